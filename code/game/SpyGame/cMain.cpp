@@ -1,0 +1,69 @@
+#include "cMain.h"
+
+#include "gfx/a_graphserver.h"
+#include "platform/pf_time.h"
+#include "util/a_log.h"
+
+cMain::cMain() = default;
+
+cMain::~cMain() = default;
+
+int cMain::init(const char* name, void* instance, const char* commandLine, const char* maker) {
+    const int result = aApplication::init(name, instance, commandLine, maker);
+    if (result != 0) {
+        return result;
+    }
+    m_cmdLine = std::make_unique<aCmdLine>();
+    m_updateTimer.Reset();
+    return 0;
+}
+
+int cMain::shutdown() {
+    delete m_graphServer;
+    m_graphServer = nullptr;
+    m_cmdLine.reset();
+    return aApplication::shutdown();
+}
+
+bool cMain::canToggleFullScreen() {
+    if (m_graphServer == nullptr || !m_graphServer->isFullScreen()) {
+        return true;
+    }
+    int width = 0;
+    int height = 0;
+    m_window.clientSize(width, height);
+    return g_desktopWorkArea.width >= width && g_desktopWorkArea.height >= height;
+}
+
+int cMain::update() {
+    float elapsed = m_updateTimer.GetElapsedSec();
+    m_updateTimer.Reset();
+    if (elapsed > MAX_FRAME_TIME) {
+        elapsed = MAX_FRAME_TIME;
+    }
+    m_lastFrameTime = elapsed;
+    return 0;
+}
+
+int cMain::render() {
+    if (m_graphServer == nullptr) {
+        return 1;
+    }
+    for (int attempt = 0; attempt < RENDER_TRIES; ++attempt) {
+        if (m_graphServer->beginScene()) {
+            m_graphServer->endScene();
+            return 0;
+        }
+        platform::sleepMs(100);
+        m_graphServer->setVideoMode();
+    }
+    return 1;
+}
+
+void cMain::onDeactivate() {
+    setPaused(true);
+}
+
+void cMain::onActivate() {
+    setPaused(false);
+}

@@ -1,0 +1,50 @@
+#include <cstdio>
+#include <string>
+
+#include "SpyGame/cMain.h"
+#include "platform/pf_time.h"
+#include "util/a_random.h"
+
+namespace {
+
+cMain g_main;
+
+// The command line as the platform hands it over: arguments after the program name, those with
+// blanks (or empty ones) in double quotes.
+std::string commandLineText(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!text.empty()) text.push_back(' ');
+        if (arg.empty() || arg.find_first_of(" \t") != std::string::npos) {
+            text += '"' + arg + '"';
+        } else {
+            text += arg;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    a_srand(platform::tickMs());
+    const std::string commandLine = commandLineText(argc, argv);
+    const int started = g_main.init("Zentha", nullptr, commandLine.c_str(), "Brackenfold");
+    int result = 1;
+    if (started < 0) {
+        // A failed start is never reported as success; init has shown its error.
+        std::fprintf(stderr, "Zentha could not start (code %d).\n", started);
+    } else {
+        result = g_main.run();
+        if (started == 1) {
+            std::fprintf(stderr, "Zentha is already running.\n");
+        } else if (g_main.getGraphServer() == nullptr) {
+            std::fprintf(stderr, "Zentha stopped: no graphics server is available. See %s%s\n",
+                         g_main.getFileServer().manglePath(g_main.getUserDataFolder().c_str()).c_str(),
+                         g_main.getLogFileName());
+        }
+    }
+    g_main.shutdown();
+    return result;
+}

@@ -1,0 +1,171 @@
+#include "util/a_log.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+
+#include "util/a_rect.h"
+#include "util/a_timer.h"
+
+FILE* g_logFile = nullptr;
+
+namespace {
+
+// Time stamps count from program start: this clock is built with the static objects, never reset.
+aTimer& logClock() {
+    static aTimer clock(false);
+    return clock;
+}
+const aTimer& g_logClockAtStart = logClock();
+
+std::mutex g_logMutex;
+char g_message[A_LOG_MESSAGE_SIZE];
+char g_location[300];
+std::string* g_capture = nullptr;
+
+int writeLine(const char* message) {
+    char stamp[32];
+    const float seconds = logClock().GetElapsedSec();
+    const uint32_t ms = logClock().GetElapsedMs();
+    log_formatStamp(stamp, sizeof(stamp), seconds, ms);
+    if (g_capture != nullptr) {
+        g_capture->append(stamp).append("\t").append(message).append("\n");
+    }
+    if (g_logFile == nullptr) {
+        return 0;
+    }
+    std::fputs(stamp, g_logFile);
+    std::fputc('\t', g_logFile);
+    std::fputs(message, g_logFile);
+    std::fputc('\n', g_logFile);
+    return std::fflush(g_logFile);
+}
+
+bool logging() {
+    return g_logFile != nullptr || g_capture != nullptr;
+}
+
+}  // namespace
+
+bool log_open(const char* realPath) {
+    std::lock_guard lock(g_logMutex);
+    if (g_logFile != nullptr) {
+        std::fclose(g_logFile);
+        g_logFile = nullptr;
+    }
+    FILE* f = std::fopen(realPath, "a+");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fseek(f, 0, SEEK_END);
+    if (std::ftell(f) > A_LOG_MAX_START_SIZE) {
+        std::fclose(f);
+        f = std::fopen(realPath, "w+");
+        if (f == nullptr) {
+            return false;
+        }
+    }
+    g_logFile = f;
+    return true;
+}
+
+void log_close() {
+    std::lock_guard lock(g_logMutex);
+    if (g_logFile != nullptr) {
+        std::fclose(g_logFile);
+        g_logFile = nullptr;
+    }
+}
+
+void log_formatStamp(char* out, std::size_t size, float seconds, uint32_t ms) {
+    const uint32_t s = seconds > 0.0f ? static_cast<uint32_t>(seconds) : 0u;
+    const uint32_t hours = s / 3600u;
+    const uint32_t minutes = (s % 3600u) / 60u;
+    const uint32_t secs = s % 60u;
+    // A 32-bit float and the millisecond count can disagree by one step; keep the field in 0..999.
+    int32_t millis = static_cast<int32_t>(ms - s * 1000u);
+    if (millis < 0) millis = 0;
+    if (millis > 999) millis = 999;
+    std::snprintf(out, size, "%.2" PRIu32 ":%.2" PRIu32 ":%.2" PRIu32 ".%.3" PRIi32, hours, minutes, secs, millis);
+}
+
+int log_printf(const char* format, ...) {
+    if (!logging()) {
+        return 0;
+    }
+    std::lock_guard lock(g_logMutex);
+    if (format == nullptr) {
+        return writeLine("a_log. NULL log string");
+    }
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(g_message, sizeof(g_message), format, args);
+    va_end(args);
+    if (n < 0) {
+        return 0;
+    }
+    return writeLine(g_message);
+}
+
+int log_puts(const char* text) {
+    if (!logging()) {
+        return 0;
+    }
+    std::lock_guard lock(g_logMutex);
+    std::snprintf(g_message, sizeof(g_message), "%s", text ? text : "a_log. NULL log string");
+    return writeLine(g_message);
+}
+
+void log_raw(const char* text) {
+    std::lock_guard lock(g_logMutex);
+    if (g_capture != nullptr) {
+        g_capture->append(text);
+    }
+    if (g_logFile != nullptr) {
+        std::fputs(text, g_logFile);
+        std::fflush(g_logFile);
+    }
+}
+
+const char* log_fileLine(const char* sourcePath, unsigned line) {
+    const char* name = sourcePath ? sourcePath : "";
+    for (const char* p = name; *p; ++p) {
+        if (*p == '\\' || *p == '/') {
+            name = p + 1;
+        }
+    }
+    std::snprintf(g_location, sizeof(g_location), "(%s, line %u)", name, line);
+    return g_location;
+}
+
+void log_setCapture(std::string* capture) {
+    std::lock_guard lock(g_logMutex);
+    g_capture = capture;
+}
+
+aPointL string_toPoint(const char* text) {
+    aPointL p;
+    if (text != nullptr) {
+        long x = 0;
+        long y = 0;
+        const int n = std::sscanf(text, "%li %li", &x, &y);
+        if (n >= 1) p.x = static_cast<int32_t>(x);
+        if (n >= 2) p.y = static_cast<int32_t>(y);
+    }
+    return p;
+}
+
+aRect& string_toRect(aRect& rect, const char* text) {
+    if (text != nullptr) {
+        std::sscanf(text, "%hi %hi %hu %hu", &rect.x, &rect.y, &rect.width, &rect.height);
+    }
+    return rect;
+}
+
+aVector2& string_toVector(aVector2& vector, const char* text) {
+    if (text != nullptr) {
+        std::sscanf(text, "%f %f", &vector.x, &vector.y);
+    }
+    return vector;
+}
