@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libopenal-dev libsndfile1-dev libogg-dev libvorbis-dev libtheora-dev
-  zlib1g-dev libzzip-dev libmng-dev libjpeg-dev libpng-dev libspng-dev libfreetype-dev
+  zlib1g-dev libzzip-dev libmng-dev libjpeg-dev libpng-dev libspng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
 )
 

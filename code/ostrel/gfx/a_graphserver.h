@@ -17,6 +17,9 @@ public:
     // The display's refresh rate in Hz (0 when unknown).
     uint32_t getRefreshRate() const { return m_refreshRate; }
     platform::Window* getWindow() const { return m_window; }
+    // The back buffer's (the game's logical screen's) size.
+    int getWidth() const { return m_width; }
+    int getHeight() const { return m_height; }
 
     virtual void setFullScreen(bool fullScreen) { m_fullScreen = fullScreen; }
     virtual bool beginScene() { return true; }
@@ -33,4 +36,6 @@ protected:
     bool m_fullScreen = false;
     bool m_vSync = true;
     uint32_t m_refreshRate = 0;
+    int m_width = 1024;
+    int m_height = 768;
 };
