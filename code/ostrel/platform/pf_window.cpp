@@ -79,6 +79,12 @@ void Window::clientSize(int& width, int& height) const {
     if (m_window) SDL_GetWindowSize(m_window, &width, &height);
 }
 
+void Window::pictureRect(int& x, int& y, int& width, int& height) const {
+    x = 0;
+    y = 0;
+    clientSize(width, height);
+}
+
 uint32_t Window::id() const {
     return m_window ? SDL_GetWindowID(m_window) : 0;
 }

@@ -39,6 +39,8 @@ public:
     void restore();
     bool isMinimized() const;
     void clientSize(int& width, int& height) const;
+    // Where the back buffer's picture lies in the client area (all of it unless scaled with bars).
+    void pictureRect(int& x, int& y, int& width, int& height) const;
     uint32_t id() const;
 
     SDL_Window* sdlWindow() const { return m_window; }
