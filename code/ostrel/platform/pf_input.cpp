@@ -252,7 +252,11 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const int dik = dikFromScancode(e.key.keysym.scancode);
+            // Read as a plain number: a value beyond the enumeration must not be trusted.
+            int scancode = 0;
+            static_assert(sizeof scancode == sizeof e.key.keysym.scancode);
+            std::memcpy(&scancode, &e.key.keysym.scancode, sizeof scancode);
+            const int dik = dikFromScancode(scancode);
             if (dik >= 0) {
                 m_pending.keys[dik] = e.type == SDL_KEYDOWN ? 0x80 : 0;
             }
