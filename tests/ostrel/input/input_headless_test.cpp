@@ -150,4 +150,59 @@ TEST(InputHeadless, KeysAndMouseThroughTheRealPumpDriveTheFrameLoop) {
     app.getWindow().destroy();
 }
 
+TEST(InputHeadless, ExclusiveMouseOnlyHidesTheCursorAndTheCursorRuleFollowsTheImage) {
+    HeadlessApp app;
+    ASSERT_TRUE(platform::registerWindowClass(app.getWindowClass()));
+    if (!app.getWindow().create(app.getWindowClass(), "input", 0, 0, 800, 600, platform::Window::Hidden)) {
+        GTEST_SKIP() << "no video driver: " << SDL_GetError();
+    }
+    CountingGraphServer graph;
+    app.setGraphServer(&graph);
+    platform::EventSource& events = app.getEventSource();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    aInputServer* input = new aInputServer();
+    auto pump = [&] {
+        platform::Message m;
+        while (events.peek(m)) {
+        }
+        input->update();
+    };
+    SDL_Event m1 = motion(100, 100);
+    SDL_PushEvent(&m1);
+    pump();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    input->initMouse(false, true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    EXPECT_FALSE(SDL_GetWindowGrab(app.getWindow().sdlWindow()));
+    SDL_Event m2 = motion(200, 150);
+    SDL_PushEvent(&m2);
+    pump();
+    int x = 0, y = 0;
+    input->getMousePos(x, y);
+    EXPECT_EQ(x, 256);
+    EXPECT_EQ(y, 192);
+
+    input->initMouse(true, false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    int storage = 0;
+    input->setCursorImage(reinterpret_cast<aAnim*>(&storage), 1, 1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    input->setCursorImage(nullptr, 0, 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    input->setMousePos(512, 384);
+    pump();
+    input->getMousePos(x, y);
+    EXPECT_EQ(x, 512);
+    EXPECT_EQ(y, 384);
+
+    app.releaseInput();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    app.setGraphServer(nullptr);
+    app.getWindow().destroy();
+}
+
 }  // namespace

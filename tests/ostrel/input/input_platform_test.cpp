@@ -129,6 +129,28 @@ TEST(InputPlatform, EveryKeyPositionGivesItsScanCode) {
     }
 }
 
+TEST(InputPlatform, TheKeyPositionCountsNotTheCharacter) {
+    // On a French layout the key at the place of A types 'q'; on a German one Z and Y swap.
+    struct Case {
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        int dik;
+    };
+    platform::SdlInputSource source(nullptr, nullptr);
+    platform::InputSnapshot snap;
+    for (const Case& c : {Case{SDL_SCANCODE_A, SDLK_q, 30}, Case{SDL_SCANCODE_Q, SDLK_a, 16},
+                          Case{SDL_SCANCODE_Y, SDLK_z, 21}, Case{SDL_SCANCODE_Z, SDLK_y, 44}}) {
+        SDL_Event e = keyEvent(c.scancode, true);
+        e.key.keysym.sym = c.keycode;
+        source.handleEvent(&e);
+        source.read(snap);
+        EXPECT_EQ(snap.keys[c.dik], 0x80);
+        EXPECT_EQ(downKeys(snap), 1);
+        e.type = SDL_KEYUP;
+        source.handleEvent(&e);
+    }
+}
+
 TEST(InputPlatform, TheTableIsOneToOneAndIgnoresWhatItDoesNotKnow) {
     std::map<int, int> users;
     int mapped = 0;
