@@ -282,7 +282,7 @@ void aInputServer::setMousePos(int x, int y) {
     m_source->pictureRect(px, py, pw, ph);
     int width = 0, height = 0;
     backBufferSize(width, height);
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0 || pw <= 0 || ph <= 0) return;  // nothing shown to move over
     m_source->warp(px + floorDiv(static_cast<int64_t>(x) * pw, width),
                    py + floorDiv(static_cast<int64_t>(y) * ph, height));
 }

@@ -299,7 +299,11 @@ TEST_F(InputServerTest, ZeroClientSizeKeepsTheLastPosition) {
     server->getMousePos(x, y);
     EXPECT_EQ(x, 512);
     EXPECT_EQ(y, 384);
+    const int warps = fake.warps;
     server->setMousePos(100, 100);  // must not divide by zero either
+    EXPECT_EQ(fake.warps, warps);
+    server->getMousePos(x, y);
+    EXPECT_EQ(x, 100);
 }
 
 TEST_F(InputServerTest, WheelAndMovementAreThoseOfTheLastUpdate) {
