@@ -19,11 +19,11 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------------
 // Finding names on disk without regard to case. Folder listings and resolved names are cached; a
-// listing that misses a name is read again when its folder changed since, and the layer's own writes
-// drop the listing of the folder they change.
+// name missing from a listing is tried as it is written (one status call), so a file made by others
+// after the listing was read is found under its exact name; the layer's own writes drop the listing of
+// the folder they change. A name resolved earlier is checked with one status call.
 
 struct Listing {
-    int64_t mtimeNs = 0;
     bool readable = false;
     std::vector<std::string> names;  // byte order
 };
@@ -61,16 +61,13 @@ void forgetFolder(const std::string& folder) {
     diskCache().listings.erase(key);
 }
 
-Listing& listFolder(const std::string& folder, bool refresh) {
-    Listing& l = diskCache().listings[folder];
-    const char* real = folder.empty() ? "." : folder.c_str();
-    platform::DiskInfo info;
-    const bool statted = platform::diskStat(real, info);
-    if (refresh && l.readable && statted && info.mtimeNs == l.mtimeNs) {
-        return l;  // unchanged since it was read
+const Listing& listFolder(const std::string& folder) {
+    DiskCache& cache = diskCache();
+    if (const auto it = cache.listings.find(folder); it != cache.listings.end()) {
+        return it->second;
     }
-    l.mtimeNs = statted ? info.mtimeNs : 0;
-    l.readable = statted && info.isDir && platform::diskListDir(real, l.names);
+    Listing& l = cache.listings[folder];
+    l.readable = platform::diskListDir(folder.empty() ? "." : folder.c_str(), l.names);
     if (!l.readable) {
         l.names.clear();
     }
@@ -79,26 +76,16 @@ Listing& listFolder(const std::string& folder, bool refresh) {
 }
 
 // The entry of `folder` named `name`: the exact name when there is one, else the first in byte order
-// that matches without regard to case. Empty when none.
+// that matches without regard to case. Null when the listing has none.
 const std::string* findEntry(const std::string& folder, const std::string& name) {
-    DiskCache& cache = diskCache();
-    auto it = cache.listings.find(folder);
-    Listing* l = it != cache.listings.end() ? &it->second : &listFolder(folder, false);
-    for (int pass = 0; pass < 2; ++pass) {
-        if (!l->readable) {
-            return nullptr;
-        }
-        const auto exact = std::lower_bound(l->names.begin(), l->names.end(), name);
-        if (exact != l->names.end() && *exact == name) {
-            return &*exact;
-        }
-        for (const std::string& n : l->names) {
-            if (a_equalsNoCase(n, name)) {
-                return &n;
-            }
-        }
-        if (pass == 0) {
-            l = &listFolder(folder, true);
+    const Listing& l = listFolder(folder);
+    const auto exact = std::lower_bound(l.names.begin(), l.names.end(), name);
+    if (exact != l.names.end() && *exact == name) {
+        return &*exact;
+    }
+    for (const std::string& n : l.names) {
+        if (a_equalsNoCase(n, name)) {
+            return &n;
         }
     }
     return nullptr;
@@ -117,11 +104,7 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
         }
         cache.resolved.erase(it);
     }
-    if (platform::diskStat(path.c_str(), info)) {
-        found = path;
-        return true;
-    }
-    // Component by component from the start.
+    // Component by component from the start, through the cached listings.
     std::string built;
     size_t pos = 0;
     if (path[0] == '/') {
@@ -147,8 +130,10 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
             built += part;
         } else if (const std::string* entry = findEntry(folderKey, part)) {
             built += *entry;
-        } else if (!cache.listings[folderKey].readable) {
-            built += part;  // a folder we may not list: only the exact name can be tried
+        } else if (platform::diskStat((built + part).c_str(), info)) {
+            // Made since the listing was read (or the folder cannot be listed): read it again next time.
+            built += part;
+            forgetFolder(folderKey);
         } else {
             return false;
         }

@@ -482,7 +482,8 @@ std::u16string string_formatWArgs(std::u16string_view format, const aFormatArg* 
                 spec += std::to_string(width);
             }
             if (precision >= 0) {
-                spec += "." + std::to_string(precision);
+                spec += '.';
+                spec += std::to_string(precision);
             }
             switch (conv) {
                 case u'd':

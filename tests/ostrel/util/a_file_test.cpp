@@ -107,6 +107,9 @@ TEST_F(RootsTest, WritesAreSeenAfterAFailedLookUp) {
     ASSERT_TRUE(file_writeFull("home:DATA/new.txt", "fresh", 5));
     EXPECT_TRUE(fs::exists(m_home + "Data/new.txt"));  // written into the folder as the disk spells it
     EXPECT_EQ(read("home:data/NEW.txt"), "fresh");
+    // A file made by others after the listing was read is found under its exact name.
+    std::ofstream(m_home + "Data/outside.txt") << "out";
+    EXPECT_EQ(read("home:Data/outside.txt"), "out");
     // An existing file in another case is replaced, not doubled.
     ASSERT_TRUE(file_writeFull("home:data/OLD.TXT", "y", 1));
     EXPECT_EQ(read("home:Data/old.txt"), "y");
