@@ -3,6 +3,7 @@
 #include <zzip/zzip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -33,9 +34,10 @@ struct DiskCache {
     std::unordered_map<std::string, std::string> resolved;  // path as asked -> path as on disk
 };
 
+// Never destroyed: the file server of the application object (itself static) still uses it on exit.
 DiskCache& diskCache() {
-    static DiskCache cache;
-    return cache;
+    static DiskCache* const cache = new DiskCache;
+    return *cache;
 }
 
 std::string normalised(const char* path) {
@@ -176,7 +178,6 @@ struct ArchiveCache {
     std::map<std::string, ZZIP_DIR*, aCaselessLess> open;
     std::set<std::string, aCaselessLess> missing;
 
-    ~ArchiveCache() { clear(); }
     void clear() {
         for (auto& [base, dir] : open) {
             zzip_dir_close(dir);
@@ -186,9 +187,13 @@ struct ArchiveCache {
     }
 };
 
+// Never destroyed, like the listings; the open archives are closed at exit.
 ArchiveCache& archiveCache() {
-    static ArchiveCache cache;
-    return cache;
+    static ArchiveCache* const cache = [] {
+        std::atexit(file_clearArchiveCache);
+        return new ArchiveCache;
+    }();
+    return *cache;
 }
 
 void changedOnDisk(const std::string& realPath) {

@@ -104,8 +104,8 @@ std::string aFileServer::manglePath(const char* path) const {
     std::string p = path != nullptr ? path : "";
     std::replace(p.begin(), p.end(), '\\', '/');
     const size_t colon = p.find(':');
-    if (colon == std::string::npos || colon < 2) {
-        return p;
+    if (colon == std::string::npos || colon < 2 || p.find('/') < colon) {
+        return p;  // no root, a drive letter, or a real path that holds a colon
     }
     const auto it = m_roots.find(std::string_view(p).substr(0, colon));
     if (it == m_roots.end()) {

@@ -29,6 +29,7 @@ TEST_F(RootsTest, TranslatesVirtualPaths) {
         {"GAMEDATA:a", m_home + "GameData/a", false},
         {"nowhere:a.txt", "nowhere:a.txt", true},               // unknown: unchanged, logged
         {"plain/a.txt", "plain/a.txt", false},
+        {"/real/a:b.txt", "/real/a:b.txt", false},              // a real path may hold a colon
     };
     for (const Case& c : cases) {
         m_log.clear();
