@@ -54,12 +54,19 @@ void aGDI::drawRect(float x, float y, float width, float height, bool filled) {
         setVertex(3, right, bottom);
         draw(platform::Primitive::TriangleStrip, 2);
     } else {
-        setVertex(0, x, y);
-        setVertex(1, right - 1.0f, y);
-        setVertex(2, right - 1.0f, bottom - 1.0f);
-        setVertex(3, x, bottom - 1.0f);
-        setVertex(4, x, y);
-        draw(platform::Primitive::LineStrip, 4);
+        // The one-pixel frame as a band of triangles between the outer edge and the edge one
+        // pixel in: it covers exactly the border of the width x height pixels, each pixel once,
+        // whatever way the device rasterises lines.
+        const float corners[5][4] = {{x, y, x + 1.0f, y + 1.0f},
+                                     {right, y, right - 1.0f, y + 1.0f},
+                                     {right, bottom, right - 1.0f, bottom - 1.0f},
+                                     {x, bottom, x + 1.0f, bottom - 1.0f},
+                                     {x, y, x + 1.0f, y + 1.0f}};
+        for (int i = 0; i < 5; ++i) {
+            setVertex(2 * i, corners[i][0], corners[i][1]);
+            setVertex(2 * i + 1, corners[i][2], corners[i][3]);
+        }
+        draw(platform::Primitive::TriangleStrip, 8);
     }
 }
 

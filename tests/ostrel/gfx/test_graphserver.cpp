@@ -453,10 +453,14 @@ TEST_F(GdiOnRecording, ShapesOfTheVertexLists) {
     gdi->drawEllipse(0, 0, 10, 10, false);
     EXPECT_EQ(rec->calls.back(), "primitive linestrip 50");
 
-    gdi->drawRect(10, 20, 30, 40, false);
-    ASSERT_EQ(rec->lastPrimitive.size(), 5u);
-    EXPECT_EQ(rec->lastPrimitive[2].x, 39.0f);
-    EXPECT_EQ(rec->lastPrimitive[2].y, 59.0f);
+    gdi->drawRect(10, 20, 30, 40, false);  // the frame: outer and inner corners, closed
+    ASSERT_EQ(rec->lastPrimitive.size(), 10u);
+    EXPECT_EQ(rec->lastPrimitive[4].x, 40.0f);
+    EXPECT_EQ(rec->lastPrimitive[4].y, 60.0f);
+    EXPECT_EQ(rec->lastPrimitive[5].x, 39.0f);
+    EXPECT_EQ(rec->lastPrimitive[5].y, 59.0f);
+    gdi->drawRect(10, 20, 1, 1, false);  // all border: one filled pixel
+    EXPECT_EQ(rec->calls.back(), "primitive tristrip 2");
 
     gdi->drawLine(3, 4, 30, 40);
     EXPECT_EQ(rec->calls.back(), "primitive lines 1");
