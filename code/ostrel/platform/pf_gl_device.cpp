@@ -186,6 +186,7 @@ public:
     void releaseTexture(Texture* texture) override;
 
     std::unique_ptr<TextFont> createFont(const FontDesc& desc) override;
+    int frameDrawCalls() const override { return m_lastFrameDrawCalls; }
 
 private:
     void makeCurrent();
@@ -231,6 +232,8 @@ private:
 
     std::vector<Vertex> m_vertices;
     std::vector<Command> m_commands;
+    int m_drawCalls = 0;
+    int m_lastFrameDrawCalls = 0;
 };
 
 GlDevice::~GlDevice() {
@@ -638,6 +641,7 @@ void GlDevice::submit() {
             continue;
         }
         applyState(c);
+        ++m_drawCalls;
         if (c.kind == Kind::Sprites) {
             gl.glDrawElementsBaseVertex(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT, nullptr, c.first);
         } else {
@@ -665,6 +669,8 @@ void GlDevice::present() {
     gl.glBlitFramebuffer(0, 0, m_width, m_height, px, dh - (py + ph), px + pw, dh - py, GL_COLOR_BUFFER_BIT,
                          GL_LINEAR);
     gl.glEnable(GL_SCISSOR_TEST);
+    m_lastFrameDrawCalls = m_drawCalls + 1;  // and the blit
+    m_drawCalls = 0;
     SDL_GL_SwapWindow(m_window.sdlWindow());
     gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
 }

@@ -157,6 +157,9 @@ public:
     // A text font for the description; null with lastError when none can be made.
     virtual std::unique_ptr<TextFont> createFont(const FontDesc& desc) = 0;
 
+    // Draw calls sent to the device for the last presented frame (0 when the device does not count).
+    virtual int frameDrawCalls() const { return 0; }
+
     // The reason of the last failure.
     const char* lastError() const { return m_lastError.c_str(); }
 
