@@ -122,25 +122,25 @@ void aGraphServer::openWindowAndDevice(const char* title, int iconId) {
             m_clientWidth = m_width;
             m_clientHeight = m_height;
         } else {
-            opened = window->create(*m_windowClass, caption.c_str(), 0, 0, m_width, m_height,
+            const aRect r = getWindowRect(m_width, m_height);
+            opened = window->create(*m_windowClass, caption.c_str(), r.x, r.y, m_clientWidth, m_clientHeight,
                                     platform::Window::OpenGL | platform::Window::Hidden);
-            if (opened) {
-                m_window = window;
-                const aRect r = getWindowRect(m_width, m_height);
-                int left = 0, top = 0, right = 0, bottom = 0;
-                window->frameSizes(left, top, right, bottom);
-                window->setClientRect(r.x + left, r.y + top, m_clientWidth, m_clientHeight);
-            }
         }
     }
+    m_window = window;
     if (!opened) {
-        m_window = window;
         log_puts("aGraphServer. Error create D3D object");
         fail(A_ERROR_NO_DIRECT3D);
     }
-    m_window = window;
     window->setPictureSize(m_width, m_height);
     window->show();
+    if (!m_fullScreen) {
+        // The frames are known once the window is shown: place it again with them.
+        const aRect r = getWindowRect(m_width, m_height);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        window->frameSizes(left, top, right, bottom);
+        window->setClientRect(r.x + left, r.y + top, m_clientWidth, m_clientHeight);
+    }
 
     platform::DeviceError error = platform::DeviceError::None;
     std::string reason;
