@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,56 +12,86 @@
 #include "a_input_server.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_window.h"
+#include "temp_dir.h"
+#include "util/a_log.h"
 
 namespace {
 
+// The real graphics server on the off-screen OpenGL device, counting its mode switches.
 class CountingGraphServer : public aGraphServer {
 public:
+    using aGraphServer::aGraphServer;
     void setFullScreen(bool fullScreen) override {
         ++toggles;
         aGraphServer::setFullScreen(fullScreen);
     }
-    bool saveScreenshot(const char*, const char* name) override {
-        screenshots.emplace_back(name);
-        return true;
-    }
     int toggles = 0;
-    std::vector<std::string> screenshots;
 };
 
 struct FrameSeen {
-    int escape, enter, b, left;
-    int x, y;
-    int toggles, screenshots, updates;
+    int escape, b;
+    int toggles, updates;
 };
 
-// Pushes each frame's events at the end of the frame before it and notes what the server read.
+// Draws a frame, notes what the server read and pushes the next frame's events.
 class HeadlessApp : public aApplication {
 public:
+    void setScreenshotFolder(const std::string& folder) { m_screenshotFolder = folder; }
     int update() override {
         ++updates;
         return 0;
     }
     int render() override {
+        if (m_graphServer->beginScene()) m_graphServer->endScene();
         FrameSeen f{};
         f.escape = m_inputServer->getState(1);
-        f.enter = m_inputServer->getState(28);
         f.b = m_inputServer->getState(48);
-        f.left = m_inputServer->getState(292);
-        m_inputServer->getMousePos(f.x, f.y);
         f.toggles = graph->toggles;
         f.updates = updates;
-        f.screenshots = static_cast<int>(graph->screenshots.size());
         seen.push_back(f);
         if (seen.size() >= script.size()) return -1;
         for (SDL_Event e : script[seen.size()]) SDL_PushEvent(&e);
         return 0;
     }
-    // The screenshot is taken after render, so the frame after shows it.
     std::vector<std::vector<SDL_Event>> script;
     std::vector<FrameSeen> seen;
     CountingGraphServer* graph = nullptr;
     int updates = 0;
+};
+
+// The game's order: graphics server (window and device), then the input server.
+class InputHeadless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_setCapture(&log);
+        try {
+            graph = std::make_unique<CountingGraphServer>(1024, 768, false, true, "input", 101, false, false);
+        } catch (uint32_t code) {
+            log_setCapture(nullptr);
+            FAIL() << "no OpenGL device: " << std::hex << code << "\n" << log;
+        }
+        app.graph = graph.get();
+        app.getEventSource();
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        input = new aInputServer();
+    }
+    void TearDown() override {
+        app.releaseInput();
+        graph.reset();
+        log_setCapture(nullptr);
+    }
+    void pump() {
+        platform::Message m;
+        while (app.getEventSource().peek(m)) {
+        }
+        input->update();
+    }
+
+    std::string log;
+    HeadlessApp app;
+    std::unique_ptr<CountingGraphServer> graph;
+    aInputServer* input = nullptr;
 };
 
 SDL_Event key(SDL_Scancode sc, bool down) {
@@ -88,32 +120,20 @@ SDL_Event leftButton(bool down, int x, int y) {
     return e;
 }
 
-TEST(InputHeadless, KeysAndMouseThroughTheRealPumpDriveTheFrameLoop) {
-    HeadlessApp app;
-    ASSERT_TRUE(platform::registerWindowClass(app.getWindowClass()));
-    if (!app.getWindow().create(app.getWindowClass(), "input", 0, 0, 800, 600, platform::Window::Hidden)) {
-        GTEST_SKIP() << "no video driver: " << SDL_GetError();
-    }
-    CountingGraphServer graph;  // back buffer 1024 x 768 in an 800 x 600 client
-    app.graph = &graph;
-    app.setGraphServer(&graph);
-    app.getEventSource();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    new aInputServer();
-    ASSERT_NE(app.getInputServer(), nullptr);
-    ASSERT_TRUE(app.getInputServer()->hasKeyboard());
-    ASSERT_TRUE(app.getInputServer()->hasMouse());
+TEST_F(InputHeadless, AltEnterPrintScreenAndEscapeThroughTheRealPump) {
+    ASSERT_EQ(app.getInputServer(), input);
+    ASSERT_TRUE(input->hasKeyboard());
+    TempDir shots;
+    app.setScreenshotFolder(shots.folder());
 
     app.script = {
-        {key(SDL_SCANCODE_ESCAPE, true), key(SDL_SCANCODE_LALT, true), key(SDL_SCANCODE_RETURN, true),
-         motion(400, 300)},
+        {key(SDL_SCANCODE_ESCAPE, true), key(SDL_SCANCODE_LALT, true), key(SDL_SCANCODE_RETURN, true)},
         {},  // everything held
         {key(SDL_SCANCODE_ESCAPE, false), key(SDL_SCANCODE_RETURN, false), key(SDL_SCANCODE_LALT, false),
          key(SDL_SCANCODE_PRINTSCREEN, true)},
         {key(SDL_SCANCODE_B, true), key(SDL_SCANCODE_B, false)},  // Print Screen held; B in and out at once
-        {key(SDL_SCANCODE_PRINTSCREEN, false), leftButton(true, 400, 300)},
-        {leftButton(false, 800, 600), motion(800, 600)},
+        {key(SDL_SCANCODE_PRINTSCREEN, false)},
+        {},
     };
     for (SDL_Event e : app.script[0]) SDL_PushEvent(&e);
     EXPECT_EQ(app.run(), 0);
@@ -128,62 +148,51 @@ TEST(InputHeadless, KeysAndMouseThroughTheRealPumpDriveTheFrameLoop) {
     // Alt+Enter toggled in the first frame only, and that frame skipped its update.
     EXPECT_EQ(s[0].toggles, 1);
     EXPECT_EQ(s[0].updates, 0);
-    EXPECT_EQ(s[1].toggles, 1);
     EXPECT_EQ(s[1].updates, 1);
-    EXPECT_EQ(graph.toggles, 1);
+    EXPECT_EQ(graph->toggles, 1);
+    EXPECT_TRUE(graph->isFullScreen());
+    EXPECT_TRUE(app.getWindow().isFullScreen());
     EXPECT_EQ(app.updates, static_cast<int>(app.script.size()) - 1);
     // One screenshot for one press of Print Screen, however long it is held.
-    EXPECT_EQ(s[3].screenshots, 1);
-    EXPECT_EQ(graph.screenshots, std::vector<std::string>{"ScreenShot"});
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(shots.path())) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"ScreenShot000.bmp"});
     // A key pressed and released within one frame is not seen.
     EXPECT_EQ(s[3].b, 0);
-    // The cursor in back-buffer pixels, from window units.
-    EXPECT_EQ(s[0].x, 512);
-    EXPECT_EQ(s[0].y, 384);
-    EXPECT_EQ(s[4].left, 2);
-    EXPECT_EQ(s[5].left, 1);
-    EXPECT_EQ(s[5].x, 1024);
-    EXPECT_EQ(s[5].y, 768);
-
-    app.releaseInput();
-    app.setGraphServer(nullptr);
-    app.getWindow().destroy();
 }
 
-TEST(InputHeadless, ExclusiveMouseOnlyHidesTheCursorAndTheCursorRuleFollowsTheImage) {
-    HeadlessApp app;
-    ASSERT_TRUE(platform::registerWindowClass(app.getWindowClass()));
-    if (!app.getWindow().create(app.getWindowClass(), "input", 0, 0, 800, 600, platform::Window::Hidden)) {
-        GTEST_SKIP() << "no video driver: " << SDL_GetError();
-    }
-    CountingGraphServer graph;
-    app.setGraphServer(&graph);
-    platform::EventSource& events = app.getEventSource();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    aInputServer* input = new aInputServer();
-    auto pump = [&] {
-        platform::Message m;
-        while (events.peek(m)) {
-        }
-        input->update();
-    };
-    SDL_Event m1 = motion(100, 100);
-    SDL_PushEvent(&m1);
-    pump();
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+TEST_F(InputHeadless, CursorInWindowUnitsAndTheCursorRule) {
+    app.getWindow().setClientRect(0, 0, 800, 600);
+    int cw = 0, ch = 0;
+    app.getWindow().clientSize(cw, ch);
+    ASSERT_EQ(cw, 800);
+    ASSERT_EQ(ch, 600);
 
-    input->initMouse(false, true);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    EXPECT_FALSE(SDL_GetRelativeMouseMode());
-    EXPECT_FALSE(SDL_GetWindowGrab(app.getWindow().sdlWindow()));
-    SDL_Event m2 = motion(200, 150);
-    SDL_PushEvent(&m2);
+    // Back buffer 1024 x 768 shown in an 800 x 600 client.
+    SDL_Event events[] = {motion(400, 300), leftButton(true, 400, 300)};
+    for (SDL_Event& e : events) SDL_PushEvent(&e);
     pump();
     int x = 0, y = 0;
     input->getMousePos(x, y);
+    EXPECT_EQ(x, 512);
+    EXPECT_EQ(y, 384);
+    EXPECT_EQ(input->getState(292), 2);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    // Exclusive: the cursor hides, nothing grabs the pointer, the position keeps tracking.
+    input->initMouse(false, false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    EXPECT_FALSE(SDL_GetWindowGrab(app.getWindow().sdlWindow()));
+    SDL_Event later[] = {leftButton(false, 800, 600), motion(200, 150)};
+    for (SDL_Event& e : later) SDL_PushEvent(&e);
+    pump();
+    input->getMousePos(x, y);
     EXPECT_EQ(x, 256);
     EXPECT_EQ(y, 192);
+    EXPECT_EQ(input->getState(292), 1);
 
     input->initMouse(true, false);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
@@ -199,10 +208,28 @@ TEST(InputHeadless, ExclusiveMouseOnlyHidesTheCursorAndTheCursorRuleFollowsTheIm
     EXPECT_EQ(x, 512);
     EXPECT_EQ(y, 384);
 
+    // In full screen the picture is centred with bars; a point on a bar reads outside.
+    graph->setFullScreen(true);
+    int px = 0, py = 0, pw = 0, ph = 0;
+    app.getWindow().pictureRect(px, py, pw, ph);
+    ASSERT_GT(pw, 0);
+    ASSERT_GT(ph, 0);
+    SDL_Event centre = motion(px + pw / 2, py + ph / 2);
+    SDL_PushEvent(&centre);
+    pump();
+    input->getMousePos(x, y);
+    EXPECT_EQ(x, 1024 * (pw / 2) / pw);
+    EXPECT_EQ(y, 768 * (ph / 2) / ph);
+    if (px > 0 || py > 0) {
+        SDL_Event bar = motion(px > 0 ? px - 1 : px, py > 0 ? py - 1 : py);
+        SDL_PushEvent(&bar);
+        pump();
+        input->getMousePos(x, y);
+        EXPECT_TRUE(x < 0 || y < 0);
+    }
+
     app.releaseInput();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-    app.setGraphServer(nullptr);
-    app.getWindow().destroy();
 }
 
 }  // namespace
