@@ -7,6 +7,9 @@
 namespace {
 
 constexpr size_t FIRST_CAPACITY = 4096;
+// A writer bounded this tightly takes its whole limit at once: untouched pages of a large block
+// cost nothing, and the image is never copied while it grows.
+constexpr size_t WHOLE_LIMIT_AT_ONCE = 64u << 20;
 
 inline void putU32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -37,7 +40,7 @@ uint8_t* aPayloadWriter::reserve(size_t n) {
     }
     const size_t needed = m_size + n;
     if (needed > m_capacity) {
-        size_t capacity = std::max(FIRST_CAPACITY, m_capacity);
+        size_t capacity = m_limit <= WHOLE_LIMIT_AT_ONCE ? m_limit : std::max(FIRST_CAPACITY, m_capacity);
         while (capacity < needed) {
             capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
         }

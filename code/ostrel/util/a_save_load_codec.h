@@ -28,3 +28,7 @@ bool save_openImage(uint8_t* image, size_t size);
 // The plain definitions, one byte at a time (the reference the fast pass is tested against).
 uint32_t save_checksumBytewise(const uint8_t* data, size_t size);
 void save_scrambleBytewise(uint8_t* data, size_t size, size_t firstPosition = 0);
+
+// Tests and benchmarks: the widest block (in bytes) the fast pass may use; 1 forces the bytewise
+// pass, 0 lets the CPU decide.
+void save_limitBlockWidth(size_t width);

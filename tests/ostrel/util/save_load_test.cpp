@@ -299,18 +299,24 @@ TEST(SaveLoad, EmptyRecordHasLengthZero) {
 
 TEST(SaveLoad, FastSealMatchesTheBytewiseDefinition) {
     a_srand(77);
-    for (size_t size : {4u, 5u, 11u, 12u, 19u, 20u, 35u, 36u, 257u, 4096u + 4u, 4096u + 13u, 70001u}) {
-        Bytes data(size);
-        for (uint8_t& b : data) {
-            b = static_cast<uint8_t>(a_rand());
+    // The widest blocks the CPU has, 16-byte blocks, and the plain loop.
+    for (size_t width : {0u, 16u, 1u}) {
+        save_limitBlockWidth(width);
+        for (size_t size : {4u, 5u, 11u, 12u, 19u, 20u, 35u, 36u, 257u, 4096u + 4u, 4096u + 13u, 70001u}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", size " + std::to_string(size));
+            Bytes data(size);
+            for (uint8_t& b : data) {
+                b = static_cast<uint8_t>(a_rand());
+            }
+            Bytes fast = data;
+            save_sealImage(fast.data(), fast.size());
+            const Bytes plain(data.begin(), data.end() - 4);
+            EXPECT_EQ(fast, sealBytewise(plain));
+            EXPECT_TRUE(save_openImage(fast.data(), fast.size()));
+            EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fast.begin()));
         }
-        Bytes fast = data;
-        save_sealImage(fast.data(), fast.size());
-        Bytes plain(data.begin(), data.end() - 4);
-        EXPECT_EQ(fast, sealBytewise(plain)) << "size " << size;
-        EXPECT_TRUE(save_openImage(fast.data(), fast.size())) << "size " << size;
-        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fast.begin())) << "size " << size;
     }
+    save_limitBlockWidth(0);
 }
 
 // One table of whole files, each given as its plain bytes and closed with the bytewise definitions.
