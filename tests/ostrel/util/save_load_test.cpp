@@ -330,8 +330,12 @@ TEST(SaveLoad, WholeFileChecks) {
     putU32(twoSameName, 4);
     putU32(twoSameName, 0xFFFFFFFF);
 
-    Bytes changedPayload = sealBytewise(header(4170, 0));
-    changedPayload[5] ^= 0x01;  // the count, scrambled
+    Bytes oneRecord = header(4170, 1);
+    putName(oneRecord, "x");
+    putU32(oneRecord, 4);
+    putU32(oneRecord, 0x04030201);
+    Bytes changedPayload = sealBytewise(oneRecord);
+    changedPayload[8 + 2 + 4 + 1] ^= 0x01;  // the payload's second byte, scrambled
 
     struct Case {
         const char* what;
@@ -348,7 +352,8 @@ TEST(SaveLoad, WholeFileChecks) {
         {"11 bytes", eleven, SaveLoadSystem::ANY_VERSION, false},
         {"any version accepts 2", sealBytewise(header(2, 0)), SaveLoadSystem::ANY_VERSION, true},
         {"4170 refuses 2", sealBytewise(header(2, 0)), 4170, false},
-        {"changed byte", changedPayload, 4170, false},
+        {"one record", sealBytewise(oneRecord), 4170, true},
+        {"one changed payload byte", changedPayload, 4170, false},
         {"two records of one name", sealBytewise(twoSameName), 4170, true},
     };
     for (const Case& c : cases) {
