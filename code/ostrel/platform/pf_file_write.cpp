@@ -1,7 +1,6 @@
 #include "platform/pf_file_write.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,45 +94,6 @@ bool writeFileReplacing(const char* realPath, const void* data, size_t size) {
         }
     }
     return true;
-}
-
-bool readWholeFile(const char* realPath, std::vector<uint8_t>& out) {
-    out.clear();
-    if (realPath == nullptr) {
-        return false;
-    }
-    const int fd = ::open(realPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    return true;
-}
-
-bool renameFile(const char* fromRealPath, const char* toRealPath) {
-    return fromRealPath != nullptr && toRealPath != nullptr && ::rename(fromRealPath, toRealPath) == 0;
-}
-
-bool removeFile(const char* realPath) {
-    return realPath != nullptr && ::unlink(realPath) == 0;
 }
 
 }  // namespace platform

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -21,18 +19,11 @@ enum class FileWriteStep {
 using FileWriteFailHook = bool (*)(FileWriteStep step);
 void setFileWriteFailHook(FileWriteFailHook hook);
 
-// Replaces the file at realPath with `size` bytes so that a crash, a full disk or a power cut never
+// Replaces the file at realPath (the file layer's other disk calls are in pf_disk.h) with `size` bytes so that a crash, a full disk or a power cut never
 // leaves a cut file: the bytes go to a new temporary file in the same folder, which is flushed to
 // disk and renamed over the target; then the folder is flushed. On failure the temporary file is
 // removed, the target is left as it was and false is returned. A failed flush of the folder after
 // the rename is not a failure: the new file is complete and in place.
 bool writeFileReplacing(const char* realPath, const void* data, size_t size);
-
-// Reads a whole file from disk; false (and `out` empty) when it cannot be opened or read.
-bool readWholeFile(const char* realPath, std::vector<uint8_t>& out);
-
-// rename(2) and unlink(2); false on failure.
-bool renameFile(const char* fromRealPath, const char* toRealPath);
-bool removeFile(const char* realPath);
 
 }  // namespace platform

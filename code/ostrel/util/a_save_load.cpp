@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/pf_file_write.h"
-#include "util/a_file_server.h"
+#include "util/a_file.h"
 #include "util/a_log.h"
 #include "util/a_save_load_codec.h"
 
@@ -18,10 +18,6 @@ uint32_t getU32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-std::string realPathOf(const std::string& path) {
-    return g_fileServer != nullptr ? g_fileServer->manglePath(path.c_str()) : path;
-}
-
 }  // namespace
 
 void SaveLoadEntity::SaveChildren(SaveLoadSystem&) {}
@@ -33,8 +29,8 @@ SaveLoadSystem::~SaveLoadSystem() = default;
 
 void SaveLoadSystem::clear() {
     m_records.clear();
-    m_image.clear();
-    m_image.shrink_to_fit();
+    m_image.reset();
+    m_imageSize = 0;
     m_writer.reset(true);
     m_recordCount = 0;
     m_mode = MODE_IDLE;
@@ -97,7 +93,10 @@ bool SaveLoadSystem::End() {
     bool ok = true;
     if (m_mode == MODE_SAVING) {
         ok = finishSave([this](uint8_t* data, size_t size) {
-            return platform::writeFileReplacing(realPathOf(m_path).c_str(), data, size);
+            const std::string target = file_diskTarget(file_realPath(m_path.c_str()));
+            const bool written = platform::writeFileReplacing(target.c_str(), data, size);
+            file_noteDiskChange(target);
+            return written;
         });
     }
     clear();
@@ -123,10 +122,9 @@ bool SaveLoadSystem::End(std::vector<uint8_t>& image) {
 bool SaveLoadSystem::BeginLoad(const char* path, int32_t expectedVersion) {
     clear();
     m_path = path != nullptr ? path : "";
-    const std::string real = realPathOf(m_path);
-    if (!platform::readWholeFile(real.c_str(), m_image)) {
-        log_printf("file_readFullAndMalloc. Error open file: %s", m_path.c_str());
-    }
+    uint32_t size = 0;
+    m_image.reset(file_readFullAndMalloc(m_path.c_str(), size));
+    m_imageSize = m_image ? size : 0;
     return openImage(m_path.c_str(), expectedVersion);
 }
 
@@ -134,8 +132,9 @@ bool SaveLoadSystem::BeginLoad(const void* image, size_t size, int32_t expectedV
     clear();
     m_path = name != nullptr ? name : "";
     if (image != nullptr && size > 0 && size <= IMAGE_LIMIT) {
-        const uint8_t* bytes = static_cast<const uint8_t*>(image);
-        m_image.assign(bytes, bytes + size);
+        m_image.reset(new uint8_t[size]);
+        std::memcpy(m_image.get(), image, size);
+        m_imageSize = size;
     }
     return openImage(m_path.c_str(), expectedVersion);
 }
@@ -143,15 +142,15 @@ bool SaveLoadSystem::BeginLoad(const void* image, size_t size, int32_t expectedV
 // Checks the image in m_image and indexes its records. Every length is compared with the bytes
 // left before the checksum, in the width of size_t, so no record can reach past it.
 bool SaveLoadSystem::openImage(const char* name, int32_t expectedVersion) {
-    bool ok = m_image.size() >= SMALLEST_IMAGE && m_image.size() <= IMAGE_LIMIT;
-    ok = ok && save_openImage(m_image.data(), m_image.size());
+    bool ok = m_image != nullptr && m_imageSize >= SMALLEST_IMAGE && m_imageSize <= IMAGE_LIMIT;
+    ok = ok && save_openImage(m_image.get(), m_imageSize);
     if (ok) {
-        m_loadedVersion = getU32(m_image.data());
+        m_loadedVersion = getU32(m_image.get());
         ok = expectedVersion == ANY_VERSION || m_loadedVersion == static_cast<uint32_t>(expectedVersion);
     }
     if (ok) {
-        const uint8_t* base = m_image.data();
-        const size_t end = m_image.size() - SAVE_CHECKSUM_SIZE;
+        const uint8_t* base = m_image.get();
+        const size_t end = m_imageSize - SAVE_CHECKSUM_SIZE;
         const uint32_t count = getU32(base + 4);
         size_t pos = HEADER_SIZE;
         ok = count <= (end - pos) / SMALLEST_RECORD;
@@ -206,7 +205,7 @@ bool SaveLoadSystem::LoadEntity(SaveLoadEntity* entity) {
     // The image stays put while loading: LoadSelf may load other entities, but nothing frees or
     // moves the image before End.
     const Record record = it->second;
-    aPayloadReader in(m_image.data() + record.start, record.length);
+    aPayloadReader in(m_image.get() + record.start, record.length);
     entity->LoadSelf(*this, in);
     if (!in.ok()) {
         log_printf("SaveLoadSystem: record \"%s\" damaged!", entity->GetName().c_str());

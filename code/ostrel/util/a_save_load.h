@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,8 @@ private:
     std::map<std::string, Record, std::less<>> m_records;  // name -> payload of the loaded image
     Mode m_mode = MODE_IDLE;
     aPayloadWriter m_writer;         // the image being written
-    std::vector<uint8_t> m_image;    // the image being read (plain after BeginLoad)
+    std::unique_ptr<uint8_t[]> m_image;  // the image being read (plain after BeginLoad)
+    size_t m_imageSize = 0;
     std::string m_path;
     uint32_t m_recordCount = 0;
     uint32_t m_loadedVersion = 0;
