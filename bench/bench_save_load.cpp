@@ -2,6 +2,7 @@
 // file; and the checksum + scramble pass over such an image against a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -238,6 +239,33 @@ void BM_MemcpySameSize(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
 }
 BENCHMARK(BM_MemcpySameSize)->Unit(benchmark::kMicrosecond);
+
+// Both passes against memcpy in one loop: the counters give their speed as a share of memcpy's
+// (the goal is at least 0.25).
+void BM_PassesAgainstMemcpy(benchmark::State& state) {
+    std::vector<uint8_t> image = plainImage();
+    std::vector<uint8_t> copy(image.size());
+    using Clock = std::chrono::steady_clock;
+    double copySeconds = 0, sealSeconds = 0, openSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::memcpy(copy.data(), image.data(), image.size());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        save_sealImage(image.data(), image.size());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(save_openImage(image.data(), image.size()));
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        copySeconds += std::chrono::duration<double>(t1 - t0).count();
+        sealSeconds += std::chrono::duration<double>(t2 - t1).count();
+        openSeconds += std::chrono::duration<double>(t3 - t2).count();
+    }
+    state.counters["seal_vs_memcpy"] = copySeconds / sealSeconds;
+    state.counters["open_vs_memcpy"] = copySeconds / openSeconds;
+}
+BENCHMARK(BM_PassesAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -41,6 +41,11 @@ public:
     // Includes are still read from files.
     void LoadText(const char* text, std::size_t length, const char* name);
 
+    // Parses one file. At top level everything is reset first; an include keeps the defines, the
+    // pending line and the open sections. False when the include guard refused the file (already
+    // being read, or nested too deep).
+    bool ParseFile(const char* path, bool topLevel);
+
 protected:
     virtual void OnParseStart(const char* path);
     virtual void OnParseFinish(const char* path);
@@ -48,10 +53,6 @@ protected:
     virtual int32_t BeginSection(int32_t parentSection, const Tokens& headerTokens) = 0;
     virtual void EndSection(int32_t section) = 0;
     virtual void ParseLine(int32_t section, const Tokens& tokens) = 0;
-
-    // Parses one file. At top level everything is reset first; an include keeps the defines, the
-    // pending line and the open sections. False when the include guard refused the file.
-    bool ParseFile(const char* path, bool topLevel);
 
 private:
     void reset();
