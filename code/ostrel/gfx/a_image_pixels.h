@@ -5,14 +5,12 @@
 
 // Texture formats of image records, numbered as the render device numbers them. An image list names
 // them ("8888", "0565", ...); the four below are the ones whose pixels the engine reads and writes.
-enum : int {
-    A_FORMAT_NONE = 0,
-    A_FORMAT_R8G8B8 = 20,
-    A_FORMAT_A8R8G8B8 = 21,
-    A_FORMAT_R5G6B5 = 23,
-    A_FORMAT_A1R5G5B5 = 25,
-    A_FORMAT_A4R4G4B4 = 26,
-};
+inline constexpr int A_FORMAT_NONE = 0;
+inline constexpr int A_FORMAT_R8G8B8 = 20;
+inline constexpr int A_FORMAT_A8R8G8B8 = 21;
+inline constexpr int A_FORMAT_R5G6B5 = 23;
+inline constexpr int A_FORMAT_A1R5G5B5 = 25;
+inline constexpr int A_FORMAT_A4R4G4B4 = 26;
 
 // Four-character codes of the block-compressed formats an image list may name.
 constexpr int a_fourCC(char a, char b, char c, char d) {
