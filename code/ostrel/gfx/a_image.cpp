@@ -10,7 +10,12 @@
 #include "platform/pf_render_device.h"
 #include "util/a_file.h"
 
-std::list<aImage::TextureData*> g_textureList;
+std::list<aImage::TextureData*>& image_textureList() {
+    static auto* list = new std::list<aImage::TextureData*>();
+    return *list;
+}
+
+std::list<aImage::TextureData*>& g_textureList = image_textureList();
 
 namespace {
 
@@ -140,8 +145,8 @@ void setSlot(aImage::TextureSlot& slot, platform::Texture* texture, int format) 
 
 aImage::TextureData* newRecord() {
     auto* record = new aImage::TextureData();
-    g_textureList.push_back(record);
-    record->listPosition = std::prev(g_textureList.end());
+    image_textureList().push_back(record);
+    record->listPosition = std::prev(image_textureList().end());
     return record;
 }
 
@@ -150,19 +155,19 @@ std::list<aImage::TextureData*>::iterator g_recreateCursor;
 bool g_recreating = false;
 
 void releaseAllTextures(void*) {
-    for (aImage::TextureData* record : g_textureList) {
+    for (aImage::TextureData* record : image_textureList()) {
         record->ReleaseTextures(false);
     }
-    g_recreateCursor = g_textureList.begin();
+    g_recreateCursor = image_textureList().begin();
     g_recreating = true;
 }
 
 bool recreateNextTexture(void*) {
     if (!g_recreating) {
-        g_recreateCursor = g_textureList.begin();
+        g_recreateCursor = image_textureList().begin();
         g_recreating = true;
     }
-    if (g_recreateCursor == g_textureList.end()) {
+    if (g_recreateCursor == image_textureList().end()) {
         g_recreating = false;
         return false;
     }
@@ -459,7 +464,7 @@ void aImage::release() {
         if (g_recreating && g_recreateCursor == m_data->listPosition) {
             ++g_recreateCursor;
         }
-        g_textureList.erase(m_data->listPosition);
+        image_textureList().erase(m_data->listPosition);
         delete m_data;
     }
     m_data = nullptr;

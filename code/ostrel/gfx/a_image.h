@@ -193,8 +193,10 @@ private:
     int32_t m_effect = EFFECT_NONE;
 };
 
-// Every live texture record, in creation order.
-extern std::list<aImage::TextureData*> g_textureList;
+// Every live texture record, in creation order. The list is never destroyed, so images that live
+// in static objects may come and go in any order of start-up and exit.
+std::list<aImage::TextureData*>& image_textureList();
+extern std::list<aImage::TextureData*>& g_textureList;
 
 // Fills the target rectangle with tiles of the source rectangle scrolled by the offsets (pixels);
 // with overlap, tiles overlap their neighbours by one pixel.

@@ -152,6 +152,17 @@ TEST_F(ImageTest, FilesLoadByTheirBytes) {
     }
 }
 
+// A JNG in a format the pictures cannot be written in keeps a cleared texture of its size.
+TEST_F(ImageTest, JngInAnUnwritableFormatIsCleared) {
+    const Picture p = pattern(8, 4, false);
+    const std::string path = put("a.jng", jng(jpeg(p), 8, 4, false));
+    const aImage image(path.c_str(), A_FORMAT_DXT1, A_FORMAT_DXT1);
+    ASSERT_EQ(image.GetWidth(), 8);
+    const platform::Texture* texture = image.GetTextureData()->slots[aImage::SLOT_PLAIN]->texture;
+    EXPECT_EQ(std::count(texture->pixels.begin(), texture->pixels.end(), 0), static_cast<std::ptrdiff_t>(texture->pixels.size()));
+    EXPECT_EQ(image.GetPixel(1, 1), 0u);
+}
+
 // Truncated, damaged and oversized files: the load fails with its log line, the handle stays
 // empty, nothing crashes. Sizes past the device's largest texture are refused before allocation.
 TEST_F(ImageTest, BadFilesLeaveAnEmptyImageAndALogLine) {
