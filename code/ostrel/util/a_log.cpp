@@ -1,5 +1,6 @@
 #include "util/a_log.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstring>
@@ -20,26 +21,40 @@ aTimer& logClock() {
 const aTimer& g_logClockAtStart = logClock();
 
 std::mutex g_logMutex;
-char g_message[A_LOG_MESSAGE_SIZE];
+// One line as written: the stamp and its tab, the message (at most A_LOG_MESSAGE_SIZE - 1
+// characters), the line break and a terminator.
+constexpr std::size_t kStampRoom = 24;
+char g_line[kStampRoom + A_LOG_MESSAGE_SIZE + 1];
+char* const g_message = g_line + kStampRoom;
 char g_location[300];
 std::string* g_capture = nullptr;
 
-int writeLine(const char* message) {
-    char stamp[32];
+// Writes the message already in g_message (length bytes) as one stamped line.
+int writeLine(std::size_t length) {
+    char stamp[kStampRoom];
     const float seconds = logClock().GetElapsedSec();
     const uint32_t ms = logClock().GetElapsedMs();
-    log_formatStamp(stamp, sizeof(stamp), seconds, ms);
+    log_formatStamp(stamp, sizeof(stamp) - 1, seconds, ms);
+    const std::size_t stampLength = std::strlen(stamp);
+    char* const start = g_message - stampLength - 1;
+    std::memcpy(start, stamp, stampLength);
+    g_message[-1] = '\t';
+    g_message[length] = '\n';
+    const std::size_t total = stampLength + 1 + length + 1;
     if (g_capture != nullptr) {
-        g_capture->append(stamp).append("\t").append(message).append("\n");
+        g_capture->append(start, total);
     }
     if (g_logFile == nullptr) {
         return 0;
     }
-    std::fputs(stamp, g_logFile);
-    std::fputc('\t', g_logFile);
-    std::fputs(message, g_logFile);
-    std::fputc('\n', g_logFile);
-    return std::fflush(g_logFile);
+    fwrite_unlocked(start, 1, total, g_logFile);
+    return fflush_unlocked(g_logFile);
+}
+
+int writeLine(const char* text) {
+    const std::size_t length = std::min(std::strlen(text), A_LOG_MESSAGE_SIZE - 1);
+    std::memmove(g_message, text, length);
+    return writeLine(length);
 }
 
 bool logging() {
@@ -100,12 +115,12 @@ int log_printf(const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(g_message, sizeof(g_message), format, args);
+    const int n = std::vsnprintf(g_message, A_LOG_MESSAGE_SIZE, format, args);
     va_end(args);
     if (n < 0) {
         return 0;
     }
-    return writeLine(g_message);
+    return writeLine(std::min(static_cast<std::size_t>(n), A_LOG_MESSAGE_SIZE - 1));
 }
 
 int log_puts(const char* text) {
@@ -113,8 +128,7 @@ int log_puts(const char* text) {
         return 0;
     }
     std::lock_guard lock(g_logMutex);
-    std::snprintf(g_message, sizeof(g_message), "%s", text ? text : "a_log. NULL log string");
-    return writeLine(g_message);
+    return writeLine(text ? text : "a_log. NULL log string");
 }
 
 void log_raw(const char* text) {

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "a_application.h"
+#include "a_input_server.h"
+#include "gfx/a_graphserver.h"
+#include "platform/pf_instance.h"
+#include "temp_dir.h"
+#include "test_clock.h"
+#include "util/a_log.h"
+
+namespace {
+
+class ScriptedGraphServer : public aGraphServer {
+public:
+    ScriptedGraphServer(uint32_t refreshRate, bool fullScreen, bool vSync) {
+        m_refreshRate = refreshRate;
+        m_fullScreen = fullScreen;
+        m_vSync = vSync;
+    }
+    void setFullScreen(bool fullScreen) override {
+        ++toggles;
+        m_fullScreen = fullScreen;
+    }
+    bool saveScreenshot(const char*, const char* name) override {
+        screenshots.emplace_back(name);
+        return true;
+    }
+    int toggles = 0;
+    std::vector<std::string> screenshots;
+};
+
+// Key states per frame, from a script; past its end every key is up.
+class ScriptedInput : public aInputServer {
+public:
+    using Frame = std::vector<std::pair<int, uint8_t>>;
+    explicit ScriptedInput(std::vector<Frame> frames) : m_frames(std::move(frames)) {}
+    void update() override {
+        std::fill(std::begin(m_states), std::end(m_states), 0);
+        if (m_next < m_frames.size()) {
+            for (const auto& [key, state] : m_frames[m_next]) {
+                m_states[key] = state;
+            }
+        }
+        ++m_next;
+    }
+
+private:
+    std::vector<Frame> m_frames;
+    size_t m_next = 0;
+};
+
+// Counts what the frame loop calls; update returns -1 at frame `stopAt` to end the run.
+class LoopApp : public aApplication {
+public:
+    int update() override {
+        ++updates;
+        return ++frame >= stopAt ? -1 : updateResult;
+    }
+    int render() override {
+        ++renders;
+        return renderResult;
+    }
+    void onFullScreenChanged() override { ++fullScreenChanges; }
+
+    int stopAt = 5;
+    int frame = 0;
+    int updates = 0;
+    int renders = 0;
+    int updateResult = 0;
+    int renderResult = 0;
+    int fullScreenChanges = 0;
+};
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_app.setEventSource(&m_events); }
+    void TearDown() override {
+        m_app.setGraphServer(nullptr);
+        m_app.setInputServer(nullptr);
+    }
+    TestClock m_clock;
+    platform::QueueEventSource m_events;
+    LoopApp m_app;
+};
+
+TEST_F(FrameLoopTest, PacesToTheRefreshRateInAWindowOnly) {
+    struct Case {
+        uint32_t rate;
+        bool fullScreen;
+        bool vSync;
+        uint32_t sleep;  // per frame, 0 = none
+    };
+    const Case cases[] = {
+        {0, false, true, 10}, {60, false, true, 16}, {1001, false, true, 10},
+        {100, true, true, 0}, {100, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ScriptedGraphServer gs(c.rate, c.fullScreen, c.vSync);
+        m_app.setGraphServer(&gs);
+        m_clock.sleeps.clear();
+        m_app.frame = 0;
+        m_app.stopAt = 3;
+        EXPECT_EQ(m_app.run(), 0);
+        if (c.sleep == 0) {
+            EXPECT_TRUE(m_clock.sleeps.empty());
+        } else {
+            EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, c.sleep));
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, AltEnterTogglesOnceAndSkipsThatUpdate) {
+    ScriptedGraphServer gs(100, false, false);
+    ScriptedInput* input = new ScriptedInput({
+        {},
+        {{A_KEY_LALT, 3}, {A_KEY_ENTER, 2}},  // toggles
+        {{A_KEY_LALT, 3}, {A_KEY_ENTER, 3}},  // Enter held: no second toggle
+        {{A_KEY_RALT, 2}, {A_KEY_ENTER, 2}},  // right Alt pressed with Enter: toggles back
+        {{A_KEY_ENTER, 2}},                   // Enter alone: nothing
+    });
+    m_app.setGraphServer(&gs);
+    m_app.setInputServer(input);
+    m_app.stopAt = 4;
+    m_app.run();
+    EXPECT_EQ(gs.toggles, 2);
+    EXPECT_EQ(m_app.fullScreenChanges, 2);
+    EXPECT_FALSE(gs.isFullScreen());
+    EXPECT_EQ(m_app.updates, 4);  // six frames ran, two of them toggled
+    m_app.releaseInput();
+}
+
+TEST_F(FrameLoopTest, PausedFramesRenderWithoutUpdate) {
+    ScriptedGraphServer gs(100, true, true);
+    // Paused frames never call update, so stop the run from render.
+    struct PausedApp : LoopApp {
+        int render() override { return ++renders >= 5 ? -1 : 0; }
+    } app;
+    app.setEventSource(&m_events);
+    app.setGraphServer(&gs);
+    app.setPaused(true);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.updates, 0);
+    EXPECT_EQ(app.renders, 5);
+    app.setGraphServer(nullptr);
+}
+
+TEST_F(FrameLoopTest, NegativeResultClosesAndPositiveSkipsRender) {
+    ScriptedGraphServer gs(100, true, true);
+    m_app.setGraphServer(&gs);
+    m_app.stopAt = 3;
+    EXPECT_EQ(m_app.run(), 0);
+    EXPECT_EQ(m_app.updates, 3);
+    EXPECT_EQ(m_app.renders, 2);  // the closing frame does not render
+    EXPECT_FALSE(m_app.isRunning());
+
+    m_app.frame = 0;
+    m_app.renders = 0;
+    m_app.updateResult = 1;
+    m_app.run();
+    EXPECT_EQ(m_app.renders, 0);
+}
+
+TEST_F(FrameLoopTest, PrintScreenTakesOneShotPerPress) {
+    ScriptedGraphServer gs(100, true, true);
+    ScriptedInput* input = new ScriptedInput({
+        {{A_KEY_PRINTSCREEN, 2}},
+        {{A_KEY_PRINTSCREEN, 3}},
+        {{A_KEY_PRINTSCREEN, 1}},
+        {{A_KEY_PRINTSCREEN, 2}},
+    });
+    m_app.setGraphServer(&gs);
+    m_app.setInputServer(input);
+    m_app.stopAt = 6;
+    m_app.run();
+    EXPECT_EQ(gs.screenshots, (std::vector<std::string>{"ScreenShot", "ScreenShot"}));
+    m_app.releaseInput();
+}
+
+TEST_F(FrameLoopTest, ActivationPausesAndWithoutGraphicsTheRunEnds) {
+    std::string log;
+    log_setCapture(&log);
+    EXPECT_EQ(m_app.run(), 1);
+    log_setCapture(nullptr);
+    EXPECT_NE(log.find("aApplication: Error, aGraphServer object not created!"), std::string::npos);
+
+    ScriptedGraphServer gs(100, true, true);
+    m_app.setGraphServer(&gs);
+    m_app.msgProc(nullptr, platform::WM_ACTIVATEAPP, 0, 0);
+    EXPECT_FALSE(m_app.isActive());
+    EXPECT_TRUE(m_app.isPaused());
+    EXPECT_EQ(m_app.renders, 1);  // going to the background draws once more
+    m_app.msgProc(nullptr, platform::WM_ACTIVATEAPP, 1, 0);
+    EXPECT_TRUE(m_app.isActive());
+    EXPECT_FALSE(m_app.isPaused());
+}
+
+// An application with its user folders in a private data home.
+struct IsolatedApp {
+    explicit IsolatedApp(const TempDir& dir) : dataHome("XDG_DATA_HOME", dir.folder() + "data") {}
+    ScopedEnv dataHome;
+    aApplication app;
+};
+
+TEST(Application, SingleInstanceOnlyTheOwnerReleases) {
+    TempDir dir;
+    const std::string lockFolder = dir.folder() + "run/";
+    IsolatedApp first(dir);
+    first.app.setLockFolder(lockFolder);
+    ASSERT_EQ(first.app.init("ZenthaTest", nullptr, "", "Maker"), 0);
+    {
+        IsolatedApp second(dir);
+        second.app.setLockFolder(lockFolder);
+        EXPECT_EQ(second.app.init("ZenthaTest", nullptr, "", "Maker"), 1);
+        EXPECT_EQ(second.app.run(), 1);  // no graphics server in the second start
+        second.app.shutdown();
+    }
+    platform::InstanceLock third;
+    EXPECT_FALSE(third.acquire(lockFolder, "ZenthaTest"));  // the lock still holds
+    first.app.shutdown();
+    EXPECT_TRUE(third.acquire(lockFolder, "ZenthaTest"));
+}
+
+TEST(Application, StartWritesBannerAndFolders) {
+    TempDir dir;
+    IsolatedApp a(dir);
+    a.app.setLockFolder(dir.folder() + "run/");
+    ASSERT_EQ(a.app.init("ZenthaTest", nullptr, "-x", ""), 0);
+    EXPECT_EQ(a.app.getUserDataFolder(), "userappdata:ZenthaTest/");  // no maker level
+    a.app.shutdown();
+    std::ifstream in(dir.folder() + "data/ZenthaTest/ostrel.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string log = ss.str();
+    EXPECT_EQ(log.rfind("\n\n\n\n\n", 0), 0u);
+    for (const char* line : {"\tostrel Engine v1.7 started\n", "\tApplication: ZenthaTest\n", "\tLaunched on: ",
+                             "\t----------------- System configuration --------------------------\n",
+                             "\t    Application Path: ", "\tostrel Engine stopped\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(a.app.getErrorText(A_ERROR_CRASH),
+              "Critical error. File \"crash.dmp\" has been saved to \n\"" + dir.folder() + "data/ZenthaTest/\"\n");
+    EXPECT_EQ(a.app.getErrorText(12345), "Unknown error. Please reinstall or contact user support.");
+}
+
+TEST(Application, CrashLeavesAReportAndALogLine) {
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        IsolatedApp a(dir);
+        a.app.setLockFolder(dir.folder() + "run/");
+        if (a.app.init("ZenthaCrash", nullptr, "", "") != 0) _exit(3);
+        raise(SIGSEGV);
+        _exit(4);  // never reached: the handler ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    std::ifstream dump(dir.folder() + "data/ZenthaCrash/crash.dmp");
+    std::stringstream report;
+    report << dump.rdbuf();
+    EXPECT_NE(report.str().find("SIGSEGV"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("Backtrace:"), std::string::npos);
+
+    std::ifstream logFile(dir.folder() + "data/ZenthaCrash/ostrel.log");
+    std::stringstream log;
+    log << logFile.rdbuf();
+    EXPECT_NE(log.str().find("Critical Error. File \"crash.dmp\" has been saved to\n" + dir.folder() +
+                             "data/ZenthaCrash/\n"),
+              std::string::npos)
+        << log.str();
+}
+
+}  // namespace
