@@ -10,6 +10,7 @@
 
 #include "platform/pf_audio.h"
 #include "platform/pf_time.h"
+#include "test_clock.h"
 
 namespace soundtest {
 
@@ -113,31 +114,15 @@ inline std::vector<float> decode(const std::vector<uint8_t>& bytes, int* channel
     return out;
 }
 
-// A clock the test moves by hand.
-class ManualClock : public platform::Clock {
-public:
-    uint32_t tickMs() override { return static_cast<uint32_t>(m_ns / 1000000ull); }
-    uint64_t counter() override { return m_ns; }
-    uint64_t counterFrequency() override { return 1000000000ull; }
-    void sleepMs(uint32_t ms) override { m_ns += ms * 1000000ull; }
-    void advance(double seconds) { m_ns += static_cast<uint64_t>(seconds * 1e9 + 0.5); }
-
-private:
-    uint64_t m_ns = 1000000000ull;
-};
-
-// Installs a manual clock and the given output for one test; puts the system clock back after.
+// Installs a hand-driven clock and the given output for one test; puts both back after.
 class OutputScope {
 public:
     explicit OutputScope(platform::AudioOutput output, const std::string& device = {}) {
-        platform::setClock(&clock);
         platform::Audio::setOutput(output, device);
     }
-    ~OutputScope() {
-        platform::Audio::setOutput(platform::AudioOutput::Device);
-        platform::setClock(nullptr);
-    }
-    ManualClock clock;
+    ~OutputScope() { platform::Audio::setOutput(platform::AudioOutput::Device); }
+    void advance(double seconds) { clock.advanceMs(seconds * 1000.0); }
+    TestClock clock;
 };
 
 }  // namespace soundtest

@@ -107,7 +107,7 @@ TEST_F(SoundTest, PanAndVolumeReachTheLayerAsBytes) {
 TEST_F(SoundTest, PauseRemembersPositionAndLoopMode) {
     auto sound = makeSound(threeSeconds);
     sound->play(true);
-    scope.clock.advance(1.5);
+    scope.advance(1.5);
     sound->pause(true);
     EXPECT_TRUE(sound->isPaused());
     EXPECT_EQ(sound->getChannel(), -1);
@@ -120,12 +120,12 @@ TEST_F(SoundTest, PauseRemembersPositionAndLoopMode) {
     EXPECT_TRUE(sound->isPlaying());
 
     sound->setPosition(0.2f);
-    scope.clock.advance(5.0);
+    scope.advance(5.0);
     sound->pause(false);
     EXPECT_FALSE(sound->isPaused());
     EXPECT_NEAR(sound->getPosition(), 0.2f, 1e-3f);
     EXPECT_TRUE(sound->isLooped());
-    scope.clock.advance(3.0);
+    scope.advance(3.0);
     EXPECT_TRUE(sound->isPlaying()) << "still looping";
     EXPECT_NEAR(sound->getPosition(), 0.2f, 1e-3f);
 
@@ -135,7 +135,7 @@ TEST_F(SoundTest, PauseRemembersPositionAndLoopMode) {
     EXPECT_FLOAT_EQ(sound->getPosition(), 0.0f);
     sound->pause(false);
     EXPECT_FALSE(sound->isLooped());
-    scope.clock.advance(3.1);
+    scope.advance(3.1);
     EXPECT_FALSE(sound->isPlaying());
 }
 
@@ -172,7 +172,7 @@ TEST_F(SoundTest, StateBlockBytes) {
 
     auto sound = makeSound(threeSeconds);
     sound->play(true, 0.5f);
-    scope.clock.advance(1.5);
+    scope.advance(1.5);
     ByteWriter w;
     aSound* s = sound.get();
     SaveSoundState(w, &s);
@@ -186,7 +186,7 @@ TEST_F(SoundTest, StateBlockRoundTrips) {
     auto saved = makeSound(threeSeconds);
     saved->play(true, 0.5f, -0.5f);
     saved->setGroupVolume(0.75f);
-    scope.clock.advance(2.5);
+    scope.advance(2.5);
     saved->pause(true);
     ByteWriter w;
     aSound* s = saved.get();

@@ -39,18 +39,18 @@ TEST(SoundLayer, MissingDeviceRunsOnTheClockAndOneShotsEndOnTime) {
     EXPECT_FLOAT_EQ(sound->getLength(), 0.5f);
 
     sound->play(false);
-    scope.clock.advance(0.25);
+    scope.advance(0.25);
     EXPECT_TRUE(sound->isPlaying());
     EXPECT_NEAR(sound->getPosition(), 0.25f, 1e-4f);
-    scope.clock.advance(0.249);
+    scope.advance(0.249);
     EXPECT_TRUE(sound->isPlaying());
-    scope.clock.advance(0.002);
+    scope.advance(0.002);
     EXPECT_FALSE(sound->isPlaying());
     EXPECT_EQ(Audio::channelsPlaying(), 0);
 
     // A loop wraps instead.
     sound->play(true);
-    scope.clock.advance(1.2);
+    scope.advance(1.2);
     EXPECT_TRUE(sound->isPlaying());
     EXPECT_NEAR(sound->getPosition(), 0.2f, 1e-3f);
 }
@@ -64,7 +64,7 @@ TEST(SoundLayer, StaleHandleNeverTouchesTheSoundThatOwnsTheSlotNow) {
 
     oneShot->play(false);
     const int32_t oldHandle = oneShot->getChannel();
-    scope.clock.advance(0.2);
+    scope.advance(0.2);
     ASSERT_FALSE(oneShot->isPlaying());
 
     other->play(false);
@@ -151,16 +151,16 @@ TEST(SoundLayer, ApplicationPauseHoldsTheClockAndKeepsChannelPauses) {
     auto held = makeSound(bytes);
     running->play(true);
     held->play(true);
-    scope.clock.advance(0.5);
+    scope.advance(0.5);
     Audio::setPaused(held->getChannel(), true);
 
     app.setPaused(true);
     EXPECT_TRUE(Audio::isAllPaused());
-    scope.clock.advance(10.0);
+    scope.advance(10.0);
     EXPECT_NEAR(running->getPosition(), 0.5f, 1e-3f);
     app.setPaused(false);
     EXPECT_FALSE(Audio::isAllPaused());
-    scope.clock.advance(0.25);
+    scope.advance(0.25);
     EXPECT_NEAR(running->getPosition(), 0.75f, 1e-3f);
     EXPECT_TRUE(Audio::getPaused(held->getChannel())) << "a channel paused on purpose stays paused";
     EXPECT_NEAR(held->getPosition(), 0.5f, 1e-3f);
