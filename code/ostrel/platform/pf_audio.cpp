@@ -135,6 +135,7 @@ struct Slot {
     int volume = 255;
     int pan = 128;
     bool muted = false;
+    ALint spatialize = -1;  // the mode last given to the source
     // Clock output: the position at startTime, moving on while not paused.
     double basePosition = 0.0;
     double startTime = 0.0;
@@ -287,7 +288,7 @@ void applyGain(const Slot& slot) {
 
 // A mono source sits on a half circle in front of the listener; a stereo one is panned as a whole
 // where the mixer can do it, and plays as it is at the centre.
-void applyPan(const Slot& slot) {
+void applyPan(Slot& slot) {
     if (!usesAl()) {
         return;
     }
@@ -296,8 +297,11 @@ void applyPan(const Slot& slot) {
     alSource3f(slot.source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
     if (g_layer.spatialize) {
         const bool stereo = channelsOf(slot) == 2;
-        alSourcei(slot.source, AL_SOURCE_SPATIALIZE_SOFT,
-                  !stereo ? AL_AUTO_SOFT : (slot.pan == 128 ? AL_FALSE : AL_TRUE));
+        const ALint mode = !stereo ? AL_AUTO_SOFT : (slot.pan == 128 ? AL_FALSE : AL_TRUE);
+        if (mode != slot.spatialize) {
+            alSourcei(slot.source, AL_SOURCE_SPATIALIZE_SOFT, mode);
+            slot.spatialize = mode;
+        }
     }
 }
 
@@ -425,10 +429,24 @@ double threadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+bool streamPlaying() {
+    for (int i = 0; i < g_layer.maxChannels; ++i) {
+        if (g_layer.slots[i].used && g_layer.slots[i].stream) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every 10 ms while a stream has a channel; asleep until one starts otherwise.
 void refillMain() {
     std::unique_lock<std::mutex> lock(g_layer.mutex);
     while (!g_layer.refillStop) {
-        g_layer.refillWake.wait_for(lock, std::chrono::milliseconds(10));
+        if (streamPlaying()) {
+            g_layer.refillWake.wait_for(lock, std::chrono::milliseconds(10));
+        } else {
+            g_layer.refillWake.wait(lock);
+        }
         if (g_layer.refillStop) {
             break;
         }
@@ -948,6 +966,7 @@ int32_t Audio::streamPlay(AudioStream* stream) {
             }
         }
         alGetError();
+        g_layer.refillWake.notify_all();
     }
     return stream->channel;
 }
