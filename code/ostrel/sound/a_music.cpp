@@ -4,9 +4,19 @@
 
 #include "platform/pf_audio.h"
 #include "sound/a_sound.h"
+#include "util/a_file.h"
 #include "util/a_log.h"
 
 using platform::Audio;
+
+aMusic::aMusic(const char* path, float volumeScale) : m_volumeScale(volumeScale) {
+    sound_addUser();
+    m_counted = true;
+    uint32_t size = 0;
+    m_data.reset(file_readFullAndMalloc(path, size));
+    m_size = m_data ? size : 0;
+    open(path);
+}
 
 aMusic::aMusic(const void* data, size_t size, const char* name, float volumeScale) : m_volumeScale(volumeScale) {
     sound_addUser();

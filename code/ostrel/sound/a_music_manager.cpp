@@ -80,6 +80,19 @@ std::string aMusicManager::ParseListLine(const std::string& line) {
     return slash == std::string::npos ? line : line.substr(slash + 1);
 }
 
+void aMusicManager::LoadFile(const std::string& folder, const std::string& line, const std::string& list) {
+    aCriticalSectionLock lock(*this);
+    AddMusic(folder + line, list);
+    if (m_loadCallback) {
+        m_loadCallback(line.c_str());
+    }
+}
+
+bool aMusicManager::AddMusic(const std::string& path, const std::string& list) {
+    aCriticalSectionLock lock(*this);
+    return addTrack(new aMusic(path.c_str(), m_newTrackVolume), path, list);
+}
+
 bool aMusicManager::AddMusic(const void* data, size_t size, const std::string& path, const std::string& list) {
     aCriticalSectionLock lock(*this);
     return addTrack(new aMusic(data, size, path.c_str(), m_newTrackVolume), path, list);

@@ -4,6 +4,7 @@
 
 #include "a_application.h"
 #include "platform/pf_audio.h"
+#include "util/a_file.h"
 #include "util/a_log.h"
 
 using platform::Audio;
@@ -56,6 +57,13 @@ void sound_removeUser() {
 
 // ---------------------------------------------------------------------------------------------
 
+aSoundSample::aSoundSample(const char* path) : m_ownsSample(true) {
+    sound_addUser();
+    // The file is decoded whole; the buffer goes as soon as the sample is made.
+    aFileBuffer buffer(path);
+    load(buffer.getData(), buffer.getSize(), path);
+}
+
 aSoundSample::aSoundSample(const void* data, size_t size, const char* name) : m_ownsSample(true) {
     sound_addUser();
     load(data, size, name);
@@ -84,6 +92,9 @@ void aSoundSample::load(const void* data, size_t size, const char* name) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+aSound::aSound(const char* path, float volume)
+    : m_record(std::make_unique<aSoundSample>(path)), m_volume(sound_sane(volume, 0.0f, 1.0f)) {}
 
 aSound::aSound(const void* data, size_t size, float volume, const char* name)
     : m_record(std::make_unique<aSoundSample>(data, size, name)), m_volume(sound_sane(volume, 0.0f, 1.0f)) {}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "sound/a_music_manager.h"
 #include "sound/a_sound.h"
 #include "sound_fixtures.h"
+#include "temp_dir.h"
+#include "util/a_file.h"
 #include "util/a_log.h"
 
 using platform::Audio;
@@ -250,4 +253,33 @@ TEST(MusicThread, StressAgainstTheRunningThread) {
     music.reset();
     EXPECT_EQ(g_soundSampleCount, 0);
     platform::Audio::setOutput(AudioOutput::Device);
+}
+
+TEST(MusicFiles, LoadFileAddsATrackNamedAfterTheFile) {
+    OutputScope scope{AudioOutput::None};
+    TempDir dir;
+    const std::vector<uint8_t> ogg = soundtest::oggTone(0.2);
+    std::ofstream(dir.folder() + "Theme.v2.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
+    file_forgetDiskCache();
+    static std::string loaded;
+    loaded.clear();
+    std::string captured;
+    log_setCapture(&captured);
+    {
+        aMusicManager music(false);
+        music.SetLoadCallback([](const char* line) { loaded = line; });
+        music.LoadFile(dir.folder(), "Theme.v2.ogg", "menu");
+        EXPECT_EQ(loaded, "Theme.v2.ogg");
+        EXPECT_EQ(music.FindTrack("Theme.v2", "menu"), 0);
+        EXPECT_EQ(music.FindTrack("theme.v2", "menu"), -1) << "names compare with case";
+        music.LoadFile(dir.folder(), "missing.ogg", "menu");
+        EXPECT_EQ(music.GetTrackCount(), 1u);
+        EXPECT_TRUE(music.Play("Theme.v2", "menu", false));
+    }
+    log_setCapture(nullptr);
+    EXPECT_NE(captured.find("aMusicManager. Music with name \"" + dir.folder() + "missing.ogg\" is invalid!"),
+              std::string::npos);
+    EXPECT_EQ(g_soundSampleCount, 0);
+    file_forgetDiskCache();
 }
