@@ -11,6 +11,7 @@
 #include "sound/a_sound.h"
 #include "sound_fixtures.h"
 #include "util/a_log.h"
+#include "util/a_payload.h"
 
 using platform::Audio;
 using platform::AudioOutput;
@@ -25,45 +26,9 @@ struct LogCapture {
     std::string text;
 };
 
-// Minimal little-endian cursors with the payload interface the state block is written through.
-struct ByteWriter {
-    std::vector<uint8_t> bytes;
-    void writeByte(uint8_t v) { bytes.push_back(v); }
-    void writeFloat(float v) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
-        }
-    }
-};
-
-struct ByteReader {
-    const std::vector<uint8_t>& bytes;
-    size_t pos = 0;
-    bool failed = false;
-    uint8_t readByte() {
-        if (pos + 1 > bytes.size()) {
-            failed = true;
-            return 0;
-        }
-        return bytes[pos++];
-    }
-    float readFloat() {
-        if (failed || pos + 4 > bytes.size()) {
-            failed = true;
-            return 0.0f;
-        }
-        uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) {
-            u |= static_cast<uint32_t>(bytes[pos++]) << (8 * i);
-        }
-        float v;
-        std::memcpy(&v, &u, 4);
-        return v;
-    }
-    bool ok() const { return !failed; }
-};
+std::vector<uint8_t> bytesOf(const aPayloadWriter& writer) {
+    return std::vector<uint8_t>(writer.data(), writer.data() + writer.position());
+}
 
 std::unique_ptr<aSound> makeSound(const std::vector<uint8_t>& bytes, float volume = 1.0f) {
     return std::make_unique<aSound>(bytes.data(), bytes.size(), volume, "fixture");
@@ -165,21 +130,21 @@ TEST_F(SoundTest, FailedLoadIsASilentSoundOfLengthZero) {
 }
 
 TEST_F(SoundTest, StateBlockBytes) {
-    ByteWriter absent;
+    aPayloadWriter absent;
     aSound* none = nullptr;
     SaveSoundState(absent, &none);
-    EXPECT_EQ(absent.bytes, std::vector<uint8_t>{0x00});
+    EXPECT_EQ(bytesOf(absent), std::vector<uint8_t>{0x00});
 
     auto sound = makeSound(threeSeconds);
     sound->play(true, 0.5f);
     scope.advance(1.5);
-    ByteWriter w;
+    aPayloadWriter w;
     aSound* s = sound.get();
     SaveSoundState(w, &s);
     const std::vector<uint8_t> expected = {0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00,
                                            0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F};
-    EXPECT_EQ(w.bytes, expected);
-    EXPECT_EQ(w.bytes.size(), A_SOUND_STATE_SIZE);
+    EXPECT_EQ(bytesOf(w), expected);
+    EXPECT_EQ(w.position(), A_SOUND_STATE_SIZE);
 }
 
 TEST_F(SoundTest, StateBlockRoundTrips) {
@@ -188,15 +153,16 @@ TEST_F(SoundTest, StateBlockRoundTrips) {
     saved->setGroupVolume(0.75f);
     scope.advance(2.5);
     saved->pause(true);
-    ByteWriter w;
+    aPayloadWriter w;
     aSound* s = saved.get();
     SaveSoundState(w, &s);
 
     auto loaded = makeSound(threeSeconds);
     aSound* l = loaded.get();
-    ByteReader r{w.bytes};
+    const std::vector<uint8_t> block = bytesOf(w);
+    aPayloadReader r(block.data(), block.size());
     LoadSoundState(r, &l);
-    EXPECT_EQ(r.pos, A_SOUND_STATE_SIZE);
+    EXPECT_EQ(r.position(), A_SOUND_STATE_SIZE);
     EXPECT_TRUE(loaded->isPaused());
     EXPECT_NEAR(loaded->getPosition(), 2.5f, 1e-3f);
     EXPECT_TRUE(loaded->isLooped());
@@ -210,23 +176,24 @@ TEST_F(SoundTest, StateBlockRoundTrips) {
     saved->stop();
     saved->pause(false);
     saved->stop();
-    ByteWriter stopped;
+    aPayloadWriter stopped;
     SaveSoundState(stopped, &s);
-    ByteReader rs{stopped.bytes};
+    const std::vector<uint8_t> stoppedBytes = bytesOf(stopped);
+    aPayloadReader rs(stoppedBytes.data(), stoppedBytes.size());
     LoadSoundState(rs, &l);
     EXPECT_FALSE(loaded->isPlaying());
     loaded->play(false);
     const std::vector<uint8_t> zero = {0x00, 0x01};
-    ByteReader rz{zero};
+    aPayloadReader rz(zero.data(), zero.size());
     LoadSoundState(rz, &l);
-    EXPECT_EQ(rz.pos, 1u);
+    EXPECT_EQ(rz.position(), 1u);
     EXPECT_TRUE(loaded->isPlaying());
 
     // A present block for a missing sound is still read whole.
     aSound* missing = nullptr;
-    ByteReader rm{w.bytes};
+    aPayloadReader rm(block.data(), block.size());
     LoadSoundState(rm, &missing);
-    EXPECT_EQ(rm.pos, A_SOUND_STATE_SIZE);
+    EXPECT_EQ(rm.position(), A_SOUND_STATE_SIZE);
 }
 
 TEST_F(SoundTest, DamagedStateBlocksAreLoggedAndNeverCrash) {
@@ -235,7 +202,7 @@ TEST_F(SoundTest, DamagedStateBlocksAreLoggedAndNeverCrash) {
     {
         LogCapture log;
         const std::vector<uint8_t> cut = {0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0xC0};
-        ByteReader r{cut};
+        aPayloadReader r(cut.data(), cut.size());
         LoadSoundState(r, &s);
         EXPECT_TRUE(log.has("LoadSoundState. Sound state is cut short"));
         EXPECT_FALSE(sound->isPlaying());
@@ -243,7 +210,7 @@ TEST_F(SoundTest, DamagedStateBlocksAreLoggedAndNeverCrash) {
     }
     {
         LogCapture log;
-        ByteWriter w;
+        aPayloadWriter w;
         const float nan = std::numeric_limits<float>::quiet_NaN();
         w.writeByte(1);
         w.writeByte(1);
@@ -253,7 +220,8 @@ TEST_F(SoundTest, DamagedStateBlocksAreLoggedAndNeverCrash) {
         for (int i = 0; i < 4; ++i) {
             w.writeFloat(nan);
         }
-        ByteReader r{w.bytes};
+        const std::vector<uint8_t> block = bytesOf(w);
+        aPayloadReader r(block.data(), block.size());
         LoadSoundState(r, &s);
         EXPECT_TRUE(log.has("LoadSoundState. Sound state holds a value that is no number"));
         EXPECT_TRUE(sound->isPaused());
