@@ -83,14 +83,13 @@ void aAmbientSoundSystem::CreateResLoadingLists(const char* descriptionPath, con
     m_state = 1;
 }
 
-// The sound is loaded under the ambient list name unless the manager holds it already.
+// Queued under the ambient list name unless the manager holds the sound or has queued it already.
 void aAmbientSoundSystem::queueSound(const std::string& folder, const std::string& line, const std::string& name,
                                      const std::string& fileName) {
-    (void)fileName;
-    if (m_manager == nullptr || m_manager->HasSound(name, LIST_NAME)) {
+    if (m_manager == nullptr || m_manager->HasSound(name, LIST_NAME) || m_manager->IsInTask((folder + fileName).c_str())) {
         return;
     }
-    m_manager->LoadFile(folder, line, LIST_NAME);
+    m_manager->AddFileToTask(folder.c_str(), line.c_str(), LIST_NAME);
 }
 
 void aAmbientSoundSystem::CreateSounds() {
@@ -205,7 +204,7 @@ void aAmbientSoundSystem::UnloadUnusedSounds(aSoundManager* manager) {
             continue;
         }
         if (manager) {
-            manager->UnloadFile(it->first, LIST_NAME);
+            manager->UnloadFile(it->first.c_str(), LIST_NAME);
         }
         it = g_ambientSoundUses.erase(it);
     }

@@ -75,17 +75,21 @@ std::string aMusicManager::TrackName(const std::string& path) {
     return name;
 }
 
-std::string aMusicManager::ParseListLine(const std::string& line) {
+void aMusicManager::AddFileToTask(const char* folder, const char* line, const char* group) {
+    aCriticalSectionLock lock(*this);
+    aBaseManager::AddFileToTask(folder, line, group);
+}
+
+std::string aMusicManager::ParseListLine(const char* text) {
+    const std::string line = text ? text : "";
     const size_t slash = line.find_last_of("/\\");
     return slash == std::string::npos ? line : line.substr(slash + 1);
 }
 
-void aMusicManager::LoadFile(const std::string& folder, const std::string& line, const std::string& list) {
+void aMusicManager::LoadFile(const char* folder, const char* line, const char* list) {
     aCriticalSectionLock lock(*this);
-    AddMusic(folder + line, list);
-    if (m_loadCallback) {
-        m_loadCallback(line.c_str());
-    }
+    AddMusic(std::string(folder ? folder : "") + (line ? line : ""), list ? list : "");
+    NotifyLoaded(line ? line : "");
 }
 
 bool aMusicManager::AddMusic(const std::string& path, const std::string& list) {
@@ -134,9 +138,9 @@ void aMusicManager::removeTrack(size_t track) {
     m_fades.erase(m_fades.begin() + static_cast<ptrdiff_t>(track));
 }
 
-bool aMusicManager::UnloadFile(const std::string& name, const std::string& list) {
+bool aMusicManager::UnloadFile(const char* name, const char* list) {
     aCriticalSectionLock lock(*this);
-    const int16_t track = FindTrack(name, list);
+    const int16_t track = FindTrack(name ? name : "", list ? list : "");
     if (track < 0) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "a_basemanager.h"
 #include "util/a_critical_section.h"
 
 class aApplication;
@@ -18,7 +19,7 @@ class aMusic;
 // over one second by a thread of its own that wakes every 20 ms. Every operation that reads or changes
 // tracks holds the manager's lock (nested calls on one thread re-enter it); the music thread calls only
 // Update. Lock order: this manager, then the sound layer.
-class aMusicManager : public aCriticalSection {
+class aMusicManager : public aBaseManager, public aCriticalSection {
 public:
     enum TrackState : int32_t {
         STOPPED = 0,
@@ -31,19 +32,21 @@ public:
 
     // startThread false leaves the fades to the caller (tests call Update or ThreadPass themselves).
     explicit aMusicManager(bool startThread = true);
-    virtual ~aMusicManager();
+    ~aMusicManager() override;
     aMusicManager(const aMusicManager&) = delete;
     aMusicManager& operator=(const aMusicManager&) = delete;
 
+    // The base's queueing, under the lock.
+    void AddFileToTask(const char* folder, const char* line, const char* group) override;
     // The file-name part of a list line (after the last '/' or '\').
-    std::string ParseListLine(const std::string& line);
+    std::string ParseListLine(const char* line) override;
     // Adds one track from folder + line under the list name, then tells the load callback.
-    void LoadFile(const std::string& folder, const std::string& line, const std::string& list);
+    void LoadFile(const char* folder, const char* line, const char* list) override;
     bool AddMusic(const std::string& path, const std::string& list);
     // A track from a memory block (copied); path gives its name.
     bool AddMusic(const void* data, size_t size, const std::string& path, const std::string& list);
     // Removes a track by name. Removing the current track stops it and leaves no track current.
-    bool UnloadFile(const std::string& name, const std::string& list);
+    bool UnloadFile(const char* name, const char* list) override;
     int16_t FindTrack(const std::string& name, const std::string& list);
 
     bool Play(const std::string& name, const std::string& list, bool fade);
@@ -58,8 +61,6 @@ public:
     void Update(float dt);
     // One pass of the music thread: Update(0.02) unless the application is paused.
     void ThreadPass();
-
-    void SetLoadCallback(void (*callback)(const char*)) { m_loadCallback = callback; }
 
     // Inspection.
     size_t GetTrackCount();
@@ -86,8 +87,6 @@ private:
     std::vector<float> m_fades;
     float m_newTrackVolume = 1.0f;
     int16_t m_current = -1;
-
-    void (*m_loadCallback)(const char*) = nullptr;
 
     std::thread m_thread;
     std::mutex m_wakeMutex;

@@ -38,7 +38,8 @@ void aSoundManager::SplitKey(const std::string& key, std::string& name, std::str
     }
 }
 
-std::string aSoundManager::ParseListLine(const std::string& line) {
+std::string aSoundManager::ParseListLine(const char* text) {
+    const std::string line = text ? text : "";
     const size_t dot = line.find('.');
     const size_t blank = dot == std::string::npos ? std::string::npos : line.find_first_of(" \t", dot);
     if (blank == std::string::npos) {
@@ -48,7 +49,10 @@ std::string aSoundManager::ParseListLine(const std::string& line) {
     return line.substr(0, blank);
 }
 
-void aSoundManager::LoadFile(const std::string& folder, const std::string& line, const std::string& list) {
+void aSoundManager::LoadFile(const char* folderText, const char* lineText, const char* listText) {
+    const std::string folder = folderText ? folderText : "";
+    const std::string line = lineText ? lineText : "";
+    const std::string list = listText ? listText : "";
     const size_t dot = line.find('.');
     const size_t blank = dot == std::string::npos ? std::string::npos : line.find_first_of(" \t", dot);
     const size_t value = blank == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", blank);
@@ -65,13 +69,11 @@ void aSoundManager::LoadFile(const std::string& folder, const std::string& line,
     float volume = 0.0f;
     sound_readFloat(line.c_str() + value, volume);
     m_sounds.emplace(key, new aSound((folder + fileName).c_str(), volume));
-    if (m_loadCallback) {
-        m_loadCallback(fileName.c_str());
-    }
+    NotifyLoaded(fileName.c_str());
 }
 
-bool aSoundManager::UnloadFile(const std::string& line, const std::string& list) {
-    const auto it = m_sounds.find(MakeKey(line, list));
+bool aSoundManager::UnloadFile(const char* line, const char* list) {
+    const auto it = m_sounds.find(MakeKey(line ? line : "", list ? list : ""));
     if (it == m_sounds.end()) {
         return false;
     }

@@ -47,13 +47,24 @@ protected:
         std::ofstream(dir.folder() + name, std::ios::binary) << text;
         file_forgetDiskCache();
     }
-    aAmbientSoundSystem& make(const std::string& description) {
+    // A system with its lists made (state 1): its sounds are queued on the manager.
+    aAmbientSoundSystem& queue(const std::string& description) {
         writeText("ambient.ini", description);
         systems.push_back(std::make_unique<aAmbientSoundSystem>());
-        aAmbientSoundSystem& system = *systems.back();
-        system.CreateResLoadingLists((dir.folder() + "ambient.ini").c_str(), (dir.folder() + "_sounds.list").c_str(),
-                                     manager.get());
-        system.CreateSounds();
+        systems.back()->CreateResLoadingLists((dir.folder() + "ambient.ini").c_str(),
+                                              (dir.folder() + "_sounds.list").c_str(), manager.get());
+        return *systems.back();
+    }
+    // Runs the loading task and makes the sounds of every system.
+    void loadAll() {
+        manager->ExecuteTask();
+        for (auto& system : systems) {
+            system->CreateSounds();
+        }
+    }
+    aAmbientSoundSystem& make(const std::string& description) {
+        aAmbientSoundSystem& system = queue(description);
+        loadAll();
         return system;
     }
     static const aAmbientSoundEntry& entry(const aAmbientSoundSystem& system, size_t index = 0) {
@@ -168,11 +179,16 @@ TEST_F(AmbientTest, LoopEnvelope) {
 }
 
 TEST_F(AmbientTest, SharedSoundsAreCountedAndUnloadedWhenUnused) {
-    aAmbientSoundSystem& a = make("[wind]\nloop = 1\n[missing]\n[drip]\n");
+    aAmbientSoundSystem& a = queue("[wind]\nloop = 1\n[missing]\n[drip]\n");
     EXPECT_NE(log.find("aAmbientSoundSystem::CreateResLoadingLists(). Sound 'missing' not exist!"), std::string::npos);
     EXPECT_EQ(a.GetEntries().size(), 2u);
-    aAmbientSoundSystem& b = make("[wind]\nloop = 1\n");
-    EXPECT_EQ(manager->GetSoundCount(), 2u) << "wind is loaded once";
+    aAmbientSoundSystem& b = queue("[wind]\nloop = 1\n");
+    EXPECT_EQ(manager->GetTask().size(), 2u) << "wind is queued once";
+    EXPECT_EQ(log.find("Iterative adding"), std::string::npos);
+    loadAll();
+    EXPECT_EQ(manager->GetSoundCount(), 2u);
+    ASSERT_EQ(b.GetState(), 2);
+    EXPECT_NE(b.GetEntries().front().clone, nullptr);
     EXPECT_EQ(g_ambientSoundUses["wind.wav"], 2);
     a.Play();
     b.Play();
@@ -216,6 +232,7 @@ TEST_F(AmbientTest, CallsOutsideTheirStartingStateDoNothing) {
     system.CreateResLoadingLists((dir.folder() + "ambient.ini").c_str(), (dir.folder() + "_sounds.list").c_str(),
                                  manager.get());
     EXPECT_EQ(system.GetEntries().size(), 1u);
+    manager->ExecuteTask();
     system.CreateSounds();
     system.Update(1.0f);
     EXPECT_FALSE(entry(system).playing) << "no update before Play";

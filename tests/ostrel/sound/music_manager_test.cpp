@@ -269,11 +269,11 @@ TEST(MusicFiles, LoadFileAddsATrackNamedAfterTheFile) {
     {
         aMusicManager music(false);
         music.SetLoadCallback([](const char* line) { loaded = line; });
-        music.LoadFile(dir.folder(), "Theme.v2.ogg", "menu");
+        music.LoadFile(dir.folder().c_str(), "Theme.v2.ogg", "menu");
         EXPECT_EQ(loaded, "Theme.v2.ogg");
         EXPECT_EQ(music.FindTrack("Theme.v2", "menu"), 0);
         EXPECT_EQ(music.FindTrack("theme.v2", "menu"), -1) << "names compare with case";
-        music.LoadFile(dir.folder(), "missing.ogg", "menu");
+        music.LoadFile(dir.folder().c_str(), "missing.ogg", "menu");
         EXPECT_EQ(music.GetTrackCount(), 1u);
         EXPECT_TRUE(music.Play("Theme.v2", "menu", false));
     }

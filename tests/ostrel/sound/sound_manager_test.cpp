@@ -66,7 +66,7 @@ TEST_F(SoundManagerTest, ListLines) {
     };
     for (const auto& r : rows) {
         log.clear();
-        manager->LoadFile(folder, r.line, "");
+        manager->LoadFile(folder.c_str(), r.line, "");
         if (r.name == nullptr) {
             EXPECT_TRUE(logged(std::string("aSoundManager. Error in line: ") + r.line)) << r.line;
             continue;
@@ -80,12 +80,12 @@ TEST_F(SoundManagerTest, ListLines) {
     EXPECT_FALSE(manager->HasSound("door_open", ""));
 
     log.clear();
-    manager->LoadFile(folder, "click.wav 0.3", "");
+    manager->LoadFile(folder.c_str(), "click.wav 0.3", "");
     EXPECT_TRUE(logged("aSoundManager. Sound with name \"click.wav\" already loaded!"));
     EXPECT_EQ(manager->GetSound("click", "")->getVolume(), 1.0f);
 
     // The same file under a list is another sound.
-    manager->LoadFile(folder, "door_open.wav 0.7", "Room12");
+    manager->LoadFile(folder.c_str(), "door_open.wav 0.7", "Room12");
     EXPECT_TRUE(manager->HasSound("door_open", "room12"));
     std::string name;
     std::string list;
@@ -102,8 +102,8 @@ TEST_F(SoundManagerTest, ListLines) {
 }
 
 TEST_F(SoundManagerTest, ClonesStopAllAndGroupVolumes) {
-    manager->LoadFile(folder, "Click.Wav 1", "gui");
-    manager->LoadFile(folder, "tick.wav 1", "room");
+    manager->LoadFile(folder.c_str(), "Click.Wav 1", "gui");
+    manager->LoadFile(folder.c_str(), "tick.wav 1", "room");
     aSound* click = manager->GetSound("click", "gui");
     aSound* guiClone = manager->CloneSound(click, 0x101);  // only the low byte counts: 1
     aSound* roomClone = manager->CloneSound(manager->GetSound("tick", "room"), 0x100);
@@ -148,7 +148,7 @@ TEST_F(SoundManagerTest, ClonesStopAllAndGroupVolumes) {
 }
 
 TEST_F(SoundManagerTest, UnloadingASoundWhileItsCloneSoundsIsSafe) {
-    manager->LoadFile(folder, "Click.Wav 1", "Room");
+    manager->LoadFile(folder.c_str(), "Click.Wav 1", "Room");
     aSound* clone = manager->CloneSound(manager->GetSound("click", "Room"), 0);
     clone->play(true);
     ASSERT_TRUE(clone->isPlaying());
