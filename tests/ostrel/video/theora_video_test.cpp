@@ -166,7 +166,7 @@ TEST(YuvConvert, GreyClampAndByteOrder) {
 }
 
 TEST(YuvConvert, PictureRectangleOfEverySubsamplingWithBottomUpRows) {
-    constexpr int W = 24, H = 18;
+    constexpr int W = 48, H = 18;
     uint32_t seed = 12345;
     auto next = [&] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
     for (const auto& [sx, sy] : {std::pair{1, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
@@ -185,7 +185,7 @@ TEST(YuvConvert, PictureRectangleOfEverySubsamplingWithBottomUpRows) {
         planes.uvStride = -cw;
         planes.chromaShiftX = sx;
         planes.chromaShiftY = sy;
-        const int px = 3, py = 5, pw = 17, ph = 11;  // odd position and size
+        const int px = 3, py = 5, pw = 37, ph = 11;  // odd position and size
         const int pitch = pw * 4 + 8;
         std::vector<uint8_t> out(static_cast<std::size_t>(pitch) * ph, 0xAB);
         yuv_toBgra(planes, px, py, pw, ph, out.data(), pitch);
