@@ -3,12 +3,11 @@
 #include <zlib.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "a_application.h"
 #include "platform/pf_time.h"
+#include "util/a_file.h"
 
 std::set<aFlashPlayer*> g_flashPlayers;
 
@@ -185,21 +184,13 @@ aFlashPlayer::~aFlashPlayer() {
 }
 
 bool aFlashPlayer::load(const char* path, int width, int height) {
-    const std::string real = g_fileServer ? g_fileServer->manglePath(path) : std::string(path ? path : "");
-    std::vector<uint8_t> data;
-    if (FILE* file = real.empty() ? nullptr : std::fopen(real.c_str(), "rb")) {
-        uint8_t chunk[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-            data.insert(data.end(), chunk, chunk + got);
-        }
-        std::fclose(file);
-    }
-    if (data.empty()) {
+    // Read whole through the file layer: a movie inside an archive needs no copy on disk.
+    aFileBuffer movie(path);
+    if (movie.getData() == nullptr) {
         logWithPath("Cannot read movie", path);
         return false;
     }
-    return loadFromMemory(data.data(), data.size(), width, height, path);
+    return loadFromMemory(movie.getData(), movie.getSize(), width, height, path);
 }
 
 bool aFlashPlayer::loadFromMemory(const uint8_t* data, std::size_t size, int width, int height, const char* name) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "a_application.h"
+#include "util/a_file.h"
 #include "video/a_yuv_convert.h"
 
 namespace {
@@ -159,8 +160,18 @@ bool aTheoraVideo::ReadHeaders() {
 
 bool aTheoraVideo::Open(const char* path, bool loop) {
     Close();
-    const std::string real = g_fileServer ? g_fileServer->manglePath(path) : std::string(path ? path : "");
+    if (path == nullptr) {
+        path = "";
+    }
+    // A file on disk is read where it lies; a member of an archive through a temporary copy.
+    std::string real;
+    if (file_existsOnDisk(path)) {
+        real = file_resolvePath(path);
+    } else if (g_fileServer != nullptr) {
+        real = g_fileServer->getRealPath(path);
+    }
     if (real.empty()) {
+        logWithName("aTheoraVideo::Open(). Cannot find video: ", path);
         return false;
     }
     std::unique_ptr<aFileByteSource> file = aFileByteSource::open(real.c_str());

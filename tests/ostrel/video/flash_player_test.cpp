@@ -171,9 +171,9 @@ TEST_F(FlashTest, ConstructionNamesWhatIsMissing) {
     aApplication app;
     aFlashPlayer player;
     EXPECT_NE(m_log.find("aFlashPlayer. Error, aGraphServer object not created!"), std::string::npos);
-    m_log.clear();
-    aGraphServer graphServer;
+    aGraphServer graphServer;  // on a recording device
     app.setGraphServer(&graphServer);
+    m_log.clear();
     aFlashPlayer second;
     EXPECT_EQ(m_log, "");
 }

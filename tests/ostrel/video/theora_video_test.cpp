@@ -376,7 +376,7 @@ TEST_F(TheoraVideoTest, FilesWithoutTheoraAreRefused) {
         {"vorbis", writeVorbis(dir), "No Theora video"},
         {"text", writeFile(dir, "text.ogv", text), "No Theora video"},
         {"empty", writeFile(dir, "empty.ogv", {}), "No Theora video"},
-        {"missing", dir.folder() + "missing.ogv", "File open error!"},
+        {"missing", dir.folder() + "missing.ogv", "Cannot find video"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
