@@ -8,6 +8,7 @@
 #include <string>
 
 #include "a_application.h"
+#include "gfx/a_graphserver.h"
 #include "util/a_file.h"
 #include "video/a_yuv_convert.h"
 
@@ -15,10 +16,16 @@ namespace {
 
 constexpr std::size_t kChunkSize = 8192;
 constexpr int kBadPacket = -24;
-constexpr uint32_t kDefaultMaxTextureSize = 8192;
+constexpr uint32_t kDefaultMaxTextureSize = 8192;  // when no render device is there to ask
 
-// The largest picture side the frame image can hold.
+// The largest picture side the frame image can hold: the render device's largest texture.
 uint32_t maxPictureSide() {
+    const aGraphServer* server = g_application != nullptr ? g_application->getGraphServer() : nullptr;
+    const platform::RenderDevice* device = server != nullptr ? server->getDevice() : nullptr;
+    if (device != nullptr) {
+        const int size = device->caps().maxTextureSize;
+        return size > 0 ? static_cast<uint32_t>(size) : 0;
+    }
     return kDefaultMaxTextureSize;
 }
 

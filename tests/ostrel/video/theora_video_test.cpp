@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "a_application.h"
+#include "gfx/a_graphserver.h"
+#include "platform/pf_recording_device.h"
 #include "temp_dir.h"
 #include "theora_fixture.h"
 #include "util/a_log.h"
@@ -359,6 +362,43 @@ TEST_F(TheoraVideoTest, DamagedFramePacketsNeverStopPlayback) {
     video.Update(0.0f);
     video.Update(0.1f);
     EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(kGreen)));
+}
+
+TEST_F(TheoraVideoTest, PicturesTheDeviceCannotHoldAndStreamsWithoutRateAreRefused) {
+    // The identification header: picture width (24 bits, big-endian) at byte 14, frame-rate numerator
+    // (32 bits) at byte 22.
+    auto withHeader = [&](std::size_t at, std::size_t size) {
+        std::vector<std::vector<uint8_t>> headers = s_three->headerPackets;
+        for (std::size_t i = 0; i < size; ++i) headers[0][at + i] = 0;
+        return theora_fixture::mux(headers, s_three->framePackets);
+    };
+    aApplication app;
+    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+    device->maxTextureSize = 31;
+    aGraphServer graphServer(std::move(device), 1024, 768, false, false, true);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool withDevice;
+    };
+    const Case cases[] = {
+        {"picture width 0", withHeader(14, 3), false},
+        {"frame rate 0", withHeader(22, 4), false},
+        {"larger than the largest texture", s_three->ogg, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.setGraphServer(c.withDevice ? &graphServer : nullptr);
+        m_log.clear();
+        aTheoraVideo video;
+        EXPECT_FALSE(open(video, c.file, true));
+        EXPECT_FALSE(video.IsOpen());
+        EXPECT_NE(m_log.find("aTheoraVideo::Open()"), std::string::npos);
+        video.Update(0.1f);
+        EXPECT_EQ(video.GetFramesDecoded(), 0);
+    }
+    app.setGraphServer(nullptr);
 }
 
 TEST_F(TheoraVideoTest, FilesWithoutTheoraAreRefused) {
