@@ -222,7 +222,7 @@ bool aTheoraVideo::openSource(std::unique_ptr<aByteSource> source, bool loop, co
     }
     m_pictureWidth = info.frame_width;
     m_pictureHeight = info.frame_height;
-    m_frame.assign(static_cast<std::size_t>(m_pictureWidth) * m_pictureHeight * 4, 0);
+    m_image.CreateEmpty(static_cast<int>(m_pictureWidth), static_cast<int>(m_pictureHeight));
     m_loop = loop;
     m_frameTime = static_cast<float>(info.fps_denominator) / static_cast<float>(info.fps_numerator);
     m_time = m_frameTime;  // the first update shows the first frame at once
@@ -342,8 +342,23 @@ void aTheoraVideo::Update(float dt) {
     if (!DecodeFrame()) {
         return;  // nothing new: the image keeps its frame
     }
-    convertPicture(m_frame.data(), static_cast<std::ptrdiff_t>(m_pictureWidth) * 4);
+    // Converted straight into the image's pixels; the unlock sends the rectangle to the device.
+    aRect rect;
+    rect.Set(0, 0, static_cast<uint16_t>(m_pictureWidth), static_cast<uint16_t>(m_pictureHeight));
+    aImage::LockInfo lock;
+    if (!m_image.Lock(lock, &rect)) {
+        return;  // this frame is not shown; playback goes on
+    }
+    convertPicture(reinterpret_cast<uint8_t*>(lock.data), static_cast<std::ptrdiff_t>(lock.pitch) * 4);
+    m_image.Unlock();
 }
 
-void aTheoraVideo::Draw(float, float, uint32_t, const aRect*, const aVector2*, float, const aVector2*) {
+void aTheoraVideo::Draw(float x, float y, uint32_t color, const aRect* rect, const aVector2* scale, float angle,
+                        const aVector2* centre) {
+    const aVector2 position{x, y};
+    if (rect != nullptr) {
+        m_image.Draw(position, *rect, color, scale, angle, centre);
+    } else {
+        m_image.DrawWhole(position, color, scale, angle, centre);
+    }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/a_image.h"
 #include "util/a_critical_section.h"
 #include "util/a_log.h"
 #include "util/a_rect.h"
@@ -43,8 +44,8 @@ public:
 
     // Frames decoded since the last open.
     int GetFramesDecoded() const { return m_framesDecoded; }
-    // The frame image's pixels: BGRA, GetWidth() × 4 bytes per row.
-    const std::vector<uint8_t>& GetFramePixels() const { return m_frame; }
+    // The image the frames are copied into.
+    const aImage& GetImage() const { return m_image; }
 
 private:
     struct Decoder;
@@ -60,7 +61,7 @@ private:
     std::unique_ptr<Decoder> m_decoder;
     std::unique_ptr<aByteSource> m_source;
     bool m_loop = false;
-    std::vector<uint8_t> m_frame;
+    aImage m_image;
     uint32_t m_pictureWidth = 0;
     uint32_t m_pictureHeight = 0;
     float m_frameTime = 0.0f;

@@ -48,9 +48,9 @@ Bgra reference(Yuv c) {
 }
 
 Bgra pixelAt(const aTheoraVideo& video, int x, int y) {
-    const std::vector<uint8_t>& pixels = video.GetFramePixels();
-    const std::size_t at = (static_cast<std::size_t>(y) * video.GetWidth() + static_cast<std::size_t>(x)) * 4;
-    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    const uint32_t argb = video.GetImage().GetPixel(x, y);
+    return {static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>((argb >> 16) & 0xFF),
+            static_cast<int>(argb >> 24)};
 }
 
 // The codec is lossy: colours are compared with a tolerance.
@@ -218,6 +218,14 @@ protected:
         delete s_three;
         delete s_headersOnly;
     }
+    // Frame images live on a device without a display, their pixels on the CPU.
+    TheoraVideoTest() {
+        auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+        m_device = device.get();
+        m_graphServer = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, false, true);
+        m_app.setGraphServer(m_graphServer.get());
+    }
+    ~TheoraVideoTest() override { m_app.setGraphServer(nullptr); }
     void SetUp() override { log_setCapture(&m_log); }
     void TearDown() override { log_setCapture(nullptr); }
 
@@ -227,6 +235,9 @@ protected:
 
     static theora_fixture::Clip* s_three;
     static theora_fixture::Clip* s_headersOnly;
+    aApplication m_app;
+    platform::RecordingDevice* m_device = nullptr;
+    std::unique_ptr<aGraphServer> m_graphServer;
     std::string m_log;
 };
 theora_fixture::Clip* TheoraVideoTest::s_three = nullptr;
@@ -256,6 +267,7 @@ TEST_F(TheoraVideoTest, PlaysOneFramePerFrameTimeAndAtMostOnePerUpdate) {
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         video.Update(steps[i].dt);
         EXPECT_EQ(video.GetFramesDecoded(), steps[i].frames) << "step " << i;
+        EXPECT_EQ(m_device->count("upload"), steps[i].frames) << "step " << i;  // only new frames are sent
         EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(*steps[i].colour))) << "step " << i;
     }
     EXPECT_TRUE(video.IsOpen());
@@ -265,6 +277,7 @@ TEST_F(TheoraVideoTest, PlaysOneFramePerFrameTimeAndAtMostOnePerUpdate) {
     EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(kBlue)));
     video.Update(1.0f);
     EXPECT_EQ(video.GetFramesDecoded(), 3);
+    EXPECT_EQ(m_device->count("upload"), 3);
     EXPECT_TRUE(near(pixelAt(video, 5, 5), reference(kBlue)));
 }
 
@@ -297,8 +310,11 @@ TEST_F(TheoraVideoTest, HeadersWithoutFramesEndWithoutShowingAnything) {
             }
             EXPECT_FALSE(video.IsOpen());
             EXPECT_EQ(video.GetFramesDecoded(), 0);
-            for (std::size_t i = 0; i < video.GetFramePixels().size(); ++i) {
-                ASSERT_EQ(video.GetFramePixels()[i], 0) << i;  // the image is untouched
+            EXPECT_EQ(m_device->count("upload"), 0);
+            for (int y = 0; y < 32; ++y) {
+                for (int x = 0; x < 32; ++x) {
+                    ASSERT_EQ(video.GetImage().GetPixel(x, y), 0u) << x << "," << y;  // the image is untouched
+                }
             }
         });
         if (loop) {
@@ -372,24 +388,19 @@ TEST_F(TheoraVideoTest, PicturesTheDeviceCannotHoldAndStreamsWithoutRateAreRefus
         for (std::size_t i = 0; i < size; ++i) headers[0][at + i] = 0;
         return theora_fixture::mux(headers, s_three->framePackets);
     };
-    aApplication app;
-    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
-    device->maxTextureSize = 31;
-    aGraphServer graphServer(std::move(device), 1024, 768, false, false, true);
-
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
-        bool withDevice;
+        int maxTextureSize;
     };
     const Case cases[] = {
-        {"picture width 0", withHeader(14, 3), false},
-        {"frame rate 0", withHeader(22, 4), false},
-        {"larger than the largest texture", s_three->ogg, true},
+        {"picture width 0", withHeader(14, 3), 4096},
+        {"frame rate 0", withHeader(22, 4), 4096},
+        {"larger than the largest texture", s_three->ogg, 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.setGraphServer(c.withDevice ? &graphServer : nullptr);
+        m_device->maxTextureSize = c.maxTextureSize;
         m_log.clear();
         aTheoraVideo video;
         EXPECT_FALSE(open(video, c.file, true));
@@ -398,7 +409,9 @@ TEST_F(TheoraVideoTest, PicturesTheDeviceCannotHoldAndStreamsWithoutRateAreRefus
         video.Update(0.1f);
         EXPECT_EQ(video.GetFramesDecoded(), 0);
     }
-    app.setGraphServer(nullptr);
+    m_device->maxTextureSize = 4096;
+    aTheoraVideo video;
+    EXPECT_TRUE(open(video, s_three->ogg, true));  // 32 fits
 }
 
 TEST_F(TheoraVideoTest, FilesWithoutTheoraAreRefused) {

@@ -6,6 +6,9 @@
 
 #include "../util/file_fixture.h"
 #include "../util/zip_writer.h"
+#include "a_application.h"
+#include "gfx/a_graphserver.h"
+#include "platform/pf_recording_device.h"
 #include "theora_fixture.h"
 #include "video/a_flash_player.h"
 #include "video/a_theora_video.h"
@@ -25,12 +28,23 @@ std::string plainMovie() {
 
 class VideoFilesTest : public FileFixture {
 protected:
+    // The application (made before the fixture's file server, which then serves the paths) holds a
+    // graphics server on a device without a display for the frame images.
+    VideoFilesTest()
+        : m_graphServer(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768, false, false, true) {
+        m_app.setGraphServer(&m_graphServer);
+    }
+    ~VideoFilesTest() override { m_app.setGraphServer(nullptr); }
+
     void SetUp() override {
         FileFixture::SetUp();
         m_server->setAssign("gamedata", "home:GameData/");
         m_server->setAssign("video", "gamedata:Video/");
         m_server->setAssign("flash", "gamedata:Flash/");
     }
+
+    aApplication m_app;
+    aGraphServer m_graphServer;
 };
 
 TEST_F(VideoFilesTest, VideosPlayFromDiskAndFromArchives) {
@@ -47,6 +61,7 @@ TEST_F(VideoFilesTest, VideosPlayFromDiskAndFromArchives) {
         video.Update(0.0f);
         video.Update(0.1f);
         EXPECT_EQ(video.GetFramesDecoded(), 2);
+        EXPECT_EQ(video.GetImage().GetPixel(16, 16) >> 24, 0xFFu);
         video.Update(0.1f);
         EXPECT_FALSE(video.IsOpen());
     }
