@@ -5,11 +5,15 @@
 #include <theora/theoradec.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/support/theora_fixture.h"
+#include "a_application.h"
+#include "gfx/a_graphserver.h"
 #include "video/a_theora_video.h"
 #include "video/a_yuv_convert.h"
 
@@ -23,6 +27,28 @@ constexpr int kFps = 25;
 const theora_fixture::Clip& clip() {
     static const theora_fixture::Clip c = theora_fixture::movingGradients(kWidth, kHeight, kFrames, kFps);
     return c;
+}
+
+// The application with a graphics server on OpenGL (off-screen when no display is set), so that the
+// frame image is a real texture.
+struct Engine {
+    aApplication app;
+    std::unique_ptr<aGraphServer> server;
+    Engine() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        try {
+            server = std::make_unique<aGraphServer>(kWidth, kHeight, false, true, "bench", 0, false, false);
+            app.setGraphServer(server.get());
+        } catch (...) {
+            std::fputs("no OpenGL device: the frame image is not uploaded\n", stderr);
+        }
+    }
+    ~Engine() { app.setGraphServer(nullptr); }
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
 }
 
 // libtheora's own decoder over the packets.
@@ -97,6 +123,12 @@ void BM_LibtheoraDecode(benchmark::State& state) {
 BENCHMARK(BM_LibtheoraDecode)->Unit(benchmark::kMicrosecond);
 
 void BM_TheoraVideoUpdate(benchmark::State& state) {
+    Engine& e = engine();
+    if (e.server == nullptr) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    platform::RenderDevice* device = e.server->getDevice();
     aTheoraVideo video;
     if (!video.OpenMemory(clip().ogg.data(), clip().ogg.size(), true, "bench.ogv")) {
         state.SkipWithError("the clip does not open");
@@ -105,6 +137,7 @@ void BM_TheoraVideoUpdate(benchmark::State& state) {
     const float frameTime = 1.0f / kFps;
     for (auto _ : state) {
         video.Update(frameTime);
+        device->finish();  // the upload is done
     }
     if (video.GetFramesDecoded() != static_cast<int>(state.iterations())) {
         state.SkipWithError("not one frame per update");
@@ -112,6 +145,31 @@ void BM_TheoraVideoUpdate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TheoraVideoUpdate)->Unit(benchmark::kMicrosecond);
+
+// The frame image's part alone: lock the whole picture, change a pixel, unlock (the device receives the
+// rectangle) and wait for the device.
+void BM_FrameImageUpload(benchmark::State& state) {
+    Engine& e = engine();
+    if (e.server == nullptr) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    aImage image;
+    image.CreateEmpty(kWidth, kHeight);
+    aRect rect;
+    rect.Set(0, 0, kWidth, kHeight);
+    for (auto _ : state) {
+        aImage::LockInfo lock;
+        if (!image.Lock(lock, &rect)) {
+            state.SkipWithError("the image does not lock");
+            break;
+        }
+        lock.data[0] += 1;
+        image.Unlock();
+        e.server->getDevice()->finish();
+    }
+}
+BENCHMARK(BM_FrameImageUpload)->Unit(benchmark::kMicrosecond);
 
 // The converter alone over one decoded frame.
 void BM_ConvertFrame(benchmark::State& state) {
@@ -154,8 +212,13 @@ public:
         ConsoleReporter::Finalize();
         const auto player = m_times.find("BM_TheoraVideoUpdate");
         const auto base = m_times.find("BM_LibtheoraDecode");
+        const auto upload = m_times.find("BM_FrameImageUpload");
         if (player != m_times.end() && base != m_times.end() && base->second > 0) {
             std::printf("player / libtheora time per frame: %.3f\n", player->second / base->second);
+            if (upload != m_times.end()) {
+                std::printf("the same without the device's upload: %.3f\n",
+                            (player->second - upload->second) / base->second);
+            }
         }
         if (m_nsPerPixel > 0) {
             std::printf("converter: %.3f ns per pixel\n", m_nsPerPixel);
@@ -173,6 +236,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     clip();  // encoded before any timing
+    engine();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "gfx/a_image.h"
 #include "util/a_critical_section.h"
