@@ -201,7 +201,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // Single runs, or the medians of repeated ones.
+            if (!run.aggregate_name.empty() && run.aggregate_name != "median") {
+                continue;
+            }
+            m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
             if (run.counters.count("s/pixel")) {
                 m_nsPerPixel = run.counters.at("s/pixel").value * 1e9;
             }

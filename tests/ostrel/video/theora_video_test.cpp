@@ -278,6 +278,12 @@ TEST_F(TheoraVideoTest, PlaysOneFramePerFrameTimeAndAtMostOnePerUpdate) {
     video.Update(1.0f);
     EXPECT_EQ(video.GetFramesDecoded(), 3);
     EXPECT_EQ(m_device->count("upload"), 3);
+    // A closed video still draws its last frame, whole or a part of it.
+    video.Draw(10.0f, 20.0f, 0xFF808080);
+    aRect part;
+    part.Set(0, 0, 16, 16);
+    video.Draw(0.0f, 0.0f, 0xFFFFFFFF, &part);
+    EXPECT_EQ(m_device->count("sprite"), 2);
     EXPECT_TRUE(near(pixelAt(video, 5, 5), reference(kBlue)));
 }
 
