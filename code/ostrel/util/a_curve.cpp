@@ -1,0 +1,406 @@
+#include "util/a_curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "util/a_log.h"
+
+using a_detail::getF32;
+using a_detail::getU32;
+using a_detail::putF32;
+using a_detail::putU32;
+
+namespace {
+
+// Deepest halving of one interval: keeps data with enormous or broken coordinates from building
+// millions of points; curves of screen size never come near it.
+constexpr int kMaxDepth = 10;
+
+struct Vec {
+    float x;
+    float y;
+};
+
+struct BezierSegment {
+    Vec a, h1, h2, b;
+    Vec at(float t) const {
+        const float u = 1.0f - t;
+        const float c0 = u * u * u;
+        const float c1 = 3.0f * t * u * u;
+        const float c2 = 3.0f * t * t * u;
+        const float c3 = t * t * t;
+        return Vec{c0 * a.x + c1 * h1.x + c2 * h2.x + c3 * b.x, c0 * a.y + c1 * h1.y + c2 * h2.y + c3 * b.y};
+    }
+    // The second derivative, a straight function of t.
+    Vec second(float t) const {
+        const float u = 1.0f - t;
+        return Vec{6.0f * (u * (a.x - 2.0f * h1.x + h2.x) + t * (h1.x - 2.0f * h2.x + b.x)),
+                   6.0f * (u * (a.y - 2.0f * h1.y + h2.y) + t * (h1.y - 2.0f * h2.y + b.y))};
+    }
+};
+
+struct SplineSegment {
+    Vec pa, pb, pc, pd;
+    Vec at(float t) const {
+        const float t2 = t * t;
+        const float t3 = t2 * t;
+        auto axis = [&](float a, float b, float c, float d) {
+            return 0.5f * (2.0f * b + (c - a) * t + (2.0f * a - 5.0f * b + 4.0f * c - d) * t2 +
+                           (3.0f * b - a - 3.0f * c + d) * t3);
+        };
+        return Vec{axis(pa.x, pb.x, pc.x, pd.x), axis(pa.y, pb.y, pc.y, pd.y)};
+    }
+    Vec second(float t) const {
+        auto axis = [&](float a, float b, float c, float d) {
+            return (2.0f * a - 5.0f * b + 4.0f * c - d) + 3.0f * (3.0f * b - a - 3.0f * c + d) * t;
+        };
+        return Vec{axis(pa.x, pb.x, pc.x, pd.x), axis(pa.y, pb.y, pc.y, pd.y)};
+    }
+};
+
+// Emits the points of [t0, t1] up to e (s0 and s1: the second derivatives at t0 and t1), halving the
+// interval until its chord stays within half a pixel of the curve. Looking at the curve's middle
+// alone misses pieces that bend away elsewhere or run past the chord's ends, so the whole piece is
+// bounded: the curve lies within h^2 / 8 times its largest second derivative of the chord point of the
+// same parameter, and for a cubic that largest value lies at an end of the interval.
+template <typename Segment, typename Out>
+void subdivide(const Segment& seg, float t0, float t1, Vec e, Vec s0, Vec s1, int depth, Out& out) {
+    const float h2 = (t1 - t0) * (t1 - t0);
+    // (h^2 / 8) * |B''| < 1/2, squared; a non-finite value ends the halving.
+    const float bend = h2 * h2 * std::max(s0.x * s0.x + s0.y * s0.y, s1.x * s1.x + s1.y * s1.y);
+    if (depth < kMaxDepth && bend >= 16.0f) {
+        const float tm = (t0 + t1) * 0.5f;
+        const Vec m = seg.at(tm);
+        const Vec sm = seg.second(tm);
+        subdivide(seg, t0, tm, m, s0, sm, depth + 1, out);
+        subdivide(seg, tm, t1, e, sm, s1, depth + 1, out);
+        return;
+    }
+    out(e);
+}
+
+Vec toVec(const aTrajectoryPoint& p) { return Vec{p.x, p.y}; }
+
+}  // namespace
+
+void aCurve::AddPoint(float x, float y) {
+    aTrajectory::AddPoint(x, y);
+    Rebuild();
+}
+
+void aCurve::AddIntPoint(int x, int y) { AddPoint(static_cast<float>(x), static_cast<float>(y)); }
+
+bool aCurve::InsertPoint(int index, float x, float y) {
+    if (!aTrajectory::InsertPoint(index, x, y)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::DeletePoint(int index) {
+    if (!aTrajectory::DeletePoint(index)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::SetPoint(int index, float x, float y, bool relative, bool moveHandles) {
+    if (!aTrajectory::SetPoint(index, x, y, relative, moveHandles)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::SetHandlePoint(int index, float x, float y, bool relative) {
+    if (!aTrajectory::SetHandlePoint(index, x, y, relative)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::SmoothPoint(int index) {
+    if (!aTrajectory::SmoothPoint(index)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+void aCurve::Clear() {
+    aTrajectory::Clear();
+    Rebuild();
+}
+
+void aCurve::SetType(int32_t type) {
+    aTrajectory::SetType(type);
+    Rebuild();
+}
+
+void aCurve::SetClosed(bool closed) {
+    aTrajectory::SetClosed(closed);
+    Rebuild();
+}
+
+void aCurve::SetTrajectory(const aTrajectory& trajectory) {
+    aTrajectory::operator=(trajectory);
+    Rebuild();
+}
+
+void aCurve::Move(float dx, float dy, bool all) {
+    aTrajectory::Move(dx, dy, all);
+    if (!all) {
+        Rebuild();
+        return;
+    }
+    for (Vertex& v : m_tess) {
+        v.x += dx;
+        v.y += dy;
+    }
+}
+
+void aCurve::Rebuild() {
+    m_length = 0.0f;
+    m_playing = 0;
+    m_tess.clear();
+    if (m_points.size() < 2) {
+        return;
+    }
+    switch (m_type) {
+        case TYPE_POLYLINE:
+            for (const aTrajectoryPoint& p : m_points) {
+                Emit(p.x, p.y);
+            }
+            if (IsClosed()) {
+                Emit(m_points[0].x, m_points[0].y);
+            }
+            break;
+        case TYPE_BEZIER:
+            BuildBezier();
+            break;
+        case TYPE_SPLINE:
+            BuildSpline();
+            break;
+        default:
+            break;
+    }
+}
+
+void aCurve::BuildBezier() {
+    // A closed chain runs back to its first anchor; only whole segments are built.
+    const std::size_t count = m_points.size();
+    const std::size_t total = count + (IsClosed() ? 1 : 0);
+    auto point = [&](std::size_t i) { return toVec(m_points[i == count ? 0 : i]); };
+    auto out = [this](Vec v) { Emit(v.x, v.y); };
+    Emit(m_points[0].x, m_points[0].y);
+    for (std::size_t a = 0; a + 3 < total; a += 3) {
+        const BezierSegment seg{point(a), point(a + 1), point(a + 2), point(a + 3)};
+        Vec prevSecond = seg.second(0.0f);
+        for (int q = 1; q <= 4; ++q) {
+            const float t0 = static_cast<float>(q - 1) * 0.25f;
+            const float t1 = static_cast<float>(q) * 0.25f;
+            const Vec next = q == 4 ? seg.b : seg.at(t1);
+            const Vec nextSecond = seg.second(t1);
+            subdivide(seg, t0, t1, next, prevSecond, nextSecond, 0, out);
+            prevSecond = nextSecond;
+        }
+    }
+}
+
+void aCurve::BuildSpline() {
+    // The points extended at both ends: open P0, P0 .. Pn-1, Pn-1; closed Pn-1, P0 .. Pn-1, P0, P1.
+    const int n = static_cast<int>(m_points.size());
+    const bool closed = IsClosed();
+    const int extended = closed ? n + 3 : n + 2;
+    auto point = [&](int i) {
+        int k = i - 1;
+        if (closed) {
+            k = (k + n) % n;
+        } else {
+            k = k < 0 ? 0 : (k >= n ? n - 1 : k);
+        }
+        return toVec(m_points[static_cast<std::size_t>(k)]);
+    };
+    auto out = [this](Vec v) { Emit(v.x, v.y); };
+    Emit(m_points[0].x, m_points[0].y);
+    for (int w = 0; w + 3 < extended; ++w) {
+        const SplineSegment seg{point(w), point(w + 1), point(w + 2), point(w + 3)};
+        const Vec mid = seg.at(0.5f);
+        const Vec s0 = seg.second(0.0f);
+        const Vec sm = seg.second(0.5f);
+        const Vec s1 = seg.second(1.0f);
+        subdivide(seg, 0.0f, 0.5f, mid, s0, sm, 0, out);
+        subdivide(seg, 0.5f, 1.0f, seg.pc, sm, s1, 0, out);
+    }
+}
+
+void aCurve::Start() {
+    if (m_tess.size() < 2) {
+        return;
+    }
+    m_segDistance = 0.0;
+    m_stopSegment = -1;
+    m_segment = -1;
+    m_segLength = 0.0;
+    m_playing = 1;
+    m_x = m_tess[0].x;
+    m_y = m_tess[0].y;
+    m_heading = std::atan2(static_cast<double>(m_tess[1].y - m_tess[0].y), static_cast<double>(m_tess[1].x - m_tess[0].x));
+}
+
+int aCurve::Update(float distance) {
+    if (m_playing == 0) {
+        return NOT_PLAYING;
+    }
+    const int32_t last = static_cast<int32_t>(m_tess.size()) - 1;
+    m_segDistance += distance;
+    while (m_segDistance >= m_segLength) {
+        ++m_segment;
+        m_segDistance -= m_segLength;
+        if (m_segment >= last) {
+            m_segment = last;
+            m_x = m_tess[static_cast<std::size_t>(last)].x;
+            m_y = m_tess[static_cast<std::size_t>(last)].y;
+            m_playing = 0;
+            return REACHED_END;
+        }
+        const Vertex& a = m_tess[static_cast<std::size_t>(m_segment)];
+        const Vertex& b = m_tess[static_cast<std::size_t>(m_segment) + 1];
+        const double dx = static_cast<double>(b.x) - a.x;
+        const double dy = static_cast<double>(b.y) - a.y;
+        m_heading = std::atan2(dy, dx);
+        m_segLength = std::sqrt(dx * dx + dy * dy);
+    }
+    if (m_segment < 0) {
+        // Not a single step taken yet (a negative distance right after the start).
+        m_x = m_tess[0].x;
+        m_y = m_tess[0].y;
+        return MOVING;
+    }
+    const Vertex& p = m_tess[static_cast<std::size_t>(m_segment)];
+    m_x = static_cast<float>(p.x + std::cos(m_heading) * m_segDistance);
+    m_y = static_cast<float>(p.y + std::sin(m_heading) * m_segDistance);
+    if (m_stopSegment >= 0 &&
+        (m_stopSegment < m_segment || (m_stopSegment == m_segment && m_segDistance >= m_stopOffset))) {
+        m_stopSegment = -1;
+        return STOP_POINT;
+    }
+    return MOVING;
+}
+
+void aCurve::GetPosition(float& x, float& y, float* angle) const {
+    x = m_x;
+    y = m_y;
+    if (angle != nullptr) {
+        *angle = static_cast<float>(m_heading);
+    }
+}
+
+float aCurve::GetLength() {
+    if (m_length == 0.0f && m_tess.size() >= 2) {
+        double sum = 0.0;
+        for (std::size_t i = m_tess.size() - 1; i > 0; --i) {
+            const double dx = static_cast<double>(m_tess[i].x) - m_tess[i - 1].x;
+            const double dy = static_cast<double>(m_tess[i].y) - m_tess[i - 1].y;
+            sum += std::sqrt(dx * dx + dy * dy);
+        }
+        m_length = static_cast<float>(sum);
+    }
+    return m_length;
+}
+
+void aCurve::SetStopPoint(int32_t segment, float offset) {
+    m_stopSegment = segment;
+    m_stopOffset = offset;
+}
+
+namespace {
+
+void putF64(uint8_t* p, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    putU32(p, static_cast<uint32_t>(bits));
+    putU32(p + 4, static_cast<uint32_t>(bits >> 32));
+}
+
+double getF64(const uint8_t* p) {
+    const uint64_t bits = static_cast<uint64_t>(getU32(p)) | static_cast<uint64_t>(getU32(p + 4)) << 32;
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+}  // namespace
+
+uint32_t aCurve::Save(uint8_t* buffer) const {
+    const uint32_t blockSize = WriteData(nullptr);
+    const uint32_t size = 4 + blockSize + STATE_SIZE;
+    if (buffer == nullptr) {
+        return size;
+    }
+    putU32(buffer, blockSize);
+    WriteData(buffer + 4);
+    uint8_t* p = buffer + 4 + blockSize;
+    putU32(p, static_cast<uint32_t>(m_editorFlag));
+    putU32(p + 4, static_cast<uint32_t>(m_reserved));
+    p[8] = m_playing;
+    putF32(p + 9, m_x);
+    putF32(p + 13, m_y);
+    putF64(p + 17, m_heading);
+    putF64(p + 25, m_segLength);
+    putF64(p + 33, m_segDistance);
+    putU32(p + 41, static_cast<uint32_t>(m_segment));
+    putU32(p + 45, static_cast<uint32_t>(m_stopSegment));
+    putF32(p + 49, m_stopOffset);
+    return size;
+}
+
+bool aCurve::Load(const uint8_t* buffer, std::size_t size) {
+    if (buffer == nullptr || size < 4) {
+        log_printf("aCurve. Save data too short (%zu bytes)", size);
+        return false;
+    }
+    const uint32_t blockSize = getU32(buffer);
+    const uint64_t total = 4 + static_cast<uint64_t>(blockSize) + STATE_SIZE;
+    if (total > size) {
+        log_printf("aCurve. Save data of %zu bytes cannot hold a trajectory of %u bytes", size, blockSize);
+        return false;
+    }
+    aTrajectory trajectory;
+    if (trajectory.ParseDataEx(buffer + 4, blockSize) == ParseResult::Failed) {
+        return false;
+    }
+    aTrajectory::operator=(trajectory);
+    Rebuild();
+    const uint8_t* p = buffer + 4 + blockSize;
+    m_editorFlag = static_cast<int32_t>(getU32(p));
+    m_reserved = static_cast<int32_t>(getU32(p + 4));
+    m_playing = p[8] != 0 ? 1 : 0;
+    m_x = getF32(p + 9);
+    m_y = getF32(p + 13);
+    m_heading = getF64(p + 17);
+    m_segLength = getF64(p + 25);
+    m_segDistance = getF64(p + 33);
+    m_segment = static_cast<int32_t>(getU32(p + 41));
+    m_stopSegment = static_cast<int32_t>(getU32(p + 45));
+    m_stopOffset = getF32(p + 49);
+    StopIfStateInvalid();
+    return total == size;
+}
+
+void aCurve::StopIfStateInvalid() {
+    const int64_t lastSegment = static_cast<int64_t>(m_tess.size()) - 2;
+    if (m_tess.size() >= 2 && m_segment >= -1 && m_segment <= lastSegment) {
+        return;
+    }
+    if (m_playing != 0) {
+        log_printf("aCurve. Saved movement at segment %d does not fit a path of %zu points, stopped", m_segment,
+                   m_tess.size());
+    }
+    m_playing = 0;
+    m_segment = -1;
+}
