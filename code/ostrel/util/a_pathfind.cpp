@@ -430,11 +430,14 @@ void aPathfinder::Init(aPathfindMap* map, int directions, bool maskMode, bool st
     }
     const uint32_t average = static_cast<uint32_t>(sum / count);
 
+    // The searcher's own order: the diagonals run (-1, 1), (1, 1), (1, -1), (-1, -1), so that each
+    // direction's opposite is two records on.
+    static const int16_t steps[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     static const int32_t opposite[8] = {2, 3, 0, 1, 6, 7, 4, 5};
     for (int k = 0; k < 8; ++k) {
         Direction& d = m_dirs[k];
-        d.dRow = aPathfindMap::STEPS[k][0];
-        d.dColumn = aPathfindMap::STEPS[k][1];
+        d.dRow = steps[k][0];
+        d.dColumn = steps[k][1];
         d.code = static_cast<uint8_t>((2 * k + 1) * 16);
         d.cost = k < 4 ? average : average * m_weight;
         d.offset = d.dRow * static_cast<int32_t>(n) + d.dColumn;
