@@ -22,41 +22,40 @@ struct Vec {
     float y;
 };
 
-struct BezierSegment {
-    Vec a, h1, h2, b;
+// One cubic piece in power form, c0 + c1 t + c2 t^2 + c3 t^3.
+struct Cubic {
+    Vec c0, c1, c2, c3;
+
+    static Cubic bezier(Vec a, Vec h1, Vec h2, Vec b) {
+        auto axis = [](float pa, float p1, float p2, float pb, float* c) {
+            c[0] = pa;
+            c[1] = 3.0f * (p1 - pa);
+            c[2] = 3.0f * (p2 - 2.0f * p1 + pa);
+            c[3] = pb - 3.0f * p2 + 3.0f * p1 - pa;
+        };
+        float x[4], y[4];
+        axis(a.x, h1.x, h2.x, b.x, x);
+        axis(a.y, h1.y, h2.y, b.y, y);
+        return Cubic{{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}};
+    }
+    // The Catmull-Rom piece from pb to pc.
+    static Cubic spline(Vec pa, Vec pb, Vec pc, Vec pd) {
+        auto axis = [](float a, float b, float c, float d, float* k) {
+            k[0] = b;
+            k[1] = 0.5f * (c - a);
+            k[2] = 0.5f * (2.0f * a - 5.0f * b + 4.0f * c - d);
+            k[3] = 0.5f * (3.0f * b - a - 3.0f * c + d);
+        };
+        float x[4], y[4];
+        axis(pa.x, pb.x, pc.x, pd.x, x);
+        axis(pa.y, pb.y, pc.y, pd.y, y);
+        return Cubic{{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}};
+    }
     Vec at(float t) const {
-        const float u = 1.0f - t;
-        const float c0 = u * u * u;
-        const float c1 = 3.0f * t * u * u;
-        const float c2 = 3.0f * t * t * u;
-        const float c3 = t * t * t;
-        return Vec{c0 * a.x + c1 * h1.x + c2 * h2.x + c3 * b.x, c0 * a.y + c1 * h1.y + c2 * h2.y + c3 * b.y};
+        return Vec{c0.x + t * (c1.x + t * (c2.x + t * c3.x)), c0.y + t * (c1.y + t * (c2.y + t * c3.y))};
     }
     // The second derivative, a straight function of t.
-    Vec second(float t) const {
-        const float u = 1.0f - t;
-        return Vec{6.0f * (u * (a.x - 2.0f * h1.x + h2.x) + t * (h1.x - 2.0f * h2.x + b.x)),
-                   6.0f * (u * (a.y - 2.0f * h1.y + h2.y) + t * (h1.y - 2.0f * h2.y + b.y))};
-    }
-};
-
-struct SplineSegment {
-    Vec pa, pb, pc, pd;
-    Vec at(float t) const {
-        const float t2 = t * t;
-        const float t3 = t2 * t;
-        auto axis = [&](float a, float b, float c, float d) {
-            return 0.5f * (2.0f * b + (c - a) * t + (2.0f * a - 5.0f * b + 4.0f * c - d) * t2 +
-                           (3.0f * b - a - 3.0f * c + d) * t3);
-        };
-        return Vec{axis(pa.x, pb.x, pc.x, pd.x), axis(pa.y, pb.y, pc.y, pd.y)};
-    }
-    Vec second(float t) const {
-        auto axis = [&](float a, float b, float c, float d) {
-            return (2.0f * a - 5.0f * b + 4.0f * c - d) + 3.0f * (3.0f * b - a - 3.0f * c + d) * t;
-        };
-        return Vec{axis(pa.x, pb.x, pc.x, pd.x), axis(pa.y, pb.y, pc.y, pd.y)};
-    }
+    Vec second(float t) const { return Vec{2.0f * c2.x + 6.0f * c3.x * t, 2.0f * c2.y + 6.0f * c3.y * t}; }
 };
 
 // Emits the points of [t0, t1] up to e (s0 and s1: the second derivatives at t0 and t1), halving the
@@ -64,20 +63,42 @@ struct SplineSegment {
 // alone misses pieces that bend away elsewhere or run past the chord's ends, so the whole piece is
 // bounded: the curve lies within h^2 / 8 times its largest second derivative of the chord point of the
 // same parameter, and for a cubic that largest value lies at an end of the interval.
-template <typename Segment, typename Out>
-void subdivide(const Segment& seg, float t0, float t1, Vec e, Vec s0, Vec s1, int depth, Out& out) {
-    const float h2 = (t1 - t0) * (t1 - t0);
-    // (h^2 / 8) * |B''| < 1/2, squared; a non-finite value ends the halving.
-    const float bend = h2 * h2 * std::max(s0.x * s0.x + s0.y * s0.y, s1.x * s1.x + s1.y * s1.y);
-    if (depth < kMaxDepth && bend >= 16.0f) {
-        const float tm = (t0 + t1) * 0.5f;
-        const Vec m = seg.at(tm);
-        const Vec sm = seg.second(tm);
-        subdivide(seg, t0, tm, m, s0, sm, depth + 1, out);
-        subdivide(seg, tm, t1, e, sm, s1, depth + 1, out);
-        return;
+template <typename Out>
+void subdivide(const Cubic& seg, float t0, float t1, Vec e, Vec s0, Vec s1, Out& out) {
+    // The pieces still to do, the next one on top: each ends at t with point p and second derivative s.
+    struct Piece {
+        float t;
+        Vec p;
+        Vec s;
+        float s2;  // |s|^2
+        int depth;
+    };
+    Piece stack[kMaxDepth + 2];
+    int top = 0;
+    stack[0] = Piece{t1, e, s1, s1.x * s1.x + s1.y * s1.y, 0};
+    float s0len2 = s0.x * s0.x + s0.y * s0.y;
+    for (;;) {
+        Piece& piece = stack[top];
+        const float h = piece.t - t0;
+        const float h2 = h * h;
+        // (h^2 / 8) * |B''| < 1/2, squared; a non-finite value ends the halving.
+        if (piece.depth < kMaxDepth && h2 * h2 * std::max(s0len2, piece.s2) >= 16.0f) {
+            const float tm = (t0 + piece.t) * 0.5f;
+            // The second derivative is a straight function of t: its middle value is the mean.
+            const Vec sm{(s0.x + piece.s.x) * 0.5f, (s0.y + piece.s.y) * 0.5f};
+            const int depth = ++piece.depth;
+            stack[++top] = Piece{tm, seg.at(tm), sm, sm.x * sm.x + sm.y * sm.y, depth};
+            continue;
+        }
+        out(piece.p);
+        t0 = piece.t;
+        s0 = piece.s;
+        s0len2 = piece.s2;
+        if (top == 0) {
+            return;
+        }
+        --top;
     }
-    out(e);
 }
 
 Vec toVec(const aTrajectoryPoint& p) { return Vec{p.x, p.y}; }
@@ -198,14 +219,15 @@ void aCurve::BuildBezier() {
     auto out = [this](Vec v) { Emit(v.x, v.y); };
     Emit(m_points[0].x, m_points[0].y);
     for (std::size_t a = 0; a + 3 < total; a += 3) {
-        const BezierSegment seg{point(a), point(a + 1), point(a + 2), point(a + 3)};
+        const Vec end = point(a + 3);
+        const Cubic seg = Cubic::bezier(point(a), point(a + 1), point(a + 2), end);
         Vec prevSecond = seg.second(0.0f);
         for (int q = 1; q <= 4; ++q) {
             const float t0 = static_cast<float>(q - 1) * 0.25f;
             const float t1 = static_cast<float>(q) * 0.25f;
-            const Vec next = q == 4 ? seg.b : seg.at(t1);
+            const Vec next = q == 4 ? end : seg.at(t1);
             const Vec nextSecond = seg.second(t1);
-            subdivide(seg, t0, t1, next, prevSecond, nextSecond, 0, out);
+            subdivide(seg, t0, t1, next, prevSecond, nextSecond, out);
             prevSecond = nextSecond;
         }
     }
@@ -228,13 +250,14 @@ void aCurve::BuildSpline() {
     auto out = [this](Vec v) { Emit(v.x, v.y); };
     Emit(m_points[0].x, m_points[0].y);
     for (int w = 0; w + 3 < extended; ++w) {
-        const SplineSegment seg{point(w), point(w + 1), point(w + 2), point(w + 3)};
+        const Vec to = point(w + 2);
+        const Cubic seg = Cubic::spline(point(w), point(w + 1), to, point(w + 3));
         const Vec mid = seg.at(0.5f);
         const Vec s0 = seg.second(0.0f);
         const Vec sm = seg.second(0.5f);
         const Vec s1 = seg.second(1.0f);
-        subdivide(seg, 0.0f, 0.5f, mid, s0, sm, 0, out);
-        subdivide(seg, 0.5f, 1.0f, seg.pc, sm, s1, 0, out);
+        subdivide(seg, 0.0f, 0.5f, mid, s0, sm, out);
+        subdivide(seg, 0.5f, 1.0f, to, sm, s1, out);
     }
 }
 

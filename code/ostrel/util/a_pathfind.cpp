@@ -1,6 +1,8 @@
 #include "util/a_pathfind.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -421,7 +423,7 @@ void aPathfinder::Init(aPathfindMap* map, int directions, bool maskMode, bool st
     m_stateBase = n + 1;
     m_state.assign(static_cast<std::size_t>(stateSize), m_wall);
     const uint32_t count = static_cast<uint32_t>(m_width) * m_height;
-    m_heap.assign(count + 1, HeapEntry{0, 0, 0});
+    m_heap.assign(count + 2, HeapEntry{0, 0});
 
     uint64_t sum = 0;
     const uint8_t* cells = map->GetCells();
@@ -490,38 +492,44 @@ bool aPathfinder::SquareFree(uint32_t code, int footprint) const {
     return true;
 }
 
-void aPathfinder::Push(uint32_t code, uint32_t g) {
+uint32_t aPathfinder::Distance(uint32_t code) const {
     const int32_t row = static_cast<int32_t>(code >> m_shift);
     const int32_t column = static_cast<int32_t>(code & m_mask);
-    const uint32_t f = static_cast<uint32_t>(std::abs(m_x1 - column) + std::abs(m_y1 - row)) + g;
+    return static_cast<uint32_t>(std::abs(m_x1 - column) + std::abs(m_y1 - row));
+}
+
+void aPathfinder::Push(uint32_t code, uint32_t g) {
+    const uint32_t f = Distance(code) + g;
     // Every cell is pushed once at most, so the heap sized to the cells never overflows.
+    HeapEntry* heap = m_heap.data();
     std::size_t i = ++m_heapSize;
-    while (i > 1 && f < m_heap[i / 2].f) {
-        m_heap[i] = m_heap[i / 2];
+    while (i > 1 && f < heap[i / 2].f) {
+        heap[i] = heap[i / 2];
         i /= 2;
     }
-    m_heap[i] = HeapEntry{f, g, code};
+    heap[i] = HeapEntry{f, code};
 }
 
 aPathfinder::HeapEntry aPathfinder::Pop() {
-    const HeapEntry top = m_heap[1];
-    const HeapEntry last = m_heap[m_heapSize--];
+    HeapEntry* heap = m_heap.data();
+    const HeapEntry top = heap[1];
+    const HeapEntry last = heap[m_heapSize];
+    // The slot after the last entry holds the largest f, so a lone left child needs no test.
+    heap[m_heapSize].f = UINT32_MAX;
+    const std::size_t size = --m_heapSize;
+    // The gap at the top sinks to the bottom along the smaller children (the right one on a tie);
+    // the last entry then rises into it from there.
     std::size_t i = 1;
-    for (;;) {
-        std::size_t child = 2 * i;
-        if (child > m_heapSize) {
-            break;
-        }
-        if (child + 1 <= m_heapSize && m_heap[child + 1].f <= m_heap[child].f) {
-            ++child;
-        }
-        if (m_heap[child].f >= last.f) {
-            break;
-        }
-        m_heap[i] = m_heap[child];
+    for (std::size_t child = 2; child <= size; child = 2 * i) {
+        child += heap[child + 1].f <= heap[child].f ? 1 : 0;
+        heap[i] = heap[child];
         i = child;
     }
-    m_heap[i] = last;
+    while (i > 1 && last.f < heap[i / 2].f) {
+        heap[i] = heap[i / 2];
+        i /= 2;
+    }
+    heap[i] = last;
     return top;
 }
 
@@ -573,12 +581,13 @@ bool aPathfinder::FindPath(aPathfindPath* path, int x0, int y0, int x1, int y1, 
     {
         const uint32_t f = static_cast<uint32_t>(std::abs(y1 - y0) + std::abs(x1 - x0)) * m_dirs[0].cost;
         m_heapSize = 1;
-        m_heap[1] = HeapEntry{f, 0, m_startCode};
+        m_heap[1] = HeapEntry{f, m_startCode};
     }
 
     while (m_heapSize > 0) {
         const HeapEntry e = Pop();
         m_current = e.code;
+        const uint32_t g = m_current == m_startCode ? 0 : e.f - Distance(m_current);
         if (m_current == m_goalCode) {
             m_found = true;
             break;
@@ -599,7 +608,7 @@ bool aPathfinder::FindPath(aPathfindPath* path, int x0, int y0, int x1, int y1, 
             }
             const uint32_t weight = s & 15u;
             s = static_cast<uint8_t>(s | d.code);
-            Push(next, e.g + weight * d.cost);
+            Push(next, g + weight * d.cost);
         }
     }
     if (!m_found) {

@@ -127,9 +127,9 @@ private:
         int16_t dRow = 0;
         int16_t dColumn = 0;
     };
+    // g is not stored: it is f less the distance of the cell from the goal.
     struct HeapEntry {
         uint32_t f;
-        uint32_t g;
         uint32_t code;
     };
 
@@ -137,6 +137,7 @@ private:
     bool SquareFree(uint32_t code, int footprint) const;
     void Push(uint32_t code, uint32_t g);
     HeapEntry Pop();
+    uint32_t Distance(uint32_t code) const;
 
     Direction m_dirs[8];
     uint16_t m_weight = 1;

@@ -136,7 +136,6 @@ TEST(Curve, RandomCurvesStayWithinHalfAPixel) {
     std::mt19937 rng(77);
     std::uniform_real_distribution<float> coord(0.0f, 1000.0f);
     constexpr double kTolerance = 0.5 + 0.02;
-    double worst = 0;
     for (int round = 0; round < 40; ++round) {
         const bool isBezier = round % 2 == 0;
         aCurve c;
@@ -156,7 +155,6 @@ TEST(Curve, RandomCurvesStayWithinHalfAPixel) {
         ASSERT_GE(tess.size(), 2u);
         auto check = [&](P p) {
             const double d = distanceToTessellation(p, tess);
-            worst = std::max(worst, d);
             ASSERT_LE(d, kTolerance) << "round " << round;
         };
         for (int s = 0;; ++s) {
@@ -185,7 +183,6 @@ TEST(Curve, RandomCurvesStayWithinHalfAPixel) {
         }
     next:;
     }
-    RecordProperty("worst", std::to_string(worst));
 }
 
 TEST(Curve, SaveAndLoadContinueTheMovement) {
