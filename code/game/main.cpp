@@ -33,16 +33,15 @@ int main(int argc, char** argv) {
     const int started = g_main.init("Zentha", nullptr, commandLine.c_str(), "Brackenfold");
     int result = 1;
     if (started < 0) {
-        // A failed start is never reported as success; init has shown its error.
-        std::fprintf(stderr, "Zentha could not start (code %d).\n", started);
+        // A failed start (no window or graphics device) is never reported as success; init has
+        // shown the error box of its code.
+        std::fprintf(stderr, "Zentha could not start (error 0x%08X). See %s%s\n", static_cast<unsigned>(started),
+                     g_main.getFileServer().manglePath(g_main.getUserDataFolder().c_str()).c_str(),
+                     g_main.getLogFileName());
     } else {
         result = g_main.run();
         if (started == 1) {
             std::fprintf(stderr, "Zentha is already running.\n");
-        } else if (g_main.getGraphServer() == nullptr) {
-            std::fprintf(stderr, "Zentha stopped: no graphics server is available. See %s%s\n",
-                         g_main.getFileServer().manglePath(g_main.getUserDataFolder().c_str()).c_str(),
-                         g_main.getLogFileName());
         }
     }
     g_main.shutdown();

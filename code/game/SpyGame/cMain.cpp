@@ -14,6 +14,17 @@ int cMain::init(const char* name, void* instance, const char* commandLine, const
         return result;
     }
     m_cmdLine = std::make_unique<aCmdLine>();
+
+    try {
+        auto* server = new aGraphServer(SCREEN_WIDTH, SCREEN_HEIGHT, false, true, nullptr, 101, true, false);
+        server->setFpsPosition(10, 10);
+        server->setShowFps(true);
+    } catch (uint32_t code) {
+        // The server registered nothing; the box tells the player and the start fails with the code.
+        showError(code);
+        return static_cast<int>(code);
+    }
+
     m_updateTimer.Reset();
     return 0;
 }

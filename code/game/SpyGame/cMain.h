@@ -23,6 +23,8 @@ public:
     // Seconds between two updates are clamped to this.
     static constexpr float MAX_FRAME_TIME = 0.04f;
     static constexpr int RENDER_TRIES = 10;
+    static constexpr uint16_t SCREEN_WIDTH = 1024;
+    static constexpr uint16_t SCREEN_HEIGHT = 768;
 
     const aCmdLine* getCmdLine() const { return m_cmdLine.get(); }
     // The time step handed to the game in the last update.

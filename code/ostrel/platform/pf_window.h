@@ -27,6 +27,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // x, y, width and height are the client area's; an OpenGL window gets the GL device's settings.
+    // The icon of the class (101: the game's own picture) is set on the window.
     bool create(const WindowClass& windowClass, const char* title, int x, int y, int width, int height,
                 uint32_t flags);
     void destroy();
@@ -39,7 +41,19 @@ public:
     void restore();
     bool isMinimized() const;
     void clientSize(int& width, int& height) const;
-    // Where the back buffer's picture lies in the client area (all of it unless scaled with bars).
+    // The drawable size in pixels (the client size unless the display scales).
+    void drawableSize(int& width, int& height) const;
+    // Frame thickness around the client area; zeros when the system does not tell.
+    void frameSizes(int& left, int& top, int& right, int& bottom) const;
+    // Client position and size.
+    void setClientRect(int x, int y, int width, int height);
+    // Over the whole desktop (the display mode is kept) or back in a window.
+    void setFullScreen(bool fullScreen);
+    bool isFullScreen() const { return m_fullScreen; }
+    // The size of the picture shown in the window (the back buffer).
+    void setPictureSize(int width, int height);
+    // Where the back buffer's picture lies in the client area: in a window all of it; over the
+    // whole desktop scaled uniformly and centred, with bars on two sides.
     void pictureRect(int& x, int& y, int& width, int& height) const;
     uint32_t id() const;
 
@@ -47,10 +61,21 @@ public:
 
 private:
     SDL_Window* m_window = nullptr;
+    bool m_fullScreen = false;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
 };
+
+// The picture of pictureWidth x pictureHeight scaled uniformly into the client and centred.
+void fitPicture(int clientWidth, int clientHeight, int pictureWidth, int pictureHeight, int& x, int& y, int& width,
+                int& height);
 
 // Brings up SDL's video subsystem (once); false when no display can be had.
 bool initVideo();
+bool isVideoUp();
+
+// The game's own 32x32 icon picture (ARGB, rows top-down) for icon id 101.
+const uint32_t* builtinIcon();
 
 }  // namespace platform
 

@@ -1,21 +1,40 @@
 #include "util/a_file_server.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <set>
 
-#include <cerrno>
-
+#include "platform/pf_disk.h"
 #include "platform/pf_folders.h"
+#include "util/a_file.h"
 #include "util/a_log.h"
 
 aFileServer* g_fileServer = nullptr;
 
+namespace {
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder.push_back('/');
+    }
+    return folder;
+}
+
+}  // namespace
+
 aFileServer::aFileServer() {
+    m_previous = g_fileServer;
     g_fileServer = this;
-    m_roots["home"] = getExePath();
-    m_roots["temp"] = getTempPath();
+    m_roots["home"] = withSlash(getExePath());
+    // A private folder per run: nothing an earlier run (or another user) left is ever read back.
+    m_tempFolder = platform::diskMakePrivateDir(getTempPath() + "ostrel-");
+    if (m_tempFolder.empty()) {
+        log_puts("aFileServer. Cannot create the temporary folder");
+    }
+    const std::string temp = m_tempFolder.empty() ? getTempPath() : m_tempFolder;
+    m_roots["temp"] = temp;
     const std::string data = platform::dataHome();
-    auto special = [this](const char* name, const std::string& folder) {
-        m_roots[name] = folder.empty() ? m_roots["temp"] : folder;
+    auto special = [this, &temp](const char* name, const std::string& folder) {
+        m_roots[name] = folder.empty() ? temp : withSlash(folder);
     };
     special("userappdata", data);
     special("userprof", data);
@@ -23,8 +42,8 @@ aFileServer::aFileServer() {
     special("usermusic", platform::userDir("MUSIC"));
     special("uservideo", platform::userDir("VIDEOS"));
     special("userdesktop", platform::userDir("DESKTOP"));
-    special("userstart", data + "applications/");
-    special("userprogs", data + "applications/");
+    special("userstart", data.empty() ? std::string() : data + "applications/");
+    special("userprogs", data.empty() ? std::string() : data + "applications/");
     special("allappdata", platform::sharedDataFolder());
     for (const char* twin : {"docs", "music", "video", "start", "progs"}) {
         special((std::string("all") + twin).c_str(), m_roots[std::string("user") + twin]);
@@ -32,8 +51,22 @@ aFileServer::aFileServer() {
 }
 
 aFileServer::~aFileServer() {
+    std::set<std::string> copies;  // two names of one file name share one copy
+    for (const auto& [name, copy] : m_copies) {
+        copies.insert(copy);
+    }
+    for (const std::string& copy : copies) {
+        if (!platform::diskRemoveFile(copy.c_str())) {
+            log_printf("aFileServer::deleteFile(%s) failed!", copy.c_str());
+        }
+    }
+    m_copies.clear();
+    if (!m_tempFolder.empty()) {
+        platform::diskRemoveTree(m_tempFolder.c_str());
+        file_noteDiskChange(m_tempFolder);
+    }
     if (g_fileServer == this) {
-        g_fileServer = nullptr;
+        g_fileServer = m_previous;
     }
 }
 
@@ -42,59 +75,129 @@ std::string aFileServer::getExePath() {
 }
 
 std::string aFileServer::getTempPath() {
-    return platform::tempFolder();
+    return withSlash(platform::tempFolder());
 }
 
 void aFileServer::setHome(const std::string& folder) {
-    m_roots["home"] = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    m_roots["home"] = withSlash(folder);
 }
 
 void aFileServer::setAssign(const char* name, const char* value) {
-    if (name == nullptr || value == nullptr || a_equalsNoCase(name, "home")) {
+    const std::string n = name != nullptr ? name : "";
+    if (n.size() < 2) {
+        log_printf("aFileServer::setAssign(%s) less than 2 chars, ignored", n.c_str());
         return;
     }
-    m_roots[name] = manglePath(value);
+    if (a_equalsNoCase(n, "home") && m_roots.count("home") != 0) {
+        log_printf("aFileServer::setAssign(%s) override failed!", n.c_str());
+        return;
+    }
+    m_roots[n] = manglePath(value);
 }
 
 std::string aFileServer::getAssign(const char* name) const {
-    const auto it = m_roots.find(std::string_view(name ? name : ""));
+    const auto it = m_roots.find(std::string_view(name != nullptr ? name : ""));
     return it == m_roots.end() ? std::string() : it->second;
 }
 
 std::string aFileServer::manglePath(const char* path) const {
-    std::string p = path ? path : "";
-    for (char& c : p) {
-        if (c == '\\') c = '/';
-    }
+    std::string p = path != nullptr ? path : "";
+    std::replace(p.begin(), p.end(), '\\', '/');
     const size_t colon = p.find(':');
-    if (colon == std::string::npos || colon < 2) {
-        return p;
+    if (colon == std::string::npos || colon < 2 || p.find('/') < colon) {
+        return p;  // no root, a drive letter, or a real path that holds a colon
     }
     const auto it = m_roots.find(std::string_view(p).substr(0, colon));
     if (it == m_roots.end()) {
+        log_printf("aFileServer::manglePath(%s) not valid!", p.c_str());
         return p;
     }
     return it->second + p.substr(colon + 1);
 }
 
-bool aFileServer::dirExists(const char* path, bool) const {
-    std::string real = manglePath(path);
-    if (real.size() > 1 && real.back() == '/') {
-        real.pop_back();
+bool aFileServer::fileExists(const char* path, bool includeArchives) const {
+    return includeArchives ? file_exists(path) : file_existsOnDisk(path);
+}
+
+bool aFileServer::dirExists(const char* path, bool includeArchives) const {
+    return includeArchives ? file_dirExists(path) : file_dirExistsOnDisk(path);
+}
+
+bool aFileServer::deleteFile(const char* path) {
+    const std::string real = file_diskTarget(manglePath(path));
+    const bool ok = platform::diskRemoveFile(real.c_str());
+    file_noteDiskChange(real);
+    if (!ok) {
+        log_printf("aFileServer::deleteFile(%s) failed!", path != nullptr ? path : "");
     }
-    struct stat st {};
-    return stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ok;
 }
 
 bool aFileServer::makeDir(const char* path) {
     const std::string real = manglePath(path);
-    for (size_t pos = real.find('/', 1); pos != std::string::npos; pos = real.find('/', pos + 1)) {
-        mkdir(real.substr(0, pos).c_str(), 0755);
+    if (real.empty()) {
+        return false;
     }
-    mkdir(real.c_str(), 0755);
-    return dirExists(real.c_str());
+    // Walk the path folder by folder; a folder that exists in another case is used as it is.
+    std::string built;
+    size_t pos = 0;
+    if (real[0] == '/') {
+        built = "/";
+        pos = 1;
+    }
+    while (pos < real.size()) {
+        size_t end = real.find('/', pos);
+        if (end == std::string::npos) {
+            end = real.size();
+        }
+        const std::string part = real.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        const std::string tried = built + part;
+        const std::string existing = file_resolvePath(tried.c_str());
+        if (platform::diskIsDir(existing.c_str())) {
+            built = existing + "/";
+            continue;
+        }
+        const platform::MakeDirResult r = platform::diskMakeDir(tried.c_str());
+        file_noteDiskChange(tried);
+        if (r != platform::MakeDirResult::Made && r != platform::MakeDirResult::Exists) {
+            log_printf("aFileServer::makeDir(%s...) failed!", tried.c_str());
+            return false;
+        }
+        built = tried + "/";
+    }
+    return platform::diskIsDir(built.c_str());
 }
 
 std::string aFileServer::getRealPath(const char* name) {
-    return manglePath(name);
+    const std::string key = name != nullptr ? name : "";
+    if (const auto it = m_copies.find(key); it != m_copies.end()) {
+        return it->second;
+    }
+    uint32_t size = 0;
+    unsigned char* data = file_readFullAndMalloc(key.c_str(), size);
+    if (data == nullptr) {
+        return {};
+    }
+    std::string copy;
+    if (m_tempFolder.empty()) {
+        log_printf("aFileServer::getRealPath(%s). No temporary folder", key.c_str());
+    } else {
+        copy = m_tempFolder + file_getName(key.c_str());
+        platform::DiskInfo info;
+        // Only this server writes here, so a file of that name is the copy of a name met earlier.
+        if (!platform::diskStat(copy.c_str(), info) && !platform::diskWriteFile(copy.c_str(), data, size)) {
+            log_printf("aFileServer::getRealPath(%s). Cannot write the copy", key.c_str());
+            copy.clear();
+        }
+        file_noteDiskChange(copy);
+    }
+    delete[] data;
+    if (!copy.empty()) {
+        m_copies[key] = copy;
+    }
+    return copy;
 }

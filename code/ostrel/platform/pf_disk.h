@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the file system says about one path (symbolic links followed).
+struct DiskInfo {
+    bool exists = false;
+    bool isDir = false;
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;  // last change, nanoseconds
+};
+
+// The longest path the file system takes, terminator included.
+std::size_t diskPathMax();
+
+bool diskStat(const char* path, DiskInfo& info);
+bool diskIsDir(const char* path);
+
+// Names in a folder ("." and ".." left out), in no particular order. False when it cannot be read.
+bool diskListDir(const char* path, std::vector<std::string>& names);
+
+enum class MakeDirResult { Made, Exists, NoParent, Failed };
+// Makes one folder (mode 0755 less the umask).
+MakeDirResult diskMakeDir(const char* path);
+
+bool diskRemoveFile(const char* path);
+bool diskRemoveDir(const char* path);
+// Removes a folder with everything inside it; links are removed, never followed.
+bool diskRemoveTree(const char* path);
+bool diskRename(const char* from, const char* to);
+
+// A new folder only this user can enter (mode 0700), made from `prefix` + six random characters.
+// Returns it with a trailing '/', or empty on failure.
+std::string diskMakePrivateDir(const std::string& prefix);
+
+// Creates (or empties) the file and writes all bytes; true only when every byte is written and the
+// file closed without error.
+bool diskWriteFile(const char* path, const void* data, std::size_t size);
+
+// A file opened for reading.
+class DiskFile {
+public:
+    DiskFile() = default;
+    ~DiskFile();
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
+
+    // Opens a regular file (a folder is refused).
+    bool open(const char* path);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    uint64_t size() const { return m_size; }
+    // Reads up to `size` bytes (fewer only at the end of the file); -1 on error.
+    int64_t read(void* buffer, std::size_t size);
+    // whence as in fseek: 0 set, 1 current, 2 end. Returns the new position or -1.
+    int64_t seek(int64_t offset, int whence);
+
+private:
+    int m_fd = -1;
+    uint64_t m_size = 0;
+};
+
+// Runs the C library's number parsing and printing in the "C" locale for as long as it lives.
+class ClassicLocaleScope {
+public:
+    ClassicLocaleScope();
+    ~ClassicLocaleScope();
+    ClassicLocaleScope(const ClassicLocaleScope&) = delete;
+    ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
+
+private:
+    void* m_previous = nullptr;
+};
+
+}  // namespace platform

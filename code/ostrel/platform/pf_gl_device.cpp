@@ -1,0 +1,810 @@
+#include "platform/pf_gl_device.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/pf_text_font.h"
+#include "platform/pf_window.h"
+
+namespace platform {
+
+namespace {
+
+// Every GL entry point the device uses, read through SDL_GL_GetProcAddress.
+#define ZENTHA_GL_FUNCTIONS(F)                                                                             \
+    F(glGetString) F(glGetStringi) F(glGetIntegerv) F(glGetError) F(glEnable) F(glDisable)                 \
+    F(glBlendFuncSeparate) F(glScissor) F(glViewport) F(glClearColor) F(glClear) F(glReadPixels)          \
+    F(glPixelStorei) F(glFinish) F(glGenTextures) F(glDeleteTextures) F(glBindTexture) F(glTexImage2D)     \
+    F(glTexSubImage2D) F(glTexParameteri) F(glActiveTexture) F(glGenSamplers) F(glDeleteSamplers)          \
+    F(glBindSampler) F(glSamplerParameteri) F(glGenFramebuffers) F(glDeleteFramebuffers)                   \
+    F(glBindFramebuffer) F(glFramebufferTexture2D) F(glCheckFramebufferStatus) F(glBlitFramebuffer)        \
+    F(glGenBuffers) F(glDeleteBuffers) F(glBindBuffer) F(glBufferData) F(glGenVertexArrays)                \
+    F(glDeleteVertexArrays) F(glBindVertexArray) F(glVertexAttribPointer) F(glEnableVertexAttribArray)     \
+    F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)          \
+    F(glDeleteShader) F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glGetProgramiv)              \
+    F(glGetProgramInfoLog) F(glDeleteProgram) F(glUseProgram) F(glGetUniformLocation) F(glUniform1i)       \
+    F(glUniform2f) F(glDrawArrays) F(glDrawElementsBaseVertex)
+
+struct GlFunctions {
+#define ZENTHA_GL_MEMBER(name) decltype(&::name) name = nullptr;
+    ZENTHA_GL_FUNCTIONS(ZENTHA_GL_MEMBER)
+#undef ZENTHA_GL_MEMBER
+
+    // The name of the first missing function, or null when all were found.
+    const char* load() {
+#define ZENTHA_GL_LOAD(name)                                                               \
+    name = reinterpret_cast<decltype(name)>(SDL_GL_GetProcAddress(#name));                 \
+    if (name == nullptr) return #name;
+        ZENTHA_GL_FUNCTIONS(ZENTHA_GL_LOAD)
+#undef ZENTHA_GL_LOAD
+        return nullptr;
+    }
+};
+
+const char kVertexShader[] = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+uniform vec2 uOffset;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vec2 p = aPos + uOffset;
+    gl_Position = vec4(p.x * 2.0 / uScreen.x - 1.0, 1.0 - p.y * 2.0 / uScreen.y, 0.0, 1.0);
+    vUV = aUV;
+    vColor = aColor;
+}
+)";
+
+// Modes 0..4 are the texture colour operations, 5 draws the vertex colour alone.
+const char kFragmentShader[] = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;
+out vec4 outColor;
+void main() {
+    if (uMode == 5) {
+        outColor = vColor;
+        return;
+    }
+    vec4 t = texture(uTex, vUV);
+    vec3 c;
+    if (uMode == 1) c = t.rgb + vColor.rgb;
+    else if (uMode == 2) c = t.rgb - vColor.rgb;
+    else if (uMode == 3) c = vColor.rgb - t.rgb;
+    else if (uMode == 4) c = vColor.rgb;
+    else c = t.rgb * vColor.rgb;
+    outColor = vec4(clamp(c, 0.0, 1.0), t.a * vColor.a);
+}
+)";
+
+constexpr int kModeUntextured = 5;
+constexpr int kMaxQuads = 16384;
+constexpr int kMaxVertices = kMaxQuads * 4;
+constexpr int kMaxCommands = 8192;
+
+struct Vertex {
+    float x, y, u, v;
+    uint32_t color;
+};
+static_assert(sizeof(Vertex) == 20, "batch vertices are packed");
+
+struct Clip {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Clip&) const = default;
+};
+
+enum class Kind : uint8_t { Sprites, Primitive, Clear };
+
+// One draw call (or clear) of the frame, with the state it is drawn under.
+struct Command {
+    Kind kind = Kind::Sprites;
+    GLenum mode = GL_TRIANGLES;
+    const Texture* texture = nullptr;
+    int blend = 0;
+    int op = 0;
+    bool filter = true;
+    bool lineOffset = false;
+    Clip clip;
+    int first = 0;  // first vertex
+    int count = 0;  // quads (sprites) or vertices (primitives)
+    uint32_t color = 0;  // clear colour
+};
+
+struct GlFormat {
+    GLint internal;
+    GLenum format;
+    GLenum type;
+};
+
+GlFormat glFormatOf(int tag) {
+    switch (tag) {
+        case FORMAT_R5G6B5:
+            return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+        case FORMAT_A1R5G5B5:
+            return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+        case FORMAT_A4R4G4B4:
+            return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+        default:
+            return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+    }
+}
+
+int sdlFormatTag(Uint32 format) {
+    return SDL_BITSPERPIXEL(format) == 16 ? FORMAT_R5G6B5 : FORMAT_X8R8G8B8;
+}
+
+class GlDevice : public RenderDevice {
+public:
+    GlDevice(Window& window, int width, int height) : m_window(window), m_width(width), m_height(height) {}
+    ~GlDevice() override;
+
+    // Context, functions, program, buffers and back buffer; false with the error on failure.
+    bool create(DeviceError& error, std::string& reason);
+
+    std::string adapterName() const override { return m_renderer; }
+    std::string driverName() const override { return m_vendor; }
+    void driverVersion(unsigned (&parts)[4]) const override;
+    int videoMemoryMB() const override { return m_videoMemoryMB; }
+    DeviceCaps caps() const override { return m_caps; }
+
+    bool desktopMode(DisplayMode& mode) const override;
+    void displayModes(std::vector<DisplayMode>& modes) const override;
+    bool currentMode(DisplayMode& mode) const override;
+
+    DeviceState testState() override { return DeviceState::Usable; }
+    bool reset(const PresentParams& params) override;
+
+    void beginFrame() override;
+    void present() override;
+    void finish() override;
+
+    void setBlend(int blend) override { m_blend = blend == 1 ? 1 : 0; }
+    void setColorOp(int op) override { m_op = op >= 0 && op <= 4 ? op : 0; }
+    void setFilter(bool linear) override { m_filter = linear; }
+    void setClip(int x, int y, int width, int height) override;
+    int blend() const override { return m_blend; }
+    int colorOp() const override { return m_op; }
+    bool filter() const override { return m_filter; }
+
+    void clear(uint32_t argb) override;
+    void drawSprite(const Texture* texture, const SpriteDraw& sprite) override;
+    void drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) override;
+    bool readPixels(int x, int y, int width, int height, uint32_t* argb) override;
+
+    Texture* createTexture(int width, int height, int format) override;
+    bool uploadTexture(Texture* texture, int x, int y, int width, int height) override;
+    void releaseTexture(Texture* texture) override;
+
+    std::unique_ptr<TextFont> createFont(const FontDesc& desc) override;
+    int frameDrawCalls() const override { return m_lastFrameDrawCalls; }
+
+private:
+    void makeCurrent();
+    bool compileProgram(std::string& reason);
+    void readIdentity();
+    // Draws every queued command in order and empties the queue.
+    void submit();
+    Command& pushCommand(Kind kind);
+    void applyState(const Command& command);
+    void applyClip(const Clip& clip);
+    void bindTexture(GLuint name);
+
+    Window& m_window;
+    SDL_GLContext m_context = nullptr;
+    GlFunctions gl;
+    int m_width;
+    int m_height;
+    bool m_fullScreen = false;
+
+    GLuint m_program = 0;
+    GLint m_uScreen = -1, m_uOffset = -1, m_uMode = -1;
+    GLuint m_vao = 0, m_vbo = 0, m_ibo = 0;
+    GLuint m_fbo = 0, m_colorBuffer = 0;
+    GLuint m_samplers[2] = {0, 0};  // point, linear
+
+    std::string m_renderer, m_vendor, m_version;
+    int m_videoMemoryMB = 0;
+    DeviceCaps m_caps;
+
+    // Requested state.
+    int m_blend = 0;
+    int m_op = 0;
+    bool m_filter = true;
+    Clip m_clip;
+
+    // State the GL context holds.
+    int m_glBlend = -1;
+    int m_glMode = -1;
+    int m_glFilter = -1;
+    int m_glOffset = -1;
+    Clip m_glClip{-1, -1, -1, -1};
+    GLuint m_glTexture = 0;
+
+    std::vector<Vertex> m_vertices;
+    std::vector<Command> m_commands;
+    int m_drawCalls = 0;
+    int m_lastFrameDrawCalls = 0;
+};
+
+GlDevice::~GlDevice() {
+    if (m_context == nullptr) return;
+    makeCurrent();
+    if (gl.glDeleteProgram) {
+        gl.glDeleteProgram(m_program);
+        gl.glDeleteBuffers(1, &m_vbo);
+        gl.glDeleteBuffers(1, &m_ibo);
+        gl.glDeleteVertexArrays(1, &m_vao);
+        gl.glDeleteFramebuffers(1, &m_fbo);
+        gl.glDeleteTextures(1, &m_colorBuffer);
+        gl.glDeleteSamplers(2, m_samplers);
+    }
+    SDL_GL_MakeCurrent(m_window.sdlWindow(), nullptr);
+    SDL_GL_DeleteContext(m_context);
+}
+
+void GlDevice::makeCurrent() {
+    if (SDL_GL_GetCurrentContext() != m_context) {
+        SDL_GL_MakeCurrent(m_window.sdlWindow(), m_context);
+    }
+}
+
+bool GlDevice::create(DeviceError& error, std::string& reason) {
+    if (m_window.sdlWindow() == nullptr) {
+        error = DeviceError::NoVideo;
+        reason = "no window";
+        return false;
+    }
+    m_context = SDL_GL_CreateContext(m_window.sdlWindow());
+    if (m_context == nullptr) {
+        error = DeviceError::NoContext;
+        reason = SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window.sdlWindow(), m_context);
+    int major = 0, minor = 0, profile = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    if (major * 10 + minor < 33 || profile != SDL_GL_CONTEXT_PROFILE_CORE) {
+        error = DeviceError::NoContext;
+        reason = "no OpenGL 3.3 core context";
+        return false;
+    }
+    if (const char* missing = gl.load()) {
+        error = DeviceError::NoContext;
+        reason = std::string("missing ") + missing;
+        return false;
+    }
+    readIdentity();
+
+    // The back buffer.
+    gl.glGenTextures(1, &m_colorBuffer);
+    gl.glBindTexture(GL_TEXTURE_2D, m_colorBuffer);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    gl.glGenFramebuffers(1, &m_fbo);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorBuffer, 0);
+    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || gl.glGetError() != GL_NO_ERROR) {
+        error = DeviceError::NoContext;
+        reason = "no off-screen back buffer";
+        return false;
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (!compileProgram(reason)) {
+        error = DeviceError::Shader;
+        return false;
+    }
+
+    gl.glGenSamplers(2, m_samplers);
+    for (int i = 0; i < 2; ++i) {
+        const GLint f = i == 1 ? GL_LINEAR : GL_NEAREST;
+        gl.glSamplerParameteri(m_samplers[i], GL_TEXTURE_MIN_FILTER, f);
+        gl.glSamplerParameteri(m_samplers[i], GL_TEXTURE_MAG_FILTER, f);
+        gl.glSamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glSamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // One streaming vertex buffer and the fixed index list of quads.
+    gl.glGenVertexArrays(1, &m_vao);
+    gl.glBindVertexArray(m_vao);
+    gl.glGenBuffers(1, &m_vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+    gl.glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    for (GLuint i = 0; i < 3; ++i) gl.glEnableVertexAttribArray(i);
+    std::vector<uint32_t> indices(static_cast<std::size_t>(kMaxQuads) * 6);
+    for (uint32_t q = 0; q < static_cast<uint32_t>(kMaxQuads); ++q) {
+        const uint32_t v = q * 4;
+        uint32_t* i = &indices[static_cast<std::size_t>(q) * 6];
+        i[0] = v;
+        i[1] = v + 1;
+        i[2] = v + 2;
+        i[3] = v + 2;
+        i[4] = v + 1;
+        i[5] = v + 3;
+    }
+    gl.glGenBuffers(1, &m_ibo);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                    indices.data(), GL_STATIC_DRAW);
+
+    gl.glUseProgram(m_program);
+    gl.glUniform2f(m_uScreen, static_cast<float>(m_width), static_cast<float>(m_height));
+    gl.glUniform1i(gl.glGetUniformLocation(m_program, "uTex"), 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glEnable(GL_BLEND);
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glViewport(0, 0, m_width, m_height);
+
+    m_vertices.reserve(kMaxVertices);
+    m_commands.reserve(kMaxCommands);
+    m_clip = {0, 0, m_width, m_height};
+
+    // The back buffer starts opaque black.
+    applyClip(m_clip);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        error = DeviceError::NoContext;
+        reason = "device set-up failed";
+        return false;
+    }
+    return true;
+}
+
+bool GlDevice::compileProgram(std::string& reason) {
+    const auto compile = [&](GLenum type, const char* source, GLuint& shader) {
+        shader = gl.glCreateShader(type);
+        gl.glShaderSource(shader, 1, &source, nullptr);
+        gl.glCompileShader(shader);
+        GLint ok = 0;
+        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char text[512] = {};
+            gl.glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+            reason = std::string("shader: ") + text;
+        }
+        return ok != 0;
+    };
+    GLuint vs = 0, fs = 0;
+    const bool compiled = compile(GL_VERTEX_SHADER, kVertexShader, vs) && compile(GL_FRAGMENT_SHADER, kFragmentShader, fs);
+    bool linked = false;
+    if (compiled) {
+        m_program = gl.glCreateProgram();
+        gl.glAttachShader(m_program, vs);
+        gl.glAttachShader(m_program, fs);
+        gl.glLinkProgram(m_program);
+        GLint ok = 0;
+        gl.glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+        linked = ok != 0;
+        if (!linked) {
+            char text[512] = {};
+            gl.glGetProgramInfoLog(m_program, sizeof text, nullptr, text);
+            reason = std::string("program: ") + text;
+        }
+    }
+    if (vs) gl.glDeleteShader(vs);
+    if (fs) gl.glDeleteShader(fs);
+    if (!linked) return false;
+    m_uScreen = gl.glGetUniformLocation(m_program, "uScreen");
+    m_uOffset = gl.glGetUniformLocation(m_program, "uOffset");
+    m_uMode = gl.glGetUniformLocation(m_program, "uMode");
+    return true;
+}
+
+void GlDevice::readIdentity() {
+    const auto text = [&](GLenum name) {
+        const GLubyte* s = gl.glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+    };
+    m_renderer = text(GL_RENDERER);
+    m_vendor = text(GL_VENDOR);
+    m_version = text(GL_VERSION);
+    GLint value = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    m_caps.maxTextureSize = value;
+    value = 0;
+    gl.glGetIntegerv(GL_MAX_ELEMENTS_VERTICES, &value);
+    m_caps.maxPrimitiveCount = value;
+
+    GLint extensions = 0;
+    gl.glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const GLubyte* e = gl.glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (e == nullptr) continue;
+        const char* name = reinterpret_cast<const char*>(e);
+        GLint kb[4] = {0, 0, 0, 0};
+        if (std::strcmp(name, "GL_NVX_gpu_memory_info") == 0) {
+            gl.glGetIntegerv(0x9048, kb);  // total available memory, KB
+        } else if (std::strcmp(name, "GL_ATI_meminfo") == 0) {
+            gl.glGetIntegerv(0x87FC, kb);  // free texture memory, KB
+        } else {
+            continue;
+        }
+        if (kb[0] > 0) m_videoMemoryMB = kb[0] / 1024;
+    }
+    gl.glGetError();
+}
+
+void GlDevice::driverVersion(unsigned (&parts)[4]) const {
+    int found = 0;
+    const char* s = m_version.c_str();
+    while (*s && found < 4) {
+        if (std::isdigit(static_cast<unsigned char>(*s))) {
+            unsigned value = 0;
+            while (std::isdigit(static_cast<unsigned char>(*s))) {
+                value = value * 10u + static_cast<unsigned>(*s - '0');
+                ++s;
+            }
+            parts[found++] = value;
+        } else {
+            ++s;
+        }
+    }
+    for (; found < 4; ++found) parts[found] = 0;
+}
+
+bool GlDevice::desktopMode(DisplayMode& mode) const {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+    mode = {m.w, m.h, m.refresh_rate, sdlFormatTag(m.format)};
+    return true;
+}
+
+void GlDevice::displayModes(std::vector<DisplayMode>& modes) const {
+    modes.clear();
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) == 0) {
+            modes.push_back({m.w, m.h, m.refresh_rate, sdlFormatTag(m.format)});
+        }
+    }
+}
+
+bool GlDevice::currentMode(DisplayMode& mode) const {
+    SDL_DisplayMode m{};
+    if (SDL_GetCurrentDisplayMode(0, &m) != 0) return false;
+    mode = {m.w, m.h, m.refresh_rate, sdlFormatTag(m.format)};
+    return true;
+}
+
+bool GlDevice::reset(const PresentParams& params) {
+    makeCurrent();
+    m_fullScreen = params.fullScreen;
+    if (SDL_GL_SetSwapInterval(params.swapInterval) != 0) {
+        m_lastError = std::string("swap interval refused: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void GlDevice::beginFrame() {
+    makeCurrent();
+}
+
+void GlDevice::setClip(int x, int y, int width, int height) {
+    // Only what lies on the back buffer; an empty clip draws nothing.
+    const int x0 = std::clamp(x, 0, m_width), y0 = std::clamp(y, 0, m_height);
+    const int x1 = std::clamp(x + std::max(width, 0), 0, m_width);
+    const int y1 = std::clamp(y + std::max(height, 0), 0, m_height);
+    m_clip = {x0, y0, x1 - x0, y1 - y0};
+}
+
+Command& GlDevice::pushCommand(Kind kind) {
+    if (static_cast<int>(m_commands.size()) >= kMaxCommands) submit();
+    Command& c = m_commands.emplace_back();
+    c.kind = kind;
+    c.blend = m_blend;
+    c.op = m_op;
+    c.filter = m_filter;
+    c.clip = m_clip;
+    c.first = static_cast<int>(m_vertices.size());
+    return c;
+}
+
+void GlDevice::clear(uint32_t argb) {
+    if (m_clip.w <= 0 || m_clip.h <= 0) return;
+    pushCommand(Kind::Clear).color = argb;
+}
+
+void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
+    if (texture == nullptr || texture->handle == 0 || m_clip.w <= 0 || m_clip.h <= 0) return;
+    if (static_cast<int>(m_vertices.size()) + 4 > kMaxVertices) submit();
+
+    Command* run = m_commands.empty() ? nullptr : &m_commands.back();
+    if (run == nullptr || run->kind != Kind::Sprites || run->texture != texture || run->blend != m_blend ||
+        run->op != m_op || run->filter != m_filter || !(run->clip == m_clip) || run->count >= kMaxQuads) {
+        run = &pushCommand(Kind::Sprites);
+        run->texture = texture;
+    }
+    ++run->count;
+
+    // Scale, turn about the centre, move by the translation.
+    const float w = s.srcWidth * s.scaleX, h = s.srcHeight * s.scaleY;
+    const float c = std::cos(s.angle), sn = std::sin(s.angle);
+    const float iw = 1.0f / static_cast<float>(texture->width), ih = 1.0f / static_cast<float>(texture->height);
+    const float u0 = s.srcX * iw, v0 = s.srcY * ih;
+    const float u1 = (s.srcX + s.srcWidth) * iw, v1 = (s.srcY + s.srcHeight) * ih;
+    const float cornerX[4] = {0.0f, w, 0.0f, w};
+    const float cornerY[4] = {0.0f, 0.0f, h, h};
+    const float us[4] = {u0, u1, u0, u1};
+    const float vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) {
+        float x = cornerX[i], y = cornerY[i];
+        if (s.angle != 0.0f) {
+            const float dx = x - s.centerX, dy = y - s.centerY;
+            x = s.centerX + dx * c + dy * sn;
+            y = s.centerY - dx * sn + dy * c;
+        }
+        m_vertices.push_back({x + s.x, y + s.y, us[i], vs[i], s.color});
+    }
+}
+
+void GlDevice::drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) {
+    const int n = primitiveVertexCount(type, primitiveCount);
+    if (vertices == nullptr || n <= 0 || n > MAX_PRIMITIVE_VERTICES || m_clip.w <= 0 || m_clip.h <= 0) return;
+    if (static_cast<int>(m_vertices.size()) + n > kMaxVertices) submit();
+    Command& c = pushCommand(Kind::Primitive);
+    switch (type) {
+        case Primitive::LineList:
+            c.mode = GL_LINES;
+            break;
+        case Primitive::LineStrip:
+            c.mode = GL_LINE_STRIP;
+            break;
+        case Primitive::TriangleStrip:
+            c.mode = GL_TRIANGLE_STRIP;
+            break;
+        case Primitive::TriangleFan:
+            c.mode = GL_TRIANGLE_FAN;
+            break;
+    }
+    c.lineOffset = type == Primitive::LineList || type == Primitive::LineStrip;
+    c.count = n;
+    for (int i = 0; i < n; ++i) {
+        m_vertices.push_back({vertices[i].x, vertices[i].y, 0.0f, 0.0f, vertices[i].color});
+    }
+}
+
+void GlDevice::applyClip(const Clip& clip) {
+    if (clip == m_glClip) return;
+    // GL counts rows from the bottom.
+    gl.glScissor(clip.x, m_height - (clip.y + clip.h), clip.w, clip.h);
+    m_glClip = clip;
+}
+
+void GlDevice::bindTexture(GLuint name) {
+    if (name == m_glTexture) return;
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    m_glTexture = name;
+}
+
+void GlDevice::applyState(const Command& c) {
+    applyClip(c.clip);
+    if (c.blend != m_glBlend) {
+        gl.glBlendFuncSeparate(GL_SRC_ALPHA, c.blend == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        m_glBlend = c.blend;
+    }
+    const int mode = c.kind == Kind::Primitive ? kModeUntextured : c.op;
+    if (mode != m_glMode) {
+        gl.glUniform1i(m_uMode, mode);
+        m_glMode = mode;
+    }
+    const int offset = c.lineOffset ? 1 : 0;
+    if (offset != m_glOffset) {
+        // Line ends on pixel centres, so that outlines cover exactly their pixels.
+        gl.glUniform2f(m_uOffset, offset ? 0.5f : 0.0f, offset ? 0.5f : 0.0f);
+        m_glOffset = offset;
+    }
+    if (c.kind == Kind::Sprites) {
+        const int filter = c.filter ? 1 : 0;
+        if (filter != m_glFilter) {
+            gl.glBindSampler(0, m_samplers[filter]);
+            m_glFilter = filter;
+        }
+        bindTexture(c.texture->handle);
+    }
+}
+
+void GlDevice::submit() {
+    if (m_commands.empty()) return;
+    makeCurrent();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    if (!m_vertices.empty()) {
+        gl.glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
+                        m_vertices.data(), GL_STREAM_DRAW);
+    }
+    for (const Command& c : m_commands) {
+        if (c.clip.w <= 0 || c.clip.h <= 0) continue;
+        if (c.kind == Kind::Clear) {
+            applyClip(c.clip);
+            gl.glClearColor(static_cast<float>((c.color >> 16) & 0xFF) / 255.0f,
+                            static_cast<float>((c.color >> 8) & 0xFF) / 255.0f,
+                            static_cast<float>(c.color & 0xFF) / 255.0f,
+                            static_cast<float>((c.color >> 24) & 0xFF) / 255.0f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            continue;
+        }
+        applyState(c);
+        ++m_drawCalls;
+        if (c.kind == Kind::Sprites) {
+            gl.glDrawElementsBaseVertex(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT, nullptr, c.first);
+        } else {
+            gl.glDrawArrays(c.mode, c.first, c.count);
+        }
+    }
+    m_commands.clear();
+    m_vertices.clear();
+}
+
+void GlDevice::present() {
+    makeCurrent();
+    submit();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    int px = 0, py = 0, pw = dw, ph = dh;
+    if (m_fullScreen) {
+        fitPicture(dw, dh, m_width, m_height, px, py, pw, ph);
+    }
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    gl.glBlitFramebuffer(0, 0, m_width, m_height, px, dh - (py + ph), px + pw, dh - py, GL_COLOR_BUFFER_BIT,
+                         GL_LINEAR);
+    gl.glEnable(GL_SCISSOR_TEST);
+    m_lastFrameDrawCalls = m_drawCalls + 1;  // and the blit
+    m_drawCalls = 0;
+    SDL_GL_SwapWindow(m_window.sdlWindow());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+}
+
+void GlDevice::finish() {
+    makeCurrent();
+    submit();
+    gl.glFinish();
+}
+
+bool GlDevice::readPixels(int x, int y, int width, int height, uint32_t* argb) {
+    if (argb == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > m_width ||
+        y + height > m_height) {
+        m_lastError = "rectangle outside the back buffer";
+        return false;
+    }
+    makeCurrent();
+    submit();
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glReadPixels(x, m_height - (y + height), width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        m_lastError = "read-back failed";
+        return false;
+    }
+    // GL hands the rows bottom-up.
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(argb + static_cast<std::size_t>(top) * static_cast<std::size_t>(width),
+                         argb + static_cast<std::size_t>(top + 1) * static_cast<std::size_t>(width),
+                         argb + static_cast<std::size_t>(bottom) * static_cast<std::size_t>(width));
+    }
+    return true;
+}
+
+Texture* GlDevice::createTexture(int width, int height, int format) {
+    if (width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize) {
+        m_lastError = "texture size " + std::to_string(width) + "x" + std::to_string(height) + " not supported";
+        return nullptr;
+    }
+    makeCurrent();
+    auto texture = std::make_unique<Texture>();
+    texture->width = width;
+    texture->height = height;
+    texture->format = format;
+    texture->bytesPerPixel = textureBytesPerPixel(format);
+    texture->pitch = width * texture->bytesPerPixel;
+    texture->pixels.assign(static_cast<std::size_t>(texture->pitch) * static_cast<std::size_t>(height), 0);
+
+    const GlFormat f = glFormatOf(format);
+    GLuint name = 0;
+    gl.glGenTextures(1, &name);
+    bindTexture(name);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (format == FORMAT_X8R8G8B8) {
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);  // the fourth byte is not alpha
+    }
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, texture->bytesPerPixel == 2 ? 2 : 4);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, texture->pixels.data());
+    if (gl.glGetError() != GL_NO_ERROR) {
+        bindTexture(0);
+        gl.glDeleteTextures(1, &name);
+        m_lastError = "texture creation failed";
+        return nullptr;
+    }
+    texture->handle = name;
+    return texture.release();
+}
+
+bool GlDevice::uploadTexture(Texture* texture, int x, int y, int width, int height) {
+    if (texture == nullptr || texture->handle == 0 || x < 0 || y < 0 || width < 0 || height < 0 ||
+        x + width > texture->width || y + height > texture->height) {
+        m_lastError = "rectangle outside the texture";
+        return false;
+    }
+    if (width == 0 || height == 0) return true;
+    makeCurrent();
+    submit();  // draws queued before keep the old pixels
+    const GlFormat f = glFormatOf(texture->format);
+    bindTexture(texture->handle);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, texture->bytesPerPixel == 2 ? 2 : 4);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width);
+    const uint8_t* start = texture->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(texture->pitch) +
+                           static_cast<std::size_t>(x) * static_cast<std::size_t>(texture->bytesPerPixel);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, f.type, start);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        m_lastError = "texture upload failed";
+        return false;
+    }
+    return true;
+}
+
+void GlDevice::releaseTexture(Texture* texture) {
+    if (texture == nullptr) return;
+    makeCurrent();
+    submit();
+    if (texture->handle != 0) {
+        if (m_glTexture == texture->handle) bindTexture(0);
+        const GLuint name = texture->handle;
+        gl.glDeleteTextures(1, &name);
+    }
+    delete texture;
+}
+
+std::unique_ptr<TextFont> GlDevice::createFont(const FontDesc& desc) {
+    return createTextFont(*this, desc, m_lastError);
+}
+
+}  // namespace
+
+void prepareGlWindow() {
+    static bool libraryHeld = false;
+    if (!libraryHeld) {
+        // Held for the whole run: the driver is loaded once, not again for every window.
+        libraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+std::unique_ptr<RenderDevice> createGlDevice(Window& window, int width, int height, DeviceError& error,
+                                             std::string& reason) {
+    error = DeviceError::None;
+    reason.clear();
+    auto device = std::make_unique<GlDevice>(window, width, height);
+    if (!device->create(error, reason)) {
+        return nullptr;
+    }
+    return device;
+}
+
+}  // namespace platform

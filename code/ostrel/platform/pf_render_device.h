@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Pixel format tags of textures and display modes, numbered as the engine's image code numbers them.
+enum : int {
+    FORMAT_UNKNOWN = 0,
+    FORMAT_R8G8B8 = 20,
+    FORMAT_A8R8G8B8 = 21,
+    FORMAT_X8R8G8B8 = 22,
+    FORMAT_R5G6B5 = 23,
+    FORMAT_X1R5G5B5 = 24,
+    FORMAT_A1R5G5B5 = 25,
+    FORMAT_A4R4G4B4 = 26,
+};
+
+// Bytes per pixel of a texture in the format: 2 for the three packed 16-bit tags, else 4 (8888).
+int textureBytesPerPixel(int format);
+
+// A texture: its size, format tag and the CPU copy of its pixels (rows top-down, `pitch` bytes
+// each, little-endian pixels of the tag's layout). Changing the copy shows nothing until the
+// rectangle is uploaded (RenderDevice::uploadTexture).
+struct Texture {
+    int width = 0;
+    int height = 0;
+    int format = FORMAT_UNKNOWN;
+    int bytesPerPixel = 4;
+    int pitch = 0;
+    std::vector<uint8_t> pixels;
+    uint32_t handle = 0;  // the device's own name for it
+
+    uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch); }
+};
+
+// One sprite: the source rectangle of the texture, scaled, turned about the centre (in scaled
+// pixels) by angle radians (positive turns counter-clockwise on screen) and moved by (x, y).
+struct SpriteDraw {
+    float srcX = 0.0f, srcY = 0.0f, srcWidth = 0.0f, srcHeight = 0.0f;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    float centerX = 0.0f, centerY = 0.0f;
+    float angle = 0.0f;
+    float x = 0.0f, y = 0.0f;
+    uint32_t color = 0xFFFFFFFF;  // ARGB
+};
+
+// The vertex of untextured primitives: position, z and rhw (unused), ARGB colour, u and v (unused).
+struct PrimVertex {
+    float x = 0.0f, y = 0.0f, z = 0.0f, rhw = 1.0f;
+    uint32_t color = 0xFFFFFFFF;
+    float u = 0.0f, v = 0.0f;
+};
+static_assert(sizeof(PrimVertex) == 28, "primitive vertices are 28 bytes");
+
+enum class Primitive : uint8_t { LineList, LineStrip, TriangleStrip, TriangleFan };
+
+// Most vertices of one primitive draw.
+inline constexpr int MAX_PRIMITIVE_VERTICES = 400;
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;  // Hz, 0 when unknown
+    int format = FORMAT_UNKNOWN;
+};
+
+struct DeviceCaps {
+    int maxTextureSize = 0;
+    int maxPrimitiveCount = 0;
+    bool swapControl = true;  // the swap interval can be chosen
+};
+
+// How frames are shown: in the window or over the whole desktop, and the swap interval.
+struct PresentParams {
+    bool fullScreen = false;
+    int swapInterval = 0;
+};
+
+enum class DeviceState { Usable, Lost, NotReset, DriverInternalError };
+
+// A font face at one size: draws one UTF-16 line through the device's sprite path.
+struct FontDesc {
+    int height = 0;  // negative: character height in pixels, positive: cell height
+    int weight = 400;
+    bool italic = false;
+    int charSet = 0;
+    std::string faceName;
+};
+
+class TextFont {
+public:
+    virtual ~TextFont() = default;
+    // Draws the line at the top of the rectangle, left-aligned or centred; the device's blend,
+    // colour operation and filter are kept as they were.
+    virtual void draw(const char16_t* text, std::size_t length, int x, int y, int width, int height, uint32_t argb,
+                      bool centred) = 0;
+    virtual int measure(const char16_t* text, std::size_t length) const = 0;
+    virtual int lineHeight() const = 0;
+};
+
+// The drawing device the graphics server works on. Everything is drawn into a back buffer at the
+// logical size, in its pixels (origin top left, y down); present shows it in the window.
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    // Adapter identity and what it can do.
+    virtual std::string adapterName() const = 0;
+    virtual std::string driverName() const = 0;
+    virtual void driverVersion(unsigned (&parts)[4]) const = 0;
+    virtual int videoMemoryMB() const = 0;
+    virtual DeviceCaps caps() const = 0;
+
+    // Display modes of the main display.
+    virtual bool desktopMode(DisplayMode& mode) const = 0;
+    virtual void displayModes(std::vector<DisplayMode>& modes) const = 0;
+    virtual bool currentMode(DisplayMode& mode) const = 0;
+
+    virtual DeviceState testState() = 0;
+    // Applies new present parameters; false (with lastError) when refused.
+    virtual bool reset(const PresentParams& params) = 0;
+
+    // Frame: beginFrame before the first draw, present at the end.
+    virtual void beginFrame() = 0;
+    virtual void present() = 0;
+    // Waits until the device has done every queued command.
+    virtual void finish() = 0;
+
+    // State. Blend 0 normal, 1 additive; colour operation 0..4; clip in back-buffer pixels.
+    virtual void setBlend(int blend) = 0;
+    virtual void setColorOp(int op) = 0;
+    virtual void setFilter(bool linear) = 0;
+    virtual void setClip(int x, int y, int width, int height) = 0;
+    virtual int blend() const = 0;
+    virtual int colorOp() const = 0;
+    virtual bool filter() const = 0;
+
+    // Fills the clip rectangle with the colour (ARGB).
+    virtual void clear(uint32_t argb) = 0;
+    virtual void drawSprite(const Texture* texture, const SpriteDraw& sprite) = 0;
+    // primitiveCount lines or triangles of the given kind from the vertices (at most 400 vertices).
+    virtual void drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) = 0;
+    // Reads back a rectangle of the back buffer as ARGB pixels, rows top-down.
+    virtual bool readPixels(int x, int y, int width, int height, uint32_t* argb) = 0;
+
+    // Textures: created with a zero-filled copy (null when the size or format is refused),
+    // a rectangle of the copy sent to the device, released.
+    virtual Texture* createTexture(int width, int height, int format) = 0;
+    virtual bool uploadTexture(Texture* texture, int x, int y, int width, int height) = 0;
+    virtual void releaseTexture(Texture* texture) = 0;
+
+    // A text font for the description; null with lastError when none can be made.
+    virtual std::unique_ptr<TextFont> createFont(const FontDesc& desc) = 0;
+
+    // Draw calls sent to the device for the last presented frame (0 when the device does not count).
+    virtual int frameDrawCalls() const { return 0; }
+
+    // The reason of the last failure.
+    const char* lastError() const { return m_lastError.c_str(); }
+
+protected:
+    std::string m_lastError;
+};
+
+// Number of lines or triangles of a primitive draw: vertices it reads.
+int primitiveVertexCount(Primitive type, int primitiveCount);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "util/a_include_guard.h"
+
+class aStringList;
+
+// Sectioned key/value settings files:
+//     ; comment
+//     #include "gamedata:common.ini"
+//     [Section]
+//     key = value ; comment
+// The whole file (with its includes) is read into memory; lookups work on a current section and take
+// the first match, names compared exactly. Nothing is ever written back: the setters change only the
+// copy in memory.
+class aOptionsFile {
+public:
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keys;
+    };
+
+    aOptionsFile() = default;
+    explicit aOptionsFile(const char* path) { load(path); }
+    ~aOptionsFile() = default;
+
+    // Reads the file (virtual path) with its includes; the first section becomes current. A missing
+    // file leaves the object empty.
+    void load(const char* path);
+    // The same for a text in memory; `name` stands for its path in messages. Includes come from files.
+    void loadFromMemory(const char* text, std::size_t length, const char* name);
+    void clear();
+    void addSection(std::string_view name);
+
+    // Sections.
+    bool selectSection(std::string_view name);
+    void firstSection();
+    void nextSection();
+    bool isSectionEnd() const { return m_section >= m_sections.size(); }
+    std::string getSectionName() const;
+
+    // Keys of the current section.
+    bool firstKey();
+    bool nextKey();
+    bool isKeyEnd() const;
+    std::string getKeyName() const;
+    std::string getKeyValue() const;
+    bool hasKey(std::string_view key) const;
+    // Some section of that name (any of them) holds the key.
+    bool hasSectionKey(std::string_view section, std::string_view key) const;
+
+    // Typed getters of the current section. Numbers read as the 32-bit C runtime reads them.
+    std::string getKey(std::string_view key) const;
+    std::string getKeyDef(std::string_view key, std::string_view def) const;
+    int32_t getKeyInt(std::string_view key) const;
+    int32_t getKeyIntDef(std::string_view key, int32_t def) const;
+    bool getKeyBoolDef(std::string_view key, bool def) const;
+    float GetFloat(std::string_view key, float def) const;
+    void getKeyList(std::string_view key, std::vector<std::string>& out) const;
+    void getKeyIntList(std::string_view key, std::vector<int32_t>& out) const;
+
+    // Getters of the first section of a name; the current section stays.
+    std::string getSectionKey(std::string_view section, std::string_view key) const;
+    int32_t getSectionKeyInt(std::string_view section, std::string_view key) const;
+    void getSectionKeyList(std::string_view section, std::string_view key, std::vector<std::string>& out) const;
+
+    // The items of a value separated by commas and blanks (tabs are ordinary characters).
+    static void parseList(const std::string& value, std::vector<std::string>& out);
+    static void parseIntList(const std::string& value, std::vector<int32_t>& out);
+
+    // Memory only.
+    void setKey(std::string_view key, std::string_view value);
+    void setSectionKey(std::string_view section, std::string_view key, std::string_view value);
+
+    const std::vector<Section>& sections() const { return m_sections; }
+
+private:
+    void parseFile(const char* path, bool topLevel);
+    void parseLines(const aStringList& lines, const char* path);
+    const Section* current() const { return m_section < m_sections.size() ? &m_sections[m_section] : nullptr; }
+    const std::string* findKey(std::string_view key) const;
+
+    std::vector<Section> m_sections;
+    std::size_t m_section = 0;  // == size: none
+    std::size_t m_key = 0;
+    bool m_inSection = false;
+    aIncludeGuard m_guard{"aOptionsFile"};
+};

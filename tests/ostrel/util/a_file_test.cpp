@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "file_fixture.h"
+#include "platform/pf_folders.h"
+#include "util/a_file.h"
+#include "util/a_file_server.h"
+#include "zip_writer.h"
+
+namespace fs = std::filesystem;
+
+using RootsTest = FileFixture;
+
+TEST_F(RootsTest, TranslatesVirtualPaths) {
+    m_server->setAssign("GameData", "home:GameData/");
+    m_server->setAssign("xy", "home:Two/");
+    struct Case {
+        const char* path;
+        std::string real;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"C:/x.txt", "C:/x.txt", false},                        // a drive letter is no root
+        {"c:\\x.txt", "c:/x.txt", false},                       // '\\' reads as '/'
+        {"xy:a.txt", m_home + "Two/a.txt", false},              // a two-letter root
+        {"gamedata:a\\b.txt", m_home + "GameData/a/b.txt", false},  // names without regard to case
+        {"GAMEDATA:a", m_home + "GameData/a", false},
+        {"nowhere:a.txt", "nowhere:a.txt", true},               // unknown: unchanged, logged
+        {"plain/a.txt", "plain/a.txt", false},
+        {"/real/a:b.txt", "/real/a:b.txt", false},              // a real path may hold a colon
+    };
+    for (const Case& c : cases) {
+        m_log.clear();
+        EXPECT_EQ(m_server->manglePath(c.path), c.real) << c.path;
+        EXPECT_EQ(m_log.find("not valid!") != std::string::npos, c.logged) << c.path;
+    }
+
+    m_log.clear();
+    m_server->setAssign("x", "home:One/");  // one letter: never a root
+    EXPECT_NE(m_log.find("aFileServer::setAssign(x) less than 2 chars, ignored"), std::string::npos);
+    EXPECT_EQ(m_server->manglePath("x:a"), "x:a");
+
+    m_server->setAssign("HOME", "/elsewhere/");
+    EXPECT_NE(m_log.find("aFileServer::setAssign(HOME) override failed!"), std::string::npos);
+    EXPECT_EQ(m_server->getAssign("home"), m_home);
+
+    // A root defined through another keeps its first resolution.
+    m_server->setAssign("images", "gamedata:Images/");
+    m_server->setAssign("gamedata", "home:Other/");
+    EXPECT_EQ(m_server->manglePath("images:a.png"), m_home + "GameData/Images/a.png");
+
+    EXPECT_EQ(file_getExt("a.b/c"), "");
+    EXPECT_EQ(file_getExt("c.tar.gz"), "gz");
+    EXPECT_EQ(file_getName("xy:d\\e.txt"), "e.txt");
+    EXPECT_EQ(file_getPath("xy:d\\e.txt"), m_home + "Two/d/");
+}
+
+TEST_F(RootsTest, SpecialFoldersAreRealFolders) {
+    // Every special root is stored resolved: an absolute folder, never "temp:..." or a relative path.
+    for (const char* root : {"temp", "userappdata", "userprof", "userdocs", "usermusic", "uservideo", "userdesktop",
+                             "userstart", "userprogs", "alldocs", "allmusic", "allvideo", "allstart", "allprogs",
+                             "allappdata"}) {
+        const std::string folder = m_server->getAssign(root);
+        ASSERT_FALSE(folder.empty()) << root;
+        EXPECT_EQ(folder.front(), '/') << root;
+        EXPECT_EQ(folder.back(), '/') << root;
+        EXPECT_EQ(folder.find(':'), std::string::npos) << root;
+    }
+    EXPECT_EQ(m_server->getAssign("userprof"), platform::dataHome());
+    EXPECT_EQ(m_server->manglePath("userprof:Saved Games/"), platform::dataHome() + "Saved Games/");
+    EXPECT_EQ(m_server->getAssign("userprogs"), platform::dataHome() + "applications/");
+}
+
+TEST_F(RootsTest, FindsFilesWhateverTheirCaseAndSeparators) {
+    put("GameData/Rooms/Hall/Room.ini", "hall");
+    m_server->setAssign("gamedata", "home:gamedata/");
+    EXPECT_EQ(read("gamedata:ROOMS\\hall\\room.INI"), "hall");
+    EXPECT_TRUE(file_existsOnDisk("GameData:rooms/HALL/"));
+    EXPECT_TRUE(file_dirExistsOnDisk("gamedata:rooms\\hall\\"));
+    EXPECT_FALSE(file_dirExistsOnDisk("gamedata:rooms/hall/room.ini"));
+
+    // The exact name wins over others that differ in case only; else the first in byte order.
+    put("Pick/abc.txt", "lower");
+    put("Pick/ABC.txt", "upper");
+    put("Pick/Abc.txt", "mixed");
+    EXPECT_EQ(read("home:Pick/abc.txt"), "lower");
+    EXPECT_EQ(read("home:Pick/aBC.txt"), "upper");  // "ABC" < "Abc" < "abc"
+
+    // A long path works.
+    std::string deep;
+    while (deep.size() < 300) {
+        deep += "Folder_With_A_Long_Name/";
+    }
+    put(deep + "f.txt", "deep");
+    std::string asked = deep;
+    for (char& c : asked) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(read(("home:" + asked + "F.TXT").c_str()), "deep");
+}
+
+TEST_F(RootsTest, WritesAreSeenAfterAFailedLookUp) {
+    put("Data/old.txt", "x");
+    EXPECT_FALSE(file_exists("home:data/new.txt"));  // the folder's listing is cached now
+    EXPECT_EQ(m_log.find("Error open file"), std::string::npos);
+    ASSERT_TRUE(file_writeFull("home:DATA/new.txt", "fresh", 5));
+    EXPECT_TRUE(fs::exists(m_home + "Data/new.txt"));  // written into the folder as the disk spells it
+    EXPECT_EQ(read("home:data/NEW.txt"), "fresh");
+    // A file made by others after the listing was read is found under its exact name.
+    std::ofstream(m_home + "Data/outside.txt") << "out";
+    EXPECT_EQ(read("home:Data/outside.txt"), "out");
+    // An existing file in another case is replaced, not doubled.
+    ASSERT_TRUE(file_writeFull("home:data/OLD.TXT", "y", 1));
+    EXPECT_EQ(read("home:Data/old.txt"), "y");
+    EXPECT_FALSE(fs::exists(m_home + "Data/OLD.TXT"));
+
+    ASSERT_TRUE(m_server->deleteFile("home:data/new.TXT"));
+    EXPECT_FALSE(file_exists("home:data/new.txt"));
+    m_log.clear();
+    EXPECT_FALSE(m_server->deleteFile("home:data/new.txt"));
+    EXPECT_NE(m_log.find("aFileServer::deleteFile(home:data/new.txt) failed!"), std::string::npos);
+}
+
+TEST_F(RootsTest, DataPathsStayInsideTheGameFolders) {
+    struct Case {
+        const char* path;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"gamedata:Scripts/common.ini", true}, {"gamedata:a..b/c.ini", true}, {"relative/x.ini", true},
+        {"gamedata:../x.ini", false},          {"gamedata:a/../../x", false}, {"gamedata:a\\..\\x", false},
+        {"gamedata:/etc/passwd", false},       {"gamedata:\\x.ini", false},   {"/etc/passwd", false},
+        {"C:\\x.ini", false},                  {"..", false},
+    };
+    for (const Case& c : cases) {
+        m_log.clear();
+        EXPECT_EQ(file_isSafeDataPath(c.path), c.safe) << c.path;
+        EXPECT_EQ(m_log.empty(), c.safe) << c.path;
+    }
+}
+
+TEST_F(RootsTest, MakeDirReportsWhatIsOnDisk) {
+    EXPECT_TRUE(m_server->makeDir("home:a/b/c/"));
+    EXPECT_TRUE(fs::is_directory(m_home + "a/b/c"));
+    EXPECT_TRUE(m_server->makeDir("home:A/B/d"));  // existing folders are used in their own case
+    EXPECT_TRUE(fs::is_directory(m_home + "a/b/d"));
+    EXPECT_FALSE(fs::exists(m_home + "A"));
+
+    put("file", "x");
+    m_log.clear();
+    EXPECT_FALSE(m_server->makeDir("home:file/sub"));
+    EXPECT_NE(m_log.find("aFileServer::makeDir("), std::string::npos);
+    EXPECT_FALSE(m_server->makeDir("home:file"));
+    EXPECT_TRUE(m_server->dirExists("home:a/b/c"));
+    EXPECT_FALSE(m_server->dirExists("home:file"));
+}
+
+TEST_F(RootsTest, CopiesLiveInAPrivateFolderAndGoWithTheServer) {
+    put("GameData/Video/intro.ogv", "first");
+    put("GameData/Other/intro.ogv", "second");
+    m_server->setAssign("gamedata", "home:GameData/");
+    const std::string folder = m_server->getPrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(m_server->getAssign("temp"), folder);
+
+    const std::string copy = m_server->getRealPath("gamedata:video/INTRO.ogv");
+    EXPECT_EQ(copy, folder + "INTRO.ogv");
+    EXPECT_EQ(m_server->getRealPath("gamedata:Other/intro.ogv"), m_server->getRealPath("gamedata:Other/intro.ogv"));
+    std::ifstream in(copy);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "first");
+    EXPECT_EQ(m_server->getRealPath("gamedata:missing.ogv"), "");
+
+    // A copy left on disk by an earlier run is never served: a new server has its own folder.
+    put("GameData/Video/intro.ogv", "changed");
+    {
+        aFileServer next;
+        next.setHome(m_home);
+        next.setAssign("gamedata", "home:GameData/");
+        const std::string fresh = next.getRealPath("gamedata:Video/intro.ogv");
+        ASSERT_FALSE(fresh.empty());
+        EXPECT_NE(fresh, copy);
+        std::ifstream again(fresh);
+        std::string changed((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(changed, "changed");
+        EXPECT_TRUE(fs::exists(copy));
+    }
+    m_server.reset();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+class ArchiveTest : public FileFixture {
+protected:
+    void SetUp() override {
+        FileFixture::SetUp();
+        m_server->setAssign("gamedata", "home:GameData/");
+        m_server->setAssign("images", "gamedata:Images/");
+        fs::create_directories(m_home + "GameData");
+    }
+    void zip(const std::string& relative, const std::vector<ziptest::Member>& members) {
+        ziptest::write(m_home + relative, members);
+        file_forgetDiskCache();
+    }
+};
+
+TEST_F(ArchiveTest, ReadsMembersOfArchivesStandingForFolders) {
+    const std::string big(5000, 'z');
+    zip("GameData/images.PAK", {{"menu/back.png", "packed", true}, {"Menu/Stored.txt", "plain", false},
+                                {"menu/big.bin", big, true}});
+    EXPECT_EQ(read("images:menu/back.png"), "packed");
+    EXPECT_EQ(read("Images:MENU\\BACK.PNG"), "packed");
+    EXPECT_EQ(read("images:menu/stored.txt"), "plain");
+    EXPECT_TRUE(file_exists("images:menu/back.png"));
+    EXPECT_FALSE(file_existsOnDisk("images:menu/back.png"));
+    EXPECT_TRUE(file_dirExists("images:Menu/"));
+    EXPECT_TRUE(file_dirExists("images:"));
+    EXPECT_FALSE(file_dirExists("images:nothing/"));
+    // A member weighs its own size, not the archive's.
+    EXPECT_EQ(file_getSize("images:menu/big.bin"), big.size());
+    EXPECT_EQ(read("images:menu/big.bin"), big);
+
+    aFileBuffer buffer("images:menu/back.png");
+    ASSERT_TRUE(buffer.ownsData());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize()), "packed");
+
+    // A file on disk wins over the archive.
+    put("GameData/Images/menu/back.png", "disk");
+    EXPECT_EQ(read("images:menu/back.png"), "disk");
+
+    m_log.clear();
+    EXPECT_EQ(read("images:menu/none.png"), "");
+    EXPECT_NE(m_log.find("file_readFullAndMalloc. Error open file: images:menu/none.png"), std::string::npos);
+    EXPECT_EQ(file_getSize("images:menu/none.png"), 0u);
+}
+
+TEST_F(ArchiveTest, CachedArchiveStandsOnlyForItsOwnFolder) {
+    zip("GameData/Images.pak", {{"a.txt", "one", true}});
+    zip("GameData/Images2.pak", {{"a.txt", "two", true}, {"b.txt", "bee", true}});
+    EXPECT_EQ(read("gamedata:Images/a.txt"), "one");  // Images.pak is cached now
+    EXPECT_EQ(read("gamedata:Images2/a.txt"), "two");
+    EXPECT_EQ(read("gamedata:Images2/b.txt"), "bee");
+    EXPECT_EQ(read("gamedata:Images/b.txt"), "");
+}
+
+TEST_F(ArchiveTest, NoArchiveOutsideTheGameFolder) {
+    // An archive beside the game folder, named after it, would answer every missing file.
+    ziptest::write(m_root + "Game.zip", {{"GameData/secret.txt", "outside", true}, {"x.txt", "x", true}});
+    ziptest::write(m_root + "game.pak", {{"GameData/secret.txt", "outside", true}});
+    file_forgetDiskCache();
+    EXPECT_EQ(read("gamedata:secret.txt"), "");
+    EXPECT_EQ(read("home:x.txt"), "");
+    EXPECT_FALSE(file_exists((m_root + "Game/x.txt").c_str()));
+    // An archive inside the game folder standing for GameData works.
+    zip("GameData.zip", {{"secret.txt", "inside", true}});
+    EXPECT_EQ(read("gamedata:secret.txt"), "inside");
+}
+
+TEST_F(ArchiveTest, DamagedArchiveFailsQuietly) {
+    put("GameData/Broken.zip", "PK this is no archive");
+    m_log.clear();
+    EXPECT_EQ(read("gamedata:Broken/a.txt"), "");
+    EXPECT_NE(m_log.find("Damaged archive"), std::string::npos);
+    EXPECT_NE(m_log.find("Error open file"), std::string::npos);
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "file_fixture.h"
+#include "util/a_options_file.h"
+
+namespace {
+
+aOptionsFile parse(const std::string& text) {
+    aOptionsFile file;
+    file.loadFromMemory(text.data(), text.size(), "memory");
+    return file;
+}
+
+}  // namespace
+
+TEST(OptionsFileTest, KeyLines) {
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"key=value", "key", "value"},
+        {"key==value", "key", "value"},
+        {"key", "key", ""},
+        {"key = value ; c", "key", "value "},
+        {"\tkey = v", "\tkey", "v"},
+        {"a = b = c", "a", "b = c"},
+        {"   k=v\t", "k", "v\t"},
+        {"k=;all comment", "k", ""},
+        {"#define x", "#define", "x"},  // only "#include" is a directive
+    };
+    for (const Case& c : cases) {
+        const aOptionsFile file = parse(std::string("[S]\n") + c.line + "\n");
+        ASSERT_EQ(file.sections().size(), 1u) << c.line;
+        ASSERT_EQ(file.sections()[0].keys.size(), 1u) << c.line;
+        EXPECT_EQ(file.sections()[0].keys[0].first, c.key) << c.line;
+        EXPECT_EQ(file.sections()[0].keys[0].second, c.value) << c.line;
+    }
+    const aOptionsFile skipped = parse("[S]\n; comment\n    \n  ;x\n[T] trailing\n[U\n");
+    ASSERT_EQ(skipped.sections().size(), 3u);
+    EXPECT_TRUE(skipped.sections()[0].keys.empty());
+    EXPECT_EQ(skipped.sections()[1].name, "T");
+    EXPECT_EQ(skipped.sections()[2].name, "U");
+}
+
+TEST(OptionsFileTest, SectionsAndTypedGetters) {
+    std::string log;
+    log_setCapture(&log);
+    aOptionsFile file = parse(
+        "[Main]\nname = Hall\ncount = 3000000000\nflag = 0\non = 2\nf = 2.5\nlist = a, b,,c\nints = 1,-2 x\n"
+        "[Dup]\nk = first\n[Dup]\nk = second\nonly = here\n");
+    EXPECT_EQ(file.getSectionName(), "Main");  // the first section is current after a load
+    EXPECT_EQ(file.getKey("name"), "Hall");
+    EXPECT_EQ(file.getKeyInt("count"), 2147483647);
+    EXPECT_FALSE(file.getKeyBoolDef("flag", true));
+    EXPECT_TRUE(file.getKeyBoolDef("on", false));
+    EXPECT_TRUE(file.getKeyBoolDef("none", true));
+    EXPECT_EQ(file.getKeyIntDef("none", -4), -4);
+    EXPECT_FLOAT_EQ(file.GetFloat("f", 0.0f), 2.5f);
+    EXPECT_EQ(file.getKeyDef("none", "def"), "def");
+    std::vector<std::string> items;
+    file.getKeyList("list", items);
+    EXPECT_EQ(items, (std::vector<std::string>{"a", "b", "c"}));
+    std::vector<int32_t> ints;
+    file.getKeyIntList("ints", ints);
+    EXPECT_EQ(ints, (std::vector<int32_t>{1, -2, 0}));
+    EXPECT_TRUE(log.empty());
+
+    EXPECT_EQ(file.getKey("missing"), "");
+    EXPECT_NE(log.find("aOptionsFile. Cannot find key \"missing\" in current section!"), std::string::npos);
+
+    // Two sections of one name: lookups see the first, hasSectionKey and setSectionKey both.
+    ASSERT_TRUE(file.selectSection("Dup"));
+    EXPECT_EQ(file.getKey("k"), "first");
+    EXPECT_EQ(file.getSectionKey("Dup", "k"), "first");
+    EXPECT_TRUE(file.hasSectionKey("Dup", "only"));
+    EXPECT_FALSE(file.hasKey("only"));
+    file.setSectionKey("Dup", "k", "set");
+    file.setSectionKey("Dup", "new", "n");
+    EXPECT_EQ(file.sections()[1].keys[0].second, "set");
+    EXPECT_EQ(file.sections()[2].keys[0].second, "set");
+    EXPECT_EQ(file.sections()[1].keys.back().second, "n");
+    EXPECT_EQ(file.sections()[2].keys.back().second, "n");
+
+    log.clear();
+    EXPECT_EQ(file.getSectionKey("Dup", "only"), "");
+    EXPECT_NE(log.find("aOptionsFile. Cannot find key: [Dup].only"), std::string::npos);
+    EXPECT_EQ(file.getSectionKey("No%s", "k"), "");
+    EXPECT_NE(log.find("aOptionsFile. Cannot find section: [No%s]"), std::string::npos);
+    file.setSectionKey("None", "k", "v");
+    EXPECT_NE(log.find("aOptionsFile. Cannot find section for set: None"), std::string::npos);
+    EXPECT_FALSE(file.selectSection("dup"));  // names compare exactly
+    EXPECT_EQ(file.getSectionName(), "Dup");
+
+    // Walks.
+    std::vector<std::string> names;
+    for (file.firstSection(); !file.isSectionEnd(); file.nextSection()) {
+        names.push_back(file.getSectionName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Main", "Dup", "Dup"}));
+    EXPECT_EQ(file.getSectionName(), "");
+    EXPECT_FALSE(file.firstKey());
+    EXPECT_TRUE(file.isKeyEnd());
+    log.clear();
+    EXPECT_EQ(file.getKey("k"), "");
+    file.setKey("k", "v");
+    EXPECT_NE(log.find("aOptionsFile. Error get key \"k\" from unspecified current section!"), std::string::npos);
+    EXPECT_NE(log.find("aOptionsFile. Error set key \"k\" to unspecified current section!"), std::string::npos);
+
+    file.selectSection("Main");
+    std::vector<std::string> keys;
+    for (file.firstKey(); !file.isKeyEnd(); file.nextKey()) {
+        keys.push_back(file.getKeyName() + "=" + file.getKeyValue());
+    }
+    ASSERT_EQ(keys.size(), 7u);
+    EXPECT_EQ(keys[0], "name=Hall");
+    file.setKey("name", "Attic");
+    file.setKey("added", "1");
+    EXPECT_EQ(file.getKey("name"), "Attic");
+    EXPECT_EQ(file.getKeyInt("added"), 1);
+    log_setCapture(nullptr);
+}
+
+using OptionsIncludeTest = FileFixture;
+
+TEST_F(OptionsIncludeTest, IncludesCarrySectionsBothWays) {
+    put("Data/main.ini",
+        "[Top]\na = 1\n#include \"home:Data/opens.ini\"\nc = 3\n[Next]\n#include \"home:data/KEYS.ini\"\n"
+        "#include \"home:Data/missing.ini\"\nz = 26\n");
+    put("Data/opens.ini", "b = 2\n[Opened]\n");
+    put("Data/keys.ini", "k = 11\n");
+    aOptionsFile file("home:Data/main.ini");
+    ASSERT_EQ(file.sections().size(), 3u);
+    EXPECT_EQ(file.getSectionKey("Top", "b"), "2");     // the included file continues the section
+    EXPECT_EQ(file.getSectionKey("Opened", "c"), "3");  // and the includer continues the included one
+    EXPECT_EQ(file.getSectionKey("Next", "k"), "11");
+    EXPECT_EQ(file.getSectionKey("Next", "z"), "26");   // read on after a missing include
+    EXPECT_NE(m_log.find("Error open file: home:Data/missing.ini"), std::string::npos);
+}
+
+TEST_F(OptionsIncludeTest, CyclesEndAndPathsStayInside) {
+    put("self.ini", "[S]\na = 1\n#include \"HOME:SELF.INI\"\nb = 2\n");
+    put("a.ini", "[A]\n#include \"home:b.ini\"\nx = a\n");
+    put("b.ini", "[B]\n#include \"home:a.ini\"\ny = b\n");
+    put("../outside.ini", "[Outside]\nsecret = 1\n");
+    put("escape.ini", "[E]\n#include \"home:../outside.ini\"\n#include \"/etc/hostname\"\n");
+
+    aOptionsFile self("home:self.ini");
+    EXPECT_EQ(self.getKey("b"), "2");
+    EXPECT_EQ(self.sections().size(), 1u);
+    EXPECT_NE(m_log.find("aOptionsFile. Recursive include skipped: HOME:SELF.INI"), std::string::npos);
+
+    m_log.clear();
+    aOptionsFile cycle("home:a.ini");
+    EXPECT_EQ(cycle.sections().size(), 2u);
+    EXPECT_EQ(cycle.getSectionKey("A", "x"), "");  // "x = a" follows the include of b, which opened [B]
+    EXPECT_EQ(cycle.getSectionKey("B", "x"), "a");
+    EXPECT_NE(m_log.find("Recursive include skipped: home:a.ini"), std::string::npos);
+
+    m_log.clear();
+    aOptionsFile escape("home:escape.ini");
+    EXPECT_EQ(escape.sections().size(), 1u);
+    EXPECT_FALSE(escape.hasSectionKey("Outside", "secret"));
+    EXPECT_NE(m_log.find("home:../outside.ini"), std::string::npos);
+    EXPECT_NE(m_log.find("/etc/hostname"), std::string::npos);
+}
+
+TEST_F(OptionsIncludeTest, DeepIncludesStop) {
+    for (int i = 0; i < 20; ++i) {
+        put("n" + std::to_string(i) + ".ini",
+            (i == 0 ? std::string("[S]\n") : std::string()) + "k" + std::to_string(i) + " = 1\n#include \"home:n" +
+                std::to_string(i + 1) + ".ini\"\n");
+    }
+    aOptionsFile file("home:n0.ini");
+    EXPECT_TRUE(file.hasKey("k15"));
+    EXPECT_FALSE(file.hasKey("k16"));
+    EXPECT_NE(m_log.find("aOptionsFile. Include nested too deep, skipped: home:n16.ini"), std::string::npos);
+}
+
+TEST_F(OptionsIncludeTest, KeyBeforeSectionNamesTheFileLiterally) {
+    put("Bad%sName.ini", "key = 1\n[S]\nk = v\n");
+    aOptionsFile file("home:Bad%sName.ini");
+    EXPECT_NE(m_log.find("aOptionsFile. Incorrect file: home:Bad%sName.ini"), std::string::npos);
+    EXPECT_EQ(file.getKey("k"), "v");
+    EXPECT_FALSE(file.hasSectionKey("S", "key"));
+}
