@@ -184,6 +184,14 @@ void aCurve::Move(float dx, float dy, bool all) {
     }
 }
 
+bool aCurve::LoadFile(const char* path) {
+    if (!aTrajectory::LoadFile(path)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
 void aCurve::Rebuild() {
     m_length = 0.0f;
     m_playing = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "util/a_file.h"
 #include "util/a_log.h"
 
 namespace {
@@ -312,6 +313,18 @@ bool aPathfindMap::ParseData(const uint8_t* data, std::size_t size) {
     m_stack.resize(m_count);
     m_ready = false;
     return true;
+}
+
+bool aPathfindMap::Load(const char* path) {
+    uint32_t size = 0;
+    unsigned char* data = path != nullptr && file_exists(path) ? file_readFullAndMalloc(path, size) : nullptr;
+    if (data == nullptr) {
+        log_printf("aPathfindMap: Map with name \"%s\" not find", path != nullptr ? path : "");
+        return false;
+    }
+    const bool loaded = LoadFromMemory(data, size);
+    delete[] data;
+    return loaded;
 }
 
 bool aPathfindMap::LoadFromMemory(const uint8_t* data, std::size_t size) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "util/a_file.h"
 #include "util/a_log.h"
 
 namespace a_detail {
@@ -383,4 +384,25 @@ aTrajectory::ParseResult aTrajectory::ParseDataEx(const uint8_t* buffer, std::si
 
 bool aTrajectory::ParseData(const uint8_t* buffer, std::size_t size) {
     return ParseDataEx(buffer, size) == ParseResult::Ok;
+}
+
+bool aTrajectory::SaveFile(const char* path) const {
+    std::vector<uint8_t> data(WriteData(nullptr));
+    WriteData(data.data());
+    return file_writeFull(path, data.data(), static_cast<uint32_t>(data.size()));
+}
+
+bool aTrajectory::LoadFile(const char* path) {
+    uint32_t size = 0;
+    unsigned char* data = file_readFullAndMalloc(path, size);
+    if (data == nullptr) {
+        return false;
+    }
+    const ParseResult result = ParseDataEx(data, size);
+    delete[] data;
+    if (result == ParseResult::Failed) {
+        log_printf("aTrajectory. Cannot read trajectory file: %s", path);
+        return false;
+    }
+    return true;
 }
