@@ -128,6 +128,14 @@ bool aCurve::DeletePoint(int index) {
     return true;
 }
 
+bool aCurve::RemoveLastPoint() {
+    if (!aTrajectory::RemoveLastPoint()) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
 bool aCurve::SetPoint(int index, float x, float y, bool relative, bool moveHandles) {
     if (!aTrajectory::SetPoint(index, x, y, relative, moveHandles)) {
         return false;
@@ -196,6 +204,7 @@ void aCurve::Rebuild() {
     m_length = 0.0f;
     m_playing = 0;
     m_tess.clear();
+    m_segmentEnds.clear();
     if (m_points.size() < 2) {
         return;
     }
@@ -203,9 +212,13 @@ void aCurve::Rebuild() {
         case TYPE_POLYLINE:
             for (const aTrajectoryPoint& p : m_points) {
                 Emit(p.x, p.y);
+                if (m_tess.size() > 1) {
+                    EndSegment();
+                }
             }
             if (IsClosed()) {
                 Emit(m_points[0].x, m_points[0].y);
+                EndSegment();
             }
             break;
         case TYPE_BEZIER:
@@ -238,6 +251,7 @@ void aCurve::BuildBezier() {
             subdivide(seg, t0, t1, next, prevSecond, nextSecond, out);
             prevSecond = nextSecond;
         }
+        EndSegment();
     }
 }
 
@@ -266,7 +280,26 @@ void aCurve::BuildSpline() {
         const Vec s1 = seg.second(1.0f);
         subdivide(seg, 0.0f, 0.5f, mid, s0, sm, out);
         subdivide(seg, 0.5f, 1.0f, to, sm, s1, out);
+        EndSegment();
     }
+}
+
+int aCurve::GetSegmentOfEdge(int edge) const {
+    if (edge < 0 || edge + 1 >= static_cast<int>(m_tess.size())) {
+        return -1;
+    }
+    // The first segment whose last vertex lies beyond the edge's start.
+    int lo = 0;
+    int hi = static_cast<int>(m_segmentEnds.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (static_cast<int>(m_segmentEnds[static_cast<std::size_t>(mid)]) <= edge) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo < static_cast<int>(m_segmentEnds.size()) ? lo : -1;
 }
 
 void aCurve::Start() {

@@ -34,6 +34,7 @@ public:
     void AddIntPoint(int x, int y);
     bool InsertPoint(int index, float x, float y);
     bool DeletePoint(int index);
+    bool RemoveLastPoint();
     bool SetPoint(int index, float x, float y, bool relative, bool moveHandles);
     bool SetHandlePoint(int index, float x, float y, bool relative);
     bool SmoothPoint(int index);
@@ -60,6 +61,9 @@ public:
     void SetStopPoint(int32_t segment, float offset);
 
     const std::vector<Vertex>& GetTessellation() const { return m_tess; }
+    // The control segment (0 from the first point; for a Bezier chain from anchor 3s) that the
+    // tessellated edge from vertex edge to edge + 1 belongs to; -1 out of range.
+    int GetSegmentOfEdge(int edge) const;
     int32_t GetSegmentIndex() const { return m_segment; }
 
     // With null only the size 4 + L + 53; otherwise the save layout is written into buffer.
@@ -70,11 +74,13 @@ public:
 
 private:
     void Emit(float x, float y) { m_tess.push_back(Vertex{x, y}); }
+    void EndSegment() { m_segmentEnds.push_back(static_cast<uint32_t>(m_tess.size() - 1)); }
     void BuildBezier();
     void BuildSpline();
     void StopIfStateInvalid();
 
     std::vector<Vertex> m_tess;
+    std::vector<uint32_t> m_segmentEnds;  // per control segment: the index of its last vertex
     float m_length = 0.0f;
     int32_t m_editorFlag = 1;
     int32_t m_reserved = 0;

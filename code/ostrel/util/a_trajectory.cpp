@@ -172,6 +172,15 @@ bool aTrajectory::DeletePoint(int index) {
     return true;
 }
 
+bool aTrajectory::RemoveLastPoint() {
+    if (m_points.empty() || IsClosed()) {
+        return false;
+    }
+    const std::size_t take = m_type == TYPE_BEZIER && m_points.size() >= 4 ? 3 : 1;
+    m_points.resize(m_points.size() - take);
+    return true;
+}
+
 bool aTrajectory::SetPoint(int index, float x, float y, bool relative, bool moveHandles) {
     if (!ValidIndex(index)) {
         return false;

@@ -55,6 +55,9 @@ public:
     void AddPoint(float x, float y);
     bool InsertPoint(int index, float x, float y);
     bool DeletePoint(int index);
+    // Takes the last point off an open path (for a Bezier chain the last anchor with its two
+    // handles); false when there is none or the path is closed.
+    bool RemoveLastPoint();
     bool SetPoint(int index, float x, float y, bool relative, bool moveHandles);
     bool SetHandlePoint(int index, float x, float y, bool relative);
     bool SmoothPoint(int index);
