@@ -185,6 +185,41 @@ TEST(Curve, RandomCurvesStayWithinHalfAPixel) {
     }
 }
 
+// Which control segment each tessellated edge belongs to, for every type, open and closed.
+TEST(Curve, EdgesKnowTheirControlSegment) {
+    for (int32_t type : {aTrajectory::TYPE_SPLINE, aTrajectory::TYPE_BEZIER, aTrajectory::TYPE_POLYLINE}) {
+        for (bool closed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << " closed " << closed);
+            aCurve c;
+            c.SetType(type);
+            const P anchors[] = {{0, 0}, {100, 40}, {200, 0}, {150, 150}};
+            for (const P& p : anchors) {
+                c.AddPoint(static_cast<float>(p.x), static_cast<float>(p.y));
+            }
+            c.SetClosed(closed);
+            const auto& tess = c.GetTessellation();
+            const int segments = closed ? 4 : 3;
+            int previous = 0;
+            for (int e = 0; e + 1 < static_cast<int>(tess.size()); ++e) {
+                const int s = c.GetSegmentOfEdge(e);
+                ASSERT_TRUE(s == previous || s == previous + 1) << e;
+                previous = s;
+                // A segment's last edge ends on the segment's end point.
+                const int edges = static_cast<int>(tess.size()) - 1;
+                if (e + 1 == edges || c.GetSegmentOfEdge(e + 1) != s) {
+                    const int n = c.GetPointCount();
+                    const int end = (type == aTrajectory::TYPE_BEZIER ? 3 * s + 3 : s + 1) % n;
+                    EXPECT_EQ(tess[static_cast<std::size_t>(e) + 1].x, c.GetPointData(end)->x) << e;
+                    EXPECT_EQ(tess[static_cast<std::size_t>(e) + 1].y, c.GetPointData(end)->y) << e;
+                }
+            }
+            EXPECT_EQ(previous, segments - 1);
+            EXPECT_EQ(c.GetSegmentOfEdge(-1), -1);
+            EXPECT_EQ(c.GetSegmentOfEdge(static_cast<int>(tess.size()) - 1), -1);
+        }
+    }
+}
+
 TEST(Curve, SaveAndLoadContinueTheMovement) {
     aCurve c;
     c.AddPoint(0, 0);
