@@ -65,8 +65,8 @@ void BM_PlainCubicLoop(benchmark::State& state) {
     const std::size_t points = c.GetTessellation().size();
     const std::vector<aTrajectoryPoint>& p = c.GetPoints();
     const std::size_t segments = (p.size() - 1) / 3;
-    const std::size_t perSegment = (points - 1) / segments + 1;
-    std::vector<aCurve::Vertex> out(segments * perSegment + 1);
+    // Exactly as many points as the tessellation, spread evenly over the segments.
+    std::vector<aCurve::Vertex> out(points);
     for (auto _ : state) {
         std::size_t n = 0;
         out[n++] = aCurve::Vertex{p[0].x, p[0].y};
@@ -75,8 +75,9 @@ void BM_PlainCubicLoop(benchmark::State& state) {
             const aTrajectoryPoint& h1 = p[3 * s + 1];
             const aTrajectoryPoint& h2 = p[3 * s + 2];
             const aTrajectoryPoint& b = p[3 * s + 3];
-            for (std::size_t k = 1; k <= perSegment; ++k) {
-                const float t = static_cast<float>(k) / static_cast<float>(perSegment);
+            const std::size_t count = (points - 1) * (s + 1) / segments - (points - 1) * s / segments;
+            for (std::size_t k = 1; k <= count; ++k) {
+                const float t = static_cast<float>(k) / static_cast<float>(count);
                 const float u = 1.0f - t;
                 const float c0 = u * u * u;
                 const float c1 = 3.0f * t * u * u;

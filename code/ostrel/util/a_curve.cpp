@@ -6,15 +6,15 @@
 
 #include "util/a_log.h"
 
-using a_detail::getF32;
-using a_detail::getU32;
-using a_detail::putF32;
-using a_detail::putU32;
+using a_traj_io::getF32;
+using a_traj_io::getU32;
+using a_traj_io::putF32;
+using a_traj_io::putU32;
 
 namespace {
 
-// Deepest halving of one interval: keeps data with enormous or broken coordinates from building
-// millions of points; curves of screen size never come near it.
+// Deepest halving of one interval (at most 1024 points for it): keeps data with enormous or broken
+// coordinates from building millions of points; curves of screen size never come near it.
 constexpr int kMaxDepth = 10;
 
 struct Vec {
@@ -61,8 +61,9 @@ struct Cubic {
 // Emits the points of [t0, t1] up to e (s0 and s1: the second derivatives at t0 and t1), halving the
 // interval until its chord stays within half a pixel of the curve. Looking at the curve's middle
 // alone misses pieces that bend away elsewhere or run past the chord's ends, so the whole piece is
-// bounded: the curve lies within h^2 / 8 times its largest second derivative of the chord point of the
-// same parameter, and for a cubic that largest value lies at an end of the interval.
+// bounded: for every t of an interval of length h, the curve's point lies within h^2 / 8 times the
+// largest second derivative of the chord's point at the same t, and for a cubic that largest value
+// lies at an end of the interval.
 template <typename Out>
 void subdivide(const Cubic& seg, float t0, float t1, Vec e, Vec s0, Vec s1, Out& out) {
     // The pieces still to do, the next one on top: each ends at t with point p and second derivative s.

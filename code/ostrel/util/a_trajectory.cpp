@@ -6,7 +6,7 @@
 #include "util/a_file.h"
 #include "util/a_log.h"
 
-namespace a_detail {
+namespace a_traj_io {
 
 void putU32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -33,12 +33,12 @@ float getF32(const uint8_t* p) {
     return v;
 }
 
-}  // namespace a_detail
+}  // namespace a_traj_io
 
-using a_detail::getF32;
-using a_detail::getU32;
-using a_detail::putF32;
-using a_detail::putU32;
+using a_traj_io::getF32;
+using a_traj_io::getU32;
+using a_traj_io::putF32;
+using a_traj_io::putU32;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/a_context_menu.h"
+#include "gfx/a_curves_editor.h"
 #include "platform/pf_render_device.h"
 #include "ui_fixture.h"
 
@@ -217,6 +218,7 @@ TEST_F(SubmenuTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
     EXPECT_LE(sub.GetX() + sub.GetWidth(), menu.GetX() + 8);
 }
 
+// The menu and the editor without the engine's services: logged, and they go on.
 TEST(ContextMenuAlone, MissingServicesAreLogged) {
     std::string log;
     log_setCapture(&log);
@@ -228,8 +230,16 @@ TEST(ContextMenuAlone, MissingServicesAreLogged) {
         menu.Draw();
         EXPECT_EQ(menu.Update(0.1f, 20, 20), aContextMenu::MOUSE_OVER);
     }
-    log_setCapture(nullptr);
     EXPECT_NE(log.find("aContextMenu. Error, aApplication object not created!"), std::string::npos);
+    {
+        aApplication app;
+        aCurvesEditor editor;
+        EXPECT_EQ(editor.Update(0.1f), aCurvesEditor::RESULT_NONE);
+        editor.Draw();
+    }
+    log_setCapture(nullptr);
+    EXPECT_NE(log.find("aCurvesEditor. Error, aGraphServer object not created!"), std::string::npos);
+    EXPECT_NE(log.find("aCurvesEditor. Error, aInputServer object not created!"), std::string::npos);
 }
 
 }  // namespace

@@ -411,19 +411,6 @@ TEST_F(CurvesEditorTest, PointCommands) {
     EXPECT_EQ(ed.GetCurveCount(), 0);
 }
 
-TEST(CurvesEditorAlone, MissingServicesAreLogged) {
-    std::string log;
-    log_setCapture(&log);
-    {
-        aApplication app;
-        Ed ed;
-        EXPECT_EQ(ed.Update(0.1f), Ed::RESULT_NONE);
-    }
-    log_setCapture(nullptr);
-    EXPECT_NE(log.find("aCurvesEditor. Error, aGraphServer object not created!"), std::string::npos);
-    EXPECT_NE(log.find("aCurvesEditor. Error, aInputServer object not created!"), std::string::npos);
-}
-
 using CurvesEditorPixels = EditorDriver<PixelUi>;
 
 // The current curve with its nodes, and the open menu over it.
