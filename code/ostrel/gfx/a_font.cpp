@@ -104,12 +104,14 @@ aVector2 aFont::getTextSize(std::u16string_view text) const {
         if (isUnderscoreMark(c)) continue;
         const aFontGlyph* glyph = m_glyphs[c];
         if (glyph == nullptr) continue;
-        sum += static_cast<float>(glyph->width);
+        // One addition to the running sum per glyph keeps the glyphs independent of each other.
+        float d = static_cast<float>(glyph->width);
         if (i != 0) {
-            sum += glyph->spaceBefore;
-            if (glyph->kerning != 0) sum += kerningAmount(*glyph, text[i - 1]);
+            d += glyph->spaceBefore;
+            if (glyph->kerning != 0) d += kerningAmount(*glyph, text[i - 1]);
         }
-        if (i + 1 != count) sum += glyph->spaceAfter + m_charSpacing;
+        if (i + 1 != count) d += glyph->spaceAfter + m_charSpacing;
+        sum += d;
     }
     return aVector2{m_scale * sum, m_scale * m_nativeHeight};
 }
