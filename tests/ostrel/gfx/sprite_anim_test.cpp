@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../input/input_fake.h"
+#include "a_application.h"
+#include "a_input_server.h"
 #include "gfx/a_anim.h"
+#include "gfx/a_graphserver.h"
+#include "gfx/a_image.h"
 #include "gfx/a_sprite.h"
+#include "image_test_support.h"
+#include "test_clock.h"
 #include "util/a_log.h"
 
 namespace {
@@ -235,6 +243,245 @@ TEST_F(AnimTest, Navigation) {
     EXPECT_TRUE(s.prevFrame());  // before the first: the last
     EXPECT_EQ(s.getFrame(), 2);
     EXPECT_EQ(s.getFrameTicks(), 4);
+}
+
+// ---- frames from images ----
+
+class SpriteImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_setCapture(&log);
+        auto owned = std::make_unique<SpriteDevice>();
+        device = owned.get();
+        server = std::make_unique<aGraphServer>(std::move(owned), 1024, 768, false, true, true);
+        image = std::make_unique<aImage>(64, 32);
+        ASSERT_EQ(image->GetWidth(), 64);
+    }
+    void TearDown() override {
+        image.reset();
+        server.reset();
+        log_setCapture(nullptr);
+    }
+    static std::vector<aRect> frameRects(aSprite& s) {
+        std::vector<aRect> rects;
+        for (int i = 0; i < s.getFrameCount(); ++i) {
+            s.setFrame(i);
+            rects.push_back(s.getCurrentFrame()->rect);
+        }
+        return rects;
+    }
+
+    TestClock clock;
+    aApplication app;
+    std::string log;
+    std::unique_ptr<aGraphServer> server;
+    SpriteDevice* device = nullptr;
+    std::unique_ptr<aImage> image;
+};
+
+TEST_F(SpriteImageTest, CellsInRows) {
+    struct Case {
+        const char* name;
+        bool whole;
+        aRect area;
+        int cellWidth, cellHeight, count;
+        std::vector<aRect> cells;
+    };
+    const Case cases[] = {
+        {"whole image", true, {}, 16, 16, 6,
+         {{0, 0, 16, 16}, {16, 0, 16, 16}, {32, 0, 16, 16}, {48, 0, 16, 16}, {0, 16, 16, 16}, {16, 16, 16, 16}}},
+        {"rectangle", false, {8, 4, 40, 28}, 16, 8, 5,
+         {{8, 4, 16, 8}, {24, 4, 16, 8}, {8, 12, 16, 8}, {24, 12, 16, 8}, {8, 20, 16, 8}}},
+        {"cell as wide as the rectangle", false, {0, 0, 20, 32}, 20, 10, 2, {{0, 0, 20, 10}, {0, 10, 20, 10}}},
+        {"no frames asked", true, {}, 16, 16, 0, {}},
+    };
+    for (const Case& c : cases) {
+        aSprite s;
+        s.addFramesFromImage(image.get(), c.whole ? nullptr : &c.area, c.cellWidth, c.cellHeight, c.count);
+        EXPECT_EQ(frameRects(s), c.cells) << c.name;
+        for (int i = 0; i < s.getFrameCount(); ++i) {
+            s.setFrame(i);
+            EXPECT_EQ(s.getFrameTicks(), 1) << c.name;
+            EXPECT_EQ(s.getCurrentFrame()->image->GetTextureData(), image->GetTextureData()) << c.name;
+        }
+    }
+    EXPECT_EQ(image->GetTextureData()->useCount, 1);  // the frames' handles are gone with them
+    EXPECT_EQ(log.find("aSprite"), std::string::npos);
+}
+
+TEST_F(SpriteImageTest, CellsThatDoNotFitMakeNoFrames) {
+    const aRect narrow{0, 0, 10, 32};
+    const struct {
+        const aRect* area;
+        int cellWidth, cellHeight;
+    } cases[] = {
+        {nullptr, 0, 16},   // would divide by zero
+        {nullptr, -4, 16},
+        {nullptr, 65, 16},  // wider than the image: no cell per row
+        {&narrow, 16, 16},  // wider than the rectangle
+        {nullptr, 16, 0},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        aSprite s;
+        s.addFrame(1, image.get(), aRect{0, 0, 4, 4});
+        s.addFramesFromImage(image.get(), c.area, c.cellWidth, c.cellHeight, 4);
+        EXPECT_EQ(s.getFrameCount(), 0) << c.cellWidth;  // cleared, nothing added
+        EXPECT_NE(log.find("aSprite::addFramesFromImage"), std::string::npos) << c.cellWidth;
+    }
+    aSprite s;
+    s.addFramesFromImage(nullptr, nullptr, 16, 16, 4);  // without an image only the clearing happens
+    EXPECT_EQ(s.getFrameCount(), 0);
+}
+
+TEST_F(SpriteImageTest, CuttingAgainGivesASharedSpriteItsOwnList) {
+    aSprite a;
+    a.addFrame(1, image.get(), aRect{0, 0, 8, 8});
+    a.addFrame(1, image.get(), aRect{8, 0, 8, 8});
+    aSprite b(a);
+    b.addFramesFromImage(image.get(), nullptr, 32, 32, 2);
+    EXPECT_FALSE(b.sharesFramesWith(a));
+    EXPECT_EQ(a.getFrameCount(), 2);
+    EXPECT_EQ(a.getFrameWidth(), 8);
+    EXPECT_EQ(b.getFrameCount(), 2);
+    EXPECT_EQ(b.getFrameWidth(), 32);
+}
+
+TEST_F(SpriteImageTest, DrawsTheCurrentFrame) {
+    aAnim anim;
+    anim.addFrame(1, image.get(), aRect{0, 0, 16, 16});
+    anim.addFrame(2, image.get(), aRect{16, 0, 16, 16});
+    anim.addFrame(1, nullptr, aRect{32, 0, 16, 16});  // no image: takes its time, draws nothing
+    anim.addFrame(1, image.get(), aRect{48, 0, 16, 8});
+    anim.setFrame(1);
+    anim.getCurrentFrame()->hidden = 1;  // a hidden frame takes its time and draws nothing
+    anim.firstFrame();
+    anim.setFrameTime(0.5f);
+    anim.play();
+
+    ASSERT_TRUE(server->beginScene());
+    const aVector2 scale{2.0f, 3.0f};
+    const aVector2 center{1.0f, 2.0f};
+    std::vector<std::string> drawn;
+    for (int step = 0; step < 6; ++step) {
+        device->sprites.clear();
+        anim.draw(aVector2{5.5f, 6.5f}, 0x80FFFFFFu, &scale, 0.5f, &center);
+        drawn.push_back(device->sprites.empty() ? "-" : std::to_string(static_cast<int>(device->sprites[0].draw.srcX)));
+        if (step == 0) {
+            ASSERT_EQ(device->sprites.size(), 1u);
+            const platform::SpriteDraw& d = device->sprites[0].draw;
+            EXPECT_EQ(d.x, 5.5f);
+            EXPECT_EQ(d.y, 6.5f);
+            EXPECT_EQ(d.srcY, 0.0f);
+            EXPECT_EQ(d.srcWidth, 16.0f);
+            EXPECT_EQ(d.srcHeight, 16.0f);
+            EXPECT_EQ(d.scaleX, 2.0f);
+            EXPECT_EQ(d.scaleY, 3.0f);
+            EXPECT_EQ(d.centerX, 2.0f);
+            EXPECT_EQ(d.centerY, 6.0f);
+            EXPECT_EQ(d.angle, 0.5f);
+            EXPECT_EQ(d.color, 0x80FFFFFFu);
+        }
+        anim.update(0.5f);
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"0", "-", "-", "-", "48", "0"}));
+
+    device->sprites.clear();
+    anim.firstFrame();
+    anim.draw(int16_t{7}, int16_t{8});
+    ASSERT_EQ(device->sprites.size(), 1u);
+    EXPECT_EQ(device->sprites[0].draw.x, 7.0f);
+    EXPECT_EQ(device->sprites[0].draw.y, 8.0f);
+    EXPECT_EQ(device->sprites[0].draw.centerX, 8.0f);  // the middle of the frame without a centre
+    server->endScene();
+}
+
+TEST_F(SpriteImageTest, PixelsOfTheCurrentFrame) {
+    aImage::LockInfo info;
+    ASSERT_TRUE(image->Lock(info));
+    info.SetColorAt(17, 2, 0xFF123456u);
+    image->Unlock();
+    aSprite s;
+    s.addFrame(1, image.get(), aRect{16, 0, 16, 16});
+    s.addFrame(1, nullptr, aRect{16, 0, 16, 16});
+    EXPECT_EQ(s.getPixel(1, 2), 0xFF123456u);
+    EXPECT_EQ(s.getPixel(0, 0), 0u);
+    EXPECT_EQ(s.getPixel(100, 100), 0u);  // outside the image
+    s.setFrame(1);
+    EXPECT_EQ(s.getPixel(1, 2), 0u);  // no image
+}
+
+// ---- the engine-drawn cursor ----
+
+TEST_F(SpriteImageTest, EngineCursorFollowsTheMouse) {
+    FakeInputSource fake;
+    aInputServer input(fake);
+    fake.cursorX = 100;
+    fake.cursorY = 50;
+    input.update();
+
+    aAnim anim;
+    anim.addFramesFromImage(image.get(), nullptr, 16, 16, 4);
+    anim.setFrameTime(0.5f);
+    input.setCursorImage(&anim, 3, 4);
+    aAnim* cursor = app.getCursorAnim();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_NE(cursor, &anim);  // the application's own copy, sharing the frames, playing
+    EXPECT_TRUE(cursor->sharesFramesWith(anim));
+    EXPECT_FALSE(cursor->isStopped());
+    EXPECT_TRUE(anim.isStopped());
+
+    // One frame: the cursor drawn last, white, unscaled, at the mouse less the hot spot.
+    const auto frame = [&](double ms) {
+        clock.advanceMs(ms);
+        device->sprites.clear();
+        EXPECT_TRUE(server->beginScene());
+        server->endScene();
+        return device->sprites;
+    };
+    std::vector<SpriteDevice::Sprite> drawn = frame(0);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].draw.x, 97.0f);
+    EXPECT_EQ(drawn[0].draw.y, 46.0f);
+    EXPECT_EQ(drawn[0].draw.srcX, 0.0f);
+    EXPECT_EQ(drawn[0].draw.color, 0xFFFFFFFFu);
+    EXPECT_EQ(drawn[0].draw.scaleX, 1.0f);
+    EXPECT_EQ(drawn[0].draw.angle, 0.0f);
+
+    // Advanced by the frame time: a second is two steps of 0.5.
+    drawn = frame(1000);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].draw.srcX, 0.0f);  // drawn before the advance
+    EXPECT_EQ(cursor->getFrame(), 2);
+    EXPECT_EQ(anim.getFrame(), 0);
+    drawn = frame(500);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].draw.srcX, 32.0f);
+    EXPECT_EQ(cursor->getFrame(), 3);
+
+    // The same animation again changes only the hot spot.
+    input.setCursorImage(&anim, 0, 0);
+    EXPECT_EQ(app.getCursorAnim(), cursor);
+    EXPECT_EQ(cursor->getFrame(), 3);
+    drawn = frame(0);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].draw.x, 100.0f);
+
+    // An exclusive mouse shows no cursor, and the animation stands still.
+    input.initMouse(false, false);
+    EXPECT_TRUE(frame(1000).empty());
+    EXPECT_EQ(cursor->getFrame(), 3);
+    input.initMouse(true, false);
+    EXPECT_EQ(frame(0).size(), 1u);
+
+    input.setSystemCursor(platform::CURSOR_HAND);
+    EXPECT_EQ(app.getCursorAnim(), nullptr);
+    EXPECT_TRUE(frame(1000).empty());
+
+    input.setCursorImage(&anim, 1, 1);
+    ASSERT_NE(app.getCursorAnim(), nullptr);
+    input.setCursorImage(nullptr, 0, 0);
+    EXPECT_EQ(app.getCursorAnim(), nullptr);
 }
 
 }  // namespace
