@@ -89,6 +89,72 @@ TEST_F(FontTest, MeasuresCountedGlyphsOnly) {
     }
 }
 
+// The definition, one character after the other.
+float referenceWidth(const aFont& f, std::u16string_view text) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && f.getUnderlineDistance() != 0.0f) continue;
+        const aFontGlyph* glyph = f.getGlyph(text[i]);
+        if (glyph == nullptr) continue;
+        sum += glyph->width;
+        if (i != 0) {
+            sum += glyph->spaceBefore;
+            const auto range = f.getKerningPairs().equal_range(text[i]);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (it->second.first == text[i - 1]) {
+                    sum += it->second.amount;
+                    break;
+                }
+            }
+        }
+        if (i + 1 != text.size()) sum += glyph->spaceAfter + f.getCharSpacing();
+    }
+    return f.getScale() * sum;
+}
+
+TEST_F(FontTest, MeasuringFollowsTheDefinition) {
+    const std::string pairs =
+        "p2 = 56 41 -1.25\n"
+        "p3 = 41 41 0.5\n"
+        "p4 = 4E00 42 3\n"      // the first character has no glyph: the pair still counts
+        "p5 = 5F 43 -0.75\n";   // after '_'
+    const auto underlined = font(general("UnderlineDY = 12\n") + kGlyphs + pairs);
+    const auto plain = font(general("") + kGlyphs + pairs, "plain.ini");
+    const char16_t alphabet[] = {u'A', u'B', u'C', u'V', u'_', u'\u4E00', u'A', u'V'};
+    uint32_t seed = 77;
+    for (int n = 0; n < 400; ++n) {
+        std::u16string text;
+        const int length = n % 13;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % 8];
+        }
+        for (const aFont* f : {underlined.get(), plain.get()}) {
+            EXPECT_NEAR(f->getTextSize(text).x, referenceWidth(*f, text), 1e-4f)
+                << std::string(text.begin(), text.end());
+        }
+    }
+}
+
+TEST_F(FontTest, KerningPairsLookUp) {
+    // First characters that share their low bits, a repeated pair and one beyond 16 bits.
+    const auto f = font(general("") +
+                        "[Charlist]\n41 = 0 0 10 10 0 0\n141 = 0 0 10 10 0 0\n241 = 0 0 10 10 0 0\n"
+                        "56 = 0 0 10 10 0 0\n"
+                        "[KerningPairs]\n"
+                        "a = 41 56 -2\n"
+                        "b = 141 56 -3\n"
+                        "c = 41 56 -5\n"       // the same pair again: the first one counts
+                        "d = 10041 56 -7\n");  // no UTF-16 unit precedes with this
+    // Each glyph 10 wide, spacing 1: a text of two measures 21 and the pair's amount.
+    const std::pair<std::u16string, float> cases[] = {
+        {u"AV", 19.0f}, {u"\u0141V", 18.0f}, {u"\u0241V", 21.0f}, {u"VA", 21.0f}, {u"AAV", 30.0f}};
+    for (const auto& [text, width] : cases) {
+        EXPECT_FLOAT_EQ(f->getTextSize(text).x, width) << std::string(text.begin(), text.end());
+    }
+    EXPECT_EQ(f->getKerningPairs().size(), 4u);
+}
+
 TEST_F(FontTest, SizeScalesEveryDistance) {
     const auto f = font(general("") + kGlyphs);
     EXPECT_FLOAT_EQ(f->getNativeHeight(), 15.0f);
