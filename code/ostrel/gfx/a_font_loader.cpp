@@ -76,7 +76,8 @@ void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
     std::vector<std::size_t> starts;
     starts.reserve(glyphs.size());
     std::vector<aFontKerningPair> pairs;
-    std::vector<uint8_t> used;  // places taken, and first characters seen
+    std::vector<uint8_t> used;  // places taken
+    std::vector<uint8_t> seen(kerningPairs.empty() ? 0 : GLYPH_TABLE_SIZE, 0);  // first characters of a glyph
     const auto fits = [&pairs, &used](uint32_t mask) {
         if (pairs.size() > mask + 1u) return false;
         used.assign(mask + 1u, 0);
@@ -96,13 +97,13 @@ void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
         // The pairs ending here, one per first character that a UTF-16 unit can be.
         pairs.clear();
         const auto range = kerningPairs.equal_range(code);
-        if (range.first != range.second) used.assign(GLYPH_TABLE_SIZE, 0);
         for (auto it = range.first; it != range.second; ++it) {
             const aFontKerningPair& pair = it->second;
-            if (pair.first >= GLYPH_TABLE_SIZE || used[pair.first] != 0) continue;
-            used[pair.first] = 1;
+            if (pair.first >= GLYPH_TABLE_SIZE || seen[pair.first] != 0) continue;
+            seen[pair.first] = 1;
             pairs.push_back(pair);
         }
+        for (const aFontKerningPair& pair : pairs) seen[pair.first] = 0;
         if (!pairs.empty()) {
             glyph.kerning = 1;
             start = m_kerning.size();
