@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../input/alloc_counter.h"
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_gdi.h"
@@ -481,6 +482,46 @@ TEST_F(FontDrawTest, FontsShareOnePrimitiveDrawer) {
     if (before == 0) {
         EXPECT_EQ(g_fontGDI, nullptr);
     }
+}
+
+// Counts draws and keeps nothing, so that drawing through it allocates nothing on its side.
+class CountingDevice : public platform::RecordingDevice {
+public:
+    CountingDevice() : RecordingDevice(1024, 768) {}
+    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override { ++sprites; }
+    void drawPrimitive(platform::Primitive, const platform::PrimVertex*, int) override { ++primitives; }
+    int sprites = 0;
+    int primitives = 0;
+};
+
+TEST_F(FontTest, MeasuringAndDrawingAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    aApplication app;
+    auto owned = std::make_unique<CountingDevice>();
+    CountingDevice* device = owned.get();
+    aGraphServer server(std::move(owned), 1024, 768, false, true, true);
+    ASSERT_TRUE(fixtures::writeFile(dir.folder() + "glyphs.png", glyphTexture()));
+    file_forgetDiskCache();
+    const auto f = font(general("UnderlineDY = 12\n") + kGlyphs);
+    const std::u16string text = u"A_VBC AV_A VA";
+    ASSERT_TRUE(server.beginScene());
+    f->drawText(1.0f, 2.0f, text, aFont::CENTER_X | aFont::BOTTOM | aFont::SNAP);  // warm
+    const int sprites = device->sprites;
+    float width = 0.0f;
+    std::size_t allocations = 0;
+    {
+        alloc_counter::Scope counting;
+        for (int i = 0; i < 10; ++i) {
+            width += f->getTextSize(text).x;
+            f->drawText(1.0f, 2.0f, text, aFont::CENTER_X | aFont::BOTTOM | aFont::SNAP);
+        }
+        allocations = counting.count();
+    }
+    server.endScene();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_GT(width, 0.0f);
+    EXPECT_EQ(device->sprites, sprites * 11);
+    EXPECT_EQ(device->primitives, 2 * 11);
 }
 
 // ---- on the OpenGL device ----
