@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../input/alloc_counter.h"
 #include "../input/input_fake.h"
 #include "a_application.h"
 #include "a_input_server.h"
@@ -206,6 +207,23 @@ TEST_F(AnimTest, CopiesShareFrames) {
     EXPECT_FALSE(alone.nextFrame());
     EXPECT_FALSE(alone.prevFrame());
     alone.draw(aVector2{1.0f, 2.0f});  // nothing to draw
+}
+
+TEST_F(AnimTest, CopiesAndStepsAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    aAnim anim;
+    addFrames(anim, {1, 2, 1, 3});
+    anim.play();
+    std::size_t allocations = 0;
+    {
+        alloc_counter::Scope counting;
+        aAnim copy(anim);  // one pointer and a use count
+        aAnim other;
+        other = copy;
+        for (int i = 0; i < 100; ++i) other.update(0.03f);
+        allocations = counting.count() - 1;  // the new animation's own empty list
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST_F(AnimTest, Navigation) {
