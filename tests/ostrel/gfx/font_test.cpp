@@ -168,6 +168,23 @@ TEST_F(FontTest, SizeScalesEveryDistance) {
     EXPECT_FLOAT_EQ(f->getTextSize(u"AV").x, 10.0f);
     f->setSize(0.0f);
     EXPECT_FLOAT_EQ(f->getTextSize(u"AV").x, 0.0f);
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        log.clear();
+        f->setSize(bad);  // no number: nothing to scale by
+        EXPECT_EQ(f->getScale(), 0.0f);
+        EXPECT_NE(log.find("aFont::setSize"), std::string::npos);
+    }
+
+    // Spacing that is no finite number counts as 0.
+    log.clear();
+    const auto odd = font("[General]\nFormat16 = 4444\nFormat32 = 8888\nCharSpacing = 1e60\nUnderlineDY = nan\n" +
+                              std::string(kGlyphs),
+                          "odd.ini");
+    EXPECT_EQ(odd->getCharSpacing(), 0.0f);
+    EXPECT_EQ(odd->getUnderlineDistance(), 0.0f);
+    EXPECT_NE(log.find("CharSpacing"), std::string::npos);
+    EXPECT_NE(log.find("UnderlineDY"), std::string::npos);
+    EXPECT_FLOAT_EQ(odd->getTextSize(u"AB").x, 8.0f + 2.0f + 0.5f + 6.0f);
 }
 
 TEST_F(FontTest, FontWithoutGlyphsScalesToZero) {
@@ -205,6 +222,9 @@ TEST_F(FontTest, DescriptionLines) {
         "45 = 0 0 -3 4 0 0\n"     // negative width
         "46 = 0 0 2 2 x 0\n"      // no number
         "0x61 = 0 0 2 20 0 0\n"   // 'a', the tallest
+        "100000042 = 0 0 1 1 0 0\n"  // past 32 bits: ignored, not cut down to B
+        "47 = 0 0 2 2 inf 0\n"     // no finite number
+        "48 = 0 0 70000 2 0 0\n"   // beyond 16 bits
         "[KerningPairs]\n"
         "k1 = 41 42 -1.5\n"
         "k2 = 41 47 3\n"          // G has no glyph: skipped
@@ -215,7 +235,7 @@ TEST_F(FontTest, DescriptionLines) {
     EXPECT_EQ(f->getCharRect(0x42), (aRect{5, 6, 7, 8}));
     EXPECT_FLOAT_EQ(f->getCharDX(0x42), 1.5f);
     EXPECT_FLOAT_EQ(f->getCharDY(0x42), 2.5f);
-    for (uint32_t code : {0x44u, 0x45u, 0x46u, 0x47u, 0x10041u}) {
+    for (uint32_t code : {0x44u, 0x45u, 0x46u, 0x47u, 0x48u, 0x10041u}) {
         EXPECT_EQ(f->getCharRect(code), aRect{}) << code;
         EXPECT_EQ(f->getCharDX(code), 0.0f) << code;
         EXPECT_EQ(f->getGlyph(code), nullptr) << code;
@@ -232,7 +252,8 @@ TEST_F(FontTest, DescriptionLines) {
     // 3 + 0.75 + 0.5 for A, then 1.5 - 1.5 + 7 for B.
     EXPECT_FLOAT_EQ(f->getTextSize(u"AB").x, 4.25f + 7.0f);
     // Every bad line is logged with its text, and the formats were known.
-    for (const char* line : {"44 = 1 2 3", "ZZ = 0 0 1 1 0 0", "45 = 0 0 -3 4 0 0", "46 = 0 0 2 2 x 0", "k3 = 41"}) {
+    for (const char* line : {"44 = 1 2 3", "ZZ = 0 0 1 1 0 0", "45 = 0 0 -3 4 0 0", "46 = 0 0 2 2 x 0", "k3 = 41",
+                             "47 = 0 0 2 2 inf 0", "48 = 0 0 70000 2 0 0"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(log.find("10041"), std::string::npos);

@@ -242,6 +242,9 @@ TEST_F(AnimTest, Navigation) {
     EXPECT_EQ(s.getTicksLeft(), 4);
     s.setFrame(1, 7);
     EXPECT_EQ(s.getTicksLeft(), 7);
+    s.setFrame(2, -3);  // no ticks given: the frame's own (negative ones would freeze the frame)
+    EXPECT_EQ(s.getTicksLeft(), 4);
+    s.setFrame(1, 7);
     s.setFrame(3, 1);  // past the last frame: nothing changes
     s.setFrame(-1, 1);
     EXPECT_EQ(s.getFrame(), 1);
@@ -350,6 +353,18 @@ TEST_F(SpriteImageTest, CellsThatDoNotFitMakeNoFrames) {
     aSprite s;
     s.addFramesFromImage(nullptr, nullptr, 16, 16, 4);  // without an image only the clearing happens
     EXPECT_EQ(s.getFrameCount(), 0);
+
+    // More frames than the 16-bit frame index counts are cut and logged.
+    log.clear();
+    s.addFramesFromImage(image.get(), nullptr, 1, 1, 70000);
+    EXPECT_EQ(s.getFrameCount(), 65535);
+    EXPECT_NE(log.find("70000"), std::string::npos);
+    s.lastFrame();
+    EXPECT_EQ(s.getCurrentFrame()->rect, (aRect{62, 1023, 1, 1}));  // frame 65534: row 1023, column 62
+    log.clear();
+    s.addFrame(1, nullptr, aRect{});
+    EXPECT_EQ(s.getFrameCount(), 65535);
+    EXPECT_NE(log.find("aSprite::addFrame"), std::string::npos);
 }
 
 TEST_F(SpriteImageTest, CuttingAgainGivesASharedSpriteItsOwnList) {
