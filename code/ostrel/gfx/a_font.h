@@ -16,12 +16,13 @@
 class aImage;
 class aGDI;
 
-// One character of a bitmap font: its rectangle in the texture and its spacing in native pixels.
+// A kerning pair, filed under its second character.
 struct aFontKerningPair {
     uint32_t first = 0;   // the character before
     float amount = 0.0f;  // native pixels added between the two (negative pulls them together)
 };
 
+// One character of a bitmap font: its rectangle in the texture and its spacing in native pixels.
 struct aFontGlyph {
     int16_t x = 0;
     int16_t y = 0;
