@@ -230,8 +230,21 @@ intptr_t aApplication::msgProc(platform::Window* window, uint32_t message, uintp
             return 0;
         }
         case platform::WM_SETCURSOR:
-            // The cursor is drawn by the engine or shown by the system; the input side decides.
-            return 1;
+            // Exclusive mouse: no cursor at all. Over the client: the engine draws the cursor when
+            // it has an animation, else the system cursor shows.
+            if (m_inputServer == nullptr) {
+                return 0;
+            }
+            if (!m_inputServer->isNonExclusive()) {
+                m_inputServer->showSystemCursor(false);
+                return 1;
+            }
+            if (m_active && m_inputServer->isCursorInClient()) {
+                const bool engineCursor = m_cursorAnim != nullptr || m_inputServer->getCursorImage() != nullptr;
+                m_inputServer->showSystemCursor(!engineCursor);
+                return 1;
+            }
+            return 0;
         case platform::WM_MOUSEMOVE:
             return 0;
         case platform::WM_SYSCOMMAND:

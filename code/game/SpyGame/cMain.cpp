@@ -1,5 +1,6 @@
 #include "cMain.h"
 
+#include "a_input_server.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_time.h"
 #include "util/a_log.h"
@@ -24,12 +25,14 @@ int cMain::init(const char* name, void* instance, const char* commandLine, const
         showError(code);
         return static_cast<int>(code);
     }
+    new aInputServer();  // registers itself; reads the window the graphics server opened
 
     m_updateTimer.Reset();
     return 0;
 }
 
 int cMain::shutdown() {
+    releaseInput();
     delete m_graphServer;
     m_graphServer = nullptr;
     m_cmdLine.reset();

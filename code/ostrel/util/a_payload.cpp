@@ -1,0 +1,285 @@
+#include "util/a_payload.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr size_t FIRST_CAPACITY = 4096;
+// A writer bounded this tightly takes its whole limit at once: untouched pages of a large block
+// cost nothing, and the image is never copied while it grows.
+constexpr size_t WHOLE_LIMIT_AT_ONCE = 64u << 20;
+
+inline void putU32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+inline uint32_t getU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+aPayloadWriter::aPayloadWriter(size_t limit) : m_limit(limit) {}
+
+uint8_t* aPayloadWriter::reserve(size_t n) {
+    if (m_failed) {
+        return nullptr;
+    }
+    if (n > m_limit - m_size) {
+        m_failed = true;
+        return nullptr;
+    }
+    const size_t needed = m_size + n;
+    if (needed > m_capacity) {
+        size_t capacity = m_limit <= WHOLE_LIMIT_AT_ONCE ? m_limit : std::max(FIRST_CAPACITY, m_capacity);
+        while (capacity < needed) {
+            capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
+        }
+        capacity = std::min(capacity, m_limit);
+        std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
+        if (m_size > 0) {
+            std::memcpy(bigger.get(), m_buffer.get(), m_size);
+        }
+        m_buffer = std::move(bigger);
+        m_capacity = capacity;
+    }
+    uint8_t* p = m_buffer.get() + m_size;
+    m_size = needed;
+    return p;
+}
+
+void aPayloadWriter::reset(bool release) {
+    m_size = 0;
+    m_failed = false;
+    if (release) {
+        m_buffer.reset();
+        m_capacity = 0;
+    }
+}
+
+void aPayloadWriter::writeFlag(bool value) {
+    writeByte(value ? 1 : 0);
+}
+
+void aPayloadWriter::writeByte(uint8_t value) {
+    if (uint8_t* p = reserve(1)) {
+        *p = value;
+    }
+}
+
+void aPayloadWriter::writeInt(int32_t value) {
+    writeUInt(static_cast<uint32_t>(value));
+}
+
+void aPayloadWriter::writeUInt(uint32_t value) {
+    if (uint8_t* p = reserve(4)) {
+        putU32(p, value);
+    }
+}
+
+void aPayloadWriter::writeFloat(float value) {
+    writeUInt(std::bit_cast<uint32_t>(value));
+}
+
+void aPayloadWriter::writeString(std::string_view text) {
+    const size_t len = std::min(text.size(), text.find('\0'));
+    if (uint8_t* p = reserve(len + 1)) {
+        if (len > 0) {
+            std::memcpy(p, text.data(), len);
+        }
+        p[len] = 0;
+    }
+}
+
+void aPayloadWriter::writeWString(std::u16string_view text) {
+    const size_t len = std::min(text.size(), text.find(u'\0'));
+    if (len >= SIZE_MAX / 2) {
+        m_failed = true;
+        return;
+    }
+    uint8_t* p = reserve(len * 2 + 2);
+    if (p == nullptr) {
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        if (len > 0) {
+            std::memcpy(p, text.data(), len * 2);
+        }
+    } else {
+        for (size_t i = 0; i < len; ++i) {
+            p[i * 2] = static_cast<uint8_t>(text[i]);
+            p[i * 2 + 1] = static_cast<uint8_t>(text[i] >> 8);
+        }
+    }
+    p[len * 2] = 0;
+    p[len * 2 + 1] = 0;
+}
+
+void aPayloadWriter::writeCount(size_t count) {
+    if (count > UINT32_MAX) {
+        m_failed = true;
+        return;
+    }
+    writeUInt(static_cast<uint32_t>(count));
+}
+
+void aPayloadWriter::writeItemRef(std::string_view roomName, std::string_view itemName) {
+    writeString(roomName);
+    writeString(itemName);
+}
+
+void aPayloadWriter::writeBytes(const void* data, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    if (data == nullptr) {
+        m_failed = true;
+        return;
+    }
+    if (uint8_t* p = reserve(size)) {
+        std::memcpy(p, data, size);
+    }
+}
+
+void aPayloadWriter::patchUInt(size_t pos, uint32_t value) {
+    if (m_failed || pos > m_size || m_size - pos < 4) {
+        return;
+    }
+    putU32(m_buffer.get() + pos, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+void aPayloadReader::fail() {
+    m_failed = true;
+}
+
+const uint8_t* aPayloadReader::take(size_t n) {
+    if (m_failed) {
+        return nullptr;
+    }
+    if (n > m_size - m_pos) {
+        m_failed = true;
+        return nullptr;
+    }
+    const uint8_t* p = m_data + m_pos;
+    m_pos += n;
+    return p;
+}
+
+bool aPayloadReader::readFlag() {
+    return readByte() != 0;
+}
+
+uint8_t aPayloadReader::readByte() {
+    const uint8_t* p = take(1);
+    return p ? *p : 0;
+}
+
+int32_t aPayloadReader::readInt() {
+    return static_cast<int32_t>(readUInt());
+}
+
+uint32_t aPayloadReader::readUInt() {
+    const uint8_t* p = take(4);
+    return p ? getU32(p) : 0;
+}
+
+float aPayloadReader::readFloat() {
+    return std::bit_cast<float>(readUInt());
+}
+
+std::string aPayloadReader::readString() {
+    if (m_failed) {
+        return {};
+    }
+    const uint8_t* start = m_data + m_pos;
+    const void* zero = std::memchr(start, 0, m_size - m_pos);
+    if (zero == nullptr) {
+        m_failed = true;
+        return {};
+    }
+    const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(zero) - start);
+    m_pos += len + 1;
+    return std::string(reinterpret_cast<const char*>(start), len);
+}
+
+std::u16string aPayloadReader::readWString() {
+    if (m_failed) {
+        return {};
+    }
+    const uint8_t* start = m_data + m_pos;
+    const size_t units = (m_size - m_pos) / 2;
+    size_t len = 0;
+    while (len < units && (start[len * 2] | start[len * 2 + 1]) != 0) {
+        ++len;
+    }
+    if (len == units) {
+        m_failed = true;
+        return {};
+    }
+    std::u16string text(len, u'\0');
+    if constexpr (std::endian::native == std::endian::little) {
+        if (len > 0) {
+            std::memcpy(text.data(), start, len * 2);
+        }
+    } else {
+        for (size_t i = 0; i < len; ++i) {
+            text[i] = static_cast<char16_t>(start[i * 2] | start[i * 2 + 1] << 8);
+        }
+    }
+    m_pos += len * 2 + 2;
+    return text;
+}
+
+uint32_t aPayloadReader::readCount(size_t minElementSize) {
+    const uint32_t count = readUInt();
+    if (m_failed) {
+        return 0;
+    }
+    if (count > remaining() / std::max<size_t>(minElementSize, 1)) {
+        m_failed = true;
+        return 0;
+    }
+    return count;
+}
+
+void aPayloadReader::readItemRef(std::string& roomName, std::string& itemName) {
+    roomName = readString();
+    itemName = readString();
+    if (m_failed) {
+        roomName.clear();
+        itemName.clear();
+    }
+}
+
+bool aPayloadReader::readBytes(void* out, size_t size) {
+    if (size == 0) {
+        return !m_failed;
+    }
+    const uint8_t* p = take(size);
+    if (p == nullptr) {
+        if (out != nullptr) {
+            std::memset(out, 0, size);
+        }
+        return false;
+    }
+    if (out != nullptr) {
+        std::memcpy(out, p, size);
+    }
+    return true;
+}
+
+bool aPayloadReader::skip(size_t size) {
+    return size == 0 ? !m_failed : take(size) != nullptr;
+}

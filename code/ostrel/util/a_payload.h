@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one encoding of every save record, written and read field by field, little-endian, without
+// padding:
+//   flag            1 byte, 0 or 1
+//   int/uint/count  32 bits (integers, enumerations, identifiers, list counts)
+//   real            32-bit IEEE single
+//   narrow string   its bytes, then a zero byte
+//   wide string     its UTF-16 code units, then a 16-bit zero
+//   list            a count, then the elements
+//   optional part   a flag, then the part when the flag is 1
+//   item reference  room name and item name, two narrow strings
+//
+// A string cannot hold its own terminator: a narrow string is written up to its first zero byte,
+// a wide string up to its first zero unit.
+
+// Appends fields to a buffer it owns, never beyond a fixed limit. A write that would pass the limit
+// writes nothing and fails the writer; every later write is ignored.
+class aPayloadWriter {
+public:
+    explicit aPayloadWriter(size_t limit = SIZE_MAX);
+
+    void writeFlag(bool value);
+    void writeByte(uint8_t value);
+    void writeInt(int32_t value);
+    void writeUInt(uint32_t value);
+    void writeFloat(float value);
+    void writeString(std::string_view text);
+    void writeWString(std::u16string_view text);
+    // A list's element count; a count above 32 bits fails the writer.
+    void writeCount(size_t count);
+    void writeItemRef(std::string_view roomName, std::string_view itemName);
+    void writeBytes(const void* data, size_t size);
+
+    // Overwrites four bytes already written at `pos` (record lengths, counts known only later).
+    void patchUInt(size_t pos, uint32_t value);
+
+    bool ok() const { return !m_failed; }
+    void fail() { m_failed = true; }
+    size_t position() const { return m_size; }
+    size_t limit() const { return m_limit; }
+
+    // The bytes written so far (position() of them); null before the first write.
+    const uint8_t* data() const { return m_buffer.get(); }
+    uint8_t* data() { return m_buffer.get(); }
+    // Starts again empty and good, keeping the limit; `release` also frees the memory.
+    void reset(bool release = false);
+
+private:
+    uint8_t* reserve(size_t n);
+
+    std::unique_ptr<uint8_t[]> m_buffer;  // grows geometrically up to the limit
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+    size_t m_limit;
+    bool m_failed = false;
+};
+
+// Reads fields from a range it does not own and never reads outside it. The first read that would
+// pass the end (a field cut short, a string without its terminator, a count larger than the bytes
+// left could hold) fails the reader: from then on every read gives 0, false or an empty value, so no
+// loop runs on a bad count. A reader of a save record therefore reads everything into temporaries
+// and applies them only when ok() still holds at the end.
+class aPayloadReader {
+public:
+    aPayloadReader() = default;
+    aPayloadReader(const uint8_t* data, size_t size) : m_data(data), m_size(data ? size : 0) {}
+
+    bool readFlag();  // any byte other than 0 reads as true
+    uint8_t readByte();
+    int32_t readInt();
+    uint32_t readUInt();
+    float readFloat();
+    std::string readString();
+    std::u16string readWString();
+    // A list's element count. `minElementSize` is the fewest bytes one element can take (at least
+    // 1: a flag or an empty narrow string takes 1, an empty wide string 2, an int 4); a count that
+    // the bytes left could not hold fails the reader and reads as 0.
+    uint32_t readCount(size_t minElementSize);
+    void readItemRef(std::string& roomName, std::string& itemName);
+    // Copies `size` bytes; on failure `out` is zeroed.
+    bool readBytes(void* out, size_t size);
+    bool skip(size_t size);
+
+    bool ok() const { return !m_failed; }
+    void fail();
+    size_t position() const { return m_pos; }
+    size_t size() const { return m_size; }
+    size_t remaining() const { return m_size - m_pos; }
+    bool atEnd() const { return m_pos == m_size; }
+
+private:
+    const uint8_t* take(size_t n);
+
+    const uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_pos = 0;
+    bool m_failed = false;
+};

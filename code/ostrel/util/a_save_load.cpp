@@ -1,0 +1,215 @@
+#include "util/a_save_load.h"
+
+#include <cstring>
+
+#include "platform/pf_file_write.h"
+#include "util/a_file.h"
+#include "util/a_log.h"
+#include "util/a_save_load_codec.h"
+
+namespace {
+
+constexpr size_t HEADER_SIZE = 8;               // version, record count
+constexpr size_t SMALLEST_RECORD = 1 + 4;       // empty name with its zero byte, length
+constexpr size_t SMALLEST_IMAGE = HEADER_SIZE + SAVE_CHECKSUM_SIZE;
+
+uint32_t getU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+void SaveLoadEntity::SaveChildren(SaveLoadSystem&) {}
+void SaveLoadEntity::LoadChildren(SaveLoadSystem&) {}
+
+SaveLoadSystem::SaveLoadSystem() : m_writer(IMAGE_LIMIT) {}
+
+SaveLoadSystem::~SaveLoadSystem() = default;
+
+void SaveLoadSystem::clear() {
+    m_records.clear();
+    m_image.reset();
+    m_imageSize = 0;
+    m_writer.reset(true);
+    m_recordCount = 0;
+    m_mode = MODE_IDLE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+void SaveLoadSystem::BeginSave(const char* path, uint32_t version) {
+    clear();
+    m_path = path != nullptr ? path : "";
+    m_writer.writeUInt(version);
+    m_writer.writeUInt(0);  // the record count, known at the end
+    m_mode = MODE_SAVING;
+}
+
+void SaveLoadSystem::SaveEntity(SaveLoadEntity* entity) {
+    if (m_mode == MODE_LOADING) {
+        log_puts("SaveLoadSystem: Error call to SaveEntity() in load progress!");
+        return;
+    }
+    // Outside a save there is nothing to write to; once the image is over the limit the save has
+    // failed and the rest of the tree is not worth visiting.
+    if (m_mode != MODE_SAVING || entity == nullptr || !m_writer.ok()) {
+        return;
+    }
+    entity->SaveChildren(*this);
+    if (m_mode != MODE_SAVING) {
+        return;  // a child ended the save
+    }
+    ++m_recordCount;
+    m_writer.writeString(entity->GetName());
+    const size_t lengthAt = m_writer.position();
+    m_writer.writeUInt(0);
+    const size_t start = m_writer.position();
+    entity->SaveSelf(*this, m_writer);
+    if (m_mode == MODE_SAVING && m_writer.ok()) {
+        m_writer.patchUInt(lengthAt, static_cast<uint32_t>(m_writer.position() - start));
+    }
+}
+
+bool SaveLoadSystem::finishSave(const std::function<bool(uint8_t*, size_t)>& deliver) {
+    bool ok = m_writer.ok() && m_writer.position() <= IMAGE_LIMIT - SAVE_CHECKSUM_SIZE;
+    if (ok) {
+        m_writer.patchUInt(4, m_recordCount);
+        m_writer.writeUInt(0);  // room for the checksum
+        ok = m_writer.ok();
+    }
+    if (ok) {
+        save_sealImage(m_writer.data(), m_writer.position());
+        ok = deliver(m_writer.data(), m_writer.position());
+    }
+    if (!ok) {
+        log_printf("SaveLoadSystem: file \"%s\" save failed!", m_path.c_str());
+    }
+    return ok;
+}
+
+bool SaveLoadSystem::End() {
+    bool ok = true;
+    if (m_mode == MODE_SAVING) {
+        ok = finishSave([this](uint8_t* data, size_t size) {
+            const std::string target = file_diskTarget(file_realPath(m_path.c_str()));
+            const bool written = platform::writeFileReplacing(target.c_str(), data, size);
+            file_noteDiskChange(target);
+            return written;
+        });
+    }
+    clear();
+    return ok;
+}
+
+bool SaveLoadSystem::End(std::vector<uint8_t>& image) {
+    image.clear();
+    bool ok = true;
+    if (m_mode == MODE_SAVING) {
+        ok = finishSave([&image](uint8_t* data, size_t size) {
+            image.assign(data, data + size);
+            return true;
+        });
+    }
+    clear();
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+bool SaveLoadSystem::BeginLoad(const char* path, int32_t expectedVersion) {
+    clear();
+    m_path = path != nullptr ? path : "";
+    uint32_t size = 0;
+    m_image.reset(file_readFullAndMalloc(m_path.c_str(), size));
+    m_imageSize = m_image ? size : 0;
+    return openImage(m_path.c_str(), expectedVersion);
+}
+
+bool SaveLoadSystem::BeginLoad(const void* image, size_t size, int32_t expectedVersion, const char* name) {
+    clear();
+    m_path = name != nullptr ? name : "";
+    if (image != nullptr && size > 0 && size <= IMAGE_LIMIT) {
+        m_image.reset(new uint8_t[size]);
+        std::memcpy(m_image.get(), image, size);
+        m_imageSize = size;
+    }
+    return openImage(m_path.c_str(), expectedVersion);
+}
+
+// Checks the image in m_image and indexes its records. Every length is compared with the bytes
+// left before the checksum, in the width of size_t, so no record can reach past it.
+bool SaveLoadSystem::openImage(const char* name, int32_t expectedVersion) {
+    bool ok = m_image != nullptr && m_imageSize >= SMALLEST_IMAGE && m_imageSize <= IMAGE_LIMIT;
+    ok = ok && save_openImage(m_image.get(), m_imageSize);
+    if (ok) {
+        m_loadedVersion = getU32(m_image.get());
+        ok = expectedVersion == ANY_VERSION || m_loadedVersion == static_cast<uint32_t>(expectedVersion);
+    }
+    if (ok) {
+        const uint8_t* base = m_image.get();
+        const size_t end = m_imageSize - SAVE_CHECKSUM_SIZE;
+        const uint32_t count = getU32(base + 4);
+        size_t pos = HEADER_SIZE;
+        ok = count <= (end - pos) / SMALLEST_RECORD;
+        for (uint32_t i = 0; ok && i < count; ++i) {
+            const void* zero = std::memchr(base + pos, 0, end - pos);
+            if (zero == nullptr) {
+                ok = false;
+                break;
+            }
+            const size_t nameEnd = static_cast<size_t>(static_cast<const uint8_t*>(zero) - base);
+            if (end - nameEnd - 1 < 4) {
+                ok = false;
+                break;
+            }
+            const size_t length = getU32(base + nameEnd + 1);
+            const size_t start = nameEnd + 1 + 4;
+            if (length > end - start) {
+                ok = false;
+                break;
+            }
+            // The first record of a name wins.
+            m_records.try_emplace(std::string(reinterpret_cast<const char*>(base + pos), nameEnd - pos),
+                                  Record{start, length});
+            pos = start + length;
+        }
+    }
+    if (!ok) {
+        clear();
+        log_printf("SaveLoadSystem: file \"%s\" load failed!", name);
+        return false;
+    }
+    m_mode = MODE_LOADING;
+    return true;
+}
+
+bool SaveLoadSystem::LoadEntity(SaveLoadEntity* entity) {
+    if (m_mode == MODE_SAVING) {
+        log_puts("SaveLoadSystem: Error call to LoadEntity() in save progress!");
+        return false;
+    }
+    if (entity == nullptr) {
+        return false;
+    }
+    entity->LoadChildren(*this);
+    if (m_mode != MODE_LOADING) {
+        return false;
+    }
+    const auto it = m_records.find(entity->GetName());
+    if (it == m_records.end()) {
+        return false;
+    }
+    // The image stays put while loading: LoadSelf may load other entities, but nothing frees or
+    // moves the image before End.
+    const Record record = it->second;
+    aPayloadReader in(m_image.get() + record.start, record.length);
+    entity->LoadSelf(*this, in);
+    if (!in.ok()) {
+        log_printf("SaveLoadSystem: record \"%s\" damaged!", entity->GetName().c_str());
+        return false;
+    }
+    return true;
+}
