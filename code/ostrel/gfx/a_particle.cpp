@@ -355,16 +355,19 @@ void aParticleSystem::Emit(int32_t count) {
         p->tangentialAcc = rnd(s.tangentialAcc[0], s.tangentialAcc[1]);
         p->wind = rnd(s.wind[0], s.wind[1]);
         p->gravity = rnd(s.gravity[0], s.gravity[1]);
+        // A particle of no life goes at the next step; its rates never apply.
+        const float life = p->life;
+        const auto perLife = [life](float change) { return life != 0.0f ? change / life : 0.0f; };
 
         float t = frac(s.size[2]);
         p->size = s.size[0] + (s.size[1] - s.size[0]) * t;
-        p->sizeDelta = (s.size[1] - p->size) / p->life;
+        p->sizeDelta = perLife(s.size[1] - p->size);
 
         t = frac(s.colorVariation);
         for (int k = 0; k < 3; ++k) p->color[k] = s.colorStart[k] + (s.colorEnd[k] - s.colorStart[k]) * t;
         const float t2 = frac(s.alphaVariation);
         p->color[3] = s.colorStart[3] + (s.colorEnd[3] - s.colorStart[3]) * t2;
-        for (int k = 0; k < 4; ++k) p->colorDelta[k] = (s.colorEnd[k] - p->color[k]) / p->life;
+        for (int k = 0; k < 4; ++k) p->colorDelta[k] = perLife(s.colorEnd[k] - p->color[k]);
 
         const float angle = rnd(s.spread[0], s.spread[1]) + baseAngle;
         p->direction = {std::cos(angle), std::sin(angle)};
@@ -377,7 +380,7 @@ void aParticleSystem::Emit(int32_t count) {
         } else {
             p->rotation = s.spin[0] + (s.spin[1] - s.spin[0]) * frac(s.spin[2]);
         }
-        p->rotationSpeed = (s.spin[1] - p->rotation) / p->life;
+        p->rotationSpeed = perLife(s.spin[1] - p->rotation);
 
         const float a = s.emitterSize[0], b = s.emitterSize[1];
         if (s.emitterType == 1) {

@@ -194,6 +194,13 @@ TEST_F(ParticleTest, ParticleGoesAtTheFirstStepAfterItsLife) {
     EXPECT_EQ(ps->GetLiveCount(), 1u);
     ps->Update(0.25f);  // clock 0.75: 0.5 s old
     EXPECT_EQ(ps->GetLiveCount(), 0u);
+
+    auto none = make("fps 4\nemitter_life 0\nemit_per_sec 3\nparticle_life 0 0\n");
+    none->Fire();
+    EXPECT_EQ(none->GetLiveCount(), 3u);
+    EXPECT_EQ(none->GetFirstParticle()->sizeDelta, 0.0f);
+    none->Update(0.25f);
+    EXPECT_EQ(none->GetLiveCount(), 0u);
 }
 
 TEST_F(ParticleTest, KillAllResetsTheClockAndRecyclesRecords) {
