@@ -949,6 +949,9 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
     }
     if (m_clip.w <= 0 || m_clip.h <= 0) return true;
     makeCurrent();
+    if (!texture->deviceFilled) {
+        uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
+    }
     submit();  // what was drawn before stays below
     gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     Command c;
