@@ -391,8 +391,9 @@ aRect Widget::GetScreenRect() const {
 
 bool Widget::IsPointInside(int x, int y) const {
     if (m_region != nullptr) {
-        // A widget of no size contains no point (and the mask cannot be scaled to it).
-        if (m_width <= 0 || m_height <= 0) return false;
+        // A widget of no size contains no point (and the mask cannot be scaled to it); a point
+        // beside the widget is outside even where the scaled mask would round it in.
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height) return false;
         const int64_t rx = static_cast<int64_t>(x) * m_region->GetWidth() / m_width;
         const int64_t ry = static_cast<int64_t>(y) * m_region->GetHeight() / m_height;
         return m_region->Contains(static_cast<int>(rx), static_cast<int>(ry));
