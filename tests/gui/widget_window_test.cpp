@@ -317,3 +317,17 @@ TEST_F(WidgetTest, ClickSoundsAreClonesThatPlayOnClickAndGoWithTheWidget) {
     server.reset();
     platform::Audio::setOutput(platform::AudioOutput::Device, "");
 }
+
+TEST_F(WidgetTest, AlwaysOnTopFromAScriptCountsFromTheNextInsertion) {
+    Widget overlay("overlay");
+    overlay.SetAlwaysOnTop(true);
+    server->GetRoot()->AddChild(&overlay);
+    server->load("widget pinned\n{\n  AlwaysOnTop 1\n}\n");
+    Widget* pinned = server->GetRoot()->FindChild("pinned", false);
+    EXPECT_TRUE(pinned->IsAlwaysOnTop());
+    // Inserted before its flag was read: in the ordinary layer, below the overlay.
+    EXPECT_EQ(names(server->GetRoot()->GetDrawOrder()), (Lines{"pinned", "overlay"}));
+    pinned->BringToFront();
+    EXPECT_EQ(names(server->GetRoot()->GetDrawOrder()), (Lines{"overlay", "pinned"}));
+    server->GetRoot()->RemoveChild(&overlay);
+}
