@@ -1,0 +1,42 @@
+#include "gui_widget_factory.h"
+
+#include "gui_widget.h"
+#include "gui_window.h"
+#include "util/a_log.h"
+
+namespace GUI {
+
+WidgetFactory& WidgetFactory::GetInstance() {
+    static WidgetFactory factory;
+    return factory;
+}
+
+WidgetFactory::WidgetFactory() {
+    // The widget classes, in the order of the layout scripts' documentation. Classes without a
+    // creator here are reported as unregistered when a script names them.
+    Register("widget", &Create<Widget>);
+    Register("window", &Create<Window>);
+}
+
+WidgetFactory::~WidgetFactory() = default;
+
+bool WidgetFactory::Register(std::string_view className, Creator creator) {
+    if (creator == nullptr || m_creators.count(className) != 0) return false;
+    m_creators.emplace(std::string(className), creator);
+    return true;
+}
+
+Widget* WidgetFactory::NewWidget(std::string_view className, std::string_view widgetName) const {
+    auto it = m_creators.find(className);
+    if (it == m_creators.end()) {
+        const std::string name(widgetName), cls(className);
+        log_printf("WidgetFactory::NewWidget - cannot create widget '%s' of unregistered class '%s'", name.c_str(),
+                   cls.c_str());
+        return nullptr;
+    }
+    Widget* widget = it->second(widgetName);
+    log_printf("Created new %s '%s'", widget->GetTypeName(), widget->GetName().c_str());
+    return widget;
+}
+
+}  // namespace GUI
