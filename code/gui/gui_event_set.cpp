@@ -80,22 +80,25 @@ EventSet::~EventSet() {
 }
 
 const EventSet::Entry* EventSet::findEntry(std::string_view name) const {
-    auto it = std::lower_bound(m_events.begin(), m_events.end(), name,
-                               [](const Entry& e, std::string_view n) { return CompareNames(e.name, n) < 0; });
-    if (it != m_events.end() && CompareNames(it->name, name) == 0) return &*it;
+    const uint32_t key = NameKey(name);
+    for (const Entry& e : m_events) {
+        if (e.key == key && SameName(std::string_view(e.name, e.length), name)) return &e;
+    }
     return nullptr;
 }
 
 void EventSet::AddEvent(const char* name) {
     if (name == nullptr) return;
-    if (m_events.empty()) m_events.reserve(32);
-    auto it = std::lower_bound(m_events.begin(), m_events.end(), std::string_view(name),
-                               [](const Entry& e, std::string_view n) { return CompareNames(e.name, n) < 0; });
-    if (it != m_events.end() && CompareNames(it->name, name) == 0) {
+    const std::string_view n(name);
+    const uint32_t key = NameKey(n);
+    const uint64_t bit = uint64_t{1} << (key * 2654435761u >> 26);
+    if ((m_keyBits & bit) != 0 && findEntry(n) != nullptr) {
         log_printf("EventSet::AddEvent - event %s already exists", name);
         return;
     }
-    m_events.insert(it, Entry{name, nullptr});
+    m_keyBits |= bit;
+    if (m_events.empty()) m_events.reserve(32);
+    m_events.push_back(Entry{name, static_cast<uint32_t>(n.size()), key, nullptr});
 }
 
 Event* EventSet::GetEvent(std::string_view name) {

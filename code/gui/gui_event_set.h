@@ -153,6 +153,8 @@ public:
 private:
     struct Entry {
         const char* name;
+        uint32_t length;
+        uint32_t key;
         Event* event;  // made when it is first asked for
     };
     const Entry* findEntry(std::string_view name) const;
@@ -160,8 +162,9 @@ private:
         return const_cast<Entry*>(static_cast<const EventSet*>(this)->findEntry(name));
     }
 
-    // Sorted by name.
+    // In registration order, found by key first.
     std::vector<Entry> m_events;
+    uint64_t m_keyBits = 0;  // one bit per key seen: most registrations need no search
 };
 
 }  // namespace GUI

@@ -124,6 +124,16 @@ bool readFloat(const char*& p, float& out) {
 
 }  // namespace
 
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int CompareNames(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -269,28 +279,25 @@ void ParseHotkey(std::string_view text, int32_t& key, int32_t& modifiers) {
 
 PropertySet::~PropertySet() = default;
 
-namespace {
-template <class Vec>
-auto lowerBound(Vec& v, std::string_view name) {
-    return std::lower_bound(v.begin(), v.end(), name,
-                            [](const auto& e, std::string_view n) { return CompareNames(e.name, n) < 0; });
-}
-}  // namespace
-
 void PropertySet::AddProperty(const char* name, PropertyValue* slot) {
     if (slot == nullptr || name == nullptr) return;
-    if (m_properties.empty()) m_properties.reserve(40);
-    auto it = lowerBound(m_properties, name);
-    if (it != m_properties.end() && CompareNames(it->name, name) == 0) {
+    const std::string_view n(name);
+    const uint32_t key = NameKey(n);
+    const uint64_t bit = uint64_t{1} << (key * 2654435761u >> 26);
+    if ((m_keyBits & bit) != 0 && FindProperty(n) != nullptr) {
         log_printf("PropertySet::AddProperty - property '%s' already exists", name);
         return;
     }
-    m_properties.insert(it, Entry{name, slot});
+    m_keyBits |= bit;
+    if (m_properties.empty()) m_properties.reserve(40);
+    m_properties.push_back(Entry{name, static_cast<uint32_t>(n.size()), key, slot});
 }
 
 PropertyValue* PropertySet::FindProperty(std::string_view name) const {
-    auto it = lowerBound(m_properties, name);
-    if (it != m_properties.end() && CompareNames(it->name, name) == 0) return it->slot;
+    const uint32_t key = NameKey(name);
+    for (const Entry& e : m_properties) {
+        if (e.key == key && SameName(std::string_view(e.name, e.length), name)) return e.slot;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,14 @@ namespace GUI {
 
 // Orders names without regard to ASCII case.
 int CompareNames(std::string_view a, std::string_view b);
+// Whether two names are equal without regard to ASCII case.
+bool SameName(std::string_view a, std::string_view b);
+// A small key that equal names (case ignored) share: tables compare it before the names.
+inline uint32_t NameKey(std::string_view name) {
+    if (name.empty()) return 0;
+    const auto lower = [](char c) { return static_cast<uint32_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
+    return static_cast<uint32_t>(name.size()) << 16 | lower(name.front()) << 8 | lower(name.back());
+}
 
 // One property slot: the raw text last stored and whether it was stored since the last
 // PropertySet::BeginFillProperties. The readers turn the text into values the same way for every
@@ -76,10 +84,13 @@ public:
 private:
     struct Entry {
         const char* name;
+        uint32_t length;
+        uint32_t key;
         PropertyValue* slot;
     };
-    // Sorted by name.
+    // In registration order: a few dozen names, found by key first.
     std::vector<Entry> m_properties;
+    uint64_t m_keyBits = 0;  // one bit per key seen: most registrations need no search
 };
 
 }  // namespace GUI
