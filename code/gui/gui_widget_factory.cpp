@@ -1,5 +1,7 @@
 #include "gui_widget_factory.h"
 
+#include "gui_editbox.h"
+#include "gui_memo.h"
 #include "gui_widget.h"
 #include "gui_window.h"
 #include "util/a_log.h"
@@ -16,6 +18,8 @@ WidgetFactory::WidgetFactory() {
     // creator here are reported as unregistered when a script names them.
     Register("widget", &Create<Widget>);
     Register("window", &Create<Window>);
+    Register("editbox", &Create<Editbox>);
+    Register("memo", &Create<Memo>);
 }
 
 WidgetFactory::~WidgetFactory() = default;
