@@ -175,7 +175,7 @@ void Editbox::EraseText(int32_t index, int32_t count) {
     index = std::clamp(index, 0, length);
     count = std::clamp(count, 0, length - index);
     if (count == 0) return;
-    std::u16string text = GetText();
+    std::u16string& text = EditCopy();
     text.erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
     StoreText(text);
 }
@@ -220,7 +220,7 @@ bool Editbox::InsertChar(char16_t c) {
         return false;
     }
     DeleteSelection();
-    std::u16string edited = GetText();
+    std::u16string& edited = EditCopy();
     const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(edited.size()));
     edited.insert(edited.begin() + at, c);
     StoreText(edited);
@@ -268,7 +268,7 @@ void Editbox::Paste() {
         accepted.push_back(c);
     }
     if (!accepted.empty()) {
-        std::u16string edited = GetText();
+        std::u16string& edited = EditCopy();
         const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(edited.size()));
         edited.insert(static_cast<std::size_t>(at), accepted);
         StoreText(edited);

@@ -108,6 +108,12 @@ public:
 protected:
     // Replaces the text without a "TextChanged" (the caller fires it when the edit is whole).
     void StoreText(const std::u16string& text);
+    // A copy of the text to edit in place; its storage is kept, so edits allocate nothing once it
+    // has grown.
+    std::u16string& EditCopy() {
+        m_scratch = GetText();
+        return m_scratch;
+    }
     // Fires "TextChanged" for an edit of the widget's own.
     void FireTextChanged();
     bool IsOwnEdit() const { return m_ownEdit; }
@@ -166,6 +172,7 @@ private:
     bool m_silentText = false;
     bool m_ownEdit = false;
     std::unique_ptr<aGDI> m_gdi;
+    std::u16string m_scratch;
 
     PropertyValue m_pCentered, m_pMaxLength, m_pCharset, m_pCharCase, m_pNormalTextColor, m_pDisabledTextColor,
         m_pCursorOnTime, m_pCursorOffTime, m_pCursorChar, m_pCursorColor, m_pSelectionColor, m_pAllowCopyPaste,

@@ -386,7 +386,7 @@ bool Memo::InsertChar(char16_t c) {
     }
     if (m_maxLength > 0 && static_cast<int32_t>(GetText().size()) >= m_maxLength) return false;
     DeleteSelection();
-    std::u16string text = GetText();
+    std::u16string& text = EditCopy();
     const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(text.size()));
     text.insert(text.begin() + at, c);
     StoreText(text);
@@ -415,7 +415,7 @@ void Memo::EraseText(int32_t index, int32_t count) {
 }
 
 void Memo::ApplyHistoryEdit(int32_t position, const std::u16string& piece, bool insert, bool selectAfterInsert) {
-    std::u16string text = GetText();
+    std::u16string& text = EditCopy();
     const int32_t at = std::clamp(position, 0, static_cast<int32_t>(text.size()));
     if (insert) {
         text.insert(static_cast<std::size_t>(at), piece);
@@ -471,7 +471,7 @@ void Memo::Paste() {
         accepted.push_back(c);
     }
     if (!accepted.empty()) {
-        std::u16string text = GetText();
+        std::u16string& text = EditCopy();
         const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(text.size()));
         text.insert(static_cast<std::size_t>(at), accepted);
         StoreText(text);
