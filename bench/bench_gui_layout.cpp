@@ -1,11 +1,16 @@
 // Loading a generated layout of 1,000 widgets (nested windows and plain widgets, two styles, two
 // templates) into a fresh GUI server, against the engine's script loader reading the same text
 // with hooks that do nothing. Both sides read the text from memory; the server's destruction is
-// not timed.
+// not timed. The C library is told to keep freed memory: otherwise, depending on the heap's
+// history, it hands a destroyed server's megabytes back to the system and the next load spends
+// most of its time in the page faults of taking them again.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "a_application.h"
 #include "bench_gui_common.h"
@@ -99,6 +104,7 @@ Clock::duration loadIntoServer(std::size_t* widgets = nullptr) {
         }
         *widgets = n - 1;
     }
+    server.reset();
     return took;
 }
 
@@ -142,6 +148,10 @@ BENCHMARK(BM_InterleavedRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -97,7 +97,7 @@ void EventSet::AddEvent(const char* name) {
         return;
     }
     m_keyBits |= bit;
-    if (m_events.empty()) m_events.reserve(32);
+    if (m_events.empty()) m_events.reserve(28);
     m_events.push_back(Entry{name, static_cast<uint32_t>(n.size()), key, nullptr});
 }
 

@@ -289,7 +289,7 @@ void PropertySet::AddProperty(const char* name, PropertyValue* slot) {
         return;
     }
     m_keyBits |= bit;
-    if (m_properties.empty()) m_properties.reserve(40);
+    if (m_properties.empty()) m_properties.reserve(36);
     m_properties.push_back(Entry{name, static_cast<uint32_t>(n.size()), key, slot});
 }
 

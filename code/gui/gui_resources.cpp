@@ -9,20 +9,13 @@
 #include "gfx/a_font.h"
 #define GUI_HAVE_FONTS 1
 #endif
-#if __has_include("sound/a_sound_manager.h")
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
-#define GUI_HAVE_SOUNDS 1
-#endif
 
 namespace GUI {
 
 void PlaySoundOnce(aSound* sound) {
-#ifdef GUI_HAVE_SOUNDS
     if (sound != nullptr) sound->play(false, sound->getVolume(), sound->getPan());
-#else
-    (void)sound;
-#endif
 }
 
 aImage* Server::GetImage(std::string_view name) const {
@@ -34,19 +27,13 @@ aImage* Server::GetImage(std::string_view name) const {
 
 aSound* Server::NewSound(std::string_view name) const {
     const std::string n(name);
-#ifdef GUI_HAVE_SOUNDS
     if (m_sounds != nullptr && m_sounds->HasSound(n, "")) return m_sounds->CloneSound(m_sounds->GetSound(n, ""), 0);
-#endif
     log_printf("Server::NewSound - sound '%s' not found!", n.c_str());
     return nullptr;
 }
 
 void Server::ReleaseSound(aSound* sound) const {
-#ifdef GUI_HAVE_SOUNDS
     if (sound != nullptr && m_sounds != nullptr) m_sounds->DeleteClone(sound);
-#else
-    (void)sound;
-#endif
 }
 
 aFont* Server::LoadFont(const std::string& path) {

@@ -5,6 +5,9 @@
 #include "gui_style.h"
 #include "gui_test_support.h"
 #include "gui_window.h"
+#include "platform/pf_audio.h"
+#include "sound/a_sound.h"
+#include "sound/a_sound_manager.h"
 
 using namespace guitest;
 using GUI::Widget;
@@ -264,4 +267,67 @@ TEST_F(WidgetTest, WindowsDrawTheirStylesWithHoverAndDisabledLooks) {
     outer->EndFillProperties();
     render();
     EXPECT_EQ(rec->lines({"draw"}), (Lines{"draw 90x60 src 20,0 10x10 at 100,100 10x10 ffffffff angle 0"}));
+}
+
+TEST_F(WidgetTest, ClickSoundsAreClonesThatPlayOnClickAndGoWithTheWidget) {
+    platform::Audio::setOutput(platform::AudioOutput::None, "");
+    // A short silent WAV: 16-bit mono, 8000 Hz.
+    std::string wav = "RIFF....WAVEfmt ";
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        wav.push_back(static_cast<char>(v));
+        wav.push_back(static_cast<char>(v >> 8));
+    };
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    wav += "data";
+    put32(1600);
+    wav.append(1600, '\0');
+    const uint32_t riff = static_cast<uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<char>(riff >> (8 * i));
+    std::ofstream(dir.folder() + "click.wav", std::ios::binary) << wav;
+
+    aSoundManager sounds;
+    sounds.LoadFile(dir.folder().c_str(), "click.wav 1.0", "");
+    ASSERT_TRUE(sounds.HasSound("click", ""));
+    server.reset();
+    server = std::make_unique<TestServer>(images.get(), &sounds);
+    server->load("widget button\n{\n  AreaRect 0 0 50 50\n  SoundClick click\n  SoundMove Click\n}\n");
+    EXPECT_EQ(sounds.GetCloneCount(), 2u);
+    Widget* button = server->GetRoot()->FindChild("button", false);
+    ASSERT_NE(button->GetClickSound(), nullptr);
+    EXPECT_FALSE(button->GetClickSound()->isPlaying());
+    // Setting the sound again gives the old clone back first.
+    button->Set("SoundClick", "click");
+    button->EndFillProperties();
+    EXPECT_EQ(sounds.GetCloneCount(), 2u);
+    GUI::MouseEventArgs args(button);
+    button->OnClick(args);
+    EXPECT_TRUE(button->GetClickSound()->isPlaying());
+    EXPECT_FALSE(button->GetMoveSound()->isPlaying());  // the library never plays the move sound
+    delete button;
+    EXPECT_EQ(sounds.GetCloneCount(), 0u);
+    server.reset();
+    platform::Audio::setOutput(platform::AudioOutput::Device, "");
+}
+
+TEST_F(WidgetTest, AlwaysOnTopFromAScriptCountsFromTheNextInsertion) {
+    Widget overlay("overlay");
+    overlay.SetAlwaysOnTop(true);
+    server->GetRoot()->AddChild(&overlay);
+    server->load("widget pinned\n{\n  AlwaysOnTop 1\n}\n");
+    Widget* pinned = server->GetRoot()->FindChild("pinned", false);
+    EXPECT_TRUE(pinned->IsAlwaysOnTop());
+    // Inserted before its flag was read: in the ordinary layer, below the overlay.
+    EXPECT_EQ(names(server->GetRoot()->GetDrawOrder()), (Lines{"pinned", "overlay"}));
+    pinned->BringToFront();
+    EXPECT_EQ(names(server->GetRoot()->GetDrawOrder()), (Lines{"overlay", "pinned"}));
+    server->GetRoot()->RemoveChild(&overlay);
 }
