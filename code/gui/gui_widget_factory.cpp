@@ -2,6 +2,9 @@
 
 #include "gui_editbox.h"
 #include "gui_memo.h"
+#include "gui_menu.h"
+#include "gui_shape.h"
+#include "gui_static_anim.h"
 #include "gui_widget.h"
 #include "gui_window.h"
 #include "util/a_log.h"
@@ -20,6 +23,12 @@ WidgetFactory::WidgetFactory() {
     Register("window", &Create<Window>);
     Register("editbox", &Create<Editbox>);
     Register("memo", &Create<Memo>);
+    Register("mainmenu", &Create<MainMenu>);
+    Register("popupmenu", &Create<PopupMenu>);
+    Register("menuitem", &Create<MenuItem>);
+    Register("tooltip", &Create<Tooltip>);
+    Register("staticanim", &Create<StaticAnim>);
+    Register("shape", &Create<Shape>);
 }
 
 WidgetFactory::~WidgetFactory() = default;
