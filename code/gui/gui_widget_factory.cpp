@@ -4,6 +4,7 @@
 #include "gui_memo.h"
 #include "gui_menu.h"
 #include "gui_shape.h"
+#include "gui_spinner.h"
 #include "gui_static_anim.h"
 #include "gui_widget.h"
 #include "gui_window.h"
@@ -29,6 +30,7 @@ WidgetFactory::WidgetFactory() {
     Register("tooltip", &Create<Tooltip>);
     Register("staticanim", &Create<StaticAnim>);
     Register("shape", &Create<Shape>);
+    Register("spinner", &Create<Spinner>);
 }
 
 WidgetFactory::~WidgetFactory() = default;
