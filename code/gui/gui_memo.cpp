@@ -240,7 +240,8 @@ float Memo::GetLineHeight() const {
 }
 
 bool Memo::HasWidth(const aFont* font, char16_t c) const {
-    return font->getCharRect(c).width > 0;
+    const aFontGlyph* glyph = font->getGlyph(c);
+    return glyph != nullptr && glyph->width > 0;
 }
 
 const std::vector<MemoLine>& Memo::GetLines() {
@@ -292,7 +293,8 @@ void Memo::RebuildLayout() {
                 break;
             }
             if (c == u' ') lastBlank = at;
-            const float g = static_cast<float>(font->getCharRect(c).width);
+            const aFontGlyph* glyph = font->getGlyph(c);
+            const float g = glyph != nullptr ? static_cast<float>(glyph->width) : 0.0f;
             // Every line takes at least one character, however narrow the memo.
             if (!m_wordWrap || width + g < limit || at == line.start) {
                 width += g;
@@ -452,6 +454,7 @@ void Memo::Paste() {
     const std::u16string clip = GetClipboardText();
     const aFont* font = PrepareFont();
     std::u16string accepted;
+    accepted.reserve(clip.size());
     bool full = false;
     bool selectionGone = m_selStart == m_selEnd;
     for (char16_t c : clip) {
