@@ -7,6 +7,13 @@
 
 namespace GUI {
 
+namespace {
+// A pixel count read as a float; values no image could have become 0.
+int32_t wholePixels(float value) {
+    return value > -1.0e6f && value < 1.0e6f ? static_cast<int32_t>(value) : 0;
+}
+}  // namespace
+
 MouseCursor::MouseCursor() {
     namespace P = PropertyName;
     AddProperty(P::Image, &m_pImage);
@@ -23,16 +30,11 @@ MouseCursor::~MouseCursor() {
 }
 
 int MouseCursor::GetFrameCount() const {
-#ifdef GUI_HAVE_ANIMS
     return m_frames.getFrameCount();
-#else
-    return 0;
-#endif
 }
 
 void MouseCursor::EndFillProperties() {
     PropertySet::EndFillProperties();
-#ifdef GUI_HAVE_ANIMS
     if (m_pImage.set) {
         Server* server = Server::getSingletonPtr();
         const aImage* image = server != nullptr ? server->GetImage(m_pImage.value) : nullptr;
@@ -45,8 +47,8 @@ void MouseCursor::EndFillProperties() {
         // No frame rate, or a negative one, keeps the default.
         if (!(fps > 0.0f)) fps = DEFAULT_FPS;
         if (image != nullptr) {
-            m_frames.addFramesFromImage(image, m_pImageRect.set ? &rect : nullptr, static_cast<int>(size.x),
-                                        static_cast<int>(size.y), count);
+            m_frames.addFramesFromImage(image, m_pImageRect.set ? &rect : nullptr, wholePixels(size.x),
+                                        wholePixels(size.y), count);
         } else {
             m_frames.clearFrames();
         }
@@ -54,11 +56,10 @@ void MouseCursor::EndFillProperties() {
         m_frames.setInitialFlags(aAnim::LOOP);
         m_frames.play();
     }
-#endif
     if (m_pHotSpot.set) {
         aVector2 spot{static_cast<float>(m_hotX), static_cast<float>(m_hotY)};
         m_pHotSpot.AsPoint(spot);
-        SetHotSpot(static_cast<int32_t>(spot.x), static_cast<int32_t>(spot.y));
+        SetHotSpot(wholePixels(spot.x), wholePixels(spot.y));
     }
 }
 
@@ -69,12 +70,10 @@ void MouseCursor::HandOver() {
         input->setCursorImage(nullptr, 0, 0);
         return;
     }
-#ifdef GUI_HAVE_ANIMS
     if (m_frames.getFrameCount() > 0) {
         input->setCursorImage(&m_frames, m_hotX, m_hotY);
         return;
     }
-#endif
     input->setSystemCursor(platform::CURSOR_ARROW);
 }
 

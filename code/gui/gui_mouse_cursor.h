@@ -2,12 +2,8 @@
 
 #include <cstdint>
 
-#include "gui_property_set.h"
-
-#if __has_include("gfx/a_anim.h")
 #include "gfx/a_anim.h"
-#define GUI_HAVE_ANIMS 1
-#endif
+#include "gui_property_set.h"
 
 namespace GUI {
 
@@ -27,18 +23,14 @@ public:
     int32_t GetHotSpotX() const { return m_hotX; }
     int32_t GetHotSpotY() const { return m_hotY; }
     int GetFrameCount() const;
-#ifdef GUI_HAVE_ANIMS
     aAnim& GetFrames() { return m_frames; }
     const aAnim& GetFrames() const { return m_frames; }
-#endif
 
 private:
     void HandOver();
 
     bool m_shown = false;
-#ifdef GUI_HAVE_ANIMS
     aAnim m_frames;
-#endif
     int32_t m_hotX = 0;
     int32_t m_hotY = 0;
     PropertyValue m_pImage, m_pImageRect, m_pNumFrames, m_pFrameSize, m_pFPS, m_pHotSpot;

@@ -5,10 +5,7 @@
 #include "gui_server.h"
 #include "util/a_log.h"
 
-#if __has_include("gfx/a_font.h")
 #include "gfx/a_font.h"
-#define GUI_HAVE_FONTS 1
-#endif
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
 
@@ -37,20 +34,11 @@ void Server::ReleaseSound(aSound* sound) const {
 }
 
 aFont* Server::LoadFont(const std::string& path) {
-#ifdef GUI_HAVE_FONTS
     return new aFont(path.c_str());
-#else
-    (void)path;
-    return nullptr;
-#endif
 }
 
 void Server::DeleteFont(aFont* font) {
-#ifdef GUI_HAVE_FONTS
     delete font;
-#else
-    (void)font;
-#endif
 }
 
 }  // namespace GUI

@@ -1,14 +1,11 @@
 #include "gui_style.h"
 
 #include "gfx/a_image.h"
+#include "gfx/a_sprite.h"
 #include "gui_server.h"
 #include "util/a_log.h"
 #include "util/a_string_less.h"
 
-#if __has_include("gfx/a_sprite.h")
-#include "gfx/a_sprite.h"
-#define GUI_HAVE_SPRITES 1
-#endif
 
 namespace GUI {
 
@@ -198,16 +195,12 @@ void DrawImageRect(const aImage* image, const aRect& source, const aRect& target
 
 void DrawImageStretched(const aSprite* sprite, const aRect& target, uint32_t color, float angle,
                         const aVector2* center) {
-#ifdef GUI_HAVE_SPRITES
     if (sprite == nullptr || (color >> 24) == 0 || !hasArea(target)) return;
     const int fw = sprite->getFrameWidth(), fh = sprite->getFrameHeight();
     if (fw <= 0 || fh <= 0) return;
     const aVector2 scale{static_cast<float>(target.width) / static_cast<float>(fw),
                          static_cast<float>(target.height) / static_cast<float>(fh)};
     sprite->draw(aVector2{static_cast<float>(target.x), static_cast<float>(target.y)}, color, &scale, angle, center);
-#else
-    (void)sprite, (void)target, (void)color, (void)angle, (void)center;
-#endif
 }
 
 void DrawImageTiled(const aImage* image, const aRect& source, const aRect& target, uint32_t color) {

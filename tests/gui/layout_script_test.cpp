@@ -86,6 +86,7 @@ TEST_F(LayoutScriptTest, ScriptsBuildTheTreeAndTheNamedTables) {
         "  HorizontalAlign RIGHT\n"
         "  NormalStyle frame\n"
         "  Drag 1\n"
+        "  Font SYS\n"
         "  widget\n  {\n    AreaRect 5 5 10 10\n    Region round\n    Cursor hand\n  }\n"
         "  checkbox\n  {\n    widget inner\n    {\n    }\n  }\n"
         "  widget x <big> big <>\n  {\n    Visible 0\n    Hotkey ctrl|s\n  }\n"
@@ -146,6 +147,13 @@ TEST_F(LayoutScriptTest, ScriptsBuildTheTreeAndTheNamedTables) {
     EXPECT_EQ(base->size(), 4u);
     EXPECT_EQ((*base)[2].second, "from base");
     EXPECT_EQ(server->GetRoot()->FindChild("auto0000", true)->GetRegion(), round);
+    // Fonts: the first of a name stays; a line without a file is skipped; children inherit.
+    aFont* sys = server->GetFont("sys");
+    ASSERT_NE(sys, nullptr);
+    EXPECT_TRUE(logged("Server - font with name 'SYS' already exists"));
+    EXPECT_EQ(server->GetRoot()->FindChild("auto0000", true)->GetFont(), sys);
+    EXPECT_EQ(server->GetRoot()->FindChild("auto0000", true)->GetFont(true), nullptr);
+    EXPECT_FALSE(logged("font 'lonely'"));
 
     log.clear();
     EXPECT_EQ(server->GetStyle("nope"), nullptr);
@@ -201,4 +209,61 @@ TEST_F(LayoutScriptTest, InitializeWalksEveryWidgetOnceRootFirstLastCreatedFirst
     make("b1", b);
     server->InitializeWidgets();
     EXPECT_EQ(order, (std::vector<std::string>{"b", "b1", "a", "a2", "a1"}));
+}
+
+TEST_F(LayoutScriptTest, CursorsAnimateTheirFramesAndTheHoveredWidgetPicksOne) {
+    addImage("arrows", 128, 32);
+    server->load(
+        "cursor hand\n{\n  Image arrows\n  FrameSize 32 32\n  NumFrames 4\n  FPS 10\n  HotSpot 3 4\n}\n"
+        "cursor still\n{\n  Image arrows\n  FrameSize 32 32\n  FPS 0\n}\n"
+        "cursor backwards\n{\n  Image arrows\n  ImageRect 64 0 64 32\n  FrameSize 32 32\n  NumFrames 2\n  FPS -5\n}\n"
+        "cursor bare\n{\n  HotSpot 1 1\n}\n"
+        "cursor huge\n{\n  Image arrows\n  FrameSize 1e30 32\n  HotSpot 1e30 -1e30\n}\n"
+        "widget link\n{\n  AreaRect 0 0 100 100\n  Cursor hand\n}\n"
+        "widget plain\n{\n  AreaRect 200 0 100 100\n  Cursor bare\n}\n"
+        "widget other\n{\n  AreaRect 400 0 100 100\n  Cursor nosuch\n}\n");
+    GUI::MouseCursor* hand = server->GetMouseCursor("hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->GetFrameCount(), 4);
+    EXPECT_FLOAT_EQ(hand->GetFrames().getFrameTime(), 0.1f);
+    EXPECT_EQ(hand->GetFrames().getFrameWidth(), 32);
+    EXPECT_EQ(hand->GetHotSpotX(), 3);
+    EXPECT_EQ(hand->GetHotSpotY(), 4);
+    // A frame rate of 0 or less keeps the default of 40 frames a second.
+    EXPECT_EQ(server->GetMouseCursor("still")->GetFrameCount(), 1);
+    EXPECT_FLOAT_EQ(server->GetMouseCursor("still")->GetFrames().getFrameTime(), 1.0f / 40.0f);
+    EXPECT_FLOAT_EQ(server->GetMouseCursor("backwards")->GetFrames().getFrameTime(), 1.0f / 40.0f);
+    EXPECT_EQ(server->GetMouseCursor("backwards")->GetFrames().getCurrentFrame()->rect, (aRect{64, 0, 32, 32}));
+    EXPECT_EQ(server->GetMouseCursor("bare")->GetFrameCount(), 0);
+    EXPECT_EQ(server->GetMouseCursor("huge")->GetFrameCount(), 0);
+    EXPECT_EQ(server->GetMouseCursor("huge")->GetHotSpotX(), 0);
+    server->InitializeWidgets();
+
+    auto at = [&](int x, int y) {
+        moveTo(x, y);
+        frame();
+    };
+    at(10, 10);
+    EXPECT_TRUE(hand->IsShown());
+    EXPECT_EQ(input->getCursorImage(), &hand->GetFrames());
+    EXPECT_EQ(input->getHotSpotX(), 3);
+    EXPECT_EQ(input->getHotSpotY(), 4);
+    hand->SetHotSpot(5, 6);
+    EXPECT_EQ(input->getHotSpotX(), 5);
+    // Without frames a cursor shows the system arrow.
+    at(210, 10);
+    EXPECT_FALSE(hand->IsShown());
+    EXPECT_EQ(input->getCursorImage(), nullptr);
+    EXPECT_EQ(input->getSystemCursor(), platform::CURSOR_ARROW);
+    EXPECT_EQ(server->GetShownCursor(), server->GetMouseCursor("bare"));
+    // An unknown name keeps the cursor and is reported once.
+    at(410, 10);
+    at(411, 10);
+    EXPECT_EQ(server->GetShownCursor(), server->GetMouseCursor("bare"));
+    EXPECT_EQ(countLogged("Server::GetMouseCursor - mouse cursor 'nosuch' not found!"), 1);
+    at(10, 10);
+    EXPECT_EQ(input->getCursorImage(), &hand->GetFrames());
+    // The server gives the input server no frames that go with it.
+    server.reset();
+    EXPECT_EQ(input->getCursorImage(), nullptr);
 }

@@ -278,3 +278,35 @@ TEST_F(RoutingTest, MouseRepeatAndTheWheel) {
     source.next.wheel = -240;
     EXPECT_EQ(at(115, 115), (Lines{"btn MouseWheel b3 5,5 w-2"}));
 }
+
+TEST(KeyToCharTest, USKeyboardWithShiftAndCapsLock) {
+    using GUI::Server;
+    struct Case {
+        int key;
+        int32_t modifiers;
+        char16_t expected;
+    };
+    const Case cases[] = {
+        {30, 0, u'a'},
+        {30, GUI::MOD_SHIFT, u'A'},
+        {30, GUI::MOD_CAPSLOCK, u'A'},
+        {30, GUI::MOD_SHIFT | GUI::MOD_CAPSLOCK, u'a'},
+        {2, 0, u'1'},
+        {2, GUI::MOD_SHIFT, u'!'},
+        {2, GUI::MOD_CAPSLOCK, u'1'},  // caps lock only turns letters
+        {57, 0, u' '},
+        {57, GUI::MOD_SHIFT, 0},  // shift with the blank key types nothing
+        {40, GUI::MOD_SHIFT, u'"'},
+        {43, 0, u'\\'},
+        {41, GUI::MOD_SHIFT, u'~'},
+        {51, GUI::MOD_SHIFT | GUI::MOD_CTRL, u'<'},
+        {59, 0, 0},   // F1
+        {79, 0, 0},   // the number pad
+        {300, 0, 0},
+        {-1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Server::KeyToChar(c.key, c.modifiers), c.expected);
+    }
+}

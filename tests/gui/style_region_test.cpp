@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gfx/a_image.h"
+#include "gfx/a_sprite.h"
 #include "gui_region.h"
 #include "gui_style.h"
 #include "gui_test_support.h"
@@ -305,4 +306,18 @@ TEST(RegionTest, BadFilesAreRefusedAndLeaveTheRegionAsItWas) {
     EXPECT_FALSE(empty.LoadFromMemory(nullptr, 0, "null"));
     EXPECT_FALSE(empty.Contains(0, 0));
     log_setCapture(nullptr);
+}
+
+TEST_F(StyleTest, StretchedSpritesFillTheTarget) {
+    addImage("sheet", 64, 32);
+    aSprite sprite;
+    sprite.addFrame(1, server->GetImage("sheet"), aRect{32, 0, 32, 16});
+    rec->calls.clear();
+    GUI::DrawImageStretched(&sprite, aRect{10, 20, 64, 8}, 0xFF00FF00);
+    GUI::DrawImageStretched(&sprite, aRect{10, 20, 0, 8}, 0xFF00FF00);
+    GUI::DrawImageStretched(&sprite, aRect{10, 20, 64, 8}, 0x00FFFFFF);
+    GUI::DrawImageStretched(nullptr, aRect{10, 20, 64, 8}, 0xFFFFFFFF);
+    aSprite empty;
+    GUI::DrawImageStretched(&empty, aRect{10, 20, 64, 8}, 0xFFFFFFFF);
+    EXPECT_EQ(rec->lines({"draw"}), (Lines{"draw 64x32 src 32,0 32x16 at 10,20 64x8 ff00ff00 angle 0"}));
 }

@@ -67,7 +67,6 @@ void aFont::load(const char* path) {
         m_underlineColor = m_loader->underlineColor;
         m_kerningPairs = m_loader->kerningPairs;
         m_glyphs = m_loader->glyphTable();
-        m_kerning = m_loader->kerningArray();
     }
     setAngle(m_angle);
     setSize(m_size);
@@ -95,23 +94,48 @@ void aFont::setAngle(float radians) {
     m_sin = std::sin(radians);
 }
 
+// The advances of chars[1 .. count - 2]: the full advance of every counted glyph and its kerning
+// with the character before it (counted or not). With marks, '_' does not count.
+template <bool Marks>
+float aFont::sumInner(const char16_t* chars, std::size_t count) const {
+    const aFontGlyph* const* table = m_glyphs;
+    const auto advance = [table](uint32_t c, uint32_t before) {
+        if (Marks && c == u'_') return 0.0f;
+        // A character without glyph finds the empty record: it adds 0.
+        const aFontGlyph* glyph = table[c];
+        return glyph->fullAdvance + kerningAmount(*glyph, before);
+    };
+    // Two sums, one for the odd and one for the even characters, so that neither waits on the other.
+    float odd = 0.0f;
+    float even = 0.0f;
+    std::size_t i = 1;
+    for (; i + 2 < count; i += 2) {
+        const uint32_t a = chars[i];
+        const uint32_t b = chars[i + 1];
+        odd += advance(a, chars[i - 1]);
+        even += advance(b, a);
+    }
+    if (i + 1 < count) odd += advance(chars[i], chars[i - 1]);
+    return odd + even;
+}
+
 aVector2 aFont::getTextSize(std::u16string_view text) const {
-    if (m_glyphs == nullptr) return aVector2{};
     const std::size_t count = text.size();
+    if (m_glyphs == nullptr || count == 0) return aVector2{0.0f, m_scale * m_nativeHeight};
+    const bool marks = m_underlineDistance != 0.0f;
+    const char16_t* chars = text.data();
+    // The first character of the text adds no space before, the last one no space after and no
+    // spacing.
     float sum = 0.0f;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char16_t c = text[i];
-        if (isUnderscoreMark(c)) continue;
-        const aFontGlyph* glyph = m_glyphs[c];
-        if (glyph == nullptr) continue;
-        // One addition to the running sum per glyph keeps the glyphs independent of each other.
-        float d = static_cast<float>(glyph->width);
-        if (i != 0) {
-            d += glyph->spaceBefore;
-            if (glyph->kerning != 0) d += kerningAmount(*glyph, text[i - 1]);
+    if (const aFontGlyph* glyph = countedGlyph(chars[0], marks)) {
+        sum = static_cast<float>(glyph->width);
+        if (count > 1) sum += glyph->spaceAfter + m_charSpacing;
+    }
+    sum += marks ? sumInner<true>(chars, count) : sumInner<false>(chars, count);
+    if (count > 1) {
+        if (const aFontGlyph* glyph = countedGlyph(chars[count - 1], marks)) {
+            sum += static_cast<float>(glyph->width) + glyph->spaceBefore + kerningAmount(*glyph, chars[count - 2]);
         }
-        if (i + 1 != count) d += glyph->spaceAfter + m_charSpacing;
-        sum += d;
     }
     return aVector2{m_scale * sum, m_scale * m_nativeHeight};
 }
@@ -158,7 +182,7 @@ void aFont::drawText(float x, float y, std::u16string_view text, uint32_t flags)
             continue;
         }
         const aFontGlyph* glyph = m_glyphs[c];
-        if (glyph == nullptr) continue;
+        if (glyph == aFontDataLoader::noGlyph()) continue;
         if (i != 0) {
             float before = glyph->spaceBefore;
             if (glyph->kerning != 0) before += kerningAmount(*glyph, text[i - 1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,12 +16,13 @@
 class aImage;
 class aGDI;
 
-// One character of a bitmap font: its rectangle in the texture and its spacing in native pixels.
+// A kerning pair, filed under its second character.
 struct aFontKerningPair {
     uint32_t first = 0;   // the character before
     float amount = 0.0f;  // native pixels added between the two (negative pulls them together)
 };
 
+// One character of a bitmap font: its rectangle in the texture and its spacing in native pixels.
 struct aFontGlyph {
     int16_t x = 0;
     int16_t y = 0;
@@ -29,10 +31,18 @@ struct aFontGlyph {
     float spaceBefore = 0.0f;  // added before the glyph unless it starts the text
     float spaceAfter = 0.0f;   // added after the glyph unless it ends the text (when measuring)
     uint8_t kerning = 0;       // some kerning pair ends with this character
-    // The pairs that end with this character, in file order: a small flat run of the loader's array.
-    uint32_t kerningFirst = 0;
-    uint32_t kerningCount = 0;
+    // The pairs that end with this character, as a small table: the pair of first character c sits
+    // at kerningTable[c & kerningMask], one pair per first character (the first in file order); the
+    // other places hold pairs that never match. The mask is the smallest that gives every first
+    // character a place of its own. Glyphs without pairs share one such place.
+    const aFontKerningPair* kerningTable = nullptr;
+    uint32_t kerningMask = 0;
+    // width + space before + space after + the font's character spacing: a glyph inside a text.
+    float fullAdvance = 0.0f;
 };
+
+// The first character of places without a pair: no UTF-16 unit has it.
+inline constexpr uint32_t KERNING_NONE = 0xFFFFFFFFu;
 
 // Kerning pairs by the second character's code.
 using aFontKerningMap = std::multimap<uint32_t, aFontKerningPair>;
@@ -61,9 +71,10 @@ public:
     uint32_t underlineColor = 0xFFFFFFFF;  // 0: the font colour
     aFontKerningMap kerningPairs;
 
-    // 65536 entries indexed by UTF-16 code unit, null where the font has no glyph.
+    // 65536 entries indexed by UTF-16 code unit; noGlyph() where the font has no glyph, so that a
+    // lookup needs no test (it measures 0 and kerns with nothing).
     const aFontGlyph* const* glyphTable() const { return m_table.get(); }
-    const aFontKerningPair* kerningArray() const { return m_kerning.data(); }
+    static const aFontGlyph* noGlyph() { return &s_noGlyph; }
     std::size_t glyphCount() const { return m_glyphs.size(); }
 
 protected:
@@ -71,6 +82,7 @@ protected:
     void buildTable(const std::map<uint32_t, aFontGlyph>& glyphs);
     void clearTable();
 
+    static const aFontGlyph s_noGlyph;
     std::unique_ptr<const aFontGlyph*[]> m_table;
     std::vector<aFontGlyph> m_glyphs;
     std::vector<aFontKerningPair> m_kerning;
@@ -137,8 +149,11 @@ public:
     uint32_t getUnderlineColor() const { return m_underlineColor; }
     const aFontKerningMap& getKerningPairs() const { return m_kerningPairs; }
     const aImage* getTexture() const { return m_texture; }
+    // The glyph of a character, null without one.
     const aFontGlyph* getGlyph(uint32_t code) const {
-        return m_glyphs != nullptr && code < aFontDataLoader::GLYPH_TABLE_SIZE ? m_glyphs[code] : nullptr;
+        if (m_glyphs == nullptr || code >= aFontDataLoader::GLYPH_TABLE_SIZE) return nullptr;
+        const aFontGlyph* glyph = m_glyphs[code];
+        return glyph != aFontDataLoader::noGlyph() ? glyph : nullptr;
     }
 
     // Glyph colour, set directly.
@@ -147,16 +162,19 @@ public:
 private:
     void load(const char* path);
     // The amount of the pair (previous, glyph's character), 0 when there is none.
-    float kerningAmount(const aFontGlyph& glyph, char16_t previous) const {
-        const aFontKerningPair* pair = m_kerning + glyph.kerningFirst;
-        for (const aFontKerningPair* end = pair + glyph.kerningCount; pair != end; ++pair) {
-            if (pair->first == previous) {
-                return pair->amount;
-            }
-        }
-        return 0.0f;
+    static float kerningAmount(const aFontGlyph& glyph, uint32_t previous) {
+        // The amount where the first character matches, else 0, without a branch.
+        const aFontKerningPair& pair = glyph.kerningTable[previous & glyph.kerningMask];
+        const uint32_t keep = 0u - static_cast<uint32_t>(pair.first == previous);
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(pair.amount) & keep);
     }
+    template <bool Marks>
+    float sumInner(const char16_t* chars, std::size_t count) const;
     bool isUnderscoreMark(char16_t c) const { return c == u'_' && m_underlineDistance != 0.0f; }
+    // The glyph of a character that counts when measuring, or null.
+    const aFontGlyph* countedGlyph(char16_t c, bool underscoreMarks) const {
+        return underscoreMarks && c == u'_' ? nullptr : getGlyph(c);
+    }
 
     std::unique_ptr<aFontDataLoader> m_loader;
     aImage* m_texture = nullptr;  // owned
@@ -169,7 +187,6 @@ private:
     float m_underlineThickness = 1.0f;
     uint32_t m_underlineColor = 0xFFFFFFFF;
     const aFontGlyph* const* m_glyphs = nullptr;
-    const aFontKerningPair* m_kerning = nullptr;
     aFontKerningMap m_kerningPairs;
     float m_cos = 1.0f;
     float m_sin = 0.0f;

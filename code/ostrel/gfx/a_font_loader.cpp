@@ -43,6 +43,16 @@ float readGeneralFloat(const aOptionsFile& file, const char* key, float def, con
 
 // ---- aFontDataLoader ----
 
+namespace {
+const aFontKerningPair kNoPair{KERNING_NONE, 0.0f};
+}  // namespace
+
+const aFontGlyph aFontDataLoader::s_noGlyph = [] {
+    aFontGlyph glyph;
+    glyph.kerningTable = &kNoPair;
+    return glyph;
+}();
+
 aFontDataLoader::aFontDataLoader() = default;
 
 aFontDataLoader::~aFontDataLoader() {
@@ -53,23 +63,64 @@ void aFontDataLoader::clearTable() {
     if (!m_table) {
         m_table = std::make_unique<const aFontGlyph*[]>(GLYPH_TABLE_SIZE);
     }
-    for (std::size_t i = 0; i < GLYPH_TABLE_SIZE; ++i) m_table[i] = nullptr;
+    for (std::size_t i = 0; i < GLYPH_TABLE_SIZE; ++i) m_table[i] = &s_noGlyph;
     m_glyphs.clear();
     m_kerning.clear();
 }
 
 void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
     clearTable();
+    const aFontKerningPair none{KERNING_NONE, 0.0f};
     m_glyphs.reserve(glyphs.size());
-    m_kerning.reserve(kerningPairs.size());
+    // Where each glyph's table starts in m_kerning; pointers are set once the array is complete.
+    std::vector<std::size_t> starts;
+    starts.reserve(glyphs.size());
+    std::vector<aFontKerningPair> pairs;
+    std::vector<uint8_t> used;  // places taken
+    std::vector<uint8_t> seen(kerningPairs.empty() ? 0 : GLYPH_TABLE_SIZE, 0);  // first characters of a glyph
+    const auto fits = [&pairs, &used](uint32_t mask) {
+        if (pairs.size() > mask + 1u) return false;
+        used.assign(mask + 1u, 0);
+        for (const aFontKerningPair& pair : pairs) {
+            if (used[pair.first & mask] != 0) return false;
+            used[pair.first & mask] = 1;
+        }
+        return true;
+    };
     for (const auto& [code, source] : glyphs) {
         aFontGlyph glyph = source;
-        glyph.kerningFirst = static_cast<uint32_t>(m_kerning.size());
+        glyph.fullAdvance = static_cast<float>(glyph.width) + glyph.spaceBefore + glyph.spaceAfter + charSpacing;
+        glyph.kerning = 0;
+        glyph.kerningMask = 0;
+        std::size_t start = SIZE_MAX;  // the shared place without a pair
+
+        // The pairs ending here, one per first character that a UTF-16 unit can be.
+        pairs.clear();
         const auto range = kerningPairs.equal_range(code);
-        for (auto it = range.first; it != range.second; ++it) m_kerning.push_back(it->second);
-        glyph.kerningCount = static_cast<uint32_t>(m_kerning.size()) - glyph.kerningFirst;
-        glyph.kerning = glyph.kerningCount != 0 ? 1 : 0;
+        for (auto it = range.first; it != range.second; ++it) {
+            const aFontKerningPair& pair = it->second;
+            if (pair.first >= GLYPH_TABLE_SIZE || seen[pair.first] != 0) continue;
+            seen[pair.first] = 1;
+            pairs.push_back(pair);
+        }
+        for (const aFontKerningPair& pair : pairs) seen[pair.first] = 0;
+        if (!pairs.empty()) {
+            glyph.kerning = 1;
+            start = m_kerning.size();
+            // The smallest table in which every first character has a place of its own (at the
+            // latest one place per UTF-16 unit).
+            uint32_t mask = 0;
+            while (mask + 1 < pairs.size()) mask = mask * 2 + 1;
+            while (mask < 0xFFFF && !fits(mask)) mask = mask * 2 + 1;
+            glyph.kerningMask = mask;
+            m_kerning.resize(m_kerning.size() + mask + 1, none);
+            for (const aFontKerningPair& pair : pairs) m_kerning[start + (pair.first & mask)] = pair;
+        }
+        starts.push_back(start);
         m_glyphs.push_back(glyph);
+    }
+    for (std::size_t i = 0; i < m_glyphs.size(); ++i) {
+        m_glyphs[i].kerningTable = starts[i] == SIZE_MAX ? &kNoPair : m_kerning.data() + starts[i];
     }
     std::size_t i = 0;
     for (const auto& entry : glyphs) m_table[entry.first] = &m_glyphs[i++];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../input/alloc_counter.h"
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_gdi.h"
@@ -89,6 +90,72 @@ TEST_F(FontTest, MeasuresCountedGlyphsOnly) {
     }
 }
 
+// The definition, one character after the other.
+float referenceWidth(const aFont& f, std::u16string_view text) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && f.getUnderlineDistance() != 0.0f) continue;
+        const aFontGlyph* glyph = f.getGlyph(text[i]);
+        if (glyph == nullptr) continue;
+        sum += glyph->width;
+        if (i != 0) {
+            sum += glyph->spaceBefore;
+            const auto range = f.getKerningPairs().equal_range(text[i]);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (it->second.first == text[i - 1]) {
+                    sum += it->second.amount;
+                    break;
+                }
+            }
+        }
+        if (i + 1 != text.size()) sum += glyph->spaceAfter + f.getCharSpacing();
+    }
+    return f.getScale() * sum;
+}
+
+TEST_F(FontTest, MeasuringFollowsTheDefinition) {
+    const std::string pairs =
+        "p2 = 56 41 -1.25\n"
+        "p3 = 41 41 0.5\n"
+        "p4 = 4E00 42 3\n"      // the first character has no glyph: the pair still counts
+        "p5 = 5F 43 -0.75\n";   // after '_'
+    const auto underlined = font(general("UnderlineDY = 12\n") + kGlyphs + pairs);
+    const auto plain = font(general("") + kGlyphs + pairs, "plain.ini");
+    const char16_t alphabet[] = {u'A', u'B', u'C', u'V', u'_', u'\u4E00', u'A', u'V'};
+    uint32_t seed = 77;
+    for (int n = 0; n < 400; ++n) {
+        std::u16string text;
+        const int length = n % 13;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % 8];
+        }
+        for (const aFont* f : {underlined.get(), plain.get()}) {
+            EXPECT_NEAR(f->getTextSize(text).x, referenceWidth(*f, text), 1e-4f)
+                << std::string(text.begin(), text.end());
+        }
+    }
+}
+
+TEST_F(FontTest, KerningPairsLookUp) {
+    // First characters that share their low bits, a repeated pair and one beyond 16 bits.
+    const auto f = font(general("") +
+                        "[Charlist]\n41 = 0 0 10 10 0 0\n141 = 0 0 10 10 0 0\n241 = 0 0 10 10 0 0\n"
+                        "56 = 0 0 10 10 0 0\n"
+                        "[KerningPairs]\n"
+                        "a = 41 56 -2\n"
+                        "b = 141 56 -3\n"
+                        "c = 41 56 -5\n"       // the same pair again: the first one counts
+                        "d = 10041 56 -7\n");  // no UTF-16 unit precedes with this
+    // Each glyph 10 wide, spacing 1: a text of two measures 21 and the pair's amount.
+    const std::pair<std::u16string, float> cases[] = {
+        {u"AV", 19.0f}, {u"\u0141V", 18.0f}, {u"\u0241V", 21.0f}, {u"VA", 21.0f}, {u"AAV", 30.0f}};
+    for (const auto& [text, width] : cases) {
+        EXPECT_FLOAT_EQ(f->getTextSize(text).x, width) << std::string(text.begin(), text.end());
+    }
+    EXPECT_EQ(f->getKerningPairs().size(), 4u);
+}
+
 TEST_F(FontTest, SizeScalesEveryDistance) {
     const auto f = font(general("") + kGlyphs);
     EXPECT_FLOAT_EQ(f->getNativeHeight(), 15.0f);
@@ -101,6 +168,23 @@ TEST_F(FontTest, SizeScalesEveryDistance) {
     EXPECT_FLOAT_EQ(f->getTextSize(u"AV").x, 10.0f);
     f->setSize(0.0f);
     EXPECT_FLOAT_EQ(f->getTextSize(u"AV").x, 0.0f);
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        log.clear();
+        f->setSize(bad);  // no number: nothing to scale by
+        EXPECT_EQ(f->getScale(), 0.0f);
+        EXPECT_NE(log.find("aFont::setSize"), std::string::npos);
+    }
+
+    // Spacing that is no finite number counts as 0.
+    log.clear();
+    const auto odd = font("[General]\nFormat16 = 4444\nFormat32 = 8888\nCharSpacing = 1e60\nUnderlineDY = nan\n" +
+                              std::string(kGlyphs),
+                          "odd.ini");
+    EXPECT_EQ(odd->getCharSpacing(), 0.0f);
+    EXPECT_EQ(odd->getUnderlineDistance(), 0.0f);
+    EXPECT_NE(log.find("CharSpacing"), std::string::npos);
+    EXPECT_NE(log.find("UnderlineDY"), std::string::npos);
+    EXPECT_FLOAT_EQ(odd->getTextSize(u"AB").x, 8.0f + 2.0f + 0.5f + 6.0f);
 }
 
 TEST_F(FontTest, FontWithoutGlyphsScalesToZero) {
@@ -138,6 +222,9 @@ TEST_F(FontTest, DescriptionLines) {
         "45 = 0 0 -3 4 0 0\n"     // negative width
         "46 = 0 0 2 2 x 0\n"      // no number
         "0x61 = 0 0 2 20 0 0\n"   // 'a', the tallest
+        "100000042 = 0 0 1 1 0 0\n"  // past 32 bits: ignored, not cut down to B
+        "47 = 0 0 2 2 inf 0\n"     // no finite number
+        "48 = 0 0 70000 2 0 0\n"   // beyond 16 bits
         "[KerningPairs]\n"
         "k1 = 41 42 -1.5\n"
         "k2 = 41 47 3\n"          // G has no glyph: skipped
@@ -148,7 +235,7 @@ TEST_F(FontTest, DescriptionLines) {
     EXPECT_EQ(f->getCharRect(0x42), (aRect{5, 6, 7, 8}));
     EXPECT_FLOAT_EQ(f->getCharDX(0x42), 1.5f);
     EXPECT_FLOAT_EQ(f->getCharDY(0x42), 2.5f);
-    for (uint32_t code : {0x44u, 0x45u, 0x46u, 0x47u, 0x10041u}) {
+    for (uint32_t code : {0x44u, 0x45u, 0x46u, 0x47u, 0x48u, 0x10041u}) {
         EXPECT_EQ(f->getCharRect(code), aRect{}) << code;
         EXPECT_EQ(f->getCharDX(code), 0.0f) << code;
         EXPECT_EQ(f->getGlyph(code), nullptr) << code;
@@ -165,7 +252,8 @@ TEST_F(FontTest, DescriptionLines) {
     // 3 + 0.75 + 0.5 for A, then 1.5 - 1.5 + 7 for B.
     EXPECT_FLOAT_EQ(f->getTextSize(u"AB").x, 4.25f + 7.0f);
     // Every bad line is logged with its text, and the formats were known.
-    for (const char* line : {"44 = 1 2 3", "ZZ = 0 0 1 1 0 0", "45 = 0 0 -3 4 0 0", "46 = 0 0 2 2 x 0", "k3 = 41"}) {
+    for (const char* line : {"44 = 1 2 3", "ZZ = 0 0 1 1 0 0", "45 = 0 0 -3 4 0 0", "46 = 0 0 2 2 x 0", "k3 = 41",
+                             "47 = 0 0 2 2 inf 0", "48 = 0 0 70000 2 0 0"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(log.find("10041"), std::string::npos);
@@ -415,6 +503,46 @@ TEST_F(FontDrawTest, FontsShareOnePrimitiveDrawer) {
     if (before == 0) {
         EXPECT_EQ(g_fontGDI, nullptr);
     }
+}
+
+// Counts draws and keeps nothing, so that drawing through it allocates nothing on its side.
+class CountingDevice : public platform::RecordingDevice {
+public:
+    CountingDevice() : RecordingDevice(1024, 768) {}
+    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override { ++sprites; }
+    void drawPrimitive(platform::Primitive, const platform::PrimVertex*, int) override { ++primitives; }
+    int sprites = 0;
+    int primitives = 0;
+};
+
+TEST_F(FontTest, MeasuringAndDrawingAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    aApplication app;
+    auto owned = std::make_unique<CountingDevice>();
+    CountingDevice* device = owned.get();
+    aGraphServer server(std::move(owned), 1024, 768, false, true, true);
+    ASSERT_TRUE(fixtures::writeFile(dir.folder() + "glyphs.png", glyphTexture()));
+    file_forgetDiskCache();
+    const auto f = font(general("UnderlineDY = 12\n") + kGlyphs);
+    const std::u16string text = u"A_VBC AV_A VA";
+    ASSERT_TRUE(server.beginScene());
+    f->drawText(1.0f, 2.0f, text, aFont::CENTER_X | aFont::BOTTOM | aFont::SNAP);  // warm
+    const int sprites = device->sprites;
+    float width = 0.0f;
+    std::size_t allocations = 0;
+    {
+        alloc_counter::Scope counting;
+        for (int i = 0; i < 10; ++i) {
+            width += f->getTextSize(text).x;
+            f->drawText(1.0f, 2.0f, text, aFont::CENTER_X | aFont::BOTTOM | aFont::SNAP);
+        }
+        allocations = counting.count();
+    }
+    server.endScene();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_GT(width, 0.0f);
+    EXPECT_EQ(device->sprites, sprites * 11);
+    EXPECT_EQ(device->primitives, 2 * 11);
 }
 
 // ---- on the OpenGL device ----

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../input/alloc_counter.h"
 #include "../input/input_fake.h"
 #include "a_application.h"
 #include "a_input_server.h"
@@ -208,6 +209,23 @@ TEST_F(AnimTest, CopiesShareFrames) {
     alone.draw(aVector2{1.0f, 2.0f});  // nothing to draw
 }
 
+TEST_F(AnimTest, CopiesAndStepsAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    aAnim anim;
+    addFrames(anim, {1, 2, 1, 3});
+    anim.play();
+    std::size_t allocations = 0;
+    {
+        alloc_counter::Scope counting;
+        aAnim copy(anim);  // one pointer and a use count
+        aAnim other;
+        other = copy;
+        for (int i = 0; i < 100; ++i) other.update(0.03f);
+        allocations = counting.count() - 1;  // the new animation's own empty list
+    }
+    EXPECT_EQ(allocations, 0u);
+}
+
 TEST_F(AnimTest, Navigation) {
     aSprite s;
     EXPECT_EQ(s.getFrameCount(), 0);
@@ -224,6 +242,9 @@ TEST_F(AnimTest, Navigation) {
     EXPECT_EQ(s.getTicksLeft(), 4);
     s.setFrame(1, 7);
     EXPECT_EQ(s.getTicksLeft(), 7);
+    s.setFrame(2, -3);  // no ticks given: the frame's own (negative ones would freeze the frame)
+    EXPECT_EQ(s.getTicksLeft(), 4);
+    s.setFrame(1, 7);
     s.setFrame(3, 1);  // past the last frame: nothing changes
     s.setFrame(-1, 1);
     EXPECT_EQ(s.getFrame(), 1);
@@ -332,6 +353,18 @@ TEST_F(SpriteImageTest, CellsThatDoNotFitMakeNoFrames) {
     aSprite s;
     s.addFramesFromImage(nullptr, nullptr, 16, 16, 4);  // without an image only the clearing happens
     EXPECT_EQ(s.getFrameCount(), 0);
+
+    // More frames than the 16-bit frame index counts are cut and logged.
+    log.clear();
+    s.addFramesFromImage(image.get(), nullptr, 1, 1, 70000);
+    EXPECT_EQ(s.getFrameCount(), 65535);
+    EXPECT_NE(log.find("70000"), std::string::npos);
+    s.lastFrame();
+    EXPECT_EQ(s.getCurrentFrame()->rect, (aRect{62, 1023, 1, 1}));  // frame 65534: row 1023, column 62
+    log.clear();
+    s.addFrame(1, nullptr, aRect{});
+    EXPECT_EQ(s.getFrameCount(), 65535);
+    EXPECT_NE(log.find("aSprite::addFrame"), std::string::npos);
 }
 
 TEST_F(SpriteImageTest, CuttingAgainGivesASharedSpriteItsOwnList) {
