@@ -2,7 +2,8 @@
 // 1/60 s and drawn, on the OpenGL device; every frame is closed with glFinish. The reference updates
 // the same 10,000 particles with the same maths as an array of structures and draws each particle
 // with its own draw call (its quad sent with glBufferSubData, then glDrawArrays) into a back buffer
-// of the same size, also closed with glFinish. Wall-clock time per frame.
+// of the same size, with the device's fragment program, also closed with glFinish. Wall-clock time
+// per frame; the reference reports the engine's share of its time as engine_ratio.
 //
 // Run with SDL_VIDEODRIVER=offscreen for the headless (llvmpipe) figures.
 #define GL_GLEXT_PROTOTYPES 1
@@ -34,11 +35,12 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr float kDt = 1.0f / 60.0f;
 
-// Sparkles spread over the whole screen: each system fills a column of it from a rectangle emitter.
+// Sparkles spread over the whole screen, each system filling a column of it from a rectangle
+// emitter. They drift slowly, so that the picture stays the same however long the run.
 const char kSettings[] =
     "max_particles 1000\nemit_per_sec 1000\nfps 60\nemitter_life 0\nparticle_life 100000 100000\n"
-    "emitter_type 1\nemitter_size 45 350\nvelocity 5 20\ngravity 0 1\nwind -1 1\nradial_acc 0 1\n"
-    "tangential_acc -1 1\nspin 0 3 1\nsize 1 1.5 0.5\ncolor ffffcc80 80ff4000 0.5 0.5\nblend_mode 1\n";
+    "emitter_type 1\nemitter_size 45 350\nvelocity 0.5 3\ntangential_acc -0.2 0.2\nradial_acc -0.1 0.1\n"
+    "spin 0 3 1\nsize 1 1.5 0.5\ncolor ffffcc80 80ff4000 0.5 0.5\nblend_mode 1\n";
 
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -83,8 +85,9 @@ struct Engine {
     }
 };
 
-// Mean seconds per frame of the engine's run, for the ratio reported with the reference.
-double g_engineFrame = 0.0;
+// Seconds and frames of the engine's runs (all repetitions), for the ratio reported with the reference.
+double g_engineSeconds = 0.0;
+int64_t g_engineFrames = 0;
 
 Engine& engine() {
     static Engine e;
@@ -111,7 +114,8 @@ void BM_ParticleSystems(benchmark::State& state) {
         total += elapsed;
         ++frames;
     }
-    if (frames > 0) g_engineFrame = total / static_cast<double>(frames);
+    g_engineSeconds += total;
+    g_engineFrames += frames;
     device->readPixels(0, 0, 1, 1, &pixel);
     benchmark::DoNotOptimize(pixel);
     uint32_t live = 0;
@@ -174,14 +178,27 @@ void main() {
     vColor = aColor;
 }
 )";
+// The fragment program of the device's blend word (here always modulate), so that both sides
+// shade the same pixels at the same cost and differ only in how they are sent.
 const char kRefFragment[] = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform int uMode;
 out vec4 outColor;
 void main() {
+    if (uMode == 5) {
+        outColor = vColor;
+        return;
+    }
     vec4 t = texture(uTex, vUV);
-    outColor = vec4(t.rgb * vColor.rgb, t.a * vColor.a);
+    vec3 c;
+    if (uMode == 1) c = t.rgb + vColor.rgb;
+    else if (uMode == 2) c = t.rgb - vColor.rgb;
+    else if (uMode == 3) c = vColor.rgb - t.rgb;
+    else if (uMode == 4) c = vColor.rgb;
+    else c = t.rgb * vColor.rgb;
+    outColor = vec4(clamp(c, 0.0, 1.0), t.a * vColor.a);
 }
 )";
 
@@ -241,6 +258,7 @@ struct Reference {
         gl.glUseProgram(program);
         gl.glUniform2f(gl.glGetUniformLocation(program, "uScreen"), kWidth, kHeight);
         gl.glUniform1i(gl.glGetUniformLocation(program, "uTex"), 0);
+        gl.glUniform1i(gl.glGetUniformLocation(program, "uMode"), 0);
 
         // The same picture as the engine's texture.
         std::vector<uint32_t> pixels(64);
@@ -346,9 +364,13 @@ void BM_ReferenceOneDrawPerParticle(benchmark::State& state) {
     }
     state.counters["particles"] = static_cast<double>(ref.particles.size());
     // The engine's time per frame as a share of this one (run BM_ParticleSystems first).
-    if (frames > 0 && g_engineFrame > 0.0) state.counters["engine_ratio"] = g_engineFrame / (total / static_cast<double>(frames));
+    if (frames > 0 && g_engineFrames > 0) {
+        const double engineFrame = g_engineSeconds / static_cast<double>(g_engineFrames);
+        state.counters["engine_ratio"] = engineFrame / (total / static_cast<double>(frames));
+    }
 }
 BENCHMARK(BM_ReferenceOneDrawPerParticle)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 
 }  // namespace
 

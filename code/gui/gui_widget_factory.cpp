@@ -7,6 +7,13 @@
 #include "gui_spinner.h"
 #include "gui_static_anim.h"
 #include "gui_widget.h"
+#include "gui_button.h"
+#include "gui_checkbox.h"
+#include "gui_listbox.h"
+#include "gui_scrollbar.h"
+#include "gui_slider.h"
+#include "gui_static_image.h"
+#include "gui_static_text.h"
 #include "gui_window.h"
 #include "util/a_log.h"
 
@@ -22,6 +29,16 @@ WidgetFactory::WidgetFactory() {
     // creator here are reported as unregistered when a script names them.
     Register("widget", &Create<Widget>);
     Register("window", &Create<Window>);
+    Register("statictext", &Create<StaticText>);
+    Register("staticimage", &Create<StaticImage>);
+    Register("imagebutton", &Create<ImageButton>);
+    Register("stylebutton", &Create<StyleButton>);
+    Register("checkbox", &Create<Checkbox>);
+    Register("radiobutton", &Create<RadioButton>);
+    Register("optionbutton", &Create<OptionButton>);
+    Register("slider", &Create<Slider>);
+    Register("scrollbar", &Create<Scrollbar>);
+    Register("listbox", &Create<Listbox>);
     Register("editbox", &Create<Editbox>);
     Register("memo", &Create<Memo>);
     Register("mainmenu", &Create<MainMenu>);

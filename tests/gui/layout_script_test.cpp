@@ -88,7 +88,7 @@ TEST_F(LayoutScriptTest, ScriptsBuildTheTreeAndTheNamedTables) {
         "  Drag 1\n"
         "  Font SYS\n"
         "  widget\n  {\n    AreaRect 5 5 10 10\n    Region round\n    Cursor hand\n  }\n"
-        "  checkbox\n  {\n    widget inner\n    {\n    }\n  }\n"
+        "  gauge\n  {\n    widget inner\n    {\n    }\n  }\n"
         "  widget x <big> big <>\n  {\n    Visible 0\n    Hotkey ctrl|s\n  }\n"
         "  fontlist\n  {\n  }\n"
         "}\n",
@@ -117,7 +117,7 @@ TEST_F(LayoutScriptTest, ScriptsBuildTheTreeAndTheNamedTables) {
              "Server. Template name not specified section header",
              "Server - mouse cursor 'Hand' already exists",
              "Server - mouse cursor name not specified in section header",
-             "WidgetFactory::NewWidget - cannot create widget 'auto0001' of unregistered class 'checkbox'",
+             "WidgetFactory::NewWidget - cannot create widget 'auto0001' of unregistered class 'gauge'",
              "WidgetFactory::NewWidget - cannot create widget 'named' of unregistered class 'nosuchclass'",
              "WidgetFactory::NewWidget - cannot create widget 'auto0003' of unregistered class 'fontlist'",
              "Server - invalid template parameter 1",

@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
