@@ -228,3 +228,63 @@ TEST_F(MemoTest, LongPasteEqualsCharacterByCharacter) {
 }
 
 }  // namespace
+
+#include "alloc_counter.h"
+#include "gui_scrollbar.h"
+
+namespace {
+
+// A device that keeps nothing, so that only the drawing's own allocations are counted.
+class QuietDevice : public platform::RecordingDevice {
+public:
+    QuietDevice() : RecordingDevice(1024, 768) {}
+    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override {}
+    void drawPrimitive(platform::Primitive, const platform::PrimVertex*, int) override {}
+    void setClip(int, int, int, int) override {}
+    void setBlend(int) override {}
+    void setColorOp(int) override {}
+    void setFilter(bool) override {}
+};
+
+TEST_F(MemoTest, ScrollBarsFollowTheCaretAndDrawingAllocatesNothing) {
+    server->load("fontlist\n{\n  plain " + writeTestFont(dir.folder()) +
+                 "\n}\nmemo notes\n{\n  AreaRect 0 0 100 100\n  Font plain\n  HistorySize 4\n  AllowCopyPaste 1\n"
+                 "  widget holder\n  {\n    scrollbar notes_auto_vscroll\n    {\n      AreaRect 100 0 10 100\n"
+                 "      Vertical 1\n    }\n  }\n}\n");
+    server->InitializeWidgets();
+    auto* memo = dynamic_cast<Memo*>(server->GetRoot()->FindChild("notes", true));
+    ASSERT_NE(memo, nullptr);
+    GUI::Scrollbar* bar = memo->GetVerticalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetParent(), memo);
+    server->SetFocus(memo);
+    for (int i = 0; i < 12; ++i) {
+        type(memo, u"line");
+        press(memo, GUI::Key::Enter);
+    }
+    frame();
+    EXPECT_FLOAT_EQ(bar->GetTotalSize(), 14 * 20.0f);  // 13 lines and a spare one
+    EXPECT_GT(bar->GetPosition(), 0.0f);                  // the view followed the typing
+    EXPECT_FLOAT_EQ(memo->GetScrollY(), bar->GetPosition());
+    const float before = bar->GetPosition();
+    GUI::MouseEventArgs wheel(memo);
+    wheel.wheel = 1.0f;
+    memo->OnMouseWheel(wheel);
+    EXPECT_FLOAT_EQ(bar->GetPosition(), before - 20.0f);
+
+    graphics.reset();
+    graphics = std::make_unique<aGraphServer>(std::make_unique<QuietDevice>(), 1024, 768, false, true, true);
+    memo->SetSelection(2, 30);
+    memo->Draw();
+    if (alloc_counter::available()) {
+        frame();
+        alloc_counter::Scope scope;
+        memo->Draw();
+        EXPECT_EQ(scope.count(), 0u);
+        alloc_counter::Scope update;
+        memo->Update(0.01f);
+        EXPECT_EQ(update.count(), 0u);
+    }
+}
+
+}  // namespace
