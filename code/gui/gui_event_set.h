@@ -52,6 +52,9 @@ struct KeybEventArgs : WidgetEventArgs {
     int32_t modifiers = 0;
     int32_t key = 0;          // scan code 0..255
     char16_t character = 0;  // the typed character, 0 when the key has none
+    // The character came from the US key table, not from the system's text input (which already
+    // follows the keyboard layout).
+    bool fromKeyTable = true;
 };
 
 // A callable that an event calls with its arguments.

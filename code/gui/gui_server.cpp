@@ -164,7 +164,22 @@ void Server::Update(float seconds) {
         m_capturedButton = MOUSE_NONE;
     }
 
-    // 3. Keys.
+    // 3. Keys. In a live window the characters come from the system's text input: each key press
+    // takes the first character its key typed this frame; the others go to the focused widget on
+    // their own (key 0). Scripted input and replays type through the US key table.
+    const bool textInput = m_input != nullptr && m_input->hasTextInput();
+    const int typedCount = textInput ? m_input->getTypedCount() : 0;
+    const platform::TypedChar* typed = textInput ? m_input->getTyped() : nullptr;
+    bool claimed[platform::InputSnapshot::MAX_TYPED] = {};
+    const auto claim = [&](int key) -> char16_t {
+        for (int i = 0; i < typedCount; ++i) {
+            if (!claimed[i] && typed[i].key == key) {
+                claimed[i] = true;
+                return typed[i].character;
+            }
+        }
+        return 0;
+    };
     for (int key = 0; key < 256; ++key) {
         const bool down = m_input != nullptr && isDown(m_input->getKeyState(key));
         if (down && !m_keyHeld[key] && m_capturedButton == MOUSE_NONE) {
@@ -172,8 +187,14 @@ void Server::Update(float seconds) {
             m_repeatTimer = 0.0f;
             m_repeatKey = key;
             m_repeatStarted = false;
+            const char16_t typedChar = textInput ? claim(key) : 0;
+            m_repeatChar = textInput ? typedChar : KeyToChar(key, m_modifiers);
             if (!m_root->ProcessHotkey(key, m_modifiers) && m_focused != nullptr && m_focused->IsEnabled(false)) {
                 KeybEventArgs args = MakeKeybArgs(m_focused, key);
+                if (textInput) {
+                    args.character = typedChar;
+                    args.fromKeyTable = false;
+                }
                 m_focused->OnKeyDown(args);
             }
         } else if (!down && m_keyHeld[key]) {
@@ -181,9 +202,20 @@ void Server::Update(float seconds) {
             if (m_repeatKey == key) m_repeatKey = -1;
             if (m_focused != nullptr && m_focused->IsEnabled(false)) {
                 KeybEventArgs args = MakeKeybArgs(m_focused, key);
+                if (textInput) {
+                    args.character = 0;
+                    args.fromKeyTable = false;
+                }
                 m_focused->OnKeyUp(args);
             }
         }
+    }
+    for (int i = 0; i < typedCount; ++i) {
+        if (claimed[i] || m_focused == nullptr || !m_focused->IsEnabled(false)) continue;
+        KeybEventArgs args = MakeKeybArgs(m_focused, 0);
+        args.character = typed[i].character;
+        args.fromKeyTable = false;
+        m_focused->OnKeyDown(args);
     }
 
     // 4. Auto-repeat of the held button or key.
@@ -211,6 +243,11 @@ void Server::Update(float seconds) {
                     }
                 } else {
                     KeybEventArgs args = MakeKeybArgs(target, m_repeatKey);
+                    if (textInput) {
+                        // A repeat types what the press typed.
+                        args.character = m_repeatChar;
+                        args.fromKeyTable = false;
+                    }
                     target->OnKeyDown(args);
                 }
             }

@@ -155,6 +155,7 @@ private:
     int32_t m_dx = 0;
     int32_t m_dy = 0;
     int32_t m_repeatKey = -1;
+    char16_t m_repeatChar = 0;  // what the repeat key typed when it went down
     float m_repeatTimer = 0.0f;
     bool m_repeatStarted = false;
     bool m_keyHeld[256] = {};

@@ -1,5 +1,11 @@
 #include "gui_widget_factory.h"
 
+#include "gui_editbox.h"
+#include "gui_memo.h"
+#include "gui_menu.h"
+#include "gui_shape.h"
+#include "gui_spinner.h"
+#include "gui_static_anim.h"
 #include "gui_widget.h"
 #include "gui_button.h"
 #include "gui_checkbox.h"
@@ -33,6 +39,15 @@ WidgetFactory::WidgetFactory() {
     Register("slider", &Create<Slider>);
     Register("scrollbar", &Create<Scrollbar>);
     Register("listbox", &Create<Listbox>);
+    Register("editbox", &Create<Editbox>);
+    Register("memo", &Create<Memo>);
+    Register("mainmenu", &Create<MainMenu>);
+    Register("popupmenu", &Create<PopupMenu>);
+    Register("menuitem", &Create<MenuItem>);
+    Register("tooltip", &Create<Tooltip>);
+    Register("staticanim", &Create<StaticAnim>);
+    Register("shape", &Create<Shape>);
+    Register("spinner", &Create<Spinner>);
 }
 
 WidgetFactory::~WidgetFactory() = default;
