@@ -1,0 +1,120 @@
+#include "fuzz_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "util/a_file.h"
+#include "util/a_file_server.h"
+#include "util/a_log.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+namespace {
+
+struct State {
+    std::string root;  // the private temporary folder holding the game folder
+    std::string home;
+    std::string log;
+    std::unique_ptr<aFileServer> server;
+    std::set<std::string> written;  // files put by part lists, relative
+};
+
+State* g_state = nullptr;
+
+void cleanUp() {
+    if (g_state == nullptr) return;
+    log_setCapture(nullptr);
+    g_state->server.reset();
+    file_clearArchiveCache();
+    std::error_code ec;
+    fs::remove_all(g_state->root, ec);
+    delete g_state;
+    g_state = nullptr;
+}
+
+}  // namespace
+
+void init(std::initializer_list<const char*> extraRoots) {
+    if (g_state != nullptr) return;
+    g_state = new State;
+    std::string pattern = (fs::temp_directory_path() / "zentha-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    g_state->root = pattern + "/";
+    g_state->home = g_state->root + "Game/";
+    fs::create_directories(g_state->home);
+    g_state->server = std::make_unique<aFileServer>();
+    g_state->server->setHome(g_state->home);
+    g_state->server->setAssign("gamedata", "home:");
+    for (const char* name : extraRoots) {
+        fs::create_directories(g_state->home + name);
+        g_state->server->setAssign(name, (std::string("home:") + name + "/").c_str());
+    }
+    log_setCapture(&g_state->log);
+    std::atexit(cleanUp);
+}
+
+const std::string& home() {
+    return g_state->home;
+}
+
+void putFile(const std::string& relative, std::string_view data) {
+    const fs::path p = g_state->home + relative;
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(data.data(), static_cast<std::streamsize>(data.size()));
+    file_noteDiskChange(p.string());
+}
+
+void removeFile(const std::string& relative) {
+    std::error_code ec;
+    if (fs::remove(g_state->home + relative, ec)) {
+        file_noteDiskChange(g_state->home + relative);
+    }
+}
+
+void clearLog() {
+    g_state->log.clear();
+}
+
+const std::string& log() {
+    return g_state->log;
+}
+
+std::vector<std::string_view> splitParts(const uint8_t* data, std::size_t size, std::size_t maxParts) {
+    static constexpr std::string_view kSeparator = "\n====\n";
+    std::vector<std::string_view> parts;
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    while (parts.size() + 1 < maxParts) {
+        const std::size_t at = rest.find(kSeparator);
+        if (at == std::string_view::npos) break;
+        parts.push_back(rest.substr(0, at));
+        rest.remove_prefix(at + kSeparator.size());
+    }
+    parts.push_back(rest);
+    return parts;
+}
+
+void putParts(const std::vector<std::string_view>& parts, const std::vector<std::string>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& name = files[i];
+        if (i + 1 < parts.size()) {
+            const fs::path p = g_state->home + name;
+            std::error_code ec;
+            fs::create_directories(p.parent_path(), ec);
+            std::ofstream(p, std::ios::binary | std::ios::trunc)
+                .write(parts[i + 1].data(), static_cast<std::streamsize>(parts[i + 1].size()));
+            g_state->written.insert(name);
+            file_noteDiskChange(p.string());
+        } else if (g_state->written.erase(name) != 0) {
+            removeFile(name);
+        }
+    }
+}
+
+}  // namespace fuzz
