@@ -27,12 +27,23 @@ int cMain::init(const char* name, void* instance, const char* commandLine, const
     }
     new aInputServer();  // registers itself; reads the window the graphics server opened
 
+    m_imageManager = std::make_unique<aImageManager>();
+    m_imageManager->LoadList("home:GameData/Images/_images.list", "Demo");
+    // A copy of the handle: the picture stays even if the list is unloaded. A missing or damaged
+    // picture has left its log line and draws nothing.
+    if (const aImage* picture = m_imageManager->GetImage("night_street", "Demo")) {
+        m_demoPicture = std::make_unique<aImage>(*picture);
+    }
+
     m_updateTimer.Reset();
     return 0;
 }
 
 int cMain::shutdown() {
     releaseInput();
+    // Textures go before the device that made them.
+    m_demoPicture.reset();
+    m_imageManager.reset();
     delete m_graphServer;
     m_graphServer = nullptr;
     m_cmdLine.reset();
@@ -65,6 +76,13 @@ int cMain::render() {
     }
     for (int attempt = 0; attempt < RENDER_TRIES; ++attempt) {
         if (m_graphServer->beginScene()) {
+            if (m_demoPicture) {
+                const aVector2 scale{2.0f, 2.0f};
+                const float x = (m_graphServer->getWidth() - 2.0f * m_demoPicture->GetWidth()) * 0.5f;
+                const float y = (m_graphServer->getHeight() - 2.0f * m_demoPicture->GetHeight()) * 0.5f;
+                const aVector2 centre{0.0f, 0.0f};
+                m_demoPicture->DrawWhole(aVector2{x, y}, 0xFFFFFFFF, &scale, 0.0f, &centre);
+            }
             m_graphServer->endScene();
             return 0;
         }

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "a_application.h"
+#include "gfx/a_image.h"
+#include "gfx/a_imagemanager.h"
 #include "util/a_cmdline.h"
 #include "util/a_timer.h"
 
@@ -32,6 +34,9 @@ public:
 
 private:
     std::unique_ptr<aCmdLine> m_cmdLine;
+    // Until the game shell exists, the run shows the demo picture.
+    std::unique_ptr<aImageManager> m_imageManager;
+    std::unique_ptr<aImage> m_demoPicture;
     aTimer m_updateTimer{false};
     float m_lastFrameTime = 0.0f;
 };

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "a_basemanager.h"
+#include "test_clock.h"
+#include "util/file_fixture.h"
+#include "util/zip_writer.h"
+
+namespace {
+
+// A manager that loads nothing: it writes down what it was asked and lets the clock run for as
+// long as each load is said to take.
+class RecordingManager : public aBaseManager {
+public:
+    bool UnloadFile(const char* line, const char* group) override {
+        unloads.push_back(std::string(line) + "|" + group);
+        return true;
+    }
+    std::string ParseListLine(const char* line) override {
+        const std::string text = line;
+        return text.substr(0, text.find(' '));
+    }
+    void LoadFile(const char* folder, const char* line, const char* group) override {
+        loads.push_back(std::string(folder) + "|" + line + "|" + group);
+        if (clock != nullptr) {
+            clock->advanceMs(loadMs);
+        }
+    }
+
+    std::vector<std::string> loads;
+    std::vector<std::string> unloads;
+    TestClock* clock = nullptr;
+    double loadMs = 0;
+};
+
+using BaseManagerTest = FileFixture;
+
+}  // namespace
+
+// ExecuteTaskTimed: how many of four queued files one call loads.
+TEST(BaseManagerTimed, LoadsWithinTheBudget) {
+    struct Case {
+        const char* name;
+        uint32_t startedMsAgo;
+        uint32_t budget;
+        double loadMs;
+        std::vector<float> weights;
+        std::size_t loaded;
+        float loadedWeight;
+    };
+    const Case cases[] = {
+        // The budget is spent before the call: one file all the same.
+        {"budget spent", 500, 100, 0, {10, 10, 10, 10}, 1, 10},
+        // 10 ms per 10 weight: the third file (weight 100) would end at 120 ms > 100.
+        {"prediction over budget", 0, 100, 10, {10, 10, 100, 10}, 2, 20},
+        {"prediction within budget", 0, 100, 10, {10, 10, 10, 10}, 4, 40},
+        // Nothing loaded by weight gives no rate: stop after one file.
+        {"zero weights", 0, 100, 10, {0, 0, 0, 0}, 1, 0},
+        {"no weights", 0, 100, 10, {}, 1, 0},
+        // No time passes: the prediction is 0 and everything loads.
+        {"no time", 0, 100, 0, {10, 10, 10, 10}, 4, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClock clock;
+        RecordingManager m;
+        m.clock = &clock;
+        m.loadMs = c.loadMs;
+        for (const char* line : {"a.png 1", "b.png 2", "c.png 3", "d.png 4"}) {
+            m.AddFileToTask("/data/", line, "L");
+        }
+        m.ResetTaskCursor();
+        aBaseManager::WeightList weights(c.weights.begin(), c.weights.end());
+        aBaseManager::Progress record;
+        record.startTime = platform::tickMs() - c.startedMsAgo;
+        record.budget = c.budget;
+        m.ExecuteTaskTimed(weights, record);
+        EXPECT_EQ(m.loads.size(), c.loaded);
+        EXPECT_FLOAT_EQ(record.loadedWeight, c.loadedWeight);
+        ASSERT_FALSE(m.loads.empty());
+        EXPECT_EQ(m.loads[0], "/data/|a.png 1|L");
+        EXPECT_EQ(m.IsTaskPending(), c.loaded < 4);
+    }
+}
+
+TEST(BaseManagerTimed, NothingPendingLoadsNothing) {
+    TestClock clock;
+    RecordingManager m;
+    aBaseManager::WeightList weights = {5, 5};
+    aBaseManager::Progress record;
+    record.startTime = platform::tickMs();
+    record.budget = 100;
+
+    m.ExecuteTaskTimed(weights, record);  // empty task
+    EXPECT_TRUE(m.loads.empty());
+
+    m.AddFileToTask("/d/", "a.png", "");
+    m.ResetTaskCursor();
+    m.ExecuteTaskTimed(weights, record);
+    ASSERT_EQ(m.loads.size(), 1u);
+    // The cursor stands past the end now.
+    m.ExecuteTaskTimed(weights, record);
+    EXPECT_EQ(m.loads.size(), 1u);
+    EXPECT_EQ(weights.size(), 1u);
+    EXPECT_FLOAT_EQ(record.loadedWeight, 5.0f);
+}
+
+TEST_F(BaseManagerTest, ListsQueueLoadAndUnload) {
+    put("Images/_images.list", "a.png x\r\n\r\nb.png y\nb.png y\n");
+    put("Images/empty.list", "\n\r\n\n");
+    RecordingManager m;
+    const std::string folder = m_home + "Images/";
+
+    m.AddListToTask("home:Images/_images.list", "Menu");
+    // The same file twice: queued twice, the second time logged with its key.
+    EXPECT_NE(m_log.find("aBaseManager::AddFileToTask : Iterative adding file to task  \"" + folder + "b.png\""),
+              std::string::npos);
+    EXPECT_TRUE(m.IsInTask((folder + "a.png").c_str()));
+    EXPECT_FALSE(m.IsInTask("a.png"));
+    m.ExecuteTask();
+    EXPECT_EQ(m.loads, (std::vector<std::string>{folder + "|a.png x|Menu", folder + "|b.png y|Menu",
+                                                 folder + "|b.png y|Menu"}));
+    EXPECT_FALSE(m.IsTaskPending());
+    EXPECT_TRUE(m.GetTask().empty());
+    EXPECT_FALSE(m.IsInTask((folder + "a.png").c_str()));
+
+    // A list of no lines queues and loads nothing.
+    m.loads.clear();
+    EXPECT_EQ(m.GetListSize("home:Images/empty.list"), 0u);
+    m.AddListToTask("home:Images/empty.list", "E");
+    EXPECT_TRUE(m.GetTask().empty());
+    m.LoadList("home:Images/empty.list", "E");
+    EXPECT_TRUE(m.loads.empty());
+
+    m.LoadList("home:Images/_images.list", "G");
+    EXPECT_EQ(m.loads.size(), 3u);
+    m.UnloadList("home:Images/_images.list", "G");
+    EXPECT_EQ(m.unloads, (std::vector<std::string>{"a.png x|G", "b.png y|G", "b.png y|G"}));
+    std::vector<std::string> files = {"before"};
+    m.GetListFiles("home:Images/_images.list", files);
+    EXPECT_EQ(files, (std::vector<std::string>{"before", folder + "a.png", folder + "b.png", folder + "b.png"}));
+}
+
+TEST_F(BaseManagerTest, OpenListKeepsTheListItReadLast) {
+    put("a.list", "one\ntwo\n");
+    put("b.list", "three\n");
+    RecordingManager m;
+    EXPECT_EQ(m.GetListSize("home:a.list"), 2u);
+    put("a.list", "one\ntwo\nthree\nfour\n");
+    m.OpenList("home:a.list");
+    EXPECT_EQ(m.GetListSize("home:a.list"), 2u);
+    m.LoadList("home:a.list", "");
+    EXPECT_EQ(m.loads.size(), 2u);
+    // Another list in between: the first is read anew.
+    EXPECT_EQ(m.GetListSize("home:b.list"), 1u);
+    EXPECT_EQ(m.GetListSize("home:a.list"), 4u);
+}
+
+TEST_F(BaseManagerTest, ListAndFileNamesThatDisagreeStopTheQueueing) {
+    struct ShortLister : RecordingManager {
+        void GetListFiles(const char*, std::vector<std::string>& files) override { files.push_back("only one"); }
+    } m;
+    put("l.list", "a\nb\nc\n");
+    m.AddListToTask("home:l.list", "");
+    EXPECT_EQ(m.GetTask().size(), 1u);
+    EXPECT_NE(m_log.find("aBaseManager::AddListToTask decode error! \"home:l.list\""), std::string::npos);
+}
+
+TEST_F(BaseManagerTest, FilesWeighByTheirType) {
+    put("d/small.png", std::string(10, 'x'));
+    put("d/BIG.PNG", std::string(10, 'x'));
+    put("d/large.png", std::string(5000, 'x'));
+    put("d/sound.ogg", std::string(3000, 'x'));
+    // An archive standing for folder "p": its member weighs its own size.
+    std::string member;
+    for (int i = 0; i < 4000; ++i) member.push_back(static_cast<char>('a' + i % 3));
+    ziptest::write(m_home + "p.pak", {{"member.dat", member, true}, {"other.dat", std::string(9000, 'z'), true}});
+    file_forgetDiskCache();
+
+    RecordingManager m;
+    m.SetTypeWeight("png", 2.0f, 1000);
+    m.SetTypeWeight("ogg", 0.5f, 100);
+    struct Case {
+        const char* path;
+        float weight;
+    };
+    const Case cases[] = {
+        {"home:d/small.png", 2000.0f},  // below the minimum: factor x minimum
+        {"home:d/BIG.PNG", 10.0f},      // "PNG" is not "png": plain size
+        {"home:d/large.png", 10000.0f},
+        {"home:d/sound.ogg", 1500.0f},
+        {"home:p/member.dat", 4000.0f},  // no type weight: its size inside the archive
+        {"home:d/missing.png", 2000.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(m.GetFileWeight(c.path), c.weight) << c.path;
+    }
+
+    // Task weights follow the queue.
+    m.AddFileToTask((m_home + "d/").c_str(), "large.png", "");
+    m.AddFileToTask((m_home + "d/").c_str(), "small.png", "");
+    aBaseManager::WeightList weights = {1.0f};
+    m.GetTaskWeights(weights);
+    EXPECT_EQ(weights, (aBaseManager::WeightList{1.0f, 10000.0f, 2000.0f}));
+}
