@@ -1,11 +1,15 @@
 #include "fuzz_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 
+#include "a_application.h"
+#include "gfx/a_graphserver.h"
+#include "platform/pf_recording_device.h"
 #include "util/a_file.h"
 #include "util/a_file_server.h"
 #include "util/a_log.h"
@@ -20,14 +24,28 @@ struct State {
     std::string home;
     std::string log;
     std::unique_ptr<aFileServer> server;
+    std::vector<std::string> roots;  // the extra roots, below the game folder
+    std::unique_ptr<aApplication> application;
+    std::unique_ptr<aGraphServer> graphics;
     std::set<std::string> written;  // files put by part lists, relative
 };
 
 State* g_state = nullptr;
 
+void setRoots(aFileServer& server) {
+    server.setHome(g_state->home);
+    server.setAssign("gamedata", "home:");
+    for (const std::string& name : g_state->roots) {
+        server.setAssign(name.c_str(), ("home:" + name + "/").c_str());
+    }
+}
+
 void cleanUp() {
     if (g_state == nullptr) return;
+    clearLog();
     log_setCapture(nullptr);
+    g_state->graphics.reset();
+    g_state->application.reset();
     g_state->server.reset();
     file_clearArchiveCache();
     std::error_code ec;
@@ -48,15 +66,23 @@ void init(std::initializer_list<const char*> extraRoots) {
     g_state->root = pattern + "/";
     g_state->home = g_state->root + "Game/";
     fs::create_directories(g_state->home);
-    g_state->server = std::make_unique<aFileServer>();
-    g_state->server->setHome(g_state->home);
-    g_state->server->setAssign("gamedata", "home:");
     for (const char* name : extraRoots) {
         fs::create_directories(g_state->home + name);
-        g_state->server->setAssign(name, (std::string("home:") + name + "/").c_str());
+        g_state->roots.emplace_back(name);
     }
+    g_state->server = std::make_unique<aFileServer>();
+    setRoots(*g_state->server);
     log_setCapture(&g_state->log);
     std::atexit(cleanUp);
+}
+
+void initGraphics() {
+    if (g_state->application) return;
+    // The application brings a file server of its own, which takes over the roots.
+    g_state->application = std::make_unique<aApplication>();
+    setRoots(g_state->application->getFileServer());
+    g_state->graphics =
+        std::make_unique<aGraphServer>(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768, false, true, false);
 }
 
 const std::string& home() {
@@ -79,6 +105,11 @@ void removeFile(const std::string& relative) {
 }
 
 void clearLog() {
+    // ZENTHA_FUZZ_LOG=1 shows what the input before this one logged (for replaying one input).
+    static const bool show = std::getenv("ZENTHA_FUZZ_LOG") != nullptr;
+    if (show && !g_state->log.empty()) {
+        std::fputs(g_state->log.c_str(), stderr);
+    }
     g_state->log.clear();
 }
 

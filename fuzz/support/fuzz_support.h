@@ -16,6 +16,10 @@ namespace fuzz {
 // root names given are made as folders below it and assigned too), removed again at exit.
 void init(std::initializer_list<const char*> extraRoots = {});
 
+// Once per process: an application object and a graphics server on the recording device (no window,
+// no GPU; textures keep their pixels in memory), hi-colour mode, 1024 x 768, largest texture 4096.
+void initGraphics();
+
 // The game folder's real path, with its trailing '/'.
 const std::string& home();
 
