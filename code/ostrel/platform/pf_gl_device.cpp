@@ -523,6 +523,9 @@ void GlDevice::clear(uint32_t argb) {
 
 void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
     if (texture == nullptr || texture->handle == 0 || m_clip.w <= 0 || m_clip.h <= 0) return;
+    if (!texture->deviceFilled) {
+        uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
+    }
     if (static_cast<int>(m_vertices.size()) + 4 > kMaxVertices) submit();
 
     Command* run = m_commands.empty() ? nullptr : &m_commands.back();
@@ -728,7 +731,8 @@ Texture* GlDevice::createTexture(int width, int height, int format) {
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);  // the fourth byte is not alpha
     }
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, texture->bytesPerPixel == 2 ? 2 : 4);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, texture->pixels.data());
+    // Storage only: the pixels follow with the first upload or draw.
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, nullptr);
     if (gl.glGetError() != GL_NO_ERROR) {
         bindTexture(0);
         gl.glDeleteTextures(1, &name);
@@ -746,6 +750,12 @@ bool GlDevice::uploadTexture(Texture* texture, int x, int y, int width, int heig
         return false;
     }
     if (width == 0 || height == 0) return true;
+    if (!texture->deviceFilled) {
+        x = 0;
+        y = 0;
+        width = texture->width;
+        height = texture->height;
+    }
     makeCurrent();
     submit();  // draws queued before keep the old pixels
     const GlFormat f = glFormatOf(texture->format);
@@ -760,6 +770,7 @@ bool GlDevice::uploadTexture(Texture* texture, int x, int y, int width, int heig
         m_lastError = "texture upload failed";
         return false;
     }
+    texture->deviceFilled = true;
     return true;
 }
 

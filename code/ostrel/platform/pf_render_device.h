@@ -34,6 +34,9 @@ struct Texture {
     int pitch = 0;
     std::vector<uint8_t> pixels;
     uint32_t handle = 0;  // the device's own name for it
+    // False until the device holds the pixels: the first upload (or draw) sends the whole copy,
+    // so a texture that is filled at once is never sent twice.
+    mutable bool deviceFilled = false;
 
     uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch); }
 };
