@@ -1,0 +1,179 @@
+// Streaming under load: three looping Ogg Vorbis music streams (44.1 kHz stereo) played for 60 s of
+// audio on OpenAL Soft's real-time mixer without output, while a busy thread runs on every other
+// core. Reports the underruns and the refill thread's CPU time against decoding the same 180 s with
+// libsndfile alone. ZENTHA_BENCH_MUSIC_SECONDS shortens the run.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/pf_audio.h"
+#include "sound/a_music.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kFileSeconds = 12.0;
+
+struct MemFile {
+    std::vector<uint8_t> bytes;
+    sf_count_t pos = 0;
+};
+sf_count_t mLen(void* u) { return static_cast<sf_count_t>(static_cast<MemFile*>(u)->bytes.size()); }
+sf_count_t mSeek(sf_count_t o, int w, void* u) {
+    auto* f = static_cast<MemFile*>(u);
+    f->pos = (w == SEEK_SET ? 0 : w == SEEK_CUR ? f->pos : static_cast<sf_count_t>(f->bytes.size())) + o;
+    return f->pos;
+}
+sf_count_t mRead(void* out, sf_count_t n, void* u) {
+    auto* f = static_cast<MemFile*>(u);
+    const sf_count_t k = std::max<sf_count_t>(0, std::min<sf_count_t>(n, static_cast<sf_count_t>(f->bytes.size()) - f->pos));
+    std::memcpy(out, f->bytes.data() + f->pos, static_cast<size_t>(k));
+    f->pos += k;
+    return k;
+}
+sf_count_t mWrite(const void* in, sf_count_t n, void* u) {
+    auto* f = static_cast<MemFile*>(u);
+    if (f->pos + n > static_cast<sf_count_t>(f->bytes.size())) {
+        f->bytes.resize(static_cast<size_t>(f->pos + n));
+    }
+    std::memcpy(f->bytes.data() + f->pos, in, static_cast<size_t>(n));
+    f->pos += n;
+    return n;
+}
+sf_count_t mTell(void* u) { return static_cast<MemFile*>(u)->pos; }
+SF_VIRTUAL_IO g_io = {mLen, mSeek, mRead, mWrite, mTell};
+
+// A stereo piece with some movement in it, so the encoder has work to do.
+std::vector<uint8_t> makeOgg() {
+    const size_t frames = static_cast<size_t>(kFileSeconds * kRate);
+    std::vector<int16_t> pcm(frames * 2);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < frames; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        const double t = static_cast<double>(i) / kRate;
+        const double tone = std::sin(2 * M_PI * (220.0 + 110.0 * std::sin(t)) * t) * 6000.0;
+        const double hiss = static_cast<double>((noise >> 16) & 0x7FF) - 1024.0;
+        pcm[i * 2] = static_cast<int16_t>(tone + hiss);
+        pcm[i * 2 + 1] = static_cast<int16_t>(std::sin(2 * M_PI * 330.0 * t) * 5000.0 + hiss);
+    }
+    MemFile file;
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = kRate;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* sf = sf_open_virtual(&g_io, SFM_WRITE, &info, &file);
+    sf_writef_short(sf, pcm.data(), static_cast<sf_count_t>(frames));
+    sf_close(sf);
+    return file.bytes;
+}
+
+double threadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// libsndfile alone: the same audio decoded in the same pieces, on the calling thread.
+double decodeAloneCpu(const std::vector<uint8_t>& ogg, double seconds) {
+    MemFile file;
+    file.bytes = ogg;
+    SF_INFO info{};
+    SNDFILE* sf = sf_open_virtual(&g_io, SFM_READ, &info, &file);
+    std::vector<int16_t> pcm(static_cast<size_t>(kRate / 4) * 2);
+    const double start = threadCpu();
+    sf_count_t left = static_cast<sf_count_t>(seconds * kRate);
+    while (left > 0) {
+        const sf_count_t n = sf_readf_short(sf, pcm.data(), std::min<sf_count_t>(left, kRate / 4));
+        if (n <= 0) {
+            sf_seek(sf, 0, SEEK_SET);
+            continue;
+        }
+        left -= n;
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    const double used = threadCpu() - start;
+    sf_close(sf);
+    return used;
+}
+
+void BM_ThreeMusicStreamsUnderLoad(benchmark::State& state) {
+    double seconds = 60.0;
+    if (const char* s = std::getenv("ZENTHA_BENCH_MUSIC_SECONDS")) {
+        seconds = std::max(1.0, std::atof(s));
+    }
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const std::vector<uint8_t> ogg = makeOgg();
+    for (auto _ : state) {
+        platform::Audio::setOutput(platform::AudioOutput::Device);
+        std::vector<std::unique_ptr<aMusic>> tracks;
+        for (int i = 0; i < 3; ++i) {
+            tracks.push_back(std::make_unique<aMusic>(ogg.data(), ogg.size(), "bench.ogg", 1.0f));
+        }
+        if (platform::Audio::output() != platform::AudioOutput::Device) {
+            state.SkipWithError("OpenAL Soft's null device did not open");
+            return;
+        }
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> load;
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i + 1 < cores; ++i) {
+            load.emplace_back([&stop] {
+                volatile uint64_t x = 0;
+                while (!stop.load(std::memory_order_relaxed)) {
+                    x = x + 1;
+                }
+            });
+        }
+        // A bare thread waking every 10 ms, to tell the system's cost of the wakes themselves.
+        std::atomic<double> bareCpu{0.0};
+        std::thread bare([&stop, &bareCpu] {
+            std::mutex m;
+            std::condition_variable cv;
+            std::unique_lock<std::mutex> lock(m);
+            const double start = threadCpu();
+            while (!stop.load(std::memory_order_relaxed)) {
+                cv.wait_for(lock, std::chrono::milliseconds(10));
+                bareCpu.store(threadCpu() - start, std::memory_order_relaxed);
+            }
+        });
+        const uint32_t underrunsBefore = platform::Audio::underruns();
+        const double cpuBefore = platform::Audio::refillCpuSeconds();
+        for (auto& t : tracks) {
+            t->Play();
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const double refillCpu = platform::Audio::refillCpuSeconds() - cpuBefore;
+        const double wakeCpu = bareCpu.load();
+        const uint32_t underruns = platform::Audio::underruns() - underrunsBefore;
+        tracks.clear();
+        // Under the same load, so both sides share their cores alike.
+        const double aloneCpu = decodeAloneCpu(ogg, 3.0 * seconds);
+        stop = true;
+        for (auto& t : load) {
+            t.join();
+        }
+        bare.join();
+        state.counters["underruns"] = underruns;
+        state.counters["refill_cpu_s"] = refillCpu;
+        state.counters["decode_alone_cpu_s"] = aloneCpu;
+        state.counters["ratio"] = aloneCpu > 0 ? refillCpu / aloneCpu : 0.0;
+        state.counters["bare_10ms_waker_cpu_s"] = wakeCpu;
+        state.counters["ratio_without_wakes"] = aloneCpu > 0 ? (refillCpu - wakeCpu) / aloneCpu : 0.0;
+    }
+}
+BENCHMARK(BM_ThreeMusicStreamsUnderLoad)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

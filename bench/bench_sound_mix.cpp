@@ -1,0 +1,181 @@
+// The sound layer's cost: 64 looping voices of 8 samples rendered for 10 s of audio on a loopback
+// device, every voice changing volume and pan every 20 ms of audio; against OpenAL Soft alone doing
+// the same with the same buffers.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/pf_audio.h"
+#include "sound/a_sound.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kVoices = 64;
+constexpr int kSamples = 8;
+constexpr int kStepFrames = kRate / 50;   // 20 ms
+constexpr int kSteps = 10 * 50;           // 10 s
+
+struct Pcm {
+    std::vector<int16_t> values;
+};
+
+// Eight mono tones of different lengths and pitches.
+std::vector<Pcm> makePcm() {
+    std::vector<Pcm> out(kSamples);
+    for (int s = 0; s < kSamples; ++s) {
+        const int frames = kRate / 2 + s * kRate / 8;
+        out[s].values.resize(frames);
+        for (int i = 0; i < frames; ++i) {
+            out[s].values[i] = static_cast<int16_t>(std::sin(i * (0.01 + 0.003 * s)) * 8000.0);
+        }
+    }
+    return out;
+}
+
+struct MemFile {
+    std::vector<uint8_t> bytes;
+    sf_count_t pos = 0;
+};
+sf_count_t mLen(void* u) { return static_cast<sf_count_t>(static_cast<MemFile*>(u)->bytes.size()); }
+sf_count_t mSeek(sf_count_t o, int w, void* u) {
+    auto* f = static_cast<MemFile*>(u);
+    f->pos = (w == SEEK_SET ? 0 : w == SEEK_CUR ? f->pos : static_cast<sf_count_t>(f->bytes.size())) + o;
+    return f->pos;
+}
+sf_count_t mRead(void* out, sf_count_t n, void* u) {
+    auto* f = static_cast<MemFile*>(u);
+    const sf_count_t k = std::min<sf_count_t>(n, static_cast<sf_count_t>(f->bytes.size()) - f->pos);
+    std::memcpy(out, f->bytes.data() + f->pos, static_cast<size_t>(k));
+    f->pos += k;
+    return k;
+}
+sf_count_t mWrite(const void* in, sf_count_t n, void* u) {
+    auto* f = static_cast<MemFile*>(u);
+    if (f->pos + n > static_cast<sf_count_t>(f->bytes.size())) {
+        f->bytes.resize(static_cast<size_t>(f->pos + n));
+    }
+    std::memcpy(f->bytes.data() + f->pos, in, static_cast<size_t>(n));
+    f->pos += n;
+    return n;
+}
+sf_count_t mTell(void* u) { return static_cast<MemFile*>(u)->pos; }
+
+std::vector<uint8_t> wav(const Pcm& pcm) {
+    SF_VIRTUAL_IO io = {mLen, mSeek, mRead, mWrite, mTell};
+    MemFile file;
+    SF_INFO info{};
+    info.channels = 1;
+    info.samplerate = kRate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    sf_writef_short(sf, pcm.values.data(), static_cast<sf_count_t>(pcm.values.size()));
+    sf_close(sf);
+    return file.bytes;
+}
+
+// The changes of one voice at one step, the same in both runs.
+float volumeAt(int voice, int step) { return 0.3f + 0.7f * static_cast<float>((voice * 7 + step * 3) % 100) / 100.0f; }
+float panAt(int voice, int step) { return static_cast<float>((voice * 13 + step * 5) % 200) / 100.0f - 1.0f; }
+
+void BM_SoundLayer64Voices(benchmark::State& state) {
+    const std::vector<Pcm> pcm = makePcm();
+    std::vector<std::vector<uint8_t>> files;
+    for (const Pcm& p : pcm) {
+        files.push_back(wav(p));
+    }
+    std::vector<float> out(kStepFrames * 2);
+    platform::Audio::setOutput(platform::AudioOutput::Loopback);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<aSound>> sources;
+        for (const auto& f : files) {
+            sources.push_back(std::make_unique<aSound>(f.data(), f.size(), 1.0f, "bench"));
+        }
+        std::vector<std::unique_ptr<aSound>> voices;
+        for (int v = 0; v < kVoices; ++v) {
+            voices.push_back(std::make_unique<aSound>(*sources[v % kSamples]));
+            voices.back()->play(true);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step) {
+            for (int v = 0; v < kVoices; ++v) {
+                voices[v]->setVolume(volumeAt(v, step));
+                voices[v]->setPan(panAt(v, step));
+            }
+            platform::Audio::renderLoopback(out.data(), kStepFrames);
+        }
+        state.PauseTiming();
+        voices.clear();
+        sources.clear();
+        state.ResumeTiming();
+    }
+    platform::Audio::setOutput(platform::AudioOutput::Device);
+    state.counters["audio_s_per_s"] = benchmark::Counter(10.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SoundLayer64Voices)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_OpenAlAlone64Voices(benchmark::State& state) {
+    const std::vector<Pcm> pcm = makePcm();
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !render) {
+        state.SkipWithError("no loopback device");
+        return;
+    }
+    std::vector<float> out(kStepFrames * 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ALCdevice* device = openLoopback(nullptr);
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY, kRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+        ALCcontext* context = alcCreateContext(device, attributes);
+        alcMakeContextCurrent(context);
+        alDistanceModel(AL_NONE);
+        ALuint buffers[kSamples];
+        alGenBuffers(kSamples, buffers);
+        for (int s = 0; s < kSamples; ++s) {
+            alBufferData(buffers[s], AL_FORMAT_MONO16, pcm[s].values.data(),
+                         static_cast<ALsizei>(pcm[s].values.size() * sizeof(int16_t)), kRate);
+        }
+        ALuint sources[kVoices];
+        alGenSources(kVoices, sources);
+        for (int v = 0; v < kVoices; ++v) {
+            alSourcei(sources[v], AL_BUFFER, static_cast<ALint>(buffers[v % kSamples]));
+            alSourcei(sources[v], AL_LOOPING, AL_TRUE);
+            alSourcei(sources[v], AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcePlay(sources[v]);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step) {
+            for (int v = 0; v < kVoices; ++v) {
+                const int volume = static_cast<int>(volumeAt(v, step) * 255.0f);
+                const int pan = 128 - static_cast<int>(panAt(v, step) * -127.0f);
+                alSourcef(sources[v], AL_GAIN, static_cast<float>(volume) / 255.0f);
+                const float angle = std::clamp((pan - 128.0f) / 127.0f, -1.0f, 1.0f) * 1.57079633f;
+                alSource3f(sources[v], AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
+            }
+            render(device, out.data(), kStepFrames);
+        }
+        state.PauseTiming();
+        alDeleteSources(kVoices, sources);
+        alDeleteBuffers(kSamples, buffers);
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        state.ResumeTiming();
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(10.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenAlAlone64Voices)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
