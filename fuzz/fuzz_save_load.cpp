@@ -1,7 +1,8 @@
 // The save system: the input is a save image. Its first byte chooses how it is handed over: bit 0
 // set, the rest as it is (scrambled, with its own checksum); clear, the rest is taken as a plain
 // image and sealed first (checksum and scramble), so that inputs reach the records. Bit 1 reads it
-// from a file instead of memory. Then every entity reader loads its record.
+// from a file instead of memory. Then every entity reader loads its record: a probe reading each
+// field kind ("a", "b", "", "root") and the sound-state block ("sound").
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_sounds.h"
 #include "fuzz_support.h"
+#include "sound/a_sound.h"
 #include "util/a_payload.h"
 #include "util/a_save_load.h"
 #include "util/a_save_load_codec.h"
@@ -48,10 +51,29 @@ private:
     std::vector<SaveLoadEntity*> m_children;
 };
 
+// Owns a sound (or none) and reads its sound-state block, then a second block for no sound.
+class SoundHolder : public SaveLoadEntity {
+public:
+    SoundHolder(std::string name, aSound* sound) : SaveLoadEntity(std::move(name)), m_sound(sound) {}
+
+    aPayloadReader& LoadSelf(SaveLoadSystem&, aPayloadReader& in) override {
+        LoadSoundState(in, &m_sound);
+        aSound* none = nullptr;
+        LoadSoundState(in, &none);
+        LoadSoundState(in, static_cast<aSound**>(nullptr));
+        return in;
+    }
+    aPayloadWriter& SaveSelf(SaveLoadSystem&, aPayloadWriter& out) override { return out; }
+
+private:
+    aSound* m_sound;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::init();
+    fuzz::initSound();
     fuzz::clearLog();
     if (size == 0) return 0;
     const uint8_t mode = data[0];
@@ -70,9 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loaded = system.BeginLoad(image.data(), image.size(), SaveLoadSystem::ANY_VERSION, "fuzz");
     }
     if (loaded) {
+        aSound sound(fuzz::kWav, sizeof fuzz::kWav, 1.0f, "state.wav");
+        SoundHolder sounds("sound", &sound);
         Probe a("a"), b("b"), empty("");
-        Probe root("root", {&a, &b, &empty});
+        Probe root("root", {&a, &b, &empty, &sounds});
         system.LoadEntity(&root);
+        sound.stop();
     }
     system.End();
     return 0;

@@ -9,7 +9,10 @@
 
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
+#include "fuzz_sounds.h"
+#include "platform/pf_audio.h"
 #include "platform/pf_recording_device.h"
+#include "sound/a_sound.h"
 #include "util/a_file.h"
 #include "util/a_file_server.h"
 #include "util/a_log.h"
@@ -27,6 +30,7 @@ struct State {
     std::vector<std::string> roots;  // the extra roots, below the game folder
     std::unique_ptr<aApplication> application;
     std::unique_ptr<aGraphServer> graphics;
+    std::unique_ptr<aSound> keepAlive;
     std::set<std::string> written;  // files put by part lists, relative
 };
 
@@ -44,6 +48,7 @@ void cleanUp() {
     if (g_state == nullptr) return;
     clearLog();
     log_setCapture(nullptr);
+    g_state->keepAlive.reset();
     g_state->graphics.reset();
     g_state->application.reset();
     g_state->server.reset();
@@ -83,6 +88,18 @@ void initGraphics() {
     setRoots(g_state->application->getFileServer());
     g_state->graphics =
         std::make_unique<aGraphServer>(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768, false, true, false);
+}
+
+void initSound() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    platform::Audio::setOutput(platform::AudioOutput::None);
+    // One sound held for the whole run keeps the sound library open, as a running game does;
+    // otherwise every input would start and close it.
+    g_state->keepAlive = std::make_unique<aSound>(kWav, sizeof kWav, 1.0f, "keep.wav");
+    putFile("Sounds/a.wav", {reinterpret_cast<const char*>(kWav), sizeof kWav});
+    putFile("Sounds/b.ogg", {reinterpret_cast<const char*>(kOgg), sizeof kOgg});
 }
 
 const std::string& home() {

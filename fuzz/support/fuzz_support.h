@@ -20,6 +20,10 @@ void init(std::initializer_list<const char*> extraRoots = {});
 // no GPU; textures keep their pixels in memory), hi-colour mode, 1024 x 768, largest texture 4096.
 void initGraphics();
 
+// Once per process: the sound layer without an output device (a clock moves positions on), and the
+// files "Sounds/a.wav" and "Sounds/b.ogg" in the game folder.
+void initSound();
+
 // The game folder's real path, with its trailing '/'.
 const std::string& home();
 
