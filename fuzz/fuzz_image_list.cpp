@@ -10,6 +10,7 @@
 #include "fuzz_pictures.h"
 #include "fuzz_support.h"
 #include "gfx/a_imagemanager.h"
+#include "util/a_file.h"
 
 namespace {
 
@@ -54,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.ExecuteTask();
     if (aImage* image = manager.GetImage("b")) (void)image->GetWidth();
     manager.UnloadList(list, "");
+    file_forgetDiskCache();
     return 0;
 }
