@@ -1,0 +1,120 @@
+// Rebuilding an open 100-anchor Bezier curve against a plain loop that evaluates the cubic at as many
+// points as the tessellation holds, into an array allocated beforehand; and following the curve.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "util/a_curve.h"
+
+// Every allocation is counted, to show that the measured work allocates nothing.
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+aCurve makeCurve() {
+    std::mt19937 rng(100);
+    std::uniform_real_distribution<float> x(0.0f, 1024.0f);
+    std::uniform_real_distribution<float> y(0.0f, 768.0f);
+    aCurve c;
+    c.SetType(aTrajectory::TYPE_BEZIER);
+    for (int i = 0; i < 100; ++i) {
+        c.AddPoint(x(rng), y(rng));
+    }
+    for (int i = 0; i < c.GetPointCount(); i += 3) {
+        c.SmoothPoint(i);
+    }
+    return c;
+}
+
+void BM_CurveRebuild(benchmark::State& state) {
+    aCurve c = makeCurve();
+    c.Rebuild();
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        c.Rebuild();
+        allocations += g_allocations.load() - before;
+        benchmark::DoNotOptimize(c.GetTessellation().data());
+    }
+    state.counters["points"] = static_cast<double>(c.GetTessellation().size());
+    state.counters["allocations"] = static_cast<double>(allocations);
+}
+BENCHMARK(BM_CurveRebuild)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainCubicLoop(benchmark::State& state) {
+    const aCurve c = makeCurve();
+    const std::size_t points = c.GetTessellation().size();
+    const std::vector<aTrajectoryPoint>& p = c.GetPoints();
+    const std::size_t segments = (p.size() - 1) / 3;
+    // Exactly as many points as the tessellation, spread evenly over the segments.
+    std::vector<aCurve::Vertex> out(points);
+    for (auto _ : state) {
+        std::size_t n = 0;
+        out[n++] = aCurve::Vertex{p[0].x, p[0].y};
+        for (std::size_t s = 0; s < segments; ++s) {
+            const aTrajectoryPoint& a = p[3 * s];
+            const aTrajectoryPoint& h1 = p[3 * s + 1];
+            const aTrajectoryPoint& h2 = p[3 * s + 2];
+            const aTrajectoryPoint& b = p[3 * s + 3];
+            const std::size_t count = (points - 1) * (s + 1) / segments - (points - 1) * s / segments;
+            for (std::size_t k = 1; k <= count; ++k) {
+                const float t = static_cast<float>(k) / static_cast<float>(count);
+                const float u = 1.0f - t;
+                const float c0 = u * u * u;
+                const float c1 = 3.0f * t * u * u;
+                const float c2 = 3.0f * t * t * u;
+                const float c3 = t * t * t;
+                out[n++] = aCurve::Vertex{c0 * a.x + c1 * h1.x + c2 * h2.x + c3 * b.x,
+                                          c0 * a.y + c1 * h1.y + c2 * h2.y + c3 * b.y};
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
+
+// Following the whole curve in steps of 3 pixels.
+void BM_CurveUpdate(benchmark::State& state) {
+    aCurve c = makeCurve();
+    long steps = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        c.Start();
+        while (c.Update(3.0f) == aCurve::MOVING) {
+            ++steps;
+        }
+        float x, y, a;
+        c.GetPosition(x, y, &a);
+        allocations += g_allocations.load() - before;
+        benchmark::DoNotOptimize(x);
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CurveUpdate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

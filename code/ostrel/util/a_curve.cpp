@@ -1,0 +1,471 @@
+#include "util/a_curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "util/a_log.h"
+
+using a_traj_io::getF32;
+using a_traj_io::getU32;
+using a_traj_io::putF32;
+using a_traj_io::putU32;
+
+namespace {
+
+// Deepest halving of one interval (at most 1024 points for it): keeps data with enormous or broken
+// coordinates from building millions of points; curves of screen size never come near it.
+constexpr int kMaxDepth = 10;
+
+struct Vec {
+    float x;
+    float y;
+};
+
+// One cubic piece in power form, c0 + c1 t + c2 t^2 + c3 t^3.
+struct Cubic {
+    Vec c0, c1, c2, c3;
+
+    static Cubic bezier(Vec a, Vec h1, Vec h2, Vec b) {
+        auto axis = [](float pa, float p1, float p2, float pb, float* c) {
+            c[0] = pa;
+            c[1] = 3.0f * (p1 - pa);
+            c[2] = 3.0f * (p2 - 2.0f * p1 + pa);
+            c[3] = pb - 3.0f * p2 + 3.0f * p1 - pa;
+        };
+        float x[4], y[4];
+        axis(a.x, h1.x, h2.x, b.x, x);
+        axis(a.y, h1.y, h2.y, b.y, y);
+        return Cubic{{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}};
+    }
+    // The Catmull-Rom piece from pb to pc.
+    static Cubic spline(Vec pa, Vec pb, Vec pc, Vec pd) {
+        auto axis = [](float a, float b, float c, float d, float* k) {
+            k[0] = b;
+            k[1] = 0.5f * (c - a);
+            k[2] = 0.5f * (2.0f * a - 5.0f * b + 4.0f * c - d);
+            k[3] = 0.5f * (3.0f * b - a - 3.0f * c + d);
+        };
+        float x[4], y[4];
+        axis(pa.x, pb.x, pc.x, pd.x, x);
+        axis(pa.y, pb.y, pc.y, pd.y, y);
+        return Cubic{{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}};
+    }
+    Vec at(float t) const {
+        return Vec{c0.x + t * (c1.x + t * (c2.x + t * c3.x)), c0.y + t * (c1.y + t * (c2.y + t * c3.y))};
+    }
+    // The second derivative, a straight function of t.
+    Vec second(float t) const { return Vec{2.0f * c2.x + 6.0f * c3.x * t, 2.0f * c2.y + 6.0f * c3.y * t}; }
+};
+
+// Emits the points of [t0, t1] up to e (s0 and s1: the second derivatives at t0 and t1), halving the
+// interval until its chord stays within half a pixel of the curve. Looking at the curve's middle
+// alone misses pieces that bend away elsewhere or run past the chord's ends, so the whole piece is
+// bounded: for every t of an interval of length h, the curve's point lies within h^2 / 8 times the
+// largest second derivative of the chord's point at the same t, and for a cubic that largest value
+// lies at an end of the interval.
+template <typename Out>
+void subdivide(const Cubic& seg, float t0, float t1, Vec e, Vec s0, Vec s1, Out& out) {
+    // The pieces still to do, the next one on top: each ends at t with point p and second derivative s.
+    struct Piece {
+        float t;
+        Vec p;
+        Vec s;
+        float s2;  // |s|^2
+        int depth;
+    };
+    Piece stack[kMaxDepth + 2];
+    int top = 0;
+    stack[0] = Piece{t1, e, s1, s1.x * s1.x + s1.y * s1.y, 0};
+    float s0len2 = s0.x * s0.x + s0.y * s0.y;
+    for (;;) {
+        Piece& piece = stack[top];
+        const float h = piece.t - t0;
+        const float h2 = h * h;
+        // (h^2 / 8) * |B''| < 1/2, squared; a non-finite value ends the halving.
+        if (piece.depth < kMaxDepth && h2 * h2 * std::max(s0len2, piece.s2) >= 16.0f) {
+            const float tm = (t0 + piece.t) * 0.5f;
+            // The second derivative is a straight function of t: its middle value is the mean.
+            const Vec sm{(s0.x + piece.s.x) * 0.5f, (s0.y + piece.s.y) * 0.5f};
+            const int depth = ++piece.depth;
+            stack[++top] = Piece{tm, seg.at(tm), sm, sm.x * sm.x + sm.y * sm.y, depth};
+            continue;
+        }
+        out(piece.p);
+        t0 = piece.t;
+        s0 = piece.s;
+        s0len2 = piece.s2;
+        if (top == 0) {
+            return;
+        }
+        --top;
+    }
+}
+
+Vec toVec(const aTrajectoryPoint& p) { return Vec{p.x, p.y}; }
+
+}  // namespace
+
+void aCurve::AddPoint(float x, float y) {
+    aTrajectory::AddPoint(x, y);
+    Rebuild();
+}
+
+void aCurve::AddIntPoint(int x, int y) { AddPoint(static_cast<float>(x), static_cast<float>(y)); }
+
+bool aCurve::InsertPoint(int index, float x, float y) {
+    if (!aTrajectory::InsertPoint(index, x, y)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::DeletePoint(int index) {
+    if (!aTrajectory::DeletePoint(index)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::RemoveLastPoint() {
+    if (!aTrajectory::RemoveLastPoint()) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::SetPoint(int index, float x, float y, bool relative, bool moveHandles) {
+    if (!aTrajectory::SetPoint(index, x, y, relative, moveHandles)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::SetHandlePoint(int index, float x, float y, bool relative) {
+    if (!aTrajectory::SetHandlePoint(index, x, y, relative)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool aCurve::SmoothPoint(int index) {
+    if (!aTrajectory::SmoothPoint(index)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+void aCurve::Clear() {
+    aTrajectory::Clear();
+    Rebuild();
+}
+
+void aCurve::SetType(int32_t type) {
+    aTrajectory::SetType(type);
+    Rebuild();
+}
+
+void aCurve::SetClosed(bool closed) {
+    aTrajectory::SetClosed(closed);
+    Rebuild();
+}
+
+void aCurve::SetTrajectory(const aTrajectory& trajectory) {
+    aTrajectory::operator=(trajectory);
+    Rebuild();
+}
+
+void aCurve::Move(float dx, float dy, bool all) {
+    aTrajectory::Move(dx, dy, all);
+    if (!all) {
+        Rebuild();
+        return;
+    }
+    for (Vertex& v : m_tess) {
+        v.x += dx;
+        v.y += dy;
+    }
+}
+
+bool aCurve::LoadFile(const char* path) {
+    if (!aTrajectory::LoadFile(path)) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+void aCurve::Rebuild() {
+    m_length = 0.0f;
+    m_playing = 0;
+    m_tess.clear();
+    m_segmentEnds.clear();
+    if (m_points.size() < 2) {
+        return;
+    }
+    switch (m_type) {
+        case TYPE_POLYLINE:
+            for (const aTrajectoryPoint& p : m_points) {
+                Emit(p.x, p.y);
+                if (m_tess.size() > 1) {
+                    EndSegment();
+                }
+            }
+            if (IsClosed()) {
+                Emit(m_points[0].x, m_points[0].y);
+                EndSegment();
+            }
+            break;
+        case TYPE_BEZIER:
+            BuildBezier();
+            break;
+        case TYPE_SPLINE:
+            BuildSpline();
+            break;
+        default:
+            break;
+    }
+}
+
+void aCurve::BuildBezier() {
+    // A closed chain runs back to its first anchor; only whole segments are built.
+    const std::size_t count = m_points.size();
+    const std::size_t total = count + (IsClosed() ? 1 : 0);
+    auto point = [&](std::size_t i) { return toVec(m_points[i == count ? 0 : i]); };
+    auto out = [this](Vec v) { Emit(v.x, v.y); };
+    Emit(m_points[0].x, m_points[0].y);
+    for (std::size_t a = 0; a + 3 < total; a += 3) {
+        const Vec end = point(a + 3);
+        const Cubic seg = Cubic::bezier(point(a), point(a + 1), point(a + 2), end);
+        Vec prevSecond = seg.second(0.0f);
+        for (int q = 1; q <= 4; ++q) {
+            const float t0 = static_cast<float>(q - 1) * 0.25f;
+            const float t1 = static_cast<float>(q) * 0.25f;
+            const Vec next = q == 4 ? end : seg.at(t1);
+            const Vec nextSecond = seg.second(t1);
+            subdivide(seg, t0, t1, next, prevSecond, nextSecond, out);
+            prevSecond = nextSecond;
+        }
+        EndSegment();
+    }
+}
+
+void aCurve::BuildSpline() {
+    // The points extended at both ends: open P0, P0 .. Pn-1, Pn-1; closed Pn-1, P0 .. Pn-1, P0, P1.
+    const int n = static_cast<int>(m_points.size());
+    const bool closed = IsClosed();
+    const int extended = closed ? n + 3 : n + 2;
+    auto point = [&](int i) {
+        int k = i - 1;
+        if (closed) {
+            k = (k + n) % n;
+        } else {
+            k = k < 0 ? 0 : (k >= n ? n - 1 : k);
+        }
+        return toVec(m_points[static_cast<std::size_t>(k)]);
+    };
+    auto out = [this](Vec v) { Emit(v.x, v.y); };
+    Emit(m_points[0].x, m_points[0].y);
+    for (int w = 0; w + 3 < extended; ++w) {
+        const Vec to = point(w + 2);
+        const Cubic seg = Cubic::spline(point(w), point(w + 1), to, point(w + 3));
+        const Vec mid = seg.at(0.5f);
+        const Vec s0 = seg.second(0.0f);
+        const Vec sm = seg.second(0.5f);
+        const Vec s1 = seg.second(1.0f);
+        subdivide(seg, 0.0f, 0.5f, mid, s0, sm, out);
+        subdivide(seg, 0.5f, 1.0f, to, sm, s1, out);
+        EndSegment();
+    }
+}
+
+int aCurve::GetSegmentOfEdge(int edge) const {
+    if (edge < 0 || edge + 1 >= static_cast<int>(m_tess.size())) {
+        return -1;
+    }
+    // The first segment whose last vertex lies beyond the edge's start.
+    int lo = 0;
+    int hi = static_cast<int>(m_segmentEnds.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (static_cast<int>(m_segmentEnds[static_cast<std::size_t>(mid)]) <= edge) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo < static_cast<int>(m_segmentEnds.size()) ? lo : -1;
+}
+
+void aCurve::Start() {
+    if (m_tess.size() < 2) {
+        return;
+    }
+    m_segDistance = 0.0;
+    m_stopSegment = -1;
+    m_segment = -1;
+    m_segLength = 0.0;
+    m_playing = 1;
+    m_x = m_tess[0].x;
+    m_y = m_tess[0].y;
+    m_heading = std::atan2(static_cast<double>(m_tess[1].y - m_tess[0].y), static_cast<double>(m_tess[1].x - m_tess[0].x));
+}
+
+int aCurve::Update(float distance) {
+    if (m_playing == 0) {
+        return NOT_PLAYING;
+    }
+    const int32_t last = static_cast<int32_t>(m_tess.size()) - 1;
+    m_segDistance += distance;
+    while (m_segDistance >= m_segLength) {
+        ++m_segment;
+        m_segDistance -= m_segLength;
+        if (m_segment >= last) {
+            m_segment = last;
+            m_x = m_tess[static_cast<std::size_t>(last)].x;
+            m_y = m_tess[static_cast<std::size_t>(last)].y;
+            m_playing = 0;
+            return REACHED_END;
+        }
+        const Vertex& a = m_tess[static_cast<std::size_t>(m_segment)];
+        const Vertex& b = m_tess[static_cast<std::size_t>(m_segment) + 1];
+        const double dx = static_cast<double>(b.x) - a.x;
+        const double dy = static_cast<double>(b.y) - a.y;
+        m_heading = std::atan2(dy, dx);
+        m_segLength = std::sqrt(dx * dx + dy * dy);
+    }
+    if (m_segment < 0) {
+        // Not a single step taken yet (a negative distance right after the start).
+        m_x = m_tess[0].x;
+        m_y = m_tess[0].y;
+        return MOVING;
+    }
+    const Vertex& p = m_tess[static_cast<std::size_t>(m_segment)];
+    m_x = static_cast<float>(p.x + std::cos(m_heading) * m_segDistance);
+    m_y = static_cast<float>(p.y + std::sin(m_heading) * m_segDistance);
+    if (m_stopSegment >= 0 &&
+        (m_stopSegment < m_segment || (m_stopSegment == m_segment && m_segDistance >= m_stopOffset))) {
+        m_stopSegment = -1;
+        return STOP_POINT;
+    }
+    return MOVING;
+}
+
+void aCurve::GetPosition(float& x, float& y, float* angle) const {
+    x = m_x;
+    y = m_y;
+    if (angle != nullptr) {
+        *angle = static_cast<float>(m_heading);
+    }
+}
+
+float aCurve::GetLength() {
+    if (m_length == 0.0f && m_tess.size() >= 2) {
+        double sum = 0.0;
+        for (std::size_t i = m_tess.size() - 1; i > 0; --i) {
+            const double dx = static_cast<double>(m_tess[i].x) - m_tess[i - 1].x;
+            const double dy = static_cast<double>(m_tess[i].y) - m_tess[i - 1].y;
+            sum += std::sqrt(dx * dx + dy * dy);
+        }
+        m_length = static_cast<float>(sum);
+    }
+    return m_length;
+}
+
+void aCurve::SetStopPoint(int32_t segment, float offset) {
+    m_stopSegment = segment;
+    m_stopOffset = offset;
+}
+
+namespace {
+
+void putF64(uint8_t* p, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    putU32(p, static_cast<uint32_t>(bits));
+    putU32(p + 4, static_cast<uint32_t>(bits >> 32));
+}
+
+double getF64(const uint8_t* p) {
+    const uint64_t bits = static_cast<uint64_t>(getU32(p)) | static_cast<uint64_t>(getU32(p + 4)) << 32;
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+}  // namespace
+
+uint32_t aCurve::Save(uint8_t* buffer) const {
+    const uint32_t blockSize = WriteData(nullptr);
+    const uint32_t size = 4 + blockSize + STATE_SIZE;
+    if (buffer == nullptr) {
+        return size;
+    }
+    putU32(buffer, blockSize);
+    WriteData(buffer + 4);
+    uint8_t* p = buffer + 4 + blockSize;
+    putU32(p, static_cast<uint32_t>(m_editorFlag));
+    putU32(p + 4, static_cast<uint32_t>(m_reserved));
+    p[8] = m_playing;
+    putF32(p + 9, m_x);
+    putF32(p + 13, m_y);
+    putF64(p + 17, m_heading);
+    putF64(p + 25, m_segLength);
+    putF64(p + 33, m_segDistance);
+    putU32(p + 41, static_cast<uint32_t>(m_segment));
+    putU32(p + 45, static_cast<uint32_t>(m_stopSegment));
+    putF32(p + 49, m_stopOffset);
+    return size;
+}
+
+bool aCurve::Load(const uint8_t* buffer, std::size_t size) {
+    if (buffer == nullptr || size < 4) {
+        log_printf("aCurve. Save data too short (%zu bytes)", size);
+        return false;
+    }
+    const uint32_t blockSize = getU32(buffer);
+    const uint64_t total = 4 + static_cast<uint64_t>(blockSize) + STATE_SIZE;
+    if (total > size) {
+        log_printf("aCurve. Save data of %zu bytes cannot hold a trajectory of %u bytes", size, blockSize);
+        return false;
+    }
+    aTrajectory trajectory;
+    if (trajectory.ParseDataEx(buffer + 4, blockSize) == ParseResult::Failed) {
+        return false;
+    }
+    aTrajectory::operator=(trajectory);
+    Rebuild();
+    const uint8_t* p = buffer + 4 + blockSize;
+    m_editorFlag = static_cast<int32_t>(getU32(p));
+    m_reserved = static_cast<int32_t>(getU32(p + 4));
+    m_playing = p[8] != 0 ? 1 : 0;
+    m_x = getF32(p + 9);
+    m_y = getF32(p + 13);
+    m_heading = getF64(p + 17);
+    m_segLength = getF64(p + 25);
+    m_segDistance = getF64(p + 33);
+    m_segment = static_cast<int32_t>(getU32(p + 41));
+    m_stopSegment = static_cast<int32_t>(getU32(p + 45));
+    m_stopOffset = getF32(p + 49);
+    StopIfStateInvalid();
+    return total == size;
+}
+
+void aCurve::StopIfStateInvalid() {
+    const int64_t lastSegment = static_cast<int64_t>(m_tess.size()) - 2;
+    if (m_tess.size() >= 2 && m_segment >= -1 && m_segment <= lastSegment) {
+        return;
+    }
+    if (m_playing != 0) {
+        log_printf("aCurve. Saved movement at segment %d does not fit a path of %zu points, stopped", m_segment,
+                   m_tess.size());
+    }
+    m_playing = 0;
+    m_segment = -1;
+}
