@@ -55,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.ExecuteTask();
     if (aImage* image = manager.GetImage("b")) (void)image->GetWidth();
     manager.UnloadList(list, "");
-    file_forgetDiskCache();
     return 0;
 }

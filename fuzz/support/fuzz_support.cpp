@@ -109,9 +109,16 @@ const std::string& home() {
 void putFile(const std::string& relative, std::string_view data) {
     const fs::path p = g_state->home + relative;
     std::error_code ec;
-    fs::create_directories(p.parent_path(), ec);
+    // The file layer caches folder listings and archive look-ups: it only needs telling when a file
+    // comes into being, not when one it knows changes its bytes.
+    const bool existed = fs::exists(p, ec);
+    if (!existed) {
+        fs::create_directories(p.parent_path(), ec);
+    }
     std::ofstream(p, std::ios::binary | std::ios::trunc).write(data.data(), static_cast<std::streamsize>(data.size()));
-    file_noteDiskChange(p.string());
+    if (!existed) {
+        file_noteDiskChange(p.string());
+    }
 }
 
 void removeFile(const std::string& relative) {
@@ -152,13 +159,8 @@ void putParts(const std::vector<std::string_view>& parts, const std::vector<std:
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& name = files[i];
         if (i + 1 < parts.size()) {
-            const fs::path p = g_state->home + name;
-            std::error_code ec;
-            fs::create_directories(p.parent_path(), ec);
-            std::ofstream(p, std::ios::binary | std::ios::trunc)
-                .write(parts[i + 1].data(), static_cast<std::streamsize>(parts[i + 1].size()));
+            putFile(name, parts[i + 1]);
             g_state->written.insert(name);
-            file_noteDiskChange(p.string());
         } else if (g_state->written.erase(name) != 0) {
             removeFile(name);
         }
