@@ -7,6 +7,7 @@
 #include <string>
 
 #include "a_application.h"
+#include "gfx/a_anim.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_events.h"
 #include "util/a_file_server.h"
@@ -23,6 +24,14 @@ int32_t floorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return static_cast<int32_t>(q);
+}
+
+// The application owns the engine-drawn cursor animation.
+void deleteCursorAnim() {
+    if (g_application != nullptr && g_application->getCursorAnim() != nullptr) {
+        delete g_application->getCursorAnim();
+        g_application->setCursorAnim(nullptr);
+    }
 }
 
 void putLE32(uint8_t* p, int32_t value) {
@@ -82,6 +91,7 @@ void aInputServer::construct() {
     }
     initMouse(true, true);
     // The arrow, keeping the stored id.
+    deleteCursorAnim();
     m_lastAnim = nullptr;
     sendSetCursor();
     m_hotX = 0;
@@ -92,6 +102,7 @@ void aInputServer::construct() {
 aInputServer::~aInputServer() {
     if (g_application != nullptr && g_application->getInputServer() == this) {
         g_application->setInputServer(nullptr);
+        deleteCursorAnim();
     }
     if (m_logMode == A_INPUT_LOG_RECORD) {
         log_puts("~aInputServer. Input log not saved. A error occured???");
@@ -306,6 +317,18 @@ void aInputServer::initMouse(bool nonExclusive, bool clear) {
 }
 
 void aInputServer::setCursorImage(aAnim* anim, int hotX, int hotY) {
+    // A new animation is copied into the application's cursor and starts playing; the one given
+    // last keeps its copy as it is.
+    if (anim == nullptr) {
+        deleteCursorAnim();
+    } else if (anim != m_lastAnim && g_application != nullptr) {
+        if (aAnim* cursor = g_application->getCursorAnim()) {
+            *cursor = *anim;
+        } else {
+            g_application->setCursorAnim(new aAnim(*anim));
+        }
+        g_application->getCursorAnim()->play();
+    }
     m_lastAnim = anim;
     sendSetCursor();
     m_hotX = static_cast<int16_t>(hotX);
@@ -313,6 +336,7 @@ void aInputServer::setCursorImage(aAnim* anim, int hotX, int hotY) {
 }
 
 void aInputServer::setSystemCursor(int id) {
+    deleteCursorAnim();
     m_lastAnim = nullptr;
     m_systemCursor = id;
     sendSetCursor();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "a_application.h"
+#include "a_input_server.h"
+#include "gfx/a_anim.h"
 #include "gfx/a_bmp_writer.h"
 #include "platform/pf_gl_device.h"
 #include "platform/pf_recording_device.h"
@@ -21,6 +23,14 @@ int g_videoMemoryMB = 0;
 
 const char* yesNo(bool value) {
     return value ? "yes" : "no";
+}
+
+// The engine-drawn cursor: the application's cursor animation while the mouse is non-exclusive.
+aAnim* engineCursor(aInputServer*& input) {
+    if (g_application == nullptr) return nullptr;
+    input = g_application->getInputServer();
+    aAnim* cursor = g_application->getCursorAnim();
+    return input != nullptr && cursor != nullptr && input->isNonExclusive() ? cursor : nullptr;
 }
 
 }  // namespace
@@ -373,7 +383,15 @@ void aGraphServer::endScene() {
     setViewport(whole);
     m_globalAlpha = m_globalRed = m_globalGreen = m_globalBlue = 255;
 
-    // The engine-drawn mouse cursor belongs here (input server).
+    // The engine-drawn mouse cursor at the mouse position less its hot spot.
+    aInputServer* input = nullptr;
+    if (aAnim* cursor = engineCursor(input)) {
+        int x = 0;
+        int y = 0;
+        input->getMousePos(x, y);
+        cursor->draw(aVector2{static_cast<float>(x - input->getHotSpotX()), static_cast<float>(y - input->getHotSpotY())},
+                     0xFFFFFFFF, nullptr, 0.0f, nullptr);
+    }
 
     if (m_systemFont != nullptr && m_showFps) {
         char text[32];
@@ -417,6 +435,10 @@ void aGraphServer::endScene() {
             m_fpsTimer.Wait(ms);
             t += static_cast<float>(ms) / 1000.0f;
         }
+    }
+
+    if (aAnim* cursor = engineCursor(input)) {
+        cursor->update(t - m_prevFrameTime);
     }
 
     m_prevFrameTime = t;

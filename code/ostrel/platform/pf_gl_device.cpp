@@ -135,7 +135,9 @@ GlFormat glFormatOf(int tag) {
         case FORMAT_A4R4G4B4:
             return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
         default:
-            return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+            // B, G, R, A bytes go in as they are and the sampler swaps red and blue back: a plain
+            // copy, where a BGRA upload is converted pixel by pixel on some drivers.
+            return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     }
 }
 
@@ -727,6 +729,10 @@ Texture* GlDevice::createTexture(int width, int height, int format) {
     gl.glGenTextures(1, &name);
     bindTexture(name);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (f.format == GL_RGBA) {
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+    }
     if (format == FORMAT_X8R8G8B8) {
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);  // the fourth byte is not alpha
     }

@@ -10,6 +10,7 @@
 
 #include "a_application.h"
 #include "a_input_server.h"
+#include "gfx/a_anim.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_window.h"
 #include "temp_dir.h"
@@ -196,8 +197,8 @@ TEST_F(InputHeadless, CursorInWindowUnitsAndTheCursorRule) {
 
     input->initMouse(true, false);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-    int storage = 0;
-    input->setCursorImage(reinterpret_cast<aAnim*>(&storage), 1, 1);
+    aAnim anim;
+    input->setCursorImage(&anim, 1, 1);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     input->setCursorImage(nullptr, 0, 0);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);

@@ -12,6 +12,7 @@
 #include "a_application.h"
 #include "a_input_server.h"
 #include "alloc_counter.h"
+#include "gfx/a_anim.h"
 #include "input_fake.h"
 #include "temp_dir.h"
 #include "test_clock.h"
@@ -318,9 +319,9 @@ TEST_F(InputServerTest, WheelAndMovementAreThoseOfTheLastUpdate) {
 // ---- cursor image and system cursor ----
 
 TEST_F(InputServerTest, CursorImageAndSystemCursorFollowTheWindowRule) {
-    int storage[2] = {};
-    aAnim* anim = reinterpret_cast<aAnim*>(&storage[0]);
-    aAnim* other = reinterpret_cast<aAnim*>(&storage[1]);
+    aAnim animations[2];
+    aAnim* anim = &animations[0];
+    aAnim* other = &animations[1];
 
     EXPECT_TRUE(fake.shown);
     EXPECT_EQ(fake.shownId, platform::CURSOR_ARROW);
@@ -348,8 +349,8 @@ TEST_F(InputServerTest, CursorImageAndSystemCursorFollowTheWindowRule) {
 }
 
 TEST_F(InputServerTest, ExclusiveMouseHidesEveryCursorAndKeepsTracking) {
-    int storage = 0;
-    server->setCursorImage(reinterpret_cast<aAnim*>(&storage), 0, 0);
+    aAnim anim;
+    server->setCursorImage(&anim, 0, 0);
     server->initMouse(false, false);
     EXPECT_FALSE(server->isNonExclusive());  // the engine cursor is not drawn
     EXPECT_FALSE(fake.shown);
@@ -386,8 +387,8 @@ TEST_F(InputServerTest, OutsideTheClientTheCursorRuleWaitsUntilThePointerComesBa
     fake.cursorX = -20;
     frame();
     const int calls = fake.cursorCalls;
-    int storage = 0;
-    server->setCursorImage(reinterpret_cast<aAnim*>(&storage), 0, 0);
+    aAnim anim;
+    server->setCursorImage(&anim, 0, 0);
     EXPECT_EQ(fake.cursorCalls, calls);  // outside: the system's own cursor is left alone
     fake.cursorX = 20;
     frame();

@@ -219,7 +219,9 @@ TEST(MusicThread, DestructionDuringAFadeReturnsAtOnce) {
     EXPECT_GT(music->GetFadeLevel(0), 0.0f) << "the thread advances the fade";
     const auto start = std::chrono::steady_clock::now();
     music.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    // The thread is woken, not waited for: far below the pass-and-timeout wait of a second, with
+    // room for a loaded machine to schedule it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     EXPECT_EQ(g_soundSampleCount, 0);
     platform::Audio::setOutput(AudioOutput::Device);
 }

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/a_log.h"
+#include "util/a_rect.h"
+#include "util/a_root.h"
+
+class aImage;
+class aGDI;
+
+// A kerning pair, filed under its second character.
+struct aFontKerningPair {
+    uint32_t first = 0;   // the character before
+    float amount = 0.0f;  // native pixels added between the two (negative pulls them together)
+};
+
+// One character of a bitmap font: its rectangle in the texture and its spacing in native pixels.
+struct aFontGlyph {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    float spaceBefore = 0.0f;  // added before the glyph unless it starts the text
+    float spaceAfter = 0.0f;   // added after the glyph unless it ends the text (when measuring)
+    uint8_t kerning = 0;       // some kerning pair ends with this character
+    // The pairs that end with this character, as a small table: the pair of first character c sits
+    // at kerningTable[c & kerningMask], one pair per first character (the first in file order); the
+    // other places hold pairs that never match. The mask is the smallest that gives every first
+    // character a place of its own. Glyphs without pairs share one such place.
+    const aFontKerningPair* kerningTable = nullptr;
+    uint32_t kerningMask = 0;
+    // width + space before + space after + the font's character spacing: a glyph inside a text.
+    float fullAdvance = 0.0f;
+};
+
+// The first character of places without a pair: no UTF-16 unit has it.
+inline constexpr uint32_t KERNING_NONE = 0xFFFFFFFFu;
+
+// Kerning pairs by the second character's code.
+using aFontKerningMap = std::multimap<uint32_t, aFontKerningPair>;
+
+// Reads a font description. The loader keeps the glyph table; the font points into it.
+class aFontDataLoader : public aRoot {
+public:
+    static constexpr std::size_t GLYPH_TABLE_SIZE = 65536;
+
+    aFontDataLoader();
+    ~aFontDataLoader() override;
+    aFontDataLoader(const aFontDataLoader&) = delete;
+    aFontDataLoader& operator=(const aFontDataLoader&) = delete;
+
+    virtual void Load(const char* path) = 0;
+
+    // The texture the description names (created by the loader, handed over to the font).
+    aImage* texture = nullptr;
+    float size = 1.0f;
+    float angle = 0.0f;
+    uint32_t color = 0xFFFFFFFF;
+    float nativeHeight = 0.0f;  // the tallest glyph
+    float charSpacing = 0.0f;
+    float underlineDistance = 0.0f;  // 0: '_' is an ordinary character
+    float underlineThickness = 1.0f;
+    uint32_t underlineColor = 0xFFFFFFFF;  // 0: the font colour
+    aFontKerningMap kerningPairs;
+
+    // 65536 entries indexed by UTF-16 code unit; noGlyph() where the font has no glyph, so that a
+    // lookup needs no test (it measures 0 and kerns with nothing).
+    const aFontGlyph* const* glyphTable() const { return m_table.get(); }
+    static const aFontGlyph* noGlyph() { return &s_noGlyph; }
+    std::size_t glyphCount() const { return m_glyphs.size(); }
+
+protected:
+    // Fills the glyph table from code -> glyph, and the per-glyph kerning runs from kerningPairs.
+    void buildTable(const std::map<uint32_t, aFontGlyph>& glyphs);
+    void clearTable();
+
+    static const aFontGlyph s_noGlyph;
+    std::unique_ptr<const aFontGlyph*[]> m_table;
+    std::vector<aFontGlyph> m_glyphs;
+    std::vector<aFontKerningPair> m_kerning;
+};
+
+// The ".ini" description: section "General" (Format16, Format32, Texture, CharSpacing, UnderlineDY,
+// UnderlineThickness, UnderlineColor), "Charlist" (hex code = x y width height before after) and
+// "KerningPairs" (any key = first second amount, codes in hex).
+class aFontDataLoaderINI : public aFontDataLoader {
+public:
+    explicit aFontDataLoaderINI(const char* path);
+    ~aFontDataLoaderINI() override;
+
+    void Load(const char* path) override;
+
+    // The texture format of a "Format16"/"Format32" value; 0 for values outside the table.
+    static int textureFormat(int32_t value);
+};
+
+// A bitmap font: glyphs cut from one texture, drawn scaled, turned and aligned. Text is UTF-16; each
+// code unit indexes the glyph table (the units of a surrogate pair have no glyph).
+class aFont {
+public:
+    // drawText flags.
+    enum : uint32_t {
+        CENTER_X = 1,
+        RIGHT = 2,  // before CENTER_X
+        CENTER_Y = 4,
+        BOTTOM = 8,  // before CENTER_Y
+        SNAP = 16,   // glyph positions on whole pixels
+    };
+
+    // Reads the description (".ini"); any other kind gives an empty font, which measures 0 and draws
+    // nothing.
+    explicit aFont(const char* path);
+    ~aFont();
+    aFont(const aFont&) = delete;
+    aFont& operator=(const aFont&) = delete;
+
+    // 0 or more: the scale itself; negative: the height in pixels (scale = -value / native height).
+    void setSize(float value);
+    float getSize() const { return m_size; }
+    float getScale() const { return m_scale; }
+    void setAngle(float radians);
+    float getAngle() const { return m_angle; }
+    void setColor(uint32_t argb) { m_color = argb; }
+    uint32_t getColor() const { return m_color; }
+
+    // Width and height in screen pixels.
+    aVector2 getTextSize(std::u16string_view text) const;
+    // x, y in back-buffer pixels: the top left of the text unless the flags say otherwise.
+    void drawText(float x, float y, std::u16string_view text, uint32_t flags = 0) const;
+
+    // The glyph's rectangle in the texture (all zero without a glyph); its space before and after
+    // in native pixels (0 without a glyph).
+    aRect getCharRect(uint32_t code) const;
+    float getCharDX(uint32_t code) const;
+    float getCharDY(uint32_t code) const;
+
+    float getNativeHeight() const { return m_nativeHeight; }
+    float getCharSpacing() const { return m_charSpacing; }
+    float getUnderlineDistance() const { return m_underlineDistance; }
+    float getUnderlineThickness() const { return m_underlineThickness; }
+    uint32_t getUnderlineColor() const { return m_underlineColor; }
+    const aFontKerningMap& getKerningPairs() const { return m_kerningPairs; }
+    const aImage* getTexture() const { return m_texture; }
+    // The glyph of a character, null without one.
+    const aFontGlyph* getGlyph(uint32_t code) const {
+        if (m_glyphs == nullptr || code >= aFontDataLoader::GLYPH_TABLE_SIZE) return nullptr;
+        const aFontGlyph* glyph = m_glyphs[code];
+        return glyph != aFontDataLoader::noGlyph() ? glyph : nullptr;
+    }
+
+    // Glyph colour, set directly.
+    uint32_t m_color = 0xFFFFFFFF;
+
+private:
+    void load(const char* path);
+    // The amount of the pair (previous, glyph's character), 0 when there is none.
+    static float kerningAmount(const aFontGlyph& glyph, uint32_t previous) {
+        // The amount where the first character matches, else 0, without a branch.
+        const aFontKerningPair& pair = glyph.kerningTable[previous & glyph.kerningMask];
+        const uint32_t keep = 0u - static_cast<uint32_t>(pair.first == previous);
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(pair.amount) & keep);
+    }
+    template <bool Marks>
+    float sumInner(const char16_t* chars, std::size_t count) const;
+    bool isUnderscoreMark(char16_t c) const { return c == u'_' && m_underlineDistance != 0.0f; }
+    // The glyph of a character that counts when measuring, or null.
+    const aFontGlyph* countedGlyph(char16_t c, bool underscoreMarks) const {
+        return underscoreMarks && c == u'_' ? nullptr : getGlyph(c);
+    }
+
+    std::unique_ptr<aFontDataLoader> m_loader;
+    aImage* m_texture = nullptr;  // owned
+    float m_size = 1.0f;
+    float m_angle = 0.0f;
+    float m_nativeHeight = 0.0f;
+    float m_charSpacing = 0.0f;
+    float m_scale = 1.0f;
+    float m_underlineDistance = 0.0f;
+    float m_underlineThickness = 1.0f;
+    uint32_t m_underlineColor = 0xFFFFFFFF;
+    const aFontGlyph* const* m_glyphs = nullptr;
+    aFontKerningMap m_kerningPairs;
+    float m_cos = 1.0f;
+    float m_sin = 0.0f;
+};
+
+// The primitive drawer every font draws its underlines with: made with the first font, deleted with
+// the last.
+extern aGDI* g_fontGDI;
+// Fonts alive.
+extern int g_fontCount;

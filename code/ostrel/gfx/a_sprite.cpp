@@ -1,0 +1,215 @@
+#include "gfx/a_sprite.h"
+
+#include <utility>
+
+#include "gfx/a_image.h"
+#include "util/a_log.h"
+
+namespace {
+
+constexpr std::size_t MAX_FRAMES = 65535;  // the frame index is 16-bit
+
+int16_t storedTicks(int ticks) {
+    if (ticks <= 0) return 1;
+    return ticks > INT16_MAX ? INT16_MAX : static_cast<int16_t>(ticks);
+}
+
+}  // namespace
+
+// ---- frames ----
+
+aSprite::Frame::Frame(int16_t t, const aImage* img, const aRect& r)
+    : ticks(t), rect(r), image(img != nullptr ? new aImage(*img) : nullptr) {}
+
+aSprite::Frame::Frame(const Frame& other)
+    : ticks(other.ticks),
+      rect(other.rect),
+      hidden(other.hidden),
+      image(other.image != nullptr ? new aImage(*other.image) : nullptr) {}
+
+aSprite::Frame::Frame(Frame&& other) noexcept
+    : ticks(other.ticks), rect(other.rect), hidden(other.hidden), image(std::exchange(other.image, nullptr)) {}
+
+aSprite::Frame& aSprite::Frame::operator=(const Frame& other) {
+    if (this != &other) {
+        aImage* copy = other.image != nullptr ? new aImage(*other.image) : nullptr;
+        delete image;
+        image = copy;
+        ticks = other.ticks;
+        rect = other.rect;
+        hidden = other.hidden;
+    }
+    return *this;
+}
+
+aSprite::Frame& aSprite::Frame::operator=(Frame&& other) noexcept {
+    if (this != &other) {
+        delete image;
+        image = std::exchange(other.image, nullptr);
+        ticks = other.ticks;
+        rect = other.rect;
+        hidden = other.hidden;
+    }
+    return *this;
+}
+
+aSprite::Frame::~Frame() {
+    delete image;
+}
+
+// ---- sharing ----
+
+aSprite::aSprite() : m_frames(new FrameList) {}
+
+aSprite::aSprite(const aSprite& other)
+    : aRoot(other), m_frames(other.m_frames), m_frame(other.m_frame), m_ticksLeft(other.m_ticksLeft) {
+    ++m_frames->useCount;
+}
+
+aSprite& aSprite::operator=(const aSprite& other) {
+    if (this != &other) {
+        ++other.m_frames->useCount;
+        release();
+        m_frames = other.m_frames;
+        m_frame = other.m_frame;
+        m_ticksLeft = other.m_ticksLeft;
+    }
+    return *this;
+}
+
+aSprite::~aSprite() {
+    release();
+}
+
+void aSprite::release() {
+    if (--m_frames->useCount == 0) {
+        delete m_frames;
+    }
+    m_frames = nullptr;
+}
+
+// ---- building ----
+
+void aSprite::addFrame(int ticks, const aImage* image, const aRect& rect) {
+    if (m_frames->frames.size() >= MAX_FRAMES) {
+        log_puts("aSprite::addFrame. Too many frames, frame not added");
+        return;
+    }
+    m_frames->frames.emplace_back(storedTicks(ticks), image, rect);
+    firstFrame();
+}
+
+void aSprite::clearFrames() {
+    if (m_frames->useCount > 1) {
+        --m_frames->useCount;
+        m_frames = new FrameList;
+    } else {
+        m_frames->frames.clear();
+    }
+    m_frame = 0;
+    m_ticksLeft = 0;
+}
+
+void aSprite::addFramesFromImage(const aImage* image, const aRect* rect, int cellWidth, int cellHeight, int count) {
+    clearFrames();
+    if (image == nullptr) return;
+    aRect area;
+    if (rect != nullptr) {
+        area = *rect;
+    } else {
+        area.Set(0, 0, static_cast<uint16_t>(image->GetWidth()), static_cast<uint16_t>(image->GetHeight()));
+    }
+    const int perRow = cellWidth > 0 ? area.width / cellWidth : 0;
+    if (cellWidth <= 0 || cellHeight <= 0 || perRow == 0) {
+        log_printf("aSprite::addFramesFromImage. Cell %ix%i does not fit the rectangle width %i, no frames", cellWidth,
+                   cellHeight, static_cast<int>(area.width));
+        return;
+    }
+    if (count > static_cast<int>(MAX_FRAMES)) {
+        log_printf("aSprite::addFramesFromImage. %i frames cut to %i", count, static_cast<int>(MAX_FRAMES));
+        count = static_cast<int>(MAX_FRAMES);
+    }
+    if (count <= 0) return;
+    m_frames->frames.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        aRect cell;
+        cell.Set(static_cast<int16_t>(area.x + cellWidth * (i % perRow)),
+                 static_cast<int16_t>(area.y + static_cast<int64_t>(cellHeight) * (i / perRow)),
+                 static_cast<uint16_t>(cellWidth), static_cast<uint16_t>(cellHeight));
+        m_frames->frames.emplace_back(1, image, cell);
+    }
+    firstFrame();
+}
+
+// ---- navigation ----
+
+void aSprite::setFrame(int index, int ticks) {
+    const std::vector<Frame>& frames = m_frames->frames;
+    if (frames.empty() || index < 0 || static_cast<std::size_t>(index) >= frames.size()) return;
+    m_frame = static_cast<uint16_t>(index);
+    m_ticksLeft = ticks > 0 ? storedTicks(ticks) : frames[m_frame].ticks;
+}
+
+void aSprite::firstFrame() {
+    setFrame(0);
+}
+
+void aSprite::lastFrame() {
+    if (!m_frames->frames.empty()) setFrame(static_cast<int>(m_frames->frames.size()) - 1);
+}
+
+bool aSprite::nextFrame() {
+    const std::vector<Frame>& frames = m_frames->frames;
+    if (frames.empty()) return false;
+    if (m_ticksLeft != 0) --m_ticksLeft;
+    if (m_ticksLeft != 0) return false;
+    m_frame = m_frame + 1u >= frames.size() ? 0 : static_cast<uint16_t>(m_frame + 1);
+    m_ticksLeft = frames[m_frame].ticks;
+    return true;
+}
+
+bool aSprite::prevFrame() {
+    const std::vector<Frame>& frames = m_frames->frames;
+    if (frames.empty()) return false;
+    if (m_ticksLeft != 0) --m_ticksLeft;
+    if (m_ticksLeft != 0) return false;
+    m_frame = m_frame == 0 || m_frame > frames.size() ? static_cast<uint16_t>(frames.size() - 1)
+                                                       : static_cast<uint16_t>(m_frame - 1);
+    m_ticksLeft = frames[m_frame].ticks;
+    return true;
+}
+
+int aSprite::getFrameTicks() const {
+    const Frame* frame = getCurrentFrame();
+    return frame != nullptr ? frame->ticks : 0;
+}
+
+int aSprite::getFrameWidth() const {
+    const Frame* frame = getCurrentFrame();
+    return frame != nullptr ? frame->rect.width : 0;
+}
+
+int aSprite::getFrameHeight() const {
+    const Frame* frame = getCurrentFrame();
+    return frame != nullptr ? frame->rect.height : 0;
+}
+
+uint32_t aSprite::getPixel(int x, int y) const {
+    const Frame* frame = getCurrentFrame();
+    if (frame == nullptr || frame->image == nullptr) return 0;
+    return frame->image->GetPixel(frame->rect.x + x, frame->rect.y + y);
+}
+
+// ---- drawing ----
+
+void aSprite::draw(const aVector2& position, uint32_t color, const aVector2* scale, float angle,
+                   const aVector2* center) const {
+    const Frame* frame = getCurrentFrame();
+    if (frame == nullptr || frame->hidden != 0 || frame->image == nullptr) return;
+    frame->image->Draw(position, frame->rect, color, scale, angle, center, true);
+}
+
+void aSprite::draw(int16_t x, int16_t y, uint32_t color, const aVector2* scale, float angle,
+                   const aVector2* center) const {
+    draw(aVector2{static_cast<float>(x), static_cast<float>(y)}, color, scale, angle, center);
+}
