@@ -30,7 +30,7 @@ namespace {
     F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)          \
     F(glDeleteShader) F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glGetProgramiv)              \
     F(glGetProgramInfoLog) F(glDeleteProgram) F(glUseProgram) F(glGetUniformLocation) F(glUniform1i)       \
-    F(glUniform2f) F(glDrawArrays) F(glDrawElementsBaseVertex)
+    F(glUniform2f) F(glDrawArrays) F(glDrawElementsBaseVertex) F(glMapBufferRange) F(glUnmapBuffer)
 
 struct GlFunctions {
 #define ZENTHA_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -91,6 +91,29 @@ constexpr int kModeUntextured = 5;
 constexpr int kMaxQuads = 16384;
 constexpr int kMaxVertices = kMaxQuads * 4;
 constexpr int kMaxCommands = 8192;
+// The indexed-quad vertex buffer is a ring of this many full draws; when the next draw does not
+// fit, the buffer's storage is orphaned and the ring starts again, so no draw waits for another.
+constexpr GLsizeiptr kQuadDrawBytes = static_cast<GLsizeiptr>(MAX_INDEXED_QUADS) * 4 * sizeof(QuadVertex);
+constexpr GLsizeiptr kQuadRingBytes = kQuadDrawBytes * 16;
+
+const char* glErrorName(GLenum error) {
+    switch (error) {
+        case GL_NO_ERROR:
+            return "GL_NO_ERROR";
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL_UNKNOWN_ERROR";
+    }
+}
 
 struct Vertex {
     float x, y, u, v;
@@ -190,6 +213,12 @@ public:
     std::unique_ptr<TextFont> createFont(const FontDesc& desc) override;
     int frameDrawCalls() const override { return m_lastFrameDrawCalls; }
 
+    QuadBufferError createQuadBuffers() override;
+    void releaseQuadBuffers() override;
+    QuadVertex* lockQuadVertices(int quadCount) override;
+    bool unlockQuadVertices() override;
+    bool drawIndexedQuads(const Texture* texture, int quadCount) override;
+
 private:
     void makeCurrent();
     bool compileProgram(std::string& reason);
@@ -232,6 +261,14 @@ private:
     Clip m_glClip{-1, -1, -1, -1};
     GLuint m_glTexture = 0;
 
+    // Indexed quads.
+    GLuint m_quadVao = 0, m_quadVbo = 0, m_quadIbo = 0;
+    GLintptr m_quadRingOffset = 0;  // bytes of the current storage handed out
+    GLintptr m_quadLockOffset = 0;  // where the mapped range starts
+    int m_quadLocked = 0;           // quads in the mapped range, 0 when nothing is mapped
+    int m_quadReady = 0;            // quads unlocked and ready to draw
+    GLint m_quadBaseVertex = 0;     // their first vertex
+
     std::vector<Vertex> m_vertices;
     std::vector<Command> m_commands;
     int m_drawCalls = 0;
@@ -242,6 +279,7 @@ GlDevice::~GlDevice() {
     if (m_context == nullptr) return;
     makeCurrent();
     if (gl.glDeleteProgram) {
+        releaseQuadBuffers();
         gl.glDeleteProgram(m_program);
         gl.glDeleteBuffers(1, &m_vbo);
         gl.glDeleteBuffers(1, &m_ibo);
@@ -794,6 +832,152 @@ void GlDevice::releaseTexture(Texture* texture) {
 
 std::unique_ptr<TextFont> GlDevice::createFont(const FontDesc& desc) {
     return createTextFont(*this, desc, m_lastError);
+}
+
+QuadBufferError GlDevice::createQuadBuffers() {
+    if (m_quadVbo != 0) return QuadBufferError::None;
+    makeCurrent();
+    gl.glGetError();
+    const auto failed = [&](QuadBufferError step) {
+        const GLenum error = gl.glGetError();
+        m_lastError = glErrorName(error);
+        releaseQuadBuffers();
+        gl.glBindVertexArray(m_vao);
+        return step;
+    };
+
+    // The streaming vertex buffer: x, y, colour bytes B G R A, u, v.
+    gl.glGenVertexArrays(1, &m_quadVao);
+    gl.glBindVertexArray(m_quadVao);
+    gl.glGenBuffers(1, &m_quadVbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
+    gl.glBufferData(GL_ARRAY_BUFFER, kQuadRingBytes, nullptr, GL_STREAM_DRAW);
+    if (m_quadVao == 0 || m_quadVbo == 0 || gl.glGetError() != GL_NO_ERROR) {
+        return failed(QuadBufferError::VertexCreate);
+    }
+    gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+    gl.glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(8));
+    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+    for (GLuint i = 0; i < 3; ++i) gl.glEnableVertexAttribArray(i);
+    m_quadRingOffset = 0;
+
+    // The static index buffer, filled once.
+    constexpr GLsizeiptr indexBytes = static_cast<GLsizeiptr>(MAX_INDEXED_QUADS) * 6 * sizeof(uint16_t);
+    gl.glGenBuffers(1, &m_quadIbo);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIbo);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STATIC_DRAW);
+    if (m_quadIbo == 0 || gl.glGetError() != GL_NO_ERROR) return failed(QuadBufferError::IndexCreate);
+    auto* index = static_cast<uint16_t*>(
+        gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+    if (index == nullptr) return failed(QuadBufferError::IndexLock);
+    for (int k = 0; k < MAX_INDEXED_QUADS; ++k, index += 6) {
+        const auto v = static_cast<uint16_t>(4 * k);
+        index[0] = v;
+        index[1] = static_cast<uint16_t>(v + 1);
+        index[2] = static_cast<uint16_t>(v + 2);
+        index[3] = static_cast<uint16_t>(v + 1);
+        index[4] = static_cast<uint16_t>(v + 2);
+        index[5] = static_cast<uint16_t>(v + 3);
+    }
+    if (gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) != GL_TRUE) return failed(QuadBufferError::IndexUnlock);
+    gl.glBindVertexArray(m_vao);
+    return QuadBufferError::None;
+}
+
+void GlDevice::releaseQuadBuffers() {
+    if (m_quadVao == 0 && m_quadVbo == 0 && m_quadIbo == 0) return;
+    makeCurrent();
+    if (m_quadLocked != 0) {
+        gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
+        gl.glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    gl.glBindVertexArray(m_vao);
+    if (m_quadVbo != 0) gl.glDeleteBuffers(1, &m_quadVbo);
+    if (m_quadIbo != 0) gl.glDeleteBuffers(1, &m_quadIbo);
+    if (m_quadVao != 0) gl.glDeleteVertexArrays(1, &m_quadVao);
+    m_quadVao = m_quadVbo = m_quadIbo = 0;
+    m_quadLocked = m_quadReady = 0;
+    m_quadRingOffset = 0;
+}
+
+QuadVertex* GlDevice::lockQuadVertices(int quadCount) {
+    if (m_quadVbo == 0) {
+        m_lastError = "no quad buffers";
+        return nullptr;
+    }
+    if (quadCount < 1 || quadCount > MAX_INDEXED_QUADS || m_quadLocked != 0) {
+        m_lastError = m_quadLocked != 0 ? "quad vertices already locked" : "quad count out of range";
+        return nullptr;
+    }
+    makeCurrent();
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(quadCount) * 4 * static_cast<GLsizeiptr>(sizeof(QuadVertex));
+    gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    if (m_quadRingOffset + bytes > kQuadRingBytes) {
+        // Fresh storage: draws still reading the old one keep it until they are done.
+        gl.glBufferData(GL_ARRAY_BUFFER, kQuadRingBytes, nullptr, GL_STREAM_DRAW);
+        m_quadRingOffset = 0;
+    }
+    void* data = gl.glMapBufferRange(GL_ARRAY_BUFFER, m_quadRingOffset, bytes, access);
+    if (data == nullptr) {
+        m_lastError = glErrorName(gl.glGetError());
+        return nullptr;
+    }
+    m_quadLockOffset = m_quadRingOffset;
+    m_quadRingOffset += bytes;
+    m_quadLocked = quadCount;
+    return static_cast<QuadVertex*>(data);
+}
+
+bool GlDevice::unlockQuadVertices() {
+    if (m_quadLocked == 0) {
+        m_lastError = "quad vertices not locked";
+        return false;
+    }
+    makeCurrent();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
+    const bool ok = gl.glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+    m_quadReady = ok ? m_quadLocked : 0;
+    m_quadBaseVertex = static_cast<GLint>(m_quadLockOffset / static_cast<GLintptr>(sizeof(QuadVertex)));
+    m_quadLocked = 0;
+    if (!ok) m_lastError = "vertex data lost";
+    return ok;
+}
+
+bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
+    if (m_quadVbo == 0 || quadCount < 1 || quadCount > m_quadReady) {
+        m_lastError = m_quadVbo == 0 ? "no quad buffers" : "quad count out of range";
+        return false;
+    }
+    if (texture == nullptr || texture->handle == 0) {
+        m_lastError = "no texture";
+        return false;
+    }
+    if (m_clip.w <= 0 || m_clip.h <= 0) return true;
+    makeCurrent();
+    if (!texture->deviceFilled) {
+        uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
+    }
+    submit();  // what was drawn before stays below
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    Command c;
+    c.kind = Kind::Sprites;
+    c.texture = texture;
+    c.blend = m_blend;
+    c.op = m_op;
+    c.filter = m_filter;
+    c.clip = m_clip;
+    applyState(c);
+    gl.glBindVertexArray(m_quadVao);
+    gl.glDrawElementsBaseVertex(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, nullptr, m_quadBaseVertex);
+    gl.glBindVertexArray(m_vao);
+    ++m_drawCalls;
+    const GLenum error = gl.glGetError();
+    if (error != GL_NO_ERROR) {
+        m_lastError = glErrorName(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

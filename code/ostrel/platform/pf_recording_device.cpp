@@ -204,6 +204,47 @@ std::unique_ptr<TextFont> RecordingDevice::createFont(const FontDesc& desc) {
     return std::make_unique<RecordingFont>(*this, desc.faceName);
 }
 
+QuadBufferError RecordingDevice::createQuadBuffers() {
+    calls.push_back("quadbuffers");
+    if (failQuadBuffers != QuadBufferError::None) {
+        m_lastError = "quad buffers refused";
+        return failQuadBuffers;
+    }
+    quadBuffers = true;
+    return QuadBufferError::None;
+}
+
+void RecordingDevice::releaseQuadBuffers() {
+    if (!quadBuffers) return;
+    calls.push_back("release quadbuffers");
+    quadBuffers = false;
+}
+
+QuadVertex* RecordingDevice::lockQuadVertices(int quadCount) {
+    calls.push_back("lock quads " + std::to_string(quadCount));
+    if (!quadBuffers || quadCount < 1 || quadCount > MAX_INDEXED_QUADS || failQuadLock) {
+        m_lastError = "quad lock refused";
+        return nullptr;
+    }
+    quadVertices.assign(static_cast<std::size_t>(quadCount) * 4, QuadVertex{});
+    return quadVertices.data();
+}
+
+bool RecordingDevice::unlockQuadVertices() {
+    calls.push_back("unlock quads");
+    return quadBuffers;
+}
+
+bool RecordingDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
+    calls.push_back("quads " + std::to_string(texture ? texture->handle : 0) + " " + std::to_string(quadCount) +
+                    " blend " + std::to_string(m_blend) + " op " + std::to_string(m_colorOp));
+    if (!quadBuffers || failQuadDraw || quadCount < 1 || static_cast<std::size_t>(quadCount) * 4 > quadVertices.size()) {
+        m_lastError = "quad draw refused";
+        return false;
+    }
+    return true;
+}
+
 int RecordingDevice::count(const std::string& prefix) const {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(),
                                           [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));

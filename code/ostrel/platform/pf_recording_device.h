@@ -51,6 +51,12 @@ public:
 
     std::unique_ptr<TextFont> createFont(const FontDesc& desc) override;
 
+    QuadBufferError createQuadBuffers() override;
+    void releaseQuadBuffers() override;
+    QuadVertex* lockQuadVertices(int quadCount) override;
+    bool unlockQuadVertices() override;
+    bool drawIndexedQuads(const Texture* texture, int quadCount) override;
+
     // What the device was told, one line per call ("blend 1", "colorop 0", "present", ...).
     std::vector<std::string> calls;
     // Lines of `calls` that start with prefix.
@@ -69,6 +75,11 @@ public:
     int liveTextures = 0;
     int liveFonts = 0;
     std::vector<PrimVertex> lastPrimitive;  // vertices of the last primitive draw
+    QuadBufferError failQuadBuffers = QuadBufferError::None;  // the step that fails
+    bool failQuadLock = false;
+    bool failQuadDraw = false;
+    bool quadBuffers = false;              // made and not released
+    std::vector<QuadVertex> quadVertices;  // the vertices last locked
 
 private:
     int m_width;

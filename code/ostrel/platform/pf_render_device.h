@@ -60,6 +60,21 @@ struct PrimVertex {
 };
 static_assert(sizeof(PrimVertex) == 28, "primitive vertices are 28 bytes");
 
+// The vertex of indexed quads: position in back-buffer pixels, colour bytes in the order blue,
+// green, red, alpha, texture coordinates.
+struct QuadVertex {
+    float x = 0.0f, y = 0.0f;
+    uint8_t b = 255, g = 255, r = 255, a = 255;
+    float u = 0.0f, v = 0.0f;
+};
+static_assert(sizeof(QuadVertex) == 20, "quad vertices are 20 bytes");
+
+// Most quads of one indexed-quad draw: the shared buffers hold 4 vertices and 6 indices for each.
+inline constexpr int MAX_INDEXED_QUADS = 1000;
+
+// Which step of making the shared quad buffers failed.
+enum class QuadBufferError { None, VertexCreate, VertexLock, VertexUnlock, IndexCreate, IndexLock, IndexUnlock };
+
 enum class Primitive : uint8_t { LineList, LineStrip, TriangleStrip, TriangleFan };
 
 // Most vertices of one primitive draw.
@@ -148,6 +163,36 @@ public:
     virtual void drawSprite(const Texture* texture, const SpriteDraw& sprite) = 0;
     // primitiveCount lines or triangles of the given kind from the vertices (at most 400 vertices).
     virtual void drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) = 0;
+
+    // Indexed quads, for many small textured quads in one draw call. The shared buffers: one
+    // streaming vertex buffer of 4 x MAX_INDEXED_QUADS vertices and a static 16-bit index buffer in
+    // which quad k reads the vertices 4k, 4k+1, 4k+2 and 4k+1, 4k+2, 4k+3, filled once. Their user
+    // makes them once (the failing step with lastError otherwise) and releases them when done;
+    // the device releases them with itself too.
+    virtual QuadBufferError createQuadBuffers() {
+        m_lastError = "not supported";
+        return QuadBufferError::VertexCreate;
+    }
+    virtual void releaseQuadBuffers() {}
+    // Room for quadCount quads (4 vertices each, corners top-left, top-right, bottom-left,
+    // bottom-right) in the vertex buffer, to be filled and then unlocked; null (with lastError)
+    // without buffers, for a count outside 1..MAX_INDEXED_QUADS, or when the buffer cannot be mapped.
+    virtual QuadVertex* lockQuadVertices(int quadCount) {
+        (void)quadCount;
+        m_lastError = "no quad buffers";
+        return nullptr;
+    }
+    virtual bool unlockQuadVertices() { return false; }
+    // Draws the quadCount quads last unlocked, textured, with the current blend, colour operation,
+    // filter and clip, after everything drawn before (the sprite batch is sent first). The vertex
+    // colour multiplies as the sprite colour does. False with lastError on failure.
+    virtual bool drawIndexedQuads(const Texture* texture, int quadCount) {
+        (void)texture;
+        (void)quadCount;
+        m_lastError = "no quad buffers";
+        return false;
+    }
+
     // Reads back a rectangle of the back buffer as ARGB pixels, rows top-down.
     virtual bool readPixels(int x, int y, int width, int height, uint32_t* argb) = 0;
 
