@@ -7,33 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_pictures.h"
 #include "fuzz_support.h"
 #include "gfx/a_imagemanager.h"
 #include "util/a_file.h"
 
-namespace {
-
-// Small pictures of each kind, made once.
-void putPictures() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto put = [](const char* name, const unsigned char* bytes, size_t size) {
-        fuzz::putFile(name, {reinterpret_cast<const char*>(bytes), size});
-    };
-    put("Images/a.png", fuzz::kPng, sizeof fuzz::kPng);
-    put("Images/b.jpg", fuzz::kJpeg, sizeof fuzz::kJpeg);
-    put("Images/c.bmp", fuzz::kBmp, sizeof fuzz::kBmp);
-    put("Images/d.jng", fuzz::kJng, sizeof fuzz::kJng);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
-    putPictures();
+    (void)fuzz::pictures();  // the picture files
     fuzz::clearLog();
     fuzz::putFile("Images/_images.list", std::string_view(reinterpret_cast<const char*>(data), size));
     const char* list = "home:Images/_images.list";

@@ -9,7 +9,9 @@
 
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
+#include "fuzz_pictures.h"
 #include "fuzz_sounds.h"
+#include "gfx/a_imagemanager.h"
 #include "platform/pf_audio.h"
 #include "platform/pf_recording_device.h"
 #include "sound/a_sound.h"
@@ -31,6 +33,7 @@ struct State {
     std::unique_ptr<aApplication> application;
     std::unique_ptr<aGraphServer> graphics;
     std::unique_ptr<aSound> keepAlive;
+    std::unique_ptr<aImageManager> pictures;
     std::set<std::string> written;  // files put by part lists, relative
 };
 
@@ -49,6 +52,7 @@ void cleanUp() {
     clearLog();
     log_setCapture(nullptr);
     g_state->keepAlive.reset();
+    g_state->pictures.reset();
     g_state->graphics.reset();
     g_state->application.reset();
     g_state->server.reset();
@@ -88,6 +92,22 @@ void initGraphics() {
     setRoots(g_state->application->getFileServer());
     g_state->graphics =
         std::make_unique<aGraphServer>(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768, false, true, false);
+}
+
+aImageManager& pictures() {
+    if (!g_state->pictures) {
+        auto put = [](const char* name, const unsigned char* bytes, size_t size) {
+            putFile(name, {reinterpret_cast<const char*>(bytes), size});
+        };
+        put("Images/a.png", kPng, sizeof kPng);
+        put("Images/b.jpg", kJpeg, sizeof kJpeg);
+        put("Images/c.bmp", kBmp, sizeof kBmp);
+        put("Images/d.jng", kJng, sizeof kJng);
+        putFile("Images/_pictures.list", "a.png 8888 8888\nb.jpg 8888 8888\nc.bmp 8888 8888\nd.jng 8888 8888\n");
+        g_state->pictures = std::make_unique<aImageManager>();
+        g_state->pictures->LoadList("home:Images/_pictures.list", "list");
+    }
+    return *g_state->pictures;
 }
 
 void initSound() {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class aImageManager;
+
 namespace fuzz {
 
 // Once per process: makes the game folder (roots "home" and "gamedata" point at it; any further
@@ -19,6 +21,10 @@ void init(std::initializer_list<const char*> extraRoots = {});
 // Once per process: an application object and a graphics server on the recording device (no window,
 // no GPU; textures keep their pixels in memory), hi-colour mode, 1024 x 768, largest texture 4096.
 void initGraphics();
+
+// Once per process (after initGraphics): an image manager holding the pictures "a" (PNG), "b" (JPEG),
+// "c" (BMP) and "d" (JNG) of the files "Images/a.png" ... in the image list "list".
+aImageManager& pictures();
 
 // Once per process: the sound layer without an output device (a clock moves positions on), and the
 // files "Sounds/a.wav" and "Sounds/b.ogg" in the game folder.
