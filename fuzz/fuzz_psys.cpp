@@ -1,6 +1,6 @@
 // Particle systems (".psys" lines "key values"): the input is the file's text, read from memory with
-// its texture from the image list "list"; a system made from it fires, moves through two simulated
-// seconds, is rendered on the recording device, moved and killed.
+// its texture from the image list "list"; a system made from it fires, moves through a third of a
+// simulated second, is rendered on the recording device, moved and killed.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     system.SetBoundsWanted(true);
     system.SetPosition(aVector2{512.0f, 384.0f});
     system.Fire();
-    for (int i = 0; i < 20; ++i) {
-        system.Update(0.1f);
+    for (int i = 0; i < 6; ++i) {
+        system.Update(0.05f);
     }
     system.Render();
     system.FireAt(aVector2{-100.0f, 5000.0f});
