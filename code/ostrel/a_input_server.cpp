@@ -1,5 +1,7 @@
 #include "a_input_server.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +131,10 @@ void aInputServer::backBufferSize(int& width, int& height) const {
     m_source->pictureRect(x, y, width, height);
 }
 
+bool aInputServer::hasTextInput() const {
+    return m_source != nullptr && m_source->hasTextInput() && m_logMode != A_INPUT_LOG_REPLAY;
+}
+
 bool aInputServer::isMouseButtonDown(int n) const {
     const int s = getButtonState(n);
     return s == A_INPUT_PRESSED || s == A_INPUT_HELD;
@@ -165,6 +171,7 @@ void aInputServer::update() {
 
     bool haveReplayPos = false;
     int32_t replayX = 0, replayY = 0;
+    m_raw.typedCount = 0;
     if (m_logMode == A_INPUT_LOG_REPLAY) {
         m_raw.dx = m_raw.dy = m_raw.wheel = 0;
         if (readLogRecord()) {
@@ -176,6 +183,9 @@ void aInputServer::update() {
         if (active) {
             if (m_hasKeyboard) {
                 std::memcpy(m_raw.keys, device.keys, sizeof m_raw.keys);
+                m_raw.typedCount = std::min<int32_t>(std::max<int32_t>(device.typedCount, 0),
+                                                     platform::InputSnapshot::MAX_TYPED);
+                std::copy(device.typed, device.typed + m_raw.typedCount, m_raw.typed);
             } else {
                 std::memset(m_raw.keys, 0, sizeof m_raw.keys);
             }

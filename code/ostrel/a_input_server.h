@@ -71,6 +71,12 @@ public:
     // Wheel movement of the last update, 120 per notch, positive away from the user.
     int getWheel() const { return m_raw.wheel; }
 
+    // Whether characters come from the system's text input (a live window; not in a replay).
+    bool hasTextInput() const;
+    // The characters the text input typed this frame, each with the key that typed it.
+    int getTypedCount() const { return m_raw.typedCount; }
+    const platform::TypedChar* getTyped() const { return m_raw.typed; }
+
     // The three button states to 0 and every click sequence cancelled.
     void resetMouseButtons();
     // Non-exclusive: the system cursor rules and the engine cursor is drawn; exclusive: neither

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pf_clipboard.h"
 #include "platform/pf_events.h"
 #include "platform/pf_window.h"
 
@@ -216,6 +217,8 @@ SdlInputSource::SdlInputSource(SdlEventSource* events, Window* window) : m_event
     keyTable();  // built now, not inside a frame
     if (m_events != nullptr) {
         m_events->addRawHook(&SdlInputSource::hook, this);
+        // Typed characters come from the system's text input, which follows the keyboard layout.
+        if (videoReady()) SDL_StartTextInput();
     }
 }
 
@@ -259,6 +262,25 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
             const int dik = dikFromScancode(scancode);
             if (dik >= 0) {
                 m_pending.keys[dik] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+            }
+            if (e.type == SDL_KEYDOWN) {
+                // The GUI repeats keys itself: text that follows the system's repeats is dropped.
+                m_lastKeyRepeat = e.key.repeat != 0;
+                if (!m_lastKeyRepeat) m_lastKey = dik >= 0 ? dik : 0;
+            } else {
+                m_lastKeyRepeat = false;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            if (m_lastKeyRepeat) break;
+            char16_t units[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+            const std::size_t n = utf8ToUtf16(std::string_view(e.text.text, strnlen(e.text.text, sizeof e.text.text)),
+                                              units, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+            for (std::size_t i = 0; i < n && m_pending.typedCount < InputSnapshot::MAX_TYPED; ++i) {
+                TypedChar& t = m_pending.typed[m_pending.typedCount++];
+                t.key = static_cast<uint8_t>(m_lastKey);
+                t.character = units[i];
             }
             break;
         }
@@ -318,6 +340,7 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
 
 void SdlInputSource::read(InputSnapshot& out) {
     out = m_pending;
+    m_pending.typedCount = 0;
     const int32_t whole = static_cast<int32_t>(m_wheel);  // toward zero; the fraction waits
     m_wheel -= whole;
     out.wheel = whole;

@@ -7,13 +7,23 @@ namespace platform {
 class SdlEventSource;
 class Window;
 
+// A character the system's text input typed, with the key whose press typed it (0 when unknown).
+struct TypedChar {
+    uint8_t key = 0;  // DirectInput scan code
+    char16_t character = 0;
+};
+
 // What the keyboard and the mouse did since the last read.
 struct InputSnapshot {
+    static constexpr int MAX_TYPED = 32;
     uint8_t keys[256] = {};    // by DirectInput scan code, high bit = down
     uint8_t buttons[3] = {};   // left, right, middle; high bit = down
     int32_t dx = 0;            // movement since the last read
     int32_t dy = 0;
     int32_t wheel = 0;         // 120 per notch, positive away from the user
+    // UTF-16 characters typed since the last read, in order (the rest of a longer burst is dropped).
+    TypedChar typed[MAX_TYPED] = {};
+    int32_t typedCount = 0;
 };
 
 // System cursor ids, numbered as the engine has always numbered them.
@@ -55,6 +65,8 @@ public:
 
     // The system cursor over the window: shown with the given id, or hidden.
     virtual void showCursor(bool show, int id) = 0;
+    // Whether the snapshots carry the characters of the system's text input.
+    virtual bool hasTextInput() const { return false; }
 };
 
 // Keys, buttons, motion and wheel from the SDL events the pump reads; cursor and warps on the window.
@@ -75,6 +87,7 @@ public:
     void pictureRect(int& x, int& y, int& width, int& height) override;
     void warp(int x, int y) override;
     void showCursor(bool show, int id) override;
+    bool hasTextInput() const override { return m_events != nullptr; }
 
     // One SDL event (an SDL_Event); the pump's hook calls it for every event.
     void handleEvent(const void* sdlEvent);
@@ -94,6 +107,8 @@ private:
     int m_x = 0;
     int m_y = 0;
     bool m_left = false;  // the pointer left the window
+    int m_lastKey = 0;            // the scan code of the last key press that was no repeat
+    bool m_lastKeyRepeat = false;  // the last key press was the system's repeat
     bool m_cursorShown = true;
     int m_cursorId = CURSOR_ARROW;
     void* m_cursors[16] = {};

@@ -22,7 +22,7 @@ std::string singletonName(const char* member) {
 template <typename T>
 class aSingleton {
 public:
-    aSingleton() { ms_Singleton = static_cast<T*>(this); }
+    aSingleton() { ms_Singleton = self(); }
     ~aSingleton() {
         if (ms_Singleton == nullptr) {
             log_printf("%s: %s %s", a_detail::singletonName<T>("~aSingleton").c_str(), "ms_Singleton",
@@ -44,4 +44,9 @@ public:
 
 protected:
     static inline T* ms_Singleton = nullptr;
+
+private:
+    // The derived object is still being built when the base registers it, so its dynamic type is not
+    // T yet: the cast is only an address adjustment and must not be checked as a downcast.
+    __attribute__((no_sanitize("vptr"))) T* self() { return static_cast<T*>(this); }
 };

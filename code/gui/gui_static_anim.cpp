@@ -1,0 +1,104 @@
+#include "gui_static_anim.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "gui_server.h"
+#include "gui_style.h"
+#include "util/a_random.h"
+#include "util/a_string_less.h"
+
+namespace GUI {
+
+StaticAnim::StaticAnim(std::string_view name) : Widget(name) {
+    namespace P = PropertyName;
+    AddProperty(P::AnimType, &m_pAnimType);
+    AddProperty(P::NumFrames, &m_pNumFrames);
+    AddProperty(P::FrameSize, &m_pFrameSize);
+    AddProperty(P::FPS, &m_pFPS);
+    AddProperty(P::StartFrame, &m_pStartFrame);
+    AddProperty(P::NormalImage, &m_pNormalImage);
+    AddProperty(P::NormalRect, &m_pNormalRect);
+    AddProperty(P::DisabledImage, &m_pDisabledImage);
+    AddProperty(P::DisabledRect, &m_pDisabledRect);
+    AddProperty(P::Color, &m_pColor);
+    AddProperty(P::RotAngle, &m_pRotAngle);
+    AddProperty(P::RotCenter, &m_pRotCenter);
+}
+
+StaticAnim::~StaticAnim() = default;
+
+void StaticAnim::SetColor(uint32_t argb) {
+    m_color[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+    m_color[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+    m_color[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+    m_color[3] = static_cast<float>(argb >> 24) / 255.0f;
+}
+
+void StaticAnim::EndFillProperties() {
+    Widget::EndFillProperties();
+
+    uint32_t flags = aAnim::LOOP;
+    {
+        std::istringstream words(m_pAnimType.value);
+        std::string word;
+        for (int n = 0; n < 3 && words >> word; ++n) {
+            if (a_equalsNoCase(word, "noloop")) flags &= ~static_cast<uint32_t>(aAnim::LOOP);
+            else if (a_equalsNoCase(word, "back")) flags |= aAnim::BACKWARD;
+            else if (a_equalsNoCase(word, "pingpong")) flags |= aAnim::PING_PONG;
+        }
+    }
+    const float fps = m_pFPS.set ? m_pFPS.AsFloat() : 40.0f;
+    // A count below one would leave no frame to start on (and nothing to divide by).
+    const int32_t count = std::max(m_pNumFrames.set ? m_pNumFrames.AsInt() : 1, 1);
+    int32_t start = a_rand() % count;
+    if (m_pStartFrame.set) start = m_pStartFrame.AsInt();
+    aVector2 frameSize{1.0f, 1.0f};
+    if (m_pFrameSize.set) m_pFrameSize.AsPoint(frameSize);
+    const int cellWidth = static_cast<int>(frameSize.x), cellHeight = static_cast<int>(frameSize.y);
+
+    Server* server = Server::getSingletonPtr();
+    auto fill = [&](aAnim& anim, const PropertyValue& image, const PropertyValue& rect) {
+        if (!image.set) return;
+        aImage* picture = server != nullptr ? server->GetImage(image.value) : nullptr;
+        aRect area;
+        if (rect.set) rect.AsRect(area);
+        anim.addFramesFromImage(picture, rect.set ? &area : nullptr, cellWidth, cellHeight, count);
+        anim.setInitialFlags(flags);
+        if (fps > 0.0f && std::isfinite(fps)) anim.setFrameTime(1.0f / fps);
+        anim.setFrame(start);
+        anim.play();
+    };
+    fill(m_normal, m_pNormalImage, m_pNormalRect);
+    fill(m_disabled, m_pDisabledImage, m_pDisabledRect);
+
+    if (m_pColor.set) SetColor(m_pColor.AsColor());
+    if (m_pRotAngle.set) m_angle = m_pRotAngle.AsFloat();
+    if (m_pRotCenter.set) {
+        m_pRotCenter.AsPoint(m_center);
+        m_hasCenter = true;
+    }
+    if (GetWidth() == 0) SetWidth(static_cast<int16_t>(m_normal.getFrameWidth()));
+    if (GetHeight() == 0) SetHeight(static_cast<int16_t>(m_normal.getFrameHeight()));
+}
+
+void StaticAnim::UpdateSelf(float seconds) {
+    Widget::UpdateSelf(seconds);
+    m_normal.update(seconds);
+    m_disabled.update(seconds);
+}
+
+void StaticAnim::Draw() {
+    const aRect target = GetScreenRect();
+    const float angle = m_angle * 3.14159265358979f / 180.0f;
+    const aVector2* center = m_hasCenter ? &m_center : nullptr;
+    const uint32_t alpha = ColorByte(GetAlpha(false)) << 24;
+    if (!IsEnabled(false) && m_disabled.getFrameCount() > 0) {
+        DrawImageStretched(&m_disabled, target, alpha | 0xFFFFFFu, angle, center);
+    } else if (m_normal.getFrameCount() > 0) {
+        const uint32_t rgb = ColorByte(m_color[0]) << 16 | ColorByte(m_color[1]) << 8 | ColorByte(m_color[2]);
+        DrawImageStretched(&m_normal, target, alpha | rgb, angle, center);
+    }
+}
+
+}  // namespace GUI
