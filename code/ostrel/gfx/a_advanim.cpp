@@ -152,6 +152,9 @@ void aAdvAnimBlock::Start(const aAdvAnimPlayEntry& entry, float speed, bool anim
 
 float aAdvAnimBlock::Update(float dt) {
     if (!m_playing) return dt;
+    // A speed of 0 or less holds the block where it is: the time passes without moving it. (The
+    // leftover is divided by the speed, and would never be used up.)
+    if (!(m_speed > 0.0f)) return 0.0f;
     const float step = dt * m_speed;
     const auto count = static_cast<int32_t>(m_frames.size());
     float leftover = 0.0f;

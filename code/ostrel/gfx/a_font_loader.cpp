@@ -7,6 +7,7 @@
 #include "gfx/a_font.h"
 #include "gfx/a_font_scanner.h"
 #include "gfx/a_image.h"
+#include "util/a_file.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 #include "util/a_string.h"
@@ -173,7 +174,8 @@ void aFontDataLoaderINI::Load(const char* path) {
             log_printf("aFont. Unknown texture format: %s", p);
         }
         const std::string textureName = file.getKey("Texture");
-        if (!textureName.empty()) {
+        // A name that leaves the game's folders is refused (the file layer logs it) like a missing file.
+        if (!textureName.empty() && file_isSafeDataPath(textureName.c_str())) {
             texture = new aImage((folderOf(p) + textureName).c_str(), format16, format32);
         }
         charSpacing = static_cast<float>(string_atof(file.getKey("CharSpacing").c_str()));

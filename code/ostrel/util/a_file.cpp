@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -270,6 +271,19 @@ ZZIP_DIR* findArchive(const std::string& real, size_t& cut, bool wholePath) {
     return nullptr;
 }
 
+// The size an archive member declares is only believed when its stored bytes can hold it: a stored
+// member is exactly as long as its data, and deflate never expands more than 1032 times.
+bool plausibleMemberSize(const ZZIP_STAT& st) {
+    constexpr int64_t kDeflateMaxRatio = 1032;
+    if (st.d_csize < 0) {
+        return false;
+    }
+    if (st.d_compr == 0) {
+        return st.st_size == st.d_csize;
+    }
+    return static_cast<int64_t>(st.st_size) <= static_cast<int64_t>(st.d_csize) * kDeflateMaxRatio + 64;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -359,6 +373,11 @@ aFilePtr file_open(const char* realPath, int, int modes) {
         zzip_file_close(fp);
         return nullptr;
     }
+    if (!plausibleMemberSize(st)) {
+        zzip_file_close(fp);
+        log_puts(("file_open. Damaged archive member: " + real).c_str());
+        return nullptr;
+    }
     return aFilePtr(new aFile(nullptr, fp, static_cast<uint64_t>(st.st_size)));
 }
 
@@ -377,14 +396,32 @@ unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
         log_printf("file_readFullAndMalloc. File too large: %s", path);
         return nullptr;
     }
-    auto* data = new unsigned char[length];
-    if (file->read(data, length) != static_cast<int64_t>(length)) {
+    // The buffer grows with the bytes that really arrive, so a size that lies (a damaged archive
+    // member) costs no more memory than the data behind it.
+    constexpr uint64_t kFirstChunk = 1 << 20;
+    uint64_t capacity = std::min(length, kFirstChunk);
+    std::unique_ptr<unsigned char[]> data(new unsigned char[capacity]);
+    uint64_t done = 0;
+    while (done < length) {
+        if (done == capacity) {
+            const uint64_t grown = std::min(length, capacity * 2);
+            std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown]);
+            std::memcpy(bigger.get(), data.get(), done);
+            data = std::move(bigger);
+            capacity = grown;
+        }
+        const int64_t n = file->read(data.get() + done, capacity - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<uint64_t>(n);
+    }
+    if (done != length) {
         log_printf("file_readFullAndMalloc. Error read file: %s", path);
-        delete[] data;
         return nullptr;
     }
     size = static_cast<uint32_t>(length);
-    return data;
+    return data.release();
 }
 
 uint32_t file_getSize(const char* path) {

@@ -251,6 +251,19 @@ TEST_F(AdvAnimTest, PlayListsThatCannotUseTimeReturnAtOnce) {
     EXPECT_EQ(fast->GetSpeed(), aAdvAnim::MAX_SPEED);
     fast->Update(0.04f);
     EXPECT_TRUE(fast->IsPlaying());
+
+    // A speed of 0 or less holds the animation where it is, also when a turn has left the current
+    // frame's time used up.
+    for (const char* speed : {"0", "-2"}) {
+        SCOPED_TRACE(speed);
+        auto still = load(std::string("[_General_]\nAutoStart=1\nNLoops=0\nReverse=1\nSpeed=") + speed +
+                          "\n[_Play_]\na=(NLoops=0)\n[a]\n" + frames(3));
+        still->SetReverse(false);
+        const int32_t frame = still->GetFrameNumber();
+        still->Update(0.5f);
+        EXPECT_TRUE(still->IsPlaying());
+        EXPECT_EQ(still->GetFrameNumber(), frame);
+    }
 }
 
 class AdvAnimImageTest : public AdvAnimTest {

@@ -591,3 +591,16 @@ TEST_F(FontTest, GlyphsAndUnderlineOnScreen) {
 }
 
 }  // namespace
+
+TEST_F(FontDrawTest, TextureOutsideTheGameFoldersIsNotRead) {
+    // The picture exists, but the description reaches it through "..": the font keeps no texture.
+    std::filesystem::create_directories(dir.folder() + "fonts");
+    const std::string path = dir.folder() + "fonts/up.ini";
+    std::ofstream(path, std::ios::binary) << "[General]\nFormat16 = 4444\nFormat32 = 8888\nTexture = ../glyphs.png\n"
+                                          << kGlyphs;
+    file_forgetDiskCache();
+    aFont font(path.c_str());
+    EXPECT_EQ(font.getTexture(), nullptr);
+    EXPECT_NE(log.find("file_isSafeDataPath. Path leaves the game folders, ignored: ../glyphs.png"), std::string::npos);
+    EXPECT_GT(font.getTextSize(u"A").x, 0.0f);
+}

@@ -268,3 +268,31 @@ TEST_F(ArchiveTest, DamagedArchiveFailsQuietly) {
     EXPECT_NE(m_log.find("Damaged archive"), std::string::npos);
     EXPECT_NE(m_log.find("Error open file"), std::string::npos);
 }
+
+TEST_F(ArchiveTest, MemberClaimingMoreThanItsDataHoldsIsRefused) {
+    // Sizes in both headers of each member raised to 2 GB: a stored member holds exactly its data,
+    // a deflated one cannot hold more than deflate's largest ratio of it.
+    std::string archive = ziptest::build({{"stored.txt", "abc", false}, {"packed.txt", "xyz", true},
+                                          {"good.txt", "fine", true}});
+    auto setSize = [&archive](std::size_t at) {
+        archive[at] = '\xff';
+        archive[at + 1] = '\xff';
+        archive[at + 2] = '\xff';
+        archive[at + 3] = '\x7f';
+    };
+    int patched = 0;
+    for (std::size_t at = 0; (at = archive.find("PK\x03\x04", at)) != std::string::npos && patched < 2; at += 4, ++patched) {
+        setSize(at + 22);
+    }
+    patched = 0;
+    for (std::size_t at = 0; (at = archive.find("PK\x01\x02", at)) != std::string::npos && patched < 2; at += 4, ++patched) {
+        setSize(at + 24);
+    }
+    put("GameData/Claims.zip", archive);
+    m_log.clear();
+    EXPECT_EQ(read("gamedata:Claims/stored.txt"), "");
+    EXPECT_EQ(read("gamedata:Claims/packed.txt"), "");
+    EXPECT_EQ(file_getSize("gamedata:Claims/packed.txt"), 0u);
+    EXPECT_NE(m_log.find("file_open. Damaged archive member: "), std::string::npos);
+    EXPECT_EQ(read("gamedata:Claims/good.txt"), "fine");
+}
