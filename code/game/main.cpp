@@ -38,11 +38,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Zentha could not start (error 0x%08X). See %s%s\n", static_cast<unsigned>(started),
                      g_main.getFileServer().manglePath(g_main.getUserDataFolder().c_str()).c_str(),
                      g_main.getLogFileName());
-    } else {
+    } else if (started == 0) {
         result = g_main.run();
-        if (started == 1) {
-            std::fprintf(stderr, "Zentha is already running.\n");
-        }
+    } else if (g_main.isLanguageMissing()) {
+        // The start stopped before the first frame; the log names the missing language.
+        std::fprintf(stderr, "Zentha could not find its texts. See %s%s\n",
+                     g_main.getFileServer().manglePath(g_main.getUserDataFolder().c_str()).c_str(),
+                     g_main.getLogFileName());
+    } else {
+        std::fprintf(stderr, "Zentha is already running.\n");
     }
     g_main.shutdown();
     return result;
