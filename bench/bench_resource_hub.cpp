@@ -1,0 +1,547 @@
+// Loading a game data set through the resource hub, as the loading screen does (queue the lists,
+// StartLoading, LoadStep until done; everything unloaded between runs, outside the time), against
+// the sum of the raw times of the same files: each read into memory and decoded by the libraries the
+// managers use (libspng, or the image decoders for other picture types, and then a texture on the
+// same OpenGL device; samples and streams on the same audio device through libsndfile); no lists,
+// tasks, weights or maps. Also the longest single LoadStep against the slowest single file.
+//
+// The data set: the folder named by ZENTHA_BENCH_DATA or by the first argument (a "GameData"
+// folder), else a generated set of the same layout in the temporary folder.
+#include <benchmark/benchmark.h>
+#include <spng.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "a_application.h"
+#include "a_resmanager.h"
+#include "gfx/a_advanimmanager.h"
+#include "gfx/a_animmanager.h"
+#include "gfx/a_graphserver.h"
+#include "gfx/a_image_decoders.h"
+#include "gfx/a_imagemanager.h"
+#include "gfx/a_particle.h"
+#include "gfx/a_particlemanager.h"
+#include "platform/pf_audio.h"
+#include "platform/pf_render_device.h"
+#include "sound/a_music.h"
+#include "sound/a_music_manager.h"
+#include "sound/a_sound_manager.h"
+#include "util/a_log.h"
+#include "util/a_options_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using platform::Audio;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// ---- the generated data set ----
+
+bool writeBytes(const std::string& path, const void* data, std::size_t size) {
+    fs::create_directories(fs::path(path).parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+bool writeText(const std::string& path, const std::string& text) {
+    return writeBytes(path, text.data(), text.size());
+}
+
+// Flat shapes over a soft gradient: the kind of picture the demo draws.
+bool writePng(const std::string& path, int width, int height, uint32_t seed) {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    const int cx = static_cast<int>(seed * 97 % static_cast<uint32_t>(width));
+    const int cy = static_cast<int>(seed * 57 % static_cast<uint32_t>(height));
+    const int radius = std::max(2, std::min(width, height) / 3);
+    std::size_t i = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) < radius * radius;
+            pixels[i++] = static_cast<uint8_t>(inside ? 220 : 30 + x * 120 / width);
+            pixels[i++] = static_cast<uint8_t>(inside ? 180 : 40 + y * 100 / height);
+            pixels[i++] = static_cast<uint8_t>(inside ? 60 : 90 + (seed * 13) % 100);
+            pixels[i++] = static_cast<uint8_t>(inside || (x + y) % 64 < 60 ? 255 : 128);
+        }
+    }
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<uint32_t>(width);
+    ihdr.height = static_cast<uint32_t>(height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(ctx, &ihdr);
+    bool ok = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0;
+    if (ok) {
+        size_t length = 0;
+        int error = 0;
+        void* data = spng_get_png_buffer(ctx, &length, &error);
+        ok = data != nullptr && writeBytes(path, data, length);
+        std::free(data);
+    }
+    spng_ctx_free(ctx);
+    return ok;
+}
+
+void put16(std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// A 16-bit mono PCM tone.
+bool writeTone(const std::string& path, double seconds, double hz) {
+    const int rate = 22050;
+    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    std::string out = "RIFF";
+    put32(out, 36 + frames * 2);
+    out += "WAVEfmt ";
+    put32(out, 16);
+    put16(out, 1);
+    put16(out, 1);
+    put32(out, rate);
+    put32(out, rate * 2);
+    put16(out, 2);
+    put16(out, 16);
+    out += "data";
+    put32(out, frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double v = std::sin(2.0 * M_PI * hz * i / rate) * 9000.0 * (1.0 - static_cast<double>(i) / frames);
+        put16(out, static_cast<uint32_t>(static_cast<int16_t>(v)) & 0xFFFF);
+    }
+    return writeText(path, out);
+}
+
+// The demo's layout: the loading screen's pictures, shared pictures, a particle texture and
+// system, three tones, and a room with an eight-frame strip and its animation.
+std::string generateSet() {
+    const std::string root = (fs::temp_directory_path() / "zentha-bench-hub" / "GameData").string() + "/";
+    if (fs::exists(root + "done")) return root;
+    bool ok = true;
+    const struct {
+        const char* folder;
+        const char* name;
+        int width, height;
+    } pictures[] = {
+        {"Images/LoadingScreen/", "loading_back", 1024, 768},
+        {"Images/LoadingScreen/", "progress_bar", 890, 16},
+        {"Images/LoadingScreen/", "colored_inlay", 890, 16},
+        {"Images/LoadingScreen/", "border_left", 16, 24},
+        {"Images/LoadingScreen/", "border_right", 16, 24},
+        {"Images/LoadingScreen/", "inv_plate", 220, 64},
+        {"Images/", "demo_picture", 1024, 768},
+        {"Images/", "Help_screen", 1024, 768},
+        {"Images/", "credits_back", 1024, 768},
+        {"Images/", "button", 160, 48},
+        {"Images/Particles/", "sparkle", 32, 32},
+        {"_Locations/Rooms/Room1/Images/", "strip", 512, 64},
+    };
+    std::string lists[4];
+    const char* listFolders[4] = {"Images/LoadingScreen/", "Images/", "Images/Particles/",
+                                  "_Locations/Rooms/Room1/Images/"};
+    uint32_t seed = 1;
+    for (const auto& p : pictures) {
+        ok = writePng(root + p.folder + p.name + ".png", p.width, p.height, seed++) && ok;
+        for (int l = 0; l < 4; ++l) {
+            if (std::strcmp(listFolders[l], p.folder) == 0) lists[l] += std::string(p.name) + ".png 4444 8888\n";
+        }
+    }
+    for (int l = 0; l < 4; ++l) ok = writeText(root + listFolders[l] + "_images.list", lists[l]) && ok;
+    ok = writeText(root + "Language/English/Images/LoadingScreen/_images.list", "") && ok;
+    ok = writeText(root + "_Locations/Rooms/Room1/Images/animations.ini",
+                   "[Strip]\nTextureName = strip\nRectFirstSprite = 0 0 64 64\nFramesCount = 8\nAnimSpeed = 0.1\n") &&
+         ok;
+    std::string sounds;
+    const double tones[] = {440.0, 660.0, 880.0};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "tone" + std::to_string(i + 1) + ".wav";
+        ok = writeTone(root + "Sounds/" + name, 0.4 + 0.2 * i, tones[i]) && ok;
+        sounds += name + " 0.8\n";
+    }
+    ok = writeText(root + "Sounds/_sounds.list", sounds) && ok;
+    ok = writeText(root + "Particles/sparkle.psys",
+                   "texture sparkle\nemit_per_sec 30\nparticle_life 1 2\nfps 30\nemitter_life 0\n") &&
+         ok;
+    ok = writeText(root + "Particles/_particles.list", "sparkle\n") && ok;
+    if (ok) writeText(root + "done", "");
+    return root;
+}
+
+// ---- the lists, as the game queues them ----
+
+enum Kind { IMAGES, SOUNDS, MUSIC, PARTICLES, ANIMS, ADVANIMS };
+
+struct ListFile {
+    Kind kind;
+    const char* path;  // below the data folder
+    const char* name;  // the list name
+};
+
+const ListFile kLists[] = {
+    {IMAGES, "Images/LoadingScreen/_images.list", "LoadingScreen"},
+    {IMAGES, "Language/English/Images/LoadingScreen/_images.list", "LoadingScreen"},
+    {IMAGES, "Images/Particles/_images.list", "Particles"},
+    {IMAGES, "Images/NpcDialogs/_images.list", "NpcDialogs"},
+    {IMAGES, "Language/English/Images/NpcDialogs/_images.list", "NpcDialogs"},
+    {IMAGES, "Images/PhoneRings/_images.list", "PhoneRings"},
+    {IMAGES, "Language/English/Images/PhoneRings/_images.list", "PhoneRings"},
+    {IMAGES, "Images/_images.list", ""},
+    {IMAGES, "Language/English/Images/_images.list", ""},
+    {IMAGES, "Images/GamePanel/_images.list", "GamePanel"},
+    {IMAGES, "Language/English/Images/GamePanel/_images.list", "GamePanel"},
+    {IMAGES, "Images/Menu/_images.list", "Menu"},
+    {IMAGES, "Language/English/Images/Menu/_images.list", "Menu"},
+    {PARTICLES, "Particles/_particles.list", ""},
+    {SOUNDS, "Sounds/_sounds.list", ""},
+    {MUSIC, "Music/playlist.txt", ""},
+    {IMAGES, "_Locations/Rooms/Room1/Images/_images.list", "Room1"},
+    {ANIMS, "_Locations/Rooms/Room1/Images/animations.ini", "Room1"},
+    {ANIMS, "_Locations/Rooms/Room1/animations.ini", "Room1"},
+    {ADVANIMS, "_Locations/Rooms/Room1/Images/_advanims.list", "Room1"},
+};
+
+struct RawFile {
+    Kind kind;
+    std::string path;
+};
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return lines;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    std::fclose(f);
+    return lines;
+}
+
+std::string firstWord(const std::string& line) {
+    return line.substr(0, line.find_first_of(" \t"));
+}
+
+struct Setup {
+    std::string root;
+    std::vector<ListFile> lists;  // those the set has
+    std::vector<RawFile> files;
+    std::unique_ptr<aApplication> app;
+    std::unique_ptr<aGraphServer> server;
+    std::unique_ptr<CResManager> hub;
+    std::unique_ptr<aMusic> audioKeeper;  // holds the audio device open between runs
+    std::string log;
+
+    Setup() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        const char* given = std::getenv("ZENTHA_BENCH_DATA");
+        root = given != nullptr && *given != '\0' ? std::string(given) : generateSet();
+        if (root.back() != '/') root += '/';
+        for (const ListFile& l : kLists) {
+            const std::string path = root + l.path;
+            if (!fs::exists(path)) continue;
+            lists.push_back(l);
+            const std::string folder = fs::path(path).parent_path().string() + "/";
+            if (l.kind == ANIMS) {
+                files.push_back({ANIMS, path});
+                continue;
+            }
+            for (const std::string& line : readLines(path)) {
+                switch (l.kind) {
+                case IMAGES: files.push_back({IMAGES, folder + firstWord(line)}); break;
+                case SOUNDS: files.push_back({SOUNDS, folder + firstWord(line)}); break;
+                case MUSIC: files.push_back({MUSIC, folder + line}); break;
+                case PARTICLES: files.push_back({PARTICLES, folder + firstWord(line) + ".psys"}); break;
+                case ADVANIMS: files.push_back({ADVANIMS, folder + line + ".ini"}); break;
+                case ANIMS: break;
+                }
+            }
+        }
+        log_setCapture(&log);
+        app = std::make_unique<aApplication>();
+        try {
+            server = std::make_unique<aGraphServer>(1024, 768, false, true, "bench", 101, false, false);
+        } catch (uint32_t code) {
+            std::fprintf(stderr, "no OpenGL device (%x)\n%s", code, log.c_str());
+            return;
+        }
+        hub = std::make_unique<CResManager>();
+        static const uint8_t kSilence[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                           16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
+                                           2, 0, 16, 0, 'd', 'a', 't', 'a', 2, 0, 0, 0, 0, 0};
+        audioKeeper = std::make_unique<aMusic>(kSilence, sizeof kSilence, "keeper.wav", 1.0f);
+        std::fprintf(stderr, "data: %s (%zu lists, %zu files)\n", root.c_str(), lists.size(), files.size());
+        log.clear();
+    }
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void reportLog() {
+    Setup& s = setup();
+    if (!s.log.empty()) {
+        std::fprintf(stderr, "%s", s.log.c_str());
+        s.log.clear();
+    }
+}
+
+// ---- through the hub ----
+
+struct HubRun {
+    Clock::duration total{};
+    Clock::duration longestStep{};
+    int steps = 0;
+};
+
+HubRun loadWithHub() {
+    Setup& s = setup();
+    CResManager& hub = *s.hub;
+    HubRun run;
+    const Clock::time_point start = Clock::now();
+    hub.ClearTasks();
+    for (const ListFile& l : s.lists) {
+        const std::string path = s.root + l.path;
+        switch (l.kind) {
+        case IMAGES: hub.GetImageManager()->AddListToTask(path.c_str(), l.name); break;
+        case SOUNDS: hub.GetSoundManager()->AddListToTask(path.c_str(), l.name); break;
+        case MUSIC: hub.GetMusicManager()->AddListToTask(path.c_str(), l.name); break;
+        case PARTICLES: hub.GetParticleManager()->AddListToTask(path.c_str(), l.name); break;
+        case ANIMS: hub.GetAnimManager()->AddFileToTask(path.c_str(), l.name); break;
+        case ADVANIMS: hub.GetAdvAnimManager()->AddListToTask(path.c_str(), l.name); break;
+        }
+    }
+    hub.StartLoading();
+    while (!hub.IsDone()) {
+        const Clock::time_point stepStart = Clock::now();
+        hub.LoadStep();
+        run.longestStep = std::max(run.longestStep, Clock::now() - stepStart);
+        ++run.steps;
+    }
+    s.server->getDevice()->finish();
+    run.total = Clock::now() - start;
+    return run;
+}
+
+void unloadHub() {
+    Setup& s = setup();
+    CResManager& hub = *s.hub;
+    for (const ListFile& l : s.lists) {
+        const std::string path = s.root + l.path;
+        switch (l.kind) {
+        case IMAGES: hub.GetImageManager()->UnloadList(path.c_str(), l.name); break;
+        case SOUNDS: hub.GetSoundManager()->UnloadList(path.c_str(), l.name); break;
+        case MUSIC:
+            for (const std::string& line : readLines(path)) {
+                hub.GetMusicManager()->UnloadFile(aMusicManager::TrackName(line).c_str(), l.name);
+            }
+            break;
+        case PARTICLES: hub.GetParticleManager()->UnloadList(path.c_str(), l.name); break;
+        case ANIMS: hub.GetAnimManager()->UnloadFile(path.c_str(), l.name); break;
+        case ADVANIMS: hub.GetAdvAnimManager()->UnloadList(path.c_str(), l.name); break;
+        }
+    }
+    const std::size_t left = hub.GetImageManager()->GetImageCount() + hub.GetSoundManager()->GetSoundCount() +
+                             hub.GetMusicManager()->GetTrackCount() + hub.GetParticleManager()->GetCount() +
+                             hub.GetAnimManager()->GetAnimCount() + hub.GetAdvAnimManager()->GetCount();
+    if (left != 0) std::fprintf(stderr, "%zu resources left after unloading\n", left);
+}
+
+// ---- raw ----
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return bytes;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    bytes.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    return bytes;
+}
+
+void swapRedBlue(uint8_t* row, int width) {
+    for (int x = 0; x < width; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+}
+
+// Decodes straight into the texture's own copy of its pixels.
+class TextureTarget : public aImageTarget {
+public:
+    explicit TextureTarget(platform::RenderDevice& device) : m_device(device) {}
+    uint32_t* reserve(int width, int height, std::size_t& pitch) override {
+        texture = m_device.createTexture(width, height, platform::FORMAT_A8R8G8B8);
+        if (texture == nullptr) return nullptr;
+        pitch = static_cast<std::size_t>(texture->pitch) / 4;
+        return reinterpret_cast<uint32_t*>(texture->pixels.data());
+    }
+    platform::Texture* texture = nullptr;
+
+private:
+    platform::RenderDevice& m_device;
+};
+
+platform::Texture* decodePng(platform::RenderDevice& device, const std::vector<uint8_t>& bytes) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, bytes.data(), bytes.size());
+    spng_ihdr ihdr{};
+    platform::Texture* texture = nullptr;
+    if (spng_get_ihdr(ctx, &ihdr) == 0 &&
+        spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) == 0) {
+        const int width = static_cast<int>(ihdr.width);
+        texture = device.createTexture(width, static_cast<int>(ihdr.height), platform::FORMAT_A8R8G8B8);
+        spng_row_info info{};
+        while (texture != nullptr && spng_get_row_info(ctx, &info) == 0) {
+            uint8_t* row = texture->row(static_cast<int>(info.row_num));
+            const int rc = spng_decode_row(ctx, row, static_cast<std::size_t>(width) * 4);
+            if (ihdr.interlace_method == 0) swapRedBlue(row, width);
+            if (rc != 0) break;
+        }
+    }
+    spng_ctx_free(ctx);
+    return texture;
+}
+
+struct RawRun {
+    Clock::duration total{};
+    Clock::duration slowestFile{};
+};
+
+RawRun loadRaw() {
+    Setup& s = setup();
+    platform::RenderDevice& device = *s.server->getDevice();
+    std::vector<platform::Texture*> textures;
+    std::vector<platform::AudioSample*> samples;
+    std::vector<platform::AudioStream*> streams;
+    RawRun run;
+    for (const RawFile& f : s.files) {
+        const Clock::time_point start = Clock::now();
+        if (f.kind == ANIMS) {
+            aOptionsFile file(f.path.c_str());
+            benchmark::DoNotOptimize(&file);
+        } else if (f.kind == PARTICLES || f.kind == ADVANIMS) {
+            const std::vector<uint8_t> bytes = readFile(f.path);
+            benchmark::DoNotOptimize(bytes.data());
+        } else {
+            const std::vector<uint8_t> bytes = readFile(f.path);
+            if (f.kind == IMAGES) {
+                platform::Texture* texture = nullptr;
+                if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".png") == 0) {
+                    texture = decodePng(device, bytes);
+                } else {
+                    TextureTarget target(device);
+                    if (image_decode(bytes.data(), bytes.size(), device.caps().maxTextureSize, target) ==
+                        aImageError::None) {
+                        texture = target.texture;
+                    } else if (target.texture != nullptr) {
+                        device.releaseTexture(target.texture);
+                    }
+                }
+                if (texture != nullptr) {
+                    device.uploadTexture(texture, 0, 0, texture->width, texture->height);
+                    textures.push_back(texture);
+                }
+            } else if (f.kind == SOUNDS) {
+                samples.push_back(Audio::sampleLoad(bytes.data(), bytes.size()));
+            } else {
+                streams.push_back(Audio::streamOpen(bytes.data(), bytes.size(), true));
+            }
+        }
+        const Clock::duration took = Clock::now() - start;
+        run.total += took;
+        run.slowestFile = std::max(run.slowestFile, took);
+    }
+    const Clock::time_point start = Clock::now();
+    device.finish();
+    run.total += Clock::now() - start;
+
+    for (platform::Texture* t : textures) device.releaseTexture(t);
+    for (platform::AudioSample* sample : samples) {
+        if (sample != nullptr) Audio::sampleFree(sample);
+    }
+    for (platform::AudioStream* stream : streams) {
+        if (stream != nullptr) Audio::streamClose(stream);
+    }
+    return run;
+}
+
+// Both sides taken turn about, so that both see the same machine state; ratio = hub / raw.
+void BM_HubAgainstRaw(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.hub) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    loadWithHub();  // warm the page cache and the device
+    unloadHub();
+    loadRaw();
+    reportLog();
+    Clock::duration hub{}, raw{}, longestStep{}, slowestFile{};
+    int steps = 0;
+    for (auto _ : state) {
+        const HubRun h = loadWithHub();
+        state.PauseTiming();
+        unloadHub();
+        state.ResumeTiming();
+        const RawRun r = loadRaw();
+        hub += h.total;
+        raw += r.total;
+        longestStep = std::max(longestStep, h.longestStep);
+        slowestFile = std::max(slowestFile, r.slowestFile);
+        steps = h.steps;
+    }
+    reportLog();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["hub_ms"] = ms(hub) / n;
+    state.counters["raw_ms"] = ms(raw) / n;
+    state.counters["ratio"] = std::chrono::duration<double>(hub).count() / std::chrono::duration<double>(raw).count();
+    state.counters["steps"] = steps;
+    state.counters["longest_step_ms"] = ms(longestStep);
+    state.counters["slowest_file_ms"] = ms(slowestFile);
+    state.counters["files"] = static_cast<double>(s.files.size());
+}
+BENCHMARK(BM_HubAgainstRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // A data folder may follow the benchmark's own options.
+    if (argc > 1 && argv[1][0] != '-') {
+        setenv("ZENTHA_BENCH_DATA", argv[1], 1);
+        for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+    }
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Resources, the audio user and the server go before the application.
+    setup().hub.reset();
+    setup().audioKeeper.reset();
+    setup().server.reset();
+    setup().app.reset();
+    log_setCapture(nullptr);
+    return 0;
+}
