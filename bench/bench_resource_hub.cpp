@@ -299,12 +299,18 @@ Setup& setup() {
     return s;
 }
 
+// Prints what was logged, but for the notes of files queued again by the set's copies.
 void reportLog() {
     Setup& s = setup();
-    if (!s.log.empty()) {
-        std::fprintf(stderr, "%s", s.log.c_str());
-        s.log.clear();
+    std::size_t start = 0;
+    while (start < s.log.size()) {
+        std::size_t end = s.log.find('\n', start);
+        end = end == std::string::npos ? s.log.size() : end + 1;
+        const std::string line = s.log.substr(start, end - start);
+        if (line.find("Iterative adding file to task") == std::string::npos) std::fprintf(stderr, "%s", line.c_str());
+        start = end;
     }
+    s.log.clear();
 }
 
 // ---- through the hub ----
@@ -315,21 +321,30 @@ struct HubRun {
     int steps = 0;
 };
 
-HubRun loadWithHub() {
+// The list name of a copy of the set: copies after the first load the same files again under
+// names of their own.
+std::string copyName(const char* name, int copy) {
+    return copy == 0 ? std::string(name) : std::string(name) + "#" + std::to_string(copy);
+}
+
+HubRun loadWithHub(int copies) {
     Setup& s = setup();
     CResManager& hub = *s.hub;
     HubRun run;
     const Clock::time_point start = Clock::now();
     hub.ClearTasks();
-    for (const ListFile& l : s.lists) {
-        const std::string path = s.root + l.path;
-        switch (l.kind) {
-        case IMAGES: hub.GetImageManager()->AddListToTask(path.c_str(), l.name); break;
-        case SOUNDS: hub.GetSoundManager()->AddListToTask(path.c_str(), l.name); break;
-        case MUSIC: hub.GetMusicManager()->AddListToTask(path.c_str(), l.name); break;
-        case PARTICLES: hub.GetParticleManager()->AddListToTask(path.c_str(), l.name); break;
-        case ANIMS: hub.GetAnimManager()->AddFileToTask(path.c_str(), l.name); break;
-        case ADVANIMS: hub.GetAdvAnimManager()->AddListToTask(path.c_str(), l.name); break;
+    for (int c = 0; c < copies; ++c) {
+        for (const ListFile& l : s.lists) {
+            const std::string path = s.root + l.path;
+            const std::string name = copyName(l.name, c);
+            switch (l.kind) {
+            case IMAGES: hub.GetImageManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case SOUNDS: hub.GetSoundManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case MUSIC: hub.GetMusicManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case PARTICLES: hub.GetParticleManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case ANIMS: hub.GetAnimManager()->AddFileToTask(path.c_str(), name.c_str()); break;
+            case ADVANIMS: hub.GetAdvAnimManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            }
         }
     }
     hub.StartLoading();
@@ -344,22 +359,25 @@ HubRun loadWithHub() {
     return run;
 }
 
-void unloadHub() {
+void unloadHub(int copies) {
     Setup& s = setup();
     CResManager& hub = *s.hub;
-    for (const ListFile& l : s.lists) {
-        const std::string path = s.root + l.path;
-        switch (l.kind) {
-        case IMAGES: hub.GetImageManager()->UnloadList(path.c_str(), l.name); break;
-        case SOUNDS: hub.GetSoundManager()->UnloadList(path.c_str(), l.name); break;
-        case MUSIC:
-            for (const std::string& line : readLines(path)) {
-                hub.GetMusicManager()->UnloadFile(aMusicManager::TrackName(line).c_str(), l.name);
+    for (int c = 0; c < copies; ++c) {
+        for (const ListFile& l : s.lists) {
+            const std::string path = s.root + l.path;
+            const std::string name = copyName(l.name, c);
+            switch (l.kind) {
+            case IMAGES: hub.GetImageManager()->UnloadList(path.c_str(), name.c_str()); break;
+            case SOUNDS: hub.GetSoundManager()->UnloadList(path.c_str(), name.c_str()); break;
+            case MUSIC:
+                for (const std::string& line : readLines(path)) {
+                    hub.GetMusicManager()->UnloadFile(aMusicManager::TrackName(line).c_str(), name.c_str());
+                }
+                break;
+            case PARTICLES: hub.GetParticleManager()->UnloadList(path.c_str(), name.c_str()); break;
+            case ANIMS: hub.GetAnimManager()->UnloadFile(path.c_str(), name.c_str()); break;
+            case ADVANIMS: hub.GetAdvAnimManager()->UnloadList(path.c_str(), name.c_str()); break;
             }
-            break;
-        case PARTICLES: hub.GetParticleManager()->UnloadList(path.c_str(), l.name); break;
-        case ANIMS: hub.GetAnimManager()->UnloadFile(path.c_str(), l.name); break;
-        case ADVANIMS: hub.GetAdvAnimManager()->UnloadList(path.c_str(), l.name); break;
         }
     }
     const std::size_t left = hub.GetImageManager()->GetImageCount() + hub.GetSoundManager()->GetSoundCount() +
@@ -429,13 +447,14 @@ struct RawRun {
     Clock::duration slowestFile{};
 };
 
-RawRun loadRaw() {
+RawRun loadRaw(int copies) {
     Setup& s = setup();
     platform::RenderDevice& device = *s.server->getDevice();
     std::vector<platform::Texture*> textures;
     std::vector<platform::AudioSample*> samples;
     std::vector<platform::AudioStream*> streams;
     RawRun run;
+    for (int c = 0; c < copies; ++c)
     for (const RawFile& f : s.files) {
         const Clock::time_point start = Clock::now();
         if (f.kind == ANIMS) {
@@ -487,30 +506,73 @@ RawRun loadRaw() {
     return run;
 }
 
-// Both sides taken turn about, so that both see the same machine state; ratio = hub / raw.
+// Each side alone.
+void BM_Hub(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.hub) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const int copies = static_cast<int>(state.range(0));
+    loadWithHub(copies);
+    unloadHub(copies);
+    Clock::duration total{};
+    for (auto _ : state) {
+        total += loadWithHub(copies).total;
+        state.PauseTiming();
+        unloadHub(copies);
+        state.ResumeTiming();
+    }
+    reportLog();
+    state.counters["ms"] = ms(total) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Hub)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Raw(benchmark::State& state) {
+    if (!setup().hub) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const int copies = static_cast<int>(state.range(0));
+    loadRaw(copies);
+    Clock::duration total{};
+    for (auto _ : state) {
+        total += loadRaw(copies).total;
+    }
+    state.counters["ms"] = ms(total) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Raw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both sides taken turn about, so that both see the same machine state; ratio = hub / raw. The
+// argument is the number of copies of the set loaded at once (more copies take several steps).
+// over_bound counts the runs whose longest step took longer than the budget plus the slowest file
+// of the raw run beside it.
 void BM_HubAgainstRaw(benchmark::State& state) {
     Setup& s = setup();
     if (!s.hub) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    loadWithHub();  // warm the page cache and the device
-    unloadHub();
-    loadRaw();
+    const int copies = static_cast<int>(state.range(0));
+    loadWithHub(copies);  // warm the page cache and the device
+    unloadHub(copies);
+    loadRaw(copies);
     reportLog();
     Clock::duration hub{}, raw{}, longestStep{}, slowestFile{};
     int steps = 0;
+    int overBound = 0;
     for (auto _ : state) {
-        const HubRun h = loadWithHub();
+        const HubRun h = loadWithHub(copies);
         state.PauseTiming();
-        unloadHub();
+        unloadHub(copies);
         state.ResumeTiming();
-        const RawRun r = loadRaw();
+        const RawRun r = loadRaw(copies);
         hub += h.total;
         raw += r.total;
         longestStep = std::max(longestStep, h.longestStep);
         slowestFile = std::max(slowestFile, r.slowestFile);
-        steps = h.steps;
+        if (ms(h.longestStep) > CResManager::STEP_BUDGET_MS + ms(r.slowestFile)) ++overBound;
+        steps = std::max(steps, h.steps);
     }
     reportLog();
     const double n = static_cast<double>(state.iterations());
@@ -520,9 +582,10 @@ void BM_HubAgainstRaw(benchmark::State& state) {
     state.counters["steps"] = steps;
     state.counters["longest_step_ms"] = ms(longestStep);
     state.counters["slowest_file_ms"] = ms(slowestFile);
-    state.counters["files"] = static_cast<double>(s.files.size());
+    state.counters["over_bound"] = overBound;
+    state.counters["files"] = static_cast<double>(s.files.size() * static_cast<std::size_t>(copies));
 }
-BENCHMARK(BM_HubAgainstRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_HubAgainstRaw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 
