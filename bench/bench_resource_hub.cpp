@@ -240,6 +240,16 @@ std::string firstWord(const std::string& line) {
     return line.substr(0, line.find_first_of(" \t"));
 }
 
+// The hub's listener marks the time of every file it reports.
+Clock::time_point g_fileMark;
+Clock::duration g_slowestHubFile{};
+
+void onHubFile(const char*) {
+    const Clock::time_point now = Clock::now();
+    g_slowestHubFile = std::max(g_slowestHubFile, now - g_fileMark);
+    g_fileMark = now;
+}
+
 struct Setup {
     std::string root;
     std::vector<ListFile> lists;  // those the set has
@@ -285,6 +295,7 @@ struct Setup {
             return;
         }
         hub = std::make_unique<CResManager>();
+        hub->SetLoadedFileListener(onHubFile);
         static const uint8_t kSilence[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                                            16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
                                            2, 0, 16, 0, 'd', 'a', 't', 'a', 2, 0, 0, 0, 0, 0};
@@ -318,8 +329,10 @@ void reportLog() {
 struct HubRun {
     Clock::duration total{};
     Clock::duration longestStep{};
+    Clock::duration slowestFile{};  // from the step's start or the file before to the file's report
     int steps = 0;
 };
+
 
 // The list name of a copy of the set: copies after the first load the same files again under
 // names of their own.
@@ -348,14 +361,17 @@ HubRun loadWithHub(int copies) {
         }
     }
     hub.StartLoading();
+    g_slowestHubFile = Clock::duration{};
     while (!hub.IsDone()) {
         const Clock::time_point stepStart = Clock::now();
+        g_fileMark = stepStart;
         hub.LoadStep();
         run.longestStep = std::max(run.longestStep, Clock::now() - stepStart);
         ++run.steps;
     }
     s.server->getDevice()->finish();
     run.total = Clock::now() - start;
+    run.slowestFile = g_slowestHubFile;
     return run;
 }
 
@@ -546,7 +562,7 @@ BENCHMARK(BM_Raw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Both sides taken turn about, so that both see the same machine state; ratio = hub / raw. The
 // argument is the number of copies of the set loaded at once (more copies take several steps).
 // over_bound counts the runs whose longest step took longer than the budget plus the slowest file
-// of the raw run beside it.
+// of the raw run beside it; slowest_hub_file_ms is the slowest file as the hub loaded it.
 void BM_HubAgainstRaw(benchmark::State& state) {
     Setup& s = setup();
     if (!s.hub) {
@@ -558,7 +574,7 @@ void BM_HubAgainstRaw(benchmark::State& state) {
     unloadHub(copies);
     loadRaw(copies);
     reportLog();
-    Clock::duration hub{}, raw{}, longestStep{}, slowestFile{};
+    Clock::duration hub{}, raw{}, longestStep{}, slowestFile{}, slowestHubFile{};
     int steps = 0;
     int overBound = 0;
     for (auto _ : state) {
@@ -571,6 +587,7 @@ void BM_HubAgainstRaw(benchmark::State& state) {
         raw += r.total;
         longestStep = std::max(longestStep, h.longestStep);
         slowestFile = std::max(slowestFile, r.slowestFile);
+        slowestHubFile = std::max(slowestHubFile, h.slowestFile);
         if (ms(h.longestStep) > CResManager::STEP_BUDGET_MS + ms(r.slowestFile)) ++overBound;
         steps = std::max(steps, h.steps);
     }
@@ -582,6 +599,7 @@ void BM_HubAgainstRaw(benchmark::State& state) {
     state.counters["steps"] = steps;
     state.counters["longest_step_ms"] = ms(longestStep);
     state.counters["slowest_file_ms"] = ms(slowestFile);
+    state.counters["slowest_hub_file_ms"] = ms(slowestHubFile);
     state.counters["over_bound"] = overBound;
     state.counters["files"] = static_cast<double>(s.files.size() * static_cast<std::size_t>(copies));
 }
