@@ -463,62 +463,89 @@ struct RawRun {
     Clock::duration slowestFile{};
 };
 
-RawRun loadRaw(int copies) {
-    Setup& s = setup();
-    platform::RenderDevice& device = *s.server->getDevice();
+// What the raw loads made, freed after the time is taken.
+struct RawLoaded {
     std::vector<platform::Texture*> textures;
     std::vector<platform::AudioSample*> samples;
     std::vector<platform::AudioStream*> streams;
-    RawRun run;
-    for (int c = 0; c < copies; ++c)
-    for (const RawFile& f : s.files) {
-        const Clock::time_point start = Clock::now();
-        if (f.kind == ANIMS) {
-            aOptionsFile file(f.path.c_str());
-            benchmark::DoNotOptimize(&file);
-        } else if (f.kind == PARTICLES || f.kind == ADVANIMS) {
-            const std::vector<uint8_t> bytes = readFile(f.path);
-            benchmark::DoNotOptimize(bytes.data());
-        } else {
-            const std::vector<uint8_t> bytes = readFile(f.path);
-            if (f.kind == IMAGES) {
-                platform::Texture* texture = nullptr;
-                if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".png") == 0) {
-                    texture = decodePng(device, bytes);
-                } else {
-                    TextureTarget target(device);
-                    if (image_decode(bytes.data(), bytes.size(), device.caps().maxTextureSize, target) ==
-                        aImageError::None) {
-                        texture = target.texture;
-                    } else if (target.texture != nullptr) {
-                        device.releaseTexture(target.texture);
-                    }
-                }
-                if (texture != nullptr) {
-                    device.uploadTexture(texture, 0, 0, texture->width, texture->height);
-                    textures.push_back(texture);
-                }
-            } else if (f.kind == SOUNDS) {
-                samples.push_back(Audio::sampleLoad(bytes.data(), bytes.size()));
-            } else {
-                streams.push_back(Audio::streamOpen(bytes.data(), bytes.size(), true));
-            }
+    std::vector<std::vector<uint8_t>> streamData;  // a stream reads its file's bytes while it is open
+
+    void free(platform::RenderDevice& device) {
+        for (platform::Texture* t : textures) device.releaseTexture(t);
+        for (platform::AudioSample* sample : samples) {
+            if (sample != nullptr) Audio::sampleFree(sample);
         }
-        const Clock::duration took = Clock::now() - start;
-        run.total += took;
-        run.slowestFile = std::max(run.slowestFile, took);
+        for (platform::AudioStream* stream : streams) {
+            if (stream != nullptr) Audio::streamClose(stream);
+        }
+        *this = RawLoaded();
+    }
+};
+
+platform::Texture* decodeImage(platform::RenderDevice& device, const std::string& path,
+                               const std::vector<uint8_t>& bytes) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        return decodePng(device, bytes);
+    }
+    TextureTarget target(device);
+    if (image_decode(bytes.data(), bytes.size(), device.caps().maxTextureSize, target) == aImageError::None) {
+        return target.texture;
+    }
+    if (target.texture != nullptr) device.releaseTexture(target.texture);
+    return nullptr;
+}
+
+void loadRawFile(platform::RenderDevice& device, const RawFile& f, RawLoaded& loaded) {
+    switch (f.kind) {
+    case ANIMS: {
+        aOptionsFile file(f.path.c_str());
+        benchmark::DoNotOptimize(&file);
+        break;
+    }
+    case PARTICLES:
+    case ADVANIMS: {
+        const std::vector<uint8_t> bytes = readFile(f.path);
+        benchmark::DoNotOptimize(bytes.data());
+        break;
+    }
+    case IMAGES: {
+        const std::vector<uint8_t> bytes = readFile(f.path);
+        if (platform::Texture* texture = decodeImage(device, f.path, bytes)) {
+            device.uploadTexture(texture, 0, 0, texture->width, texture->height);
+            loaded.textures.push_back(texture);
+        }
+        break;
+    }
+    case SOUNDS: {
+        const std::vector<uint8_t> bytes = readFile(f.path);
+        loaded.samples.push_back(Audio::sampleLoad(bytes.data(), bytes.size()));
+        break;
+    }
+    case MUSIC:
+        loaded.streamData.push_back(readFile(f.path));
+        loaded.streams.push_back(Audio::streamOpen(loaded.streamData.back().data(), loaded.streamData.back().size(), true));
+        break;
+    }
+}
+
+RawRun loadRaw(int copies) {
+    Setup& s = setup();
+    platform::RenderDevice& device = *s.server->getDevice();
+    RawLoaded loaded;
+    RawRun run;
+    for (int c = 0; c < copies; ++c) {
+        for (const RawFile& f : s.files) {
+            const Clock::time_point start = Clock::now();
+            loadRawFile(device, f, loaded);
+            const Clock::duration took = Clock::now() - start;
+            run.total += took;
+            run.slowestFile = std::max(run.slowestFile, took);
+        }
     }
     const Clock::time_point start = Clock::now();
     device.finish();
     run.total += Clock::now() - start;
-
-    for (platform::Texture* t : textures) device.releaseTexture(t);
-    for (platform::AudioSample* sample : samples) {
-        if (sample != nullptr) Audio::sampleFree(sample);
-    }
-    for (platform::AudioStream* stream : streams) {
-        if (stream != nullptr) Audio::streamClose(stream);
-    }
+    loaded.free(device);
     return run;
 }
 
