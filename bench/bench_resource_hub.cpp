@@ -6,7 +6,8 @@
 // tasks, weights or maps. Also the longest single LoadStep against the slowest single file.
 //
 // The data set: the folder named by ZENTHA_BENCH_DATA or by the first argument (a "GameData"
-// folder), else a generated set of the same layout in the temporary folder.
+// folder), else the source tree's demo data when it is complete, else a generated set of the same
+// layout in the temporary folder.
 #include <benchmark/benchmark.h>
 #include <spng.h>
 
@@ -264,7 +265,14 @@ struct Setup {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         const char* given = std::getenv("ZENTHA_BENCH_DATA");
-        root = given != nullptr && *given != '\0' ? std::string(given) : generateSet();
+        const fs::path demo = fs::path(__FILE__).parent_path().parent_path() / "demo" / "GameData";
+        if (given != nullptr && *given != '\0') {
+            root = given;
+        } else if (fs::exists(demo / "Sounds" / "_sounds.list") && fs::exists(demo / "Particles" / "_particles.list")) {
+            root = demo.string();
+        } else {
+            root = generateSet();
+        }
         if (root.back() != '/') root += '/';
         for (const ListFile& l : kLists) {
             const std::string path = root + l.path;
