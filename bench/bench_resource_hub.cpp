@@ -6,7 +6,8 @@
 // tasks, weights or maps. Also the longest single LoadStep against the slowest single file.
 //
 // The data set: the folder named by ZENTHA_BENCH_DATA or by the first argument (a "GameData"
-// folder), else a generated set of the same layout in the temporary folder.
+// folder), else the source tree's demo data when it is complete, else a generated set of the same
+// layout in the temporary folder.
 #include <benchmark/benchmark.h>
 #include <spng.h>
 
@@ -240,6 +241,16 @@ std::string firstWord(const std::string& line) {
     return line.substr(0, line.find_first_of(" \t"));
 }
 
+// The hub's listener marks the time of every file it reports.
+Clock::time_point g_fileMark;
+Clock::duration g_slowestHubFile{};
+
+void onHubFile(const char*) {
+    const Clock::time_point now = Clock::now();
+    g_slowestHubFile = std::max(g_slowestHubFile, now - g_fileMark);
+    g_fileMark = now;
+}
+
 struct Setup {
     std::string root;
     std::vector<ListFile> lists;  // those the set has
@@ -254,7 +265,14 @@ struct Setup {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         const char* given = std::getenv("ZENTHA_BENCH_DATA");
-        root = given != nullptr && *given != '\0' ? std::string(given) : generateSet();
+        const fs::path demo = fs::path(__FILE__).parent_path().parent_path() / "demo" / "GameData";
+        if (given != nullptr && *given != '\0') {
+            root = given;
+        } else if (fs::exists(demo / "Sounds" / "_sounds.list") && fs::exists(demo / "Particles" / "_particles.list")) {
+            root = demo.string();
+        } else {
+            root = generateSet();
+        }
         if (root.back() != '/') root += '/';
         for (const ListFile& l : kLists) {
             const std::string path = root + l.path;
@@ -285,6 +303,7 @@ struct Setup {
             return;
         }
         hub = std::make_unique<CResManager>();
+        hub->SetLoadedFileListener(onHubFile);
         static const uint8_t kSilence[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                                            16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
                                            2, 0, 16, 0, 'd', 'a', 't', 'a', 2, 0, 0, 0, 0, 0};
@@ -299,12 +318,18 @@ Setup& setup() {
     return s;
 }
 
+// Prints what was logged, but for the notes of files queued again by the set's copies.
 void reportLog() {
     Setup& s = setup();
-    if (!s.log.empty()) {
-        std::fprintf(stderr, "%s", s.log.c_str());
-        s.log.clear();
+    std::size_t start = 0;
+    while (start < s.log.size()) {
+        std::size_t end = s.log.find('\n', start);
+        end = end == std::string::npos ? s.log.size() : end + 1;
+        const std::string line = s.log.substr(start, end - start);
+        if (line.find("Iterative adding file to task") == std::string::npos) std::fprintf(stderr, "%s", line.c_str());
+        start = end;
     }
+    s.log.clear();
 }
 
 // ---- through the hub ----
@@ -312,54 +337,71 @@ void reportLog() {
 struct HubRun {
     Clock::duration total{};
     Clock::duration longestStep{};
+    Clock::duration slowestFile{};  // from the step's start or the file before to the file's report
     int steps = 0;
 };
 
-HubRun loadWithHub() {
+
+// The list name of a copy of the set: copies after the first load the same files again under
+// names of their own.
+std::string copyName(const char* name, int copy) {
+    return copy == 0 ? std::string(name) : std::string(name) + "#" + std::to_string(copy);
+}
+
+HubRun loadWithHub(int copies) {
     Setup& s = setup();
     CResManager& hub = *s.hub;
     HubRun run;
     const Clock::time_point start = Clock::now();
     hub.ClearTasks();
-    for (const ListFile& l : s.lists) {
-        const std::string path = s.root + l.path;
-        switch (l.kind) {
-        case IMAGES: hub.GetImageManager()->AddListToTask(path.c_str(), l.name); break;
-        case SOUNDS: hub.GetSoundManager()->AddListToTask(path.c_str(), l.name); break;
-        case MUSIC: hub.GetMusicManager()->AddListToTask(path.c_str(), l.name); break;
-        case PARTICLES: hub.GetParticleManager()->AddListToTask(path.c_str(), l.name); break;
-        case ANIMS: hub.GetAnimManager()->AddFileToTask(path.c_str(), l.name); break;
-        case ADVANIMS: hub.GetAdvAnimManager()->AddListToTask(path.c_str(), l.name); break;
+    for (int c = 0; c < copies; ++c) {
+        for (const ListFile& l : s.lists) {
+            const std::string path = s.root + l.path;
+            const std::string name = copyName(l.name, c);
+            switch (l.kind) {
+            case IMAGES: hub.GetImageManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case SOUNDS: hub.GetSoundManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case MUSIC: hub.GetMusicManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case PARTICLES: hub.GetParticleManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            case ANIMS: hub.GetAnimManager()->AddFileToTask(path.c_str(), name.c_str()); break;
+            case ADVANIMS: hub.GetAdvAnimManager()->AddListToTask(path.c_str(), name.c_str()); break;
+            }
         }
     }
     hub.StartLoading();
+    g_slowestHubFile = Clock::duration{};
     while (!hub.IsDone()) {
         const Clock::time_point stepStart = Clock::now();
+        g_fileMark = stepStart;
         hub.LoadStep();
         run.longestStep = std::max(run.longestStep, Clock::now() - stepStart);
         ++run.steps;
     }
     s.server->getDevice()->finish();
     run.total = Clock::now() - start;
+    run.slowestFile = g_slowestHubFile;
     return run;
 }
 
-void unloadHub() {
+void unloadHub(int copies) {
     Setup& s = setup();
     CResManager& hub = *s.hub;
-    for (const ListFile& l : s.lists) {
-        const std::string path = s.root + l.path;
-        switch (l.kind) {
-        case IMAGES: hub.GetImageManager()->UnloadList(path.c_str(), l.name); break;
-        case SOUNDS: hub.GetSoundManager()->UnloadList(path.c_str(), l.name); break;
-        case MUSIC:
-            for (const std::string& line : readLines(path)) {
-                hub.GetMusicManager()->UnloadFile(aMusicManager::TrackName(line).c_str(), l.name);
+    for (int c = 0; c < copies; ++c) {
+        for (const ListFile& l : s.lists) {
+            const std::string path = s.root + l.path;
+            const std::string name = copyName(l.name, c);
+            switch (l.kind) {
+            case IMAGES: hub.GetImageManager()->UnloadList(path.c_str(), name.c_str()); break;
+            case SOUNDS: hub.GetSoundManager()->UnloadList(path.c_str(), name.c_str()); break;
+            case MUSIC:
+                for (const std::string& line : readLines(path)) {
+                    hub.GetMusicManager()->UnloadFile(aMusicManager::TrackName(line).c_str(), name.c_str());
+                }
+                break;
+            case PARTICLES: hub.GetParticleManager()->UnloadList(path.c_str(), name.c_str()); break;
+            case ANIMS: hub.GetAnimManager()->UnloadFile(path.c_str(), name.c_str()); break;
+            case ADVANIMS: hub.GetAdvAnimManager()->UnloadList(path.c_str(), name.c_str()); break;
             }
-            break;
-        case PARTICLES: hub.GetParticleManager()->UnloadList(path.c_str(), l.name); break;
-        case ANIMS: hub.GetAnimManager()->UnloadFile(path.c_str(), l.name); break;
-        case ADVANIMS: hub.GetAdvAnimManager()->UnloadList(path.c_str(), l.name); break;
         }
     }
     const std::size_t left = hub.GetImageManager()->GetImageCount() + hub.GetSoundManager()->GetSoundCount() +
@@ -429,88 +471,160 @@ struct RawRun {
     Clock::duration slowestFile{};
 };
 
-RawRun loadRaw() {
-    Setup& s = setup();
-    platform::RenderDevice& device = *s.server->getDevice();
+// What the raw loads made, freed after the time is taken.
+struct RawLoaded {
     std::vector<platform::Texture*> textures;
     std::vector<platform::AudioSample*> samples;
     std::vector<platform::AudioStream*> streams;
-    RawRun run;
-    for (const RawFile& f : s.files) {
-        const Clock::time_point start = Clock::now();
-        if (f.kind == ANIMS) {
-            aOptionsFile file(f.path.c_str());
-            benchmark::DoNotOptimize(&file);
-        } else if (f.kind == PARTICLES || f.kind == ADVANIMS) {
-            const std::vector<uint8_t> bytes = readFile(f.path);
-            benchmark::DoNotOptimize(bytes.data());
-        } else {
-            const std::vector<uint8_t> bytes = readFile(f.path);
-            if (f.kind == IMAGES) {
-                platform::Texture* texture = nullptr;
-                if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".png") == 0) {
-                    texture = decodePng(device, bytes);
-                } else {
-                    TextureTarget target(device);
-                    if (image_decode(bytes.data(), bytes.size(), device.caps().maxTextureSize, target) ==
-                        aImageError::None) {
-                        texture = target.texture;
-                    } else if (target.texture != nullptr) {
-                        device.releaseTexture(target.texture);
-                    }
-                }
-                if (texture != nullptr) {
-                    device.uploadTexture(texture, 0, 0, texture->width, texture->height);
-                    textures.push_back(texture);
-                }
-            } else if (f.kind == SOUNDS) {
-                samples.push_back(Audio::sampleLoad(bytes.data(), bytes.size()));
-            } else {
-                streams.push_back(Audio::streamOpen(bytes.data(), bytes.size(), true));
-            }
+    std::vector<std::vector<uint8_t>> streamData;  // a stream reads its file's bytes while it is open
+
+    void free(platform::RenderDevice& device) {
+        for (platform::Texture* t : textures) device.releaseTexture(t);
+        for (platform::AudioSample* sample : samples) {
+            if (sample != nullptr) Audio::sampleFree(sample);
         }
-        const Clock::duration took = Clock::now() - start;
-        run.total += took;
-        run.slowestFile = std::max(run.slowestFile, took);
+        for (platform::AudioStream* stream : streams) {
+            if (stream != nullptr) Audio::streamClose(stream);
+        }
+        *this = RawLoaded();
+    }
+};
+
+platform::Texture* decodeImage(platform::RenderDevice& device, const std::string& path,
+                               const std::vector<uint8_t>& bytes) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        return decodePng(device, bytes);
+    }
+    TextureTarget target(device);
+    if (image_decode(bytes.data(), bytes.size(), device.caps().maxTextureSize, target) == aImageError::None) {
+        return target.texture;
+    }
+    if (target.texture != nullptr) device.releaseTexture(target.texture);
+    return nullptr;
+}
+
+void loadRawFile(platform::RenderDevice& device, const RawFile& f, RawLoaded& loaded) {
+    switch (f.kind) {
+    case ANIMS: {
+        aOptionsFile file(f.path.c_str());
+        benchmark::DoNotOptimize(&file);
+        break;
+    }
+    case PARTICLES:
+    case ADVANIMS: {
+        const std::vector<uint8_t> bytes = readFile(f.path);
+        benchmark::DoNotOptimize(bytes.data());
+        break;
+    }
+    case IMAGES: {
+        const std::vector<uint8_t> bytes = readFile(f.path);
+        if (platform::Texture* texture = decodeImage(device, f.path, bytes)) {
+            device.uploadTexture(texture, 0, 0, texture->width, texture->height);
+            loaded.textures.push_back(texture);
+        }
+        break;
+    }
+    case SOUNDS: {
+        const std::vector<uint8_t> bytes = readFile(f.path);
+        loaded.samples.push_back(Audio::sampleLoad(bytes.data(), bytes.size()));
+        break;
+    }
+    case MUSIC:
+        loaded.streamData.push_back(readFile(f.path));
+        loaded.streams.push_back(Audio::streamOpen(loaded.streamData.back().data(), loaded.streamData.back().size(), true));
+        break;
+    }
+}
+
+RawRun loadRaw(int copies) {
+    Setup& s = setup();
+    platform::RenderDevice& device = *s.server->getDevice();
+    RawLoaded loaded;
+    RawRun run;
+    for (int c = 0; c < copies; ++c) {
+        for (const RawFile& f : s.files) {
+            const Clock::time_point start = Clock::now();
+            loadRawFile(device, f, loaded);
+            const Clock::duration took = Clock::now() - start;
+            run.total += took;
+            run.slowestFile = std::max(run.slowestFile, took);
+        }
     }
     const Clock::time_point start = Clock::now();
     device.finish();
     run.total += Clock::now() - start;
-
-    for (platform::Texture* t : textures) device.releaseTexture(t);
-    for (platform::AudioSample* sample : samples) {
-        if (sample != nullptr) Audio::sampleFree(sample);
-    }
-    for (platform::AudioStream* stream : streams) {
-        if (stream != nullptr) Audio::streamClose(stream);
-    }
+    loaded.free(device);
     return run;
 }
 
-// Both sides taken turn about, so that both see the same machine state; ratio = hub / raw.
+// Each side alone.
+void BM_Hub(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.hub) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const int copies = static_cast<int>(state.range(0));
+    loadWithHub(copies);
+    unloadHub(copies);
+    Clock::duration total{};
+    for (auto _ : state) {
+        total += loadWithHub(copies).total;
+        state.PauseTiming();
+        unloadHub(copies);
+        state.ResumeTiming();
+    }
+    reportLog();
+    state.counters["ms"] = ms(total) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Hub)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Raw(benchmark::State& state) {
+    if (!setup().hub) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const int copies = static_cast<int>(state.range(0));
+    loadRaw(copies);
+    Clock::duration total{};
+    for (auto _ : state) {
+        total += loadRaw(copies).total;
+    }
+    state.counters["ms"] = ms(total) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Raw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both sides taken turn about, so that both see the same machine state; ratio = hub / raw. The
+// argument is the number of copies of the set loaded at once (more copies take several steps).
+// over_bound counts the runs whose longest step took longer than the budget plus the slowest file
+// of the raw run beside it; slowest_hub_file_ms is the slowest file as the hub loaded it.
 void BM_HubAgainstRaw(benchmark::State& state) {
     Setup& s = setup();
     if (!s.hub) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    loadWithHub();  // warm the page cache and the device
-    unloadHub();
-    loadRaw();
+    const int copies = static_cast<int>(state.range(0));
+    loadWithHub(copies);  // warm the page cache and the device
+    unloadHub(copies);
+    loadRaw(copies);
     reportLog();
-    Clock::duration hub{}, raw{}, longestStep{}, slowestFile{};
+    Clock::duration hub{}, raw{}, longestStep{}, slowestFile{}, slowestHubFile{};
     int steps = 0;
+    int overBound = 0;
     for (auto _ : state) {
-        const HubRun h = loadWithHub();
+        const HubRun h = loadWithHub(copies);
         state.PauseTiming();
-        unloadHub();
+        unloadHub(copies);
         state.ResumeTiming();
-        const RawRun r = loadRaw();
+        const RawRun r = loadRaw(copies);
         hub += h.total;
         raw += r.total;
         longestStep = std::max(longestStep, h.longestStep);
         slowestFile = std::max(slowestFile, r.slowestFile);
-        steps = h.steps;
+        slowestHubFile = std::max(slowestHubFile, h.slowestFile);
+        if (ms(h.longestStep) > CResManager::STEP_BUDGET_MS + ms(r.slowestFile)) ++overBound;
+        steps = std::max(steps, h.steps);
     }
     reportLog();
     const double n = static_cast<double>(state.iterations());
@@ -520,9 +634,11 @@ void BM_HubAgainstRaw(benchmark::State& state) {
     state.counters["steps"] = steps;
     state.counters["longest_step_ms"] = ms(longestStep);
     state.counters["slowest_file_ms"] = ms(slowestFile);
-    state.counters["files"] = static_cast<double>(s.files.size());
+    state.counters["slowest_hub_file_ms"] = ms(slowestHubFile);
+    state.counters["over_bound"] = overBound;
+    state.counters["files"] = static_cast<double>(s.files.size() * static_cast<std::size_t>(copies));
 }
-BENCHMARK(BM_HubAgainstRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_HubAgainstRaw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 

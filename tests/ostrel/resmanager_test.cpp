@@ -223,6 +223,9 @@ TEST_F(ResManagerTest, StepsFollowTheBudget) {
         EXPECT_TRUE(hub->GetAdvAnimManager()->IsAnimLoaded("door", "Room1"));
         EXPECT_TRUE(hub->GetSoundManager()->HasSound("s0", ""));
         EXPECT_EQ(hub->GetMusicManager()->FindTrack("theme", ""), 0);
+        for (const char* failure : {"rror", "Cannot", "not exist", "Unknown", "invalid"}) {
+            EXPECT_EQ(log.find(failure), std::string::npos) << log;
+        }
     }
 }
 
