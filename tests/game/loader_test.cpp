@@ -18,25 +18,10 @@ using guitest::ScriptedInput;
 
 namespace {
 
-// A 24-bit bitmap of the size, grey.
+// A grey 24-bit bitmap of the size, its folders made first.
 void writeBmp(const std::string& path, int width, int height) {
-    const int row = (width * 3 + 3) / 4 * 4;
-    std::string bmp(54 + static_cast<std::size_t>(row) * height, '\0');
-    auto put32 = [&](std::size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    for (std::size_t i = 54; i < bmp.size(); ++i) bmp[i] = static_cast<char>(0x80);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bmp;
+    guitest::writeGreyBmp(path, width, height);
 }
 
 void writeText(const std::string& path, const std::string& text) {

@@ -38,22 +38,7 @@ protected:
         file_forgetDiskCache();
     }
     void writeBmp(const std::string& name, int width, int height) {
-        const int row = (width * 3 + 3) / 4 * 4;
-        std::string bmp(54 + static_cast<std::size_t>(row) * height, '\x80');
-        auto put32 = [&](std::size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
-        };
-        for (std::size_t i = 0; i < 54; ++i) bmp[i] = 0;
-        bmp[0] = 'B';
-        bmp[1] = 'M';
-        put32(2, static_cast<uint32_t>(bmp.size()));
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, static_cast<uint32_t>(width));
-        put32(22, static_cast<uint32_t>(height));
-        bmp[26] = 1;
-        bmp[28] = 24;
-        std::ofstream(dir.folder() + name, std::ios::binary) << bmp;
+        writeGreyBmp(dir.folder() + name, width, height);
     }
 
     // Loads a layout script and initialises the widgets.

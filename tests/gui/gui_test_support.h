@@ -24,6 +24,26 @@
 
 namespace guitest {
 
+// Writes a grey 24-bit bitmap of the size.
+inline void writeGreyBmp(const std::string& path, int width, int height) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    std::string bmp(54 + static_cast<std::size_t>(row) * height, '\0');
+    auto put32 = [&](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (std::size_t i = 54; i < bmp.size(); ++i) bmp[i] = static_cast<char>(0x80);
+    std::ofstream(path, std::ios::binary) << bmp;
+}
+
 // A keyboard and mouse scripted frame by frame: what `next` holds is what the next update reads.
 class ScriptedInput : public platform::InputSource {
 public:
@@ -182,22 +202,7 @@ protected:
 
     // ---- images: a 24-bit bitmap written to the folder and loaded under its name ----
     void addImage(const std::string& name, int width, int height) {
-        const int row = (width * 3 + 3) / 4 * 4;
-        std::string bmp(54 + static_cast<std::size_t>(row) * height, '\0');
-        auto put32 = [&](std::size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
-        };
-        bmp[0] = 'B';
-        bmp[1] = 'M';
-        put32(2, static_cast<uint32_t>(bmp.size()));
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, static_cast<uint32_t>(width));
-        put32(22, static_cast<uint32_t>(height));
-        bmp[26] = 1;
-        bmp[28] = 24;
-        for (std::size_t i = 54; i < bmp.size(); ++i) bmp[i] = static_cast<char>(0x80);
-        std::ofstream(dir.folder() + name + ".bmp", std::ios::binary) << bmp;
+        writeGreyBmp(dir.folder() + name + ".bmp", width, height);
         images->LoadFile(dir.folder().c_str(), (name + ".bmp 8888 8888").c_str(), "");
     }
 
