@@ -94,6 +94,10 @@ void initGraphics() {
         std::make_unique<aGraphServer>(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768, false, true, false);
 }
 
+aGraphServer* graphics() {
+    return g_state->graphics.get();
+}
+
 aImageManager& pictures() {
     if (!g_state->pictures) {
         auto put = [](const char* name, const unsigned char* bytes, size_t size) {

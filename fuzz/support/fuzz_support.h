@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+class aGraphServer;
 class aImageManager;
 
 namespace fuzz {
@@ -21,6 +22,9 @@ void init(std::initializer_list<const char*> extraRoots = {});
 // Once per process: an application object and a graphics server on the recording device (no window,
 // no GPU; textures keep their pixels in memory), hi-colour mode, 1024 x 768, largest texture 4096.
 void initGraphics();
+
+// The graphics server of initGraphics.
+aGraphServer* graphics();
 
 // Once per process (after initGraphics): an image manager holding the pictures "a" (PNG), "b" (JPEG),
 // "c" (BMP) and "d" (JNG) of the files "Images/a.png" ... in the image list "list".
