@@ -383,13 +383,13 @@ bool isInteger(const aFormatArg& a) {
 }
 
 template <class T>
-std::string printNumber(const std::string& spec, T value) {
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string printNumber(const std::string& directive, T value) {
+    const int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n <= 0) {
         return {};
     }
     std::string buf(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(buf.data(), buf.size(), spec.c_str(), value);
+    std::snprintf(buf.data(), buf.size(), directive.c_str(), value);
     buf.resize(static_cast<std::size_t>(n));
     return buf;
 }
@@ -477,13 +477,13 @@ std::u16string string_formatWArgs(std::u16string_view format, const aFormatArg* 
             }
             const char16_t conv = format[i++];
             const bool left = flags.find('-') != std::string::npos;
-            std::string spec = "%" + flags;
+            std::string directive = "%" + flags;
             if (width > 0) {
-                spec += std::to_string(width);
+                directive += std::to_string(width);
             }
             if (precision >= 0) {
-                spec += '.';
-                spec += std::to_string(precision);
+                directive += '.';
+                directive += std::to_string(precision);
             }
             switch (conv) {
                 case u'd':
@@ -499,10 +499,10 @@ std::u16string string_formatWArgs(std::u16string_view format, const aFormatArg* 
                     if (conv == u'd' || conv == u'i') {
                         const long long v = a.bytes <= 4 ? static_cast<int32_t>(static_cast<uint32_t>(a.bits))
                                                          : static_cast<long long>(a.bits);
-                        appendAscii(out, printNumber(spec + "lld", v));
+                        appendAscii(out, printNumber(directive + "lld", v));
                     } else {
                         const unsigned long long v = a.bytes <= 4 ? static_cast<uint32_t>(a.bits) : a.bits;
-                        appendAscii(out, printNumber(spec + "ll" + static_cast<char>(conv), v));
+                        appendAscii(out, printNumber(directive + "ll" + static_cast<char>(conv), v));
                     }
                     break;
                 }
@@ -516,7 +516,7 @@ std::u16string string_formatWArgs(std::u16string_view format, const aFormatArg* 
                     if (a.kind != aFormatArg::Kind::Float) {
                         throw FormatFailure{};
                     }
-                    appendAscii(out, printNumber(spec + static_cast<char>(conv), a.real));
+                    appendAscii(out, printNumber(directive + static_cast<char>(conv), a.real));
                     break;
                 }
                 case u'c':

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../input/alloc_counter.h"
+#include "alloc_counter.h"
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_gdi.h"

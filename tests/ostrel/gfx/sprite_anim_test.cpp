@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../input/alloc_counter.h"
+#include "alloc_counter.h"
 #include "../input/input_fake.h"
 #include "a_application.h"
 #include "a_input_server.h"
