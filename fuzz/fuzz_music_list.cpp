@@ -10,7 +10,7 @@
 #include "util/a_file.h"
 #include "sound/a_music_manager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initSound();
     static bool copied = false;

@@ -12,7 +12,7 @@
 #include "util/a_file.h"
 #include "util/a_trajectory.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     aTrajectory trajectory;

@@ -32,6 +32,7 @@ struct State {
     std::vector<std::string> roots;  // the extra roots, below the game folder
     std::unique_ptr<aApplication> application;
     std::unique_ptr<aGraphServer> graphics;
+    platform::RecordingDevice* device = nullptr;  // owned by the graphics server
     std::unique_ptr<aSound> keepAlive;
     std::unique_ptr<aImageManager> pictures;
     std::set<std::string> written;  // files put by part lists, relative
@@ -90,8 +91,9 @@ void initGraphics() {
     // The application brings a file server of its own, which takes over the roots.
     g_state->application = std::make_unique<aApplication>();
     setRoots(g_state->application->getFileServer());
-    g_state->graphics =
-        std::make_unique<aGraphServer>(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768, false, true, false);
+    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+    g_state->device = device.get();
+    g_state->graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, false);
 }
 
 aGraphServer* graphics() {
@@ -153,13 +155,28 @@ void removeFile(const std::string& relative) {
 }
 
 void clearLog() {
-    // ZENTHA_FUZZ_LOG=1 shows what the input before this one logged (for replaying one input).
+    if (g_state == nullptr) return;
+    // ZENTHA_FUZZ_LOG=1 shows what each input logged (for replaying one input).
     static const bool show = std::getenv("ZENTHA_FUZZ_LOG") != nullptr;
     if (show && !g_state->log.empty()) {
         std::fputs(g_state->log.c_str(), stderr);
     }
     g_state->log.clear();
 }
+
+namespace {
+
+// What an input leaves in the objects that live for the whole run.
+void endInput() {
+    if (g_state == nullptr) return;
+    clearLog();
+    if (g_state->device != nullptr) {
+        // The recording device keeps a line per call it was given; nothing here reads them.
+        g_state->device->calls.clear();
+    }
+}
+
+}  // namespace
 
 const std::string& log() {
     return g_state->log;
@@ -192,3 +209,9 @@ void putParts(const std::vector<std::string_view>& parts, const std::vector<std:
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int result = fuzz::testOne(data, size);
+    fuzz::endInput();
+    return result;
+}

@@ -15,6 +15,12 @@ class aImageManager;
 
 namespace fuzz {
 
+// The target's body: every fuzz_<name>.cpp defines it. The entry point libFuzzer calls lives in the
+// support library; after each input it resets what the input left in the long-lived objects (the
+// recording device's call list, the file layer's caches, the captured log), so that an input ends
+// with as many blocks freed as allocated and the leak check stays quiet unless something leaks.
+int testOne(const uint8_t* data, std::size_t size);
+
 // Once per process: makes the game folder (roots "home" and "gamedata" point at it; any further
 // root names given are made as folders below it and assigned too), removed again at exit.
 void init(std::initializer_list<const char*> extraRoots = {});
