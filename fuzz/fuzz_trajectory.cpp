@@ -9,7 +9,6 @@
 
 #include "fuzz_support.h"
 #include "util/a_curve.h"
-#include "util/a_file.h"
 #include "util/a_trajectory.h"
 
 int fuzz::testOne(const uint8_t* data, size_t size) {
@@ -37,6 +36,5 @@ int fuzz::testOne(const uint8_t* data, size_t size) {
         (void)curve.GetSegmentOfEdge(static_cast<int>(curve.GetTessellation().size()) - 2);
         curve.Move(3.0f, -2.0f, false);
     }
-    file_forgetDiskCache();
     return 0;
 }

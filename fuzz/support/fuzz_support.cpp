@@ -116,7 +116,7 @@ aImageManager& pictures() {
     return *g_state->pictures;
 }
 
-void initSound() {
+void initSound(bool oggVorbis) {
     static bool done = false;
     if (done) return;
     done = true;
@@ -125,7 +125,11 @@ void initSound() {
     // otherwise every input would start and close it.
     g_state->keepAlive = std::make_unique<aSound>(kWav, sizeof kWav, 1.0f, "keep.wav");
     putFile("Sounds/a.wav", {reinterpret_cast<const char*>(kWav), sizeof kWav});
-    putFile("Sounds/b.ogg", {reinterpret_cast<const char*>(kOgg), sizeof kOgg});
+    if (oggVorbis) {
+        putFile("Sounds/b.ogg", {reinterpret_cast<const char*>(kOgg), sizeof kOgg});
+    } else {
+        putFile("Sounds/b.ogg", {reinterpret_cast<const char*>(kWav), sizeof kWav});
+    }
 }
 
 const std::string& home() {

@@ -37,8 +37,11 @@ aGraphServer* graphics();
 aImageManager& pictures();
 
 // Once per process: the sound layer without an output device (a clock moves positions on), and the
-// files "Sounds/a.wav" and "Sounds/b.ogg" in the game folder.
-void initSound();
+// files "Sounds/a.wav" and "Sounds/b.ogg" in the game folder. Without oggVorbis, "b.ogg" holds WAV
+// data too (the decoder goes by the data): targets of the list readers load the files their lines
+// name on every input, and the Vorbis decoder's set-up would cost most of it (the sound_sample
+// target covers Vorbis).
+void initSound(bool oggVorbis = true);
 
 // The game folder's real path, with its trailing '/'.
 const std::string& home();
