@@ -9,7 +9,7 @@
 #include "gfx/a_advanim.h"
 #include "util/a_log.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     aImageManager& pictures = fuzz::pictures();

@@ -10,7 +10,7 @@
 #include "gfx/a_advanim.h"
 #include "gfx/a_advanimmanager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     aImageManager& pictures = fuzz::pictures();

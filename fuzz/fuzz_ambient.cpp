@@ -12,7 +12,7 @@
 #include "sound/a_ambient_sound.h"
 #include "sound/a_sound_manager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initSound();
     fuzz::clearLog();

@@ -14,7 +14,7 @@
 #include "gfx/a_imagemanager.h"
 #include "util/a_options_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     aImageManager& pictures = fuzz::pictures();
@@ -27,12 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.LoadTasks();
     aOptionsFile sections;
     sections.loadFromMemory(reinterpret_cast<const char*>(data), size, "home:Anims/a.ini");
+    bool longUpdate = true;
     for (const aOptionsFile::Section& section : sections.sections()) {
         if (aAnim* stored = manager.GetAnim(section.name.c_str(), "list")) {
             aAnim copy(*stored);
             copy.play();
             for (int i = 0; i < 8; ++i) copy.update(0.05f);
-            copy.update(1000.0f);
+            // One long update reaches the cap on steps per update; it costs up to 10,000 steps, so
+            // only the first animation takes it.
+            if (longUpdate) copy.update(1000.0f);
+            longUpdate = false;
         }
     }
     manager.UnloadFile("home:Anims/a.ini", "list");

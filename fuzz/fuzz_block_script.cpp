@@ -31,7 +31,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init({"gui"});
     fuzz::clearLog();
     const std::vector<std::string_view> parts = fuzz::splitParts(data, size, 3);

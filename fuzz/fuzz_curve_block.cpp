@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "util/a_curve.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     aCurve curve;

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "gfx/a_font.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     static const bool pictures = [] {

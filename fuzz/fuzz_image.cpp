@@ -18,7 +18,7 @@ constexpr int kFormats[] = {A_FORMAT_A8R8G8B8, A_FORMAT_R8G8B8,   A_FORMAT_R5G6B
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     fuzz::clearLog();

@@ -11,7 +11,7 @@
 #include "gfx/a_imagemanager.h"
 #include "util/a_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     (void)fuzz::pictures();  // the picture files

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "util/a_locale_server.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init({"language"});
     fuzz::clearLog();
     const std::vector<std::string_view> parts = fuzz::splitParts(data, size, 2);

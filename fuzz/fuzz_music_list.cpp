@@ -1,5 +1,5 @@
 // Music list files through the music manager (fades driven by hand, no thread): the input is
-// "Music/_music.list"; the folder holds "a.wav" and "b.ogg" for its lines to name. The list is
+// "Music/_music.list"; the folder holds "a.wav" and "b.ogg" (WAV data) for its lines to name. The list is
 // loaded, a track played, changed and faded, and the list unloaded.
 
 #include <cstddef>
@@ -10,9 +10,9 @@
 #include "util/a_file.h"
 #include "sound/a_music_manager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
-    fuzz::initSound();
+    fuzz::initSound(false);
     static bool copied = false;
     if (!copied) {
         copied = true;

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "util/a_options_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     const std::vector<std::string_view> parts = fuzz::splitParts(data, size, 3);

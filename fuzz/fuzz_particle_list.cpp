@@ -11,7 +11,7 @@
 #include "gfx/a_particle.h"
 #include "gfx/a_particlemanager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     aImageManager& pictures = fuzz::pictures();

@@ -1,5 +1,5 @@
 // Particle systems (".psys" lines "key values"): the input is the file's text, read from memory with
-// its texture from the image list "list"; a system made from it fires, moves through a third of a
+// its texture from the image list "list"; a system made from it fires, moves through a fifth of a
 // simulated second, is rendered on the recording device, moved and killed.
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include "gfx/a_particle.h"
 #include "util/a_log.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     aImageManager& pictures = fuzz::pictures();
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     system.SetBoundsWanted(true);
     system.SetPosition(aVector2{512.0f, 384.0f});
     system.Fire();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 3; ++i) {
         system.Update(0.05f);
     }
     system.Render();

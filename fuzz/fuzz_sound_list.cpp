@@ -1,6 +1,6 @@
-// Sound list files through the sound manager: the input is "Sounds/_sounds.list"; the folder holds
-// "a.wav" and "b.ogg" for its lines ("file.ext volume") to name. The list is loaded at once, queued
-// and run as a task, its sounds found, cloned and played, and unloaded.
+// Sound list files through the sound manager: the input is "Sounds/_sounds.list"; the folder holds "a.wav"
+// and "b.ogg" (WAV data) for its lines ("file.ext volume") to name. The list is loaded at once, queued and
+// run as a task, its sounds found, cloned and played, and unloaded.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +11,9 @@
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
-    fuzz::initSound();
+    fuzz::initSound(false);
     fuzz::clearLog();
     fuzz::putFile("Sounds/_sounds.list", std::string_view(reinterpret_cast<const char*>(data), size));
     const char* list = "home:Sounds/_sounds.list";

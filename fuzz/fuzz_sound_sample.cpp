@@ -8,7 +8,7 @@
 #include "sound/a_music.h"
 #include "sound/a_sound.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initSound();
     fuzz::clearLog();

@@ -13,7 +13,7 @@
 #include "util/a_rect.h"
 #include "util/a_string.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 #include "util/a_string_list.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     aStringList list;

@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 #include "video/a_flash_player.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     aSwfHeader header;

@@ -29,7 +29,7 @@ size_t walk(TagTokenizer<C>& tokens) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     if (size == 0) return 0;

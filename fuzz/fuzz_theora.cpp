@@ -1,8 +1,9 @@
 // Ogg Theora videos: the input is a video held in memory, opened into its frame image on the
-// recording device and played for at most 24 frame updates; then a copy whose Ogg pages have their
+// recording device and played for at most 24 frame updates (fewer for large pictures); then a copy whose Ogg pages have their
 // checksums put right (so that changed bytes reach the decoder instead of failing the page check)
 // is opened looping and decoded frame by frame, again at most 24 frames.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,14 @@
 namespace {
 
 constexpr int kFrames = 24;
+
+// At most 24 frames, fewer for large pictures: a few million decoded pixels per opening keep a
+// video whose header asks for the largest picture within the time limit.
+int framesFor(const aTheoraVideo& video) {
+    constexpr uint64_t kPixels = 24ull * 320 * 240;
+    const uint64_t area = static_cast<uint64_t>(video.GetWidth()) * video.GetHeight();
+    return area == 0 ? kFrames : static_cast<int>(std::clamp<uint64_t>(kPixels / area, 1, kFrames));
+}
 
 uint32_t oggCrc(const uint8_t* data, size_t size) {
     static uint32_t table[256];
@@ -48,7 +57,7 @@ void fixPageChecksums(std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::initGraphics();
     fuzz::clearLog();
@@ -56,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (video.OpenMemory(data, size, false, "fuzz.ogv")) {
         (void)video.GetWidth();
         (void)video.GetHeight();
-        for (int i = 0; i < kFrames && video.IsOpen(); ++i) {
+        const int frames = framesFor(video);
+        for (int i = 0; i < frames && video.IsOpen(); ++i) {
             video.Update(0.1f);
         }
         video.Close();
@@ -64,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> fixed(data, data + size);
     fixPageChecksums(fixed);
     if (video.OpenMemory(fixed.data(), fixed.size(), true, "loop.ogv")) {
-        for (int i = 0; i < kFrames && video.IsOpen(); ++i) {
+        const int frames = framesFor(video);
+        for (int i = 0; i < frames && video.IsOpen(); ++i) {
             (void)video.DecodeFrame();
         }
         if (video.GetFramesDecoded() > kFrames) __builtin_trap();

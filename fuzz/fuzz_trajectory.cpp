@@ -9,10 +9,9 @@
 
 #include "fuzz_support.h"
 #include "util/a_curve.h"
-#include "util/a_file.h"
 #include "util/a_trajectory.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();
     fuzz::clearLog();
     aTrajectory trajectory;
@@ -37,6 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)curve.GetSegmentOfEdge(static_cast<int>(curve.GetTessellation().size()) - 2);
         curve.Move(3.0f, -2.0f, false);
     }
-    file_forgetDiskCache();
     return 0;
 }

@@ -32,6 +32,7 @@ struct State {
     std::vector<std::string> roots;  // the extra roots, below the game folder
     std::unique_ptr<aApplication> application;
     std::unique_ptr<aGraphServer> graphics;
+    platform::RecordingDevice* device = nullptr;  // owned by the graphics server
     std::unique_ptr<aSound> keepAlive;
     std::unique_ptr<aImageManager> pictures;
     std::set<std::string> written;  // files put by part lists, relative
@@ -90,8 +91,13 @@ void initGraphics() {
     // The application brings a file server of its own, which takes over the roots.
     g_state->application = std::make_unique<aApplication>();
     setRoots(g_state->application->getFileServer());
-    g_state->graphics =
-        std::make_unique<aGraphServer>(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768, false, true, false);
+    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+    g_state->device = device.get();
+    g_state->graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, false);
+}
+
+aGraphServer* graphics() {
+    return g_state->graphics.get();
 }
 
 aImageManager& pictures() {
@@ -110,7 +116,7 @@ aImageManager& pictures() {
     return *g_state->pictures;
 }
 
-void initSound() {
+void initSound(bool oggVorbis) {
     static bool done = false;
     if (done) return;
     done = true;
@@ -119,7 +125,11 @@ void initSound() {
     // otherwise every input would start and close it.
     g_state->keepAlive = std::make_unique<aSound>(kWav, sizeof kWav, 1.0f, "keep.wav");
     putFile("Sounds/a.wav", {reinterpret_cast<const char*>(kWav), sizeof kWav});
-    putFile("Sounds/b.ogg", {reinterpret_cast<const char*>(kOgg), sizeof kOgg});
+    if (oggVorbis) {
+        putFile("Sounds/b.ogg", {reinterpret_cast<const char*>(kOgg), sizeof kOgg});
+    } else {
+        putFile("Sounds/b.ogg", {reinterpret_cast<const char*>(kWav), sizeof kWav});
+    }
 }
 
 const std::string& home() {
@@ -149,13 +159,28 @@ void removeFile(const std::string& relative) {
 }
 
 void clearLog() {
-    // ZENTHA_FUZZ_LOG=1 shows what the input before this one logged (for replaying one input).
+    if (g_state == nullptr) return;
+    // ZENTHA_FUZZ_LOG=1 shows what each input logged (for replaying one input).
     static const bool show = std::getenv("ZENTHA_FUZZ_LOG") != nullptr;
     if (show && !g_state->log.empty()) {
         std::fputs(g_state->log.c_str(), stderr);
     }
     g_state->log.clear();
 }
+
+namespace {
+
+// What an input leaves in the objects that live for the whole run.
+void endInput() {
+    if (g_state == nullptr) return;
+    clearLog();
+    if (g_state->device != nullptr) {
+        // The recording device keeps a line per call it was given; nothing here reads them.
+        g_state->device->calls.clear();
+    }
+}
+
+}  // namespace
 
 const std::string& log() {
     return g_state->log;
@@ -188,3 +213,9 @@ void putParts(const std::vector<std::string_view>& parts, const std::vector<std:
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int result = fuzz::testOne(data, size);
+    fuzz::endInput();
+    return result;
+}

@@ -10,9 +10,16 @@
 #include <string_view>
 #include <vector>
 
+class aGraphServer;
 class aImageManager;
 
 namespace fuzz {
+
+// The target's body: every fuzz_<name>.cpp defines it. The entry point libFuzzer calls lives in the
+// support library; after each input it resets what the input left in the long-lived objects (the
+// recording device's call list, the file layer's caches, the captured log), so that an input ends
+// with as many blocks freed as allocated and the leak check stays quiet unless something leaks.
+int testOne(const uint8_t* data, std::size_t size);
 
 // Once per process: makes the game folder (roots "home" and "gamedata" point at it; any further
 // root names given are made as folders below it and assigned too), removed again at exit.
@@ -22,13 +29,19 @@ void init(std::initializer_list<const char*> extraRoots = {});
 // no GPU; textures keep their pixels in memory), hi-colour mode, 1024 x 768, largest texture 4096.
 void initGraphics();
 
+// The graphics server of initGraphics.
+aGraphServer* graphics();
+
 // Once per process (after initGraphics): an image manager holding the pictures "a" (PNG), "b" (JPEG),
 // "c" (BMP) and "d" (JNG) of the files "Images/a.png" ... in the image list "list".
 aImageManager& pictures();
 
 // Once per process: the sound layer without an output device (a clock moves positions on), and the
-// files "Sounds/a.wav" and "Sounds/b.ogg" in the game folder.
-void initSound();
+// files "Sounds/a.wav" and "Sounds/b.ogg" in the game folder. Without oggVorbis, "b.ogg" holds WAV
+// data too (the decoder goes by the data): targets of the list readers load the files their lines
+// name on every input, and the Vorbis decoder's set-up would cost most of it (the sound_sample
+// target covers Vorbis).
+void initSound(bool oggVorbis = true);
 
 // The game folder's real path, with its trailing '/'.
 const std::string& home();

@@ -36,6 +36,12 @@ int32_t toInt32(long long v) {
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
 
+// Frame numbers count round modulo 2^32, as the play list's total does: a list with an entry that
+// loops for ever, or with more frames than 32 bits hold, numbers its frames round.
+int32_t wrapped(long long v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
+}
+
 int32_t readInt(const std::string& text) {
     const char* p = text.c_str();
     return toInt32(readLong(p));
@@ -237,7 +243,7 @@ int32_t aAdvAnimBlock::GetPlayLength(const aAdvAnimPlayEntry& entry) const {
 
 int32_t aAdvAnimBlock::GetFrameNumber() const {
     const auto count = static_cast<int32_t>(m_frames.size());
-    return count * m_loopCounter + (m_backwards ? count - m_index - 1 : m_index);
+    return wrapped(static_cast<long long>(count) * m_loopCounter + (m_backwards ? count - m_index - 1 : m_index));
 }
 
 uint32_t aAdvAnimBlock::HitTest(int16_t x, int16_t y) const {
@@ -435,7 +441,7 @@ void aAdvAnim::Play() {
     if (m_playList.empty()) return;
     m_backwards = m_reverse;
     m_entry = m_backwards ? static_cast<int32_t>(m_playList.size()) - 1 : 0;
-    m_frame = m_backwards ? m_totalFrames - 1 : 0;
+    m_frame = m_backwards ? wrapped(static_cast<long long>(m_totalFrames) - 1) : 0;
     m_loopCounter = 0;
     if (advAnim::aAdvAnimBlock* block = GetCurrentBlock()) {
         block->Start(m_playList[static_cast<std::size_t>(m_entry)], m_speed, m_backwards);
@@ -471,7 +477,7 @@ void aAdvAnim::Update(float dt) {
         const int32_t before = block->GetFrameNumber();
         const float left = block->Update(dt);
         if (block->GetFrameNumber() != before) {
-            m_frame += m_backwards ? -1 : 1;
+            m_frame = wrapped(static_cast<long long>(m_frame) + (m_backwards ? -1 : 1));
             OnFrameChanged();
         }
         if (left < dt) idleMoves = 0;
@@ -482,7 +488,7 @@ void aAdvAnim::Update(float dt) {
         }
         const int32_t next = m_entry + (m_backwards ? -1 : 1);
         if (next >= 0 && next < entries) {
-            m_frame += m_backwards ? -1 : 1;
+            m_frame = wrapped(static_cast<long long>(m_frame) + (m_backwards ? -1 : 1));
             OnFrameChanged();
             m_entry = next;
         } else {
@@ -493,7 +499,7 @@ void aAdvAnim::Update(float dt) {
             }
             ++m_loopCounter;
             if (m_pingPong) m_backwards = !m_backwards;
-            m_frame = m_backwards ? m_totalFrames - 1 : 0;
+            m_frame = m_backwards ? wrapped(static_cast<long long>(m_totalFrames) - 1) : 0;
             m_entry = m_backwards ? entries - 1 : 0;
         }
         if (++idleMoves > 2 * entries + 1) {

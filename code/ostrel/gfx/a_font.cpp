@@ -98,11 +98,11 @@ void aFont::setAngle(float radians) {
 // with the character before it (counted or not). With marks, '_' does not count.
 template <bool Marks>
 float aFont::sumInner(const char16_t* chars, std::size_t count) const {
-    const aFontGlyph* const* table = m_glyphs;
+    const aFontGlyph* const* const* table = m_glyphs;
     const auto advance = [table](uint32_t c, uint32_t before) {
         if (Marks && c == u'_') return 0.0f;
         // A character without glyph finds the empty record: it adds 0.
-        const aFontGlyph* glyph = table[c];
+        const aFontGlyph* glyph = lookup(table, c);
         return glyph->fullAdvance + kerningAmount(*glyph, before);
     };
     // Two sums, one for the odd and one for the even characters, so that neither waits on the other.
@@ -181,7 +181,7 @@ void aFont::drawText(float x, float y, std::u16string_view text, uint32_t flags)
             underlinePending = true;
             continue;
         }
-        const aFontGlyph* glyph = m_glyphs[c];
+        const aFontGlyph* glyph = lookup(m_glyphs, c);
         if (glyph == aFontDataLoader::noGlyph()) continue;
         if (i != 0) {
             float before = glyph->spaceBefore;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,9 @@ using aFontKerningMap = std::multimap<uint32_t, aFontKerningPair>;
 class aFontDataLoader : public aRoot {
 public:
     static constexpr std::size_t GLYPH_TABLE_SIZE = 65536;
+    // The table is kept in pages of 256 code units; pages without a glyph share one empty page.
+    static constexpr std::size_t GLYPH_PAGE_SIZE = 256;
+    static constexpr std::size_t GLYPH_PAGE_COUNT = GLYPH_TABLE_SIZE / GLYPH_PAGE_SIZE;
 
     aFontDataLoader();
     ~aFontDataLoader() override;
@@ -71,9 +75,10 @@ public:
     uint32_t underlineColor = 0xFFFFFFFF;  // 0: the font colour
     aFontKerningMap kerningPairs;
 
-    // 65536 entries indexed by UTF-16 code unit; noGlyph() where the font has no glyph, so that a
-    // lookup needs no test (it measures 0 and kerns with nothing).
-    const aFontGlyph* const* glyphTable() const { return m_table.get(); }
+    // 65536 entries indexed by UTF-16 code unit, as 256 pages: the glyph of c is
+    // glyphTable()[c >> 8][c & 0xFF]. noGlyph() where the font has no glyph, so that a lookup
+    // needs no test (it measures 0 and kerns with nothing). Null before the first load.
+    const aFontGlyph* const* const* glyphTable() const { return m_loaded ? m_pages.data() : nullptr; }
     static const aFontGlyph* noGlyph() { return &s_noGlyph; }
     std::size_t glyphCount() const { return m_glyphs.size(); }
 
@@ -83,7 +88,10 @@ protected:
     void clearTable();
 
     static const aFontGlyph s_noGlyph;
-    std::unique_ptr<const aFontGlyph*[]> m_table;
+    static const std::array<const aFontGlyph*, GLYPH_PAGE_SIZE> s_emptyPage;
+    std::array<const aFontGlyph* const*, GLYPH_PAGE_COUNT> m_pages{};
+    std::vector<const aFontGlyph*> m_pageStore;  // the pages that hold a glyph, one after another
+    bool m_loaded = false;
     std::vector<aFontGlyph> m_glyphs;
     std::vector<aFontKerningPair> m_kerning;
 };
@@ -152,8 +160,12 @@ public:
     // The glyph of a character, null without one.
     const aFontGlyph* getGlyph(uint32_t code) const {
         if (m_glyphs == nullptr || code >= aFontDataLoader::GLYPH_TABLE_SIZE) return nullptr;
-        const aFontGlyph* glyph = m_glyphs[code];
+        const aFontGlyph* glyph = lookup(m_glyphs, code);
         return glyph != aFontDataLoader::noGlyph() ? glyph : nullptr;
+    }
+    // The table entry of a UTF-16 code unit (below GLYPH_TABLE_SIZE).
+    static const aFontGlyph* lookup(const aFontGlyph* const* const* table, uint32_t code) {
+        return table[code >> 8][code & 0xFF];
     }
 
     // Glyph colour, set directly.
@@ -186,7 +198,7 @@ private:
     float m_underlineDistance = 0.0f;
     float m_underlineThickness = 1.0f;
     uint32_t m_underlineColor = 0xFFFFFFFF;
-    const aFontGlyph* const* m_glyphs = nullptr;
+    const aFontGlyph* const* const* m_glyphs = nullptr;
     aFontKerningMap m_kerningPairs;
     float m_cos = 1.0f;
     float m_sin = 0.0f;

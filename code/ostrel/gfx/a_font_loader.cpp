@@ -60,13 +60,18 @@ aFontDataLoader::~aFontDataLoader() {
     delete texture;
 }
 
+const std::array<const aFontGlyph*, aFontDataLoader::GLYPH_PAGE_SIZE> aFontDataLoader::s_emptyPage = [] {
+    std::array<const aFontGlyph*, GLYPH_PAGE_SIZE> page{};
+    page.fill(&s_noGlyph);
+    return page;
+}();
+
 void aFontDataLoader::clearTable() {
-    if (!m_table) {
-        m_table = std::make_unique<const aFontGlyph*[]>(GLYPH_TABLE_SIZE);
-    }
-    for (std::size_t i = 0; i < GLYPH_TABLE_SIZE; ++i) m_table[i] = &s_noGlyph;
+    m_pages.fill(s_emptyPage.data());
+    m_pageStore.clear();
     m_glyphs.clear();
     m_kerning.clear();
+    m_loaded = true;
 }
 
 void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
@@ -123,8 +128,26 @@ void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
     for (std::size_t i = 0; i < m_glyphs.size(); ++i) {
         m_glyphs[i].kerningTable = starts[i] == SIZE_MAX ? &kNoPair : m_kerning.data() + starts[i];
     }
+    // One page for every 256 code units that hold a glyph (the map is sorted by code).
+    std::size_t pageCount = 0;
+    uint32_t lastPage = UINT32_MAX;
+    for (const auto& entry : glyphs) {
+        if (entry.first >> 8 != lastPage) {
+            lastPage = entry.first >> 8;
+            ++pageCount;
+        }
+    }
+    m_pageStore.assign(pageCount * GLYPH_PAGE_SIZE, &s_noGlyph);
     std::size_t i = 0;
-    for (const auto& entry : glyphs) m_table[entry.first] = &m_glyphs[i++];
+    std::size_t page = 0;
+    lastPage = UINT32_MAX;
+    for (const auto& entry : glyphs) {
+        if (entry.first >> 8 != lastPage) {
+            lastPage = entry.first >> 8;
+            m_pages[lastPage] = m_pageStore.data() + GLYPH_PAGE_SIZE * page++;
+        }
+        m_pageStore[GLYPH_PAGE_SIZE * (page - 1) + (entry.first & 0xFF)] = &m_glyphs[i++];
+    }
 }
 
 // ---- aFontDataLoaderINI ----

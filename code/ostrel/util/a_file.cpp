@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <set>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/pf_disk.h"
@@ -175,9 +175,22 @@ std::string writeTarget(const std::string& real) {
 // Archives standing for folders: cache of open archive directories by base path, and the base paths
 // known to have no archive.
 
+// Keys are the base paths in ASCII lower case: one hash per look-up, however many bases are known.
+std::string caselessKey(const std::string& path) {
+    std::string key = path;
+    for (char& c : key) {
+        c = static_cast<char>(aCaselessLess::lower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
 struct ArchiveCache {
-    std::map<std::string, ZZIP_DIR*, aCaselessLess> open;
-    std::set<std::string, aCaselessLess> missing;
+    // Bases without an archive are only a short cut; names that come from data can make any number
+    // of them, so the set starts again when it holds this many.
+    static constexpr size_t kMaxMissing = 4096;
+
+    std::unordered_map<std::string, ZZIP_DIR*> open;
+    std::unordered_set<std::string> missing;
 
     void clear() {
         for (auto& [base, dir] : open) {
@@ -214,10 +227,11 @@ std::string gameFolder() {
 // on first use. Null when there is none.
 ZZIP_DIR* archiveFor(const std::string& base) {
     ArchiveCache& cache = archiveCache();
-    if (const auto it = cache.open.find(base); it != cache.open.end()) {
+    std::string key = caselessKey(base);
+    if (const auto it = cache.open.find(key); it != cache.open.end()) {
         return it->second;
     }
-    if (cache.missing.count(base) != 0) {
+    if (cache.missing.count(key) != 0) {
         return nullptr;
     }
     for (const char* ext : {".zip", ".pak"}) {
@@ -232,10 +246,13 @@ ZZIP_DIR* archiveFor(const std::string& base) {
             log_puts(("file_open. Damaged archive: " + found).c_str());
             break;
         }
-        cache.open.emplace(base, dir);
+        cache.open.emplace(std::move(key), dir);
         return dir;
     }
-    cache.missing.insert(base);
+    if (cache.missing.size() >= ArchiveCache::kMaxMissing) {
+        cache.missing.clear();
+    }
+    cache.missing.insert(std::move(key));
     return nullptr;
 }
 

@@ -110,6 +110,7 @@ int64_t aTheoraVideo::bufferData() {
 }
 
 bool aTheoraVideo::ReadHeaders() {
+    m_sizeRefused = false;
     resetDecoder(true);
     Decoder& d = *m_decoder;
     bool streamStarts = true;  // the pages that begin logical streams come first in an Ogg file
@@ -157,6 +158,26 @@ bool aTheoraVideo::ReadHeaders() {
             return false;
         }
     }
+    // Sizes are checked before the decoder allocates its frames.
+    const theora_info& info = d.info;
+    const uint32_t limit = maxPictureSide();
+    if (info.frame_width == 0 || info.frame_height == 0 || info.frame_width > limit || info.frame_height > limit) {
+        log_printf("aTheoraVideo::Open(). Picture size %ux%u is not supported (largest side %u)",
+                   static_cast<unsigned>(info.frame_width), static_cast<unsigned>(info.frame_height),
+                   static_cast<unsigned>(limit));
+        m_sizeRefused = true;
+        return false;
+    }
+    // The coded frame is whole 16-pixel blocks around the picture, which starts at most 255 pixels
+    // in. A larger one would only cost memory and decoding time for pixels that are never shown.
+    const auto codedMax = [](uint32_t picture) { return (picture + 255 + 15) / 16 * 16 + 16; };
+    if (info.width > codedMax(info.frame_width) || info.height > codedMax(info.frame_height)) {
+        log_printf("aTheoraVideo::Open(). Coded frame size %ux%u is too large for the picture %ux%u",
+                   static_cast<unsigned>(info.width), static_cast<unsigned>(info.height),
+                   static_cast<unsigned>(info.frame_width), static_cast<unsigned>(info.frame_height));
+        m_sizeRefused = true;
+        return false;
+    }
     if (theora_decode_init(&d.state, &d.info) != 0) {
         log_puts("aTheoraVideo::ReadHeaders(). Error theora_decode_init");
         return false;
@@ -197,19 +218,13 @@ bool aTheoraVideo::OpenMemory(const void* data, std::size_t size, bool loop, con
 bool aTheoraVideo::openSource(std::unique_ptr<aByteSource> source, bool loop, const char* name) {
     m_source = std::move(source);
     if (!ReadHeaders()) {
-        logWithName("aTheoraVideo::Open(). No Theora video in ", name);
+        if (!m_sizeRefused) {
+            logWithName("aTheoraVideo::Open(). No Theora video in ", name);
+        }
         Close();
         return false;
     }
     const theora_info& info = m_decoder->info;
-    const uint32_t limit = maxPictureSide();
-    if (info.frame_width == 0 || info.frame_height == 0 || info.frame_width > limit || info.frame_height > limit) {
-        log_printf("aTheoraVideo::Open(). Picture size %ux%u is not supported (largest side %u)",
-                   static_cast<unsigned>(info.frame_width), static_cast<unsigned>(info.frame_height),
-                   static_cast<unsigned>(limit));
-        Close();
-        return false;
-    }
     if (info.fps_numerator == 0 || info.fps_denominator == 0) {
         logWithName("aTheoraVideo::Open(). No frame rate in ", name);
         Close();

@@ -67,4 +67,5 @@ private:
     float m_time = 0.0f;
     int m_framesDecoded = 0;
     bool m_warnedPicture = false;
+    bool m_sizeRefused = false;  // the last ReadHeaders found a picture or coded frame too large
 };

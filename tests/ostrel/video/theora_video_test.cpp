@@ -387,11 +387,11 @@ TEST_F(TheoraVideoTest, DamagedFramePacketsNeverStopPlayback) {
 }
 
 TEST_F(TheoraVideoTest, PicturesTheDeviceCannotHoldAndStreamsWithoutRateAreRefused) {
-    // The identification header: picture width (24 bits, big-endian) at byte 14, frame-rate numerator
-    // (32 bits) at byte 22.
-    auto withHeader = [&](std::size_t at, std::size_t size) {
+    // The identification header: frame height in 16-pixel blocks (16 bits, big-endian) at byte 12,
+    // picture width (24 bits) at byte 14, frame-rate numerator (32 bits) at byte 22.
+    auto withHeader = [&](std::size_t at, std::size_t size, uint8_t value = 0) {
         std::vector<std::vector<uint8_t>> headers = s_three->headerPackets;
-        for (std::size_t i = 0; i < size; ++i) headers[0][at + i] = 0;
+        for (std::size_t i = 0; i < size; ++i) headers[0][at + i] = value;
         return theora_fixture::mux(headers, s_three->framePackets);
     };
     struct Case {
@@ -403,6 +403,8 @@ TEST_F(TheoraVideoTest, PicturesTheDeviceCannotHoldAndStreamsWithoutRateAreRefus
         {"picture width 0", withHeader(14, 3), 4096},
         {"frame rate 0", withHeader(22, 4), 4096},
         {"larger than the largest texture", s_three->ogg, 31},
+        // Refused before the decoder allocates a frame of a million rows.
+        {"coded frame far larger than its picture", withHeader(12, 2, 0xF0), 4096},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
