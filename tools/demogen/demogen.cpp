@@ -394,13 +394,13 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
         written.push_back(path);
     }
 
-    BitmapFontSpec blair;
+    BitmapFontRecipe blair;
     blair.fontFile = fontFolder + "DejaVuSerif-Bold.ttf";
     blair.pixelSize = 40;
     blair.characters = join({{U' '}, range(U'0', U'9'), range(U'A', U'Z'), range(U'a', U'z')});
     blair.textureWidth = 512;
     blair.name = "Blair";
-    BitmapFontSpec main;
+    BitmapFontRecipe main;
     main.fontFile = fontFolder + "DejaVuSans.ttf";
     main.pixelSize = 18;
     main.characters = join({range(0x20, 0x7E), range(0xC0, 0xD6), range(0xD8, 0xF6), range(0xF8, 0xFF), {0x401},

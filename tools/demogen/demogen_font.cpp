@@ -109,16 +109,16 @@ bool drawText(Canvas& canvas, FaceRenderer& face, const std::u32string& text, in
     return true;
 }
 
-bool writeBitmapFont(const std::string& folder, const BitmapFontSpec& spec, std::vector<std::string>& written,
+bool writeBitmapFont(const std::string& folder, const BitmapFontRecipe& recipe, std::vector<std::string>& written,
                      std::string& error) {
     FaceRenderer face;
-    if (!face.open(spec.fontFile, spec.pixelSize, error)) return false;
+    if (!face.open(recipe.fontFile, recipe.pixelSize, error)) return false;
 
-    std::vector<FaceRenderer::Glyph> glyphs(spec.characters.size());
+    std::vector<FaceRenderer::Glyph> glyphs(recipe.characters.size());
     int above = face.ascender();
     int below = face.descender();
-    for (std::size_t i = 0; i < spec.characters.size(); ++i) {
-        if (!face.render(spec.characters[i], glyphs[i], error)) return false;
+    for (std::size_t i = 0; i < recipe.characters.size(); ++i) {
+        if (!face.render(recipe.characters[i], glyphs[i], error)) return false;
         above = std::max(above, glyphs[i].top);
         below = std::max(below, glyphs[i].rows - glyphs[i].top);
     }
@@ -138,7 +138,7 @@ bool writeBitmapFont(const std::string& folder, const BitmapFontSpec& spec, std:
         const int left = std::min(0, g.width > 0 ? g.left : 0);
         const int right = std::max(g.advance, g.width > 0 ? g.left + g.width : 0);
         const int width = right - left;
-        if (penX + width + kGap > spec.textureWidth) {
+        if (penX + width + kGap > recipe.textureWidth) {
             penX = kGap;
             penY += lineHeight + kGap;
         }
@@ -146,7 +146,7 @@ bool writeBitmapFont(const std::string& folder, const BitmapFontSpec& spec, std:
         penX += width + kGap;
     }
     const int textureHeight = (penY + lineHeight + kGap + 3) / 4 * 4;
-    Canvas texture(spec.textureWidth, textureHeight, {255, 255, 255, 0});
+    Canvas texture(recipe.textureWidth, textureHeight, {255, 255, 255, 0});
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const FaceRenderer::Glyph& g = glyphs[i];
         const Cell& cell = cells[i];
@@ -157,21 +157,21 @@ bool writeBitmapFont(const std::string& folder, const BitmapFontSpec& spec, std:
             }
         }
     }
-    const std::string png = folder + spec.name + ".png";
+    const std::string png = folder + recipe.name + ".png";
     if (!writePng(png, texture, true, error)) return false;
     written.push_back(png);
 
-    const std::string ini = folder + spec.name + ".ini";
+    const std::string ini = folder + recipe.name + ".ini";
     std::ofstream out(ini, std::ios::binary);
     out << "; White glyphs, alpha is coverage; every cell is a full line of " << lineHeight
         << " pixels, baseline " << above << " pixels below its top.\n";
-    out << "[General]\nFormat16=4444\nFormat32=8888\nTexture=" << spec.name << ".png\nCharSpacing=0\n";
+    out << "[General]\nFormat16=4444\nFormat32=8888\nTexture=" << recipe.name << ".png\nCharSpacing=0\n";
     out << "[Charlist]\n";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Cell& c = cells[i];
         char line[96];
-        std::snprintf(line, sizeof line, "%X=%d %d %d %d %d %d\n", static_cast<unsigned>(spec.characters[i]), c.x, c.y,
-                      c.width, lineHeight, c.before, c.after);
+        std::snprintf(line, sizeof line, "%X=%d %d %d %d %d %d\n", static_cast<unsigned>(recipe.characters[i]), c.x,
+                      c.y, c.width, lineHeight, c.before, c.after);
         out << line;
     }
     out.close();

@@ -45,7 +45,7 @@ bool drawText(Canvas& canvas, FaceRenderer& face, const std::u32string& text, in
 
 // A bitmap font for the engine: one texture of white glyphs whose alpha is the coverage, every
 // glyph cell a full line high, and its description file.
-struct BitmapFontSpec {
+struct BitmapFontRecipe {
     std::string fontFile;      // the outline font
     int pixelSize = 0;
     std::vector<char32_t> characters;
@@ -55,7 +55,7 @@ struct BitmapFontSpec {
 
 // Writes the texture and the description into the folder (with its separator). The paths of the
 // files written are appended to `written`.
-bool writeBitmapFont(const std::string& folder, const BitmapFontSpec& spec, std::vector<std::string>& written,
+bool writeBitmapFont(const std::string& folder, const BitmapFontRecipe& recipe, std::vector<std::string>& written,
                      std::string& error);
 
 }  // namespace demogen
