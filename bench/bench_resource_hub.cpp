@@ -6,17 +6,14 @@
 // tasks, weights or maps. Also the longest single LoadStep against the slowest single file.
 //
 // The data set: the folder named by ZENTHA_BENCH_DATA or by the first argument (a "GameData"
-// folder), else the source tree's demo data when it is complete, else a generated set of the same
-// layout in the temporary folder.
+// folder), else the source tree's demo data.
 #include <benchmark/benchmark.h>
 #include <spng.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,142 +44,6 @@ using platform::Audio;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// ---- the generated data set ----
-
-bool writeBytes(const std::string& path, const void* data, std::size_t size) {
-    fs::create_directories(fs::path(path).parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-bool writeText(const std::string& path, const std::string& text) {
-    return writeBytes(path, text.data(), text.size());
-}
-
-// Flat shapes over a soft gradient: the kind of picture the demo draws.
-bool writePng(const std::string& path, int width, int height, uint32_t seed) {
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    const int cx = static_cast<int>(seed * 97 % static_cast<uint32_t>(width));
-    const int cy = static_cast<int>(seed * 57 % static_cast<uint32_t>(height));
-    const int radius = std::max(2, std::min(width, height) / 3);
-    std::size_t i = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) < radius * radius;
-            pixels[i++] = static_cast<uint8_t>(inside ? 220 : 30 + x * 120 / width);
-            pixels[i++] = static_cast<uint8_t>(inside ? 180 : 40 + y * 100 / height);
-            pixels[i++] = static_cast<uint8_t>(inside ? 60 : 90 + (seed * 13) % 100);
-            pixels[i++] = static_cast<uint8_t>(inside || (x + y) % 64 < 60 ? 255 : 128);
-        }
-    }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<uint32_t>(width);
-    ihdr.height = static_cast<uint32_t>(height);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(ctx, &ihdr);
-    bool ok = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0;
-    if (ok) {
-        size_t length = 0;
-        int error = 0;
-        void* data = spng_get_png_buffer(ctx, &length, &error);
-        ok = data != nullptr && writeBytes(path, data, length);
-        std::free(data);
-    }
-    spng_ctx_free(ctx);
-    return ok;
-}
-
-void put16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-// A 16-bit mono PCM tone.
-bool writeTone(const std::string& path, double seconds, double hz) {
-    const int rate = 22050;
-    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-    std::string out = "RIFF";
-    put32(out, 36 + frames * 2);
-    out += "WAVEfmt ";
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, rate);
-    put32(out, rate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out += "data";
-    put32(out, frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const double v = std::sin(2.0 * M_PI * hz * i / rate) * 9000.0 * (1.0 - static_cast<double>(i) / frames);
-        put16(out, static_cast<uint32_t>(static_cast<int16_t>(v)) & 0xFFFF);
-    }
-    return writeText(path, out);
-}
-
-// The demo's layout: the loading screen's pictures, shared pictures, a particle texture and
-// system, three tones, and a room with an eight-frame strip and its animation.
-std::string generateSet() {
-    const std::string root = (fs::temp_directory_path() / "zentha-bench-hub" / "GameData").string() + "/";
-    if (fs::exists(root + "done")) return root;
-    bool ok = true;
-    const struct {
-        const char* folder;
-        const char* name;
-        int width, height;
-    } pictures[] = {
-        {"Images/LoadingScreen/", "loading_back", 1024, 768},
-        {"Images/LoadingScreen/", "progress_bar", 890, 16},
-        {"Images/LoadingScreen/", "colored_inlay", 890, 16},
-        {"Images/LoadingScreen/", "border_left", 16, 24},
-        {"Images/LoadingScreen/", "border_right", 16, 24},
-        {"Images/LoadingScreen/", "inv_plate", 220, 64},
-        {"Images/", "demo_picture", 1024, 768},
-        {"Images/", "Help_screen", 1024, 768},
-        {"Images/", "credits_back", 1024, 768},
-        {"Images/", "button", 160, 48},
-        {"Images/Particles/", "sparkle", 32, 32},
-        {"_Locations/Rooms/Room1/Images/", "strip", 512, 64},
-    };
-    std::string lists[4];
-    const char* listFolders[4] = {"Images/LoadingScreen/", "Images/", "Images/Particles/",
-                                  "_Locations/Rooms/Room1/Images/"};
-    uint32_t seed = 1;
-    for (const auto& p : pictures) {
-        ok = writePng(root + p.folder + p.name + ".png", p.width, p.height, seed++) && ok;
-        for (int l = 0; l < 4; ++l) {
-            if (std::strcmp(listFolders[l], p.folder) == 0) lists[l] += std::string(p.name) + ".png 4444 8888\n";
-        }
-    }
-    for (int l = 0; l < 4; ++l) ok = writeText(root + listFolders[l] + "_images.list", lists[l]) && ok;
-    ok = writeText(root + "Language/English/Images/LoadingScreen/_images.list", "") && ok;
-    ok = writeText(root + "_Locations/Rooms/Room1/Images/animations.ini",
-                   "[Strip]\nTextureName = strip\nRectFirstSprite = 0 0 64 64\nFramesCount = 8\nAnimSpeed = 0.1\n") &&
-         ok;
-    std::string sounds;
-    const double tones[] = {440.0, 660.0, 880.0};
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "tone" + std::to_string(i + 1) + ".wav";
-        ok = writeTone(root + "Sounds/" + name, 0.4 + 0.2 * i, tones[i]) && ok;
-        sounds += name + " 0.8\n";
-    }
-    ok = writeText(root + "Sounds/_sounds.list", sounds) && ok;
-    ok = writeText(root + "Particles/sparkle.psys",
-                   "texture sparkle\nemit_per_sec 30\nparticle_life 1 2\nfps 30\nemitter_life 0\n") &&
-         ok;
-    ok = writeText(root + "Particles/_particles.list", "sparkle\n") && ok;
-    if (ok) writeText(root + "done", "");
-    return root;
 }
 
 // ---- the lists, as the game queues them ----
@@ -266,13 +127,7 @@ struct Setup {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         const char* given = std::getenv("ZENTHA_BENCH_DATA");
         const fs::path demo = fs::path(__FILE__).parent_path().parent_path() / "demo" / "GameData";
-        if (given != nullptr && *given != '\0') {
-            root = given;
-        } else if (fs::exists(demo / "Sounds" / "_sounds.list") && fs::exists(demo / "Particles" / "_particles.list")) {
-            root = demo.string();
-        } else {
-            root = generateSet();
-        }
+        root = given != nullptr && *given != '\0' ? std::string(given) : demo.string();
         if (root.back() != '/') root += '/';
         for (const ListFile& l : kLists) {
             const std::string path = root + l.path;
