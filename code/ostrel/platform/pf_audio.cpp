@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <pthread.h>
 #include <sndfile.h>
 #include <time.h>
 
@@ -94,6 +95,9 @@ constexpr int kMaxChannels = 64;
 constexpr int kSlotBits = 6;
 constexpr uint32_t kGenerationMask = (1u << 24) - 1;
 constexpr int kStreamBuffers = 4;
+// A stream queues about a second in its four buffers; a refill pass this often refills a played
+// buffer while more than half a second is still queued. (Each pass costs a wake, so not more often.)
+constexpr int kRefillPeriodMs = 100;
 
 }  // namespace
 
@@ -523,14 +527,16 @@ bool streamPlaying() {
     return false;
 }
 
-// Every 10 ms while a stream has a channel; asleep until one starts otherwise. The lock is let go
+// Every kRefillPeriodMs while a stream has a channel, and after every loopback render; asleep until
+// one starts otherwise. The lock is let go
 // while the streams decode, so that no other call waits for a refill.
 void refillMain() {
+    pthread_setname_np(pthread_self(), "audio-refill");
     std::unique_lock<std::mutex> lock(g_layer.mutex);
     DecodeJob jobs[kMaxChannels];
     while (!g_layer.refillStop) {
         if (streamPlaying()) {
-            g_layer.refillWake.wait_for(lock, std::chrono::milliseconds(10));
+            g_layer.refillWake.wait_for(lock, std::chrono::milliseconds(kRefillPeriodMs));
         } else {
             g_layer.refillWake.wait(lock);
         }
@@ -1195,6 +1201,7 @@ bool Audio::renderLoopback(float* out, int frames) {
         return true;
     }
     g_layer.render(g_layer.device, out, frames);
+    g_layer.refillWake.notify_all();  // rendering on demand may play buffers far faster than real time
     return true;
 }
 

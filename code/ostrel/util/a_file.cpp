@@ -148,7 +148,11 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
             built += part;
             forgetFolder(folderKey);
         } else {
-            findStale();
+            // Missing, unless the folder it was looked for in has gone itself.
+            platform::DiskInfo folderInfo;
+            if (matchCount > 0 && !platform::diskStat(built.c_str(), folderInfo)) {
+                findStale();
+            }
             return false;
         }
         if (!last) {
