@@ -298,7 +298,7 @@ void BM_LoadAgainstByHand(benchmark::State& state) {
     const bool wholeLoad = state.range(0) != 0;
     for (auto _ : state) {
         const benchblocks::Result r = benchblocks::alternate(
-            15,
+            31,
             [&] {
                 const double start = benchblocks::wallSeconds();
                 SaveLoadSystem sls;
@@ -330,7 +330,7 @@ void BM_WholeFileReadAgainstFread(benchmark::State& state) {
     }
     for (auto _ : state) {
         const benchblocks::Result r = benchblocks::alternate(
-            21,
+            31,
             [&] {
                 const double start = benchblocks::wallSeconds();
                 uint32_t size = 0;
