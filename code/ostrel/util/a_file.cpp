@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -728,8 +728,8 @@ unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
             return nullptr;
         }
     } else {
-        // An archive member's declared size was found plausible at open, but the data behind it may
-        // still end sooner: the buffer starts at the declared size and grows only with real bytes.
+        // An archive member's declared size was found plausible at open (its stored bytes can hold
+        // it) and a member never gives more; one that gives less is damaged.
         if (length == 0) {
             return nullptr;
         }
