@@ -1,62 +1,76 @@
-// Reading every member of a 60 MB archive through virtual paths (file_readFullAndMalloc) against
-// direct zziplib calls on the same archive.
+// Reading members of archives through virtual paths (file_readFullAndMalloc) against direct zziplib
+// caseless opens of the same members, at 100 and at 20,000 members. Both sides read the same slice of
+// members in each block; the blocks together read every member once.
 
 #include <benchmark/benchmark.h>
 #include <zzip/zzip.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../tests/ostrel/util/zip_writer.h"
+#include "bench_blocks.h"
 #include "platform/pf_disk.h"
 #include "util/a_file.h"
 #include "util/a_file_server.h"
 
 namespace {
 
-constexpr int kMembers = 2000;
+struct Archive {
+    std::string path;
+    std::vector<std::string> names;         // as stored
+    std::vector<std::string> askedNames;    // as a game asks: another case
+    std::vector<std::string> virtualPaths;  // the same through the layer
+};
 
 struct Fixture {
     std::string folder;
-    std::string archive;
-    std::vector<std::string> names;
-    std::vector<std::string> virtualPaths;
     aFileServer server;
+    Archive small, large;
+
     Fixture() {
         folder = platform::diskMakePrivateDir(std::filesystem::temp_directory_path().string() + "/bench-zip-");
         std::filesystem::create_directories(folder + "GameData");
-        archive = folder + "GameData/Pack.pak";
-        std::vector<ziptest::Member> members;
+        server.setHome(folder);
+        server.setAssign("gamedata", "home:GameData/");
+        make(small, "Small", 100);
+        make(large, "Large", 20000);
+    }
+    ~Fixture() { platform::diskRemoveTree(folder.c_str()); }
+
+    void make(Archive& a, const char* base, int members) {
+        a.path = folder + "GameData/" + base + ".pak";
+        std::vector<ziptest::Member> list;
         uint32_t seed = 12345;
         auto next = [&seed] {
             seed = seed * 1103515245u + 12345u;
             return seed >> 16;
         };
         size_t total = 0;
-        for (int i = 0; i < kMembers; ++i) {
+        for (int i = 0; i < members; ++i) {
             char name[64];
-            std::snprintf(name, sizeof(name), "Dir%02d/Member%04d.bin", i % 40, i);
-            const size_t size = 1024 + next() % (63 * 1024 + 1);
+            std::snprintf(name, sizeof(name), "Dir%02d/Member%05d.bin", i % 40, i);
+            const size_t size = 512 + next() % 3585;
             std::string data(size, '\0');
             for (char& c : data) {
                 c = static_cast<char>("etaoin shrdlu\n"[next() % 14]);  // compresses as text does
             }
             total += size;
-            names.emplace_back(name);
-            virtualPaths.emplace_back(std::string("pack:") + name);
-            members.push_back({name, std::move(data), true});
+            std::string asked = name;
+            for (char& c : asked) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            a.names.emplace_back(name);
+            a.askedNames.push_back(asked);
+            a.virtualPaths.push_back(std::string("gamedata:") + base + "/" + asked);
+            list.push_back({name, std::move(data), true});
         }
-        ziptest::write(archive, members);
-        server.setHome(folder);
-        server.setAssign("gamedata", "home:GameData/");
-        server.setAssign("pack", "gamedata:Pack/");
-        std::printf("archive: %d members, %.1f MB unpacked, %.1f MB packed\n", kMembers, total / 1048576.0,
-                    std::filesystem::file_size(archive) / 1048576.0);
+        ziptest::write(a.path, list);
+        std::printf("%s: %d members, %.1f MB unpacked, %.1f MB packed\n", base, members, total / 1048576.0,
+                    std::filesystem::file_size(a.path) / 1048576.0);
     }
-    ~Fixture() { platform::diskRemoveTree(folder.c_str()); }
 };
 
 Fixture& fixture() {
@@ -64,89 +78,128 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_FileLayerReadAll(benchmark::State& state) {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        size_t bytes = 0;
-        for (const std::string& path : f.virtualPaths) {
-            uint32_t size = 0;
-            unsigned char* data = file_readFullAndMalloc(path.c_str(), size);
-            if (data == nullptr) {
-                state.SkipWithError("member not found");
-                return;
+size_t readThroughLayer(const Archive& a, size_t from, size_t to) {
+    size_t bytes = 0;
+    for (size_t i = from; i < to; ++i) {
+        uint32_t size = 0;
+        unsigned char* data = file_readFullAndMalloc(a.virtualPaths[i].c_str(), size);
+        bytes += size;
+        delete[] data;
+    }
+    return bytes;
+}
+
+size_t readThroughZziplib(ZZIP_DIR* dir, const Archive& a, size_t from, size_t to) {
+    size_t bytes = 0;
+    for (size_t i = from; i < to; ++i) {
+        ZZIP_FILE* fp = zzip_file_open(dir, a.askedNames[i].c_str(), ZZIP_CASELESS);
+        if (fp == nullptr) {
+            continue;
+        }
+        ZZIP_STAT st{};
+        zzip_file_stat(fp, &st);
+        auto* data = new unsigned char[static_cast<size_t>(st.st_size)];
+        bytes += static_cast<size_t>(zzip_file_read(fp, data, static_cast<zzip_size_t>(st.st_size)));
+        zzip_file_close(fp);
+        delete[] data;
+    }
+    return bytes;
+}
+
+// One archive: `blocks` blocks of each side, each block a slice of the members (repeated `reps`
+// times where the archive is small, so that a block is long enough to time).
+benchblocks::Result compare(const Archive& a, int blocks, int reps, benchmark::State& state) {
+    zzip_error_t error = ZZIP_NO_ERROR;
+    ZZIP_DIR* dir = zzip_dir_open(a.path.c_str(), &error);
+    file_clearArchiveCache();
+    // Both sides open their archive once before timing.
+    if (dir == nullptr || readThroughLayer(a, 0, 1) == 0 || readThroughZziplib(dir, a, 0, 1) == 0) {
+        state.SkipWithError("archive not readable");
+        if (dir != nullptr) {
+            zzip_dir_close(dir);
+        }
+        return {};
+    }
+    const size_t slice = (a.names.size() + blocks - 1) / blocks;
+    int block = 0, peerBlock = 0;
+    auto sliceOf = [&](int b, size_t& from, size_t& to) {
+        from = std::min(a.names.size(), static_cast<size_t>(b) * slice);
+        to = std::min(a.names.size(), from + slice);
+    };
+    const benchblocks::Result r = benchblocks::alternate(
+        blocks,
+        [&] {
+            size_t from = 0, to = 0;
+            sliceOf(block++, from, to);
+            const double start = benchblocks::wallSeconds();
+            for (int k = 0; k < reps; ++k) {
+                benchmark::DoNotOptimize(readThroughLayer(a, from, to));
             }
-            bytes += size;
-            delete[] data;
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
+            return (benchblocks::wallSeconds() - start) / static_cast<double>((to - from) * reps);
+        },
+        [&] {
+            size_t from = 0, to = 0;
+            sliceOf(peerBlock++, from, to);
+            const double start = benchblocks::wallSeconds();
+            for (int k = 0; k < reps; ++k) {
+                benchmark::DoNotOptimize(readThroughZziplib(dir, a, from, to));
+            }
+            return (benchblocks::wallSeconds() - start) / static_cast<double>((to - from) * reps);
+        });
+    zzip_dir_close(dir);
+    return r;
 }
 
-void BM_ZziplibReadAll(benchmark::State& state) {
+// Block times are per member, in microseconds on the counters.
+void BM_ArchiveAgainstZziplib(benchmark::State& state) {
     Fixture& f = fixture();
-    zzip_error_t error = ZZIP_NO_ERROR;
-    ZZIP_DIR* dir = zzip_dir_open(f.archive.c_str(), &error);
+    const bool large = state.range(0) != 0;
     for (auto _ : state) {
-        size_t bytes = 0;
-        for (const std::string& name : f.names) {
-            ZZIP_FILE* fp = zzip_file_open(dir, name.c_str(), ZZIP_CASELESS);
-            ZZIP_STAT st{};
-            zzip_file_stat(fp, &st);
-            auto* data = new unsigned char[static_cast<size_t>(st.st_size)];
-            bytes += static_cast<size_t>(zzip_file_read(fp, data, static_cast<zzip_size_t>(st.st_size)));
-            zzip_file_close(fp);
-            delete[] data;
-        }
-        benchmark::DoNotOptimize(bytes);
+        const benchblocks::Result r = large ? compare(f.large, 10, 1, state) : compare(f.small, 10, 40, state);
+        state.counters["layer_us_per_member"] = r.engineMedian * 1e6;
+        state.counters["zziplib_us_per_member"] = r.peerMedian * 1e6;
+        state.counters["ratio"] = r.ratioMedian;
+        state.counters["ratio_low"] = r.ratioLow;
+        state.counters["ratio_high"] = r.ratioHigh;
     }
-    zzip_dir_close(dir);
 }
+BENCHMARK(BM_ArchiveAgainstZziplib)->ArgName("members_20000")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Both ways member by member, timed apart: the machine's load falls on both alike.
-void BM_InterleavedRatio(benchmark::State& state) {
+// The layer alone, per member, at 100 and 20,000 members in alternating blocks: the ratio is the
+// per-member time at 20,000 against that at 100.
+void BM_LayerPerMemberLargeAgainstSmall(benchmark::State& state) {
     Fixture& f = fixture();
-    zzip_error_t error = ZZIP_NO_ERROR;
-    ZZIP_DIR* dir = zzip_dir_open(f.archive.c_str(), &error);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration layer{}, direct{};
     for (auto _ : state) {
-        for (size_t i = 0; i < f.names.size(); ++i) {
-            auto viaLayer = [&] {
-                uint32_t size = 0;
-                unsigned char* data = file_readFullAndMalloc(f.virtualPaths[i].c_str(), size);
-                benchmark::DoNotOptimize(data);
-                delete[] data;
-            };
-            auto viaZziplib = [&] {
-                ZZIP_FILE* fp = zzip_file_open(dir, f.names[i].c_str(), ZZIP_CASELESS);
-                ZZIP_STAT st{};
-                zzip_file_stat(fp, &st);
-                auto* raw = new unsigned char[static_cast<size_t>(st.st_size)];
-                benchmark::DoNotOptimize(zzip_file_read(fp, raw, static_cast<zzip_size_t>(st.st_size)));
-                zzip_file_close(fp);
-                delete[] raw;
-            };
-            // Which goes first alternates, so neither gains from the other's warm caches.
-            const Clock::time_point t0 = Clock::now();
-            if (i % 2 == 0) viaLayer(); else viaZziplib();
-            const Clock::time_point t1 = Clock::now();
-            if (i % 2 == 0) viaZziplib(); else viaLayer();
-            const Clock::time_point t2 = Clock::now();
-            layer += i % 2 == 0 ? t1 - t0 : t2 - t1;
-            direct += i % 2 == 0 ? t2 - t1 : t1 - t0;
-        }
+        file_clearArchiveCache();
+        readThroughLayer(f.small, 0, 1);
+        readThroughLayer(f.large, 0, 1);
+        int b = 0, sb = 0;
+        const benchblocks::Result r = benchblocks::alternate(
+            10,
+            [&] {
+                const size_t slice = f.large.names.size() / 10;
+                const size_t from = static_cast<size_t>(b++) * slice;
+                const double start = benchblocks::wallSeconds();
+                benchmark::DoNotOptimize(readThroughLayer(f.large, from, from + slice));
+                return (benchblocks::wallSeconds() - start) / static_cast<double>(slice);
+            },
+            [&] {
+                const double start = benchblocks::wallSeconds();
+                (void)sb++;
+                for (int k = 0; k < 20; ++k) {
+                    benchmark::DoNotOptimize(readThroughLayer(f.small, 0, f.small.names.size()));
+                }
+                return (benchblocks::wallSeconds() - start) / static_cast<double>(20 * f.small.names.size());
+            });
+        state.counters["us_per_member_20000"] = r.engineMedian * 1e6;
+        state.counters["us_per_member_100"] = r.peerMedian * 1e6;
+        state.counters["ratio"] = r.ratioMedian;
+        state.counters["ratio_low"] = r.ratioLow;
+        state.counters["ratio_high"] = r.ratioHigh;
     }
-    zzip_dir_close(dir);
-    state.counters["layer_ms"] = std::chrono::duration<double, std::milli>(layer).count() / state.iterations();
-    state.counters["zziplib_ms"] = std::chrono::duration<double, std::milli>(direct).count() / state.iterations();
-    state.counters["ratio"] = std::chrono::duration<double>(layer).count() / std::chrono::duration<double>(direct).count();
 }
+BENCHMARK(BM_LayerPerMemberLargeAgainstSmall)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK(BM_InterleavedRatio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_FileLayerReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ZziplibReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FileLayerReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ZziplibReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

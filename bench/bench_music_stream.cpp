@@ -1,7 +1,7 @@
-// Streaming under load: three looping Ogg Vorbis music streams (44.1 kHz stereo) played for 60 s of
-// audio on OpenAL Soft's real-time mixer without output, while a busy thread runs on every other
-// core. Reports the underruns and the refill thread's CPU time against decoding the same 180 s with
-// libsndfile alone. ZENTHA_BENCH_MUSIC_SECONDS shortens the run.
+// Streaming under load: three looping Ogg Vorbis music streams (44.1 kHz stereo) played on OpenAL
+// Soft's real-time mixer without output, while a busy thread runs on every other core. Reports the
+// underruns and the refill thread's CPU time against libsndfile decoding the same frames alone, in
+// alternating blocks.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <time.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_blocks.h"
 #include "platform/pf_audio.h"
 #include "sound/a_music.h"
 
@@ -84,15 +85,16 @@ double threadCpu() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// libsndfile alone: the same audio decoded in the same pieces, on the calling thread.
-double decodeAloneCpu(const std::vector<uint8_t>& ogg, double seconds) {
+// libsndfile alone: `frames` frames decoded in the refill's pieces (a quarter second), on the
+// calling thread; its CPU seconds.
+double decodeAloneCpu(const std::vector<uint8_t>& ogg, uint64_t frames) {
     MemFile file;
     file.bytes = ogg;
     SF_INFO info{};
     SNDFILE* sf = sf_open_virtual(&g_io, SFM_READ, &info, &file);
     std::vector<int16_t> pcm(static_cast<size_t>(kRate / 4) * 2);
     const double start = threadCpu();
-    sf_count_t left = static_cast<sf_count_t>(seconds * kRate);
+    sf_count_t left = static_cast<sf_count_t>(frames);
     while (left > 0) {
         const sf_count_t n = sf_readf_short(sf, pcm.data(), std::min<sf_count_t>(left, kRate / 4));
         if (n <= 0) {
@@ -107,11 +109,15 @@ double decodeAloneCpu(const std::vector<uint8_t>& ogg, double seconds) {
     return used;
 }
 
+// Blocks of `seconds` of play each (ZENTHA_BENCH_MUSIC_SECONDS, 2 by default), each followed or
+// preceded by libsndfile decoding exactly the frames the refill thread decoded in it. Ratio = refill
+// CPU / decoding CPU per block; median and spread over the blocks.
 void BM_ThreeMusicStreamsUnderLoad(benchmark::State& state) {
-    double seconds = 60.0;
+    double seconds = 2.0;
     if (const char* s = std::getenv("ZENTHA_BENCH_MUSIC_SECONDS")) {
-        seconds = std::max(1.0, std::atof(s));
+        seconds = std::max(0.5, std::atof(s));
     }
+    constexpr int kBlocks = 5;
     setenv("ALSOFT_DRIVERS", "null", 1);
     const std::vector<uint8_t> ogg = makeOgg();
     for (auto _ : state) {
@@ -135,41 +141,36 @@ void BM_ThreeMusicStreamsUnderLoad(benchmark::State& state) {
                 }
             });
         }
-        // A bare thread waking every 10 ms, to tell the system's cost of the wakes themselves.
-        std::atomic<double> bareCpu{0.0};
-        std::thread bare([&stop, &bareCpu] {
-            std::mutex m;
-            std::condition_variable cv;
-            std::unique_lock<std::mutex> lock(m);
-            const double start = threadCpu();
-            while (!stop.load(std::memory_order_relaxed)) {
-                cv.wait_for(lock, std::chrono::milliseconds(10));
-                bareCpu.store(threadCpu() - start, std::memory_order_relaxed);
-            }
-        });
         const uint32_t underrunsBefore = platform::Audio::underruns();
-        const double cpuBefore = platform::Audio::refillCpuSeconds();
         for (auto& t : tracks) {
             t->Play();
         }
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const double refillCpu = platform::Audio::refillCpuSeconds() - cpuBefore;
-        const double wakeCpu = bareCpu.load();
+        uint64_t blockFrames = 0;
+        double refillTotal = 0.0;
+        const benchblocks::Result r = benchblocks::alternate(
+            2 * kBlocks - 1,  // odd, so the median is one block's
+            [&] {
+                const double cpu = platform::Audio::refillCpuSeconds();
+                const uint64_t frames = platform::Audio::refillFrames();
+                std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2));
+                const double used = platform::Audio::refillCpuSeconds() - cpu;
+                blockFrames = platform::Audio::refillFrames() - frames;
+                refillTotal += used;
+                return used;
+            },
+            [&] {
+                // The frames of the block just timed, or of the one before when this side goes first.
+                return decodeAloneCpu(ogg, blockFrames > 0 ? blockFrames : static_cast<uint64_t>(1.5 * seconds * kRate));
+            });
         const uint32_t underruns = platform::Audio::underruns() - underrunsBefore;
         tracks.clear();
-        // Under the same load, so both sides share their cores alike.
-        const double aloneCpu = decodeAloneCpu(ogg, 3.0 * seconds);
         stop = true;
         for (auto& t : load) {
             t.join();
         }
-        bare.join();
         state.counters["underruns"] = underruns;
-        state.counters["refill_cpu_s"] = refillCpu;
-        state.counters["decode_alone_cpu_s"] = aloneCpu;
-        state.counters["ratio"] = aloneCpu > 0 ? refillCpu / aloneCpu : 0.0;
-        state.counters["bare_10ms_waker_cpu_s"] = wakeCpu;
-        state.counters["ratio_without_wakes"] = aloneCpu > 0 ? (refillCpu - wakeCpu) / aloneCpu : 0.0;
+        state.counters["refill_cpu_s"] = refillTotal;
+        benchblocks::report(state, r, "refill_cpu", "decode_alone_cpu");
     }
 }
 BENCHMARK(BM_ThreeMusicStreamsUnderLoad)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -1,5 +1,5 @@
 // Parsing a 1 MB settings file: aOptionsFile::load against inih's ini_parse, both filling the same
-// kind of containers.
+// kind of containers, in alternating blocks.
 
 #include <benchmark/benchmark.h>
 #include <ini.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_blocks.h"
 #include "platform/pf_disk.h"
 #include "util/a_options_file.h"
 #include "util/a_random.h"
@@ -58,32 +59,28 @@ int inihHandler(void* user, const char* section, const char* name, const char* v
     return 1;
 }
 
-void BM_OptionsFileLoad(benchmark::State& state) {
+// One load per block and side, the two sides taking turns.
+void BM_OptionsFileAgainstInih(benchmark::State& state) {
     const std::string& path = fixture().path;
     for (auto _ : state) {
-        aOptionsFile file;
-        file.load(path.c_str());
-        benchmark::DoNotOptimize(file.sections().size());
+        const benchblocks::Result r = benchblocks::alternate(
+            15,
+            benchblocks::timed(1,
+                               [&path] {
+                                   aOptionsFile file;
+                                   file.load(path.c_str());
+                                   benchmark::DoNotOptimize(file.sections().size());
+                               }),
+            benchblocks::timed(1, [&path] {
+                std::vector<aOptionsFile::Section> sections;
+                ini_parse(path.c_str(), inihHandler, &sections);
+                benchmark::DoNotOptimize(sections.size());
+            }));
+        benchblocks::report(state, r, "options_file", "inih");
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(path)));
-}
-
-void BM_InihParse(benchmark::State& state) {
-    const std::string& path = fixture().path;
-    for (auto _ : state) {
-        std::vector<aOptionsFile::Section> sections;
-        if (ini_parse(path.c_str(), inihHandler, &sections) != 0) {
-            state.SkipWithError("ini_parse failed");
-        }
-        benchmark::DoNotOptimize(sections.size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
 }  // namespace
 
-BENCHMARK(BM_OptionsFileLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InihParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsFileAgainstInih)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
 // Finding a file through a virtual path whose case differs from the disk at every level (warm),
-// against stat of the exact real path.
+// against stat of the exact real path, in alternating blocks.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_blocks.h"
 #include "platform/pf_disk.h"
 #include "util/a_file.h"
 #include "util/a_file_server.h"
@@ -37,30 +38,29 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_ExistsOnDiskCaseless(benchmark::State& state) {
-    fixture();
+// Blocks of 20,000 look-ups each, the two sides taking turns.
+void BM_CaselessAgainstStat(benchmark::State& state) {
+    const std::string& real = fixture().real;
     const char* path = "data:gAMEdATA\\lOCATIONS\\rOOMS\\hALL_rOOM\\oBJECTS.INI";
     if (!file_existsOnDisk(path)) {
         state.SkipWithError("not found");
         return;
     }
+    constexpr int kReps = 20000;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(file_existsOnDisk(path));
-    }
-}
-
-void BM_StatExactPath(benchmark::State& state) {
-    const std::string& real = fixture().real;
-    for (auto _ : state) {
-        struct stat st {};
-        benchmark::DoNotOptimize(::stat(real.c_str(), &st));
+        const benchblocks::Result r = benchblocks::alternate(
+            15, benchblocks::timed(kReps, [path] { benchmark::DoNotOptimize(file_existsOnDisk(path)); }),
+            benchblocks::timed(kReps, [&real] {
+                struct stat st {};
+                benchmark::DoNotOptimize(::stat(real.c_str(), &st));
+            }));
+        benchblocks::report(state, r, "caseless", "stat");
+        state.counters["caseless_ns"] = r.engineMedian / kReps * 1e9;
+        state.counters["stat_ns"] = r.peerMedian / kReps * 1e9;
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_ExistsOnDiskCaseless);
-BENCHMARK(BM_StatExactPath);
-BENCHMARK(BM_ExistsOnDiskCaseless);
-BENCHMARK(BM_StatExactPath);
+BENCHMARK(BM_CaselessAgainstStat)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

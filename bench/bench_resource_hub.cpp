@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "a_application.h"
+#include "bench_blocks.h"
 #include "a_resmanager.h"
 #include "gfx/a_advanimmanager.h"
 #include "gfx/a_animmanager.h"
@@ -449,7 +450,8 @@ void BM_Raw(benchmark::State& state) {
 }
 BENCHMARK(BM_Raw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both sides taken turn about, so that both see the same machine state; ratio = hub / raw. The
+// Both sides in alternating blocks (one load each; which goes first changes every block), so that
+// both see the same machine state; ratio = hub / raw per block, median and spread reported. The
 // argument is the number of copies of the set loaded at once (more copies take several steps).
 // over_bound counts the runs whose longest step took longer than the budget plus the slowest file
 // of the raw run beside it; slowest_hub_file_ms is the slowest file as the hub loaded it.
@@ -464,28 +466,33 @@ void BM_HubAgainstRaw(benchmark::State& state) {
     unloadHub(copies);
     loadRaw(copies);
     reportLog();
-    Clock::duration hub{}, raw{}, longestStep{}, slowestFile{}, slowestHubFile{};
+    Clock::duration longestStep{}, slowestFile{}, slowestHubFile{}, lastRawSlowest{}, lastHubStep{};
     int steps = 0;
     int overBound = 0;
+    int blocks = 0;
     for (auto _ : state) {
-        const HubRun h = loadWithHub(copies);
-        state.PauseTiming();
-        unloadHub(copies);
-        state.ResumeTiming();
-        const RawRun r = loadRaw(copies);
-        hub += h.total;
-        raw += r.total;
-        longestStep = std::max(longestStep, h.longestStep);
-        slowestFile = std::max(slowestFile, r.slowestFile);
-        slowestHubFile = std::max(slowestHubFile, h.slowestFile);
-        if (ms(h.longestStep) > CResManager::STEP_BUDGET_MS + ms(r.slowestFile)) ++overBound;
-        steps = std::max(steps, h.steps);
+        const benchblocks::Result r = benchblocks::alternate(
+            9,
+            [&] {
+                const HubRun h = loadWithHub(copies);
+                unloadHub(copies);
+                longestStep = std::max(longestStep, h.longestStep);
+                slowestHubFile = std::max(slowestHubFile, h.slowestFile);
+                steps = std::max(steps, h.steps);
+                lastHubStep = h.longestStep;
+                if (++blocks % 2 == 0 && ms(lastHubStep) > CResManager::STEP_BUDGET_MS + ms(lastRawSlowest)) ++overBound;
+                return std::chrono::duration<double>(h.total).count();
+            },
+            [&] {
+                const RawRun raw = loadRaw(copies);
+                slowestFile = std::max(slowestFile, raw.slowestFile);
+                lastRawSlowest = raw.slowestFile;
+                if (blocks % 2 == 1 && ms(lastHubStep) > CResManager::STEP_BUDGET_MS + ms(lastRawSlowest)) ++overBound;
+                return std::chrono::duration<double>(raw.total).count();
+            });
+        benchblocks::report(state, r, "hub", "raw");
     }
     reportLog();
-    const double n = static_cast<double>(state.iterations());
-    state.counters["hub_ms"] = ms(hub) / n;
-    state.counters["raw_ms"] = ms(raw) / n;
-    state.counters["ratio"] = std::chrono::duration<double>(hub).count() / std::chrono::duration<double>(raw).count();
     state.counters["steps"] = steps;
     state.counters["longest_step_ms"] = ms(longestStep);
     state.counters["slowest_file_ms"] = ms(slowestFile);
@@ -493,7 +500,7 @@ void BM_HubAgainstRaw(benchmark::State& state) {
     state.counters["over_bound"] = overBound;
     state.counters["files"] = static_cast<double>(s.files.size() * static_cast<std::size_t>(copies));
 }
-BENCHMARK(BM_HubAgainstRaw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_HubAgainstRaw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -1,14 +1,18 @@
 // Save and load of an entity tree whose image is just under the 10,000,000-byte limit, through a
-// file; and the checksum + scramble pass over such an image against a memcpy of the same bytes.
+// file; the checksum + scramble pass over such an image against a memcpy of the same bytes; and, in
+// alternating blocks, the load and a whole-file read against doing the same by hand with stdio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_blocks.h"
+#include "util/a_file.h"
 #include "util/a_payload.h"
 #include "util/a_save_load.h"
 #include "util/a_save_load_codec.h"
@@ -266,6 +270,90 @@ void BM_PassesAgainstMemcpy(benchmark::State& state) {
     state.counters["open_vs_memcpy"] = copySeconds / openSeconds;
 }
 BENCHMARK(BM_PassesAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The peer of a load: one fread into a buffer of the file's size, then the unscramble and checksum.
+double readAndOpenByHand(const std::string& path) {
+    const double start = benchblocks::wallSeconds();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::unique_ptr<uint8_t[]> data(new uint8_t[static_cast<size_t>(size)]);
+    const size_t got = std::fread(data.get(), 1, static_cast<size_t>(size), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(save_openImage(data.get(), got));
+    return benchblocks::wallSeconds() - start;
+}
+
+// BeginLoad (the file read whole, unscrambled and checked, its records indexed) and the whole load
+// of the tree, each against reading and unscrambling the same bytes by hand, in alternating blocks.
+void BM_LoadAgainstByHand(benchmark::State& state) {
+    {
+        SaveLoadSystem sls;
+        sls.BeginSave(savePath().c_str(), 4170);
+        sls.SaveEntity(&tree());
+        sls.End();
+    }
+    auto fresh = makeTree();
+    const bool wholeLoad = state.range(0) != 0;
+    for (auto _ : state) {
+        const benchblocks::Result r = benchblocks::alternate(
+            31,
+            [&] {
+                const double start = benchblocks::wallSeconds();
+                SaveLoadSystem sls;
+                bool ok = sls.BeginLoad(savePath().c_str(), 4170);
+                if (wholeLoad) {
+                    ok = ok && sls.LoadEntity(fresh.get());
+                }
+                sls.End();
+                benchmark::DoNotOptimize(ok);
+                return benchblocks::wallSeconds() - start;
+            },
+            [&] { return readAndOpenByHand(savePath()); });
+        benchblocks::report(state, r, wholeLoad ? "load" : "begin_load", "by_hand");
+    }
+}
+BENCHMARK(BM_LoadAgainstByHand)->ArgName("with_entities")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 10 MB disk file read whole by the file layer against one fread into a buffer of its size.
+void BM_WholeFileReadAgainstFread(benchmark::State& state) {
+    const std::string path = (std::filesystem::temp_directory_path() / "zentha_bench_10mb.bin").string();
+    {
+        std::vector<char> bytes(10 * 1000 * 1000);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+        }
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        const benchblocks::Result r = benchblocks::alternate(
+            31,
+            [&] {
+                const double start = benchblocks::wallSeconds();
+                uint32_t size = 0;
+                std::unique_ptr<unsigned char[]> data(file_readFullAndMalloc(path.c_str(), size));
+                benchmark::DoNotOptimize(data.get());
+                return benchblocks::wallSeconds() - start;
+            },
+            [&] {
+                const double start = benchblocks::wallSeconds();
+                std::FILE* f = std::fopen(path.c_str(), "rb");
+                std::fseek(f, 0, SEEK_END);
+                const long size = std::ftell(f);
+                std::fseek(f, 0, SEEK_SET);
+                std::unique_ptr<unsigned char[]> data(new unsigned char[static_cast<size_t>(size)]);
+                benchmark::DoNotOptimize(std::fread(data.get(), 1, static_cast<size_t>(size), f));
+                std::fclose(f);
+                return benchblocks::wallSeconds() - start;
+            });
+        benchblocks::report(state, r, "layer", "fread");
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_WholeFileReadAgainstFread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

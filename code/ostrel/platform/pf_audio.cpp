@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <pthread.h>
 #include <sndfile.h>
 #include <time.h>
 
@@ -94,6 +95,9 @@ constexpr int kMaxChannels = 64;
 constexpr int kSlotBits = 6;
 constexpr uint32_t kGenerationMask = (1u << 24) - 1;
 constexpr int kStreamBuffers = 4;
+// A stream queues about a second in its four buffers; a refill pass this often refills a played
+// buffer while more than half a second is still queued. (Each pass costs a wake, so not more often.)
+constexpr int kRefillPeriodMs = 100;
 
 }  // namespace
 
@@ -114,9 +118,16 @@ struct AudioStream {
     ALenum format = AL_FORMAT_STEREO16;
     ALuint buffers[kStreamBuffers] = {};
     int framesPerBuffer = 0;
-    std::vector<int16_t> pcm;  // one buffer's worth, made at open
+    std::vector<int16_t> pcm;  // every buffer's worth, made at open: decoded here, then handed over
     int32_t channel = -1;
     bool drained = false;  // a stream that does not loop has run out and its source stopped
+    bool ended = false;    // ... and has nothing more to decode
+    // Buffers that no source holds: taken by whoever decodes, given back when handed over.
+    ALuint freeBuffers[kStreamBuffers] = {};
+    int freeCount = 0;
+    // A thread decodes the stream outside the layer's lock; only that thread touches the decoder.
+    bool decoding = false;
+    uint32_t serial = 0;  // moves on with every play and stop: a decode for an earlier one is dropped
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -172,13 +183,16 @@ struct Layer {
     std::vector<AudioStream*> streams;
     std::thread refillThread;
     std::condition_variable refillWake;
+    std::condition_variable decodeDone;  // a stream's decoding ended
     bool refillStop = false;
     std::atomic<uint32_t> underruns{0};
     std::atomic<double> refillCpu{0.0};
+    std::atomic<uint64_t> refillFrames{0};
 };
 
 Layer g_layer;
 AudioOutput g_configOutput = AudioOutput::Device;
+std::atomic<void (*)()> g_refillHook{nullptr};
 std::string g_configDevice;
 
 bool usesAl() {
@@ -355,14 +369,14 @@ void setupSource(Slot& slot) {
     applyPan(slot);
 }
 
-// Decodes up to one buffer of the stream, wrapping at its end when it loops.
-int decodeStream(AudioStream& stream) {
+// Decodes up to one buffer of the stream into `out`, wrapping at its end when it loops. Called by the
+// thread that owns the stream's decoding, without the layer's lock.
+int decodeStream(AudioStream& stream, int16_t* out) {
     const int channels = stream.info.channels;
     int got = 0;
     bool rewound = false;
     while (got < stream.framesPerBuffer) {
-        const sf_count_t n =
-            sf_readf_short(stream.file, stream.pcm.data() + static_cast<size_t>(got) * channels, stream.framesPerBuffer - got);
+        const sf_count_t n = sf_readf_short(stream.file, out + static_cast<size_t>(got) * channels, stream.framesPerBuffer - got);
         if (n > 0) {
             got += static_cast<int>(n);
             rewound = false;
@@ -376,51 +390,126 @@ int decodeStream(AudioStream& stream) {
     return got;
 }
 
-bool queueStreamBuffer(Slot& slot, ALuint buffer) {
-    AudioStream& stream = *slot.stream;
-    const int frames = decodeStream(stream);
-    if (frames <= 0) {
+// Work for one stream decoded outside the lock: the buffers taken from its free list and the frames
+// decoded for each.
+struct DecodeJob {
+    AudioStream* stream = nullptr;
+    int32_t channel = -1;
+    uint32_t serial = 0;
+    bool rewind = false;
+    int count = 0;
+    ALuint buffers[kStreamBuffers] = {};
+    int frames[kStreamBuffers] = {};
+};
+
+// Under the lock: takes every free buffer of the stream for a decode, marking it as decoding.
+bool takeDecodeJob(AudioStream& stream, DecodeJob& job) {
+    if (stream.decoding || stream.ended || stream.freeCount == 0) {
         return false;
     }
-    alBufferData(buffer, stream.format, stream.pcm.data(),
-                 static_cast<ALsizei>(frames * stream.info.channels * static_cast<int>(sizeof(int16_t))), stream.info.samplerate);
-    alSourceQueueBuffers(slot.source, 1, &buffer);
+    job.stream = &stream;
+    job.channel = stream.channel;
+    job.serial = stream.serial;
+    job.count = stream.freeCount;
+    for (int i = 0; i < job.count; ++i) {
+        job.buffers[i] = stream.freeBuffers[i];
+    }
+    stream.freeCount = 0;
+    stream.decoding = true;
     return true;
 }
 
-void refillLocked() {
+// Without the lock: decodes one buffer's worth for each taken buffer, into the stream's own memory.
+void runDecodeJob(DecodeJob& job) {
+    AudioStream& stream = *job.stream;
+    if (job.rewind) {
+        sf_seek(stream.file, 0, SEEK_SET);
+    }
+    const size_t values = static_cast<size_t>(stream.framesPerBuffer) * stream.info.channels;
+    for (int i = 0; i < job.count; ++i) {
+        job.frames[i] = decodeStream(stream, stream.pcm.data() + values * i);
+        if (job.frames[i] <= 0) {
+            for (int k = i; k < job.count; ++k) {
+                job.frames[k] = 0;
+            }
+            break;
+        }
+    }
+}
+
+// Under the lock: queues what was decoded on the stream's source when the stream still plays on the
+// channel it was decoded for, and gives every other buffer back.
+void handOver(DecodeJob& job) {
+    AudioStream& stream = *job.stream;
+    stream.decoding = false;
+    const int32_t channel = job.channel;
+    Slot* slot = slotOf(channel);
+    const bool current = slot != nullptr && slot->stream == &stream && stream.serial == job.serial;
+    const size_t values = static_cast<size_t>(stream.framesPerBuffer) * stream.info.channels;
+    for (int i = 0; i < job.count; ++i) {
+        if (current && job.frames[i] > 0) {
+            alBufferData(job.buffers[i], stream.format, stream.pcm.data() + values * i,
+                         static_cast<ALsizei>(job.frames[i] * stream.info.channels * static_cast<int>(sizeof(int16_t))),
+                         stream.info.samplerate);
+            alSourceQueueBuffers(slot->source, 1, &job.buffers[i]);
+        } else {
+            stream.freeBuffers[stream.freeCount++] = job.buffers[i];
+        }
+    }
+    if (current && job.count > 0 && job.frames[job.count - 1] <= 0) {
+        stream.ended = true;
+    }
+    g_layer.decodeDone.notify_all();
+}
+
+// Under the lock: a stream whose source stopped while it should play is restarted (an underrun), or
+// marked drained when nothing is left to play.
+void checkStreamSource(Slot& slot) {
+    AudioStream& stream = *slot.stream;
+    ALint queued = 0;
+    ALint state = AL_STOPPED;
+    alGetSourcei(slot.source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED && !slot.paused) {
+        if (queued > 0) {
+            alSourcePlay(slot.source);
+            g_layer.underruns.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            stream.drained = stream.ended;
+        }
+    }
+}
+
+// Under the lock: gives the processed buffers of every playing stream back and takes the decode
+// jobs there are. Returns their number.
+int collectRefills(DecodeJob* jobs) {
+    int count = 0;
     if (!usesAl()) {
-        return;
+        return 0;
     }
     for (int i = 0; i < g_layer.maxChannels; ++i) {
         Slot& slot = g_layer.slots[i];
-        if (!slot.used || slot.stream == nullptr || slot.stream->drained) {
+        if (!slot.used || slot.stream == nullptr || slot.stream->drained || slot.stream->decoding ||
+            slot.stream->channel != handleOf(slot)) {
             continue;
         }
+        AudioStream& stream = *slot.stream;
         ALint processed = 0;
         alGetSourcei(slot.source, AL_BUFFERS_PROCESSED, &processed);
-        bool more = true;
-        while (processed-- > 0) {
+        while (processed-- > 0 && stream.freeCount < kStreamBuffers) {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(slot.source, 1, &buffer);
-            if (more && !queueStreamBuffer(slot, buffer)) {
-                more = false;
-            }
+            stream.freeBuffers[stream.freeCount++] = buffer;
         }
-        ALint queued = 0;
-        ALint state = AL_STOPPED;
-        alGetSourcei(slot.source, AL_BUFFERS_QUEUED, &queued);
-        alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED && !slot.paused) {
-            if (queued > 0) {
-                alSourcePlay(slot.source);
-                g_layer.underruns.fetch_add(1, std::memory_order_relaxed);
-            } else {
-                slot.stream->drained = true;
-            }
+        jobs[count] = DecodeJob{};
+        if (takeDecodeJob(stream, jobs[count])) {
+            ++count;
+        } else {
+            checkStreamSource(slot);
         }
     }
     alGetError();
+    return count;
 }
 
 double threadCpuSeconds() {
@@ -438,19 +527,45 @@ bool streamPlaying() {
     return false;
 }
 
-// Every 10 ms while a stream has a channel; asleep until one starts otherwise.
+// Every kRefillPeriodMs while a stream has a channel, and after every loopback render; asleep until
+// one starts otherwise. The lock is let go
+// while the streams decode, so that no other call waits for a refill.
 void refillMain() {
+    pthread_setname_np(pthread_self(), "audio-refill");
     std::unique_lock<std::mutex> lock(g_layer.mutex);
+    DecodeJob jobs[kMaxChannels];
     while (!g_layer.refillStop) {
         if (streamPlaying()) {
-            g_layer.refillWake.wait_for(lock, std::chrono::milliseconds(10));
+            g_layer.refillWake.wait_for(lock, std::chrono::milliseconds(kRefillPeriodMs));
         } else {
             g_layer.refillWake.wait(lock);
         }
         if (g_layer.refillStop) {
             break;
         }
-        refillLocked();
+        const int count = collectRefills(jobs);
+        if (count > 0) {
+            lock.unlock();
+            if (void (*hook)() = g_refillHook.load()) {
+                hook();
+            }
+            uint64_t frames = 0;
+            for (int i = 0; i < count; ++i) {
+                runDecodeJob(jobs[i]);
+                for (int k = 0; k < jobs[i].count; ++k) {
+                    frames += static_cast<uint64_t>(std::max(jobs[i].frames[k], 0));
+                }
+            }
+            g_layer.refillFrames.fetch_add(frames, std::memory_order_relaxed);
+            lock.lock();
+            for (int i = 0; i < count; ++i) {
+                handOver(jobs[i]);
+                if (Slot* slot = slotOf(jobs[i].channel); slot && slot->stream == jobs[i].stream) {
+                    checkStreamSource(*slot);
+                }
+            }
+            alGetError();
+        }
         g_layer.refillCpu.store(threadCpuSeconds(), std::memory_order_relaxed);
     }
 }
@@ -535,6 +650,7 @@ void resetState(AudioOutput output, int rate) {
     g_layer.pausedTotal = 0;
     g_layer.underruns = 0;
     g_layer.refillCpu = 0.0;
+    g_layer.refillFrames = 0;
     for (Slot& slot : g_layer.slots) {
         slot = Slot{};
     }
@@ -930,7 +1046,7 @@ AudioStream* Audio::streamOpen(const void* data, size_t size, bool loop) {
     stream->format = stream->info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     // About one second queued in four buffers.
     stream->framesPerBuffer = std::max(stream->info.samplerate / kStreamBuffers, 256);
-    stream->pcm.resize(static_cast<size_t>(stream->framesPerBuffer) * stream->info.channels);
+    stream->pcm.resize(static_cast<size_t>(stream->framesPerBuffer) * stream->info.channels * kStreamBuffers);
     std::lock_guard<std::mutex> lock(g_layer.mutex);
     if (usesAl()) {
         alGenBuffers(kStreamBuffers, stream->buffers);
@@ -940,10 +1056,12 @@ AudioStream* Audio::streamOpen(const void* data, size_t size, bool loop) {
 }
 
 int32_t Audio::streamPlay(AudioStream* stream) {
-    std::lock_guard<std::mutex> lock(g_layer.mutex);
+    std::unique_lock<std::mutex> lock(g_layer.mutex);
     if (!g_layer.open || stream == nullptr) {
         return -1;
     }
+    // The refill thread may be decoding this very stream; its decoder is free once that ends.
+    g_layer.decodeDone.wait(lock, [stream] { return !stream->decoding; });
     if (Slot* old = slotOf(stream->channel)) {
         releaseSlot(*old);
     }
@@ -952,23 +1070,35 @@ int32_t Audio::streamPlay(AudioStream* stream) {
         return -1;
     }
     slot->stream = stream;
-    stream->channel = handleOf(*slot);
+    const int32_t channel = handleOf(*slot);
+    stream->channel = channel;
     stream->drained = false;
-    sf_seek(stream->file, 0, SEEK_SET);
-    if (usesAl()) {
-        alSourceStop(slot->source);
-        alSourcei(slot->source, AL_BUFFER, 0);
-        alSourceRewind(slot->source);
-        setupSource(*slot);
-        for (ALuint buffer : stream->buffers) {
-            if (!queueStreamBuffer(*slot, buffer)) {
-                break;
-            }
-        }
-        alGetError();
-        g_layer.refillWake.notify_all();
+    stream->ended = false;
+    ++stream->serial;
+    if (!usesAl()) {
+        sf_seek(stream->file, 0, SEEK_SET);
+        return channel;
     }
-    return stream->channel;
+    alSourceStop(slot->source);
+    alSourcei(slot->source, AL_BUFFER, 0);
+    alSourceRewind(slot->source);
+    setupSource(*slot);
+    alGetError();
+    for (int i = 0; i < kStreamBuffers; ++i) {
+        stream->freeBuffers[i] = stream->buffers[i];
+    }
+    stream->freeCount = kStreamBuffers;
+    // The first second is decoded here, without the lock, and queued when it is ready.
+    DecodeJob job;
+    takeDecodeJob(*stream, job);
+    job.rewind = true;
+    lock.unlock();
+    runDecodeJob(job);
+    lock.lock();
+    handOver(job);
+    alGetError();
+    g_layer.refillWake.notify_all();
+    return channel;
 }
 
 void Audio::streamStop(AudioStream* stream) {
@@ -980,13 +1110,15 @@ void Audio::streamStop(AudioStream* stream) {
         releaseSlot(*slot);
     }
     stream->channel = -1;
+    ++stream->serial;
 }
 
 void Audio::streamClose(AudioStream* stream) {
     if (stream == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(g_layer.mutex);
+    std::unique_lock<std::mutex> lock(g_layer.mutex);
+    g_layer.decodeDone.wait(lock, [stream] { return !stream->decoding; });
     if (Slot* slot = slotOf(stream->channel)) {
         releaseSlot(*slot);
     }
@@ -997,6 +1129,10 @@ void Audio::streamClose(AudioStream* stream) {
     std::erase(g_layer.streams, stream);
     sf_close(stream->file);
     delete stream;
+}
+
+void Audio::setRefillHook(void (*hook)()) {
+    g_refillHook.store(hook);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1065,6 +1201,7 @@ bool Audio::renderLoopback(float* out, int frames) {
         return true;
     }
     g_layer.render(g_layer.device, out, frames);
+    g_layer.refillWake.notify_all();  // rendering on demand may play buffers far faster than real time
     return true;
 }
 
@@ -1074,6 +1211,10 @@ uint32_t Audio::underruns() {
 
 double Audio::refillCpuSeconds() {
     return g_layer.refillCpu.load(std::memory_order_relaxed);
+}
+
+uint64_t Audio::refillFrames() {
+    return g_layer.refillFrames.load(std::memory_order_relaxed);
 }
 
 }  // namespace platform

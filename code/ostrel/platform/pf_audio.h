@@ -25,7 +25,9 @@ enum class AudioOutput {
 // does nothing and every query gives 0 or false; -1 is no channel. A channel that was started paused,
 // or paused later, counts as playing. Volume and pan are bytes (pan 0 left, 128 centre, 255 right).
 // All calls may come from any thread; one lock guards the channel table and nothing calls out of the
-// layer while holding it.
+// layer while holding it. Streams decode without it, into their own memory, and hand the sound over
+// under it, so no call waits while a stream decodes (but a stream's own play and close wait for its
+// decoder).
 class Audio {
 public:
     // The output the next init opens; a device name (Device only) picks that device.
@@ -84,8 +86,11 @@ public:
 
     // Streams that ran dry while they should play and were restarted.
     static uint32_t underruns();
-    // CPU seconds the refill thread has used since init.
+    // CPU seconds the refill thread has used since init, and the frames it has decoded.
     static double refillCpuSeconds();
+    static uint64_t refillFrames();
+    // Tests: called on the refill thread each time it is about to decode, without the layer's lock.
+    static void setRefillHook(void (*hook)());
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,34 @@ int64_t DiskFile::seek(int64_t offset, int whence) {
     }
     const int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
     return static_cast<int64_t>(::lseek(m_fd, static_cast<off_t>(offset), w));
+}
+
+DiskMapping::~DiskMapping() {
+    if (m_data != nullptr) {
+        ::munmap(const_cast<uint8_t*>(m_data), static_cast<size_t>(m_size));
+    }
+}
+
+bool DiskMapping::open(const char* path) {
+    if (m_data != nullptr) {
+        return false;
+    }
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);  // the mapping keeps the file
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    m_data = static_cast<const uint8_t*>(mapped);
+    m_size = static_cast<uint64_t>(st.st_size);
+    return true;
 }
 
 namespace {

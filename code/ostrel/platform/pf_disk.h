@@ -65,6 +65,24 @@ private:
     uint64_t m_size = 0;
 };
 
+// A file's bytes mapped read-only into memory; they stay valid while the mapping lives.
+class DiskMapping {
+public:
+    DiskMapping() = default;
+    ~DiskMapping();
+    DiskMapping(const DiskMapping&) = delete;
+    DiskMapping& operator=(const DiskMapping&) = delete;
+
+    // Maps a regular, non-empty file whole.
+    bool open(const char* path);
+    const uint8_t* data() const { return m_data; }
+    uint64_t size() const { return m_size; }
+
+private:
+    const uint8_t* m_data = nullptr;
+    uint64_t m_size = 0;
+};
+
 // Runs the C library's number parsing and printing in the "C" locale for as long as it lives.
 class ClassicLocaleScope {
 public:

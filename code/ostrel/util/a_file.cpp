@@ -1,10 +1,12 @@
 #include "util/a_file.h"
 
-#include <zzip/zzip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,9 +17,9 @@
 #include "util/a_log.h"
 #include "util/a_string_less.h"
 
-static_assert(FILE_MODE_CASELESS == ZZIP_CASELESS, "the caseless mode is zziplib's");
-
 namespace {
+
+void (*g_sizeQueryHook)() = nullptr;
 
 // ---------------------------------------------------------------------------------------------------
 // Finding names on disk without regard to case. Folder listings and resolved names are cached; a
@@ -94,26 +96,32 @@ const std::string* findEntry(const std::string& folder, const std::string& name)
     return nullptr;
 }
 
-// Finds `path` (already translated) on disk. On success `found` holds it as the disk spells it.
-bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskInfo& info) {
-    if (path.empty() || path.size() >= platform::diskPathMax()) {
-        return false;
-    }
-    DiskCache& cache = diskCache();
-    if (const auto it = cache.resolved.find(path); it != cache.resolved.end()) {
-        if (platform::diskStat(it->second.c_str(), info)) {
-            found = it->second;
-            return true;
-        }
-        cache.resolved.erase(it);
-    }
-    // Component by component from the start, through the cached listings.
+// One pass over the components of `path` through the cached listings. `stale` receives the folder of
+// a listing whose entry no longer exists on disk, when that is why the pass failed.
+bool resolveThroughListings(const std::string& path, std::string& found, platform::DiskInfo& info,
+                            std::string& stale) {
+    struct Match {
+        std::string folder;
+        size_t end;  // length of the built path after the entry
+    };
+    Match matches[8];  // the deepest entries taken from listings; a stale one is looked for among them
+    size_t matchCount = 0;
     std::string built;
     size_t pos = 0;
     if (path[0] == '/') {
         built = "/";
         pos = 1;
     }
+    auto findStale = [&] {
+        for (size_t i = matchCount > 8 ? matchCount - 8 : 0; i < matchCount; ++i) {
+            const Match& m = matches[i % 8];
+            platform::DiskInfo entryInfo;
+            if (!platform::diskStat(built.substr(0, m.end).c_str(), entryInfo)) {
+                stale = m.folder;
+                return;
+            }
+        }
+    };
     while (pos < path.size()) {
         size_t end = path.find('/', pos);
         const bool last = end == std::string::npos;
@@ -133,11 +141,18 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
             built += part;
         } else if (const std::string* entry = findEntry(folderKey, part)) {
             built += *entry;
+            matches[matchCount % 8] = Match{folderKey, built.size()};
+            ++matchCount;
         } else if (platform::diskStat((built + part).c_str(), info)) {
             // Made since the listing was read (or the folder cannot be listed): read it again next time.
             built += part;
             forgetFolder(folderKey);
         } else {
+            // Missing, unless the folder it was looked for in has gone itself.
+            platform::DiskInfo folderInfo;
+            if (matchCount > 0 && !platform::diskStat(built.c_str(), folderInfo)) {
+                findStale();
+            }
             return false;
         }
         if (!last) {
@@ -145,11 +160,41 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
         }
     }
     if (!platform::diskStat(built.c_str(), info)) {
+        findStale();
         return false;
     }
     found = built;
-    cache.resolved[path] = built;
     return true;
+}
+
+// Finds `path` (already translated) on disk. On success `found` holds it as the disk spells it.
+// An entry of a cached listing that has gone from the disk (replaced by others, say, with a name
+// of another case) drops that listing, and the look-up starts again.
+bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskInfo& info) {
+    if (path.empty() || path.size() >= platform::diskPathMax()) {
+        return false;
+    }
+    DiskCache& cache = diskCache();
+    if (const auto it = cache.resolved.find(path); it != cache.resolved.end()) {
+        if (platform::diskStat(it->second.c_str(), info)) {
+            found = it->second;
+            return true;
+        }
+        cache.resolved.erase(it);
+    }
+    constexpr int kMaxPasses = 4;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        std::string stale;
+        if (resolveThroughListings(path, found, info, stale)) {
+            cache.resolved[path] = found;
+            return true;
+        }
+        if (stale.empty()) {
+            return false;
+        }
+        forgetFolder(stale);
+    }
+    return false;
 }
 
 // The place to write `real`: an existing file of that name in any case, else the name in its folder
@@ -184,18 +229,153 @@ std::string caselessKey(const std::string& path) {
     return key;
 }
 
+// An open archive: its bytes mapped whole, and an index of its central directory built once when it
+// opens, so that finding a member costs the same however many the archive holds. (zziplib's own
+// look-up scans the directory for every name, and its disk interface checks no member against the
+// archive's bounds, so the directory is read here and members are inflated with zlib directly.)
+struct Archive {
+    struct Entry {
+        std::string name;  // as the directory spells it
+        uint64_t headerOffset = 0;
+        uint64_t csize = 0;
+        uint64_t usize = 0;
+        uint16_t method = 0;
+    };
+
+    platform::DiskMapping mapping;
+    std::vector<Entry> entries;  // directory order
+    // Case-folded name -> its entries in directory order: without regard to case the first wins,
+    // as zziplib's caseless open, which scans the directory in order, always chose.
+    std::unordered_map<std::string, std::vector<uint32_t>> index;
+    std::unordered_set<std::string> folders;  // case-folded folders that hold members, with their '/'
+
+    Archive() = default;
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+    const uint8_t* bytes() const { return mapping.data(); }
+    uint64_t size() const { return mapping.size(); }
+
+    const Entry* find(const std::string& name, bool caseless) const {
+        const auto it = index.find(caselessKey(name));
+        if (it == index.end()) {
+            return nullptr;
+        }
+        for (const uint32_t i : it->second) {
+            if (caseless || entries[i].name == name) {
+                return &entries[i];
+            }
+        }
+        return nullptr;
+    }
+};
+
+uint32_t le16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+
+uint32_t le32(const uint8_t* p) {
+    return le16(p) | le16(p + 2) << 16;
+}
+
+// Reads the central directory into the index. False when the archive has no end record (or no
+// directory where it points).
+bool indexArchive(Archive& archive) {
+    constexpr uint32_t kEndMagic = 0x06054b50;
+    constexpr uint32_t kEntryMagic = 0x02014b50;
+    constexpr uint64_t kEndSize = 22;
+    constexpr uint64_t kEntrySize = 46;
+    const uint8_t* b = archive.bytes();
+    const uint64_t n = archive.size();
+    if (n < kEndSize) {
+        return false;
+    }
+    // The end record is the last one in the final 64 KiB (its comment may follow it).
+    const uint64_t lowest = n > kEndSize + 0xFFFF ? n - kEndSize - 0xFFFF : 0;
+    uint64_t at = n - kEndSize + 1;
+    while (at-- > lowest) {
+        if (le32(b + at) != kEndMagic) {
+            continue;
+        }
+        uint64_t rootSize = le32(b + at + 12);
+        uint64_t rootSeek = le32(b + at + 16);
+        if (rootSize > at) {
+            continue;
+        }
+        if (rootSeek > at - rootSize) {
+            rootSeek = at - rootSize;  // data put in front of the archive: the directory ends at the record
+        }
+        const uint64_t end = rootSeek + rootSize;
+        uint64_t p = rootSeek;
+        while (p + kEntrySize <= end && le32(b + p) == kEntryMagic) {
+            const uint8_t* e = b + p;
+            const uint64_t nameLength = le16(e + 28);
+            const uint64_t tail = nameLength + le16(e + 30) + le16(e + 32);
+            if (p + kEntrySize + nameLength > end) {
+                break;
+            }
+            Archive::Entry entry;
+            const char* name = reinterpret_cast<const char*>(e + kEntrySize);
+            entry.name.assign(name, strnlen(name, nameLength));
+            entry.method = static_cast<uint16_t>(le16(e + 10));
+            entry.csize = le32(e + 20);
+            entry.usize = le32(e + 24);
+            entry.headerOffset = le32(e + 42);
+            const uint32_t number = static_cast<uint32_t>(archive.entries.size());
+            std::string key = caselessKey(entry.name);
+            for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
+                archive.folders.insert(key.substr(0, slash + 1));
+            }
+            archive.index[std::move(key)].push_back(number);
+            archive.entries.push_back(std::move(entry));
+            p += kEntrySize + tail;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Where a member's stored bytes start; false when its local header or its data lies outside the
+// archive, or the header is not one.
+bool memberData(const Archive& archive, const Archive::Entry& entry, const uint8_t*& data) {
+    constexpr uint64_t kHeaderSize = 30;
+    const uint64_t n = archive.size();
+    if (entry.headerOffset > n || n - entry.headerOffset < kHeaderSize) {
+        return false;
+    }
+    const uint8_t* h = archive.bytes() + entry.headerOffset;
+    if (le32(h) != 0x04034b50) {
+        return false;
+    }
+    const uint64_t start = entry.headerOffset + kHeaderSize + le16(h + 26) + le16(h + 28);
+    if (start > n || n - start < entry.csize) {
+        return false;
+    }
+    data = archive.bytes() + start;
+    return true;
+}
+
+// The size an archive member declares is only believed when its stored bytes can hold it: a stored
+// member is exactly as long as its data, and deflate never expands more than 1032 times.
+bool plausibleMemberSize(const Archive::Entry& entry) {
+    constexpr uint64_t kDeflateMaxRatio = 1032;
+    if (entry.method == 0) {
+        return entry.usize == entry.csize;
+    }
+    return entry.usize <= entry.csize * kDeflateMaxRatio + 64;
+}
+
+using ArchivePtr = std::shared_ptr<const Archive>;
+
 struct ArchiveCache {
     // Bases without an archive are only a short cut; names that come from data can make any number
     // of them, so the set starts again when it holds this many.
     static constexpr size_t kMaxMissing = 4096;
 
-    std::unordered_map<std::string, ZZIP_DIR*> open;
+    // Open members hold their archive: it closes when the last of them and the cache let it go.
+    std::unordered_map<std::string, ArchivePtr> open;
     std::unordered_set<std::string> missing;
 
     void clear() {
-        for (auto& [base, dir] : open) {
-            zzip_dir_close(dir);
-        }
         open.clear();
         missing.clear();
     }
@@ -223,13 +403,13 @@ std::string gameFolder() {
     return home;
 }
 
-// The archive standing for the folder `base` (a real path without trailing '/'), opened and cached
-// on first use. Null when there is none.
-ZZIP_DIR* archiveFor(const std::string& base) {
+// The archive standing for the folder `base` (a real path without trailing '/'), opened, indexed and
+// cached on first use. Null when there is none.
+const Archive* archiveFor(const std::string& base) {
     ArchiveCache& cache = archiveCache();
     std::string key = caselessKey(base);
     if (const auto it = cache.open.find(key); it != cache.open.end()) {
-        return it->second;
+        return it->second.get();
     }
     if (cache.missing.count(key) != 0) {
         return nullptr;
@@ -240,14 +420,14 @@ ZZIP_DIR* archiveFor(const std::string& base) {
         if (!resolveOnDisk(base + ext, found, info) || info.isDir) {
             continue;
         }
-        zzip_error_t error = ZZIP_NO_ERROR;
-        ZZIP_DIR* dir = zzip_dir_open(found.c_str(), &error);
-        if (dir == nullptr) {
+        auto archive = std::make_shared<Archive>();
+        if (!archive->mapping.open(found.c_str()) || !indexArchive(*archive)) {
             log_puts(("file_open. Damaged archive: " + found).c_str());
             break;
         }
-        cache.open.emplace(std::move(key), dir);
-        return dir;
+        const Archive* opened = archive.get();
+        cache.open.emplace(std::move(key), std::move(archive));
+        return opened;
     }
     if (cache.missing.size() >= ArchiveCache::kMaxMissing) {
         cache.missing.clear();
@@ -259,7 +439,7 @@ ZZIP_DIR* archiveFor(const std::string& base) {
 // Walks the folders of `real` inside the game folder from the deepest up and returns the first
 // archive standing for one of them; `cut` is the length of its base path. With `wholePath` the path
 // itself may be the folder an archive stands for (cut = its length).
-ZZIP_DIR* findArchive(const std::string& real, size_t& cut, bool wholePath) {
+const Archive* findArchive(const std::string& real, size_t& cut, bool wholePath) {
     const std::string home = gameFolder();
     if (home.size() < 2 || real.size() <= home.size() ||
         !a_equalsNoCase(std::string_view(real).substr(0, home.size()), home)) {
@@ -267,7 +447,7 @@ ZZIP_DIR* findArchive(const std::string& real, size_t& cut, bool wholePath) {
     }
     size_t end = real.size();
     if (wholePath) {
-        if (ZZIP_DIR* dir = archiveFor(real)) {
+        if (const Archive* dir = archiveFor(real)) {
             cut = real.size();
             return dir;
         }
@@ -278,7 +458,7 @@ ZZIP_DIR* findArchive(const std::string& real, size_t& cut, bool wholePath) {
             break;
         }
         if (slash > home.size() && real[slash - 1] != '/') {
-            if (ZZIP_DIR* dir = archiveFor(real.substr(0, slash))) {
+            if (const Archive* dir = archiveFor(real.substr(0, slash))) {
                 cut = slash;
                 return dir;
             }
@@ -286,19 +466,6 @@ ZZIP_DIR* findArchive(const std::string& real, size_t& cut, bool wholePath) {
         end = slash;
     }
     return nullptr;
-}
-
-// The size an archive member declares is only believed when its stored bytes can hold it: a stored
-// member is exactly as long as its data, and deflate never expands more than 1032 times.
-bool plausibleMemberSize(const ZZIP_STAT& st) {
-    constexpr int64_t kDeflateMaxRatio = 1032;
-    if (st.d_csize < 0) {
-        return false;
-    }
-    if (st.d_compr == 0) {
-        return st.st_size == st.d_csize;
-    }
-    return static_cast<int64_t>(st.st_size) <= static_cast<int64_t>(st.d_csize) * kDeflateMaxRatio + 64;
 }
 
 }  // namespace
@@ -310,40 +477,112 @@ struct aFile::Impl {
     platform::DiskFile file;
 };
 
-aFile::aFile(Impl* disk, void* member, uint64_t size) : m_disk(disk), m_member(member), m_size(size) {}
+// A member read straight from its archive's bytes: stored data is copied, deflated data inflated
+// with zlib. It holds its archive open.
+struct aFile::Member {
+    ArchivePtr archive;
+    const uint8_t* data = nullptr;
+    uint64_t csize = 0;
+    uint64_t usize = 0;
+    bool deflated = false;
+    uint64_t pos = 0;  // in the member's own bytes
+    z_stream z{};
+    bool zReady = false;
+    bool zEnded = false;
+
+    Member() = default;
+    Member(const Member&) = delete;
+    Member& operator=(const Member&) = delete;
+    ~Member() {
+        if (zReady) {
+            inflateEnd(&z);
+        }
+    }
+
+    void restart() {
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = static_cast<uInt>(csize);
+        zEnded = false;
+        pos = 0;
+    }
+
+    int64_t read(void* out, std::size_t size) {
+        const uint64_t want = std::min<uint64_t>(size, usize - pos);
+        if (!deflated) {
+            std::memcpy(out, data + pos, want);
+            pos += want;
+            return static_cast<int64_t>(want);
+        }
+        if (!zReady) {
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+                return -1;
+            }
+            zReady = true;
+            restart();
+        }
+        uint64_t got = 0;
+        while (got < want && !zEnded) {
+            const uInt chunk = static_cast<uInt>(std::min<uint64_t>(want - got, UINT_MAX));
+            z.next_out = static_cast<Bytef*>(out) + got;
+            z.avail_out = chunk;
+            const int result = inflate(&z, Z_NO_FLUSH);
+            got += chunk - z.avail_out;
+            if (result == Z_STREAM_END) {
+                zEnded = true;
+            } else if (result == Z_BUF_ERROR) {
+                break;  // the stored bytes ended first
+            } else if (result != Z_OK) {
+                return -1;
+            }
+        }
+        pos += got;
+        return static_cast<int64_t>(got);
+    }
+
+    int64_t seek(int64_t offset, int whence) {
+        const int64_t base = whence == 1 ? static_cast<int64_t>(pos) : whence == 2 ? static_cast<int64_t>(usize) : 0;
+        if ((offset < 0 && -offset > base) || (offset > 0 && offset > static_cast<int64_t>(usize) - base)) {
+            return -1;
+        }
+        const uint64_t target = static_cast<uint64_t>(base + offset);
+        if (!deflated) {
+            pos = target;
+            return static_cast<int64_t>(pos);
+        }
+        if (target < pos && zReady) {
+            inflateReset(&z);
+            restart();
+        }
+        unsigned char skip[4096];
+        while (pos < target) {
+            const int64_t n = read(skip, static_cast<std::size_t>(std::min<uint64_t>(sizeof skip, target - pos)));
+            if (n <= 0) {
+                return -1;
+            }
+        }
+        return static_cast<int64_t>(pos);
+    }
+};
+
+aFile::aFile(Impl* disk, Member* member, uint64_t size) : m_disk(disk), m_member(member), m_size(size) {}
 
 aFile::~aFile() {
     delete m_disk;
-    if (m_member != nullptr) {
-        zzip_file_close(static_cast<ZZIP_FILE*>(m_member));
-    }
+    delete m_member;
 }
 
 int64_t aFile::read(void* buffer, std::size_t size) {
     if (m_disk != nullptr) {
         return m_disk->file.read(buffer, size);
     }
-    std::size_t done = 0;
-    while (done < size) {
-        const zzip_ssize_t n = zzip_file_read(static_cast<ZZIP_FILE*>(m_member), static_cast<char*>(buffer) + done,
-                                              static_cast<zzip_size_t>(size - done));
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return m_member->read(buffer, size);
 }
 
 int64_t aFile::seek(int64_t offset, int whence) {
     if (m_disk != nullptr) {
         return m_disk->file.seek(offset, whence);
     }
-    const int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
-    return static_cast<int64_t>(zzip_seek(static_cast<ZZIP_FILE*>(m_member), static_cast<zzip_off_t>(offset), w));
+    return m_member->seek(offset, whence);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -376,27 +615,66 @@ aFilePtr file_open(const char* realPath, int, int modes) {
         return nullptr;
     }
     size_t cut = 0;
-    ZZIP_DIR* dir = findArchive(real, cut, false);
-    if (dir == nullptr) {
+    const Archive* archive = findArchive(real, cut, false);
+    if (archive == nullptr) {
         return nullptr;
     }
     const std::string member = real.substr(cut + 1);
-    ZZIP_FILE* fp = zzip_file_open(dir, member.c_str(), modes & ZZIP_CASELESS);
-    if (fp == nullptr) {
+    const Archive::Entry* entry = archive->find(member, (modes & FILE_MODE_CASELESS) != 0);
+    if (entry == nullptr || (entry->method != 0 && entry->method != Z_DEFLATED)) {
         return nullptr;
     }
-    ZZIP_STAT st{};
-    if (zzip_file_stat(fp, &st) != 0 || st.st_size < 0) {
-        zzip_file_close(fp);
-        return nullptr;
-    }
-    if (!plausibleMemberSize(st)) {
-        zzip_file_close(fp);
+    const uint8_t* data = nullptr;
+    if (!plausibleMemberSize(*entry) || !memberData(*archive, *entry, data)) {
         log_puts(("file_open. Damaged archive member: " + real).c_str());
         return nullptr;
     }
-    return aFilePtr(new aFile(nullptr, fp, static_cast<uint64_t>(st.st_size)));
+    auto* m = new aFile::Member;
+    m->archive = archiveCache().open.at(caselessKey(real.substr(0, cut)));
+    m->data = data;
+    m->csize = entry->csize;
+    m->usize = entry->usize;
+    m->deflated = entry->method == Z_DEFLATED;
+    return aFilePtr(new aFile(nullptr, m, entry->usize));
 }
+
+namespace {
+
+// Doubles the buffer, keeping its first `done` bytes; false past 4 GiB.
+bool growBuffer(std::unique_ptr<unsigned char[]>& data, uint64_t& capacity, uint64_t done) {
+    constexpr uint64_t kLimit = 0xFFFFFFFFull;
+    if (capacity >= kLimit) {
+        return false;
+    }
+    const uint64_t grown = std::min(kLimit, std::max<uint64_t>(capacity * 2, 4096));
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown]);
+    if (done > 0) {
+        std::memcpy(bigger.get(), data.get(), done);
+    }
+    data = std::move(bigger);
+    capacity = grown;
+    return true;
+}
+
+// Reads on from `done` bytes until the file ends, doubling the buffer as bytes keep arriving. False
+// when a read fails or the file passes 4 GiB.
+bool readToEnd(aFile& file, std::unique_ptr<unsigned char[]>& data, uint64_t& capacity, uint64_t& done) {
+    for (;;) {
+        if (done == capacity && !growBuffer(data, capacity, done)) {
+            return false;
+        }
+        const int64_t n = file.read(data.get() + done, capacity - done);
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        done += static_cast<uint64_t>(n);
+    }
+}
+
+}  // namespace
 
 unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
     size = 0;
@@ -406,38 +684,73 @@ unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
         return nullptr;
     }
     const uint64_t length = file->size();
-    if (length == 0) {
-        return nullptr;
-    }
     if (length > 0xFFFFFFFFull) {
         log_printf("file_readFullAndMalloc. File too large: %s", path);
         return nullptr;
     }
-    // The buffer grows with the bytes that really arrive, so a size that lies (a damaged archive
-    // member) costs no more memory than the data behind it.
-    constexpr uint64_t kFirstChunk = 1 << 20;
-    uint64_t capacity = std::min(length, kFirstChunk);
-    std::unique_ptr<unsigned char[]> data(new unsigned char[capacity]);
-    uint64_t done = 0;
-    while (done < length) {
-        if (done == capacity) {
-            const uint64_t grown = std::min(length, capacity * 2);
-            std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown]);
-            std::memcpy(bigger.get(), data.get(), done);
-            data = std::move(bigger);
-            capacity = grown;
-        }
-        const int64_t n = file->read(data.get() + done, capacity - done);
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<uint64_t>(n);
+    if (g_sizeQueryHook != nullptr) {
+        g_sizeQueryHook();
     }
-    if (done != length) {
-        log_printf("file_readFullAndMalloc. Error read file: %s", path);
+    std::unique_ptr<unsigned char[]> data;
+    uint64_t capacity = 0;
+    uint64_t done = 0;
+    if (!file->isArchiveMember()) {
+        // A disk file is read into a buffer of the size it had when opened; it may have changed
+        // since, so what arrives counts: fewer bytes, or more read on until the end.
+        capacity = length;
+        if (capacity > 0) {
+            data.reset(new unsigned char[capacity]);
+        }
+        bool ok = true;
+        while (done < capacity) {
+            const int64_t n = file->read(data.get() + done, capacity - done);
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            done += static_cast<uint64_t>(n);
+        }
+        if (ok && done == capacity) {
+            unsigned char probe = 0;
+            const int64_t more = file->read(&probe, 1);
+            if (more < 0) {
+                ok = false;
+            } else if (more == 1) {
+                ok = growBuffer(data, capacity, done);
+                if (ok) {
+                    data[done++] = probe;
+                    ok = readToEnd(*file, data, capacity, done);
+                }
+            }
+        }
+        if (!ok) {
+            log_printf("file_readFullAndMalloc. Error read file: %s", path);
+            return nullptr;
+        }
+    } else {
+        // An archive member's declared size was found plausible at open (its stored bytes can hold
+        // it) and a member never gives more; one that gives less is damaged.
+        if (length == 0) {
+            return nullptr;
+        }
+        capacity = length;
+        data.reset(new unsigned char[capacity]);
+        while (done < length) {
+            const int64_t n = file->read(data.get() + done, capacity - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<uint64_t>(n);
+        }
+        if (done != length) {
+            log_printf("file_readFullAndMalloc. Error read file: %s", path);
+            return nullptr;
+        }
+    }
+    if (done == 0) {
         return nullptr;
     }
-    size = static_cast<uint32_t>(length);
+    size = static_cast<uint32_t>(done);
     return data.release();
 }
 
@@ -479,25 +792,14 @@ bool file_dirExists(const char* path) {
         real.pop_back();
     }
     size_t cut = 0;
-    ZZIP_DIR* dir = findArchive(real, cut, true);
-    if (dir == nullptr) {
+    const Archive* archive = findArchive(real, cut, true);
+    if (archive == nullptr) {
         return false;
     }
     if (cut >= real.size()) {
         return true;  // the archive stands for this very folder
     }
-    const std::string folder = real.substr(cut + 1) + "/";
-    bool found = false;
-    zzip_rewinddir(dir);
-    while (const ZZIP_DIRENT* entry = zzip_readdir(dir)) {
-        const std::string_view name(entry->d_name != nullptr ? entry->d_name : "");
-        if (name.size() >= folder.size() && a_equalsNoCase(name.substr(0, folder.size()), folder)) {
-            found = true;
-            break;
-        }
-    }
-    zzip_rewinddir(dir);
-    return found;
+    return archive->folders.count(caselessKey(real.substr(cut + 1) + "/")) != 0;
 }
 
 bool file_writeFull(const char* path, const void* data, uint32_t size) {
@@ -567,6 +869,10 @@ bool file_isSafeDataPath(const char* path) {
         log_puts((std::string("file_isSafeDataPath. Path leaves the game folders, ignored: ") + (path ? path : "")).c_str());
     }
     return safe;
+}
+
+void file_setSizeQueryHook(void (*hook)()) {
+    g_sizeQueryHook = hook;
 }
 
 void file_clearArchiveCache() {

@@ -28,13 +28,15 @@ public:
     uint64_t size() const { return m_size; }
     bool isArchiveMember() const { return m_member != nullptr; }
 
-private:
     struct Impl;
-    explicit aFile(Impl* disk, void* member, uint64_t size);
+    struct Member;
+
+private:
+    explicit aFile(Impl* disk, Member* member, uint64_t size);
     friend std::unique_ptr<aFile> file_open(const char*, int, int);
 
     Impl* m_disk = nullptr;
-    void* m_member = nullptr;  // ZZIP_FILE
+    Member* m_member = nullptr;
     uint64_t m_size = 0;
 };
 using aFilePtr = std::unique_ptr<aFile>;
@@ -82,6 +84,8 @@ void file_noteDiskChange(const std::string& realPath);
 void file_clearArchiveCache();
 // Drops every cached folder listing and resolved name (tests; changes made outside the layer).
 void file_forgetDiskCache();
+// Tests: called by file_readFullAndMalloc between a disk file's size query and its read (null: none).
+void file_setSizeQueryHook(void (*hook)());
 
 // A whole file in memory.
 class aFileBuffer {

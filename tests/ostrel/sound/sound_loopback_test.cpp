@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -157,4 +160,66 @@ TEST_F(LoopbackTest, LoopingStreamRendersTheFileRepeatedWithoutAGap) {
     EXPECT_LT(worst, 1e-3f);
     EXPECT_EQ(Audio::underruns(), underrunsBefore);
     music.reset();
+}
+
+// While the refill thread decodes (held here by the test hook), the calls of the main thread go on.
+TEST_F(LoopbackTest, SoundCallsDoNotWaitWhileAStreamRefills) {
+    const std::vector<uint8_t> ogg = soundtest::oggTone(3.0);
+    auto music = std::make_unique<aMusic>(ogg.data(), ogg.size(), "tone.ogg", 1.0f);
+    ASSERT_TRUE(music->IsValid());
+    music->Play();
+
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool held = false;
+        bool open = false;
+    };
+    static Gate* gate = nullptr;
+    Gate local;
+    gate = &local;
+    Audio::setRefillHook([] {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->held = true;
+        gate->cv.notify_all();
+        gate->cv.wait(lock, [] { return gate->open; });
+    });
+    renderLeft(12000);  // more than one buffer played: the next pass refills it
+    bool held = false;
+    {
+        std::unique_lock<std::mutex> lock(local.mutex);
+        held = local.cv.wait_for(lock, std::chrono::seconds(5), [&local] { return local.held; });
+    }
+    std::future<int> calls;
+    bool prompt = false;
+    if (held) {
+        calls = std::async(std::launch::async, [this, &music] {
+            sound->play(false);
+            Audio::setVolume(sound->getChannel(), 100);
+            music->SetVolume(0.5f);
+            renderLeft(256);
+            return Audio::channelsPlaying();
+        });
+        prompt = calls.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    }
+    {
+        std::lock_guard<std::mutex> lock(local.mutex);
+        local.open = true;
+    }
+    local.cv.notify_all();
+    Audio::setRefillHook(nullptr);
+    ASSERT_TRUE(held) << "the refill thread never decoded";
+    EXPECT_TRUE(prompt) << "a main-thread call waited for the refill";
+    EXPECT_EQ(calls.get(), 2);
+
+    // The refill goes on once the decoder is let go: a second of sound plays without a gap.
+    const uint32_t underrunsBefore = Audio::underruns();
+    for (int piece = 0; piece < 5; ++piece) {
+        renderLeft(8820);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(Audio::underruns(), underrunsBefore);
+    EXPECT_TRUE(Audio::isPlaying(music->GetChannel()));
+    music.reset();
+    gate = nullptr;
 }

@@ -123,6 +123,58 @@ TEST_F(RootsTest, WritesAreSeenAfterAFailedLookUp) {
     EXPECT_NE(m_log.find("aFileServer::deleteFile(home:data/new.txt) failed!"), std::string::npos);
 }
 
+TEST_F(RootsTest, CaselessMatchReplacedByTheExactNameIsFound) {
+    put("Data/Notes.TXT", "old");
+    EXPECT_EQ(read("home:Data/notes.txt"), "old");  // found through its caseless match, now cached
+    // Others replace it with a file of exactly the asked name; the cache is not told.
+    fs::remove(m_home + "Data/Notes.TXT");
+    std::ofstream(m_home + "Data/notes.txt") << "new";
+    EXPECT_TRUE(file_existsOnDisk("home:Data/notes.txt"));
+    EXPECT_TRUE(file_exists("home:Data/notes.txt"));
+    EXPECT_EQ(read("home:Data/notes.txt"), "new");
+    // The same for a folder on the way.
+    put("Sub/Deep/a.txt", "a");
+    EXPECT_EQ(read("home:sub/deep/a.txt"), "a");
+    fs::rename(m_home + "Sub", m_home + "sub");
+    EXPECT_TRUE(file_exists("home:sub/deep/a.txt"));
+    EXPECT_TRUE(file_existsOnDisk("home:sub/deep/a.txt"));
+}
+
+// A file that changes size between the layer's size query and its read gives the bytes that are
+// there when it is read, however it changed.
+TEST_F(RootsTest, WholeFileReadTakesTheBytesThatArrive) {
+    struct Case {
+        const char* name;
+        size_t before;
+        size_t after;
+    };
+    const Case cases[] = {{"shrinks", 200000, 1000}, {"grows", 1000, 300000}, {"grows a little", 4096, 4097},
+                          {"empties", 5000, 0}};
+    static std::string s_path;
+    static std::string s_replacement;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before(c.before, 'b');
+        std::string after(c.after, 'a');
+        for (size_t i = 0; i < after.size(); i += 997) {
+            after[i] = static_cast<char>('0' + i % 10);
+        }
+        put("Change/file.bin", before);
+        s_path = m_home + "Change/file.bin";
+        s_replacement = after;
+        // Rewrites the same file in place while the layer holds it open.
+        file_setSizeQueryHook([] {
+            std::ofstream(s_path, std::ios::binary | std::ios::trunc) << s_replacement;
+        });
+        uint32_t size = 0;
+        unsigned char* data = file_readFullAndMalloc("home:Change/file.bin", size);
+        file_setSizeQueryHook(nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), data != nullptr ? size : 0), after);
+        EXPECT_EQ(data == nullptr, after.empty());
+        delete[] data;
+    }
+}
+
 TEST_F(RootsTest, DataPathsStayInsideTheGameFolders) {
     struct Case {
         const char* path;
@@ -295,4 +347,76 @@ TEST_F(ArchiveTest, MemberClaimingMoreThanItsDataHoldsIsRefused) {
     EXPECT_EQ(file_getSize("gamedata:Claims/packed.txt"), 0u);
     EXPECT_NE(m_log.find("file_open. Damaged archive member: "), std::string::npos);
     EXPECT_EQ(read("gamedata:Claims/good.txt"), "fine");
+}
+
+// Members are found through the archive's index whatever their case, among many; of names that differ
+// only in case the first in the archive's directory wins, as it always did.
+TEST_F(ArchiveTest, IndexFindsMembersWhateverTheirCase) {
+    std::vector<ziptest::Member> members;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "Dir" + std::to_string(i % 7) + "/Item" + std::to_string(i) + ".Bin";
+        members.push_back({name, "data " + name, i % 3 != 0});
+    }
+    members.push_back({"Twin/Case.txt", "first", true});
+    members.push_back({"twin/case.txt", "second", false});
+    members.push_back({"TWIN/CASE.TXT", "third", true});
+    zip("GameData/Pack.zip", members);
+
+    for (int i = 0; i < 400; i += 37) {
+        const std::string name = "Dir" + std::to_string(i % 7) + "/Item" + std::to_string(i) + ".Bin";
+        std::string upper = "gamedata:PACK/" + name;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        EXPECT_EQ(read(upper.c_str()), "data " + name);
+        EXPECT_TRUE(file_exists(("gamedata:pack/" + name).c_str()));
+    }
+    EXPECT_EQ(read("gamedata:Pack/Dir3/Item400.Bin"), "");
+    EXPECT_TRUE(file_dirExists("gamedata:Pack/dir5"));
+    EXPECT_TRUE(file_dirExists("gamedata:Pack/TWIN/"));
+    EXPECT_FALSE(file_dirExists("gamedata:Pack/Dir9/"));
+
+    for (const char* asked : {"gamedata:Pack/Twin/Case.txt", "gamedata:Pack/twin/case.txt", "gamedata:Pack/TWIN/CASE.TXT",
+                              "gamedata:Pack/tWIN/cASE.txt"}) {
+        EXPECT_EQ(read(asked), "first") << asked;
+    }
+    // Without the caseless mode only the exact name opens.
+    const std::string base = m_home + "GameData/Pack/";
+    aFilePtr exact = file_open((base + "twin/case.txt").c_str(), 0, 0);
+    ASSERT_NE(exact, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(exact->read(text, sizeof text), 6);
+    EXPECT_EQ(std::string(text, 6), "second");
+    EXPECT_EQ(file_open((base + "Twin/CASE.txt").c_str(), 0, 0), nullptr);
+}
+
+// Reads in pieces and seeks work on stored and deflated members alike, and a member stays readable
+// after its archive is dropped from the cache.
+TEST_F(ArchiveTest, MembersSeekAndOutliveTheCache) {
+    std::string body;
+    for (int i = 0; i < 20000; ++i) {
+        body += static_cast<char>('a' + (i * 7 + i / 13) % 26);
+    }
+    zip("GameData/Seek.zip", {{"packed.bin", body, true}, {"stored.bin", body, false}});
+    for (const char* name : {"packed.bin", "stored.bin"}) {
+        SCOPED_TRACE(name);
+        aFilePtr file = file_open((m_home + "GameData/Seek/" + name).c_str());
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->isArchiveMember());
+        file_clearArchiveCache();
+        char piece[100];
+        EXPECT_EQ(file->seek(15000, 0), 15000);
+        EXPECT_EQ(file->read(piece, 100), 100);
+        EXPECT_EQ(std::string(piece, 100), body.substr(15000, 100));
+        EXPECT_EQ(file->seek(-14000, 1), 1100);
+        EXPECT_EQ(file->read(piece, 100), 100);
+        EXPECT_EQ(std::string(piece, 100), body.substr(1100, 100));
+        EXPECT_EQ(file->seek(-30, 2), 19970);
+        EXPECT_EQ(file->read(piece, 100), 30);
+        EXPECT_EQ(std::string(piece, 30), body.substr(19970));
+        EXPECT_EQ(file->seek(-1, 0), -1);
+        EXPECT_EQ(file->seek(0, 0), 0);
+        EXPECT_EQ(file->read(piece, 10), 10);
+        EXPECT_EQ(std::string(piece, 10), body.substr(0, 10));
+    }
 }
