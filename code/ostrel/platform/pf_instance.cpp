@@ -27,6 +27,22 @@ std::string lockName(const std::string& name) {
     return out + ".lock";
 }
 
+// True when pid runs this very program for this user: the pid in a lock file may be a stale one
+// from an earlier run, by now given to any other process, which SIGUSR1 would end.
+bool isRunningCopy(long pid) {
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%ld", pid);
+    struct stat process {};
+    if (stat(path, &process) != 0 || process.st_uid != geteuid()) {
+        return false;
+    }
+    std::snprintf(path, sizeof(path), "/proc/%ld/exe", pid);
+    struct stat theirs {};
+    struct stat ours {};
+    return stat(path, &theirs) == 0 && stat("/proc/self/exe", &ours) == 0 && theirs.st_dev == ours.st_dev &&
+           theirs.st_ino == ours.st_ino;
+}
+
 }  // namespace
 
 bool consumeRaiseRequest() {
@@ -52,7 +68,7 @@ bool InstanceLock::acquire(const std::string& folder, const std::string& name) {
         const ssize_t n = pread(fd, buf, sizeof(buf) - 1, 0);
         close(fd);
         const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
-        if (pid > 0 && pid != static_cast<long>(getpid())) {
+        if (pid > 0 && pid != static_cast<long>(getpid()) && isRunningCopy(pid)) {
             kill(static_cast<pid_t>(pid), SIGUSR1);
         }
         return false;
