@@ -30,10 +30,26 @@ std::string lockName(const std::string& name) {
 // True when pid runs this very program for this user: the pid in a lock file may be a stale one
 // from an earlier run, by now given to any other process, which SIGUSR1 would end.
 bool isRunningCopy(long pid) {
+    // The owner from the status file: the owner of /proc/PID itself reads as root (or the overflow
+    // id) for a process that changed its ids.
     char path[64];
-    std::snprintf(path, sizeof(path), "/proc/%ld", pid);
-    struct stat process {};
-    if (stat(path, &process) != 0 || process.st_uid != geteuid()) {
+    std::snprintf(path, sizeof(path), "/proc/%ld/status", pid);
+    std::FILE* status = std::fopen(path, "re");
+    if (status == nullptr) {
+        return false;
+    }
+    char line[256];
+    bool sameUser = false;
+    while (std::fgets(line, sizeof(line), status) != nullptr) {
+        unsigned real = 0;
+        unsigned effective = 0;
+        if (std::sscanf(line, "Uid: %u %u", &real, &effective) == 2) {
+            sameUser = effective == static_cast<unsigned>(geteuid());
+            break;
+        }
+    }
+    std::fclose(status);
+    if (!sameUser) {
         return false;
     }
     std::snprintf(path, sizeof(path), "/proc/%ld/exe", pid);
