@@ -4,12 +4,14 @@
 //                the log's lock
 //   double-free  heap corruption found by the C library, which aborts holding the heap's lock in a
 //                process with several threads
+//   throw        an exception nobody catches
 // The process must end with the crash signal; exit code 3 means the start failed, 4 no crash came.
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "a_application.h"
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
         std::free(block);
         std::free(block);
         std::free(neighbour);
+    } else if (std::strcmp(argv[1], "throw") == 0) {
+        throw std::runtime_error("the probe's own exception");
     }
     return 4;
 }

@@ -10,7 +10,7 @@ namespace platform {
 // crash while it runs ends the process at once.
 //
 // The crashed code may hold any lock (the heap's, the log's), so the handler may only make
-// async-signal-safe calls (writeCrashReport, writeAll, log_putsFromSignal) until it has armed the
+// async-signal-safe calls (writeCrashReport, writeAll and the log's signal line) until it has armed the
 // crash alarm; after that a hang ends the process when the alarm goes off.
 using CrashHandler = void (*)(int signal);
 

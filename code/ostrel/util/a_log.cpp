@@ -193,7 +193,8 @@ void log_putsFromSignal(const char* text) {
     if (fd < 0 || text == nullptr) {
         return;
     }
-    // Every line is flushed whole, so nothing of the stream's buffer can follow this one later.
+    // Lines are flushed whole and a crash ends the process without flushing the stream, so nothing
+    // of the stream's buffer lands after this line.
     log_formatStamp(g_signalLine, kStampRoom, logClock().GetElapsedSec(), logClock().GetElapsedMs());
     std::size_t length = std::strlen(g_signalLine);
     g_signalLine[length++] = '\t';

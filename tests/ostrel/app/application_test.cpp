@@ -338,10 +338,13 @@ TEST(Application, CrashReportEndsTheProcessWhateverLockTheCrashHolds) {
         const char* how;
         int signal;
         const char* line;  // the report's first line
+        const char* detail;
     };
     const Case cases[] = {
-        {"log-lock", SIGSEGV, "Signal 11: SIGSEGV (invalid memory access)\n"},
-        {"double-free", SIGABRT, "Signal 6: SIGABRT (abort or unhandled exception)\n"},
+        {"log-lock", SIGSEGV, "Signal 11: SIGSEGV (invalid memory access)\n", "Backtrace:\n"},
+        {"double-free", SIGABRT, "Signal 6: SIGABRT (abort or unhandled exception)\n", "Backtrace:\n"},
+        {"throw", SIGABRT, "Signal 6: SIGABRT (abort or unhandled exception)\n",
+         "Backtrace:\nUnhandled exception: the probe's own exception\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -378,7 +381,7 @@ TEST(Application, CrashReportEndsTheProcessWhateverLockTheCrashHolds) {
         const std::string folder = dir.folder() + "data/ZenthaCrash/";
         const std::string report = readFile(folder + "crash.dmp");
         EXPECT_EQ(report.rfind(c.line, 0), 0u) << report;
-        EXPECT_NE(report.find("Backtrace:\n"), std::string::npos);
+        EXPECT_NE(report.find(c.detail), std::string::npos) << report;
         EXPECT_NE(readFile(folder + "ostrel.log").find("\tostrel Engine v1.7 started\n"), std::string::npos);
         EXPECT_NE(readFile(folder + "ostrel.log").find("\t\n\nCritical Error. File \"crash.dmp\" has been saved to\n" +
                                                        folder + "\n\n"),
