@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "a_input_server.h"
@@ -19,6 +20,23 @@ aRect g_desktopWorkArea;
 namespace {
 const char kDashLine[] = "-----------------------------------------------------------------";
 const char kEngineVersion[] = "v1.7";
+
+// What the crash handler writes, made before any crash: in the handler the heap may be locked.
+// Empty until init; a path too long for its buffer leaves the report out (the log line is cut, as
+// every log line is).
+char g_crashDumpPath[4096];
+char g_crashLogLine[A_LOG_MESSAGE_SIZE];
+
+void setCrashText(char* out, std::size_t size, const std::string& text) {
+    out[0] = '\0';
+    if (text.size() < size) {
+        std::memcpy(out, text.c_str(), text.size() + 1);
+    }
+}
+
+void onRootChanged(void* app) {
+    static_cast<aApplication*>(app)->prepareCrashReport();
+}
 }  // namespace
 
 aApplication::aApplication() {
@@ -32,6 +50,8 @@ aApplication::~aApplication() {
     }
     if (g_application == this) {
         g_application = nullptr;
+        g_crashDumpPath[0] = '\0';
+        g_crashLogLine[0] = '\0';
     }
 }
 
@@ -59,6 +79,8 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
     m_savedGamesFolder = "userprof:Saved Games/" + makerPart + m_name + "/";
     m_sharedDataFolder = "allappdata:" + makerPart + m_name + "/";
     m_screenshotFolder = m_userDataFolder + "ScreenShots/";
+    prepareCrashReport();
+    m_fileServer.setRootListener(&onRootChanged, this);
     for (const std::string* folder : {&m_userDataFolder, &m_sharedDataFolder, &m_savedGamesFolder}) {
         if (!m_fileServer.dirExists(folder->c_str())) {
             m_fileServer.makeDir(folder->c_str());
@@ -361,15 +383,31 @@ bool aApplication::pollLoadingThread() {
     return true;
 }
 
+void aApplication::prepareCrashReport() {
+    if (g_application != this || m_userDataFolder.empty()) {
+        return;
+    }
+    const std::string folder = m_fileServer.manglePath(m_userDataFolder.c_str());
+    setCrashText(g_crashDumpPath, sizeof(g_crashDumpPath), folder + "crash.dmp");
+    const std::string line = "\n\nCritical Error. File \"crash.dmp\" has been saved to\n" + folder + "\n";
+    setCrashText(g_crashLogLine, sizeof(g_crashLogLine), line.substr(0, sizeof(g_crashLogLine) - 1));
+}
+
 void aApplication::crashFilter(int signal) {
+    // The crashed code may hold the heap's lock or the log's: until the alarm is armed only
+    // async-signal-safe calls, on texts made at start-up.
+    if (g_crashLogLine[0] != '\0') {
+        log_putsFromSignal(g_crashLogLine);
+    }
+    if (g_crashDumpPath[0] != '\0') {
+        platform::writeCrashReport(g_crashDumpPath, signal);
+    }
     aApplication* app = g_application;
     if (app == nullptr) {
         return;
     }
-    const std::string folder = app->m_fileServer.manglePath(app->m_userDataFolder.c_str());
-    const std::string message = "\n\nCritical Error. File \"crash.dmp\" has been saved to\n" + folder + "\n";
-    log_puts(message.c_str());
-    platform::writeCrashReport((folder + "crash.dmp").c_str(), signal);
+    // From here on a step may block for ever; the alarm then ends the process as the crash would have.
+    platform::armCrashAlarm(signal, kCrashBoxSeconds);
     app->releaseInput();
     app->showError(A_ERROR_CRASH);
 }

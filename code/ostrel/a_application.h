@@ -66,8 +66,14 @@ public:
     virtual void onActivate() { setPaused(false); }
     virtual void onFullScreenChanged() {}
 
-    // Runs on the crashing thread: logs, writes "crash.dmp", releases input, shows the crash box.
+    // Runs on the crashing thread, inside the signal handler: logs and writes "crash.dmp" with
+    // async-signal-safe calls only, then arms the crash alarm, releases input and shows the crash box.
     static void crashFilter(int signal);
+    // Makes the crash report's path and log line from the user data folder's real path. Init calls
+    // it, and so does every change of a root (the user data folder may have moved).
+    void prepareCrashReport();
+    // How long the crash box may stay up (or a step before it hang) before the process ends anyway.
+    static constexpr unsigned kCrashBoxSeconds = 5;
     void logSystemInfo();
 
     // The text of an error code for the error box.

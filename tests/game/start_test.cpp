@@ -42,7 +42,7 @@ protected:
 
     std::string log;
     TempDir dir;
-    ScopedEnv dataHome{"XDG_DATA_HOME", dir.folder() + "data"};
+    UserFolders folders{dir.folder()};
     TestClock clock;
     cMain game;
 };

@@ -28,15 +28,20 @@ private:
     std::string m_path;
 };
 
-// Sets an environment variable for a scope and puts the old value back.
+// Sets (or, given nullptr, removes) an environment variable for a scope and puts the old value back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
         if (const char* old = std::getenv(name)) {
             m_old = old;
             m_had = true;
         }
-        setenv(name, value.c_str(), 1);
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
     }
     ~ScopedEnv() {
         if (m_had) {
@@ -50,4 +55,24 @@ private:
     std::string m_name;
     std::string m_old;
     bool m_had = false;
+};
+
+// Every XDG folder the program reads, pointed into `base` for a scope: a test that starts the
+// application writes nothing outside its own temporary folder. Data home "data/", config "config/",
+// state "state/", runtime "run/" (the instance lock), system data "share/".
+class UserFolders {
+public:
+    explicit UserFolders(const std::string& base)
+        : m_data("XDG_DATA_HOME", base + "data"),
+          m_config("XDG_CONFIG_HOME", base + "config"),
+          m_state("XDG_STATE_HOME", base + "state"),
+          m_runtime("XDG_RUNTIME_DIR", base + "run"),
+          m_dataDirs("XDG_DATA_DIRS", base + "share") {}
+
+private:
+    ScopedEnv m_data;
+    ScopedEnv m_config;
+    ScopedEnv m_state;
+    ScopedEnv m_runtime;
+    ScopedEnv m_dataDirs;
 };

@@ -74,11 +74,9 @@ std::string userDir(const char* name) {
 }
 
 std::string sharedDataFolder() {
-    std::string dirs = env("XDG_DATA_DIRS");
-    if (!dirs.empty()) {
-        return withSlash(dirs.substr(0, dirs.find(':')));
-    }
-    return "/usr/local/share/";
+    // The system's data folders ($XDG_DATA_DIRS) are read-only for a game: what Windows shares
+    // between users stays with the user here.
+    return dataHome() + "Shared/";
 }
 
 std::string runtimeFolder() {

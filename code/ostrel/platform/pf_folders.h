@@ -12,7 +12,8 @@ std::string exeFolder();
 std::string dataHome();
 // A user folder from user-dirs.dirs: "DOCUMENTS", "MUSIC", "VIDEOS", "DESKTOP"; empty when unset.
 std::string userDir(const char* name);
-// The folder shared by all users for application data ($XDG_DATA_DIRS' first entry, else /usr/local/share).
+// The folder Windows shares between all users for application data: here a folder in the user's
+// own data home ("Shared/" under dataHome()), never a system folder.
 std::string sharedDataFolder();
 // $XDG_RUNTIME_DIR when set, else the data home.
 std::string runtimeFolder();

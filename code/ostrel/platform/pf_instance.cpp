@@ -27,6 +27,38 @@ std::string lockName(const std::string& name) {
     return out + ".lock";
 }
 
+// True when pid runs this very program for this user: the pid in a lock file may be a stale one
+// from an earlier run, by now given to any other process, which SIGUSR1 would end.
+bool isRunningCopy(long pid) {
+    // The owner from the status file: the owner of /proc/PID itself reads as root (or the overflow
+    // id) for a process that changed its ids.
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%ld/status", pid);
+    std::FILE* status = std::fopen(path, "re");
+    if (status == nullptr) {
+        return false;
+    }
+    char line[256];
+    bool sameUser = false;
+    while (std::fgets(line, sizeof(line), status) != nullptr) {
+        unsigned real = 0;
+        unsigned effective = 0;
+        if (std::sscanf(line, "Uid: %u %u", &real, &effective) == 2) {
+            sameUser = effective == static_cast<unsigned>(geteuid());
+            break;
+        }
+    }
+    std::fclose(status);
+    if (!sameUser) {
+        return false;
+    }
+    std::snprintf(path, sizeof(path), "/proc/%ld/exe", pid);
+    struct stat theirs {};
+    struct stat ours {};
+    return stat(path, &theirs) == 0 && stat("/proc/self/exe", &ours) == 0 && theirs.st_dev == ours.st_dev &&
+           theirs.st_ino == ours.st_ino;
+}
+
 }  // namespace
 
 bool consumeRaiseRequest() {
@@ -52,7 +84,7 @@ bool InstanceLock::acquire(const std::string& folder, const std::string& name) {
         const ssize_t n = pread(fd, buf, sizeof(buf) - 1, 0);
         close(fd);
         const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
-        if (pid > 0 && pid != static_cast<long>(getpid())) {
+        if (pid > 0 && pid != static_cast<long>(getpid()) && isRunningCopy(pid)) {
             kill(static_cast<pid_t>(pid), SIGUSR1);
         }
         return false;

@@ -5,7 +5,8 @@
 namespace platform {
 
 // One running copy per application name: a lock file held with flock. A start that finds the lock
-// held asks the holder to come to the front. Only the holder ever releases the lock.
+// held asks the holder to come to the front (SIGUSR1 to the pid in the file, only when that pid runs
+// this program for the same user). Only the holder ever releases the lock.
 class InstanceLock {
 public:
     InstanceLock() = default;

@@ -12,6 +12,9 @@ aFileServer* g_fileServer = nullptr;
 
 namespace {
 
+// Stored for the roots that stand for the private temporary folder until it is made.
+const char kPrivateTemp[] = "\x01temp";
+
 std::string withSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') {
         folder.push_back('/');
@@ -25,16 +28,12 @@ aFileServer::aFileServer() {
     m_previous = g_fileServer;
     g_fileServer = this;
     m_roots["home"] = withSlash(getExePath());
-    // A private folder per run: nothing an earlier run (or another user) left is ever read back.
-    m_tempFolder = platform::diskMakePrivateDir(getTempPath() + "ostrel-");
-    if (m_tempFolder.empty()) {
-        log_puts("aFileServer. Cannot create the temporary folder");
-    }
-    const std::string temp = m_tempFolder.empty() ? getTempPath() : m_tempFolder;
-    m_roots["temp"] = temp;
+    // Root "temp" stands for a private folder per run (nothing an earlier run or another user left is
+    // ever read back), made when first needed so that a run that needs none leaves none behind.
+    m_roots["temp"] = kPrivateTemp;
     const std::string data = platform::dataHome();
-    auto special = [this, &temp](const char* name, const std::string& folder) {
-        m_roots[name] = folder.empty() ? temp : withSlash(folder);
+    auto special = [this](const char* name, const std::string& folder) {
+        m_roots[name] = folder.empty() ? std::string(kPrivateTemp) : withSlash(folder);
     };
     special("userappdata", data);
     special("userprof", data);
@@ -46,7 +45,7 @@ aFileServer::aFileServer() {
     special("userprogs", data.empty() ? std::string() : data + "applications/");
     special("allappdata", platform::sharedDataFolder());
     for (const char* twin : {"docs", "music", "video", "start", "progs"}) {
-        special((std::string("all") + twin).c_str(), m_roots[std::string("user") + twin]);
+        m_roots[std::string("all") + twin] = m_roots[std::string("user") + twin];
     }
 }
 
@@ -70,6 +69,36 @@ aFileServer::~aFileServer() {
     }
 }
 
+const std::string& aFileServer::privateTempFolder() const {
+    if (m_tempFolder.empty() && !m_tempTried) {
+        m_tempTried = true;
+        m_tempFolder = platform::diskMakePrivateDir(getTempPath() + "ostrel-");
+        if (m_tempFolder.empty()) {
+            log_puts("aFileServer. Cannot create the temporary folder");
+        }
+    }
+    return m_tempFolder;
+}
+
+std::string aFileServer::rootFolder(const std::string& stored) const {
+    if (stored != kPrivateTemp) {
+        return stored;
+    }
+    const std::string& temp = privateTempFolder();
+    return temp.empty() ? getTempPath() : temp;
+}
+
+void aFileServer::setRootListener(RootListener listener, void* user) {
+    m_rootListener = listener;
+    m_rootListenerUser = user;
+}
+
+void aFileServer::rootsChanged() {
+    if (m_rootListener != nullptr) {
+        m_rootListener(m_rootListenerUser);
+    }
+}
+
 std::string aFileServer::getExePath() {
     return platform::exeFolder();
 }
@@ -80,6 +109,7 @@ std::string aFileServer::getTempPath() {
 
 void aFileServer::setHome(const std::string& folder) {
     m_roots["home"] = withSlash(folder);
+    rootsChanged();
 }
 
 void aFileServer::setAssign(const char* name, const char* value) {
@@ -93,11 +123,12 @@ void aFileServer::setAssign(const char* name, const char* value) {
         return;
     }
     m_roots[n] = manglePath(value);
+    rootsChanged();
 }
 
 std::string aFileServer::getAssign(const char* name) const {
     const auto it = m_roots.find(std::string_view(name != nullptr ? name : ""));
-    return it == m_roots.end() ? std::string() : it->second;
+    return it == m_roots.end() ? std::string() : rootFolder(it->second);
 }
 
 std::string aFileServer::manglePath(const char* path) const {
@@ -112,7 +143,7 @@ std::string aFileServer::manglePath(const char* path) const {
         log_printf("aFileServer::manglePath(%s) not valid!", p.c_str());
         return p;
     }
-    return it->second + p.substr(colon + 1);
+    return rootFolder(it->second) + p.substr(colon + 1);
 }
 
 bool aFileServer::fileExists(const char* path, bool includeArchives) const {
@@ -183,7 +214,7 @@ std::string aFileServer::getRealPath(const char* name) {
         return {};
     }
     std::string copy;
-    if (m_tempFolder.empty()) {
+    if (privateTempFolder().empty()) {
         log_printf("aFileServer::getRealPath(%s). No temporary folder", key.c_str());
     } else {
         copy = m_tempFolder + file_getName(key.c_str());

@@ -37,17 +37,30 @@ public:
     static std::string getExePath();
     // The platform's temporary folder, with its trailing '/'.
     static std::string getTempPath();
-    // The private folder of root "temp" (made once per file server, mode 0700), or empty.
+    // The private folder of root "temp" (mode 0700), or empty while nothing has needed it: it is
+    // made at the first copy or the first use of root "temp" (or a root that falls back to it).
     const std::string& getPrivateTempFolder() const { return m_tempFolder; }
 
     // Tests: read "home:" from another folder.
     void setHome(const std::string& folder);
 
+    // Called after every change of a root (null: none).
+    using RootListener = void (*)(void* user);
+    void setRootListener(RootListener listener, void* user);
+
 private:
+    // The real folder of a stored root: the private temporary folder for the roots that stand for it.
+    std::string rootFolder(const std::string& stored) const;
+    const std::string& privateTempFolder() const;
+    void rootsChanged();
+
     std::map<std::string, std::string, aCaselessLess> m_roots;
     std::map<std::string, std::string, aCaselessLess> m_copies;
-    std::string m_tempFolder;
+    mutable std::string m_tempFolder;
+    mutable bool m_tempTried = false;
     aFileServer* m_previous = nullptr;
+    RootListener m_rootListener = nullptr;
+    void* m_rootListenerUser = nullptr;
 };
 
 extern aFileServer* g_fileServer;

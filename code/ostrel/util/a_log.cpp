@@ -1,12 +1,14 @@
 #include "util/a_log.h"
 
 #include <algorithm>
-#include <cinttypes>
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
 
+#include "platform/pf_crash.h"
 #include "util/a_rect.h"
+#include "util/a_saturate.h"
 #include "util/a_timer.h"
 
 FILE* g_logFile = nullptr;
@@ -28,6 +30,10 @@ char g_line[kStampRoom + A_LOG_MESSAGE_SIZE + 1];
 char* const g_message = g_line + kStampRoom;
 char g_location[300];
 std::string* g_capture = nullptr;
+// The open log's descriptor, for the crash handler's line, and that line's own buffer (the crashed
+// thread may be in the middle of g_line).
+std::atomic<int> g_logFd{-1};
+char g_signalLine[kStampRoom + A_LOG_MESSAGE_SIZE + 1];
 
 // Writes the message already in g_message (length bytes) as one stamped line.
 int writeLine(std::size_t length) {
@@ -82,19 +88,50 @@ bool log_open(const char* realPath) {
         }
     }
     g_logFile = f;
+    g_logFd.store(platform::fileDescriptor(f));
     return true;
 }
 
 void log_close() {
     std::lock_guard lock(g_logMutex);
+    g_logFd.store(-1);
     if (g_logFile != nullptr) {
         std::fclose(g_logFile);
         g_logFile = nullptr;
     }
 }
 
+namespace {
+
+// value in decimal, at least `width` digits (zeros in front), cut at end.
+char* putNumber(char* p, char* end, uint32_t value, int width) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0u);
+    while (n < width) {
+        digits[n++] = '0';
+    }
+    while (n > 0 && p < end) {
+        *p++ = digits[--n];
+    }
+    return p;
+}
+
+char* putChar(char* p, char* end, char c) {
+    if (p < end) *p++ = c;
+    return p;
+}
+
+}  // namespace
+
 void log_formatStamp(char* out, std::size_t size, float seconds, uint32_t ms) {
-    const uint32_t s = seconds > 0.0f ? static_cast<uint32_t>(seconds) : 0u;
+    if (size == 0) {
+        return;
+    }
+    const uint32_t s = a_saturateCast<uint32_t>(seconds);
     const uint32_t hours = s / 3600u;
     const uint32_t minutes = (s % 3600u) / 60u;
     const uint32_t secs = s % 60u;
@@ -102,7 +139,16 @@ void log_formatStamp(char* out, std::size_t size, float seconds, uint32_t ms) {
     int32_t millis = static_cast<int32_t>(ms - s * 1000u);
     if (millis < 0) millis = 0;
     if (millis > 999) millis = 999;
-    std::snprintf(out, size, "%.2" PRIu32 ":%.2" PRIu32 ":%.2" PRIu32 ".%.3" PRIi32, hours, minutes, secs, millis);
+    // "%.2u:%.2u:%.2u.%.3u", written by hand: the crash handler may not call the formatter.
+    char* const end = out + size - 1;
+    char* p = putNumber(out, end, hours, 2);
+    p = putChar(p, end, ':');
+    p = putNumber(p, end, minutes, 2);
+    p = putChar(p, end, ':');
+    p = putNumber(p, end, secs, 2);
+    p = putChar(p, end, '.');
+    p = putNumber(p, end, static_cast<uint32_t>(millis), 3);
+    *p = '\0';
 }
 
 int log_printf(const char* format, ...) {
@@ -140,6 +186,23 @@ void log_raw(const char* text) {
         std::fputs(text, g_logFile);
         std::fflush(g_logFile);
     }
+}
+
+void log_putsFromSignal(const char* text) {
+    const int fd = g_logFd.load();
+    if (fd < 0 || text == nullptr) {
+        return;
+    }
+    // Lines are flushed whole and a crash ends the process without flushing the stream, so nothing
+    // of the stream's buffer lands after this line.
+    log_formatStamp(g_signalLine, kStampRoom, logClock().GetElapsedSec(), logClock().GetElapsedMs());
+    std::size_t length = std::strlen(g_signalLine);
+    g_signalLine[length++] = '\t';
+    for (std::size_t i = 0; text[i] != '\0' && i < A_LOG_MESSAGE_SIZE - 1; ++i) {
+        g_signalLine[length++] = text[i];
+    }
+    g_signalLine[length++] = '\n';
+    platform::writeAll(fd, g_signalLine, length);
 }
 
 const char* log_fileLine(const char* sourcePath, unsigned line) {

@@ -22,11 +22,16 @@ int log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int log_puts(const char* text);
 // Writes text straight to the file, with no stamp (the blank lines before the banner).
 void log_raw(const char* text);
+// The crash handler's line: stamped like log_puts, written straight to the log file's descriptor with
+// no lock, no allocation and no stdio call, so it works inside a signal handler also when the crash
+// came inside a log call. Tests' captures do not see it.
+void log_putsFromSignal(const char* text);
 
 // "(file, line N)" with the part of sourcePath after its last separator; valid until the next call.
 const char* log_fileLine(const char* sourcePath, unsigned line);
 
-// The stamp of a message written after `seconds` (ms = the same time in milliseconds).
+// The stamp of a message written after `seconds` (ms = the same time in milliseconds). Makes no
+// library call, so the crash handler may use it.
 void log_formatStamp(char* out, std::size_t size, float seconds, uint32_t ms);
 
 // Tests: every line written is also appended to *capture (null stops capturing).

@@ -1,6 +1,7 @@
 #include "util/a_timer.h"
 
 #include "platform/pf_time.h"
+#include "util/a_saturate.h"
 
 aTimer::aTimer(bool multimediaMode) : m_multimedia(multimediaMode) {
     Reset();
@@ -27,7 +28,8 @@ uint32_t aTimer::GetElapsedMs() const {
     if (m_multimedia) {
         return platform::tickMs() - m_startTick;
     }
-    return static_cast<uint32_t>(GetElapsedSec() * 1000.0f);
+    // A clock that went back (a test clock put in after the start) reads as the longest time.
+    return a_saturateCast<uint32_t>(GetElapsedSec() * 1000.0f);
 }
 
 void aTimer::Wait(uint32_t milliseconds) const {

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
+
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +24,18 @@
 #include "test_clock.h"
 #include "util/a_log.h"
 
+extern char** environ;
+
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 class ScriptedGraphServer : public aGraphServer {
 public:
@@ -203,10 +222,10 @@ TEST_F(FrameLoopTest, ActivationPausesAndWithoutGraphicsTheRunEnds) {
     EXPECT_FALSE(m_app.isPaused());
 }
 
-// An application with its user folders in a private data home.
+// An application with all its user folders in a private folder.
 struct IsolatedApp {
-    explicit IsolatedApp(const TempDir& dir) : dataHome("XDG_DATA_HOME", dir.folder() + "data") {}
-    ScopedEnv dataHome;
+    explicit IsolatedApp(const TempDir& dir) : folders(dir.folder()) {}
+    UserFolders folders;
     aApplication app;
 };
 
@@ -280,6 +299,95 @@ TEST(Application, CrashLeavesAReportAndALogLine) {
                              "data/ZenthaCrash/\n"),
               std::string::npos)
         << log.str();
+}
+
+}  // namespace
+
+namespace {
+
+// The shared data folder ("allappdata") lives in the user's data home: the start never makes a
+// folder among the system's data folders, named or not.
+TEST(Application, SharedDataStaysInTheUsersDataHome) {
+    for (const bool systemFoldersNamed : {true, false}) {
+        SCOPED_TRACE(systemFoldersNamed);
+        TempDir dir;
+        UserFolders folders(dir.folder());
+        std::optional<ScopedEnv> unnamed;
+        if (!systemFoldersNamed) {
+            unnamed.emplace("XDG_DATA_DIRS", nullptr);
+        }
+        aApplication app;
+        ASSERT_EQ(app.init("ZenthaShared", nullptr, "", "Maker"), 0);
+        const std::string shared = app.getFileServer().manglePath(app.getSharedDataFolder().c_str());
+        app.shutdown();
+        EXPECT_EQ(shared, dir.folder() + "data/Shared/Maker/ZenthaShared/");
+        EXPECT_TRUE(fs::is_directory(shared));
+        std::set<std::string> made;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
+            made.insert(e.path().filename().string());
+        }
+        EXPECT_EQ(made, (std::set<std::string>{"data", "run"}));  // the user folders and the lock
+    }
+}
+
+// A crash ends the process with its signal and leaves "crash.dmp" and the log line, also when the
+// crashed code holds the lock of the log or of the heap. The crashing program is built without the
+// sanitizers, so that the heap is the C library's own.
+TEST(Application, CrashReportEndsTheProcessWhateverLockTheCrashHolds) {
+    struct Case {
+        const char* how;
+        int signal;
+        const char* line;  // the report's first line
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"log-lock", SIGSEGV, "Signal 11: SIGSEGV (invalid memory access)\n", "Backtrace:\n"},
+        {"double-free", SIGABRT, "Signal 6: SIGABRT (abort or unhandled exception)\n", "Backtrace:\n"},
+        {"throw", SIGABRT, "Signal 6: SIGABRT (abort or unhandled exception)\n",
+         "Backtrace:\nUnhandled exception: the probe's own exception\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempDir dir;
+        UserFolders folders(dir.folder());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errors = dir.folder() + "stderr.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char probe[] = ZENTHA_CRASH_PROBE;
+        std::string how = c.how;
+        char* argv[] = {probe, how.data(), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, probe, &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // The report may keep the crash box up for a few seconds; it must not hang.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the crashed process hung";
+            continue;
+        }
+        ASSERT_EQ(ended, child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << readFile(errors);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+
+        const std::string folder = dir.folder() + "data/ZenthaCrash/";
+        const std::string report = readFile(folder + "crash.dmp");
+        EXPECT_EQ(report.rfind(c.line, 0), 0u) << report;
+        EXPECT_NE(report.find(c.detail), std::string::npos) << report;
+        EXPECT_NE(readFile(folder + "ostrel.log").find("\tostrel Engine v1.7 started\n"), std::string::npos);
+        EXPECT_NE(readFile(folder + "ostrel.log").find("\t\n\nCritical Error. File \"crash.dmp\" has been saved to\n" +
+                                                       folder + "\n\n"),
+                  std::string::npos)
+            << readFile(folder + "ostrel.log");
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ class InputServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_replayEnds = 0;
+        app.setProgramFolder(programFolder.folder());  // where a recording left unsaved goes
         fake.cursorX = 100;
         fake.cursorY = 100;
         server = makeServer(fake);
@@ -52,6 +53,7 @@ protected:
     void key(int code, bool down) { fake.next.keys[code] = down ? 0x80 : 0; }
     void button(int n, bool down) { fake.next.buttons[n] = down ? 0x80 : 0; }
 
+    TempDir programFolder;
     TestClock clock;
     InputApp app;
     FakeInputSource fake;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "file_fixture.h"
+#include "temp_dir.h"
 #include "platform/pf_folders.h"
 #include "util/a_file.h"
 #include "util/a_file_server.h"
@@ -213,12 +214,11 @@ TEST_F(RootsTest, CopiesLiveInAPrivateFolderAndGoWithTheServer) {
     put("GameData/Video/intro.ogv", "first");
     put("GameData/Other/intro.ogv", "second");
     m_server->setAssign("gamedata", "home:GameData/");
+    const std::string copy = m_server->getRealPath("gamedata:video/INTRO.ogv");
     const std::string folder = m_server->getPrivateTempFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(m_server->getAssign("temp"), folder);
-
-    const std::string copy = m_server->getRealPath("gamedata:video/INTRO.ogv");
     EXPECT_EQ(copy, folder + "INTRO.ogv");
     EXPECT_EQ(m_server->getRealPath("gamedata:Other/intro.ogv"), m_server->getRealPath("gamedata:Other/intro.ogv"));
     std::ifstream in(copy);
@@ -243,6 +243,31 @@ TEST_F(RootsTest, CopiesLiveInAPrivateFolderAndGoWithTheServer) {
     m_server.reset();
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// A run that copies nothing leaves nothing in the system's temporary folder, also when it ends
+// abnormally: the private folder is made at the first copy (or first use of root "temp").
+TEST_F(RootsTest, ThePrivateTemporaryFolderIsMadeWhenFirstNeeded) {
+    const std::string tmp = m_root + "tmp/";
+    fs::create_directories(tmp);
+    ScopedEnv tmpdir("TMPDIR", tmp);
+    put("GameData/intro.ogv", "movie");
+    auto server = std::make_unique<aFileServer>();
+    server->setHome(m_home);
+    server->setAssign("gamedata", "home:GameData/");
+    EXPECT_EQ(read("gamedata:intro.ogv"), "movie");
+    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_EQ(server->getPrivateTempFolder(), "");
+
+    const std::string copy = server->getRealPath("gamedata:intro.ogv");
+    const std::string folder = server->getPrivateTempFolder();
+    EXPECT_EQ(folder.rfind(tmp + "ostrel-", 0), 0u) << folder;
+    EXPECT_EQ(copy, folder + "intro.ogv");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 1);
+    EXPECT_EQ(server->manglePath("temp:x.txt"), folder + "x.txt");  // the same folder, not a second one
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 1);
+    server.reset();
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // ---------------------------------------------------------------------------------------------------

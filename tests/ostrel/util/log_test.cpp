@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -44,6 +45,9 @@ TEST(LogStamp, HoursMinutesSecondsMillis) {
         {0.0f, 0, "00:00:00.000"},
         {3599.999f, 3599999, "00:59:59.999"},
         {360000.5f, 360000500, "100:00:00.500"},
+        // A clock that went back reads as a huge time: the stamp saturates at 2^32 - 1 seconds.
+        {1e10f, 0xFFFFFFFFu, "1193046:28:15.999"},
+        {std::numeric_limits<float>::quiet_NaN(), 0, "00:00:00.000"},
     };
     for (const Case& c : cases) {
         char out[32];
