@@ -268,6 +268,8 @@ void Memo::RebuildLayout() {
                 if (c == u'\n' || HasWidth(font, c)) kept.push_back(c);
             }
             StoreText(kept);
+            // The recorded edits name positions in the text as it was (say, before a font change).
+            if (m_history) m_history->Clear();
         }
     }
 
