@@ -47,18 +47,22 @@ inline double median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// Counters: the median block time of each side in milliseconds (per `perBlock` units of work when
-// given), and the ratio first / second of each pair of blocks: its median, lowest and highest.
+// Counters: the median block time of each side in milliseconds, or in microseconds per unit of work
+// when a block does perBlock units; and the ratio first / second of each pair of blocks: its median,
+// lowest and highest.
 inline void reportAlternating(benchmark::State& state, const Alternating& r, const std::string& firstName,
-                              const std::string& secondName, double perBlock = 1.0) {
+                              const std::string& secondName, double perBlock = 0.0) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < r.first.size() && i < r.second.size(); ++i) {
         if (r.second[i] > 0.0) {
             ratios.push_back(r.first[i] / r.second[i]);
         }
     }
-    state.counters[firstName + "_ms"] = median(r.first) * 1000.0 / perBlock;
-    state.counters[secondName + "_ms"] = median(r.second) * 1000.0 / perBlock;
+    const bool perUnit = perBlock > 0.0;
+    const double scale = perUnit ? 1e6 / perBlock : 1e3;
+    const std::string unit = perUnit ? "_us" : "_ms";
+    state.counters[firstName + unit] = median(r.first) * scale;
+    state.counters[secondName + unit] = median(r.second) * scale;
     state.counters["ratio"] = median(ratios);
     state.counters["ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());

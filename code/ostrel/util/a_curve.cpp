@@ -1,6 +1,5 @@
 #include "util/a_curve.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,7 +59,8 @@ void subdivide(const Cubic& seg, float t0, float t1, Vec s, Vec e, Out& out, int
     const float dy = e.y - s.y;
     const float len2 = dx * dx + dy * dy;
     const float cross = (m.x - s.x) * dy - (m.y - s.y) * dx;
-    if (depth >= kMaxDepth || (dx == 0.0f && dy == 0.0f) || cross * cross / len2 < 0.25f) {
+    // A chord of no length (or of broken coordinates) ends the halving as well.
+    if (depth >= kMaxDepth || !(len2 > 0.0f) || cross * cross / len2 < 0.25f) {
         out(e);
         return;
     }
