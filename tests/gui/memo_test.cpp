@@ -168,6 +168,19 @@ TEST_F(MemoTest, FontWithoutACharacterDropsTheHistory) {
     EXPECT_EQ(memo->GetHistory()->GetUndoCount(), 1u);
     undo(memo.get());
     EXPECT_EQ(narrow(memo->GetText()), "acd");
+
+    // Undone before the next layout: the last typed character goes, then the font's layout takes out
+    // what it cannot draw, and nothing is left to redo at the old positions.
+    memo->SetFont(font.get());
+    memo->SetText(u"");
+    type(memo.get(), u"abcd");
+    memo->SetFont(&noB);
+    undo(memo.get());
+    EXPECT_EQ(narrow(memo->GetText()), "ac");
+    EXPECT_EQ(memo->GetHistory()->GetUndoCount(), 0u);
+    EXPECT_EQ(memo->GetHistory()->GetRedoCount(), 0u);
+    redo(memo.get());
+    EXPECT_EQ(narrow(memo->GetText()), "ac");
 }
 
 TEST_F(MemoTest, PageDownKeepsTheColumn) {
