@@ -1,5 +1,6 @@
 // Rebuilding an open 100-anchor Bezier curve against a plain loop that evaluates the cubic at as many
-// points as the tessellation holds, into an array allocated beforehand; and following the curve.
+// points as the tessellation holds, into an array allocated beforehand (the two alternate in blocks in
+// BM_AlternatingRatio; the single runs show each side alone); and following the curve.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_alternating.h"
 #include "util/a_curve.h"
 
 // Every allocation is counted, to show that the measured work allocates nothing.
@@ -60,16 +62,17 @@ void BM_CurveRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveRebuild)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainCubicLoop(benchmark::State& state) {
-    const aCurve c = makeCurve();
-    const std::size_t points = c.GetTessellation().size();
-    const std::vector<aTrajectoryPoint>& p = c.GetPoints();
-    const std::size_t segments = (p.size() - 1) / 3;
-    // Exactly as many points as the tessellation, spread evenly over the segments.
-    std::vector<aCurve::Vertex> out(points);
-    for (auto _ : state) {
+// The cubic at as many points as the curve's tessellation, spread evenly over the segments.
+class PlainCubicLoop {
+public:
+    explicit PlainCubicLoop(const aCurve& c) : m_points(c.GetPoints()), m_out(c.GetTessellation().size()) {}
+
+    void run() {
+        const std::vector<aTrajectoryPoint>& p = m_points;
+        const std::size_t points = m_out.size();
+        const std::size_t segments = (p.size() - 1) / 3;
         std::size_t n = 0;
-        out[n++] = aCurve::Vertex{p[0].x, p[0].y};
+        m_out[n++] = aCurve::Vertex{p[0].x, p[0].y};
         for (std::size_t s = 0; s < segments; ++s) {
             const aTrajectoryPoint& a = p[3 * s];
             const aTrajectoryPoint& h1 = p[3 * s + 1];
@@ -83,16 +86,55 @@ void BM_PlainCubicLoop(benchmark::State& state) {
                 const float c1 = 3.0f * t * u * u;
                 const float c2 = 3.0f * t * t * u;
                 const float c3 = t * t * t;
-                out[n++] = aCurve::Vertex{c0 * a.x + c1 * h1.x + c2 * h2.x + c3 * b.x,
-                                          c0 * a.y + c1 * h1.y + c2 * h2.y + c3 * b.y};
+                m_out[n++] = aCurve::Vertex{c0 * a.x + c1 * h1.x + c2 * h2.x + c3 * b.x,
+                                            c0 * a.y + c1 * h1.y + c2 * h2.y + c3 * b.y};
             }
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(m_out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["points"] = static_cast<double>(out.size());
+    std::size_t size() const { return m_out.size(); }
+
+private:
+    std::vector<aTrajectoryPoint> m_points;
+    std::vector<aCurve::Vertex> m_out;
+};
+
+void BM_PlainCubicLoop(benchmark::State& state) {
+    PlainCubicLoop loop(makeCurve());
+    for (auto _ : state) {
+        loop.run();
+    }
+    state.counters["points"] = static_cast<double>(loop.size());
 }
 BENCHMARK(BM_PlainCubicLoop)->Unit(benchmark::kMicrosecond);
+
+// Both sides in 11 alternating blocks each, a block being 500 rebuilds or 500 plain loops; the times
+// are per rebuild.
+void BM_AlternatingRatio(benchmark::State& state) {
+    constexpr int kPerBlock = 500;
+    aCurve c = makeCurve();
+    PlainCubicLoop loop(c);
+    auto rebuild = [&] {
+        for (int i = 0; i < kPerBlock; ++i) {
+            c.Rebuild();
+            benchmark::DoNotOptimize(c.GetTessellation().data());
+        }
+    };
+    auto plain = [&] {
+        for (int i = 0; i < kPerBlock; ++i) {
+            loop.run();
+        }
+    };
+    rebuild();
+    plain();
+    for (auto _ : state) {
+        const bench::Alternating r = bench::runAlternating(11, rebuild, plain);
+        bench::reportAlternating(state, r, "rebuild", "plain", kPerBlock);
+    }
+    state.counters["points"] = static_cast<double>(c.GetTessellation().size());
+}
+BENCHMARK(BM_AlternatingRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Following the whole curve in steps of 3 pixels.
 void BM_CurveUpdate(benchmark::State& state) {

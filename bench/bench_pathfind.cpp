@@ -1,6 +1,7 @@
 // The grid search against a textbook A* on the same 512 x 512 map: same neighbours, corner rule, step
-// costs and heuristic (f = g + unscaled Manhattan distance), with a std::priority_queue, a g array and
-// improved cells opened again.
+// costs and heuristic (f = g + unscaled Manhattan distance), over a plain byte array of the cells,
+// with a std::priority_queue, a g array and improved cells opened again. The two alternate in blocks
+// of all 24 searches (BM_AlternatingRatio); the single runs show each side alone.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_alternating.h"
 #include "util/a_pathfind.h"
 
 // Every allocation is counted, to show that the measured work allocates nothing.
@@ -110,10 +112,11 @@ World& world() {
     return w;
 }
 
-// The textbook search.
+// The textbook search, over its own copy of the cells (row-major bytes, the blocked border included).
 class TextbookAStar {
 public:
-    explicit TextbookAStar(const World& w) : m_world(w), m_g(kSide * kSide) {}
+    explicit TextbookAStar(const World& w)
+        : m_world(w), m_cells(w.map.GetCells(), w.map.GetCells() + kSide * kSide), m_g(kSide * kSide) {}
 
     bool find(const Pair& p) {
         struct Entry {
@@ -123,8 +126,8 @@ public:
         };
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
         std::fill(m_g.begin(), m_g.end(), UINT32_MAX);
-        const aPathfindMap& map = m_world.map;
-        auto wall = [&](int r, int c) { return (map.GetCell(r, c) & 15) == kWall; };
+        const uint8_t* cells = m_cells.data();
+        auto wall = [cells](int r, int c) { return (cells[r * kSide + c] & 15) == kWall; };
         const int start = p.y0 * kSide + p.x0;
         const int goal = p.y1 * kSide + p.x1;
         m_g[static_cast<std::size_t>(start)] = 0;
@@ -150,9 +153,9 @@ public:
                 if (k >= 4 && wall(r, nc) && wall(nr, c)) {
                     continue;
                 }
-                const uint32_t cost = k < 4 ? m_world.straightCost : m_world.diagonalCost;
-                const uint32_t g = e.g + (map.GetCell(nr, nc) & 15u) * cost;
                 const int n = nr * kSide + nc;
+                const uint32_t cost = k < 4 ? m_world.straightCost : m_world.diagonalCost;
+                const uint32_t g = e.g + (cells[n] & 15u) * cost;
                 if (g < m_g[static_cast<std::size_t>(n)]) {
                     m_g[static_cast<std::size_t>(n)] = g;
                     const uint32_t h = static_cast<uint32_t>(std::abs(p.x1 - nc) + std::abs(p.y1 - nr));
@@ -165,6 +168,7 @@ public:
 
 private:
     const World& m_world;
+    std::vector<uint8_t> m_cells;
     std::vector<uint32_t> m_g;
 };
 
@@ -208,6 +212,32 @@ void BM_TextbookAStar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextbookAStar)->Unit(benchmark::kMillisecond);
+
+// Both sides in 11 alternating blocks each, a block being all 24 searches.
+void BM_AlternatingRatio(benchmark::State& state) {
+    World& w = world();
+    aPathfinder finder;
+    finder.Init(&w.map, 8, true, false, 1);
+    aPathfindPath path;
+    TextbookAStar astar(w);
+    auto engine = [&] {
+        for (const Pair& p : w.pairs) {
+            benchmark::DoNotOptimize(finder.FindPath(&path, p.x0, p.y0, p.x1, p.y1, 1, 1 << 30));
+        }
+    };
+    auto textbook = [&] {
+        for (const Pair& p : w.pairs) {
+            benchmark::DoNotOptimize(astar.find(p));
+        }
+    };
+    engine();  // warm both
+    textbook();
+    for (auto _ : state) {
+        const bench::Alternating r = bench::runAlternating(11, engine, textbook);
+        bench::reportAlternating(state, r, "engine", "textbook");
+    }
+}
+BENCHMARK(BM_AlternatingRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

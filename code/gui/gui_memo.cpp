@@ -31,21 +31,24 @@ void History::Undo() {
     if (m_undo.empty()) return;
     std::unique_ptr<HistoryEvent> event = std::move(m_undo.front());
     m_undo.pop_front();
+    const uint32_t clears = m_clears;
     event->Apply();
-    m_redo.push_front(std::move(event));
+    if (clears == m_clears) m_redo.push_front(std::move(event));
 }
 
 void History::Redo() {
     if (m_redo.empty()) return;
     std::unique_ptr<HistoryEvent> event = std::move(m_redo.front());
     m_redo.pop_front();
+    const uint32_t clears = m_clears;
     event->Apply();
-    m_undo.push_front(std::move(event));
+    if (clears == m_clears) m_undo.push_front(std::move(event));
 }
 
 void History::Clear() {
     m_undo.clear();
     m_redo.clear();
+    ++m_clears;
 }
 
 bool HistoryInsertTextEvent::Apply() {
@@ -268,6 +271,8 @@ void Memo::RebuildLayout() {
                 if (c == u'\n' || HasWidth(font, c)) kept.push_back(c);
             }
             StoreText(kept);
+            // The recorded edits name positions in the text as it was (say, before a font change).
+            if (m_history) m_history->Clear();
         }
     }
 

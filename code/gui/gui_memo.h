@@ -40,6 +40,8 @@ public:
     // Takes the event: to the front of the undo list (the oldest beyond the limit goes), and the
     // redo list is emptied.
     void Add(HistoryEvent* event);
+    // An edit whose application empties the history (the memo drops it when its layout takes
+    // characters out) is not kept for the other direction either.
     void Undo();
     void Redo();
     // Both lists emptied.
@@ -51,6 +53,7 @@ private:
     std::deque<std::unique_ptr<HistoryEvent>> m_undo;
     std::deque<std::unique_ptr<HistoryEvent>> m_redo;
     int32_t m_limit = 64;
+    uint32_t m_clears = 0;  // counts Clear calls
 };
 
 // Text inserted into a memo (present) or taken out of it; applying toggles it.

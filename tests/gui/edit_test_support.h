@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gfx/a_font.h"
 #include "gui_clipboard.h"
@@ -25,11 +26,13 @@ public:
 };
 
 // A font whose glyphs are all 10 pixels wide and 20 high, without spacing: printable ASCII, the
-// Cyrillic alphabet with Ё and ё. Nothing else has a glyph.
-inline std::string writeTestFont(const std::string& folder) {
+// Cyrillic alphabet with Ё and ё, less the characters in `missing`. Nothing else has a glyph.
+inline std::string writeTestFont(const std::string& folder, std::u16string_view missing = {},
+                                 const std::string& name = "edit_font.ini") {
     std::string ini = "[General]\nFormat16 = 4444\nFormat32 = 8888\nTexture = glyphs.png\nCharSpacing = 0\n[Charlist]\n";
     char line[64];
     auto add = [&](unsigned code) {
+        if (missing.find(static_cast<char16_t>(code)) != std::u16string_view::npos) return;
         std::snprintf(line, sizeof line, "%X = 0 0 10 20 0 0\n", code);
         ini += line;
     };
@@ -37,7 +40,7 @@ inline std::string writeTestFont(const std::string& folder) {
     for (unsigned c = 0x410; c <= 0x44F; ++c) add(c);
     add(0x401);
     add(0x451);
-    const std::string path = folder + "edit_font.ini";
+    const std::string path = folder + name;
     std::ofstream(path, std::ios::binary) << ini;
     file_forgetDiskCache();
     return path;

@@ -141,6 +141,48 @@ TEST_F(MemoTest, TextFromOutsideDropsTheHistory) {
     EXPECT_EQ(narrow(memo->GetText()), "xyz");
 }
 
+// A font change that removes characters from the text drops the history: its positions no longer fit.
+TEST_F(MemoTest, FontWithoutACharacterDropsTheHistory) {
+    aFont noB(writeTestFont(dir.folder(), u"b", "edit_font_no_b.ini").c_str());
+    auto memo = make(200, 100, 8);
+    type(memo.get(), u"abcd");
+    memo->SetFont(&noB);
+    memo->GetLines();  // the layout of the next frame
+    EXPECT_EQ(narrow(memo->GetText()), "acd");
+    EXPECT_EQ(memo->GetHistory()->GetUndoCount(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        undo(memo.get());
+        EXPECT_EQ(narrow(memo->GetText()), "acd") << i;
+    }
+    type(memo.get(), u"e");
+    undo(memo.get());
+    EXPECT_EQ(narrow(memo->GetText()), "acd");
+
+    // A font that keeps every character keeps the history.
+    memo->SetFont(font.get());
+    memo->GetLines();
+    type(memo.get(), u"x");
+    memo->SetFont(&noB);
+    memo->GetLines();
+    EXPECT_EQ(narrow(memo->GetText()), "acdx");
+    EXPECT_EQ(memo->GetHistory()->GetUndoCount(), 1u);
+    undo(memo.get());
+    EXPECT_EQ(narrow(memo->GetText()), "acd");
+
+    // Undone before the next layout: the last typed character goes, then the font's layout takes out
+    // what it cannot draw, and nothing is left to redo at the old positions.
+    memo->SetFont(font.get());
+    memo->SetText(u"");
+    type(memo.get(), u"abcd");
+    memo->SetFont(&noB);
+    undo(memo.get());
+    EXPECT_EQ(narrow(memo->GetText()), "ac");
+    EXPECT_EQ(memo->GetHistory()->GetUndoCount(), 0u);
+    EXPECT_EQ(memo->GetHistory()->GetRedoCount(), 0u);
+    redo(memo.get());
+    EXPECT_EQ(narrow(memo->GetText()), "ac");
+}
+
 TEST_F(MemoTest, PageDownKeepsTheColumn) {
     auto memo = make(100, 100);
     std::u16string text;

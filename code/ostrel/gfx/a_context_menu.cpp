@@ -215,14 +215,8 @@ void aContextMenu::ShowAsSubmenu(float x, float y, float parentWidth) {
 
 void aContextMenu::Hide() {
     m_visible = false;
-    // The shown flag stays, so that the chosen row can still be found through the active menu.
-    if (m_submenuShown && m_openRow >= 0 && m_openRow < static_cast<int>(m_rows.size())) {
-        if (aContextMenu* sub = m_rows[static_cast<std::size_t>(m_openRow)].submenu) {
-            if (sub != this) {
-                sub->Hide();
-            }
-        }
-    }
+    // No submenu is shown any more: a row of this menu chosen while one was open is this menu's choice.
+    HideOpenSubmenu();
 }
 
 void aContextMenu::HideOpenSubmenu() {
@@ -273,6 +267,9 @@ int aContextMenu::Update(float dt, float mouseX, float mouseY) {
             const int r = sub->Update(dt, mouseX, mouseY);
             if (r == CHOSEN) {
                 Hide();
+                // The choice lies below: the open row keeps leading to it, so that it is found
+                // through the active menu until the menu is hidden or shown again.
+                m_submenuShown = true;
                 return CHOSEN;
             }
             if (r == CLOSED && HitTest(mouseX, mouseY) < 0) {

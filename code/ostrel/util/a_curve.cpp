@@ -1,6 +1,5 @@
 #include "util/a_curve.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,7 +13,8 @@ using a_traj_io::putU32;
 namespace {
 
 // Deepest halving of one interval (at most 1024 points for it): keeps data with enormous or broken
-// coordinates from building millions of points; curves of screen size never come near it.
+// coordinates (where the distance test never passes) from building millions of points; curves of
+// screen size stop long before it.
 constexpr int kMaxDepth = 10;
 
 struct Vec {
@@ -22,84 +22,50 @@ struct Vec {
     float y;
 };
 
-// One cubic piece in power form, c0 + c1 t + c2 t^2 + c3 t^3.
+// One cubic piece: a Bezier segment (anchor, handle, handle, anchor) or the Catmull-Rom piece from
+// the second of four points to the third. Evaluated in the form each is defined in, single precision.
 struct Cubic {
-    Vec c0, c1, c2, c3;
+    Vec p0, p1, p2, p3;
+    bool bezier;
 
-    static Cubic bezier(Vec a, Vec h1, Vec h2, Vec b) {
-        auto axis = [](float pa, float p1, float p2, float pb, float* c) {
-            c[0] = pa;
-            c[1] = 3.0f * (p1 - pa);
-            c[2] = 3.0f * (p2 - 2.0f * p1 + pa);
-            c[3] = pb - 3.0f * p2 + 3.0f * p1 - pa;
-        };
-        float x[4], y[4];
-        axis(a.x, h1.x, h2.x, b.x, x);
-        axis(a.y, h1.y, h2.y, b.y, y);
-        return Cubic{{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}};
-    }
-    // The Catmull-Rom piece from pb to pc.
-    static Cubic spline(Vec pa, Vec pb, Vec pc, Vec pd) {
-        auto axis = [](float a, float b, float c, float d, float* k) {
-            k[0] = b;
-            k[1] = 0.5f * (c - a);
-            k[2] = 0.5f * (2.0f * a - 5.0f * b + 4.0f * c - d);
-            k[3] = 0.5f * (3.0f * b - a - 3.0f * c + d);
-        };
-        float x[4], y[4];
-        axis(pa.x, pb.x, pc.x, pd.x, x);
-        axis(pa.y, pb.y, pc.y, pd.y, y);
-        return Cubic{{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}};
-    }
     Vec at(float t) const {
-        return Vec{c0.x + t * (c1.x + t * (c2.x + t * c3.x)), c0.y + t * (c1.y + t * (c2.y + t * c3.y))};
+        if (bezier) {
+            const float u = 1.0f - t;
+            const float c0 = u * u * u;
+            const float c1 = 3.0f * t * u * u;
+            const float c2 = 3.0f * t * t * u;
+            const float c3 = t * t * t;
+            return Vec{c0 * p0.x + c1 * p1.x + c2 * p2.x + c3 * p3.x, c0 * p0.y + c1 * p1.y + c2 * p2.y + c3 * p3.y};
+        }
+        const float t2 = t * t;
+        const float t3 = t2 * t;
+        auto axis = [&](float a, float b, float c, float d) {
+            return 0.5f * (2.0f * b + (c - a) * t + (2.0f * a - 5.0f * b + 4.0f * c - d) * t2 +
+                           (3.0f * b - a - 3.0f * c + d) * t3);
+        };
+        return Vec{axis(p0.x, p1.x, p2.x, p3.x), axis(p0.y, p1.y, p2.y, p3.y)};
     }
-    // The second derivative, a straight function of t.
-    Vec second(float t) const { return Vec{2.0f * c2.x + 6.0f * c3.x * t, 2.0f * c2.y + 6.0f * c3.y * t}; }
 };
 
-// Emits the points of [t0, t1] up to e (s0 and s1: the second derivatives at t0 and t1), halving the
-// interval until its chord stays within half a pixel of the curve. Looking at the curve's middle
-// alone misses pieces that bend away elsewhere or run past the chord's ends, so the whole piece is
-// bounded: for every t of an interval of length h, the curve's point lies within h^2 / 8 times the
-// largest second derivative of the chord's point at the same t, and for a cubic that largest value
-// lies at an end of the interval.
+// Emits the points of [t0, t1] from s to e, e included: the interval is halved until the curve's
+// point at its middle lies within half a pixel of the chord (or the chord has no length). The middle
+// alone decides, so a piece that crosses its chord in the middle is not halved further; segment
+// indices in saved movements and stop points count the points this rule gives.
 template <typename Out>
-void subdivide(const Cubic& seg, float t0, float t1, Vec e, Vec s0, Vec s1, Out& out) {
-    // The pieces still to do, the next one on top: each ends at t with point p and second derivative s.
-    struct Piece {
-        float t;
-        Vec p;
-        Vec s;
-        float s2;  // |s|^2
-        int depth;
-    };
-    Piece stack[kMaxDepth + 2];
-    int top = 0;
-    stack[0] = Piece{t1, e, s1, s1.x * s1.x + s1.y * s1.y, 0};
-    float s0len2 = s0.x * s0.x + s0.y * s0.y;
-    for (;;) {
-        Piece& piece = stack[top];
-        const float h = piece.t - t0;
-        const float h2 = h * h;
-        // (h^2 / 8) * |B''| < 1/2, squared; a non-finite value ends the halving.
-        if (piece.depth < kMaxDepth && h2 * h2 * std::max(s0len2, piece.s2) >= 16.0f) {
-            const float tm = (t0 + piece.t) * 0.5f;
-            // The second derivative is a straight function of t: its middle value is the mean.
-            const Vec sm{(s0.x + piece.s.x) * 0.5f, (s0.y + piece.s.y) * 0.5f};
-            const int depth = ++piece.depth;
-            stack[++top] = Piece{tm, seg.at(tm), sm, sm.x * sm.x + sm.y * sm.y, depth};
-            continue;
-        }
-        out(piece.p);
-        t0 = piece.t;
-        s0 = piece.s;
-        s0len2 = piece.s2;
-        if (top == 0) {
-            return;
-        }
-        --top;
+void subdivide(const Cubic& seg, float t0, float t1, Vec s, Vec e, Out& out, int depth = 0) {
+    const float tm = (t0 + t1) * 0.5f;
+    const Vec m = seg.at(tm);
+    const float dx = e.x - s.x;
+    const float dy = e.y - s.y;
+    const float len2 = dx * dx + dy * dy;
+    const float cross = (m.x - s.x) * dy - (m.y - s.y) * dx;
+    // A chord of no length (or of broken coordinates) ends the halving as well.
+    if (depth >= kMaxDepth || !(len2 > 0.0f) || cross * cross / len2 < 0.25f) {
+        out(e);
+        return;
     }
+    subdivide(seg, t0, tm, s, m, out, depth + 1);
+    subdivide(seg, tm, t1, m, e, out, depth + 1);
 }
 
 Vec toVec(const aTrajectoryPoint& p) { return Vec{p.x, p.y}; }
@@ -241,16 +207,15 @@ void aCurve::BuildBezier() {
     auto out = [this](Vec v) { Emit(v.x, v.y); };
     Emit(m_points[0].x, m_points[0].y);
     for (std::size_t a = 0; a + 3 < total; a += 3) {
-        const Vec end = point(a + 3);
-        const Cubic seg = Cubic::bezier(point(a), point(a + 1), point(a + 2), end);
-        Vec prevSecond = seg.second(0.0f);
+        const Cubic seg{point(a), point(a + 1), point(a + 2), point(a + 3), true};
+        // The quarter points always, then each quarter as far as it needs.
+        Vec from = seg.p0;
         for (int q = 1; q <= 4; ++q) {
             const float t0 = static_cast<float>(q - 1) * 0.25f;
             const float t1 = static_cast<float>(q) * 0.25f;
-            const Vec next = q == 4 ? end : seg.at(t1);
-            const Vec nextSecond = seg.second(t1);
-            subdivide(seg, t0, t1, next, prevSecond, nextSecond, out);
-            prevSecond = nextSecond;
+            const Vec to = q == 4 ? seg.p3 : seg.at(t1);
+            subdivide(seg, t0, t1, from, to, out);
+            from = to;
         }
         EndSegment();
     }
@@ -273,14 +238,10 @@ void aCurve::BuildSpline() {
     auto out = [this](Vec v) { Emit(v.x, v.y); };
     Emit(m_points[0].x, m_points[0].y);
     for (int w = 0; w + 3 < extended; ++w) {
-        const Vec to = point(w + 2);
-        const Cubic seg = Cubic::spline(point(w), point(w + 1), to, point(w + 3));
+        const Cubic seg{point(w), point(w + 1), point(w + 2), point(w + 3), false};
         const Vec mid = seg.at(0.5f);
-        const Vec s0 = seg.second(0.0f);
-        const Vec sm = seg.second(0.5f);
-        const Vec s1 = seg.second(1.0f);
-        subdivide(seg, 0.0f, 0.5f, mid, s0, sm, out);
-        subdivide(seg, 0.5f, 1.0f, to, sm, s1, out);
+        subdivide(seg, 0.0f, 0.5f, seg.p1, mid, out);
+        subdivide(seg, 0.5f, 1.0f, mid, seg.p2, out);
         EndSegment();
     }
 }

@@ -6,8 +6,9 @@
 
 #include "util/a_trajectory.h"
 
-// A trajectory with a tessellated copy of itself (straight segments no farther than half a pixel from
-// the exact path) and a point that moves along it at a given distance per step.
+// A trajectory with a tessellated copy of itself (straight segments, each interval halved until the
+// curve's middle lies within half a pixel of its chord) and a point that moves along it at a given
+// distance per step.
 class aCurve : public aTrajectory {
 public:
     struct Vertex {

@@ -530,17 +530,17 @@ aPathfinder::HeapEntry aPathfinder::Pop() {
     // The slot after the last entry holds the largest f, so a lone left child needs no test.
     heap[m_heapSize].f = UINT32_MAX;
     const std::size_t size = --m_heapSize;
-    // The gap at the top sinks to the bottom along the smaller children (the right one on a tie);
-    // the last entry then rises into it from there.
+    // The last entry takes the top and sinks only while a child is strictly smaller (the right one
+    // when both are equal). Entries of equal f keep this order, and the order decides which of
+    // several equally good paths is found, so rooms that replay a walk get the same path again.
     std::size_t i = 1;
     for (std::size_t child = 2; child <= size; child = 2 * i) {
         child += heap[child + 1].f <= heap[child].f ? 1 : 0;
+        if (heap[child].f >= last.f) {
+            break;
+        }
         heap[i] = heap[child];
         i = child;
-    }
-    while (i > 1 && last.f < heap[i / 2].f) {
-        heap[i] = heap[i / 2];
-        i /= 2;
     }
     heap[i] = last;
     return top;

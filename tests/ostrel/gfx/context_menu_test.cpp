@@ -187,6 +187,36 @@ TEST_F(SubmenuTest, OpensAfterTheDelayAtTheParentsRightSide) {
     EXPECT_EQ(menu.GetActiveMenu()->GetChosenId(), 11);
 }
 
+// Pressed inside the open submenu and released over another row of the parent in the first frame the
+// mouse is there: that row is the choice, and no submenu is left shown.
+TEST_F(SubmenuTest, ReleaseOverAParentRowWhileASubmenuIsShown) {
+    aContextMenu menu, sub;
+    build(menu, sub);
+    const int x = inside(menu);
+    step(menu, x, rowMiddle(menu, 1), false, 0.5f);
+    step(menu, x, rowMiddle(menu, 1), false, 0.01f);
+    ASSERT_TRUE(menu.IsSubmenuShown());
+    const int sx = static_cast<int>(sub.GetX() + sub.GetWidth() / 2);
+    EXPECT_EQ(step(menu, sx, rowMiddle(sub, 0), true), aContextMenu::MOUSE_OVER);
+    EXPECT_EQ(step(menu, x, rowMiddle(menu, 2)), aContextMenu::CHOSEN);
+    EXPECT_FALSE(menu.IsVisible());
+    EXPECT_FALSE(sub.IsVisible());
+    EXPECT_FALSE(menu.IsSubmenuShown());
+    EXPECT_EQ(menu.GetActiveMenu(), &menu);
+    EXPECT_EQ(menu.GetActiveMenu()->GetChosenId(), 2);
+
+    // Shown again, a choice inside the submenu is still found through the active menu.
+    menu.Show(100, 100);
+    step(menu, x, rowMiddle(menu, 1), false, 0.5f);
+    step(menu, x, rowMiddle(menu, 1), false, 0.01f);
+    ASSERT_TRUE(sub.IsVisible());
+    step(menu, sx, rowMiddle(sub, 0), true);
+    EXPECT_EQ(step(menu, sx, rowMiddle(sub, 0)), aContextMenu::CHOSEN);
+    EXPECT_EQ(menu.GetActiveMenu()->GetChosenId(), 10);
+    menu.Hide();
+    EXPECT_FALSE(menu.IsSubmenuShown());
+}
+
 TEST_F(SubmenuTest, PressesWhileASubmenuIsShown) {
     aContextMenu menu, sub;
     build(menu, sub);

@@ -15,23 +15,6 @@ struct P {
     double x, y;
 };
 
-double distanceToSegment(P p, P a, P b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-double distanceToTessellation(P p, const std::vector<aCurve::Vertex>& tess) {
-    double best = 1e30;
-    for (std::size_t i = 0; i + 1 < tess.size(); ++i) {
-        best = std::min(best, distanceToSegment(p, {tess[i].x, tess[i].y}, {tess[i + 1].x, tess[i + 1].y}));
-    }
-    return best;
-}
-
 P bezier(P a, P h1, P h2, P b, double t) {
     const double u = 1 - t;
     return {u * u * u * a.x + 3 * t * u * u * h1.x + 3 * t * t * u * h2.x + t * t * t * b.x,
@@ -97,19 +80,38 @@ TEST(Curve, PolylineMovement) {
     EXPECT_EQ(y, 0);
 }
 
+// A straight segment whose handles lie on the chord, however unevenly: every middle lies on its chord,
+// so the segment is its two anchors and the three quarter points, nothing more.
 TEST(Curve, StraightBezierSegmentGivesQuarterPoints) {
-    aCurve c;
-    c.SetType(aTrajectory::TYPE_BEZIER);
-    c.AddPoint(0, 0);
-    c.AddPoint(30, 0);
-    c.SetHandlePoint(1, 10, 0, false);
-    c.SetHandlePoint(2, 20, 0, false);
-    const std::vector<aCurve::Vertex>& t = c.GetTessellation();
-    ASSERT_EQ(t.size(), 5u);
-    const float expected[] = {0, 7.5f, 15, 22.5f, 30};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_FLOAT_EQ(t[i].x, expected[i]);
-        EXPECT_FLOAT_EQ(t[i].y, 0);
+    struct Case {
+        P a, h1, h2, b;
+    };
+    const Case cases[] = {
+        {{0, 0}, {10, 0}, {20, 0}, {30, 0}},         // even handles
+        {{0, 0}, {3, 0}, {25, 0}, {30, 0}},          // uneven
+        {{0, 0}, {100, 0}, {550, 0}, {600, 0}},      // long and uneven
+        {{40, 300}, {5, 300}, {38, 300}, {640, 300}},  // a handle behind the start anchor
+        {{10, 20}, {40, 35}, {550, 290}, {610, 320}},  // slanted, uneven
+        {{500, 90}, {500, 400}, {500, 110}, {500, 700}},  // vertical, handles crossed
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.h1.x << "," << k.h1.y << " " << k.h2.x << "," << k.h2.y);
+        aCurve c;
+        c.SetType(aTrajectory::TYPE_BEZIER);
+        c.AddPoint(static_cast<float>(k.a.x), static_cast<float>(k.a.y));
+        c.AddPoint(static_cast<float>(k.b.x), static_cast<float>(k.b.y));
+        c.SetHandlePoint(1, static_cast<float>(k.h1.x), static_cast<float>(k.h1.y), false);
+        c.SetHandlePoint(2, static_cast<float>(k.h2.x), static_cast<float>(k.h2.y), false);
+        ASSERT_EQ(c.GetPointCount(), 4);
+        ASSERT_EQ(at(c, 1).x, k.h1.x);
+        ASSERT_EQ(at(c, 2).y, k.h2.y);
+        const std::vector<aCurve::Vertex>& t = c.GetTessellation();
+        ASSERT_EQ(t.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            const P expected = bezier(k.a, k.h1, k.h2, k.b, i * 0.25);
+            EXPECT_NEAR(t[static_cast<std::size_t>(i)].x, expected.x, 1e-3) << i;
+            EXPECT_NEAR(t[static_cast<std::size_t>(i)].y, expected.y, 1e-3) << i;
+        }
     }
 }
 
@@ -131,12 +133,32 @@ TEST(Curve, ClosedSplineEndsOnItsFirstPoint) {
     EXPECT_EQ(c.GetTessellation().back().x, 0);
 }
 
-// The tessellation follows the exact curve within half a pixel (and float rounding).
-TEST(Curve, RandomCurvesStayWithinHalfAPixel) {
+// The tessellation rule written out in double precision: [t0, t1] from s to e is halved until the
+// curve's point at its middle lies within half a pixel of the line through s and e (or s equals e).
+template <typename Curve>
+void referenceSubdivide(const Curve& curve, double t0, double t1, P s, P e, std::vector<P>& out, int depth = 0) {
+    const double tm = 0.5 * (t0 + t1);
+    const P m = curve(tm);
+    const double dx = e.x - s.x;
+    const double dy = e.y - s.y;
+    const double cross = (m.x - s.x) * dy - (m.y - s.y) * dx;
+    if (depth >= 10 || (dx == 0 && dy == 0) || cross * cross / (dx * dx + dy * dy) < 0.25) {
+        out.push_back(e);
+        return;
+    }
+    referenceSubdivide(curve, t0, tm, s, m, out, depth + 1);
+    referenceSubdivide(curve, tm, t1, m, e, out, depth + 1);
+}
+
+// Random curves get exactly the points of the rule: a Bezier segment its quarter points first, a
+// spline piece its middle, then each interval halved as far as the rule asks. The number of points
+// matters beyond drawing: saved movements and stop points count segments of the tessellation.
+TEST(Curve, RandomCurvesHalveUntilTheMiddleIsNearTheChord) {
     std::mt19937 rng(77);
     std::uniform_real_distribution<float> coord(0.0f, 1000.0f);
-    constexpr double kTolerance = 0.5 + 0.02;
+    std::size_t total = 0;
     for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
         const bool isBezier = round % 2 == 0;
         aCurve c;
         c.SetType(isBezier ? aTrajectory::TYPE_BEZIER : aTrajectory::TYPE_SPLINE);
@@ -150,39 +172,35 @@ TEST(Curve, RandomCurvesStayWithinHalfAPixel) {
             }
         }
         c.SetClosed(round % 3 == 0);
-        const auto& tess = c.GetTessellation();
         const int n = c.GetPointCount();
-        ASSERT_GE(tess.size(), 2u);
-        auto check = [&](P p) {
-            const double d = distanceToTessellation(p, tess);
-            ASSERT_LE(d, kTolerance) << "round " << round;
-        };
-        for (int s = 0;; ++s) {
-            for (int k = 0; k <= 200; ++k) {
-                const double t = k / 200.0;
-                if (isBezier) {
-                    const int a = 3 * s;
-                    if (a + 3 > n || (a + 3 == n && !c.IsClosed())) {
-                        goto next;
-                    }
-                    check(bezier(at(c, a), at(c, a + 1), at(c, a + 2), at(c, (a + 3) % n), t));
-                } else {
-                    const int segments = c.IsClosed() ? n : n - 1;
-                    if (s >= segments) {
-                        goto next;
-                    }
-                    auto idx = [&](int i) {
-                        if (c.IsClosed()) {
-                            return ((i % n) + n) % n;
-                        }
-                        return i < 0 ? 0 : (i >= n ? n - 1 : i);
-                    };
-                    check(catmullRom(at(c, idx(s - 1)), at(c, idx(s)), at(c, idx(s + 1)), at(c, idx(s + 2)), t));
+        std::vector<P> expected{at(c, 0)};
+        if (isBezier) {
+            for (int a = 0; a + 3 < n || (a + 3 == n && c.IsClosed()); a += 3) {
+                const P p0 = at(c, a), h1 = at(c, a + 1), h2 = at(c, a + 2), p3 = at(c, (a + 3) % n);
+                auto curve = [&](double t) { return bezier(p0, h1, h2, p3, t); };
+                for (int q = 0; q < 4; ++q) {
+                    referenceSubdivide(curve, q * 0.25, (q + 1) * 0.25, curve(q * 0.25), curve((q + 1) * 0.25), expected);
                 }
             }
+        } else {
+            auto idx = [&](int i) { return c.IsClosed() ? ((i % n) + n) % n : (i < 0 ? 0 : (i >= n ? n - 1 : i)); };
+            const int segments = c.IsClosed() ? n : n - 1;
+            for (int s = 0; s < segments; ++s) {
+                const P pa = at(c, idx(s - 1)), pb = at(c, idx(s)), pc = at(c, idx(s + 1)), pd = at(c, idx(s + 2));
+                auto curve = [&](double t) { return catmullRom(pa, pb, pc, pd, t); };
+                referenceSubdivide(curve, 0.0, 0.5, pb, curve(0.5), expected);
+                referenceSubdivide(curve, 0.5, 1.0, curve(0.5), pc, expected);
+            }
         }
-    next:;
+        const auto& tess = c.GetTessellation();
+        ASSERT_EQ(tess.size(), expected.size());
+        for (std::size_t i = 0; i < tess.size(); ++i) {
+            ASSERT_NEAR(tess[i].x, expected[i].x, 2e-3) << i;
+            ASSERT_NEAR(tess[i].y, expected[i].y, 2e-3) << i;
+        }
+        total += tess.size();
     }
+    EXPECT_GT(total, 2000u);  // real curves, halved many times
 }
 
 // Which control segment each tessellated edge belongs to, for every type, open and closed.

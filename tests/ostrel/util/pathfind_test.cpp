@@ -407,6 +407,175 @@ TEST_F(OpenMap, StraightenCorridorAndCorner) {
     }
 }
 
+// The search written out from its rules, as a reference for the order in which it meets cells of equal
+// cost: a 1-based binary heap on f = Manhattan distance + g, a push rises while strictly smaller than
+// its parent, a pop moves the last entry to the top and sinks it while a child is strictly smaller
+// (the right child when both are equal); directions in the order N, E, S, W, NE, SE, SW, NW; a cell
+// is taken by the first step that reaches it. Returns the plain path, goal first, or nothing.
+std::vector<aPathfindPath::Point> referencePath(const aPathfindMap& map, int dirs, bool mask, uint16_t weight, int x0,
+                                                int y0, int x1, int y1) {
+    static const int steps[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    const int w = map.GetWidth();
+    const int h = map.GetHeight();
+    const uint8_t blocked = map.GetBlockedCode();
+    std::vector<uint8_t> state(static_cast<std::size_t>(w * h));
+    uint64_t sum = 0;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const uint8_t cell = map.GetCell(r, c);
+            sum += cell;
+            state[static_cast<std::size_t>(r * w + c)] =
+                cell == blocked ? blocked : (mask ? static_cast<uint8_t>(cell & blocked & 15) : 0);
+        }
+    }
+    const uint32_t average = static_cast<uint32_t>(sum / static_cast<uint64_t>(w * h));
+    auto at = [&](int r, int c) -> uint8_t& { return state[static_cast<std::size_t>(r * w + c)]; };
+    struct Entry {
+        uint32_t f, g;
+        int r, c;
+    };
+    std::vector<Entry> heap(1);
+    auto push = [&](int r, int c, uint32_t g) {
+        const Entry e{static_cast<uint32_t>(std::abs(x1 - c) + std::abs(y1 - r)) + g, g, r, c};
+        heap.push_back(e);
+        std::size_t i = heap.size() - 1;
+        while (i > 1 && e.f < heap[i / 2].f) {
+            heap[i] = heap[i / 2];
+            i /= 2;
+        }
+        heap[i] = e;
+    };
+    auto pop = [&] {
+        const Entry top = heap[1];
+        const Entry last = heap.back();
+        heap.pop_back();
+        const std::size_t n = heap.size() - 1;
+        if (n == 0) {
+            return top;
+        }
+        std::size_t i = 1;
+        for (;;) {
+            std::size_t child = 2 * i;
+            if (child > n) {
+                break;
+            }
+            if (child + 1 <= n && heap[child + 1].f <= heap[child].f) {
+                ++child;
+            }
+            if (!(heap[child].f < last.f)) {
+                break;
+            }
+            heap[i] = heap[child];
+            i = child;
+        }
+        heap[i] = last;
+        return top;
+    };
+    at(y0, x0) |= 0x10;  // reached, by no step
+    heap.push_back(Entry{0, 0, y0, x0});
+    bool found = false;
+    while (heap.size() > 1) {
+        const Entry e = pop();
+        if (e.r == y1 && e.c == x1) {
+            found = true;
+            break;
+        }
+        for (int k = 0; k < dirs; ++k) {
+            const int r = e.r + steps[k][0];
+            const int c = e.c + steps[k][1];
+            uint8_t& s = at(r, c);
+            if (s >= blocked) {
+                continue;
+            }
+            if (k >= 4 && (at(e.r + steps[k][0], e.c) & 15) == blocked && (at(e.r, e.c + steps[k][1]) & 15) == blocked) {
+                continue;
+            }
+            const uint32_t cost = k < 4 ? average : average * weight;
+            const uint32_t g = e.g + (s & 15u) * cost;
+            s = static_cast<uint8_t>(s | (2 * k + 1) * 16);
+            push(r, c, g);
+        }
+    }
+    std::vector<aPathfindPath::Point> path;
+    if (!found) {
+        return path;
+    }
+    int r = y1;
+    int c = x1;
+    for (;;) {
+        path.push_back(aPathfindPath::Point{c, r});
+        if (r == y0 && c == x0) {
+            break;
+        }
+        const int k = at(r, c) >> 5;
+        r -= steps[k][0];
+        c -= steps[k][1];
+    }
+    return path;
+}
+
+// Open floors and floors with pillars, all of one weight: many routes cost the same, and the search
+// must pick the one its heap order gives, cell for cell.
+TEST(Pathfinder, EqualCostRoutesFollowTheHeapOrder) {
+    struct Floor {
+        uint16_t w, h;
+        int dirs;
+        bool mask;
+        uint16_t weight;
+        int pillarEvery;  // 0: none
+    };
+    const Floor floors[] = {
+        {24, 18, 8, true, 1, 0}, {24, 18, 4, true, 1, 0}, {31, 23, 8, false, 1, 0},
+        {40, 30, 8, true, 2, 3}, {40, 30, 4, true, 1, 4}, {33, 33, 8, true, 1, 5},
+    };
+    std::mt19937 rng(31);
+    int withChoice = 0;
+    for (const Floor& f : floors) {
+        SCOPED_TRACE(::testing::Message() << f.w << "x" << f.h << " dirs " << f.dirs << " mask " << f.mask
+                                          << " pillars " << f.pillarEvery);
+        aPathfindMap map;
+        map.Create(f.w, f.h, 4);
+        for (int r = 0; r < f.h; ++r) {
+            for (int c = 0; c < f.w; ++c) {
+                const bool pillar = f.pillarEvery > 0 && r % f.pillarEvery == 2 && c % f.pillarEvery == 2;
+                map.SetCell(r, c, pillar ? map.GetBlockedCode() : 1);
+            }
+        }
+        map.Presearch();
+        aPathfinder finder;
+        finder.Init(&map, f.dirs, f.mask, false, f.weight);
+        aPathfindPath path;
+        auto freeCell = [&](int& x, int& y) {
+            do {
+                x = std::uniform_int_distribution<int>(1, f.w - 2)(rng);
+                y = std::uniform_int_distribution<int>(1, f.h - 2)(rng);
+            } while (map.GetCell(y, x) == map.GetBlockedCode());
+        };
+        for (int i = 0; i < 60; ++i) {
+            int x0, y0, x1, y1;
+            freeCell(x0, y0);
+            freeCell(x1, y1);
+            const std::vector<aPathfindPath::Point> expected = referencePath(map, f.dirs, f.mask, f.weight, x0, y0, x1, y1);
+            const bool ok = finder.FindPath(&path, x0, y0, x1, y1, 1, 8000);
+            ASSERT_EQ(ok, !expected.empty() && (x0 != x1 || y0 != y1)) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+            if (!ok) {
+                continue;
+            }
+            const auto& got = path.GetPoints();
+            ASSERT_EQ(got.size(), expected.size()) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                ASSERT_EQ(got[k].x, expected[k].x) << x0 << "," << y0 << " -> " << x1 << "," << y1 << " point " << k;
+                ASSERT_EQ(got[k].y, expected[k].y) << x0 << "," << y0 << " -> " << x1 << "," << y1 << " point " << k;
+            }
+            // Start and goal in neither one row, one column nor one diagonal: several routes cost the same.
+            const int dx = std::abs(x1 - x0);
+            const int dy = std::abs(y1 - y0);
+            withChoice += dx != 0 && dy != 0 && (f.dirs == 4 || dx != dy) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(withChoice, 250);
+}
+
 // A reference search: breadth-first over the same steps, walls and corner rule.
 bool reachable(const aPathfindMap& map, int dirs, int x0, int y0, int x1, int y1) {
     const int w = map.GetWidth();
