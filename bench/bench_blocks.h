@@ -74,11 +74,26 @@ auto timed(int reps, Work work) {
     };
 }
 
-// Puts the result on the benchmark's counters, the sides' block times in milliseconds.
+// Both sides are plain work of one block each, timed on the wall clock.
+template <class Engine, class Peer>
+Result alternateWork(int blocks, Engine&& engine, Peer&& peer) {
+    auto time = [](auto& work) {
+        const double start = wallSeconds();
+        work();
+        return wallSeconds() - start;
+    };
+    return alternate(blocks, [&] { return time(engine); }, [&] { return time(peer); });
+}
+
+// Puts the result on the benchmark's counters: the sides' median block times in milliseconds, or in
+// microseconds per unit of work when a block does perBlock units.
 inline void report(benchmark::State& state, const Result& r, const std::string& engine = "engine",
-                   const std::string& peer = "peer") {
-    state.counters[engine + "_ms"] = r.engineMedian * 1e3;
-    state.counters[peer + "_ms"] = r.peerMedian * 1e3;
+                   const std::string& peer = "peer", double perBlock = 0.0) {
+    const bool perUnit = perBlock > 0.0;
+    const double scale = perUnit ? 1e6 / perBlock : 1e3;
+    const std::string unit = perUnit ? "_us" : "_ms";
+    state.counters[engine + unit] = r.engineMedian * scale;
+    state.counters[peer + unit] = r.peerMedian * scale;
     state.counters["ratio"] = r.ratioMedian;
     state.counters["ratio_low"] = r.ratioLow;
     state.counters["ratio_high"] = r.ratioHigh;

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "bench_alternating.h"
+#include "bench_blocks.h"
 #include "util/a_curve.h"
 
 // Every allocation is counted, to show that the measured work allocates nothing.
@@ -129,8 +129,8 @@ void BM_AlternatingRatio(benchmark::State& state) {
     rebuild();
     plain();
     for (auto _ : state) {
-        const bench::Alternating r = bench::runAlternating(11, rebuild, plain);
-        bench::reportAlternating(state, r, "rebuild", "plain", kPerBlock);
+        const benchblocks::Result r = benchblocks::alternateWork(11, rebuild, plain);
+        benchblocks::report(state, r, "rebuild", "plain", kPerBlock);
     }
     state.counters["points"] = static_cast<double>(c.GetTessellation().size());
 }

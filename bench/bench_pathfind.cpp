@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "bench_alternating.h"
+#include "bench_blocks.h"
 #include "util/a_pathfind.h"
 
 // Every allocation is counted, to show that the measured work allocates nothing.
@@ -233,8 +233,8 @@ void BM_AlternatingRatio(benchmark::State& state) {
     engine();  // warm both
     textbook();
     for (auto _ : state) {
-        const bench::Alternating r = bench::runAlternating(11, engine, textbook);
-        bench::reportAlternating(state, r, "engine", "textbook");
+        const benchblocks::Result r = benchblocks::alternateWork(11, engine, textbook);
+        benchblocks::report(state, r, "engine", "textbook");
     }
 }
 BENCHMARK(BM_AlternatingRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
