@@ -78,6 +78,7 @@ bool CAnimManager::buildAnim(aAnim& anim, const char* list) {
     // Cells left to right, wrapping to the next row where the image ends.
     const int imageWidth = image->GetWidth();
     anim.clearFrames();
+    anim.reserveFrames(static_cast<std::size_t>(count));
     aRect cell;
     cell.Set(x, y, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
     for (int32_t i = 0; i < count; ++i) {
