@@ -180,6 +180,45 @@ void BM_PlayerAgainstDecodeAndConvert(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerAgainstDecodeAndConvert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The player's Update against libtheora's decode alone (no conversion on that side): what the
+// player adds to the decoder.
+void BM_PlayerAgainstDecodeAlone(benchmark::State& state) {
+    Engine& e = engine();
+    aTheoraVideo video;
+    if (!video.OpenMemory(clip().ogg.data(), clip().ogg.size(), true, "bench.ogv")) {
+        state.SkipWithError("the clip does not open");
+        return;
+    }
+    ReferenceDecoder decoder;
+    if (!decoder.ok()) {
+        state.SkipWithError("libtheora does not take the headers");
+        return;
+    }
+    const float frameTime = 1.0f / kFps;
+    const auto player = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) video.Update(frameTime);
+        });
+    };
+    const auto reference = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) {
+                th_ycbcr_buffer frame;
+                decoder.frame(frame);
+                benchmark::DoNotOptimize(frame[0].data);
+            }
+        });
+    };
+    player();
+    reference();
+    for (auto _ : state) {
+        alternating::report(state, "Theora frame against the decoder alone",
+                            alternating::run(kBlocks, player, reference), kBlockFrames, "frame");
+        e.device->calls.clear();
+    }
+}
+BENCHMARK(BM_PlayerAgainstDecodeAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The converters alone over one decoded frame: the engine's against the plain one.
 void BM_ConverterAgainstPlainLoop(benchmark::State& state) {
     ReferenceDecoder decoder;

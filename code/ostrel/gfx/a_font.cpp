@@ -136,7 +136,8 @@ aVector2 aFont::getTextSize(std::u16string_view text) const {
     sum += marks ? sumInner<true>(chars, count) : sumInner<false>(chars, count);
     if (count > 1) {
         if (const aFontGlyph* glyph = countedGlyph(chars[count - 1], marks)) {
-            sum += static_cast<float>(glyph->width) + glyph->spaceBefore + pairAmount(chars[count - 2], chars[count - 1]);
+            sum += static_cast<float>(glyph->width) + glyph->spaceBefore +
+                   pairAmount(chars[count - 2], chars[count - 1]);
         }
     }
     return aVector2{m_scale * sum, m_scale * m_nativeHeight};

@@ -170,7 +170,8 @@ TEST_F(AnimManagerTest, FramesOfAnAnimationShareOneImage) {
     constexpr int kSections = 150;
     std::string text;
     for (int i = 0; i < kSections; ++i) {
-        text += "[Many" + std::to_string(i) + "]\nTextureName = sheet\nRectFirstSprite = 0 0 4 4\nFramesCount = 65535\n";
+        text += "[Many" + std::to_string(i) +
+                "]\nTextureName = sheet\nRectFirstSprite = 0 0 4 4\nFramesCount = 65535\n";
     }
     const std::string path = write("many.ini", text);
     const aImage* sheet = images->GetImage("sheet", "Room3");

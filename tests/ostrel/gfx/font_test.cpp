@@ -183,7 +183,7 @@ TEST_F(FontTest, PairsWhoseFirstCharactersDifferInTheTopBitCostTheirOwnSizeOnly)
         EXPECT_LT(bytes, 2u << 20);  // a table per glyph over every first character would be 200 MB
     }
     ASSERT_EQ(f->getKerningPairs().size(), 3u * kCount);
-    for (int i = 0; i < kCount; i += 37) {
+    for (int i = 0; i < kCount; ++i) {
         const char16_t second = static_cast<char16_t>(0x100 + i);
         const std::pair<std::u16string, float> cases[] = {
             {std::u16string{u'\u0041', second}, 20.0f},
