@@ -212,9 +212,8 @@ private:
         if (slot.key == KERNING_SEARCH) [[unlikely]] {
             return kerningAmount(*lookup(m_glyphs, code), previous);
         }
-        // The amount where the key matches, else 0, without a branch.
-        const uint32_t keep = 0u - static_cast<uint32_t>(slot.key == key);
-        return std::bit_cast<float>(std::bit_cast<uint32_t>(slot.amount) & keep);
+        // The amount where the key matches, else 0 (an empty place holds 0 too).
+        return slot.key == key ? slot.amount : 0.0f;
     }
     template <bool Marks>
     float sumInner(const char16_t* chars, std::size_t count) const;
