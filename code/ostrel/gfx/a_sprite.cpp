@@ -5,17 +5,6 @@
 #include "gfx/a_image.h"
 #include "util/a_log.h"
 
-namespace {
-
-constexpr std::size_t MAX_FRAMES = 65535;  // the frame index is 16-bit
-
-int16_t storedTicks(int ticks) {
-    if (ticks <= 0) return 1;
-    return ticks > INT16_MAX ? INT16_MAX : static_cast<int16_t>(ticks);
-}
-
-}  // namespace
-
 // ---- frames ----
 
 aSprite::FrameList::FrameList() = default;
@@ -92,10 +81,6 @@ void aSprite::clearFrames() {
     }
     m_frame = 0;
     m_ticksLeft = 0;
-}
-
-void aSprite::reserveFrames(std::size_t count) {
-    m_frames->frames.reserve(count < MAX_FRAMES ? count : MAX_FRAMES);
 }
 
 void aSprite::addFramesFromImage(const aImage* image, const aRect* rect, int cellWidth, int cellHeight, int count) {

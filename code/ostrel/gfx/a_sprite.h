@@ -17,6 +17,7 @@ class aImage;
 // rectangle, ticks and flags.
 class aSprite : public aRoot {
 public:
+    static constexpr std::size_t MAX_FRAMES = 65535;  // the frame index is 16-bit
     struct Frame {
         int16_t ticks = 1;    // animation steps the frame stays, at least 1
         aRect rect;           // in the image
@@ -52,8 +53,24 @@ public:
     void addFrame(int ticks, const aImage* image, const aRect& rect);
     // Empties the list, or gives this sprite an empty list of its own when the list is shared.
     void clearFrames();
-    // Room for this many frames in all, so that adding them allocates once.
-    void reserveFrames(std::size_t count);
+    // Appends `count` frames of one image (fewer where the list would pass MAX_FRAMES), frame i
+    // with the rectangle rectOf(i), called in order, and ticks as addFrame takes them; then goes to
+    // frame 0. The list grows once.
+    template <class RectOf>
+    void addFrames(int ticks, const aImage* image, std::size_t count, RectOf&& rectOf) {
+        std::vector<Frame>& frames = m_frames->frames;
+        if (count > MAX_FRAMES - frames.size()) count = MAX_FRAMES - frames.size();
+        if (count == 0) return;
+        frames.reserve(frames.size() + count);
+        Frame frame;
+        frame.ticks = storedTicks(ticks);
+        frame.image = m_frames->placeOf(image);
+        for (std::size_t i = 0; i < count; ++i) {
+            frame.rect = rectOf(i);
+            frames.push_back(frame);
+        }
+        firstFrame();
+    }
     // Clears the frames, then cuts count cells of cellWidth x cellHeight from the rectangle of the
     // image (the whole image when null), row by row, 1 tick each.
     void addFramesFromImage(const aImage* image, const aRect* rect, int cellWidth, int cellHeight, int count);
@@ -99,6 +116,11 @@ public:
 
 protected:
     void release();
+    // Ticks as a frame keeps them: 0 or less count as 1.
+    static int16_t storedTicks(int ticks) {
+        if (ticks <= 0) return 1;
+        return ticks > INT16_MAX ? INT16_MAX : static_cast<int16_t>(ticks);
+    }
 
     FrameList* m_frames;
     uint16_t m_frame = 0;
