@@ -88,7 +88,6 @@ void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
     std::vector<std::size_t> starts;
     starts.reserve(glyphs.size());
     std::vector<aFontKerningPair> pairs;
-    std::vector<uint32_t> keys;
     for (const auto& [code, source] : glyphs) {
         aFontGlyph glyph = source;
         glyph.fullAdvance = static_cast<float>(glyph.width) + glyph.spaceBefore + glyph.spaceAfter + charSpacing;
