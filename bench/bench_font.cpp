@@ -1,13 +1,16 @@
 // Bitmap fonts.
 //
 // Drawing: 10,000 glyphs per frame (100 lines of 100 characters, one texture of 95 glyphs, angle 0,
-// white) through aFont::drawText, against the same glyph quads drawn through SDL2's own renderer
-// (positions from a plain loop over an array of advances, one SDL_RenderGeometry call per glyph).
-// Each frame ends with its present and a one-pixel read-back; the time measured is the drawing
-// thread's CPU time.
+// white) through aFont::drawText, against the same glyphs drawn as a user of SDL2's renderer draws
+// them: the "opengl" renderer with batching on, one SDL_RenderCopyF per glyph from the same texture
+// and source rectangles (positions from a plain loop over an array of advances), in a window of the
+// same size. A frame is the clear, the draws, the present and a one-pixel read-back (so the work is
+// done); the two sides take turns in blocks of frames, timed by the wall clock, with the process's
+// CPU time beside it (the GL driver may shade on threads of its own).
 //
 // Measuring: aFont::getTextSize of a 1,000-character text of mixed words in a font with 20 kerning
-// pairs that occur in the text, against a plain loop summing a 65536-entry array of advances.
+// pairs that occur in the text, against a plain loop summing a 65536-entry array of advances, taking
+// turns in the same way.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "a_application.h"
+#include "alternating_blocks.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"
 
@@ -37,12 +41,6 @@ constexpr int kTexWidth = 256;
 constexpr int kTexHeight = 128;
 constexpr int kFirst = 32;       // the 95 printable characters 32..126
 constexpr int kGlyphCount = 95;
-
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 uint32_t nextRandom(uint32_t& seed) {
     seed = seed * 1103515245u + 12345u;
@@ -158,7 +156,9 @@ struct Engine {
     std::unique_ptr<aGraphServer> server;
     std::unique_ptr<aFont> font;
     Engine() {
-        server = std::make_unique<aGraphServer>(kWidth, kHeight, false, true, "engine", 0, true, false);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // No vertical sync on either side.
+        server = std::make_unique<aGraphServer>(kWidth, kHeight, false, true, "engine", 0, false, false);
         font = std::make_unique<aFont>(fixture().drawFont.c_str());
     }
 };
@@ -168,48 +168,55 @@ Engine& engine() {
     return e;
 }
 
-void BM_FontDrawText(benchmark::State& state) {
-    Engine& e = engine();
+void drawEngineFrame(Engine& e, uint32_t& pixel) {
     const Fixture& f = fixture();
-    platform::RenderDevice* device = e.server->getDevice();
-    uint32_t pixel = 0;
-    for (auto _ : state) {
-        const double start = threadSeconds();
-        e.server->beginScene();
-        for (int l = 0; l < kLines; ++l) {
-            e.font->drawText(4.0f, static_cast<float>(l * 7), f.lines[static_cast<std::size_t>(l)]);
-        }
-        e.server->endScene();
-        device->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(threadSeconds() - start);
+    e.server->beginScene();
+    for (int l = 0; l < kLines; ++l) {
+        e.font->drawText(4.0f, static_cast<float>(l * 7), f.lines[static_cast<std::size_t>(l)]);
     }
-    benchmark::DoNotOptimize(pixel);
-    state.counters["draw_calls"] = device->frameDrawCalls();
+    e.server->endScene();
+    e.server->getDevice()->readPixels(0, 0, 1, 1, &pixel);
 }
-BENCHMARK(BM_FontDrawText)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 struct SdlSide {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    const char* driver = "";
+    std::vector<SDL_Rect> sources;  // per glyph
     SdlSide() {
         engine();  // the engine's window and context first
         window = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
-        for (const char* name : {"opengl", "opengles2"}) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, name);
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-            if (renderer != nullptr) {
-                driver = name;
-                break;
-            }
-        }
+        // Naming a driver turns batching off unless it is asked for.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (renderer == nullptr) return;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kTexWidth,
                                     kTexHeight);
         SDL_UpdateTexture(texture, nullptr, fixture().pixels.data(), kTexWidth * 4);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        for (int i = 0; i < kGlyphCount; ++i) sources.push_back(SDL_Rect{glyphX(i), glyphY(i), glyphWidth(i), kCell});
+    }
+    void frame(uint32_t& pixel) {
+        const Fixture& f = fixture();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (int l = 0; l < kLines; ++l) {
+            const std::u16string& line = f.lines[static_cast<std::size_t>(l)];
+            float x = 4.0f;
+            const float y = static_cast<float>(l * 7);
+            for (char16_t c : line) {
+                const int i = c - kFirst;
+                const SDL_Rect& source = sources[static_cast<std::size_t>(i)];
+                const SDL_FRect target{x, y, static_cast<float>(source.w), static_cast<float>(source.h)};
+                SDL_RenderCopyF(renderer, texture, &source, &target);
+                x += f.advance[i];
+            }
+        }
+        SDL_RenderPresent(renderer);
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
     }
 };
 
@@ -218,79 +225,79 @@ SdlSide& sdlSide() {
     return s;
 }
 
-void BM_SdlGlyphQuads(benchmark::State& state) {
+constexpr int kFramesPerBlock = 10;
+constexpr int kBlocks = 11;
+
+// 10,000 glyphs a frame: the engine against SDL's batched renderer.
+void BM_TextFrameAgainstSdl(benchmark::State& state) {
+    Engine& e = engine();
     SdlSide& sdl = sdlSide();
     if (sdl.renderer == nullptr) {
-        state.SkipWithError("no SDL renderer");
+        state.SkipWithError("no SDL \"opengl\" renderer");
         return;
     }
-    const Fixture& f = fixture();
-    const int indices[6] = {0, 1, 2, 2, 1, 3};
-    SDL_Vertex v[4];
-    const float cu[4] = {0, 1, 0, 1}, cv[4] = {0, 0, 1, 1};
-    for (int k = 0; k < 4; ++k) v[k].color = SDL_Color{255, 255, 255, 255};
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl.renderer, &info);
     uint32_t pixel = 0;
-    SDL_Rect one{0, 0, 1, 1};
+    const auto engineBlock = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kFramesPerBlock; ++i) drawEngineFrame(e, pixel);
+        });
+    };
+    const auto sdlBlock = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kFramesPerBlock; ++i) sdl.frame(pixel);
+        });
+    };
+    engineBlock();  // both warm
+    sdlBlock();
     for (auto _ : state) {
-        const double start = threadSeconds();
-        SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(sdl.renderer);
-        for (int l = 0; l < kLines; ++l) {
-            const std::u16string& line = f.lines[static_cast<std::size_t>(l)];
-            float x = 4.0f;
-            const float y = static_cast<float>(l * 7);
-            for (char16_t c : line) {
-                const int i = c - kFirst;
-                const float w = static_cast<float>(glyphWidth(i));
-                const float u0 = static_cast<float>(glyphX(i)) / kTexWidth, v0 = static_cast<float>(glyphY(i)) / kTexHeight;
-                const float du = w / kTexWidth, dv = static_cast<float>(kCell) / kTexHeight;
-                for (int k = 0; k < 4; ++k) {
-                    v[k].position = SDL_FPoint{x + cu[k] * w, y + cv[k] * kCell};
-                    v[k].tex_coord = SDL_FPoint{u0 + cu[k] * du, v0 + cv[k] * dv};
-                }
-                SDL_RenderGeometry(sdl.renderer, sdl.texture, v, 4, indices, 6);
-                x += f.advance[i];
-            }
-        }
-        SDL_RenderReadPixels(sdl.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        SDL_RenderPresent(sdl.renderer);
-        state.SetIterationTime(threadSeconds() - start);
+        alternating::report(state, "10,000 glyphs", alternating::run(kBlocks, engineBlock, sdlBlock), kFramesPerBlock,
+                            "frame");
     }
     benchmark::DoNotOptimize(pixel);
-    state.SetLabel(sdl.driver);
+    state.counters["engine_draw_calls"] = e.server->getDevice()->frameDrawCalls();
+    state.SetLabel(std::string("SDL renderer ") + (info.name != nullptr ? info.name : "?"));
 }
-BENCHMARK(BM_SdlGlyphQuads)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TextFrameAgainstSdl)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- measuring ----
 
-void BM_FontGetTextSize(benchmark::State& state) {
+constexpr int kCallsPerBlock = 2000;
+
+void BM_TextSizeAgainstAdvanceSum(benchmark::State& state) {
     const Fixture& f = fixture();
     aFont font(f.measureFont.c_str());
-    float width = 0.0f;
-    for (auto _ : state) {
-        width += font.getTextSize(f.words).x;
-        benchmark::ClobberMemory();
-    }
-    benchmark::DoNotOptimize(width);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.words.size()));
-}
-BENCHMARK(BM_FontGetTextSize);
-
-void BM_AdvanceTableSum(benchmark::State& state) {
-    const Fixture& f = fixture();
     std::vector<float> advances(65536, 0.0f);
     for (int i = 0; i < kGlyphCount; ++i) advances[static_cast<std::size_t>(kFirst + i)] = f.advance[i];
     float width = 0.0f;
+    const auto engineBlock = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kCallsPerBlock; ++i) {
+                width += font.getTextSize(f.words).x;
+                benchmark::ClobberMemory();
+            }
+        });
+    };
+    const auto plainBlock = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kCallsPerBlock; ++i) {
+                float sum = 0.0f;
+                for (char16_t c : f.words) sum += advances[c];
+                width += sum;
+                benchmark::ClobberMemory();
+            }
+        });
+    };
+    engineBlock();
+    plainBlock();
     for (auto _ : state) {
-        float sum = 0.0f;
-        for (char16_t c : f.words) sum += advances[c];
-        width += sum;
-        benchmark::ClobberMemory();
+        alternating::report(state, "getTextSize of 1,000 characters",
+                            alternating::run(kBlocks, engineBlock, plainBlock), kCallsPerBlock, "call");
     }
     benchmark::DoNotOptimize(width);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.words.size()));
 }
-BENCHMARK(BM_AdvanceTableSum);
+BENCHMARK(BM_TextSizeAgainstAdvanceSum)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

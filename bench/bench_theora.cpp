@@ -1,19 +1,22 @@
-// The video player's cost per frame (demux, decode, convert, copy into the frame image) against
-// libtheora alone decoding the same packets, already taken out of the Ogg stream. A 1024 × 768 clip of
-// moving gradients, 100 frames at 25 fps, is encoded into memory when the program starts.
+// The video player's cost per frame (demux, decode, conversion into the frame image) against what a
+// user of libtheora writes: its decoder over the same packets, already taken out of the Ogg stream, and
+// a plain conversion through the same tables, one pixel at a time. A 1024 × 768 clip of moving
+// gradients, 100 frames at 25 fps, is encoded into memory when the program starts. The two sides take
+// turns in blocks of 20 frames inside one process; the ratio's median and spread are printed.
 #include <benchmark/benchmark.h>
 #include <theora/theoradec.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/support/theora_fixture.h"
+#include "alternating_blocks.h"
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
+#include "platform/pf_recording_device.h"
 #include "video/a_theora_video.h"
 #include "video/a_yuv_convert.h"
 
@@ -29,19 +32,18 @@ const theora_fixture::Clip& clip() {
     return c;
 }
 
-// The application with a graphics server on OpenGL (off-screen when no display is set), so that the
-// frame image is a real texture.
+// The application with a graphics server over a device that keeps textures on the CPU, so that the
+// player's frame costs demux, decode and conversion into the frame image, as the reference's does
+// (the upload to a GPU is the render device's own cost, measured with it).
 struct Engine {
     aApplication app;
+    platform::RecordingDevice* device = nullptr;
     std::unique_ptr<aGraphServer> server;
     Engine() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        try {
-            server = std::make_unique<aGraphServer>(kWidth, kHeight, false, true, "bench", 0, false, false);
-            app.setGraphServer(server.get());
-        } catch (...) {
-            std::fputs("no OpenGL device: the frame image is not uploaded\n", stderr);
-        }
+        auto owned = std::make_unique<platform::RecordingDevice>(kWidth, kHeight);
+        device = owned.get();
+        server = std::make_unique<aGraphServer>(std::move(owned), kWidth, kHeight, false, false, true);
+        app.setGraphServer(server.get());
     }
     ~Engine() { app.setGraphServer(nullptr); }
 };
@@ -107,72 +109,118 @@ private:
     long m_number = 0;
 };
 
-void BM_LibtheoraDecode(benchmark::State& state) {
-    ReferenceDecoder decoder;
-    if (!decoder.ok()) {
-        state.SkipWithError("libtheora does not take the headers");
-        return;
+// The plain conversion: each pixel from its Y and the U, V of its 2 x 2 block, through the tables.
+void plainConvert(const th_ycbcr_buffer frame, uint8_t* out, int pitch) {
+    const aYuvTables& t = yuv_tables();
+    const auto clamp = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* yRow = frame[0].data + static_cast<std::ptrdiff_t>(y) * frame[0].stride;
+        const uint8_t* uRow = frame[1].data + static_cast<std::ptrdiff_t>(y >> 1) * frame[1].stride;
+        const uint8_t* vRow = frame[2].data + static_cast<std::ptrdiff_t>(y >> 1) * frame[2].stride;
+        uint8_t* o = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < kWidth; ++x) {
+            const int l = yRow[x];
+            const uint8_t u = uRow[x >> 1];
+            const uint8_t v = vRow[x >> 1];
+            o[4 * x] = clamp(l + t.blueFromU[u]);
+            o[4 * x + 1] = clamp(l - t.greenFromU[u] - t.greenFromV[v]);
+            o[4 * x + 2] = clamp(l + t.redFromV[v]);
+            o[4 * x + 3] = 255;
+        }
     }
-    th_ycbcr_buffer out;
-    for (auto _ : state) {
-        decoder.frame(out);
-        benchmark::DoNotOptimize(out[0].data);
-    }
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LibtheoraDecode)->Unit(benchmark::kMicrosecond);
 
-void BM_TheoraVideoUpdate(benchmark::State& state) {
+constexpr int kBlockFrames = 20;
+constexpr int kBlocks = 15;
+
+// The player's Update against libtheora's decode and the plain conversion, frame for frame.
+void BM_PlayerAgainstDecodeAndConvert(benchmark::State& state) {
     Engine& e = engine();
-    if (e.server == nullptr) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
-    platform::RenderDevice* device = e.server->getDevice();
     aTheoraVideo video;
     if (!video.OpenMemory(clip().ogg.data(), clip().ogg.size(), true, "bench.ogv")) {
         state.SkipWithError("the clip does not open");
         return;
     }
-    const float frameTime = 1.0f / kFps;
-    for (auto _ : state) {
-        video.Update(frameTime);
-        device->finish();  // the upload is done
-    }
-    if (video.GetFramesDecoded() != static_cast<int>(state.iterations())) {
-        state.SkipWithError("not one frame per update");
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_TheoraVideoUpdate)->Unit(benchmark::kMicrosecond);
-
-// The frame image's part alone: lock the whole picture, change a pixel, unlock (the device receives the
-// rectangle) and wait for the device.
-void BM_FrameImageUpload(benchmark::State& state) {
-    Engine& e = engine();
-    if (e.server == nullptr) {
-        state.SkipWithError("no OpenGL device");
+    ReferenceDecoder decoder;
+    if (!decoder.ok()) {
+        state.SkipWithError("libtheora does not take the headers");
         return;
     }
-    aImage image;
-    image.CreateEmpty(kWidth, kHeight);
-    aRect rect;
-    rect.Set(0, 0, kWidth, kHeight);
+    std::vector<uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    const float frameTime = 1.0f / kFps;
+    int updates = 0;
+    const auto player = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) video.Update(frameTime);
+            updates += kBlockFrames;
+        });
+    };
+    const auto reference = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) {
+                th_ycbcr_buffer frame;
+                decoder.frame(frame);
+                plainConvert(frame, picture.data(), kWidth * 4);
+            }
+            benchmark::DoNotOptimize(picture.data());
+        });
+    };
+    player();  // both warm
+    reference();
+    updates = 0;
+    const int decodedBefore = video.GetFramesDecoded();
     for (auto _ : state) {
-        aImage::LockInfo lock;
-        if (!image.Lock(lock, &rect)) {
-            state.SkipWithError("the image does not lock");
-            break;
-        }
-        lock.data[0] += 1;
-        image.Unlock();
-        e.server->getDevice()->finish();
+        const alternating::Result r = alternating::run(kBlocks, player, reference);
+        alternating::report(state, "Theora frame", r, kBlockFrames, "frame");
+        e.device->calls.clear();
+    }
+    if (video.GetFramesDecoded() - decodedBefore != updates) {
+        state.SkipWithError("not one frame per update");
     }
 }
-BENCHMARK(BM_FrameImageUpload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerAgainstDecodeAndConvert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The converter alone over one decoded frame.
-void BM_ConvertFrame(benchmark::State& state) {
+// The player's Update against libtheora's decode alone (no conversion on that side): what the
+// player adds to the decoder.
+void BM_PlayerAgainstDecodeAlone(benchmark::State& state) {
+    Engine& e = engine();
+    aTheoraVideo video;
+    if (!video.OpenMemory(clip().ogg.data(), clip().ogg.size(), true, "bench.ogv")) {
+        state.SkipWithError("the clip does not open");
+        return;
+    }
+    ReferenceDecoder decoder;
+    if (!decoder.ok()) {
+        state.SkipWithError("libtheora does not take the headers");
+        return;
+    }
+    const float frameTime = 1.0f / kFps;
+    const auto player = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) video.Update(frameTime);
+        });
+    };
+    const auto reference = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) {
+                th_ycbcr_buffer frame;
+                decoder.frame(frame);
+                benchmark::DoNotOptimize(frame[0].data);
+            }
+        });
+    };
+    player();
+    reference();
+    for (auto _ : state) {
+        alternating::report(state, "Theora frame against the decoder alone",
+                            alternating::run(kBlocks, player, reference), kBlockFrames, "frame");
+        e.device->calls.clear();
+    }
+}
+BENCHMARK(BM_PlayerAgainstDecodeAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The converters alone over one decoded frame: the engine's against the plain one.
+void BM_ConverterAgainstPlainLoop(benchmark::State& state) {
     ReferenceDecoder decoder;
     if (!decoder.ok()) {
         state.SkipWithError("libtheora does not take the headers");
@@ -187,52 +235,24 @@ void BM_ConvertFrame(benchmark::State& state) {
     planes.yStride = frame[0].stride;
     planes.uvStride = frame[1].stride;
     std::vector<uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    const auto engineSide = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) yuv_toBgra(planes, 0, 0, kWidth, kHeight, out.data(), kWidth * 4);
+            benchmark::DoNotOptimize(out.data());
+        });
+    };
+    const auto plainSide = [&] {
+        return alternating::timeBlock([&] {
+            for (int i = 0; i < kBlockFrames; ++i) plainConvert(frame, out.data(), kWidth * 4);
+            benchmark::DoNotOptimize(out.data());
+        });
+    };
     for (auto _ : state) {
-        yuv_toBgra(planes, 0, 0, kWidth, kHeight, out.data(), kWidth * 4);
-        benchmark::ClobberMemory();
+        alternating::report(state, "Conversion", alternating::run(kBlocks, engineSide, plainSide), kBlockFrames,
+                            "frame");
     }
-    const double pixels = static_cast<double>(state.iterations()) * kWidth * kHeight;
-    state.counters["s/pixel"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ConvertFrame)->Unit(benchmark::kMicrosecond);
-
-// Prints the player's time per frame over libtheora's at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // Single runs, or the medians of repeated ones.
-            if (!run.aggregate_name.empty() && run.aggregate_name != "median") {
-                continue;
-            }
-            m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (run.counters.count("s/pixel")) {
-                m_nsPerPixel = run.counters.at("s/pixel").value * 1e9;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto player = m_times.find("BM_TheoraVideoUpdate");
-        const auto base = m_times.find("BM_LibtheoraDecode");
-        const auto upload = m_times.find("BM_FrameImageUpload");
-        if (player != m_times.end() && base != m_times.end() && base->second > 0) {
-            std::printf("player / libtheora time per frame: %.3f\n", player->second / base->second);
-            if (upload != m_times.end()) {
-                std::printf("the same without the device's upload: %.3f\n",
-                            (player->second - upload->second) / base->second);
-            }
-        }
-        if (m_nsPerPixel > 0) {
-            std::printf("converter: %.3f ns per pixel\n", m_nsPerPixel);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-    double m_nsPerPixel = 0;
-};
+BENCHMARK(BM_ConverterAgainstPlainLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -241,8 +261,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     clip();  // encoded before any timing
     engine();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -18,10 +18,14 @@ namespace {
 
 thread_local int t_depth = 0;
 thread_local std::size_t t_count = 0;
+thread_local std::size_t t_bytes = 0;
 
 #ifdef ZENTHA_ALLOC_HOOKS
-void onMalloc(const volatile void*, std::size_t) {
-    if (t_depth > 0) ++t_count;
+void onMalloc(const volatile void*, std::size_t size) {
+    if (t_depth > 0) {
+        ++t_count;
+        t_bytes += size;
+    }
 }
 void onFree(const volatile void*) {}
 
@@ -41,7 +45,7 @@ bool available() {
 #endif
 }
 
-Scope::Scope() : m_start(t_count) {
+Scope::Scope() : m_start(t_count), m_startBytes(t_bytes) {
     available();
     ++t_depth;
 }
@@ -52,6 +56,10 @@ Scope::~Scope() {
 
 std::size_t Scope::count() const {
     return t_count - m_start;
+}
+
+std::size_t Scope::bytes() const {
+    return t_bytes - m_startBytes;
 }
 
 }  // namespace alloc_counter

@@ -16,9 +16,12 @@ public:
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     std::size_t count() const;
+    // Bytes asked for by those allocations (what was freed again is not taken off).
+    std::size_t bytes() const;
 
 private:
     std::size_t m_start;
+    std::size_t m_startBytes;
 };
 
 }  // namespace alloc_counter

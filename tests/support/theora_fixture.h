@@ -172,12 +172,26 @@ inline Clip flatColours(const Format& format, const std::vector<Yuv>& colours) {
     });
 }
 
-// The file cut in the middle of its last page.
-inline std::vector<uint8_t> cutInLastPage(const std::vector<uint8_t>& ogg) {
+// Where the file's last page begins.
+inline std::size_t lastPageStart(const std::vector<uint8_t>& ogg) {
     std::size_t last = 0;
     for (std::size_t i = 0; i + 4 <= ogg.size(); ++i) {
         if (std::memcmp(ogg.data() + i, "OggS", 4) == 0) last = i;
     }
+    return last;
+}
+
+// The file with `count` bytes that are no page inserted at `at`.
+inline std::vector<uint8_t> withJunk(std::vector<uint8_t> ogg, std::size_t at, std::size_t count) {
+    std::vector<uint8_t> junk(count);
+    for (std::size_t i = 0; i < count; ++i) junk[i] = static_cast<uint8_t>(0x5A + i * 7);
+    ogg.insert(ogg.begin() + static_cast<long>(at), junk.begin(), junk.end());
+    return ogg;
+}
+
+// The file cut in the middle of its last page.
+inline std::vector<uint8_t> cutInLastPage(const std::vector<uint8_t>& ogg) {
+    const std::size_t last = lastPageStart(ogg);
     return std::vector<uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(last + (ogg.size() - last) / 2));
 }
 

@@ -80,8 +80,8 @@ bool CAnimManager::buildAnim(aAnim& anim, const char* list) {
     anim.clearFrames();
     aRect cell;
     cell.Set(x, y, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-    for (int32_t i = 0; i < count; ++i) {
-        anim.addFrame(1, image, cell);
+    anim.addFrames(1, image, static_cast<std::size_t>(count), [&](std::size_t) {
+        const aRect frame = cell;
         int64_t nextX = static_cast<int64_t>(cell.x) + width + step;
         int64_t nextY = cell.y;
         if (nextX + width > imageWidth) {
@@ -90,7 +90,8 @@ bool CAnimManager::buildAnim(aAnim& anim, const char* list) {
         }
         cell.x = static_cast<int16_t>(nextX);
         cell.y = static_cast<int16_t>(nextY);
-    }
+        return frame;
+    });
     anim.firstFrame();
     anim.setFrameTime(speed);
     anim.setInitialFlags(static_cast<uint32_t>(mode));

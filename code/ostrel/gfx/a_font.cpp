@@ -67,6 +67,9 @@ void aFont::load(const char* path) {
         m_underlineColor = m_loader->underlineColor;
         m_kerningPairs = m_loader->kerningPairs;
         m_glyphs = m_loader->glyphTable();
+        m_advances = m_loader->advanceTable();
+        m_pairIndex = m_loader->kerningIndex();
+        m_pairShift = m_loader->kerningIndexShift();
     }
     setAngle(m_angle);
     setSize(m_size);
@@ -98,12 +101,11 @@ void aFont::setAngle(float radians) {
 // with the character before it (counted or not). With marks, '_' does not count.
 template <bool Marks>
 float aFont::sumInner(const char16_t* chars, std::size_t count) const {
-    const aFontGlyph* const* const* table = m_glyphs;
-    const auto advance = [table](uint32_t c, uint32_t before) {
+    const float* const* advances = m_advances;
+    const auto advance = [this, advances](uint32_t c, uint32_t before) {
         if (Marks && c == u'_') return 0.0f;
-        // A character without glyph finds the empty record: it adds 0.
-        const aFontGlyph* glyph = lookup(table, c);
-        return glyph->fullAdvance + kerningAmount(*glyph, before);
+        // A character without glyph has the advance 0 and no pair.
+        return advances[c >> 8][c & 0xFF] + pairAmount(before, c);
     };
     // Two sums, one for the odd and one for the even characters, so that neither waits on the other.
     float odd = 0.0f;
@@ -134,7 +136,8 @@ aVector2 aFont::getTextSize(std::u16string_view text) const {
     sum += marks ? sumInner<true>(chars, count) : sumInner<false>(chars, count);
     if (count > 1) {
         if (const aFontGlyph* glyph = countedGlyph(chars[count - 1], marks)) {
-            sum += static_cast<float>(glyph->width) + glyph->spaceBefore + kerningAmount(*glyph, chars[count - 2]);
+            sum += static_cast<float>(glyph->width) + glyph->spaceBefore +
+                   pairAmount(chars[count - 2], chars[count - 1]);
         }
     }
     return aVector2{m_scale * sum, m_scale * m_nativeHeight};
@@ -185,7 +188,7 @@ void aFont::drawText(float x, float y, std::u16string_view text, uint32_t flags)
         if (glyph == aFontDataLoader::noGlyph()) continue;
         if (i != 0) {
             float before = glyph->spaceBefore;
-            if (glyph->kerning != 0) before += kerningAmount(*glyph, text[i - 1]);
+            if (glyph->kerning != 0) before += pairAmount(text[i - 1], c);
             penX += m_cos * m_scale * before;
             penY -= m_sin * m_scale * before;
         }

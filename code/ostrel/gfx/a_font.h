@@ -32,18 +32,25 @@ struct aFontGlyph {
     float spaceBefore = 0.0f;  // added before the glyph unless it starts the text
     float spaceAfter = 0.0f;   // added after the glyph unless it ends the text (when measuring)
     uint8_t kerning = 0;       // some kerning pair ends with this character
-    // The pairs that end with this character, as a small table: the pair of first character c sits
-    // at kerningTable[c & kerningMask], one pair per first character (the first in file order); the
-    // other places hold pairs that never match. The mask is the smallest that gives every first
-    // character a place of its own. Glyphs without pairs share one such place.
-    const aFontKerningPair* kerningTable = nullptr;
-    uint32_t kerningMask = 0;
+    // The pairs that end with this character, one per first character (the first in file order),
+    // sorted by first character and padded to a power of two with places that never match (first
+    // character KERNING_NONE, which sorts last). Glyphs without pairs share one such place.
+    const aFontKerningPair* kerningPairs = nullptr;
+    uint32_t kerningCount = 1;  // places, a power of two
     // width + space before + space after + the font's character spacing: a glyph inside a text.
     float fullAdvance = 0.0f;
 };
 
 // The first character of places without a pair: no UTF-16 unit has it.
 inline constexpr uint32_t KERNING_NONE = 0xFFFFFFFFu;
+
+// A place of the font's pair index: the pair (first << 16 | second) and its amount.
+struct aFontPairSlot {
+    uint32_t key = 0xFFFFFFFFu;
+    float amount = 0.0f;
+};
+// The key of a place that several pairs hash to: the glyph's sorted pairs are searched instead.
+inline constexpr uint32_t KERNING_SEARCH = 0xFFFFFFFEu;
 
 // Kerning pairs by the second character's code.
 using aFontKerningMap = std::multimap<uint32_t, aFontKerningPair>;
@@ -80,6 +87,15 @@ public:
     // needs no test (it measures 0 and kerns with nothing). Null before the first load.
     const aFontGlyph* const* const* glyphTable() const { return m_loaded ? m_pages.data() : nullptr; }
     static const aFontGlyph* noGlyph() { return &s_noGlyph; }
+    // Every pair of the font hashed by its two characters, one place per hash value, at least eight
+    // places per pair: kerningIndex()[kerningIndexPlace(key, kerningIndexShift())].
+    const aFontPairSlot* kerningIndex() const { return m_pairIndex.data(); }
+    // The full advance of every UTF-16 unit (0 without a glyph), paged like the glyph table.
+    const float* const* advanceTable() const { return m_loaded ? m_advancePages.data() : nullptr; }
+    unsigned kerningIndexShift() const { return m_pairShift; }
+    static std::size_t kerningIndexPlace(uint32_t key, unsigned shift) {
+        return static_cast<std::size_t>((uint64_t{key} * 0x9E3779B97F4A7C15ull) >> shift);
+    }
     std::size_t glyphCount() const { return m_glyphs.size(); }
 
 protected:
@@ -93,7 +109,12 @@ protected:
     std::vector<const aFontGlyph*> m_pageStore;  // the pages that hold a glyph, one after another
     bool m_loaded = false;
     std::vector<aFontGlyph> m_glyphs;
-    std::vector<aFontKerningPair> m_kerning;
+    std::vector<aFontKerningPair> m_kerning;  // each glyph's sorted pairs, one run after the other
+    std::vector<aFontPairSlot> m_pairIndex;
+    unsigned m_pairShift = 63;
+    std::array<const float*, GLYPH_PAGE_COUNT> m_advancePages{};
+    std::vector<float> m_advanceStore;  // the pages that hold a glyph, one after another
+    static const std::array<float, GLYPH_PAGE_SIZE> s_noAdvances;
 };
 
 // The ".ini" description: section "General" (Format16, Format32, Texture, CharSpacing, UnderlineDY,
@@ -175,10 +196,24 @@ private:
     void load(const char* path);
     // The amount of the pair (previous, glyph's character), 0 when there is none.
     static float kerningAmount(const aFontGlyph& glyph, uint32_t previous) {
-        // The amount where the first character matches, else 0, without a branch.
-        const aFontKerningPair& pair = glyph.kerningTable[previous & glyph.kerningMask];
-        const uint32_t keep = 0u - static_cast<uint32_t>(pair.first == previous);
-        return std::bit_cast<float>(std::bit_cast<uint32_t>(pair.amount) & keep);
+        // Halving search for the last place whose first character is at most `previous`; each
+        // step is a select, not a branch.
+        const aFontKerningPair* base = glyph.kerningPairs;
+        for (uint32_t half = glyph.kerningCount >> 1; half != 0; half >>= 1) {
+            base = base[half].first <= previous ? base + half : base;
+        }
+        return base->first == previous ? base->amount : 0.0f;
+    }
+    // The same through the pair index: one look at the place the two characters hash to, which
+    // holds the pair, or no pair of these two, or says that the glyph's pairs must be searched.
+    float pairAmount(uint32_t previous, uint32_t code) const {
+        const uint32_t key = (previous << 16) | code;
+        const aFontPairSlot& slot = m_pairIndex[aFontDataLoader::kerningIndexPlace(key, m_pairShift)];
+        if (slot.key == KERNING_SEARCH) [[unlikely]] {
+            return kerningAmount(*lookup(m_glyphs, code), previous);
+        }
+        // The amount where the key matches, else 0 (an empty place holds 0 too).
+        return slot.key == key ? slot.amount : 0.0f;
     }
     template <bool Marks>
     float sumInner(const char16_t* chars, std::size_t count) const;
@@ -199,6 +234,9 @@ private:
     float m_underlineThickness = 1.0f;
     uint32_t m_underlineColor = 0xFFFFFFFF;
     const aFontGlyph* const* const* m_glyphs = nullptr;
+    const float* const* m_advances = nullptr;
+    const aFontPairSlot* m_pairIndex = nullptr;
+    unsigned m_pairShift = 63;
     aFontKerningMap m_kerningPairs;
     float m_cos = 1.0f;
     float m_sin = 0.0f;

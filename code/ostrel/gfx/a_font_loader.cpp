@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <map>
@@ -50,7 +51,7 @@ const aFontKerningPair kNoPair{KERNING_NONE, 0.0f};
 
 const aFontGlyph aFontDataLoader::s_noGlyph = [] {
     aFontGlyph glyph;
-    glyph.kerningTable = &kNoPair;
+    glyph.kerningPairs = &kNoPair;
     return glyph;
 }();
 
@@ -66,67 +67,91 @@ const std::array<const aFontGlyph*, aFontDataLoader::GLYPH_PAGE_SIZE> aFontDataL
     return page;
 }();
 
+const std::array<float, aFontDataLoader::GLYPH_PAGE_SIZE> aFontDataLoader::s_noAdvances{};
+
 void aFontDataLoader::clearTable() {
     m_pages.fill(s_emptyPage.data());
+    m_advancePages.fill(s_noAdvances.data());
+    m_advanceStore.clear();
     m_pageStore.clear();
     m_glyphs.clear();
     m_kerning.clear();
+    m_pairIndex.assign(2, aFontPairSlot{});
+    m_pairShift = 63;
     m_loaded = true;
 }
 
 void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
     clearTable();
-    const aFontKerningPair none{KERNING_NONE, 0.0f};
     m_glyphs.reserve(glyphs.size());
-    // Where each glyph's table starts in m_kerning; pointers are set once the array is complete.
+    // Where each glyph's pairs start in m_kerning; pointers are set once the array is complete.
     std::vector<std::size_t> starts;
     starts.reserve(glyphs.size());
     std::vector<aFontKerningPair> pairs;
-    std::vector<uint8_t> used;  // places taken
-    std::vector<uint8_t> seen(kerningPairs.empty() ? 0 : GLYPH_TABLE_SIZE, 0);  // first characters of a glyph
-    const auto fits = [&pairs, &used](uint32_t mask) {
-        if (pairs.size() > mask + 1u) return false;
-        used.assign(mask + 1u, 0);
-        for (const aFontKerningPair& pair : pairs) {
-            if (used[pair.first & mask] != 0) return false;
-            used[pair.first & mask] = 1;
-        }
-        return true;
-    };
     for (const auto& [code, source] : glyphs) {
         aFontGlyph glyph = source;
         glyph.fullAdvance = static_cast<float>(glyph.width) + glyph.spaceBefore + glyph.spaceAfter + charSpacing;
         glyph.kerning = 0;
-        glyph.kerningMask = 0;
+        glyph.kerningCount = 1;
         std::size_t start = SIZE_MAX;  // the shared place without a pair
 
-        // The pairs ending here, one per first character that a UTF-16 unit can be.
+        // The pairs ending here whose first character a UTF-16 unit can be, in file order.
         pairs.clear();
         const auto range = kerningPairs.equal_range(code);
         for (auto it = range.first; it != range.second; ++it) {
-            const aFontKerningPair& pair = it->second;
-            if (pair.first >= GLYPH_TABLE_SIZE || seen[pair.first] != 0) continue;
-            seen[pair.first] = 1;
-            pairs.push_back(pair);
+            if (it->second.first < GLYPH_TABLE_SIZE) pairs.push_back(it->second);
         }
-        for (const aFontKerningPair& pair : pairs) seen[pair.first] = 0;
         if (!pairs.empty()) {
+            // Sorted by first character; of pairs with the same first character the first in the
+            // file stays.
+            std::stable_sort(pairs.begin(), pairs.end(),
+                             [](const aFontKerningPair& a, const aFontKerningPair& b) { return a.first < b.first; });
+            pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                                    [](const aFontKerningPair& a, const aFontKerningPair& b) {
+                                        return a.first == b.first;
+                                    }),
+                        pairs.end());
             glyph.kerning = 1;
+            glyph.kerningCount = static_cast<uint32_t>(std::bit_ceil(pairs.size()));
             start = m_kerning.size();
-            // The smallest table in which every first character has a place of its own (at the
-            // latest one place per UTF-16 unit).
-            uint32_t mask = 0;
-            while (mask + 1 < pairs.size()) mask = mask * 2 + 1;
-            while (mask < 0xFFFF && !fits(mask)) mask = mask * 2 + 1;
-            glyph.kerningMask = mask;
-            m_kerning.resize(m_kerning.size() + mask + 1, none);
-            for (const aFontKerningPair& pair : pairs) m_kerning[start + (pair.first & mask)] = pair;
+            m_kerning.insert(m_kerning.end(), pairs.begin(), pairs.end());
+            m_kerning.resize(start + glyph.kerningCount, kNoPair);
         }
         starts.push_back(start);
         m_glyphs.push_back(glyph);
     }
     for (std::size_t i = 0; i < m_glyphs.size(); ++i) {
-        m_glyphs[i].kerningTable = starts[i] == SIZE_MAX ? &kNoPair : m_kerning.data() + starts[i];
+        m_glyphs[i].kerningPairs = starts[i] == SIZE_MAX ? &kNoPair : m_kerning.data() + starts[i];
+    }
+    // The pair index: at least eight places per pair, so that few places are shared.
+    std::size_t pairCount = 0;
+    for (const aFontGlyph& glyph : m_glyphs) {
+        if (glyph.kerning != 0) {
+            for (uint32_t i = 0; i < glyph.kerningCount && glyph.kerningPairs[i].first != KERNING_NONE; ++i) {
+                ++pairCount;
+            }
+        }
+    }
+    unsigned bits = 1;
+    while ((std::size_t{1} << bits) < pairCount * 8) ++bits;
+    m_pairShift = 64 - bits;
+    m_pairIndex.assign(std::size_t{1} << bits, aFontPairSlot{});
+    std::size_t g = 0;
+    for (const auto& entry : glyphs) {
+        const aFontGlyph& glyph = m_glyphs[g++];
+        if (glyph.kerning == 0) continue;
+        for (uint32_t i = 0; i < glyph.kerningCount && glyph.kerningPairs[i].first != KERNING_NONE; ++i) {
+            const aFontKerningPair& pair = glyph.kerningPairs[i];
+            const uint32_t key = (pair.first << 16) | entry.first;
+            aFontPairSlot& slot = m_pairIndex[kerningIndexPlace(key, m_pairShift)];
+            if (slot.key == KERNING_NONE && slot.amount == 0.0f) {
+                slot.key = key;
+                slot.amount = pair.amount;
+            } else {
+                slot.key = KERNING_SEARCH;  // shared: the glyph's pairs are searched
+                slot.amount = 0.0f;
+            }
+        }
     }
     // One page for every 256 code units that hold a glyph (the map is sorted by code).
     std::size_t pageCount = 0;
@@ -147,6 +172,18 @@ void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
             m_pages[lastPage] = m_pageStore.data() + GLYPH_PAGE_SIZE * page++;
         }
         m_pageStore[GLYPH_PAGE_SIZE * (page - 1) + (entry.first & 0xFF)] = &m_glyphs[i++];
+    }
+    // The advances in pages of their own, for measuring.
+    m_advanceStore.assign(pageCount * GLYPH_PAGE_SIZE, 0.0f);
+    i = 0;
+    page = 0;
+    lastPage = UINT32_MAX;
+    for (const auto& entry : glyphs) {
+        if (entry.first >> 8 != lastPage) {
+            lastPage = entry.first >> 8;
+            m_advancePages[lastPage] = m_advanceStore.data() + GLYPH_PAGE_SIZE * page++;
+        }
+        m_advanceStore[GLYPH_PAGE_SIZE * (page - 1) + (entry.first & 0xFF)] = m_glyphs[i++].fullAdvance;
     }
 }
 

@@ -5,56 +5,24 @@
 #include "gfx/a_image.h"
 #include "util/a_log.h"
 
-namespace {
-
-constexpr std::size_t MAX_FRAMES = 65535;  // the frame index is 16-bit
-
-int16_t storedTicks(int ticks) {
-    if (ticks <= 0) return 1;
-    return ticks > INT16_MAX ? INT16_MAX : static_cast<int16_t>(ticks);
-}
-
-}  // namespace
-
 // ---- frames ----
 
-aSprite::Frame::Frame(int16_t t, const aImage* img, const aRect& r)
-    : ticks(t), rect(r), image(img != nullptr ? new aImage(*img) : nullptr) {}
+aSprite::FrameList::FrameList() = default;
 
-aSprite::Frame::Frame(const Frame& other)
-    : ticks(other.ticks),
-      rect(other.rect),
-      hidden(other.hidden),
-      image(other.image != nullptr ? new aImage(*other.image) : nullptr) {}
+aSprite::FrameList::~FrameList() = default;
 
-aSprite::Frame::Frame(Frame&& other) noexcept
-    : ticks(other.ticks), rect(other.rect), hidden(other.hidden), image(std::exchange(other.image, nullptr)) {}
-
-aSprite::Frame& aSprite::Frame::operator=(const Frame& other) {
-    if (this != &other) {
-        aImage* copy = other.image != nullptr ? new aImage(*other.image) : nullptr;
-        delete image;
-        image = copy;
-        ticks = other.ticks;
-        rect = other.rect;
-        hidden = other.hidden;
+uint16_t aSprite::FrameList::placeOf(const aImage* image) {
+    if (image == nullptr) return 0;
+    if (!images.empty()) {
+        const aImage& last = *images.back();
+        if (last.GetTextureData() == image->GetTextureData() && last.GetCurrentSlot() == image->GetCurrentSlot() &&
+            last.GetEffect() == image->GetEffect()) {
+            return static_cast<uint16_t>(images.size());
+        }
     }
-    return *this;
-}
-
-aSprite::Frame& aSprite::Frame::operator=(Frame&& other) noexcept {
-    if (this != &other) {
-        delete image;
-        image = std::exchange(other.image, nullptr);
-        ticks = other.ticks;
-        rect = other.rect;
-        hidden = other.hidden;
-    }
-    return *this;
-}
-
-aSprite::Frame::~Frame() {
-    delete image;
+    // At most one handle per frame, and frames are at most MAX_FRAMES.
+    images.push_back(std::make_unique<aImage>(*image));
+    return static_cast<uint16_t>(images.size());
 }
 
 // ---- sharing ----
@@ -95,7 +63,11 @@ void aSprite::addFrame(int ticks, const aImage* image, const aRect& rect) {
         log_puts("aSprite::addFrame. Too many frames, frame not added");
         return;
     }
-    m_frames->frames.emplace_back(storedTicks(ticks), image, rect);
+    Frame frame;
+    frame.ticks = storedTicks(ticks);
+    frame.rect = rect;
+    frame.image = m_frames->placeOf(image);
+    m_frames->frames.push_back(frame);
     firstFrame();
 }
 
@@ -105,6 +77,7 @@ void aSprite::clearFrames() {
         m_frames = new FrameList;
     } else {
         m_frames->frames.clear();
+        m_frames->images.clear();
     }
     m_frame = 0;
     m_ticksLeft = 0;
@@ -131,12 +104,16 @@ void aSprite::addFramesFromImage(const aImage* image, const aRect* rect, int cel
     }
     if (count <= 0) return;
     m_frames->frames.reserve(static_cast<std::size_t>(count));
+    const uint16_t place = m_frames->placeOf(image);
     for (int i = 0; i < count; ++i) {
         aRect cell;
         cell.Set(static_cast<int16_t>(area.x + cellWidth * (i % perRow)),
                  static_cast<int16_t>(area.y + static_cast<int64_t>(cellHeight) * (i / perRow)),
                  static_cast<uint16_t>(cellWidth), static_cast<uint16_t>(cellHeight));
-        m_frames->frames.emplace_back(1, image, cell);
+        Frame frame;
+        frame.rect = cell;
+        frame.image = place;
+        m_frames->frames.push_back(frame);
     }
     firstFrame();
 }
@@ -196,8 +173,9 @@ int aSprite::getFrameHeight() const {
 
 uint32_t aSprite::getPixel(int x, int y) const {
     const Frame* frame = getCurrentFrame();
-    if (frame == nullptr || frame->image == nullptr) return 0;
-    return frame->image->GetPixel(frame->rect.x + x, frame->rect.y + y);
+    const aImage* image = frame != nullptr ? m_frames->imageOf(*frame) : nullptr;
+    if (image == nullptr) return 0;
+    return image->GetPixel(frame->rect.x + x, frame->rect.y + y);
 }
 
 // ---- drawing ----
@@ -205,8 +183,10 @@ uint32_t aSprite::getPixel(int x, int y) const {
 void aSprite::draw(const aVector2& position, uint32_t color, const aVector2* scale, float angle,
                    const aVector2* center) const {
     const Frame* frame = getCurrentFrame();
-    if (frame == nullptr || frame->hidden != 0 || frame->image == nullptr) return;
-    frame->image->Draw(position, frame->rect, color, scale, angle, center, true);
+    if (frame == nullptr || frame->hidden != 0) return;
+    if (const aImage* image = m_frames->imageOf(*frame)) {
+        image->Draw(position, frame->rect, color, scale, angle, center, true);
+    }
 }
 
 void aSprite::draw(int16_t x, int16_t y, uint32_t color, const aVector2* scale, float angle,

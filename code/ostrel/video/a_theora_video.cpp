@@ -130,7 +130,11 @@ bool aTheoraVideo::ReadHeaders() {
         if (d.headers == 3) {
             break;
         }
-        if (ogg_sync_pageout(&d.sync, &d.page) > 0) {
+        const int pageResult = ogg_sync_pageout(&d.sync, &d.page);
+        if (pageResult < 0) {
+            continue;  // bytes before a page were skipped; the page may already be buffered
+        }
+        if (pageResult > 0) {
             if (streamStarts && ogg_page_bos(&d.page)) {
                 if (d.headers == 0) {
                     ogg_stream_state test;
@@ -276,7 +280,11 @@ bool aTheoraVideo::DecodeFrame() {
             continue;  // a gap in the stream; go on with the next packet
         }
         // Pages already buffered first, then more of the file.
-        if (ogg_sync_pageout(&d.sync, &d.page) > 0) {
+        const int pageResult = ogg_sync_pageout(&d.sync, &d.page);
+        if (pageResult < 0) {
+            continue;  // bytes before a page were skipped; the page may already be buffered
+        }
+        if (pageResult > 0) {
             ogg_stream_pagein(&d.stream, &d.page);
             continue;
         }

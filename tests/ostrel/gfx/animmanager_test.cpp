@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "gfx/a_animmanager.h"
 #include "gfx/a_imagemanager.h"
 #include "image_fixtures.h"
@@ -110,7 +111,7 @@ TEST_F(AnimManagerTest, CellsWrapWhereTheImageEnds) {
     EXPECT_EQ(walk->getInitialFlags(), 5u);
     EXPECT_EQ(walk->getFlags(), 5u);
     EXPECT_FALSE(walk->isStopped());  // loaded animations are playing
-    EXPECT_EQ(walk->getCurrentFrame()->image->GetTextureData(), images->GetImage("sheet", "Room3")->GetTextureData());
+    EXPECT_EQ(walk->getCurrentImage()->GetTextureData(), images->GetImage("sheet", "Room3")->GetTextureData());
 
     const aAnim* idle = anims.GetAnim("Idle", "Room3");
     ASSERT_NE(idle, nullptr);
@@ -164,6 +165,44 @@ TEST_F(AnimManagerTest, FaultySections) {
     EXPECT_EQ(count("AnimManager. Animation with name \"Walk:Room3\" already exist!"), 2);
 }
 
+TEST_F(AnimManagerTest, FramesOfAnAnimationShareOneImage) {
+    // 150 sections of the largest frame count: about 9.8 million frames.
+    constexpr int kSections = 150;
+    std::string text;
+    for (int i = 0; i < kSections; ++i) {
+        text += "[Many" + std::to_string(i) +
+                "]\nTextureName = sheet\nRectFirstSprite = 0 0 4 4\nFramesCount = 65535\n";
+    }
+    const std::string path = write("many.ini", text);
+    const aImage* sheet = images->GetImage("sheet", "Room3");
+    const int32_t handlesBefore = sheet->GetTextureData()->useCount;
+    std::size_t allocations = 0;
+    std::size_t bytes = 0;
+    {
+        alloc_counter::Scope counting;
+        anims.LoadFile(path.c_str(), "Room3");
+        allocations = counting.count();
+        bytes = counting.bytes();
+    }
+    ASSERT_EQ(anims.GetAnimCount(), static_cast<std::size_t>(kSections));
+    // One image handle per animation, not one per frame.
+    EXPECT_EQ(sheet->GetTextureData()->useCount, handlesBefore + kSections);
+    if (alloc_counter::available()) {
+        EXPECT_LT(allocations, static_cast<std::size_t>(kSections) * 50);
+        // The frames themselves, reserved once per animation, and a little for each section.
+        EXPECT_LT(bytes, static_cast<std::size_t>(kSections) * (65535 * sizeof(aSprite::Frame) + 16384));
+    }
+    aAnim last(*anims.GetAnim("Many149", "Room3"));
+    ASSERT_EQ(last.getFrameCount(), 65535);
+    const aImage* first = last.getCurrentImage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetTextureData(), sheet->GetTextureData());
+    last.lastFrame();
+    EXPECT_EQ(last.getCurrentImage(), first);
+    EXPECT_EQ(last.getCurrentFrame()->rect, (aRect{248, 4092, 4, 4}));  // 64 cells a row: 65534 is row 1023, column 62
+    EXPECT_NE(last.getCurrentImage(), anims.GetAnim("Many0", "Room3")->getCurrentImage());
+}
+
 TEST_F(AnimManagerTest, KeysAndLists) {
     anims.LoadFile(animFile.c_str(), "Room3");
     EXPECT_NE(anims.GetAnim("walk", "room3"), nullptr);  // keys compare without case
@@ -181,7 +220,7 @@ TEST_F(AnimManagerTest, KeysAndLists) {
     aAnim* bare = anims.GetAnim("Walk");
     ASSERT_NE(bare, nullptr);
     EXPECT_NE(bare, anims.GetAnim("Walk", "Room3"));
-    EXPECT_EQ(bare->getCurrentFrame()->image->GetTextureData(), images->GetImage("sheet")->GetTextureData());
+    EXPECT_EQ(bare->getCurrentImage()->GetTextureData(), images->GetImage("sheet")->GetTextureData());
 }
 
 TEST_F(AnimManagerTest, UnloadKeepsCopiesAlive) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -154,6 +155,47 @@ TEST_F(FontTest, KerningPairsLookUp) {
         EXPECT_FLOAT_EQ(f->getTextSize(text).x, width) << std::string(text.begin(), text.end());
     }
     EXPECT_EQ(f->getKerningPairs().size(), 4u);
+}
+
+TEST_F(FontTest, PairsWhoseFirstCharactersDifferInTheTopBitCostTheirOwnSizeOnly) {
+    // 400 glyphs, each the second character of pairs whose first characters differ only in bit 15
+    // (and a third, sharing the low byte): 1,200 pairs.
+    constexpr int kCount = 400;
+    std::string text = general("") + "[Charlist]\n41 = 0 0 10 10 0 0\n8041 = 0 0 10 10 0 0\n";
+    std::string pairs = "[KerningPairs]\n";
+    for (int i = 0; i < kCount; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%X = 0 0 10 10 0 0\n", 0x100 + i);
+        text += line;
+        std::snprintf(line, sizeof line, "a%d = 41 %X -1\nb%d = 8041 %X -%d\nc%d = 3041 %X -3\n", i, 0x100 + i, i,
+                      0x100 + i, 2 + i % 5, i, 0x100 + i);
+        pairs += line;
+    }
+    const std::string path = put("wide.ini", text + pairs);
+    std::size_t bytes = 0;
+    std::unique_ptr<aFont> f;
+    {
+        alloc_counter::Scope counting;
+        f = std::make_unique<aFont>(path.c_str());
+        bytes = counting.bytes();
+    }
+    if (alloc_counter::available()) {
+        EXPECT_LT(bytes, 2u << 20);  // a table per glyph over every first character would be 200 MB
+    }
+    ASSERT_EQ(f->getKerningPairs().size(), 3u * kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const char16_t second = static_cast<char16_t>(0x100 + i);
+        const std::pair<std::u16string, float> cases[] = {
+            {std::u16string{u'\u0041', second}, 20.0f},
+            {std::u16string{u'\u8041', second}, 19.0f - static_cast<float>(i % 5)},
+            {std::u16string{u'\u3041', second}, 7.0f},    // no glyph of its own: only the second and the pair
+            {std::u16string{u'\u3141', second}, 10.0f},   // no glyph, no pair
+            {std::u16string{second, u'\u0041'}, 21.0f},   // the other way round
+        };
+        for (const auto& [chars, width] : cases) {
+            EXPECT_FLOAT_EQ(f->getTextSize(chars).x, width) << i << " " << static_cast<int>(chars[0]);
+        }
+    }
 }
 
 TEST_F(FontTest, SizeScalesEveryDistance) {

@@ -323,7 +323,7 @@ TEST_F(SpriteImageTest, CellsInRows) {
         for (int i = 0; i < s.getFrameCount(); ++i) {
             s.setFrame(i);
             EXPECT_EQ(s.getFrameTicks(), 1) << c.name;
-            EXPECT_EQ(s.getCurrentFrame()->image->GetTextureData(), image->GetTextureData()) << c.name;
+            EXPECT_EQ(s.getCurrentImage()->GetTextureData(), image->GetTextureData()) << c.name;
         }
     }
     EXPECT_EQ(image->GetTextureData()->useCount, 1);  // the frames' handles are gone with them

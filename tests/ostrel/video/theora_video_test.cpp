@@ -354,6 +354,33 @@ TEST_F(TheoraVideoTest, CutFilePlaysWhatItHoldsThenEnds) {
     });
 }
 
+TEST_F(TheoraVideoTest, BytesBetweenPagesAreSkippedWithoutLosingPages) {
+    struct Case {
+        const char* name;
+        std::size_t at;
+    };
+    const Case cases[] = {
+        {"before the first page", 0},
+        {"before the last page", theora_fixture::lastPageStart(s_three->ogg)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = theora_fixture::withJunk(s_three->ogg, c.at, 20);
+        withinTimeLimit([&] {
+            aTheoraVideo video;
+            ASSERT_TRUE(open(video, file, false));
+            const Yuv* expected[] = {&kRed, &kGreen, &kBlue};
+            for (const Yuv* colour : expected) {
+                video.Update(0.1f);
+                EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(*colour)));
+            }
+            EXPECT_EQ(video.GetFramesDecoded(), 3);
+            video.Update(0.1f);
+            EXPECT_FALSE(video.IsOpen());
+        });
+    }
+}
+
 TEST_F(TheoraVideoTest, DamagedFramePacketsNeverStopPlayback) {
     // Packets that are not frames: garbage, cut in half, empty.
     std::vector<std::vector<uint8_t>> garbage, halves, empty;
