@@ -165,17 +165,20 @@ aImageError decodeDib(const image_reader::Bytes& in, std::size_t h, bool fileHea
     image_reader::Channel red, green, blue, alpha;
     std::size_t afterHeader = h + headerSize;
     if (masked) {
+        // The masks the header has room for sit in it (three from 52 bytes on, four from 56); the
+        // others follow it.
         const std::size_t count = compression == kAlphaBitFields ? 4 : 3;
-        std::size_t masks = h + 40;
-        if (headerSize == 40) {
-            // The masks follow the short header.
-            if (!in.has(afterHeader, count * 4)) {
-                return aImageError::CorruptData;
-            }
-            afterHeader += count * 4;
+        const std::size_t inHeader = headerSize >= 56 ? 4 : headerSize >= 52 ? 3 : 0;
+        const std::size_t after = count > inHeader ? count - inHeader : 0;
+        if (!in.has(afterHeader, after * 4)) {
+            return aImageError::CorruptData;
         }
-        if (!red.set(in.u32(masks)) || !green.set(in.u32(masks + 4)) || !blue.set(in.u32(masks + 8)) ||
-            (count == 4 && !alpha.set(in.u32(masks + 12)))) {
+        uint32_t masks[4] = {0, 0, 0, 0};
+        for (std::size_t i = 0; i < count; ++i) {
+            masks[i] = in.u32(i < inHeader ? h + 40 + i * 4 : afterHeader + (i - inHeader) * 4);
+        }
+        afterHeader += after * 4;
+        if (!red.set(masks[0]) || !green.set(masks[1]) || !blue.set(masks[2]) || !alpha.set(masks[3])) {
             return aImageError::CorruptData;
         }
     } else if (bits == 32) {

@@ -91,8 +91,8 @@ aImageError image_decodePNM(const uint8_t* data, std::size_t size, int maxSize, 
         if (at > size || (size - at) / sampleBytes < samples) {
             return aImageError::CorruptData;
         }
-    } else if ((size - in.at()) / 2 < samples) {
-        return aImageError::CorruptData;  // each sample needs at least a digit and a space
+    } else if ((size - in.at() + 1) / 2 < samples) {
+        return aImageError::CorruptData;  // each sample needs a digit, all but the last a space after it
     }
 
     // Samples above maxval are errors; the rest scale to 0..255 with rounding.
