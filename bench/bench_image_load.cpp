@@ -26,6 +26,7 @@
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_image.h"
+#include "gfx/a_image_decoders.h"
 #include "gfx/a_image_pixels.h"
 #include "gfx/a_imagemanager.h"
 #include "util/a_log.h"
@@ -382,7 +383,23 @@ std::vector<uint8_t> makeDxt5(int size) {
 
 // ---- Plain reference decoders: what a program that reads only this one kind would write ----
 
-void plainRle8(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
+// Where a reference decoder puts its pixels: a new picture for every load (as a loader hands out),
+// or one buffer kept between decodes (as the engine's decoder is measured alone).
+struct Output {
+    std::unique_ptr<uint32_t[]> pixels;
+    std::size_t count = 0;
+    bool fresh = true;
+
+    uint32_t* get(std::size_t n) {
+        if (fresh || n != count) {
+            pixels.reset(new uint32_t[n]);
+            count = n;
+        }
+        return pixels.get();
+    }
+};
+
+void plainRle8(const std::vector<uint8_t>& file, Output& output) {
     const uint32_t offset = file[10] | (file[11] << 8) | (file[12] << 16) | (static_cast<uint32_t>(file[13]) << 24);
     const int width = file[18] | (file[19] << 8), height = file[22] | (file[23] << 8);
     uint32_t palette[256];
@@ -390,14 +407,15 @@ void plainRle8(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
         const uint8_t* p = &file[54 + i * 4];
         palette[i] = 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0];
     }
-    out.assign(static_cast<std::size_t>(width) * height, 0);
+    uint32_t* out = output.get(static_cast<std::size_t>(width) * height);
+    std::fill(out, out + static_cast<std::size_t>(width) * height, 0u);  // pixels no run covers
     const uint8_t* src = file.data() + offset;
     const uint8_t* end = file.data() + file.size();
     int x = 0, y = 0;
     while (src + 1 < end && y < height) {
         const uint8_t count = src[0], value = src[1];
         src += 2;
-        uint32_t* row = out.data() + static_cast<std::size_t>(height - 1 - y) * width;
+        uint32_t* row = out + static_cast<std::size_t>(height - 1 - y) * width;
         if (count > 0) {
             std::fill(row + x, row + std::min(width, x + count), palette[value]);
             x += count;
@@ -418,10 +436,10 @@ void plainRle8(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
     }
 }
 
-void plainTgaRle(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
+void plainTgaRle(const std::vector<uint8_t>& file, Output& output) {
     const int width = file[12] | (file[13] << 8), height = file[14] | (file[15] << 8);
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    out.resize(count);
+    uint32_t* out = output.get(count);
     const uint8_t* src = file.data() + 18 + file[0];
     const uint8_t* end = file.data() + file.size();
     std::size_t i = 0;
@@ -430,7 +448,7 @@ void plainTgaRle(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
         const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1u, count - i);
         if (packet & 0x80) {
             const uint32_t c = 0xFF000000u | (src[2] << 16) | (src[1] << 8) | src[0];
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(i + n), c);
+            std::fill(out + i, out + i + n, c);
             src += 3;
         } else {
             for (std::size_t k = 0; k < n; ++k, src += 3) out[i + k] = 0xFF000000u | (src[2] << 16) | (src[1] << 8) | src[0];
@@ -439,9 +457,9 @@ void plainTgaRle(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
     }
 }
 
-void plainDxt5(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
+void plainDxt5(const std::vector<uint8_t>& file, Output& output) {
     const int height = file[12] | (file[13] << 8), width = file[16] | (file[17] << 8);
-    out.resize(static_cast<std::size_t>(width) * height);
+    uint32_t* out = output.get(static_cast<std::size_t>(width) * height);
     const uint8_t* block = file.data() + 128;
     for (int by = 0; by < height; by += 4) {
         for (int bx = 0; bx < width; bx += 4, block += 16) {
@@ -475,13 +493,13 @@ void plainDxt5(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
     }
 }
 
-void plainLibpng(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
+void plainLibpng(const std::vector<uint8_t>& file, Output& output) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return;
     image.format = PNG_FORMAT_BGRA;
-    out.resize(PNG_IMAGE_SIZE(image) / 4);
-    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
+    uint32_t* out = output.get(PNG_IMAGE_SIZE(image) / 4);
+    if (!png_image_finish_read(&image, nullptr, out, 0, nullptr)) {
         std::fprintf(stderr, "libpng: %s\n", image.message);
     }
 }
@@ -489,7 +507,7 @@ void plainLibpng(const std::vector<uint8_t>& file, std::vector<uint32_t>& out) {
 struct SingleCase {
     const char* name;
     std::string path;
-    void (*reference)(const std::vector<uint8_t>&, std::vector<uint32_t>&);
+    void (*reference)(const std::vector<uint8_t>&, Output&);
 };
 
 std::vector<SingleCase>& singleCases() {
@@ -503,7 +521,7 @@ std::vector<SingleCase>& singleCases() {
             const char* name;
             const char* file;
             std::vector<uint8_t> (*make)(int);
-            void (*reference)(const std::vector<uint8_t>&, std::vector<uint32_t>&);
+            void (*reference)(const std::vector<uint8_t>&, Output&);
         } own[] = {{"bmp_rle8_1024", "art.bmp", makeRle8, plainRle8},
                    {"tga_rle_1024", "art.tga", makeTgaRle, plainTgaRle},
                    {"dds_dxt5_1024", "blocks.dds", makeDxt5, plainDxt5}};
@@ -531,11 +549,29 @@ Clock::duration loadOne(const std::string& path) {
     return took;
 }
 
-Clock::duration referenceOne(const SingleCase& c, std::vector<uint32_t>& pixels) {
+Clock::duration referenceOne(const SingleCase& c, Output& pixels) {
     const Clock::time_point start = Clock::now();
     const std::vector<uint8_t> bytes = readBytes(c.path);
     c.reference(bytes, pixels);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(pixels.pixels[0]);
+    return Clock::now() - start;
+}
+
+// The decoders alone: the engine's from bytes in memory into a kept buffer, against the reference
+// from the same bytes.
+Clock::duration decodeOne(const std::vector<uint8_t>& bytes, aImageBuffer& buffer) {
+    const Clock::time_point start = Clock::now();
+    if (image_decode(bytes.data(), bytes.size(), 4096, buffer) != aImageError::None) {
+        std::fprintf(stderr, "decode failed\n");
+    }
+    benchmark::DoNotOptimize(buffer.pixels.data());
+    return Clock::now() - start;
+}
+
+Clock::duration referenceDecodeOne(const SingleCase& c, const std::vector<uint8_t>& bytes, Output& pixels) {
+    const Clock::time_point start = Clock::now();
+    c.reference(bytes, pixels);
+    benchmark::DoNotOptimize(pixels.pixels[0]);
     return Clock::now() - start;
 }
 
@@ -552,12 +588,18 @@ void BM_SinglePicture(benchmark::State& state) {
         return;
     }
     const SingleCase& c = singleCases()[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(c.name);
+    const bool decodeOnly = state.range(1) != 0;
+    state.SetLabel(std::string(c.name) + (decodeOnly ? " decode only" : " load"));
     const int blocks = 9;
     const int reps = 3;
-    std::vector<uint32_t> pixels;
-    loadOne(c.path);
-    referenceOne(c, pixels);
+    Output pixels;
+    pixels.fresh = !decodeOnly;
+    const std::vector<uint8_t> bytes = readBytes(c.path);
+    aImageBuffer buffer;
+    auto engineSide = [&] { return decodeOnly ? decodeOne(bytes, buffer) : loadOne(c.path); };
+    auto referenceSide = [&] { return decodeOnly ? referenceDecodeOne(c, bytes, pixels) : referenceOne(c, pixels); };
+    engineSide();
+    referenceSide();
     std::vector<double> engine, reference, ratios;
     for (auto _ : state) {
         engine.clear();
@@ -568,8 +610,8 @@ void BM_SinglePicture(benchmark::State& state) {
             // Which side goes first alternates too.
             for (int side = 0; side < 2; ++side) {
                 for (int i = 0; i < reps; ++i) {
-                    if ((side == 0) == (b % 2 == 0)) e += loadOne(c.path);
-                    else r += referenceOne(c, pixels);
+                    if ((side == 0) == (b % 2 == 0)) e += engineSide();
+                    else r += referenceSide();
                 }
             }
             engine.push_back(std::chrono::duration<double, std::milli>(e).count() / reps);
@@ -584,7 +626,7 @@ void BM_SinglePicture(benchmark::State& state) {
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["file_kb"] = static_cast<double>(fs::file_size(c.path)) / 1024.0;
 }
-BENCHMARK(BM_SinglePicture)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SinglePicture)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

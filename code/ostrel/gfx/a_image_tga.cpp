@@ -128,9 +128,17 @@ public:
         }
         advance(count);
     }
-    void put(uint32_t colour) {
-        m_row[m_right ? m_width - 1 - m_x : m_x] = colour;
-        advance(1);
+    // Up to leftInRow() pixels, each read from its bytes.
+    template <class Read>
+    void copy(const uint8_t* src, std::size_t count, std::size_t bytes, const Read& read) {
+        if (m_right) {
+            uint32_t* dst = m_row + (m_width - 1 - m_x);
+            for (std::size_t i = 0; i < count; ++i, src += bytes) *(dst - i) = read(src);
+        } else {
+            uint32_t* dst = m_row + m_x;
+            for (std::size_t i = 0; i < count; ++i, src += bytes) dst[i] = read(src);
+        }
+        advance(count);
     }
 
 private:
@@ -158,6 +166,69 @@ private:
     bool m_top;
     bool m_right;
 };
+
+// The pixel data after the header and the map.
+struct Pixels {
+    const uint8_t* data;
+    std::size_t size;
+    std::size_t bytes;  // per pixel
+    std::size_t count;  // pixels in the picture
+    bool rle;
+};
+
+// Plain pixels, or packets: a header byte whose top bit marks a run of one pixel and whose low bits
+// give the count - 1. A packet may go on into the next row but not past the picture.
+template <class Read>
+aImageError decodePixels(const Pixels& in, PixelWriter& out, const Read& read) {
+    const uint8_t* src = in.data;
+    const std::size_t bytes = in.bytes;
+    if (!in.rle) {
+        while (!out.done()) {
+            const std::size_t part = out.leftInRow();
+            out.copy(src, part, bytes, read);
+            src += part * bytes;
+        }
+        return aImageError::None;
+    }
+    std::size_t left = in.size;
+    std::size_t remaining = in.count;
+    while (remaining > 0) {
+        if (left < 1) {
+            return aImageError::CorruptData;
+        }
+        const uint8_t packet = *src++;
+        --left;
+        std::size_t n = (packet & 0x7Fu) + 1u;
+        if (n > remaining) {
+            return aImageError::CorruptData;
+        }
+        remaining -= n;
+        const bool run = (packet & 0x80u) != 0;
+        const std::size_t length = run ? bytes : n * bytes;
+        if (left < length) {
+            return aImageError::CorruptData;
+        }
+        if (run) {
+            const uint32_t colour = read(src);
+            while (n > 0) {
+                const std::size_t part = n < out.leftInRow() ? n : out.leftInRow();
+                out.fill(colour, part);
+                n -= part;
+            }
+        } else {
+            const uint8_t* p = src;
+            while (n > 0) {
+                const std::size_t part = n < out.leftInRow() ? n : out.leftInRow();
+                out.copy(p, part, bytes, read);
+                p += part * bytes;
+                n -= part;
+            }
+        }
+        src += length;
+        left -= length;
+    }
+    return aImageError::None;
+}
 
 }  // namespace
 
@@ -219,67 +290,38 @@ aImageError image_decodeTGA(const uint8_t* data, std::size_t size, int maxSize, 
     if (rle && !in.has(at, 1)) {
         return aImageError::CorruptData;
     }
-    auto pixelAt = [&](const uint8_t* p) -> uint32_t {
-        if (base != kMapped) {
-            return colour.read(p);
-        }
-        const std::size_t index = bytes == 1 ? p[0] : static_cast<std::size_t>(p[0] | (p[1] << 8));
-        return index < map.size() ? map[index] : 0xFF000000u;
-    };
+    if (base == kMapped) {
+        // Every index the pixels can hold has an entry.
+        map.resize(bytes == 1 ? (map.size() > 256 ? map.size() : 256) : (map.size() > 65536 ? map.size() : 65536),
+                   0xFF000000u);
+    }
 
     std::size_t pitch = 0;
     uint32_t* pixels = target.reserve(static_cast<int>(w), static_cast<int>(rows), pitch);
     if (pixels == nullptr) {
         return aImageError::NoMemory;
     }
-    const bool top = (h.descriptor & 0x20u) != 0;
-    const bool right = (h.descriptor & 0x10u) != 0;
-    PixelWriter out(pixels, pitch, w, rows, top, right);
-    const uint8_t* src = in.at(at);
-    std::size_t left = in.size() - at;
-    if (!rle) {
-        while (!out.done()) {
-            out.put(pixelAt(src));
-            src += bytes;
+    PixelWriter out(pixels, pitch, w, rows, (h.descriptor & 0x20u) != 0, (h.descriptor & 0x10u) != 0);
+    const Pixels src{in.at(at), in.size() - at, bytes, count, rle};
+    const uint32_t* table = map.data();
+    if (base == kMapped) {
+        if (bytes == 1) {
+            return decodePixels(src, out, [table](const uint8_t* p) { return table[p[0]]; });
         }
-        return aImageError::None;
+        return decodePixels(src, out, [table](const uint8_t* p) { return table[p[0] | (p[1] << 8)]; });
     }
-    // Packets: a header byte whose top bit marks a run of one pixel, its low bits the count - 1.
-    // A packet may go on into the next row but not past the picture.
-    std::size_t remaining = count;
-    while (remaining > 0) {
-        if (left < 1) {
-            return aImageError::CorruptData;
-        }
-        const uint8_t packet = *src++;
-        --left;
-        std::size_t n = (packet & 0x7Fu) + 1u;
-        if (n > remaining) {
-            return aImageError::CorruptData;
-        }
-        remaining -= n;
-        if ((packet & 0x80u) != 0) {
-            if (left < bytes) {
-                return aImageError::CorruptData;
-            }
-            const uint32_t c = pixelAt(src);
-            src += bytes;
-            left -= bytes;
-            while (n > 0) {
-                const std::size_t part = n < out.leftInRow() ? n : out.leftInRow();
-                out.fill(c, part);
-                n -= part;
-            }
-        } else {
-            if (left / bytes < n) {
-                return aImageError::CorruptData;
-            }
-            left -= n * bytes;
-            for (; n > 0; --n) {
-                out.put(pixelAt(src));
-                src += bytes;
-            }
-        }
+    if (base == kGrey || bytes == 2) {
+        return decodePixels(src, out, [&colour](const uint8_t* p) { return colour.read(p); });
     }
-    return aImageError::None;
+    if (bytes == 3) {
+        return decodePixels(src, out, [](const uint8_t* p) {
+            return 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+        });
+    }
+    return decodePixels(src, out, [](const uint8_t* p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);  // B, G, R, A: an ARGB word on a little-endian machine
+        return v;
+    });
 }
+
