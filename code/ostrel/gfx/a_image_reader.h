@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the engine's own picture readers share: little-endian fields of a byte range that knows
+// What the engine's own picture readers share: little-endian fields of a byte range that knows
 // its end, and pixels packed by bit masks.
 
 #include <array>
