@@ -323,9 +323,9 @@ inline uint32_t sampleOf(uint32_t eight, int bits) {
     return bits <= 8 ? eight >> (8 - bits) : (eight << (bits - 8)) | (eight >> (16 - bits));
 }
 
-// A BMP or packed DIB from its parts: the info header (12, 40, 52, 56, 108 or 124 bytes, masks in
-// it from 52 on, after it for a 40-byte header with bit fields), the palette's raw entries and the
-// pixel bytes as the file holds them.
+// A BMP or packed DIB from its parts: the info header (12, 40, 52, 56, 108 or 124 bytes; the masks
+// in it as far as it has room, from byte 40 on, the rest after it), the palette's raw entries and
+// the pixel bytes as the file holds them.
 struct BmpParts {
     uint32_t headerSize = 40;
     int width = 0;
@@ -360,8 +360,8 @@ inline Bytes bmpFrom(const BmpParts& b) {
         put32le(info, b.colorsUsed);
         put32le(info, 0);
         for (std::size_t i = 0; i < b.masks.size(); ++i) put32le(info, b.masks[i]);
+        // Masks the header has no room for end up right after it.
         while (info.size() < b.headerSize) info.push_back(0);
-        info.resize(std::max<std::size_t>(b.headerSize, b.headerSize == 40 ? info.size() : b.headerSize));
     }
     Bytes out;
     const uint32_t pixelOffset = static_cast<uint32_t>((b.fileHeader ? 14 : 0) + info.size() + b.palette.size());
@@ -476,8 +476,9 @@ inline Bytes bmpRle4(Picture* expected) {
 // 16 or 32 bits per pixel through masks (compression 3, or 6 with an alpha mask after a 40-byte
 // header; 0 with the 5-5-5 default). Channel values come from the picture's top bits.
 inline Bytes bmpMasked(const Picture& p, int bits, uint32_t compression, uint32_t headerSize,
-                       std::vector<uint32_t> masks, Picture* expected) {
+                       std::vector<uint32_t> masks, Picture* expected, bool fileHeader = true) {
     BmpParts b;
+    b.fileHeader = fileHeader;
     b.headerSize = headerSize;
     b.width = p.width;
     b.height = p.height;
@@ -945,6 +946,8 @@ inline std::vector<Kind> pictureKinds() {
     add("bmp 16-bit 5-5-5", [&](Picture* e) { return bmpMasked(colour, 16, 0, 40, {}, e); });
     add("bmp 16-bit 5-6-5", [&](Picture* e) { return bmpMasked(colour, 16, 3, 40, {0xF800, 0x07E0, 0x001F}, e); });
     add("bmp 16-bit 4-4-4-4 alpha masks", [&](Picture* e) { return bmpMasked(colour, 16, 6, 40, {0x0F00, 0x00F0, 0x000F, 0xF000}, e); });
+    add("packed dib 16-bit alpha masks 52-byte header",
+        [&](Picture* e) { return bmpMasked(colour, 16, 6, 52, {0x0F00, 0x00F0, 0x000F, 0xF000}, e, false); });
     add("bmp 16-bit 1-5-5-5 56-byte header", [&](Picture* e) { return bmpMasked(colour, 16, 3, 56, {0x7C00, 0x03E0, 0x001F, 0x8000}, e); });
     add("bmp 32-bit 52-byte header masks", [&](Picture* e) { return bmpMasked(colour, 32, 3, 52, {0x3FF00000, 0x000FFC00, 0x000003FF}, e); });
     add("bmp 32-bit 124-byte header alpha", [&](Picture* e) { return bmpMasked(colour, 32, 3, 124, {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}, e); });
@@ -978,6 +981,13 @@ inline std::vector<Kind> pictureKinds() {
     add("ppm binary 16-bit", [&](Picture* e) { return pnm(opaque, true, false, 65535, e); });
     add("pgm binary 4-bit", [](Picture* e) { return pnm(steps(5, 3), false, false, 15, e); });
     add("pgm text 16-bit", [&](Picture* e) { return pnm(opaque, false, true, 65535, e); });
+    add("pgm text of single digits without a last newline", [](Picture* e) {
+        Picture levels{5, 3, {}};
+        for (uint32_t i = 0; i < 15; ++i) levels.argb.push_back(argb(255, 0, 85 * (i % 4), 0));
+        Bytes b = pnm(levels, false, true, 3, e);
+        b.pop_back();
+        return b;
+    });
 
     const Picture photo = pattern(32, 24, false);
     add("jpeg cmyk adobe", [&](Picture* e) { *e = photo; return jpegInks(photo, InkJpeg::AdobeCMYK); }, 10);
