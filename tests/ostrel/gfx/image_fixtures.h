@@ -896,7 +896,7 @@ inline Bytes claimSize(Bytes file, uint32_t width, uint32_t height) {
         file[5] = static_cast<uint8_t>(width >> 8);
         file[6] = static_cast<uint8_t>(height);
         file[7] = static_cast<uint8_t>(height >> 8);
-    } else if (file[0] == 40 || file[0] == 108 || file[0] == 124) {  // packed DIB
+    } else if (file[0] == 40 || file[0] == 52 || file[0] == 56 || file[0] == 108 || file[0] == 124) {  // packed DIB
         set32le(file, 4, width);
         set32le(file, 8, height);
     } else if (file[0] == 0xFF) {  // JPEG: the frame header holds 16-bit sizes
