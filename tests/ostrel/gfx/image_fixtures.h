@@ -529,7 +529,6 @@ inline Bytes tga(const Picture& p, TgaKind kind, bool rle, bool topOrigin, Pictu
                       : kind == TgaKind::Rgb24                         ? 24
                                                                        : 32;
     const int type = (kind == TgaKind::Mapped ? 1 : kind == TgaKind::Grey ? 3 : 2) + (rle ? 8 : 0);
-    const int bytes = (depth + 7) / 8;
     const std::vector<uint32_t>& map = testPalette();
     Bytes out = {4, static_cast<uint8_t>(kind == TgaKind::Mapped ? 1 : 0), static_cast<uint8_t>(type)};
     put16le(out, kind == TgaKind::Mapped ? 2 : 0);
@@ -610,7 +609,6 @@ inline Bytes tga(const Picture& p, TgaKind kind, bool rle, bool topOrigin, Pictu
         for (std::size_t k = 0; k < n; ++k) out.insert(out.end(), stored[i + k].begin(), stored[i + k].end());
         i += n;
     }
-    (void)bytes;
     return out;
 }
 
