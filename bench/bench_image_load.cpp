@@ -2,11 +2,19 @@
 // image manager in 32-bit mode on the off-screen OpenGL device (decode and texture upload, with a
 // finish at the end), against reading the same files into memory and decoding them to RGBA8 with
 // libpng's simplified API. Both sides run in the same process, interleaved, on a warm page cache.
+//
+// Single pictures, each side timed in blocks taken turn about (median and spread of the per-block
+// ratio): a 2048 x 2048 PNG (above 4 MiB) loaded as an image (read, decode, upload, finish) against
+// reading and decoding it with libpng; and 1024 x 1024 pictures of the engine's own readers (BMP
+// RLE8, TGA RLE, DXT5 DDS) loaded the same way against reading them and decoding with a plain loop
+// written here.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +25,9 @@
 
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
+#include "gfx/a_image.h"
+#include "gfx/a_image_decoders.h"
+#include "gfx/a_image_pixels.h"
 #include "gfx/a_imagemanager.h"
 #include "util/a_log.h"
 
@@ -206,6 +217,416 @@ void BM_InterleavedRatio(benchmark::State& state) {
     state.counters["ratio"] = std::chrono::duration<double>(manager).count() / std::chrono::duration<double>(libpng).count();
 }
 BENCHMARK(BM_InterleavedRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+
+// ---- Single pictures, in blocks ----
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return bytes;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    return bytes;
+}
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// A drawing-like picture: flat areas with edges and some dither, so that runs are of mixed lengths.
+uint32_t artAt(int x, int y, uint32_t& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    const int band = ((x / 37) + (y / 23) + ((x * y) >> 14)) % 11;
+    const bool dither = (seed >> 28) == 0;
+    return 0xFF000000u | static_cast<uint32_t>(band * 23 + (dither ? 1 : 0)) << 16 |
+           static_cast<uint32_t>((y / 64) * 15) << 8 | static_cast<uint32_t>((x / 64) * 15);
+}
+
+// 8-bit BMP with RLE8: runs of equal indexes, absolute runs between them, an end of row per row.
+std::vector<uint8_t> makeRle8(int size) {
+    std::vector<uint8_t> data;
+    uint32_t seed = 7;
+    std::vector<uint8_t> row(static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) row[static_cast<std::size_t>(x)] = static_cast<uint8_t>((artAt(x, y, seed) >> 16) & 0xFF);
+        std::size_t x = 0;
+        while (x < row.size()) {
+            std::size_t same = 1;
+            while (x + same < row.size() && same < 255 && row[x + same] == row[x]) ++same;
+            if (same >= 3 || row.size() - x < 3) {
+                data.push_back(static_cast<uint8_t>(same));
+                data.push_back(row[x]);
+                x += same;
+                continue;
+            }
+            std::size_t n = 0;
+            while (x + n < row.size() && n < 255 &&
+                   !(x + n + 2 < row.size() && row[x + n] == row[x + n + 1] && row[x + n] == row[x + n + 2])) ++n;
+            if (n < 3) {  // too short for an absolute run: runs of one
+                for (std::size_t i = 0; i < n; ++i) {
+                    data.push_back(1);
+                    data.push_back(row[x + i]);
+                }
+            } else {
+                data.push_back(0);
+                data.push_back(static_cast<uint8_t>(n));
+                data.insert(data.end(), row.begin() + static_cast<std::ptrdiff_t>(x), row.begin() + static_cast<std::ptrdiff_t>(x + n));
+                if (n & 1) data.push_back(0);
+            }
+            x += n;
+        }
+        data.push_back(0);
+        data.push_back(0);
+    }
+    data.push_back(0);
+    data.push_back(1);
+    std::vector<uint8_t> out = {'B', 'M'};
+    const uint32_t offset = 14 + 40 + 1024;
+    put32(out, offset + static_cast<uint32_t>(data.size()));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, 40);
+    put32(out, static_cast<uint32_t>(size));
+    put32(out, static_cast<uint32_t>(size));
+    put16(out, 1);
+    put16(out, 8);
+    put32(out, 1);
+    put32(out, static_cast<uint32_t>(data.size()));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 256);
+    put32(out, 0);
+    for (uint32_t i = 0; i < 256; ++i) put32(out, (i * 0x010203u) & 0x00FFFFFFu);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// 24-bit TGA with RLE packets, top-left origin.
+std::vector<uint8_t> makeTgaRle(int size) {
+    std::vector<uint8_t> out = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put16(out, static_cast<uint32_t>(size));
+    put16(out, static_cast<uint32_t>(size));
+    out.push_back(24);
+    out.push_back(0x20);
+    uint32_t seed = 9;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) pixels.push_back(artAt(x, y, seed) & 0x00FFFFFFu);
+    auto pixel = [&out](uint32_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+        out.push_back(static_cast<uint8_t>(v >> 16));
+    };
+    std::size_t i = 0;
+    while (i < pixels.size()) {
+        std::size_t same = 1;
+        while (i + same < pixels.size() && same < 128 && pixels[i + same] == pixels[i]) ++same;
+        if (same > 1) {
+            out.push_back(static_cast<uint8_t>(0x80 | (same - 1)));
+            pixel(pixels[i]);
+            i += same;
+            continue;
+        }
+        std::size_t n = 1;
+        while (i + n < pixels.size() && n < 128 && !(i + n + 1 < pixels.size() && pixels[i + n] == pixels[i + n + 1])) ++n;
+        out.push_back(static_cast<uint8_t>(n - 1));
+        for (std::size_t k = 0; k < n; ++k) pixel(pixels[i + k]);
+        i += n;
+    }
+    return out;
+}
+
+// DXT5 blocks of varied end points and indexes, one level.
+std::vector<uint8_t> makeDxt5(int size) {
+    std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
+    put32(out, 124);
+    put32(out, 0x81007);
+    put32(out, static_cast<uint32_t>(size));
+    put32(out, static_cast<uint32_t>(size));
+    put32(out, static_cast<uint32_t>(size * size));
+    put32(out, 0);
+    put32(out, 1);
+    for (int i = 0; i < 11; ++i) put32(out, 0);
+    put32(out, 32);
+    put32(out, 4);
+    out.insert(out.end(), {'D', 'X', 'T', '5'});
+    for (int i = 0; i < 5; ++i) put32(out, 0);
+    put32(out, 0x1000);
+    for (int i = 0; i < 4; ++i) put32(out, 0);
+    uint32_t seed = 3;
+    const int blocks = (size / 4) * (size / 4);
+    for (int b = 0; b < blocks; ++b) {
+        for (int k = 0; k < 16; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            out.push_back(static_cast<uint8_t>(seed >> 24));
+        }
+    }
+    return out;
+}
+
+// ---- Plain reference decoders: what a program that reads only this one kind would write ----
+
+// Where a reference decoder puts its pixels: a new picture for every load (as a loader hands out),
+// or one buffer kept between decodes (as the engine's decoder is measured alone).
+struct Output {
+    std::unique_ptr<uint32_t[]> pixels;
+    std::size_t count = 0;
+    bool fresh = true;
+
+    uint32_t* get(std::size_t n) {
+        if (fresh || n != count) {
+            pixels.reset(new uint32_t[n]);
+            count = n;
+        }
+        return pixels.get();
+    }
+};
+
+void plainRle8(const std::vector<uint8_t>& file, Output& output) {
+    const uint32_t offset = file[10] | (file[11] << 8) | (file[12] << 16) | (static_cast<uint32_t>(file[13]) << 24);
+    const int width = file[18] | (file[19] << 8), height = file[22] | (file[23] << 8);
+    uint32_t palette[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* p = &file[54 + i * 4];
+        palette[i] = 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0];
+    }
+    uint32_t* out = output.get(static_cast<std::size_t>(width) * height);
+    std::fill(out, out + static_cast<std::size_t>(width) * height, 0u);  // pixels no run covers
+    const uint8_t* src = file.data() + offset;
+    const uint8_t* end = file.data() + file.size();
+    int x = 0, y = 0;
+    while (src + 1 < end && y < height) {
+        const uint8_t count = src[0], value = src[1];
+        src += 2;
+        uint32_t* row = out + static_cast<std::size_t>(height - 1 - y) * width;
+        if (count > 0) {
+            std::fill(row + x, row + std::min(width, x + count), palette[value]);
+            x += count;
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            x += src[0];
+            y += src[1];
+            src += 2;
+        } else {
+            for (int i = 0; i < value && x + i < width; ++i) row[x + i] = palette[src[i]];
+            x += value;
+            src += value + (value & 1);
+        }
+    }
+}
+
+void plainTgaRle(const std::vector<uint8_t>& file, Output& output) {
+    const int width = file[12] | (file[13] << 8), height = file[14] | (file[15] << 8);
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    uint32_t* out = output.get(count);
+    const uint8_t* src = file.data() + 18 + file[0];
+    const uint8_t* end = file.data() + file.size();
+    std::size_t i = 0;
+    while (i < count && src < end) {
+        const uint8_t packet = *src++;
+        const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1u, count - i);
+        if (packet & 0x80) {
+            const uint32_t c = 0xFF000000u | (src[2] << 16) | (src[1] << 8) | src[0];
+            std::fill(out + i, out + i + n, c);
+            src += 3;
+        } else {
+            for (std::size_t k = 0; k < n; ++k, src += 3) out[i + k] = 0xFF000000u | (src[2] << 16) | (src[1] << 8) | src[0];
+        }
+        i += n;
+    }
+}
+
+void plainDxt5(const std::vector<uint8_t>& file, Output& output) {
+    const int height = file[12] | (file[13] << 8), width = file[16] | (file[17] << 8);
+    uint32_t* out = output.get(static_cast<std::size_t>(width) * height);
+    const uint8_t* block = file.data() + 128;
+    for (int by = 0; by < height; by += 4) {
+        for (int bx = 0; bx < width; bx += 4, block += 16) {
+            uint32_t alpha[8] = {block[0], block[1]};
+            if (alpha[0] > alpha[1]) {
+                for (int i = 1; i < 7; ++i) alpha[i + 1] = ((7 - i) * alpha[0] + i * alpha[1]) / 7;
+            } else {
+                for (int i = 1; i < 5; ++i) alpha[i + 1] = ((5 - i) * alpha[0] + i * alpha[1]) / 5;
+                alpha[6] = 0;
+                alpha[7] = 255;
+            }
+            uint64_t abits = 0;
+            for (int i = 0; i < 6; ++i) abits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+            const uint32_t c0 = block[8] | (block[9] << 8), c1 = block[10] | (block[11] << 8);
+            uint32_t r[4], g[4], b[4];
+            r[0] = ((c0 >> 11) << 3) | ((c0 >> 11) >> 2);
+            g[0] = (((c0 >> 5) & 63) << 2) | (((c0 >> 5) & 63) >> 4);
+            b[0] = ((c0 & 31) << 3) | ((c0 & 31) >> 2);
+            r[1] = ((c1 >> 11) << 3) | ((c1 >> 11) >> 2);
+            g[1] = (((c1 >> 5) & 63) << 2) | (((c1 >> 5) & 63) >> 4);
+            b[1] = ((c1 & 31) << 3) | ((c1 & 31) >> 2);
+            r[2] = (2 * r[0] + r[1]) / 3, g[2] = (2 * g[0] + g[1]) / 3, b[2] = (2 * b[0] + b[1]) / 3;
+            r[3] = (r[0] + 2 * r[1]) / 3, g[3] = (g[0] + 2 * g[1]) / 3, b[3] = (b[0] + 2 * b[1]) / 3;
+            const uint32_t indexes = block[12] | (block[13] << 8) | (block[14] << 16) | (static_cast<uint32_t>(block[15]) << 24);
+            for (int i = 0; i < 16; ++i) {
+                const uint32_t c = (indexes >> (2 * i)) & 3;
+                out[static_cast<std::size_t>(by + i / 4) * width + bx + i % 4] =
+                    (alpha[(abits >> (3 * i)) & 7] << 24) | (r[c] << 16) | (g[c] << 8) | b[c];
+            }
+        }
+    }
+}
+
+void plainLibpng(const std::vector<uint8_t>& file, Output& output) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return;
+    image.format = PNG_FORMAT_BGRA;
+    uint32_t* out = output.get(PNG_IMAGE_SIZE(image) / 4);
+    if (!png_image_finish_read(&image, nullptr, out, 0, nullptr)) {
+        std::fprintf(stderr, "libpng: %s\n", image.message);
+    }
+}
+
+struct SingleCase {
+    const char* name;
+    std::string path;
+    void (*reference)(const std::vector<uint8_t>&, Output&);
+};
+
+std::vector<SingleCase>& singleCases() {
+    static std::vector<SingleCase> cases = [] {
+        Setup& s = setup();
+        std::vector<SingleCase> list;
+        const std::string png = s.folder + "photo2048.png";
+        if (!fs::exists(png)) writePng(png, 2048, 2048, false, 4242);
+        list.push_back({"png_2048", png, plainLibpng});
+        const struct {
+            const char* name;
+            const char* file;
+            std::vector<uint8_t> (*make)(int);
+            void (*reference)(const std::vector<uint8_t>&, Output&);
+        } own[] = {{"bmp_rle8_1024", "art.bmp", makeRle8, plainRle8},
+                   {"tga_rle_1024", "art.tga", makeTgaRle, plainTgaRle},
+                   {"dds_dxt5_1024", "blocks.dds", makeDxt5, plainDxt5}};
+        for (const auto& o : own) {
+            const std::string path = s.folder + o.file;
+            writeBytes(path, o.make(1024));
+            list.push_back({o.name, path, o.reference});
+        }
+        return list;
+    }();
+    return cases;
+}
+
+// One image load through the engine: read, decode, upload, finish; released outside the time.
+Clock::duration loadOne(const std::string& path) {
+    Setup& s = setup();
+    const Clock::time_point start = Clock::now();
+    auto image = std::make_unique<aImage>(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
+    s.server->getDevice()->finish();
+    const Clock::duration took = Clock::now() - start;
+    if (image->GetWidth() == 0 || !s.log.empty()) {
+        std::fprintf(stderr, "%s did not load\n%s", path.c_str(), s.log.c_str());
+        s.log.clear();
+    }
+    return took;
+}
+
+Clock::duration referenceOne(const SingleCase& c, Output& pixels) {
+    const Clock::time_point start = Clock::now();
+    const std::vector<uint8_t> bytes = readBytes(c.path);
+    c.reference(bytes, pixels);
+    benchmark::DoNotOptimize(pixels.pixels[0]);
+    return Clock::now() - start;
+}
+
+// The decoders alone: the engine's from bytes in memory into a kept buffer, against the reference
+// from the same bytes.
+Clock::duration decodeOne(const std::vector<uint8_t>& bytes, aImageBuffer& buffer) {
+    const Clock::time_point start = Clock::now();
+    if (image_decode(bytes.data(), bytes.size(), 4096, buffer) != aImageError::None) {
+        std::fprintf(stderr, "decode failed\n");
+    }
+    benchmark::DoNotOptimize(buffer.pixels.data());
+    return Clock::now() - start;
+}
+
+Clock::duration referenceDecodeOne(const SingleCase& c, const std::vector<uint8_t>& bytes, Output& pixels) {
+    const Clock::time_point start = Clock::now();
+    c.reference(bytes, pixels);
+    benchmark::DoNotOptimize(pixels.pixels[0]);
+    return Clock::now() - start;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Blocks of `reps` loads, engine and reference taken turn about; the ratio of each pair of blocks.
+void BM_SinglePicture(benchmark::State& state) {
+    if (!setup().server) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const SingleCase& c = singleCases()[static_cast<std::size_t>(state.range(0))];
+    const bool decodeOnly = state.range(1) != 0;
+    state.SetLabel(std::string(c.name) + (decodeOnly ? " decode only" : " load"));
+    const int blocks = 9;
+    const int reps = 3;
+    Output pixels;
+    pixels.fresh = !decodeOnly;
+    const std::vector<uint8_t> bytes = readBytes(c.path);
+    aImageBuffer buffer;
+    auto engineSide = [&] { return decodeOnly ? decodeOne(bytes, buffer) : loadOne(c.path); };
+    auto referenceSide = [&] { return decodeOnly ? referenceDecodeOne(c, bytes, pixels) : referenceOne(c, pixels); };
+    engineSide();
+    referenceSide();
+    std::vector<double> engine, reference, ratios;
+    for (auto _ : state) {
+        engine.clear();
+        reference.clear();
+        ratios.clear();
+        for (int b = 0; b < blocks; ++b) {
+            Clock::duration e{}, r{};
+            // Which side goes first alternates too.
+            for (int side = 0; side < 2; ++side) {
+                for (int i = 0; i < reps; ++i) {
+                    if ((side == 0) == (b % 2 == 0)) e += engineSide();
+                    else r += referenceSide();
+                }
+            }
+            engine.push_back(std::chrono::duration<double, std::milli>(e).count() / reps);
+            reference.push_back(std::chrono::duration<double, std::milli>(r).count() / reps);
+            ratios.push_back(engine.back() / reference.back());
+        }
+    }
+    state.counters["engine_ms"] = median(engine);
+    state.counters["reference_ms"] = median(reference);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["file_kb"] = static_cast<double>(fs::file_size(c.path)) / 1024.0;
+}
+BENCHMARK(BM_SinglePicture)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

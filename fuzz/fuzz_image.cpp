@@ -1,4 +1,5 @@
-// Pictures (PNG, JPEG, BMP, JNG; the bytes decide) through the image loader on the recording device.
+// Pictures (PNG, JPEG, BMP, TGA, DDS, PPM/PGM, JNG; the bytes decide) through the image loader on
+// the recording device.
 // The first input byte chooses the texture format and an effect; the rest is the file "img.bin"
 // loaded as an image, read back by pixel and by lock, and decoded once more under a small size limit.
 

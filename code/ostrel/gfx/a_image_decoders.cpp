@@ -38,6 +38,19 @@ aImageKind image_sniff(const uint8_t* data, std::size_t size) {
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
         return aImageKind::BMP;
     }
+    if (size >= 4 && data[0] == 'D' && data[1] == 'D' && data[2] == 'S' && data[3] == ' ') {
+        return aImageKind::DDS;
+    }
+    if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' &&
+        (data[2] == ' ' || data[2] == '\t' || data[2] == '\r' || data[2] == '\n' || data[2] == '#')) {
+        return aImageKind::PNM;
+    }
+    if (image_looksLikeDib(data, size)) {
+        return aImageKind::BMP;
+    }
+    if (image_looksLikeTga(data, size)) {
+        return aImageKind::TGA;
+    }
     return aImageKind::Unknown;
 }
 
@@ -66,6 +79,12 @@ aImageError image_decode(const uint8_t* data, std::size_t size, int maxSize, aIm
         return image_decodeBMP(data, size, maxSize, target);
     case aImageKind::JNG:
         return image_decodeJNG(data, size, maxSize, target);
+    case aImageKind::TGA:
+        return image_decodeTGA(data, size, maxSize, target);
+    case aImageKind::DDS:
+        return image_decodeDDS(data, size, maxSize, target);
+    case aImageKind::PNM:
+        return image_decodePNM(data, size, maxSize, target);
     case aImageKind::Unknown:
         break;
     }

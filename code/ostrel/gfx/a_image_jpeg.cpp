@@ -29,6 +29,24 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
 
 void jpegOutputMessage(j_common_ptr) {}
 
+// CMYK samples (libjpeg turns YCCK into CMYK) to ARGB. Files with Adobe's marker store the inks
+// inverted (0 = full ink), as Adobe's programs write them; others store them plainly.
+void cmykRow(const uint8_t* src, uint32_t* dst, std::size_t width, bool inverted) {
+    for (std::size_t x = 0; x < width; ++x, src += 4) {
+        uint32_t c = src[0], m = src[1], y = src[2], k = src[3];
+        if (!inverted) {
+            c = 255u - c;
+            m = 255u - m;
+            y = 255u - y;
+            k = 255u - k;
+        }
+        const uint32_t r = (c * k + 127u) / 255u;
+        const uint32_t g = (m * k + 127u) / 255u;
+        const uint32_t b = (y * k + 127u) / 255u;
+        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
 // setjmp and every libjpeg call stay in this one function; its locals are plain data, so the jump
 // skips no destructor. Values changed after setjmp and read after the jump are volatile.
 aImageError decodeJpeg(const uint8_t* data, std::size_t size, int maxSize, aImageTarget& target) {
@@ -59,11 +77,13 @@ aImageError decodeJpeg(const uint8_t* data, std::size_t size, int maxSize, aImag
         return aImageError::TooLarge;
     }
     const J_COLOR_SPACE space = cinfo.jpeg_color_space;
-    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB) {
+    const bool inks = space == JCS_CMYK || space == JCS_YCCK;
+    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && !inks) {
         jpeg_destroy_decompress(&cinfo);
         return aImageError::Unsupported;
     }
-    cinfo.out_color_space = JCS_EXT_BGRA;  // ARGB words on a little-endian machine
+    // ARGB words on a little-endian machine straight from libjpeg; inks go through one row of CMYK.
+    cinfo.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRA;
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
     jpeg_start_decompress(&cinfo);
@@ -72,6 +92,11 @@ aImageError decodeJpeg(const uint8_t* data, std::size_t size, int maxSize, aImag
         jpeg_destroy_decompress(&cinfo);
         return aImageError::CorruptData;
     }
+    const bool inverted = cinfo.saw_Adobe_marker != FALSE;
+    // The ink row lives in libjpeg's image pool, so the jump frees it with the decompressor.
+    JSAMPARRAY inkRow = inks ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                          cinfo.output_width * 4u, 1)
+                             : nullptr;
 
     std::size_t pitch = 0;
     uint32_t* const pixels =
@@ -81,9 +106,13 @@ aImageError decodeJpeg(const uint8_t* data, std::size_t size, int maxSize, aImag
         return aImageError::NoMemory;
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(cinfo.output_scanline) * pitch);
+        uint32_t* const dst = pixels + static_cast<std::size_t>(cinfo.output_scanline) * pitch;
+        JSAMPROW row = inks ? inkRow[0] : reinterpret_cast<JSAMPROW>(dst);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
             break;
+        }
+        if (inks) {
+            cmykRow(row, dst, cinfo.output_width, inverted);
         }
     }
     if (cinfo.output_scanline != cinfo.output_height) {

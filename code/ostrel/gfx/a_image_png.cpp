@@ -10,8 +10,11 @@ struct SpngFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
-// Ancillary chunks we keep nothing of; bounded so that a file cannot make the decoder hoard memory.
-constexpr std::size_t kChunkCacheLimit = 4u << 20;
+// Ancillary chunks we keep nothing of. libspng caches them up to a limit that must be at least the
+// chunk limit; a chunk cannot be longer than the file that holds it, so the file's size bounds both
+// (never less than a few MiB, so that small files keep the usual room for text and colour profiles).
+constexpr std::size_t kChunkCacheFloor = 4u << 20;
+constexpr std::size_t kLargestChunk = 0x7FFFFFFFu;  // PNG's own bound on a chunk's length
 
 // RGBA bytes (R, G, B, A in memory) to ARGB words (B, G, R, A in memory), in place.
 void swapRedBlue(uint32_t* row, std::size_t count) {
@@ -39,15 +42,18 @@ aImageError image_decodePNG(const uint8_t* data, std::size_t size, int maxSize, 
     if (data == nullptr || size == 0 || maxSize <= 0) {
         return aImageError::CorruptData;
     }
-    std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
+    // Every chunk's CRC already covers the compressed data, so zlib's second sum over the inflated
+    // bytes would only repeat the check.
+    std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!ctx) {
         return aImageError::NoMemory;
     }
     spng_ctx* c = ctx.get();
-    // A chunk cannot be longer than the file that holds it.
+    const std::size_t chunkLimit = size < kLargestChunk ? size : kLargestChunk;
+    const std::size_t cacheLimit = chunkLimit > kChunkCacheFloor ? chunkLimit : kChunkCacheFloor;
     if (spng_set_png_buffer(c, data, size) != 0 ||
         spng_set_image_limits(c, static_cast<uint32_t>(maxSize), static_cast<uint32_t>(maxSize)) != 0 ||
-        spng_set_chunk_limits(c, size, kChunkCacheLimit) != 0) {
+        spng_set_chunk_limits(c, chunkLimit, cacheLimit) != 0) {
         return aImageError::CorruptData;
     }
 

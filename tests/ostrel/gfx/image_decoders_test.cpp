@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -71,6 +73,9 @@ std::vector<Fixture> allFixtures() {
         list.push_back({"bmp 32-bit" + order, b32, e32, 0});
         list.push_back({"bmp 32-bit alpha mask" + order, bMask, eMask, 0});
     }
+    for (Kind& k : pictureKinds()) {
+        list.push_back({k.name, std::move(k.bytes), std::move(k.expected), k.tolerance});
+    }
     return list;
 }
 
@@ -108,16 +113,83 @@ TEST(ImageDecoders, FormatComesFromTheBytes) {
 TEST(ImageDecoders, KindsWeDoNotReadAreRefused) {
     const Picture p = pattern(8, 8, false);
     aImageBuffer out;
-    const Bytes cmyk = jpeg(p, JpegKind::CMYK);
-    EXPECT_EQ(image_decode(cmyk.data(), cmyk.size(), kMaxSize, out), aImageError::Unsupported);
-
     Picture e;
-    Bytes rle = bmp(p, BmpKind::Palette8, false, &e);
-    set32le(rle, 14 + 16, 1);  // BI_RLE8
-    EXPECT_EQ(image_decode(rle.data(), rle.size(), kMaxSize, out), aImageError::Unsupported);
-    Bytes bits16 = bmp(p, BmpKind::Rgb24, false, &e);
-    bits16[14 + 14] = 16;
-    EXPECT_EQ(image_decode(bits16.data(), bits16.size(), kMaxSize, out), aImageError::Unsupported);
+    // A BMP holding a JPEG or a PNG, and RLE8 on a 24-bit picture.
+    for (uint32_t compression : {4u, 5u}) {
+        Bytes packed = bmp(p, BmpKind::Rgb24, false, &e);
+        set32le(packed, 14 + 16, compression);
+        EXPECT_EQ(image_decode(packed.data(), packed.size(), kMaxSize, out), aImageError::Unsupported);
+    }
+    Bytes rle24 = bmp(p, BmpKind::Rgb24, false, &e);
+    set32le(rle24, 14 + 16, 1);
+    EXPECT_EQ(image_decode(rle24.data(), rle24.size(), kMaxSize, out), aImageError::Unsupported);
+    // A DDS of another block kind, and one of 8 bits that are not luminance.
+    Bytes bc5 = dds(Dxt::DXT5, 4, 4, &e);
+    std::memcpy(bc5.data() + 84, "ATI2", 4);
+    EXPECT_EQ(image_decode(bc5.data(), bc5.size(), kMaxSize, out), aImageError::Unsupported);
+    Bytes dds8 = ddsMasked(p, 8, {0xE0, 0x1C, 0x03}, &e);
+    EXPECT_EQ(image_decode(dds8.data(), dds8.size(), kMaxSize, out), aImageError::Unsupported);
+    // A bitmap of the PPM family, a TGA of interleaved rows.
+    const std::string pbm = "P4\n8 8\n" + std::string(8, '\x55');
+    EXPECT_EQ(image_decode(reinterpret_cast<const uint8_t*>(pbm.data()), pbm.size(), kMaxSize, out), aImageError::Unsupported);
+    Bytes interleaved = tga(p, TgaKind::Rgb24, false, false, &e);
+    interleaved[17] |= 0x40;
+    EXPECT_EQ(image_decode(interleaved.data(), interleaved.size(), kMaxSize, out), aImageError::UnknownFormat);
+    // Six channels of a kind no format here has.
+    const std::string pam = "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 6\nMAXVAL 255\nENDHDR\n" + std::string(6, 'x');
+    EXPECT_EQ(image_decode(reinterpret_cast<const uint8_t*>(pam.data()), pam.size(), kMaxSize, out), aImageError::UnknownFormat);
+}
+
+// Runs and moves of RLE pictures stay inside the picture; a file that ends before its last row is
+// corrupt.
+TEST(ImageDecoders, RunsMustStayInsideThePicture) {
+    Picture e;
+    const Bytes good = bmpRle8(&e);
+    const std::size_t data = good.size() - 22;  // where the runs start
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"run past the row", data, {7, 1}},
+        {"absolute run past the row", data + 2, {0, 4}},
+        {"move past the right edge", data + 14, {0, 2, 7, 0}},
+        {"move past the last row", data + 14, {0, 2, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bad = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+        aImageBuffer out;
+        EXPECT_EQ(image_decode(bad.data(), bad.size(), kMaxSize, out), aImageError::CorruptData);
+    }
+    // The data ends after the move, in the last row.
+    const Bytes cut(good.begin(), good.end() - 4);
+    aImageBuffer out;
+    EXPECT_EQ(image_decode(cut.data(), cut.size(), kMaxSize, out), aImageError::CorruptData);
+
+    Bytes tgaRuns = tga(runs(7, 4), TgaKind::Rgb24, true, false, &e);
+    tgaRuns[18 + 4] = 0xFF;  // the first packet claims 128 pixels of 28
+    EXPECT_EQ(image_decode(tgaRuns.data(), tgaRuns.size(), kMaxSize, out), aImageError::CorruptData);
+}
+
+// A PNG above 4 MiB (a 1200 x 1200 picture of noise) loads.
+TEST(ImageDecoders, LargePngLoads) {
+    Picture noise{1200, 1200, {}};
+    uint32_t seed = 12345;
+    noise.argb.resize(static_cast<std::size_t>(noise.width) * noise.height);
+    for (uint32_t& v : noise.argb) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        v = seed;
+    }
+    const Bytes file = pngRGBA(noise);
+    ASSERT_GT(file.size(), 4u << 20);
+    aImageBuffer out;
+    ASSERT_EQ(image_decode(file.data(), file.size(), kMaxSize, out), aImageError::None);
+    EXPECT_EQ(out.pixels, noise.argb);
 }
 
 TEST(ImageDecoders, SizeIsCheckedAgainstTheLargestTexture) {

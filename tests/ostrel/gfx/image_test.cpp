@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gfx/a_image.h"
 #include "gfx/a_image_effects.h"
+#include "../util/zip_writer.h"
 #include "image_test_support.h"
+#include "util/a_file_server.h"
 #include "test_clock.h"
 
 using namespace fixtures;
@@ -150,6 +153,50 @@ TEST_F(ImageTest, FilesLoadByTheirBytes) {
             }
         }
     }
+}
+
+// Every kind of the other formats loads by its bytes (the names say nothing) with its pixels, from
+// a folder on disk and from an archive standing for a folder; a kind no format has is refused with
+// the load's log line.
+TEST_F(ImageTest, OtherFormatsLoadFromDiskAndFromArchives) {
+    aFileServer files;
+    files.setHome(dir.folder());
+    const std::vector<Kind> kinds = pictureKinds();
+    std::vector<ziptest::Member> members;
+    std::filesystem::create_directories(dir.folder() + "Disk");
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::string name = "pic" + std::to_string(i) + ".png";
+        put("Disk/" + name, kinds[i].bytes);
+        members.push_back({name, std::string(kinds[i].bytes.begin(), kinds[i].bytes.end()), i % 2 == 0});
+    }
+    ziptest::write(dir.folder() + "Packed.zip", members);
+    file_forgetDiskCache();
+    for (const char* folder : {"home:Disk/", "home:Packed/"}) {
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const Kind& k = kinds[i];
+            SCOPED_TRACE(std::string(folder) + " " + k.name);
+            const std::string path = folder + ("pic" + std::to_string(i) + ".png");
+            const aImage image(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
+            ASSERT_EQ(image.GetWidth(), k.expected.width) << log;
+            ASSERT_EQ(image.GetHeight(), k.expected.height);
+            const std::vector<uint32_t> got = readAll(image);
+            int worst = 0;
+            for (std::size_t p = 0; p < got.size(); ++p) {
+                for (int shift = 0; shift < 32; shift += 8) {
+                    worst = std::max(worst, std::abs(static_cast<int>((got[p] >> shift) & 0xFF) -
+                                                     static_cast<int>((k.expected.argb[p] >> shift) & 0xFF)));
+                }
+            }
+            EXPECT_LE(worst, k.tolerance);
+        }
+    }
+    const std::string sixChannels = "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 6\nMAXVAL 255\nENDHDR\n" + std::string(12, 'x');
+    put("Disk/six.tga", Bytes(sixChannels.begin(), sixChannels.end()));
+    log.clear();
+    const aImage refused("home:Disk/six.tga", A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
+    EXPECT_EQ(refused.GetWidth(), 0);
+    EXPECT_TRUE(logged("Texture \"home:Disk/six.tga\" load failed (unknown format)")) << log;
+    file_clearArchiveCache();
 }
 
 // A JNG in a format the pictures cannot be written in keeps a cleared texture of its size.
