@@ -371,8 +371,9 @@ void Memo::OnSized(WidgetEventArgs& args) {
 }
 
 void Memo::UpdateSelf(float seconds) {
+    const WidgetGuard alive(this);
     EnsureLayout();
-    Editbox::UpdateSelf(seconds);
+    if (alive) Editbox::UpdateSelf(seconds);
 }
 
 // ---- editing ----
@@ -633,7 +634,9 @@ void Memo::Draw() {
     aFont* font = PrepareFont();
     aGraphServer* graphics = g_application != nullptr ? g_application->getGraphServer() : nullptr;
     if (font == nullptr || graphics == nullptr) return;
+    const WidgetGuard alive(this);
     EnsureLayout();
+    if (!alive) return;
     font = PrepareFont();
     const aRect area = GetScreenRect();
     const aRect saved = graphics->getViewport();

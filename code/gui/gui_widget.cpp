@@ -177,9 +177,11 @@ void Widget::Initialize() {
 }
 
 void Widget::Update(float seconds) {
+    // An update may fire events (a memo lays out its text) whose handlers delete this widget.
+    const WidgetGuard alive(this);
     UpdateSelf(seconds);
     // By index: an update may add or remove children.
-    for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->Update(seconds);
+    for (std::size_t i = 0; alive && i < m_children.size(); ++i) m_children[i]->Update(seconds);
 }
 
 void Widget::UpdateSelf(float seconds) {
@@ -205,6 +207,7 @@ void Widget::Render() {
     OnBeginRender(args);
     if (!alive) return;
     Draw();
+    if (!alive) return;
     bool clipping = false;
     for (std::size_t i = 0; i < m_drawOrder.size(); ++i) {
         Widget* child = m_drawOrder[i];
