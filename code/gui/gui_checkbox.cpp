@@ -33,8 +33,9 @@ void Checkbox::Initialize() {
 }
 
 void Checkbox::SetChecked(bool checked) {
+    const WidgetGuard alive(this);
     if (m_check != nullptr && HoldsPart(this, m_check)) m_check->SetVisible(checked);
-    if (checked == m_checked) return;
+    if (!alive || checked == m_checked) return;
     m_checked = checked;
     WidgetEventArgs args(this);
     OnCheckChanged(args);
@@ -45,13 +46,15 @@ void Checkbox::OnCheckChanged(WidgetEventArgs& args) {
 }
 
 void Checkbox::OnClick(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     if (args.button == MOUSE_LEFT) SetChecked(!m_checked);
-    ImageButton::OnClick(args);
+    if (alive) ImageButton::OnClick(args);
 }
 
 void Checkbox::OnDoubleClick(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     if (args.button == MOUSE_LEFT) SetChecked(!m_checked);
-    ImageButton::OnDoubleClick(args);
+    if (alive) ImageButton::OnDoubleClick(args);
 }
 
 void Checkbox::Draw() {
@@ -83,21 +86,24 @@ void RadioButton::EndFillProperties() {
 }
 
 void RadioButton::OnClick(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     if (args.button == MOUSE_LEFT && !IsChecked()) SetChecked(true);
-    ImageButton::OnClick(args);
+    if (alive) ImageButton::OnClick(args);
 }
 
 void RadioButton::OnDoubleClick(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     if (args.button == MOUSE_LEFT && !IsChecked()) SetChecked(true);
-    ImageButton::OnDoubleClick(args);
+    if (alive) ImageButton::OnDoubleClick(args);
 }
 
 void RadioButton::OnCheckChanged(WidgetEventArgs&) {
     Widget* parent = GetParent();
     if (!IsChecked() || m_groupID == 0 || parent == nullptr) return;
-    // By index: a handler may change the parent's children.
+    // By index: a handler may change the parent's children, or delete this button with its parent.
+    const WidgetGuard alive(this);
     const std::vector<Widget*>& siblings = parent->GetChildren();
-    for (std::size_t i = 0; i < siblings.size(); ++i) {
+    for (std::size_t i = 0; alive && i < siblings.size(); ++i) {
         Widget* w = siblings[i];
         if (w == this || !w->IsKindOf("RadioButton")) continue;
         auto* other = static_cast<RadioButton*>(w);
@@ -118,7 +124,9 @@ void OptionButton::OnOptionChanged(WidgetEventArgs& args) {
 }
 
 void OptionButton::OnClick(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     Widget::OnClick(args);
+    if (!alive) return;
     const auto count = static_cast<int32_t>(m_options.size());
     if (count == 0) return;
     if (args.button == MOUSE_LEFT) {

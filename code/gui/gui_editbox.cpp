@@ -139,15 +139,17 @@ void Editbox::StoreText(const std::u16string& text) {
 void Editbox::FireTextChanged() {
     const bool outer = m_ownEdit;
     m_ownEdit = true;
+    const WidgetGuard alive(this);
     WidgetEventArgs args(this);
     OnTextChanged(args);
-    m_ownEdit = outer;
+    if (alive) m_ownEdit = outer;
 }
 
 void Editbox::OnTextChanged(WidgetEventArgs& args) {
     if (m_silentText) return;
+    const WidgetGuard alive(this);
     ClampToText();
-    Widget::OnTextChanged(args);
+    if (alive) Widget::OnTextChanged(args);
 }
 
 void Editbox::ClampToText() {
@@ -183,10 +185,13 @@ void Editbox::EraseText(int32_t index, int32_t count) {
 void Editbox::DeleteSelection() {
     if (m_selStart == m_selEnd) return;
     const int32_t start = m_selStart;
+    const WidgetGuard alive(this);
+    // Erasing may fire events too (a memo's history applies the edit).
     EraseText(start, m_selEnd - start);
+    if (!alive) return;
     m_selEnd = m_selStart = start;
     SetCaretPos(start);
-    FireTextChanged();
+    if (alive) FireTextChanged();
 }
 
 char16_t Editbox::FilterChar(char16_t c) const {
@@ -219,14 +224,18 @@ bool Editbox::InsertChar(char16_t c) {
     } else if (static_cast<int32_t>(text.size()) >= m_maxLength) {
         return false;
     }
+    // Each event may delete the box: the character counts as taken then.
+    const WidgetGuard alive(this);
     DeleteSelection();
+    if (!alive) return true;
     std::u16string& edited = EditCopy();
     const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(edited.size()));
     edited.insert(edited.begin() + at, c);
     StoreText(edited);
     FireTextChanged();
+    if (!alive) return true;
     SetCaretPos(at + 1);
-    m_selStart = m_selEnd = m_caret;
+    if (alive) m_selStart = m_selEnd = m_caret;
     return true;
 }
 
@@ -239,6 +248,7 @@ void Editbox::Paste() {
     bool selectionGone = m_selStart == m_selEnd;
     aFont* font = m_maxLength == 0 ? PrepareFont() : nullptr;
     std::u16string probe;
+    const WidgetGuard alive(this);
     for (char16_t raw : clip) {
         const char16_t c = FilterChar(raw);
         if (c == 0) continue;
@@ -263,6 +273,7 @@ void Editbox::Paste() {
         }
         if (!selectionGone) {
             DeleteSelection();
+            if (!alive) return;
             selectionGone = true;
         }
         accepted.push_back(c);
@@ -273,7 +284,9 @@ void Editbox::Paste() {
         edited.insert(static_cast<std::size_t>(at), accepted);
         StoreText(edited);
         FireTextChanged();
+        if (!alive) return;
         SetCaretPos(at + static_cast<int32_t>(accepted.size()));
+        if (!alive) return;
         m_selStart = m_selEnd = m_caret;
     }
     if (full) NotifyFull();
@@ -302,7 +315,9 @@ int32_t Editbox::WordStartAfter(int32_t index) const {
 void Editbox::MoveLeft(int32_t modifiers) {
     if (m_caret <= 0) return;
     const int32_t target = (modifiers & MOD_CTRL) != 0 ? WordStartBefore(m_caret) : m_caret - 1;
+    const WidgetGuard alive(this);
     SetCaretPos(target);
+    if (!alive) return;
     if ((modifiers & MOD_SHIFT) != 0) {
         if (m_caret > 0 && m_caret >= m_selStart) {
             SetSelection(m_selStart, m_caret);
@@ -316,7 +331,9 @@ void Editbox::MoveLeft(int32_t modifiers) {
 
 void Editbox::MoveRight(int32_t modifiers) {
     const int32_t target = (modifiers & MOD_CTRL) != 0 ? WordStartAfter(m_caret) : m_caret + 1;
+    const WidgetGuard alive(this);
     SetCaretPos(target);
+    if (!alive) return;
     if ((modifiers & MOD_SHIFT) != 0) {
         if (m_caret != static_cast<int32_t>(GetText().size()) && m_selEnd >= m_caret) {
             SetSelection(m_caret, m_selEnd);
@@ -330,7 +347,9 @@ void Editbox::MoveRight(int32_t modifiers) {
 
 void Editbox::MoveHome(int32_t modifiers) {
     const int32_t old = m_caret;
+    const WidgetGuard alive(this);
     SetCaretPos(0);
+    if (!alive) return;
     if ((modifiers & MOD_SHIFT) != 0) {
         if (old != m_selStart) {
             SetSelection(0, m_selStart);
@@ -345,7 +364,9 @@ void Editbox::MoveHome(int32_t modifiers) {
 void Editbox::MoveEnd(int32_t modifiers) {
     const int32_t old = m_caret;
     const int32_t length = static_cast<int32_t>(GetText().size());
+    const WidgetGuard alive(this);
     SetCaretPos(length);
+    if (!alive) return;
     if ((modifiers & MOD_SHIFT) != 0) {
         if (old == m_selEnd) {
             SetSelection(m_selStart, length);
@@ -365,10 +386,12 @@ void Editbox::DeleteBack(int32_t modifiers) {
     if (m_caret <= 0) return;
     const int32_t count = (modifiers & MOD_CTRL) != 0 ? m_caret - WordStartBefore(m_caret) : 1;
     const int32_t at = m_caret - count;
+    const WidgetGuard alive(this);
     SetCaretPos(at);
+    if (!alive) return;
     m_selStart = m_selEnd = at;
     EraseText(at, count);
-    FireTextChanged();
+    if (alive) FireTextChanged();
 }
 
 void Editbox::DeleteForward(int32_t modifiers) {
@@ -379,8 +402,9 @@ void Editbox::DeleteForward(int32_t modifiers) {
     const int32_t length = static_cast<int32_t>(GetText().size());
     if (m_caret >= length) return;
     const int32_t count = (modifiers & MOD_CTRL) != 0 ? WordStartAfter(m_caret) - m_caret : 1;
+    const WidgetGuard alive(this);
     EraseText(m_caret, std::max(count, 1));
-    FireTextChanged();
+    if (alive) FireTextChanged();
 }
 
 // ---- keys ----
@@ -398,6 +422,7 @@ void Editbox::NotifyFull() {
 }
 
 void Editbox::OnKeyDown(KeybEventArgs& args) {
+    const WidgetGuard alive(this);
     const int32_t mods = args.modifiers;
     const bool clipboardKey = (mods & MOD_CTRL) != 0 && m_allowCopyPaste &&
                               (args.key == Key::A || args.key == Key::X || args.key == Key::C || args.key == Key::V);
@@ -427,8 +452,10 @@ void Editbox::OnKeyDown(KeybEventArgs& args) {
             if (args.key == Key::X) DeleteSelection();
         }
     } else {
-        if (!InsertChar(EntryChar(args))) NotifyFull();
+        if (!InsertChar(EntryChar(args)) && alive) NotifyFull();
     }
+    // Every edit above fires events whose handlers may delete the box.
+    if (!alive) return;
     ResetBlink();
     CorrectScroll();
     Widget::OnKeyDown(args);
@@ -453,7 +480,9 @@ void Editbox::CorrectScroll() {
 void Editbox::OnFocusGain(WidgetEventArgs& args) {
     const int32_t length = static_cast<int32_t>(GetText().size());
     ResetBlink();
+    const WidgetGuard alive(this);
     SetCaretPos(length);
+    if (!alive) return;
     if (m_allowCopyPaste) {
         SetSelection(0, length);
     } else {

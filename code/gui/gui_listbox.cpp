@@ -274,6 +274,8 @@ void Listbox::OnMouseDown(MouseEventArgs& args) {
         return;
     }
     const bool shift = (args.modifiers & MOD_SHIFT) != 0, ctrl = (args.modifiers & MOD_CTRL) != 0;
+    // A "SelectionChanged" handler may delete the list (a choice that closes its dialog).
+    const WidgetGuard alive(this);
     if (m_multiselect && (shift || ctrl)) {
         if (ctrl) {
             if (!m_items[static_cast<std::size_t>(index)]->selected) {
@@ -299,6 +301,7 @@ void Listbox::OnMouseDown(MouseEventArgs& args) {
         m_anchor = m_current = index;
         SetItemSelected(index, true);
     }
+    if (!alive) return;
 
     // The clicked row into view.
     if (static_cast<unsigned>(index) == m_firstVisible && m_firstVisibleOffset != 0) {
@@ -308,7 +311,7 @@ void Listbox::OnMouseDown(MouseEventArgs& args) {
         for (std::size_t i = m_firstVisible; i <= static_cast<std::size_t>(index); ++i) b += RowHeight(m_items[i]);
         if (b > GetHeight()) SetScrollPosition(m_scrollX, m_scrollY + static_cast<float>(b - GetHeight()));
     }
-    ScrollContainer::OnMouseDown(args);
+    if (alive) ScrollContainer::OnMouseDown(args);
 }
 
 void Listbox::OnPositionChanged(WidgetEventArgs& args) {

@@ -8,6 +8,7 @@
 #include "gfx/a_gdi.h"
 #include "gfx/a_graphserver.h"
 #include "gui_clipboard.h"
+#include "gui_part_link.h"
 
 #if __has_include("gui_scrollbar.h")
 #include "gui_scrollbar.h"
@@ -27,34 +28,34 @@ void History::Add(HistoryEvent* event) {
     m_redo.clear();
 }
 
+// The edit is moved to the other list first and applied last: its events may delete the memo and
+// this history with it, so nothing here is touched after the apply.
 void History::Undo() {
     if (m_undo.empty()) return;
-    std::unique_ptr<HistoryEvent> event = std::move(m_undo.front());
+    m_redo.push_front(std::move(m_undo.front()));
     m_undo.pop_front();
-    const uint32_t clears = m_clears;
-    event->Apply();
-    if (clears == m_clears) m_redo.push_front(std::move(event));
+    m_redo.front()->Apply();
 }
 
 void History::Redo() {
     if (m_redo.empty()) return;
-    std::unique_ptr<HistoryEvent> event = std::move(m_redo.front());
+    m_undo.push_front(std::move(m_redo.front()));
     m_redo.pop_front();
-    const uint32_t clears = m_clears;
-    event->Apply();
-    if (clears == m_clears) m_undo.push_front(std::move(event));
+    m_undo.front()->Apply();
 }
 
 void History::Clear() {
     m_undo.clear();
     m_redo.clear();
-    ++m_clears;
 }
 
 bool HistoryInsertTextEvent::Apply() {
-    if (m_memo != nullptr) m_memo->ApplyHistoryEdit(m_position, m_text, !m_present, m_selectAfterInsert);
-    m_present = !m_present;
-    return m_present;
+    // The state flips before the edit, and the record is not read after it: the edit's events may
+    // clear the history that owns the record.
+    const bool insert = !m_present;
+    m_present = insert;
+    if (m_memo != nullptr) m_memo->ApplyHistoryEdit(m_position, m_text, insert, m_selectAfterInsert);
+    return insert;
 }
 
 // ---- memo ----
@@ -73,10 +74,9 @@ Memo::~Memo() {
 
 void Memo::DropScrollbar(Scrollbar*& bar, SubscriberInterface* subscriber) {
 #ifdef GUI_MEMO_SCROLLBARS
-    // Only a bar that is still ours is touched; one moved elsewhere may be gone already.
-    if (bar != nullptr && static_cast<Widget*>(bar)->GetParent() == this) {
-        if (Event* e = bar->GetEvent(EventName::PositionChanged)) e->Unsubscribe(subscriber);
-    }
+    // Only a bar that still lies below the memo is touched; one deleted or moved elsewhere may be
+    // gone already, so it is found by its address among the children, never read.
+    UnsubscribePart(this, bar, EventName::PositionChanged, subscriber);
 #else
     (void)subscriber;
 #endif
@@ -163,8 +163,9 @@ void Memo::UpdateScrollbarTotal(Scrollbar* bar, float total) {
         LineOfIndex(m_caret) == static_cast<int32_t>(m_lines.size()) - 1) {
         keep = total;  // the view follows text typed at the end
     }
+    const WidgetGuard alive(this);
     bar->SetTotalSize(total);
-    bar->SetScrollPosition(keep);
+    if (alive) bar->SetScrollPosition(keep);
 #else
     (void)bar;
     (void)total;
@@ -190,6 +191,7 @@ bool Memo::OnVScroll(const EventArgs&) {
 }
 
 void Memo::OnMouseWheel(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     if (m_vbar != nullptr) {
         if (args.wheel < 0.0f) {
             SetScrollbarPosition(m_vbar, ScrollbarPosition(m_vbar) + GetLineHeight());
@@ -197,7 +199,7 @@ void Memo::OnMouseWheel(MouseEventArgs& args) {
             SetScrollbarPosition(m_vbar, ScrollbarPosition(m_vbar) - GetLineHeight());
         }
     }
-    Widget::OnMouseWheel(args);
+    if (alive) Widget::OnMouseWheel(args);
 }
 
 void Memo::ScrollToLine(int32_t line) {
@@ -324,8 +326,11 @@ void Memo::RebuildLayout() {
         }
     }
     m_contentHeight = m_lines.empty() ? 0.0f : static_cast<float>(m_lines.size() + 1) * GetLineHeight();
+    // The bars' events may delete the memo.
+    const WidgetGuard alive(this);
     UpdateScrollbarTotal(m_hbar, m_contentWidth + font->getNativeHeight());
-    UpdateScrollbarTotal(m_vbar, m_contentHeight);
+    if (alive) UpdateScrollbarTotal(m_vbar, m_contentHeight);
+    if (!alive) return;
     WidgetEventArgs args(this);
     LaunchEvent(EventName::RebuildLayout, args);
 }
@@ -356,30 +361,36 @@ void Memo::OnFontChanged(WidgetEventArgs& args) {
 }
 
 void Memo::OnSized(WidgetEventArgs& args) {
+    // The bars' own events may delete the memo.
+    const WidgetGuard alive(this);
 #ifdef GUI_MEMO_SCROLLBARS
     if (m_hbar != nullptr) m_hbar->SetViewSize(static_cast<float>(GetWidth()));
-    if (m_vbar != nullptr) m_vbar->SetViewSize(static_cast<float>(GetHeight()));
+    if (alive && m_vbar != nullptr) m_vbar->SetViewSize(static_cast<float>(GetHeight()));
 #endif
+    if (!alive) return;
     m_layoutDirty = true;
     Widget::OnSized(args);
 }
 
 void Memo::UpdateSelf(float seconds) {
+    const WidgetGuard alive(this);
     EnsureLayout();
-    Editbox::UpdateSelf(seconds);
+    if (alive) Editbox::UpdateSelf(seconds);
 }
 
 // ---- editing ----
 
 void Memo::SetCaretPos(int32_t index) {
+    const WidgetGuard alive(this);
     Editbox::SetCaretPos(index);
     // The layout is needed here only to scroll the caret into view.
-    if (m_hbar == nullptr && m_vbar == nullptr) return;
+    if (!alive || (m_hbar == nullptr && m_vbar == nullptr)) return;
     EnsureLayout();
+    if (!alive) return;
     const int32_t line = LineOfIndex(m_caret);
     if (line >= 0) {
         ScrollToLine(line);
-        ScrollToColumn(m_caret);
+        if (alive) ScrollToColumn(m_caret);
     }
 }
 
@@ -392,14 +403,19 @@ bool Memo::InsertChar(char16_t c) {
         if (font != nullptr && !HasWidth(font, c)) return true;
     }
     if (m_maxLength > 0 && static_cast<int32_t>(GetText().size()) >= m_maxLength) return false;
+    // Each event may delete the memo: the character counts as taken then.
+    const WidgetGuard alive(this);
     DeleteSelection();
+    if (!alive) return true;
     std::u16string& text = EditCopy();
     const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(text.size()));
     text.insert(text.begin() + at, c);
     StoreText(text);
     if (m_history && !m_pasteInProgress) m_history->Add(new HistoryInsertTextEvent(at, std::u16string(1, c), this, false));
     FireTextChanged();
+    if (!alive) return true;
     SetCaretPos(at + 1);
+    if (!alive) return true;
     m_selStart = m_selEnd = m_caret;
     m_layoutDirty = true;
     return true;
@@ -415,20 +431,25 @@ void Memo::EraseText(int32_t index, int32_t count) {
         m_layoutDirty = true;
         return;
     }
-    auto* event = new HistoryInsertTextEvent(
+    auto event = std::make_unique<HistoryInsertTextEvent>(
         index, GetText().substr(static_cast<std::size_t>(index), static_cast<std::size_t>(count)), this, count > 1);
+    const WidgetGuard alive(this);
     event->Apply();
-    m_history->Add(event);
+    if (alive && m_history) m_history->Add(event.release());
 }
 
 void Memo::ApplyHistoryEdit(int32_t position, const std::u16string& piece, bool insert, bool selectAfterInsert) {
+    // The piece belongs to a history record that the events below may free: it is read before them.
+    const WidgetGuard alive(this);
+    const auto pieceLength = static_cast<int32_t>(piece.size());
     std::u16string& text = EditCopy();
     const int32_t at = std::clamp(position, 0, static_cast<int32_t>(text.size()));
     if (insert) {
         text.insert(static_cast<std::size_t>(at), piece);
         StoreText(text);
         RebuildLayout();
-        const int32_t end = std::min(at + static_cast<int32_t>(piece.size()), static_cast<int32_t>(GetText().size()));
+        if (!alive) return;
+        const int32_t end = std::min(at + pieceLength, static_cast<int32_t>(GetText().size()));
         if (selectAfterInsert) {
             SetSelectionRaw(at, end);
         } else {
@@ -439,9 +460,11 @@ void Memo::ApplyHistoryEdit(int32_t position, const std::u16string& piece, bool 
         text.erase(static_cast<std::size_t>(at), piece.size());
         StoreText(text);
         RebuildLayout();
+        if (!alive) return;
         m_selStart = m_selEnd = std::min(at, static_cast<int32_t>(GetText().size()));
         SetCaretPos(at);
     }
+    if (!alive) return;
     WidgetEventArgs args(this);
     Widget::OnTextChanged(args);
 }
@@ -449,8 +472,10 @@ void Memo::ApplyHistoryEdit(int32_t position, const std::u16string& piece, bool 
 void Memo::Paste() {
     const bool record = m_history && !m_pasteInProgress;
     int32_t position = m_caret;
+    const WidgetGuard alive(this);
     if (record) {
         DeleteSelection();
+        if (!alive) return;
         position = m_caret;
         m_pasteInProgress = true;
     }
@@ -474,6 +499,7 @@ void Memo::Paste() {
         }
         if (!selectionGone) {
             DeleteSelection();
+            if (!alive) return;
             selectionGone = true;
         }
         accepted.push_back(c);
@@ -484,7 +510,9 @@ void Memo::Paste() {
         text.insert(static_cast<std::size_t>(at), accepted);
         StoreText(text);
         FireTextChanged();
+        if (!alive) return;
         SetCaretPos(at + static_cast<int32_t>(accepted.size()));
+        if (!alive) return;
         m_selStart = m_selEnd = m_caret;
         m_layoutDirty = true;
     }
@@ -497,7 +525,9 @@ void Memo::Paste() {
 
 void Memo::MoveCaretKeepingAnchor(int32_t target, int32_t modifiers) {
     const int32_t anchor = m_caret == m_selStart ? m_selEnd : m_selStart;
+    const WidgetGuard alive(this);
     SetCaretPos(target);
+    if (!alive) return;
     if ((modifiers & MOD_SHIFT) != 0) {
         SetSelection(m_caret, anchor);
     } else {
@@ -507,8 +537,9 @@ void Memo::MoveCaretKeepingAnchor(int32_t target, int32_t modifiers) {
 
 void Memo::MoveLines(int32_t modifiers, int32_t delta) {
     if (GetText().empty()) return;
+    const WidgetGuard alive(this);
     EnsureLayout();
-    if (m_lines.empty()) return;
+    if (!alive || m_lines.empty()) return;
     const int32_t d = std::max(LineOfIndex(m_caret), 0);
     const int32_t last = static_cast<int32_t>(m_lines.size()) - 1;
     const int32_t f = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(d) + delta, 0, last));
@@ -520,13 +551,17 @@ void Memo::MoveLines(int32_t modifiers, int32_t delta) {
 }
 
 void Memo::MoveHome(int32_t modifiers) {
+    const WidgetGuard alive(this);
     EnsureLayout();
+    if (!alive) return;
     const int32_t line = LineOfIndex(m_caret);
     MoveCaretKeepingAnchor(line >= 0 ? m_lines[static_cast<std::size_t>(line)].start : 0, modifiers);
 }
 
 void Memo::MoveEnd(int32_t modifiers) {
+    const WidgetGuard alive(this);
     EnsureLayout();
+    if (!alive) return;
     const int32_t line = LineOfIndex(m_caret);
     const int32_t length = static_cast<int32_t>(GetText().size());
     int32_t target = length;
@@ -537,13 +572,14 @@ void Memo::MoveEnd(int32_t modifiers) {
 void Memo::OnKeyDown(KeybEventArgs& args) {
     const int32_t mods = args.modifiers;
     const bool ctrl = (mods & MOD_CTRL) != 0;
+    const WidgetGuard alive(this);
     if (ctrl && m_history && (args.key == Key::Z || args.key == Key::Y)) {
         if (args.key == Key::Z) {
             m_history->Undo();
         } else {
             m_history->Redo();
         }
-        Widget::OnKeyDown(args);
+        if (alive) Widget::OnKeyDown(args);
         return;
     }
     // Lines a page holds; a line height below one pixel counts as one.
@@ -554,7 +590,7 @@ void Memo::OnKeyDown(KeybEventArgs& args) {
     };
     switch (args.key) {
         case Key::Enter:
-            if (!InsertChar(u'\n')) NotifyFull();
+            if (!InsertChar(u'\n') && alive) NotifyFull();
             break;
         case Key::Home:
             if (ctrl) Editbox::MoveHome(mods);
@@ -591,7 +627,7 @@ void Memo::OnKeyDown(KeybEventArgs& args) {
         default:
             break;
     }
-    Editbox::OnKeyDown(args);
+    if (alive) Editbox::OnKeyDown(args);
 }
 
 // ---- drawing ----
@@ -600,7 +636,9 @@ void Memo::Draw() {
     aFont* font = PrepareFont();
     aGraphServer* graphics = g_application != nullptr ? g_application->getGraphServer() : nullptr;
     if (font == nullptr || graphics == nullptr) return;
+    const WidgetGuard alive(this);
     EnsureLayout();
+    if (!alive) return;
     font = PrepareFont();
     const aRect area = GetScreenRect();
     const aRect saved = graphics->getViewport();

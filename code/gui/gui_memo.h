@@ -53,7 +53,6 @@ private:
     std::deque<std::unique_ptr<HistoryEvent>> m_undo;
     std::deque<std::unique_ptr<HistoryEvent>> m_redo;
     int32_t m_limit = 64;
-    uint32_t m_clears = 0;  // counts Clear calls
 };
 
 // Text inserted into a memo (present) or taken out of it; applying toggles it.

@@ -41,9 +41,11 @@ void ScrollContainer::Initialize() {
 }
 
 void ScrollContainer::OnSized(WidgetEventArgs& args) {
+    // The bars' own events may delete this container.
+    const WidgetGuard alive(this);
     if (m_hScroll != nullptr) m_hScroll->SetViewSize(static_cast<float>(GetWidth()));
-    if (m_vScroll != nullptr) m_vScroll->SetViewSize(static_cast<float>(GetHeight()));
-    Widget::OnSized(args);
+    if (alive && m_vScroll != nullptr) m_vScroll->SetViewSize(static_cast<float>(GetHeight()));
+    if (alive) Widget::OnSized(args);
 }
 
 bool ScrollContainer::OnHScroll(const EventArgs&) {
@@ -71,8 +73,11 @@ void ScrollContainer::SetScrollPosition(float x, float y) {
     const float ny = clampOffset(y, m_contentHeight, static_cast<float>(GetHeight()));
     if (nx == m_scrollX && ny == m_scrollY) return;
     m_updating = true;
+    // The bars' other subscribers may delete this container.
+    const WidgetGuard alive(this);
     if (m_hScroll != nullptr) m_hScroll->SetScrollPosition(nx);
-    if (m_vScroll != nullptr) m_vScroll->SetScrollPosition(ny);
+    if (alive && m_vScroll != nullptr) m_vScroll->SetScrollPosition(ny);
+    if (!alive) return;
     m_scrollX = nx;
     m_scrollY = ny;
     m_updating = false;
@@ -83,9 +88,10 @@ void ScrollContainer::SetScrollPosition(float x, float y) {
 void ScrollContainer::SetContentSize(float width, float height) {
     m_contentWidth = width;
     m_contentHeight = height;
+    const WidgetGuard alive(this);
     if (m_hScroll != nullptr) m_hScroll->SetTotalSize(width);
-    if (m_vScroll != nullptr) m_vScroll->SetTotalSize(height);
-    SetScrollPosition(m_scrollX, m_scrollY);
+    if (alive && m_vScroll != nullptr) m_vScroll->SetTotalSize(height);
+    if (alive) SetScrollPosition(m_scrollX, m_scrollY);
 }
 
 }  // namespace GUI

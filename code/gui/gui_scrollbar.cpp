@@ -120,11 +120,14 @@ bool Scrollbar::OnThumbMouseMove(const EventArgs& args) {
     const int t = m_vertical ? m_thumb->GetY() : m_thumb->GetX();
     int moved = 0;
     if (!DragThumb(t, free, m_vertical ? m->dy : m->dx, m_vertical ? m->y : m->x, m_grabOffset, moved)) return true;
+    // The thumb's "Moved" handlers may delete the bar.
+    const WidgetGuard alive(this);
     if (m_vertical) {
         m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), static_cast<int16_t>(moved));
     } else {
         m_thumb->SetPosition(static_cast<int16_t>(moved), static_cast<int16_t>(m_thumb->GetY()));
     }
+    if (!alive) return true;
     m_position = std::clamp(MaxPosition() * static_cast<float>(moved) / static_cast<float>(free), 0.0f, MaxPosition());
     WidgetEventArgs a(this);
     OnPositionChanged(a);
@@ -166,12 +169,16 @@ void Scrollbar::SetScrollPosition(float position) {
     const float p = position > 0.0f ? std::min(position, MaxPosition()) : 0.0f;
     if (p == m_position) return;
     m_position = p;
+    const WidgetGuard alive(this);
     PlaceThumb();
+    if (!alive) return;
     WidgetEventArgs a(this);
     OnPositionChanged(a);
 }
 
 void Scrollbar::UpdateThumb() {
+    // The parts' events (sized, shown, enabled, moved) may delete the bar.
+    const WidgetGuard alive(this);
     const int own = m_vertical ? GetHeight() : GetWidth();
     const float ratio = m_viewSize > 0.0f ? m_totalSize / m_viewSize : (m_totalSize > 0.0f ? INFINITY : 0.0f);
     if (ratio > 1.0f) {
@@ -190,6 +197,7 @@ void Scrollbar::UpdateThumb() {
             if (m_incButton != nullptr) m_incButton->SetEnabled(true);
             if (m_decButton != nullptr) m_decButton->SetEnabled(true);
         }
+        if (!alive) return;
         SetVisible(true);
     } else if (m_autoHide) {
         SetVisible(false);
@@ -209,7 +217,7 @@ void Scrollbar::UpdateThumb() {
             if (m_decButton != nullptr) m_decButton->SetEnabled(false);
         }
     }
-    PlaceThumb();
+    if (alive) PlaceThumb();
 }
 
 }  // namespace GUI

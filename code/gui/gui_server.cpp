@@ -1,6 +1,7 @@
 #include "gui_server.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "a_application.h"
 #include "a_input_server.h"
@@ -10,6 +11,7 @@
 #include "gui_style.h"
 #include "gui_widget.h"
 #include "gui_widget_factory.h"
+#include "util/a_file.h"
 #include "util/a_log.h"
 
 namespace GUI {
@@ -64,19 +66,18 @@ Server::Server(aImageManager* images, aSoundManager* sounds) : m_images(images),
     m_oldChain.reserve(16);
     m_newChain.reserve(16);
     m_parentStack.reserve(16);
+    m_initStack.reserve(64);
 }
 
 Server::~Server() {
     if (m_shownCursor != nullptr) m_shownCursor->Show(false);
     m_shownCursor = nullptr;
     m_focused = m_hovered = nullptr;
-    m_destroying = true;
     delete m_root;
     m_root = nullptr;
-    // Widgets from scripts that are still alive; each leaves its parent as it goes.
-    std::vector<Widget*> widgets;
-    widgets.swap(m_scriptWidgets);
-    for (Widget* w : widgets) delete w;
+    // Widgets from scripts that are still alive, the newest first; each leaves its parent and the
+    // list as it goes, and so does every one deleted with its parent.
+    while (!m_scriptWidgets.empty()) delete m_scriptWidgets.back();
     for (auto& font : m_fonts) DeleteFont(font.second);
     m_fonts.clear();
     m_templates.clear();
@@ -88,13 +89,19 @@ Server::~Server() {
 // ---- routing ----
 
 void Server::InitializeWidgets() {
-    std::vector<Widget*> stack;
-    stack.push_back(m_root);
-    while (!stack.empty()) {
-        Widget* w = stack.back();
-        stack.pop_back();
+    // A widget may adopt another one during the walk (a text or memo takes its scroll bars from
+    // wherever they were declared), so a widget can be met twice: the pass mark lets each through
+    // once. Widgets deleted by an Initialize leave the stack.
+    if (++m_initPass == 0) ++m_initPass;
+    m_initStack.clear();
+    m_initStack.push_back(m_root);
+    while (!m_initStack.empty()) {
+        Widget* w = m_initStack.back();
+        m_initStack.pop_back();
+        if (w == nullptr || w->m_initPass == m_initPass) continue;
+        w->m_initPass = m_initPass;
         w->Initialize();
-        stack.insert(stack.end(), w->GetChildren().begin(), w->GetChildren().end());
+        m_initStack.insert(m_initStack.end(), w->GetChildren().begin(), w->GetChildren().end());
     }
     m_focused = m_hovered = nullptr;
     m_capturedButton = MOUSE_NONE;
@@ -281,11 +288,13 @@ void Server::Render() {
 
 void Server::SetFocus(Widget* widget) {
     if (widget != nullptr && !widget->IsFocusable()) return;
+    const WidgetGuard target(widget);
     if (Widget* old = m_focused) {
         WidgetEventArgs args(old);
         old->OnFocusLost(args);
     }
-    m_focused = widget;
+    // The old widget's handlers may have deleted the new one.
+    m_focused = target ? widget : nullptr;
     std::fill(std::begin(m_keyHeld), std::end(m_keyHeld), false);
     if (m_focused != nullptr) {
         WidgetEventArgs args(m_focused);
@@ -305,15 +314,33 @@ void Server::SetMouseOverWidget(Widget* widget) {
         --oldEnd;
         --newEnd;
     }
+    // A handler may delete widgets of either chain: their entries turn null (OnWidgetDestroyed)
+    // and are skipped.
     for (std::size_t i = oldEnd; i-- > 0;) {
-        WidgetEventArgs args(m_oldChain[i]);
-        m_oldChain[i]->OnMouseLeave(args);
+        if (i >= m_oldChain.size()) break;  // a handler moved the hover itself
+        if (Widget* w = m_oldChain[i]) {
+            WidgetEventArgs args(w);
+            w->OnMouseLeave(args);
+        }
     }
     for (std::size_t i = newEnd; i-- > 0;) {
-        WidgetEventArgs args(m_newChain[i]);
-        m_newChain[i]->OnMouseEnter(args);
+        if (i >= m_newChain.size()) break;
+        if (Widget* w = m_newChain[i]) {
+            WidgetEventArgs args(w);
+            w->OnMouseEnter(args);
+        }
     }
-    m_hovered = widget;
+    // The hover goes to the deepest widget of the new chain that is still there.
+    m_hovered = nullptr;
+    for (Widget* w : m_newChain) {
+        if (w != nullptr) {
+            m_hovered = w;
+            break;
+        }
+    }
+    // Nothing is kept that could go stale.
+    m_oldChain.clear();
+    m_newChain.clear();
 }
 
 void Server::SetMouseCursor(std::string_view name) {
@@ -345,12 +372,18 @@ void Server::OnWidgetDestroyed(Widget* widget) {
         for (Widget* w = widget->GetParent(); w != nullptr; w = w->GetParent()) w->m_hovered = false;
         m_hovered = nullptr;
     }
-    if (!m_destroying) {
-        auto it = std::find(m_scriptWidgets.begin(), m_scriptWidgets.end(), widget);
-        if (it != m_scriptWidgets.end()) m_scriptWidgets.erase(it);
-    }
+    // From the back: the server's own teardown deletes the newest first.
+    auto it = std::find(m_scriptWidgets.rbegin(), m_scriptWidgets.rend(), widget);
+    if (it != m_scriptWidgets.rend()) m_scriptWidgets.erase(std::next(it).base());
     if (widget == m_currentWidget) m_currentWidget = nullptr;
     std::replace(m_parentStack.begin(), m_parentStack.end(), widget, static_cast<Widget*>(nullptr));
+    // The walks in progress skip the widget and everything below it from now on: the hover chains
+    // (entries already freed were nulled before) and the initialisation stack.
+    for (std::vector<Widget*>* list : {&m_oldChain, &m_newChain, &m_initStack}) {
+        for (Widget*& w : *list) {
+            if (w != nullptr && w->IsInside(widget)) w = nullptr;
+        }
+    }
 }
 
 char16_t Server::KeyToChar(int32_t key, int32_t modifiers) {
@@ -560,6 +593,8 @@ void Server::ParseLine(int32_t section, const Tokens& tokens) {
                 log_printf("Server - font with name '%s' already exists", tokens[0].c_str());
                 return;
             }
+            // A file name that leaves the game folders is refused (logged there): no font.
+            if (!file_isSafeDataPath(tokens[1].c_str())) return;
             if (aFont* font = LoadFont(tokens[1])) m_fonts.emplace(tokens[0], font);
             return;
         }
@@ -570,7 +605,9 @@ void Server::ParseLine(int32_t section, const Tokens& tokens) {
                 return;
             }
             auto region = std::make_unique<Region>();
-            region->LoadFromBitmap(tokens[1].c_str());  // a rejected file leaves an empty mask
+            // A rejected file, or a name that leaves the game folders (read as missing), leaves an
+            // empty mask.
+            if (file_isSafeDataPath(tokens[1].c_str())) region->LoadFromBitmap(tokens[1].c_str());
             m_regions.emplace(tokens[0], std::move(region));
             return;
         }

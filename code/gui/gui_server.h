@@ -141,7 +141,6 @@ private:
     Widget* m_root = nullptr;
     // Widgets made from scripts, deleted with the server.
     std::vector<Widget*> m_scriptWidgets;
-    bool m_destroying = false;
 
     // Parse state.
     Widget* m_currentWidget = nullptr;
@@ -169,6 +168,9 @@ private:
     // Hover chains, kept between calls so that moving the hover allocates nothing.
     std::vector<Widget*> m_oldChain;
     std::vector<Widget*> m_newChain;
+    // The initialisation walk: its stack and the number of the pass.
+    std::vector<Widget*> m_initStack;
+    uint32_t m_initPass = 0;
     // Cursor names already reported missing: each is logged once.
     std::set<std::string, aCaselessLess> m_missingCursors;
 };

@@ -103,11 +103,14 @@ bool Slider::OnThumbMouseMove(const EventArgs& args) {
     const int t = m_vertical ? m_thumb->GetY() : m_thumb->GetX();
     int moved = 0;
     if (!DragThumb(t, free, m_vertical ? m->dy : m->dx, m_vertical ? m->y : m->x, m_grabOffset, moved)) return true;
+    // The thumb's "Moved" handlers may delete the slider.
+    const WidgetGuard alive(this);
     if (m_vertical) {
         m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), static_cast<int16_t>(moved));
     } else {
         m_thumb->SetPosition(static_cast<int16_t>(moved), static_cast<int16_t>(m_thumb->GetY()));
     }
+    if (!alive) return true;
     m_position = unitClamp(static_cast<float>(moved) / static_cast<float>(free));
     WidgetEventArgs a(this);
     OnPositionChanged(a);
@@ -137,6 +140,7 @@ void Slider::OnPositionChanged(WidgetEventArgs& args) {
 }
 
 void Slider::SetSliderPosition(float position) {
+    const WidgetGuard alive(this);
     if (position != m_position) {
         m_position = unitClamp(position);
         if (m_thumb != nullptr) {
@@ -149,6 +153,7 @@ void Slider::SetSliderPosition(float position) {
             }
         }
     }
+    if (!alive) return;
     WidgetEventArgs a(this);
     OnPositionChanged(a);
 }

@@ -1,7 +1,7 @@
 #include "gui_spinner.h"
 
+#include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "gui_editbox.h"
@@ -107,22 +107,26 @@ void Spinner::SetValue(float value) {
     value = Clamp(value);
     const bool changed = value != m_value;
     m_value = value;
+    // The edit box's "TextChanged" handlers may delete the spinner.
+    const WidgetGuard alive(this);
     ShowValue();
-    if (changed) Fire(&Spinner::OnValueChanged);
+    if (changed && alive) Fire(&Spinner::OnValueChanged);
 }
 
 void Spinner::SetMinimum(float value) {
     if (std::isnan(value) || value == m_minimum) return;
     m_minimum = value;
+    const WidgetGuard alive(this);
     Fire(&Spinner::OnMinimumValueChanged);
-    SetValue(m_value);
+    if (alive) SetValue(m_value);
 }
 
 void Spinner::SetMaximum(float value) {
     if (std::isnan(value) || value == m_maximum) return;
     m_maximum = value;
+    const WidgetGuard alive(this);
     Fire(&Spinner::OnMaximumValueChanged);
-    SetValue(m_value);
+    if (alive) SetValue(m_value);
 }
 
 void Spinner::SetStep(float value) {
@@ -134,25 +138,24 @@ void Spinner::SetStep(float value) {
 void Spinner::SetInputMode(int32_t mode) {
     if (mode == m_inputMode) return;
     m_inputMode = mode;
+    const WidgetGuard alive(this);
     Fire(&Spinner::OnInputModeChanged);
-    ShowValue();
+    if (alive) ShowValue();
 }
 
 float Spinner::GetValueFromText() const {
     if (m_editbox == nullptr) return 0.0f;
+    // Typed text may hold any number: the readers saturate at their limits, and a float beyond
+    // the float range or no number at all reads as 0.
     const std::string text = string_wideToUtf8(m_editbox->GetText());
     switch (m_inputMode) {
-        case MODE_DECIMAL: {
-            int v = 0;
-            return std::sscanf(text.c_str(), "%d", &v) == 1 ? static_cast<float>(v) : 0.0f;
-        }
-        case MODE_HEX: {
-            unsigned v = 0;
-            return std::sscanf(text.c_str(), "%x", &v) == 1 ? static_cast<float>(v) : 0.0f;
-        }
+        case MODE_DECIMAL:
+            return static_cast<float>(string_atol(text.c_str()));
+        case MODE_HEX:
+            return static_cast<float>(string_hexToUInt(text));
         case MODE_FLOAT: {
-            float v = 0.0f;
-            return std::sscanf(text.c_str(), "%f", &v) == 1 && std::isfinite(v) ? v : 0.0f;
+            const double v = string_atof(text.c_str());
+            return std::isfinite(v) && std::fabs(v) <= static_cast<double>(FLT_MAX) ? static_cast<float>(v) : 0.0f;
         }
         default:
             return 0.0f;

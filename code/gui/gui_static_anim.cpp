@@ -5,10 +5,21 @@
 
 #include "gui_server.h"
 #include "gui_style.h"
+#include "util/a_log.h"
 #include "util/a_random.h"
 #include "util/a_string_less.h"
 
 namespace GUI {
+
+namespace {
+
+// A cell length in whole pixels. Only lengths an image could have are taken (0 < length < 32768);
+// anything else, not-a-number included, is refused as 0, which leaves the animation without frames.
+int cellPixels(float value) {
+    return value >= 1.0f && value < 32768.0f ? static_cast<int>(value) : 0;
+}
+
+}  // namespace
 
 StaticAnim::StaticAnim(std::string_view name) : Widget(name) {
     namespace P = PropertyName;
@@ -55,7 +66,11 @@ void StaticAnim::EndFillProperties() {
     if (m_pStartFrame.set) start = m_pStartFrame.AsInt();
     aVector2 frameSize{1.0f, 1.0f};
     if (m_pFrameSize.set) m_pFrameSize.AsPoint(frameSize);
-    const int cellWidth = static_cast<int>(frameSize.x), cellHeight = static_cast<int>(frameSize.y);
+    const int cellWidth = cellPixels(frameSize.x), cellHeight = cellPixels(frameSize.y);
+    if (cellWidth == 0 || cellHeight == 0) {
+        log_printf("StaticAnim::EndFillProperties - frame size '%s' of '%s' out of range, no frames",
+                   m_pFrameSize.value.c_str(), GetName().c_str());
+    }
 
     Server* server = Server::getSingletonPtr();
     auto fill = [&](aAnim& anim, const PropertyValue& image, const PropertyValue& rect) {

@@ -122,9 +122,11 @@ bool StaticText::OnVertScroll(const EventArgs&) {
 void StaticText::OnSized(WidgetEventArgs& args) {
     // Lines depend on the width only.
     if (m_laidOutWidth != GetWidth()) MakeDirty();
+    // The bars' own events may delete this text.
+    const WidgetGuard alive(this);
     if (m_hScroll != nullptr) m_hScroll->SetViewSize(static_cast<float>(GetWidth()));
-    if (m_vScroll != nullptr) m_vScroll->SetViewSize(static_cast<float>(GetHeight()));
-    Widget::OnSized(args);
+    if (alive && m_vScroll != nullptr) m_vScroll->SetViewSize(static_cast<float>(GetHeight()));
+    if (alive) Widget::OnSized(args);
 }
 
 void StaticText::OnFontChanged(WidgetEventArgs& args) {

@@ -27,6 +27,31 @@ int32_t alignWord(const std::string& value, const char* middle, const char* end)
 
 }  // namespace
 
+// ---- guards ----
+
+WidgetGuard::WidgetGuard(const Widget* widget) : m_widget(widget), m_next(s_top) {
+    s_top = this;
+}
+
+WidgetGuard::~WidgetGuard() {
+    // Guards are scoped, so this one is normally the top; the walk keeps the list whole otherwise.
+    for (WidgetGuard** link = &s_top; *link != nullptr; link = &(*link)->m_next) {
+        if (*link == this) {
+            *link = m_next;
+            return;
+        }
+    }
+}
+
+void WidgetGuard::OnDestroyed(const Widget* widget) {
+    // A guard that let go is never looked at again: its widget may be freed by now.
+    for (WidgetGuard* g = s_top; g != nullptr; g = g->m_next) {
+        if (g->m_widget != nullptr && g->m_widget->IsInside(widget)) g->m_widget = nullptr;
+    }
+}
+
+// ---- widget ----
+
 Widget::Widget(std::string_view name) : m_name(name) {
     m_multiClickTime = static_cast<float>(aInputServer::getDoubleClickTime()) / 1000.0f;
     AddProperties();
@@ -34,6 +59,7 @@ Widget::Widget(std::string_view name) : m_name(name) {
 }
 
 Widget::~Widget() {
+    WidgetGuard::OnDestroyed(this);
     if (Server* s = server()) s->OnWidgetDestroyed(this);
     DeleteChildren();
     ReleaseSounds();
@@ -151,9 +177,11 @@ void Widget::Initialize() {
 }
 
 void Widget::Update(float seconds) {
+    // An update may fire events (a memo lays out its text) whose handlers delete this widget.
+    const WidgetGuard alive(this);
     UpdateSelf(seconds);
     // By index: an update may add or remove children.
-    for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->Update(seconds);
+    for (std::size_t i = 0; alive && i < m_children.size(); ++i) m_children[i]->Update(seconds);
 }
 
 void Widget::UpdateSelf(float seconds) {
@@ -174,9 +202,12 @@ void Widget::Render() {
     aGraphServer* graphics = g_application != nullptr ? g_application->getGraphServer() : nullptr;
     const aRect saved = graphics != nullptr ? graphics->getViewport() : aRect{};
     const aRect screen = GetScreenRect();
+    const WidgetGuard alive(this);
     WidgetEventArgs args(this);
     OnBeginRender(args);
+    if (!alive) return;
     Draw();
+    if (!alive) return;
     bool clipping = false;
     for (std::size_t i = 0; i < m_drawOrder.size(); ++i) {
         Widget* child = m_drawOrder[i];
@@ -185,6 +216,10 @@ void Widget::Render() {
             if (graphics != nullptr) graphics->setViewport(clipping ? saved.Intersect(screen) : saved);
         }
         child->Render();
+        if (!alive) {
+            if (graphics != nullptr) graphics->setViewport(saved);
+            return;
+        }
     }
     if (clipping && graphics != nullptr) graphics->setViewport(saved);
     WidgetEventArgs endArgs(this);
@@ -205,12 +240,16 @@ void Widget::OnMouseLeave(WidgetEventArgs& args) {
 
 void Widget::OnMouseMove(MouseEventArgs& args) {
     if (Server* s = server()) s->SetMouseCursor(m_cursorName);
+    const WidgetGuard alive(this);
     LaunchEvent(EventName::MouseMove, args);
+    if (!alive) return;
     m_clickClock = m_multiClickTime + 1.0f;
 }
 
 void Widget::OnMouseDown(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     LaunchEvent(EventName::MouseDown, args);
+    if (!alive) return;
     if (args.button == MOUSE_LEFT) {
         if (!m_multiClick || m_clickCount > 2 || m_clickClock > m_multiClickTime) m_clickCount = 0;
         ++m_clickCount;
@@ -219,13 +258,16 @@ void Widget::OnMouseDown(MouseEventArgs& args) {
         } else if (m_clickCount == 3) {
             OnTripleClick(args);
         }
+        if (!alive) return;
         m_clickClock = 0.0f;
     }
     if (Server* s = server()) s->SetFocus(this);
 }
 
 void Widget::OnMouseUp(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     LaunchEvent(EventName::MouseUp, args);
+    if (!alive) return;
     if (args.button == MOUSE_LEFT && m_clickCount == 1 && IsPointInside(args.x, args.y)) OnClick(args);
 }
 
@@ -318,11 +360,12 @@ void Widget::SetAreaRect(const aRect& rect) {
     m_y = rect.y;
     m_width = w;
     m_height = h;
+    const WidgetGuard alive(this);
     if (moved) {
         WidgetEventArgs args(this);
         OnMoved(args);
     }
-    if (sized) {
+    if (sized && alive) {
         WidgetEventArgs args(this);
         OnSized(args);
     }

@@ -17,16 +17,46 @@ class aSound;
 namespace GUI {
 
 class Region;
+class Widget;
 
 // Alignment of a widget's position to its parent.
 enum : int32_t { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2 };
 enum : int32_t { ALIGN_TOP = 0, ALIGN_VCENTER = 1, ALIGN_BOTTOM = 2 };
 
+// Watches a widget while code dispatches one of its events. A handler may delete the widget or one
+// of its ancestors (a dialog closed from its own button); the dispatching code asks the guard after
+// every event it fires and touches the widget again only while the guard holds. Guards live on the
+// stack and are linked into one list that every widget's destructor walks, so keeping one allocates
+// nothing. A widget that outlives the deletion of an ancestor (it was detached, not deleted) counts
+// as gone as well: it left the tree its event came from.
+class WidgetGuard {
+public:
+    explicit WidgetGuard(const Widget* widget);
+    ~WidgetGuard();
+    WidgetGuard(const WidgetGuard&) = delete;
+    WidgetGuard& operator=(const WidgetGuard&) = delete;
+
+    bool Alive() const { return m_widget != nullptr; }
+    explicit operator bool() const { return m_widget != nullptr; }
+
+private:
+    friend class Widget;
+    // Called first by every widget's destructor: the guards of the widget and of every widget
+    // below it let go.
+    static void OnDestroyed(const Widget* widget);
+
+    const Widget* m_widget;
+    WidgetGuard* m_next;
+    static inline WidgetGuard* s_top = nullptr;
+};
+
 // The base of every widget and the class of plain containers (script class "widget"). It keeps the
 // tree (children in creation order and in a two-layer draw order), the area rectangle aligned to
 // the parent, visibility and enabling with the ancestors, alpha, the hover fade, multi-clicks,
 // hotkeys, hit testing, and the update and render passes. The GUI server drives input through the
-// On... handlers; each fires the event of its name.
+// On... handlers; each fires the event of its name. Any handler may delete the widget or one of its
+// ancestors: code that fires an event and then goes on with the widget holds a WidgetGuard and
+// stops as soon as it lets go.
 class Widget : public PropertySet, public EventSet {
 public:
     explicit Widget(std::string_view name);
@@ -245,6 +275,8 @@ private:
     std::u16string m_text;
     int32_t m_hotkeyKey = 0;
     int32_t m_hotkeyModifiers = 0;
+    // The server's initialisation walk that last reached this widget.
+    uint32_t m_initPass = 0;
 
     friend class Server;
 };

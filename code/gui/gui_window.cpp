@@ -43,8 +43,9 @@ void Window::Draw() {
 }
 
 void Window::OnMouseDown(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     Widget::OnMouseDown(args);
-    if (!m_dragEnabled || args.button != MOUSE_LEFT) return;
+    if (!alive || !m_dragEnabled || args.button != MOUSE_LEFT) return;
     m_anchorX = GetRelativeX() + args.x;
     m_anchorY = GetRelativeY() + args.y;
     if (GetParent() != nullptr && GetParent()->IsPointInside(m_anchorX, m_anchorY)) {
@@ -55,11 +56,13 @@ void Window::OnMouseDown(MouseEventArgs& args) {
 }
 
 void Window::OnMouseMove(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     Widget::OnMouseMove(args);
-    if (!m_dragging || (args.dx == 0 && args.dy == 0) || GetParent() == nullptr) return;
+    if (!alive || !m_dragging || (args.dx == 0 && args.dy == 0) || GetParent() == nullptr) return;
     const int x = std::clamp(GetRelativeX() + args.x, 0, std::max(GetParent()->GetWidth() - 1, 0));
     const int y = std::clamp(GetRelativeY() + args.y, 0, std::max(GetParent()->GetHeight() - 1, 0));
     SetPosition(static_cast<int16_t>(GetX() + x - m_anchorX), static_cast<int16_t>(GetY() + y - m_anchorY));
+    if (!alive) return;  // a "Moved" handler closed the window
     m_anchorX = x;
     m_anchorY = y;
     WidgetEventArgs drag(this);
@@ -67,8 +70,9 @@ void Window::OnMouseMove(MouseEventArgs& args) {
 }
 
 void Window::OnMouseUp(MouseEventArgs& args) {
+    const WidgetGuard alive(this);
     Widget::OnMouseUp(args);
-    if (!m_dragging || args.button != MOUSE_LEFT) return;
+    if (!alive || !m_dragging || args.button != MOUSE_LEFT) return;
     m_dragging = false;
     WidgetEventArgs drag(this);
     OnDragFinished(drag);

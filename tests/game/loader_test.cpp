@@ -86,7 +86,7 @@ protected:
 
     void writeLayout(const std::string& widgets) {
         writeText(dir.folder() + "language/gui/LoadingScreen.agui",
-                  "fontlist\n{\n  blair " + dir.folder() + "language/fonts/blair.ini\n}\n" + widgets);
+                  "fontlist\n{\n  blair language:fonts/blair.ini\n}\n" + widgets);
         file_forgetDiskCache();
     }
     // Queues the first `count` test images, each of the same weight.

@@ -20,7 +20,7 @@ protected:
         GuiFixture::SetUp();
         writeFont("fake.ini", "fake.bmp", 950);
         writeFont("other.ini", "other.bmp", 960);
-        server->load("fontlist\n{\n  fake " + dir.folder() + "fake.ini\n  other " + dir.folder() + "other.ini\n}\n",
+        server->load("fontlist\n{\n  fake " + home("fake.ini") + "\n  other " + home("other.ini") + "\n}\n",
                      "fonts.agui");
     }
 

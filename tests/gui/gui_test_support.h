@@ -173,6 +173,8 @@ class GuiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         log_setCapture(&log);
+        // Names in layout scripts stay inside the game folders: the test's files are "home:" ones.
+        app.getFileServer().setHome(dir.path());
         auto device = std::make_unique<DrawRecorder>();
         rec = device.get();
         graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, true);
@@ -205,6 +207,9 @@ protected:
         writeGreyBmp(dir.folder() + name + ".bmp", width, height);
         images->LoadFile(dir.folder().c_str(), (name + ".bmp 8888 8888").c_str(), "");
     }
+
+    // The name a layout script gives a file of the test's folder.
+    static std::string home(const std::string& name) { return "home:" + name; }
 
     bool logged(const std::string& text) const { return log.find(text) != std::string::npos; }
     int countLogged(const std::string& text) const {

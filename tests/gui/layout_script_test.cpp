@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -6,6 +8,7 @@
 #include "gui_style.h"
 #include "gui_test_support.h"
 #include "gui_window.h"
+#include "util/a_file.h"
 #include "util/a_locale_server.h"
 
 using namespace guitest;
@@ -66,7 +69,7 @@ protected:
 TEST_F(LayoutScriptTest, ScriptsBuildTheTreeAndTheNamedTables) {
     addImage("frame", 90, 60);
     writeRegion("round.bmp");
-    const std::string f = dir.folder();
+    const std::string f = "home:";
     server->load(
         "#define WIDTH \"300\"\n"
         "fontlist\n{\n  sys " + f + "sys.ini\n  SYS " + f + "other.ini\n  lonely\n}\n"
@@ -171,6 +174,29 @@ TEST_F(LayoutScriptTest, ScriptsBuildTheTreeAndTheNamedTables) {
     Widget w("w");
     server->ApplyTemplate("none", w);
     EXPECT_TRUE(logged("Server::ApplyTemplate - template 'none' not found"));
+}
+
+TEST_F(LayoutScriptTest, FontAndRegionFilesOutsideTheGameFoldersAreRefused) {
+    writeRegion("round.bmp");
+    std::ofstream(dir.folder() + "sys.ini", std::ios::binary) << "[General]\nFormat32 = 8888\n";
+    file_forgetDiskCache();
+    const std::string up = "home:../" + std::filesystem::path(dir.path()).filename().string() + "/";
+    server->load("fontlist\n{\n  abs " + dir.folder() + "sys.ini\n  up " + up + "sys.ini\n  fine home:sys.ini\n}\n"
+                 "regionlist\n{\n  abs " + dir.folder() + "round.bmp\n  up " + up + "round.bmp\n"
+                 "  fine home:round.bmp\n}\n");
+    EXPECT_NE(server->GetFont("fine"), nullptr);
+    EXPECT_EQ(server->GetFont("abs"), nullptr);
+    EXPECT_EQ(server->GetFont("up"), nullptr);
+    // A refused region reads as a missing file: an empty mask under its name.
+    for (const char* name : {"abs", "up"}) {
+        GUI::Region* r = server->GetRegion(name);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_EQ(r->GetWidth(), 0) << name;
+    }
+    ASSERT_NE(server->GetRegion("fine"), nullptr);
+    EXPECT_EQ(server->GetRegion("fine")->GetWidth(), 8);
+    EXPECT_EQ(countLogged("file_isSafeDataPath. Path leaves the game folders, ignored: "), 4) << log;
+    EXPECT_TRUE(logged("ignored: " + dir.folder() + "round.bmp"));
 }
 
 TEST_F(LayoutScriptTest, TextValuesAreLocalisedKeysOrThemselves) {

@@ -289,7 +289,8 @@ public:
 };
 
 TEST_F(MemoTest, ScrollBarsFollowTheCaretAndDrawingAllocatesNothing) {
-    server->load("fontlist\n{\n  plain " + writeTestFont(dir.folder()) +
+    writeTestFont(dir.folder());
+    server->load("fontlist\n{\n  plain " + home("edit_font.ini") +
                  "\n}\nmemo notes\n{\n  AreaRect 0 0 100 100\n  Font plain\n  HistorySize 4\n  AllowCopyPaste 1\n"
                  "  widget holder\n  {\n    scrollbar notes_auto_vscroll\n    {\n      AreaRect 100 0 10 100\n"
                  "      Vertical 1\n    }\n  }\n}\n");

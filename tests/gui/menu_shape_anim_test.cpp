@@ -140,4 +140,24 @@ TEST_F(MenuShapeAnimTest, StaticAnimation) {
     EXPECT_NE(lines[0].find("src 20,0 10x10 at 0,0 20x20 8000ff00"), std::string::npos) << lines[0];
 }
 
+TEST_F(MenuShapeAnimTest, FrameSizesNoImageCouldHaveAreRefused) {
+    addImage("strip", 40, 10);
+    server->load(
+        "staticanim huge\n{\n  AreaRect 0 0 0 0\n  NumFrames 4\n  FrameSize 1e20 nan\n  NormalImage strip\n}\n"
+        "staticanim negative\n{\n  AreaRect 0 0 0 0\n  NumFrames 4\n  FrameSize -3e9 10\n  NormalImage strip\n}\n"
+        "staticanim fine\n{\n  AreaRect 0 0 0 0\n  NumFrames 4\n  FrameSize 10 10\n  NormalImage strip\n}\n");
+    for (const char* name : {"huge", "negative"}) {
+        auto* w = dynamic_cast<GUI::StaticAnim*>(find(name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetNormalAnim().getFrameCount(), 0) << name;
+        EXPECT_EQ(w->GetWidth(), 0) << name;  // no frame to take a size from
+    }
+    EXPECT_TRUE(logged("StaticAnim::EndFillProperties - frame size '1e20 nan' of 'huge' out of range, no frames"));
+    EXPECT_TRUE(logged("frame size '-3e9 10' of 'negative' out of range"));
+    auto* fine = dynamic_cast<GUI::StaticAnim*>(find("fine"));
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->GetNormalAnim().getFrameCount(), 4);
+    EXPECT_EQ(fine->GetWidth(), 10);
+}
+
 }  // namespace

@@ -85,6 +85,32 @@ TEST_F(SpinnerTest, InputModesAndScriptProperties) {
     EXPECT_TRUE(logged("Increment button for spinner 'sp2' not found"));
 }
 
+TEST_F(SpinnerTest, TypedNumbersBeyondTheirRangeSaturate) {
+    Spinner* sp = load("  Minimum -10000000000\n  Maximum 10000000000\n  Step 0\n");
+    ASSERT_NE(sp, nullptr);
+    struct Case {
+        int32_t mode;
+        const char16_t* typed;
+        float value;
+    };
+    const Case cases[] = {
+        {Spinner::MODE_DECIMAL, u"99999999999", 2147483647.0f},
+        {Spinner::MODE_DECIMAL, u"-99999999999", -2147483648.0f},
+        {Spinner::MODE_DECIMAL, u"  +42 apples", 42.0f},
+        {Spinner::MODE_DECIMAL, u"apples", 0.0f},
+        {Spinner::MODE_HEX, u"123456789AB", 4294967295.0f},
+        {Spinner::MODE_HEX, u"0x1f", 31.0f},
+        {Spinner::MODE_FLOAT, u"1e39", 0.0f},
+        {Spinner::MODE_FLOAT, u"-2.5", -2.5f},
+    };
+    for (const Case& c : cases) {
+        sp->SetInputMode(c.mode);
+        sp->GetEditbox()->SetText(c.typed);
+        increment(sp);
+        EXPECT_EQ(sp->GetValue(), c.value) << narrow(c.typed);
+    }
+}
+
 TEST_F(SpinnerTest, HeldButtonRepeatsThroughTheServer) {
     Spinner* sp = load("");
     ASSERT_NE(sp, nullptr);

@@ -252,7 +252,7 @@ TEST_F(StaticTextTest, ShorterTextAfterScrollingShowsItsFirstLine) {
 TEST_F(StaticTextTest, TextWithoutHeightDividesNothing) {
     std::ofstream(dir.folder() + "empty.ini", std::ios::binary) << "[General]\nFormat32 = 8888\n";
     file_forgetDiskCache();
-    server->load("fontlist\n{\n  empty " + dir.folder() + "empty.ini\n}\n", "empty.agui");
+    server->load("fontlist\n{\n  empty " + home("empty.ini") + "\n}\n", "empty.agui");
     StaticText* t = scrolled();
     ASSERT_NE(t, nullptr);
     t->SetFont(server->GetFont("empty"));

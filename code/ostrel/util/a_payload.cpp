@@ -203,6 +203,11 @@ std::string aPayloadReader::readString() {
     if (m_failed) {
         return {};
     }
+    if (m_pos >= m_size) {
+        // Not even the terminator is left (or there never was data).
+        m_failed = true;
+        return {};
+    }
     const uint8_t* start = m_data + m_pos;
     const void* zero = std::memchr(start, 0, m_size - m_pos);
     if (zero == nullptr) {

@@ -507,6 +507,25 @@ TEST(SaveLoad, FailedReaderGivesNeutralValuesAndCountsAreBounded) {
     }
 }
 
+TEST(SaveLoad, ReaderWithoutDataFailsItsStrings) {
+    aPayloadReader none;
+    EXPECT_EQ(none.readString(), "");
+    EXPECT_FALSE(none.ok());
+    aPayloadReader null(nullptr, 16);  // a size without data counts as no data
+    std::string room = "x", item = "y";
+    null.readItemRef(room, item);
+    EXPECT_EQ(room, "");
+    EXPECT_EQ(item, "");
+    EXPECT_FALSE(null.ok());
+    // At the end of real data the string fails the same way.
+    const uint8_t one[] = {'a', 0};
+    aPayloadReader end(one, sizeof(one));
+    EXPECT_EQ(end.readString(), "a");
+    EXPECT_TRUE(end.ok());
+    EXPECT_EQ(end.readString(), "");
+    EXPECT_FALSE(end.ok());
+}
+
 // Bit flips, cuts and random counts over a valid image, each re-sealed so the readers are reached.
 TEST(SaveLoad, MutatedImagesNeverCrash) {
     std::vector<TestEntity> nodes;
