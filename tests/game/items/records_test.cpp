@@ -1,5 +1,6 @@
 // The object manager: the factory, lookups, clones, the save blocks of every kind and the record,
 // read from damaged data too.
+#include <cstdlib>
 #include <map>
 
 #include "items/objects/CSpyObjAdvAnim.h"
@@ -341,4 +342,34 @@ TEST_F(RecordsTest, DamagedRecordsLoadWithoutHarm) {
     EXPECT_FALSE(load(*loaded, huge));
     EXPECT_TRUE(logged("is damaged: entry count")) << log;
     EXPECT_EQ(blocks(*loaded), reset);
+}
+
+// The records of the object manager's fuzz target's seeds (written when ZENTHA_RECORD_SEEDS names a
+// folder): the objects of the fuzz target, reset, moved, cloned and with a duplicate name, each
+// loading back without a log line.
+TEST_F(RecordsTest, FuzzSeedsLoadCleanly) {
+    const std::string ini = kEveryKind + "[obj]\nClass = object\nX = 0\nY = 0\nWidth = 4\nHeight = 4\n";
+    std::vector<std::vector<uint8_t>> seeds;
+    CSpyObjManager& m = make(ini);
+    resetAll(m);
+    seeds.push_back(save(m));
+    stir(m);
+    m.GetObject("flag")->SetIconMode(true);
+    static_cast<CSpyObjAnimation*>(m.GetObject("walk"))->SetFrame(2);
+    seeds.push_back(save(m));
+    m.CloneObject("walk", "walk", nullptr, nullptr);
+    m.CloneObject("note", "obj", nullptr, nullptr);
+    seeds.push_back(save(m));
+    for (const auto& seed : seeds) {
+        auto loaded = another(ini);
+        resetAll(*loaded);
+        log.clear();
+        EXPECT_TRUE(load(*loaded, seed));
+        EXPECT_FALSE(logged("CSpyObjManager::LoadSelf")) << log;
+    }
+    if (const char* folder = std::getenv("ZENTHA_RECORD_SEEDS")) {
+        for (std::size_t i = 0; i < seeds.size(); ++i) {
+            writeBytes(std::string(folder) + "/seed_" + std::to_string(i), seeds[i]);
+        }
+    }
 }
