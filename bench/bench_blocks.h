@@ -34,7 +34,7 @@ struct Comparison {
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) times[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -77,6 +77,7 @@ inline int run(int argc, char** argv, const std::vector<Comparison>& comparisons
                                                      : 0.5 * (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]);
         std::printf("%s: ratio objects / baseline over %zu blocks: median %.3f, spread %.3f .. %.3f (goal <= %.2f)\n",
                     c.name.c_str(), ratios.size(), median, ratios.front(), ratios.back(), c.goal);
+        std::fflush(stdout);
     }
     benchmark::Shutdown();
     return 0;

@@ -122,5 +122,7 @@ int main(int argc, char** argv) {
     std::string log;
     log_setCapture(&log);  // the device's start-up lines stay out of the figures
     world();
-    return benchblocks::run(argc, argv, {{"frame_200_objects", Direct, Objects, 1.1}});
+    const int result = benchblocks::run(argc, argv, {{"frame_200_objects", Direct, Objects, 1.1}});
+    log_setCapture(nullptr);  // the world outlives main
+    return result;
 }

@@ -49,6 +49,8 @@ struct Room {
         hub->GetAdvAnimManager()->LoadFile("home:Room/", "flag", "hall");
         fuzz::putFile("Room/smoke.psys", "fps 50\nemit_per_sec 20\nparticle_life 1 2\nvelocity 10 20\n");
         hub->GetParticleManager()->LoadFile("home:Room/", "smoke", "hall");
+        // Frames begin without clearing the recording device's back buffer (most of a run's time).
+        fuzz::graphics()->setClearColor(0);
         reader.loadFromMemory(kObjects, std::char_traits<char>::length(kObjects), "objects.ini");
         fuzz::clearLog();
     }

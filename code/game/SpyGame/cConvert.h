@@ -8,15 +8,23 @@
 // Float-to-integer conversions of the game layer. A plain cast is undefined for NaN and for values
 // outside the target type, which damaged saves and extreme zooms produce; these give 0 for NaN and
 // the nearest end of the target's range beyond it, and otherwise truncate toward zero.
-template <typename T>
-inline T c_truncSat(double value) {
+template <typename T, typename F>
+inline T c_truncSatT(F value) {
     static_assert(std::is_integral_v<T>, "an integer target");
-    if (std::isnan(value)) return T(0);
     constexpr T lo = std::numeric_limits<T>::min();
     constexpr T hi = std::numeric_limits<T>::max();
-    if (value <= static_cast<double>(lo)) return lo;
-    if (value >= static_cast<double>(hi)) return hi;
+    // One comparison for the usual case; NaN fails both and lands in the first branch.
+    if (!(value > static_cast<F>(lo))) return value == value ? lo : T(0);
+    if (value >= static_cast<F>(hi)) return hi;
     return static_cast<T>(value);
+}
+template <typename T>
+inline T c_truncSat(double value) {
+    return c_truncSatT<T, double>(value);
+}
+template <typename T>
+inline T c_truncSat(float value) {
+    return c_truncSatT<T, float>(value);
 }
 
 // A colour byte: truncated, NaN 0, clamped to 0..255.

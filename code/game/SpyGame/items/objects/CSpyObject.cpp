@@ -122,10 +122,8 @@ void CSpyObject::SetAlpha(float alpha) {
 
 aRect CSpyObject::GetRect() const {
     aRect r;
-    r.Set(c_truncSat<int16_t>(static_cast<double>(m_pos.x) + 0.55),
-          c_truncSat<int16_t>(static_cast<double>(m_pos.y) + 0.55),
-          c_truncSat<uint16_t>(static_cast<double>(GetWidth()) + 0.55),
-          c_truncSat<uint16_t>(static_cast<double>(GetHeight()) + 0.55));
+    r.Set(c_truncSat<int16_t>(m_pos.x + 0.55f), c_truncSat<int16_t>(m_pos.y + 0.55f),
+          c_truncSat<uint16_t>(GetWidth() + 0.55f), c_truncSat<uint16_t>(GetHeight() + 0.55f));
     return r;
 }
 
@@ -139,16 +137,21 @@ void CSpyObject::RotatePoint(aPointL& out, const aRect& rect, int32_t x, int32_t
     const float cy = m_pivot.y * m_zoom.y + static_cast<float>(rect.y);
     const float dx = static_cast<float>(x) - cx;
     const float dy = static_cast<float>(y) - cy;
-    const float c = std::cos(m_angle);
-    const float s = std::sin(m_angle);
+    if (m_angle != m_trigAngle) {
+        m_trigAngle = m_angle;
+        m_cos = std::cos(m_angle);
+        m_sin = std::sin(m_angle);
+    }
+    const float c = m_cos;
+    const float s = m_sin;
     out.x = c_truncSat<int32_t>(cx + c * dx - s * dy);
     out.y = c_truncSat<int32_t>(cy + s * dx + c * dy);
 }
 
 bool CSpyObject::InsideRect(const aRect& r, int32_t x, int32_t y, aPointL& local) const {
     RotatePoint(local, r, x, y);
-    return local.x >= r.x && local.x < int32_t{r.x} + int32_t{r.width} && local.y >= r.y &&
-           local.y < int32_t{r.y} + int32_t{r.height};
+    // One unsigned comparison per axis: below the left edge wraps to a large value.
+    return static_cast<uint32_t>(local.x - r.x) < r.width && static_cast<uint32_t>(local.y - r.y) < r.height;
 }
 
 bool CSpyObject::HitTest(int32_t x, int32_t y) {

@@ -110,21 +110,26 @@ protected:
     // The colour with its alpha byte scaled by the object's alpha, clamped.
     uint32_t DrawColor(uint32_t color) const;
 
-    std::string m_roomName;
-    std::string m_dataFolder;
-    aVector2 m_startPos;
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
-    aVector2 m_startZoom{1.0f, 1.0f};
-    uint32_t m_startColor = 0xFFFFFFFF;
-    uint8_t m_alphaClick = 1;
-    uint32_t m_blendMode = 0;
+    // The fields every hit test and draw reads come first, close together.
     aVector2 m_pos;
     aVector2 m_zoom{1.0f, 1.0f};
-    uint32_t m_color = 0xFFFFFFFF;
-    float m_alpha = 1.0f;
     float m_angle = 0.0f;
     aVector2 m_pivot;
+    uint32_t m_color = 0xFFFFFFFF;
+    float m_alpha = 1.0f;
+    uint8_t m_alphaClick = 1;
     bool m_iconMode = false;
     bool m_paused = false;
+    // The cosine and sine of the angle last used by RotatePoint (hit tests ask many times a frame).
+    mutable float m_trigAngle = 0.0f;
+    mutable float m_cos = 1.0f;
+    mutable float m_sin = 0.0f;
+    uint32_t m_blendMode = 0;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    aVector2 m_startPos;
+    aVector2 m_startZoom{1.0f, 1.0f};
+    uint32_t m_startColor = 0xFFFFFFFF;
+    std::string m_roomName;
+    std::string m_dataFolder;
 };
