@@ -43,6 +43,15 @@ TEST_F(ObjectsTest, BaseGeometry) {
         {"far away", [](CSpyObject& o) { o.SetPos({1e9f, -1e9f}); }, {32767, -32768, 100, 100}, {1e9f, -1e9f}, {1, 1}},
         {"huge zoom", [](CSpyObject& o) { o.SetZoom({1e9f, 1e9f}, false); }, {0, 0, 65535, 65535}, {0, 0}, {1e9f, 1e9f}},
         {"not a number", [&](CSpyObject& o) { o.SetPos({nan, nan}); }, {0, 0, 100, 100}, {nan, nan}, {1, 1}},
+        {"turned about a far pivot",
+         [](CSpyObject& o) {
+             o.SetPos({100.0f, 100.0f});
+             o.SetPivot({-1e12f, -1e12f});
+             o.SetAngle(0.5f);
+         },
+         {100, 100, 100, 100},
+         {100, 100},
+         {1, 1}},
         {"zoom not a number", [&](CSpyObject& o) { o.SetZoom({nan, 1.0f}, true); }, {50, 0, 0, 100}, {50, 0}, {0, 1}},
     };
     for (const Case& c : cases) {
@@ -59,6 +68,7 @@ TEST_F(ObjectsTest, BaseGeometry) {
         EXPECT_EQ(zoom.y, c.zoom.y) << c.what;
         // The hit test of a damaged object says no rather than misbehaving.
         o.HitTest(0, 0);
+        o.HitTest(-20000, 20000);
     }
 }
 

@@ -150,8 +150,10 @@ void CSpyObject::RotatePoint(aPointL& out, const aRect& rect, int32_t x, int32_t
 
 bool CSpyObject::InsideRect(const aRect& r, int32_t x, int32_t y, aPointL& local) const {
     RotatePoint(local, r, x, y);
-    // One unsigned comparison per axis: below the left edge wraps to a large value.
-    return static_cast<uint32_t>(local.x - r.x) < r.width && static_cast<uint32_t>(local.y - r.y) < r.height;
+    // One unsigned comparison per axis: below the left edge wraps to a large value (the
+    // subtraction itself is unsigned, so far points cannot overflow).
+    return static_cast<uint32_t>(local.x) - static_cast<uint32_t>(int32_t{r.x}) < r.width &&
+           static_cast<uint32_t>(local.y) - static_cast<uint32_t>(int32_t{r.y}) < r.height;
 }
 
 bool CSpyObject::HitTest(int32_t x, int32_t y) {
