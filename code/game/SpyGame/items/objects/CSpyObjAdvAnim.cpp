@@ -77,7 +77,7 @@ float CSpyObjAdvAnim::GetHeight() const {
 bool CSpyObjAdvAnim::HitTest(int32_t x, int32_t y) {
     const bool useIcon = m_iconMode && m_icon;
     const aAdvAnim* anim = useIcon ? m_icon.get() : m_anim.get();
-    if (anim == nullptr) return false;
+    if (anim == nullptr || MissesCorner(x, y)) return false;
     const aVector2 scale = m_iconMode ? aVector2{1.0f, 1.0f} : m_zoom;
     const aRect r = GetRect();
     aPointL p;

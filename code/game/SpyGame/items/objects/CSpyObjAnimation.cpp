@@ -76,7 +76,7 @@ float CSpyObjAnimation::GetHeight() const {
 bool CSpyObjAnimation::HitTest(int32_t x, int32_t y) {
     const bool useIcon = m_iconMode && m_icon;
     const aAnim* anim = useIcon ? m_icon.get() : m_anim.get();
-    if (anim == nullptr) return false;
+    if (anim == nullptr || MissesCorner(x, y)) return false;
     const aVector2 scale = m_iconMode ? aVector2{1.0f, 1.0f} : m_zoom;
     const aRect r = GetRect();
     aPointL p;

@@ -92,7 +92,7 @@ bool CSpyObjImage::ImageHitTest(int32_t x, int32_t y) {
     // In icon mode the picture is drawn at its natural size, with or without an icon.
     const bool useIcon = m_iconMode && m_icon != nullptr;
     const aImage* pic = useIcon ? m_icon : m_image;
-    if (pic == nullptr) return false;
+    if (pic == nullptr || MissesCorner(x, y)) return false;
     const aVector2 scale = m_iconMode ? aVector2{1.0f, 1.0f} : m_zoom;
     const aRect r = GetRect();
     aPointL p;

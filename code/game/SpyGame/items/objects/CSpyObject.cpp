@@ -120,9 +120,11 @@ void CSpyObject::SetAlpha(float alpha) {
     m_alpha = alpha;
 }
 
+int16_t CSpyObject::RectCoord(float v) { return c_truncSat<int16_t>(v + 0.55f); }
+
 aRect CSpyObject::GetRect() const {
     aRect r;
-    r.Set(c_truncSat<int16_t>(m_pos.x + 0.55f), c_truncSat<int16_t>(m_pos.y + 0.55f),
+    r.Set(RectCoord(m_pos.x), RectCoord(m_pos.y),
           c_truncSat<uint16_t>(GetWidth() + 0.55f), c_truncSat<uint16_t>(GetHeight() + 0.55f));
     return r;
 }
@@ -157,7 +159,7 @@ bool CSpyObject::InsideRect(const aRect& r, int32_t x, int32_t y, aPointL& local
 }
 
 bool CSpyObject::HitTest(int32_t x, int32_t y) {
-    if (m_alphaClick == 255) return false;
+    if (m_alphaClick == 255 || MissesCorner(x, y)) return false;
     aPointL p;
     return InsideRect(GetRect(), x, y, p);
 }

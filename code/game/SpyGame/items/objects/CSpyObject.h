@@ -104,6 +104,13 @@ protected:
     void WriteBaseBlock(aPayloadWriter& out) const;
     // The base rectangle test of (x, y) against r after rotation.
     bool InsideRect(const aRect& r, int32_t x, int32_t y, aPointL& local) const;
+    // True when an unturned object's rectangle certainly misses the point: it lies left of or above
+    // the rectangle's corner (which needs no size, so the picture is not asked).
+    bool MissesCorner(int32_t x, int32_t y) const {
+        return m_angle == 0.0f &&
+               (x < int32_t{RectCoord(m_pos.x)} || y < int32_t{RectCoord(m_pos.y)});
+    }
+    static int16_t RectCoord(float v);
     // A decimal key of the current section: the default when absent, logged and the default when
     // it is no finite decimal number.
     float ReadDecimalKey(const aOptionsFile& reader, const char* key, float def) const;
