@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "a_application.h"
-#include "alternating_blocks.h"
+#include "bench_blocks.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"
 
@@ -240,19 +240,19 @@ void BM_TextFrameAgainstSdl(benchmark::State& state) {
     SDL_GetRendererInfo(sdl.renderer, &info);
     uint32_t pixel = 0;
     const auto engineBlock = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kFramesPerBlock; ++i) drawEngineFrame(e, pixel);
         });
     };
     const auto sdlBlock = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kFramesPerBlock; ++i) sdl.frame(pixel);
         });
     };
     engineBlock();  // both warm
     sdlBlock();
     for (auto _ : state) {
-        alternating::report(state, "10,000 glyphs", alternating::run(kBlocks, engineBlock, sdlBlock), kFramesPerBlock,
+        benchblocks::reportPairs(state, "10,000 glyphs", benchblocks::runPairs(kBlocks, engineBlock, sdlBlock), kFramesPerBlock,
                             "frame");
     }
     benchmark::DoNotOptimize(pixel);
@@ -272,7 +272,7 @@ void BM_TextSizeAgainstAdvanceSum(benchmark::State& state) {
     for (int i = 0; i < kGlyphCount; ++i) advances[static_cast<std::size_t>(kFirst + i)] = f.advance[i];
     float width = 0.0f;
     const auto engineBlock = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kCallsPerBlock; ++i) {
                 width += font.getTextSize(f.words).x;
                 benchmark::ClobberMemory();
@@ -280,7 +280,7 @@ void BM_TextSizeAgainstAdvanceSum(benchmark::State& state) {
         });
     };
     const auto plainBlock = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kCallsPerBlock; ++i) {
                 float sum = 0.0f;
                 for (char16_t c : f.words) sum += advances[c];
@@ -292,8 +292,8 @@ void BM_TextSizeAgainstAdvanceSum(benchmark::State& state) {
     engineBlock();
     plainBlock();
     for (auto _ : state) {
-        alternating::report(state, "getTextSize of 1,000 characters",
-                            alternating::run(kBlocks, engineBlock, plainBlock), kCallsPerBlock, "call");
+        benchblocks::reportPairs(state, "getTextSize of 1,000 characters",
+                            benchblocks::runPairs(kBlocks, engineBlock, plainBlock), kCallsPerBlock, "call");
     }
     benchmark::DoNotOptimize(width);
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_blocks.h"
+
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_image.h"
@@ -575,12 +577,6 @@ Clock::duration referenceDecodeOne(const SingleCase& c, const std::vector<uint8_
     return Clock::now() - start;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Blocks of `reps` loads, engine and reference taken turn about; the ratio of each pair of blocks.
 void BM_SinglePicture(benchmark::State& state) {
     if (!setup().server) {
@@ -600,30 +596,20 @@ void BM_SinglePicture(benchmark::State& state) {
     auto referenceSide = [&] { return decodeOnly ? referenceDecodeOne(c, bytes, pixels) : referenceOne(c, pixels); };
     engineSide();
     referenceSide();
-    std::vector<double> engine, reference, ratios;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    auto engineBlock = [&] {
+        Clock::duration t{};
+        for (int i = 0; i < reps; ++i) t += engineSide();
+        return seconds(t) / reps;
+    };
+    auto referenceBlock = [&] {
+        Clock::duration t{};
+        for (int i = 0; i < reps; ++i) t += referenceSide();
+        return seconds(t) / reps;
+    };
     for (auto _ : state) {
-        engine.clear();
-        reference.clear();
-        ratios.clear();
-        for (int b = 0; b < blocks; ++b) {
-            Clock::duration e{}, r{};
-            // Which side goes first alternates too.
-            for (int side = 0; side < 2; ++side) {
-                for (int i = 0; i < reps; ++i) {
-                    if ((side == 0) == (b % 2 == 0)) e += engineSide();
-                    else r += referenceSide();
-                }
-            }
-            engine.push_back(std::chrono::duration<double, std::milli>(e).count() / reps);
-            reference.push_back(std::chrono::duration<double, std::milli>(r).count() / reps);
-            ratios.push_back(engine.back() / reference.back());
-        }
+        benchblocks::report(state, benchblocks::alternate(blocks, engineBlock, referenceBlock), "engine", "reference");
     }
-    state.counters["engine_ms"] = median(engine);
-    state.counters["reference_ms"] = median(reference);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["file_kb"] = static_cast<double>(fs::file_size(c.path)) / 1024.0;
 }
 BENCHMARK(BM_SinglePicture)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

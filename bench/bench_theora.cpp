@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../tests/support/theora_fixture.h"
-#include "alternating_blocks.h"
+#include "bench_blocks.h"
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_recording_device.h"
@@ -150,13 +150,13 @@ void BM_PlayerAgainstDecodeAndConvert(benchmark::State& state) {
     const float frameTime = 1.0f / kFps;
     int updates = 0;
     const auto player = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kBlockFrames; ++i) video.Update(frameTime);
             updates += kBlockFrames;
         });
     };
     const auto reference = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kBlockFrames; ++i) {
                 th_ycbcr_buffer frame;
                 decoder.frame(frame);
@@ -170,8 +170,8 @@ void BM_PlayerAgainstDecodeAndConvert(benchmark::State& state) {
     updates = 0;
     const int decodedBefore = video.GetFramesDecoded();
     for (auto _ : state) {
-        const alternating::Result r = alternating::run(kBlocks, player, reference);
-        alternating::report(state, "Theora frame", r, kBlockFrames, "frame");
+        const benchblocks::Pairs r = benchblocks::runPairs(kBlocks, player, reference);
+        benchblocks::reportPairs(state, "Theora frame", r, kBlockFrames, "frame");
         e.device->calls.clear();
     }
     if (video.GetFramesDecoded() - decodedBefore != updates) {
@@ -196,12 +196,12 @@ void BM_PlayerAgainstDecodeAlone(benchmark::State& state) {
     }
     const float frameTime = 1.0f / kFps;
     const auto player = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kBlockFrames; ++i) video.Update(frameTime);
         });
     };
     const auto reference = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kBlockFrames; ++i) {
                 th_ycbcr_buffer frame;
                 decoder.frame(frame);
@@ -212,8 +212,8 @@ void BM_PlayerAgainstDecodeAlone(benchmark::State& state) {
     player();
     reference();
     for (auto _ : state) {
-        alternating::report(state, "Theora frame against the decoder alone",
-                            alternating::run(kBlocks, player, reference), kBlockFrames, "frame");
+        benchblocks::reportPairs(state, "Theora frame against the decoder alone",
+                            benchblocks::runPairs(kBlocks, player, reference), kBlockFrames, "frame");
         e.device->calls.clear();
     }
 }
@@ -236,19 +236,19 @@ void BM_ConverterAgainstPlainLoop(benchmark::State& state) {
     planes.uvStride = frame[1].stride;
     std::vector<uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
     const auto engineSide = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kBlockFrames; ++i) yuv_toBgra(planes, 0, 0, kWidth, kHeight, out.data(), kWidth * 4);
             benchmark::DoNotOptimize(out.data());
         });
     };
     const auto plainSide = [&] {
-        return alternating::timeBlock([&] {
+        return benchblocks::timeBlock([&] {
             for (int i = 0; i < kBlockFrames; ++i) plainConvert(frame, out.data(), kWidth * 4);
             benchmark::DoNotOptimize(out.data());
         });
     };
     for (auto _ : state) {
-        alternating::report(state, "Conversion", alternating::run(kBlocks, engineSide, plainSide), kBlockFrames,
+        benchblocks::reportPairs(state, "Conversion", benchblocks::runPairs(kBlocks, engineSide, plainSide), kBlockFrames,
                             "frame");
     }
 }

@@ -575,3 +575,15 @@ void aParticleSystem::Render() {
     }
     server->setBlendMode(saved);
 }
+
+void aParticleSystem::ScaleSizes(float rx, float ry) {
+    m_settings.emitterSize[0] *= rx;
+    m_settings.emitterSize[1] *= ry;
+    for (float& v : m_settings.size) v *= rx;
+    for (float& v : m_settings.particleLife) v *= rx;
+    for (aParticle* p = m_live; p != nullptr; p = p->next) {
+        p->life *= rx;
+        p->sizeDelta *= rx;
+        p->size *= rx;
+    }
+}

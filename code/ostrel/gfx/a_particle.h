@@ -111,6 +111,10 @@ public:
     void MoveAll(const aVector2& point);
     void MoveTo(const aVector2& point) { MoveAll(point); }
     void SetAlpha(float alpha) { m_alpha = alpha; }
+    // Zoom: multiplies the first "emitter_size" value by rx and the second by ry, the "size" values
+    // (start, end, variation) and the "particle_life" values by rx, and every live particle's life,
+    // size change per second and size by rx.
+    void ScaleSizes(float rx, float ry);
     void Render();
 
     void SetBoundsWanted(bool wanted) { m_boundsWanted = wanted; }

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "util/a_log.h"
+#include "util/a_rect.h"
+#include "util/a_save_load.h"
+
+class aOptionsFile;
+
+// One drawable thing of a room, placed with a position, zoom, colour, alpha, angle and rotation
+// centre; the base of every scene object kind and itself the kind "object": an invisible rectangle
+// that can be hit-tested. The entity name (GetName) is the object's name: its section in
+// "objects.ini". Main thread only.
+class CSpyObject : public SaveLoadEntity {
+public:
+    // Bytes of the common save block.
+    static constexpr std::size_t BASE_BLOCK_SIZE = 38;
+
+    CSpyObject();
+    ~CSpyObject() override;
+    CSpyObject(const CSpyObject&) = delete;
+    CSpyObject& operator=(const CSpyObject&) = delete;
+
+    // The whole block is read before any of it is applied: a cut or damaged block leaves the
+    // object as it was.
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
+    aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
+
+    virtual void CopyFrom(const CSpyObject& other);
+    static const char* GetClassStaticName() { return "object"; }
+    virtual const char* GetClassName() const { return GetClassStaticName(); }
+    // Reads the common keys of the reader's current section (the object's own).
+    virtual void Init(const std::string& name, const std::string& roomName, aOptionsFile& reader,
+                      const std::string& dataFolder);
+    virtual void Render() {}
+    virtual void RenderText() {}
+    virtual void RenderIcon() {}
+    virtual void FrameMove(float /*seconds*/) {}
+    virtual bool HitTest(int32_t x, int32_t y);
+    virtual void Reset();
+    virtual aVector2 GetPos() const { return m_pos; }
+    virtual aVector2 GetStartPos() const { return m_startPos; }
+    virtual void SetPos(const aVector2& pos) { m_pos = pos; }
+    virtual float GetAngle() const { return m_angle; }
+    virtual void SetAngle(float angle) { m_angle = angle; }
+    virtual aVector2 GetPivot() const { return m_pivot; }
+    virtual void SetPivot(const aVector2& pivot) { m_pivot = pivot; }
+    virtual aVector2 GetZoom() const { return m_zoom; }
+    virtual aVector2 GetStartZoom() const { return m_startZoom; }
+    // Negative components become 0; with keepCentre the position moves so that the centre stays.
+    virtual void SetZoom(const aVector2& zoom, bool keepCentre);
+    virtual uint32_t GetColor() const { return m_color; }
+    virtual uint32_t GetStartColor() const { return m_startColor; }
+    virtual void SetColor(uint32_t color) { m_color = color; }
+    // A value outside 0..1 is logged and kept.
+    virtual void SetAlpha(float alpha);
+    virtual float GetAlpha() const { return m_alpha; }
+    virtual float GetWidth() const { return static_cast<float>(m_width) * m_zoom.x; }
+    virtual float GetHeight() const { return static_cast<float>(m_height) * m_zoom.y; }
+    // Position and size, each + 0.55 and truncated to 16 bits (saturating).
+    virtual aRect GetRect() const;
+    virtual void SetIconMode(bool iconMode) { m_iconMode = iconMode; }
+    virtual bool IsIconMode() const { return m_iconMode; }
+    virtual void SetText(const std::u16string& /*text*/) {}
+    virtual std::u16string GetText() const { return std::u16string(); }
+    virtual void PlayAnim() {}
+    virtual void SetPaused(bool paused) { m_paused = paused; }
+    virtual bool IsPlaying() const { return false; }
+
+    // The point (x, y) turned by the object's angle about its pivot placed in the rectangle, each
+    // coordinate truncated toward zero; unchanged at angle 0.
+    void RotatePoint(aPointL& out, const aRect& rect, int32_t x, int32_t y) const;
+
+    const std::string& GetRoomName() const { return m_roomName; }
+    const std::string& GetDataFolder() const { return m_dataFolder; }
+    void SetStartPos(const aVector2& pos) { m_startPos = pos; }
+    void SetStartColor(uint32_t color) { m_startColor = color; }
+    uint8_t GetAlphaClick() const { return m_alphaClick; }
+    uint32_t GetBlendMode() const { return m_blendMode; }
+    bool IsPaused() const { return m_paused; }
+    uint32_t GetBaseWidth() const { return m_width; }
+    uint32_t GetBaseHeight() const { return m_height; }
+
+    // "X.Y" decimal text as a whole, "C" locale; false for anything else (nan, inf, hexadecimal,
+    // trailing text, an empty text).
+    static bool ParseDecimal(const std::string& text, float& out);
+
+protected:
+    // The common block, read apart from its application.
+    struct BaseBlock {
+        aVector2 pos;
+        aVector2 zoom;
+        uint32_t color = 0;
+        float alpha = 0.0f;
+        float angle = 0.0f;
+        aVector2 pivot;
+        bool iconMode = false;
+        bool paused = false;
+    };
+    static BaseBlock ReadBaseBlock(aPayloadReader& in);
+    void ApplyBaseBlock(const BaseBlock& block);
+    void WriteBaseBlock(aPayloadWriter& out) const;
+    // The base rectangle test of (x, y) against r after rotation.
+    bool InsideRect(const aRect& r, int32_t x, int32_t y, aPointL& local) const;
+    // True when an unturned object's rectangle certainly misses the point: it lies left of or above
+    // the rectangle's corner (which needs no size, so the picture is not asked).
+    bool MissesCorner(int32_t x, int32_t y) const {
+        return m_angle == 0.0f &&
+               (x < int32_t{RectCoord(m_pos.x)} || y < int32_t{RectCoord(m_pos.y)});
+    }
+    static int16_t RectCoord(float v);
+    // A decimal key of the current section: the default when absent, logged and the default when
+    // it is no finite decimal number.
+    float ReadDecimalKey(const aOptionsFile& reader, const char* key, float def) const;
+    // The colour with its alpha byte scaled by the object's alpha, clamped.
+    uint32_t DrawColor(uint32_t color) const;
+
+    // The fields every hit test and draw reads come first, close together.
+    aVector2 m_pos;
+    aVector2 m_zoom{1.0f, 1.0f};
+    float m_angle = 0.0f;
+    aVector2 m_pivot;
+    uint32_t m_color = 0xFFFFFFFF;
+    float m_alpha = 1.0f;
+    uint8_t m_alphaClick = 1;
+    bool m_iconMode = false;
+    bool m_paused = false;
+    // The cosine and sine of the angle last used by RotatePoint (hit tests ask many times a frame).
+    mutable float m_trigAngle = 0.0f;
+    mutable float m_cos = 1.0f;
+    mutable float m_sin = 0.0f;
+    uint32_t m_blendMode = 0;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    aVector2 m_startPos;
+    aVector2 m_startZoom{1.0f, 1.0f};
+    uint32_t m_startColor = 0xFFFFFFFF;
+    std::string m_roomName;
+    std::string m_dataFolder;
+};
