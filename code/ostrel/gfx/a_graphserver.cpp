@@ -218,6 +218,7 @@ void aGraphServer::startDevice() {
     if (!device.reset(m_presentParams)) {
         log_printf("aGraphServer. Device reset failed (%s)", device.lastError());
     }
+    checkSwapInterval();
     readRefreshRate();
     createSpriteAndFonts();
 
@@ -321,6 +322,16 @@ void aGraphServer::fillPresentParams() {
         m_presentParams.swapInterval = m_vSync ? 1 : 0;
     } else {
         m_presentParams.swapInterval = m_vSync ? 0 : 1;
+    }
+}
+
+void aGraphServer::checkSwapInterval() {
+    const std::string& refusal = m_device->swapRefusal();
+    // Without the wait the frames would follow each other as fast as they are drawn.
+    m_displayWaitRefused = !refusal.empty() && m_presentParams.swapInterval != 0;
+    if (!refusal.empty() && !m_swapRefusalLogged) {
+        log_printf("aGraphServer. Swap interval %d refused (%s)", m_presentParams.swapInterval, refusal.c_str());
+        m_swapRefusalLogged = true;
     }
 }
 
@@ -517,6 +528,7 @@ void aGraphServer::resetDevice() {
     if (!m_device->reset(m_presentParams)) {
         log_printf("aGraphServer. Device reset failed (%s)", m_device->lastError());
     }
+    checkSwapInterval();
 
     aRect whole;
     whole.Set(0, 0, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));

@@ -30,7 +30,7 @@ namespace {
     F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)          \
     F(glDeleteShader) F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glGetProgramiv)              \
     F(glGetProgramInfoLog) F(glDeleteProgram) F(glUseProgram) F(glGetUniformLocation) F(glUniform1i)       \
-    F(glUniform2f) F(glDrawArrays) F(glDrawElementsBaseVertex) F(glMapBufferRange) F(glUnmapBuffer)
+    F(glUniform2f) F(glDrawArrays) F(glDrawRangeElementsBaseVertex) F(glMapBufferRange) F(glUnmapBuffer)
 
 struct GlFunctions {
 #define ZENTHA_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -164,6 +164,9 @@ GlFormat glFormatOf(int tag) {
     }
 }
 
+// Set by tests: every swap interval is refused, as by a driver without swap control.
+bool g_refuseSwapIntervals = false;
+
 int sdlFormatTag(Uint32 format) {
     return SDL_BITSPERPIXEL(format) == 16 ? FORMAT_R5G6B5 : FORMAT_X8R8G8B8;
 }
@@ -205,8 +208,10 @@ public:
     void drawSprite(const Texture* texture, const SpriteDraw& sprite) override;
     void drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) override;
     bool readPixels(int x, int y, int width, int height, uint32_t* argb) override;
+    bool readWindowPixels(int x, int y, int width, int height, uint32_t* argb) override;
 
-    Texture* createTexture(int width, int height, int format) override;
+    using RenderDevice::createTexture;
+    Texture* createTexture(int width, int height, int format, TextureFill fill) override;
     bool uploadTexture(Texture* texture, int x, int y, int width, int height) override;
     void releaseTexture(Texture* texture) override;
 
@@ -229,6 +234,11 @@ private:
     void applyState(const Command& command);
     void applyClip(const Clip& clip);
     void bindTexture(GLuint name);
+    void bindFramebuffer(GLuint name);
+    // Reads the bound framebuffer's rectangle (GL rows from the bottom) as ARGB rows top-down.
+    bool readBound(int x, int glY, int width, int height, uint32_t* argb);
+    // Shows the back buffer in the drawable of dw x dh.
+    void showBackBuffer(int dw, int dh);
 
     Window& m_window;
     SDL_GLContext m_context = nullptr;
@@ -260,6 +270,8 @@ private:
     int m_glOffset = -1;
     Clip m_glClip{-1, -1, -1, -1};
     GLuint m_glTexture = 0;
+    GLuint m_glFramebuffer = 0;  // bound for drawing and reading
+    bool m_glQuadVao = false;    // the indexed-quad vertex array is bound
 
     // Indexed quads.
     GLuint m_quadVao = 0, m_quadVbo = 0, m_quadIbo = 0;
@@ -334,6 +346,7 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.glGenFramebuffers(1, &m_fbo);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_glFramebuffer = m_fbo;
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorBuffer, 0);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || gl.glGetError() != GL_NO_ERROR) {
         error = DeviceError::NoContext;
@@ -525,9 +538,13 @@ bool GlDevice::currentMode(DisplayMode& mode) const {
 bool GlDevice::reset(const PresentParams& params) {
     makeCurrent();
     m_fullScreen = params.fullScreen;
-    if (SDL_GL_SetSwapInterval(params.swapInterval) != 0) {
-        m_lastError = std::string("swap interval refused: ") + SDL_GetError();
-        return false;
+    m_swapRefusal.clear();
+    if (g_refuseSwapIntervals) {
+        m_swapRefusal = "no swap control";
+    } else if (SDL_GL_SetSwapInterval(params.swapInterval) != 0) {
+        // The driver keeps its own interval; the frames are still shown.
+        m_swapRefusal = SDL_GetError();
+        if (m_swapRefusal.empty()) m_swapRefusal = "refused";
     }
     return true;
 }
@@ -666,7 +683,11 @@ void GlDevice::applyState(const Command& c) {
 void GlDevice::submit() {
     if (m_commands.empty()) return;
     makeCurrent();
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    bindFramebuffer(m_fbo);
+    if (m_glQuadVao) {
+        gl.glBindVertexArray(m_vao);
+        m_glQuadVao = false;
+    }
     if (!m_vertices.empty()) {
         gl.glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
@@ -686,7 +707,9 @@ void GlDevice::submit() {
         applyState(c);
         ++m_drawCalls;
         if (c.kind == Kind::Sprites) {
-            gl.glDrawElementsBaseVertex(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT, nullptr, c.first);
+            // The quads read index values 0 .. 4 * count - 1, moved to their vertices.
+            gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(c.count * 4 - 1), c.count * 6,
+                                             GL_UNSIGNED_INT, nullptr, c.first);
         } else {
             gl.glDrawArrays(c.mode, c.first, c.count);
         }
@@ -695,27 +718,49 @@ void GlDevice::submit() {
     m_vertices.clear();
 }
 
+void GlDevice::bindFramebuffer(GLuint name) {
+    if (name == m_glFramebuffer) return;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, name);
+    m_glFramebuffer = name;
+}
+
+void GlDevice::showBackBuffer(int dw, int dh) {
+    int px = 0, py = 0, pw = dw, ph = dh;
+    if (m_fullScreen) {
+        fitPicture(dw, dh, m_width, m_height, px, py, pw, ph);
+    }
+    // The window's framebuffer: its bars are cleared, the picture is copied over the rest.
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    m_glFramebuffer = ~0u;  // read and draw differ now
+    const int top = dh - (py + ph);  // GL counts rows from the bottom
+    const Clip bars[4] = {{0, 0, px, dh}, {px + pw, 0, dw - (px + pw), dh}, {px, 0, pw, top}, {px, top + ph, pw, dh - (top + ph)}};
+    bool cleared = false;
+    for (const Clip& bar : bars) {
+        if (bar.w <= 0 || bar.h <= 0) continue;
+        if (!cleared) gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        cleared = true;
+        gl.glScissor(bar.x, bar.y, bar.w, bar.h);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    m_glClip = {-1, -1, -1, -1};
+    gl.glDisable(GL_SCISSOR_TEST);
+    // At 1:1 a plain copy; scaled, filtered.
+    const GLenum filter = pw == m_width && ph == m_height ? GL_NEAREST : GL_LINEAR;
+    gl.glBlitFramebuffer(0, 0, m_width, m_height, px, top, px + pw, top + ph, GL_COLOR_BUFFER_BIT, filter);
+    gl.glEnable(GL_SCISSOR_TEST);
+}
+
 void GlDevice::present() {
     makeCurrent();
     submit();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
-    int px = 0, py = 0, pw = dw, ph = dh;
-    if (m_fullScreen) {
-        fitPicture(dw, dh, m_width, m_height, px, py, pw, ph);
-    }
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glBlitFramebuffer(0, 0, m_width, m_height, px, dh - (py + ph), px + pw, dh - py, GL_COLOR_BUFFER_BIT,
-                         GL_LINEAR);
-    gl.glEnable(GL_SCISSOR_TEST);
+    showBackBuffer(dw, dh);
     m_lastFrameDrawCalls = m_drawCalls + 1;  // and the blit
     m_drawCalls = 0;
     SDL_GL_SwapWindow(m_window.sdlWindow());
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    bindFramebuffer(m_fbo);
 }
 
 void GlDevice::finish() {
@@ -732,9 +777,28 @@ bool GlDevice::readPixels(int x, int y, int width, int height, uint32_t* argb) {
     }
     makeCurrent();
     submit();
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    bindFramebuffer(m_fbo);
+    return readBound(x, m_height - (y + height), width, height, argb);
+}
+
+bool GlDevice::readWindowPixels(int x, int y, int width, int height, uint32_t* argb) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    if (argb == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > dw || y + height > dh) {
+        m_lastError = "rectangle outside the window";
+        return false;
+    }
+    makeCurrent();
+    submit();
+    bindFramebuffer(0);
+    const bool ok = readBound(x, dh - (y + height), width, height, argb);
+    bindFramebuffer(m_fbo);
+    return ok;
+}
+
+bool GlDevice::readBound(int x, int glY, int width, int height, uint32_t* argb) {
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(x, m_height - (y + height), width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    gl.glReadPixels(x, glY, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     if (gl.glGetError() != GL_NO_ERROR) {
         m_lastError = "read-back failed";
         return false;
@@ -748,19 +812,13 @@ bool GlDevice::readPixels(int x, int y, int width, int height, uint32_t* argb) {
     return true;
 }
 
-Texture* GlDevice::createTexture(int width, int height, int format) {
+Texture* GlDevice::createTexture(int width, int height, int format, TextureFill fill) {
     if (width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize) {
         m_lastError = "texture size " + std::to_string(width) + "x" + std::to_string(height) + " not supported";
         return nullptr;
     }
     makeCurrent();
-    auto texture = std::make_unique<Texture>();
-    texture->width = width;
-    texture->height = height;
-    texture->format = format;
-    texture->bytesPerPixel = textureBytesPerPixel(format);
-    texture->pitch = width * texture->bytesPerPixel;
-    texture->pixels.assign(static_cast<std::size_t>(texture->pitch) * static_cast<std::size_t>(height), 0);
+    std::unique_ptr<Texture> texture(newTexture(width, height, format, fill));
 
     const GlFormat f = glFormatOf(format);
     GLuint name = 0;
@@ -784,6 +842,7 @@ Texture* GlDevice::createTexture(int width, int height, int format) {
         return nullptr;
     }
     texture->handle = name;
+    adoptTexture(texture.get());
     return texture.release();
 }
 
@@ -820,6 +879,11 @@ bool GlDevice::uploadTexture(Texture* texture, int x, int y, int width, int heig
 
 void GlDevice::releaseTexture(Texture* texture) {
     if (texture == nullptr) return;
+    if (texture->owner != this) {
+        disposeTexture(texture);
+        return;
+    }
+    forgetTexture(texture);
     makeCurrent();
     submit();
     if (texture->handle != 0) {
@@ -843,6 +907,7 @@ QuadBufferError GlDevice::createQuadBuffers() {
         m_lastError = glErrorName(error);
         releaseQuadBuffers();
         gl.glBindVertexArray(m_vao);
+        m_glQuadVao = false;
         return step;
     };
 
@@ -881,6 +946,7 @@ QuadBufferError GlDevice::createQuadBuffers() {
     }
     if (gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) != GL_TRUE) return failed(QuadBufferError::IndexUnlock);
     gl.glBindVertexArray(m_vao);
+    m_glQuadVao = false;
     return QuadBufferError::None;
 }
 
@@ -892,6 +958,7 @@ void GlDevice::releaseQuadBuffers() {
         gl.glUnmapBuffer(GL_ARRAY_BUFFER);
     }
     gl.glBindVertexArray(m_vao);
+    m_glQuadVao = false;
     if (m_quadVbo != 0) gl.glDeleteBuffers(1, &m_quadVbo);
     if (m_quadIbo != 0) gl.glDeleteBuffers(1, &m_quadIbo);
     if (m_quadVao != 0) gl.glDeleteVertexArrays(1, &m_quadVao);
@@ -959,7 +1026,7 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }
     submit();  // what was drawn before stays below
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    bindFramebuffer(m_fbo);
     Command c;
     c.kind = Kind::Sprites;
     c.texture = texture;
@@ -968,9 +1035,13 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
     c.filter = m_filter;
     c.clip = m_clip;
     applyState(c);
-    gl.glBindVertexArray(m_quadVao);
-    gl.glDrawElementsBaseVertex(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, nullptr, m_quadBaseVertex);
-    gl.glBindVertexArray(m_vao);
+    if (!m_glQuadVao) {
+        // Kept bound for the next indexed draw; the sprite batch binds its own again.
+        gl.glBindVertexArray(m_quadVao);
+        m_glQuadVao = true;
+    }
+    gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(quadCount * 4 - 1), quadCount * 6,
+                                     GL_UNSIGNED_SHORT, nullptr, m_quadBaseVertex);
     ++m_drawCalls;
     const GLenum error = gl.glGetError();
     if (error != GL_NO_ERROR) {
@@ -995,6 +1066,10 @@ void prepareGlWindow() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+void refuseSwapIntervalsForTests(bool refuse) {
+    g_refuseSwapIntervals = refuse;
 }
 
 std::unique_ptr<RenderDevice> createGlDevice(Window& window, int width, int height, DeviceError& error,
