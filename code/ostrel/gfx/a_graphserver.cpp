@@ -365,6 +365,8 @@ bool aGraphServer::beginScene() {
             break;
     }
 
+    // A frame that is not cleared draws over the last one, which the device must then keep.
+    m_device->keepPictureBetweenFrames(m_clearColor == 0);
     m_device->beginFrame();
     if (m_clearColor != 0) {
         m_device->setClip(0, 0, m_width, m_height);

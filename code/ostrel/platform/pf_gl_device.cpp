@@ -21,7 +21,7 @@ namespace {
 #define ZENTHA_GL_FUNCTIONS(F)                                                                             \
     F(glGetString) F(glGetStringi) F(glGetIntegerv) F(glGetError) F(glEnable) F(glDisable)                 \
     F(glBlendFuncSeparate) F(glScissor) F(glViewport) F(glClearColor) F(glClear) F(glReadPixels)          \
-    F(glPixelStorei) F(glFinish) F(glGenTextures) F(glDeleteTextures) F(glBindTexture) F(glTexImage2D)     \
+    F(glPixelStorei) F(glReadBuffer) F(glFinish) F(glGenTextures) F(glDeleteTextures) F(glBindTexture) F(glTexImage2D)     \
     F(glTexSubImage2D) F(glTexParameteri) F(glActiveTexture) F(glGenSamplers) F(glDeleteSamplers)          \
     F(glBindSampler) F(glSamplerParameteri) F(glGenFramebuffers) F(glDeleteFramebuffers)                   \
     F(glBindFramebuffer) F(glFramebufferTexture2D) F(glCheckFramebufferStatus) F(glBlitFramebuffer)        \
@@ -193,6 +193,7 @@ public:
     bool reset(const PresentParams& params) override;
 
     void beginFrame() override;
+    void keepPictureBetweenFrames(bool keep) override { m_keepPicture = keep; }
     void present() override;
     void finish() override;
 
@@ -235,6 +236,10 @@ private:
     void applyClip(const Clip& clip);
     void bindTexture(GLuint name);
     void bindFramebuffer(GLuint name);
+    // Where the frame is drawn: straight into the window's framebuffer when it has the back
+    // buffer's size (nothing to copy when presenting), else into the off-screen back buffer.
+    GLuint target() const { return m_direct ? 0 : m_fbo; }
+    void chooseTarget();
     // Reads the bound framebuffer's rectangle (GL rows from the bottom) as ARGB rows top-down.
     bool readBound(int x, int glY, int width, int height, uint32_t* argb);
     // Shows the back buffer in the drawable of dw x dh.
@@ -271,6 +276,9 @@ private:
     Clip m_glClip{-1, -1, -1, -1};
     GLuint m_glTexture = 0;
     GLuint m_glFramebuffer = 0;  // bound for drawing and reading
+    bool m_direct = false;       // drawing into the window's own framebuffer
+    bool m_keepPicture = false;  // frames must find the last one's pixels
+    bool m_shown = false;        // presented, and nothing drawn since
     bool m_glQuadVao = false;    // the indexed-quad vertex array is bound
 
     // Indexed quads.
@@ -551,6 +559,32 @@ bool GlDevice::reset(const PresentParams& params) {
 
 void GlDevice::beginFrame() {
     makeCurrent();
+    chooseTarget();
+}
+
+void GlDevice::chooseTarget() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    // The window's pixels are not kept from one present to the next, so a frame that must find
+    // the last one's stays off-screen.
+    const bool direct = !m_keepPicture && dw == m_width && dh == m_height;
+    if (direct == m_direct) return;
+    submit();  // what is queued goes where it was meant to
+    if (m_direct) {
+        // Off-screen from now on: the back buffer takes the picture the window shows.
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+        m_glFramebuffer = ~0u;
+        gl.glReadBuffer(m_shown ? GL_FRONT : GL_BACK);
+        if (gl.glGetError() != GL_NO_ERROR) gl.glReadBuffer(GL_BACK);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glReadBuffer(GL_BACK);
+        gl.glGetError();
+    }
+    m_direct = direct;
+    bindFramebuffer(target());
 }
 
 void GlDevice::setClip(int x, int y, int width, int height) {
@@ -683,7 +717,8 @@ void GlDevice::applyState(const Command& c) {
 void GlDevice::submit() {
     if (m_commands.empty()) return;
     makeCurrent();
-    bindFramebuffer(m_fbo);
+    m_shown = false;
+    bindFramebuffer(target());
     if (m_glQuadVao) {
         gl.glBindVertexArray(m_vao);
         m_glQuadVao = false;
@@ -756,11 +791,16 @@ void GlDevice::present() {
     submit();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
-    showBackBuffer(dw, dh);
-    m_lastFrameDrawCalls = m_drawCalls + 1;  // and the blit
+    if (m_direct && (dw != m_width || dh != m_height)) {
+        // The window changed size during the frame: its pixels are lost, show what is left.
+        m_direct = false;
+    }
+    if (!m_direct) showBackBuffer(dw, dh);
+    m_lastFrameDrawCalls = m_drawCalls + 1;  // and the presentation
     m_drawCalls = 0;
     SDL_GL_SwapWindow(m_window.sdlWindow());
-    bindFramebuffer(m_fbo);
+    m_shown = true;
+    bindFramebuffer(target());
 }
 
 void GlDevice::finish() {
@@ -777,7 +817,19 @@ bool GlDevice::readPixels(int x, int y, int width, int height, uint32_t* argb) {
     }
     makeCurrent();
     submit();
-    bindFramebuffer(m_fbo);
+    bindFramebuffer(target());
+    if (m_direct && m_shown) {
+        // The picture last presented: the window's front buffer where it has one (the back
+        // buffer's pixels are gone after the swap), else its only buffer.
+        gl.glReadBuffer(GL_FRONT);
+        if (gl.glGetError() == GL_NO_ERROR) {
+            const bool ok = readBound(x, m_height - (y + height), width, height, argb);
+            gl.glReadBuffer(GL_BACK);
+            if (ok) return true;
+        }
+        gl.glReadBuffer(GL_BACK);
+        gl.glGetError();
+    }
     return readBound(x, m_height - (y + height), width, height, argb);
 }
 
@@ -792,7 +844,7 @@ bool GlDevice::readWindowPixels(int x, int y, int width, int height, uint32_t* a
     submit();
     bindFramebuffer(0);
     const bool ok = readBound(x, dh - (y + height), width, height, argb);
-    bindFramebuffer(m_fbo);
+    bindFramebuffer(target());
     return ok;
 }
 
@@ -1026,7 +1078,8 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }
     submit();  // what was drawn before stays below
-    bindFramebuffer(m_fbo);
+    m_shown = false;
+    bindFramebuffer(target());
     Command c;
     c.kind = Kind::Sprites;
     c.texture = texture;

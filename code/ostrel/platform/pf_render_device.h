@@ -187,6 +187,9 @@ public:
 
     // Frame: beginFrame before the first draw, present at the end.
     virtual void beginFrame() = 0;
+    // On: what a frame drew is still there when the next begins (frames that are not cleared
+    // draw over the last one). Off, the device may draw straight into the window.
+    virtual void keepPictureBetweenFrames(bool keep) { (void)keep; }
     virtual void present() = 0;
     // Waits until the device has done every queued command.
     virtual void finish() = 0;
