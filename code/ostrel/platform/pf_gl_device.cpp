@@ -64,30 +64,37 @@ void main() {
 }
 )";
 
-// Modes 0..4 are the texture colour operations, 5 draws the vertex colour alone.
-const char kFragmentShader[] = R"(#version 330 core
+// Modes 0..4 are the texture colour operations, 5 draws the vertex colour alone. Each mode is a
+// program of its own (MODE is defined in front of this text), so that a pixel runs only its
+// mode's instructions.
+const char kFragmentShader[] = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform int uMode;
 out vec4 outColor;
 void main() {
-    if (uMode == 5) {
-        outColor = vColor;
-        return;
-    }
+#if MODE == 5
+    outColor = vColor;
+#elif MODE == 0
+    outColor = texture(uTex, vUV) * vColor;
+#else
     vec4 t = texture(uTex, vUV);
-    vec3 c;
-    if (uMode == 1) c = t.rgb + vColor.rgb;
-    else if (uMode == 2) c = t.rgb - vColor.rgb;
-    else if (uMode == 3) c = vColor.rgb - t.rgb;
-    else if (uMode == 4) c = vColor.rgb;
-    else c = t.rgb * vColor.rgb;
+#if MODE == 1
+    vec3 c = t.rgb + vColor.rgb;
+#elif MODE == 2
+    vec3 c = t.rgb - vColor.rgb;
+#elif MODE == 3
+    vec3 c = vColor.rgb - t.rgb;
+#else
+    vec3 c = vColor.rgb;
+#endif
     outColor = vec4(clamp(c, 0.0, 1.0), t.a * vColor.a);
+#endif
 }
 )";
 
 constexpr int kModeUntextured = 5;
+constexpr int kModes = 6;
 constexpr int kMaxQuads = 16384;
 constexpr int kMaxVertices = kMaxQuads * 4;
 constexpr int kMaxCommands = 8192;
@@ -252,8 +259,8 @@ private:
     int m_height;
     bool m_fullScreen = false;
 
-    GLuint m_program = 0;
-    GLint m_uScreen = -1, m_uOffset = -1, m_uMode = -1;
+    GLuint m_programs[kModes] = {};
+    GLint m_uScreen[kModes] = {}, m_uOffset[kModes] = {};
     GLuint m_vao = 0, m_vbo = 0, m_ibo = 0;
     GLuint m_fbo = 0, m_colorBuffer = 0;
     GLuint m_samplers[2] = {0, 0};  // point, linear
@@ -272,7 +279,7 @@ private:
     int m_glBlend = -1;
     int m_glMode = -1;
     int m_glFilter = -1;
-    int m_glOffset = -1;
+    int m_glOffset[kModes] = {-1, -1, -1, -1, -1, -1};  // per program
     Clip m_glClip{-1, -1, -1, -1};
     GLuint m_glTexture = 0;
     GLuint m_glFramebuffer = 0;  // bound for drawing and reading
@@ -300,7 +307,9 @@ GlDevice::~GlDevice() {
     makeCurrent();
     if (gl.glDeleteProgram) {
         releaseQuadBuffers();
-        gl.glDeleteProgram(m_program);
+        for (const GLuint program : m_programs) {
+            if (program != 0) gl.glDeleteProgram(program);
+        }
         gl.glDeleteBuffers(1, &m_vbo);
         gl.glDeleteBuffers(1, &m_ibo);
         gl.glDeleteVertexArrays(1, &m_vao);
@@ -402,9 +411,12 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                     indices.data(), GL_STATIC_DRAW);
 
-    gl.glUseProgram(m_program);
-    gl.glUniform2f(m_uScreen, static_cast<float>(m_width), static_cast<float>(m_height));
-    gl.glUniform1i(gl.glGetUniformLocation(m_program, "uTex"), 0);
+    for (int mode = kModes - 1; mode >= 0; --mode) {
+        gl.glUseProgram(m_programs[mode]);
+        gl.glUniform2f(m_uScreen[mode], static_cast<float>(m_width), static_cast<float>(m_height));
+        gl.glUniform1i(gl.glGetUniformLocation(m_programs[mode], "uTex"), 0);
+    }
+    m_glMode = 0;
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glEnable(GL_BLEND);
     gl.glEnable(GL_SCISSOR_TEST);
@@ -427,9 +439,9 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
 }
 
 bool GlDevice::compileProgram(std::string& reason) {
-    const auto compile = [&](GLenum type, const char* source, GLuint& shader) {
+    const auto compile = [&](GLenum type, const char* const* sources, GLsizei count, GLuint& shader) {
         shader = gl.glCreateShader(type);
-        gl.glShaderSource(shader, 1, &source, nullptr);
+        gl.glShaderSource(shader, count, sources, nullptr);
         gl.glCompileShader(shader);
         GLint ok = 0;
         gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -440,30 +452,35 @@ bool GlDevice::compileProgram(std::string& reason) {
         }
         return ok != 0;
     };
-    GLuint vs = 0, fs = 0;
-    const bool compiled = compile(GL_VERTEX_SHADER, kVertexShader, vs) && compile(GL_FRAGMENT_SHADER, kFragmentShader, fs);
-    bool linked = false;
-    if (compiled) {
-        m_program = gl.glCreateProgram();
-        gl.glAttachShader(m_program, vs);
-        gl.glAttachShader(m_program, fs);
-        gl.glLinkProgram(m_program);
-        GLint ok = 0;
-        gl.glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-        linked = ok != 0;
-        if (!linked) {
-            char text[512] = {};
-            gl.glGetProgramInfoLog(m_program, sizeof text, nullptr, text);
-            reason = std::string("program: ") + text;
+    GLuint vs = 0;
+    const char* vertex = kVertexShader;
+    bool linked = compile(GL_VERTEX_SHADER, &vertex, 1, vs);
+    for (int mode = 0; mode < kModes && linked; ++mode) {
+        const std::string header = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
+        const char* sources[2] = {header.c_str(), kFragmentShader};
+        GLuint fs = 0;
+        linked = compile(GL_FRAGMENT_SHADER, sources, 2, fs);
+        if (linked) {
+            GLuint& program = m_programs[mode];
+            program = gl.glCreateProgram();
+            gl.glAttachShader(program, vs);
+            gl.glAttachShader(program, fs);
+            gl.glLinkProgram(program);
+            GLint ok = 0;
+            gl.glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            linked = ok != 0;
+            if (!linked) {
+                char text[512] = {};
+                gl.glGetProgramInfoLog(program, sizeof text, nullptr, text);
+                reason = std::string("program: ") + text;
+            }
+            m_uScreen[mode] = gl.glGetUniformLocation(program, "uScreen");
+            m_uOffset[mode] = gl.glGetUniformLocation(program, "uOffset");
         }
+        if (fs) gl.glDeleteShader(fs);
     }
     if (vs) gl.glDeleteShader(vs);
-    if (fs) gl.glDeleteShader(fs);
-    if (!linked) return false;
-    m_uScreen = gl.glGetUniformLocation(m_program, "uScreen");
-    m_uOffset = gl.glGetUniformLocation(m_program, "uOffset");
-    m_uMode = gl.glGetUniformLocation(m_program, "uMode");
-    return true;
+    return linked;
 }
 
 void GlDevice::readIdentity() {
@@ -695,14 +712,14 @@ void GlDevice::applyState(const Command& c) {
     }
     const int mode = c.kind == Kind::Primitive ? kModeUntextured : c.op;
     if (mode != m_glMode) {
-        gl.glUniform1i(m_uMode, mode);
+        gl.glUseProgram(m_programs[mode]);
         m_glMode = mode;
     }
     const int offset = c.lineOffset ? 1 : 0;
-    if (offset != m_glOffset) {
+    if (offset != m_glOffset[mode]) {
         // Line ends on pixel centres, so that outlines cover exactly their pixels.
-        gl.glUniform2f(m_uOffset, offset ? 0.5f : 0.0f, offset ? 0.5f : 0.0f);
-        m_glOffset = offset;
+        gl.glUniform2f(m_uOffset[mode], offset ? 0.5f : 0.0f, offset ? 0.5f : 0.0f);
+        m_glOffset[mode] = offset;
     }
     if (c.kind == Kind::Sprites) {
         const int filter = c.filter ? 1 : 0;
@@ -741,7 +758,10 @@ void GlDevice::submit() {
         }
         applyState(c);
         ++m_drawCalls;
-        if (c.kind == Kind::Sprites) {
+        if (c.kind == Kind::Sprites && c.count == 1) {
+            // One quad: its corners are a strip already, no indices to read.
+            gl.glDrawArrays(GL_TRIANGLE_STRIP, c.first, 4);
+        } else if (c.kind == Kind::Sprites) {
             // The quads read index values 0 .. 4 * count - 1, moved to their vertices.
             gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(c.count * 4 - 1), c.count * 6,
                                              GL_UNSIGNED_INT, nullptr, c.first);
