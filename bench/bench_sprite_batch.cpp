@@ -30,7 +30,7 @@ constexpr int kOwnTextures = 1000;  // a texture per quad: neighbours never shar
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kSide = 32;
-constexpr int kBlocks = 7;
+constexpr int kBlocks = 9;
 
 // Fixed pseudo-random positions and texture pictures, the same for both sides.
 struct Scene {
