@@ -243,6 +243,7 @@ private:
     void applyClip(const Clip& clip);
     void bindTexture(GLuint name);
     void bindFramebuffer(GLuint name);
+    void setScissorTest(bool on);
     // Where the frame is drawn: straight into the window's framebuffer when it has the back
     // buffer's size (nothing to copy when presenting), else into the off-screen back buffer.
     GLuint target() const { return m_direct ? 0 : m_fbo; }
@@ -283,6 +284,7 @@ private:
     Clip m_glClip{-1, -1, -1, -1};
     GLuint m_glTexture = 0;
     GLuint m_glFramebuffer = 0;  // bound for drawing and reading
+    bool m_glScissor = false;    // the scissor test is on
     bool m_direct = false;       // drawing into the window's own framebuffer
     bool m_keepPicture = false;  // frames must find the last one's pixels
     bool m_shown = false;        // presented, and nothing drawn since
@@ -419,7 +421,6 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
     m_glMode = 0;
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glEnable(GL_BLEND);
-    gl.glEnable(GL_SCISSOR_TEST);
     gl.glViewport(0, 0, m_width, m_height);
 
     m_vertices.reserve(kMaxVertices);
@@ -594,9 +595,9 @@ void GlDevice::chooseTarget() {
         m_glFramebuffer = ~0u;
         gl.glReadBuffer(m_shown ? GL_FRONT : GL_BACK);
         if (gl.glGetError() != GL_NO_ERROR) gl.glReadBuffer(GL_BACK);
-        gl.glDisable(GL_SCISSOR_TEST);
+        setScissorTest(false);
+        m_glClip = {-1, -1, -1, -1};
         gl.glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        gl.glEnable(GL_SCISSOR_TEST);
         gl.glReadBuffer(GL_BACK);
         gl.glGetError();
     }
@@ -693,8 +694,11 @@ void GlDevice::drawPrimitive(Primitive type, const PrimVertex* vertices, int pri
 
 void GlDevice::applyClip(const Clip& clip) {
     if (clip == m_glClip) return;
+    // The whole back buffer needs no scissor test (drivers draw faster without one).
+    const bool whole = clip.x == 0 && clip.y == 0 && clip.w == m_width && clip.h == m_height;
+    setScissorTest(!whole);
     // GL counts rows from the bottom.
-    gl.glScissor(clip.x, m_height - (clip.y + clip.h), clip.w, clip.h);
+    if (!whole) gl.glScissor(clip.x, m_height - (clip.y + clip.h), clip.w, clip.h);
     m_glClip = clip;
 }
 
@@ -793,17 +797,29 @@ void GlDevice::showBackBuffer(int dw, int dh) {
     bool cleared = false;
     for (const Clip& bar : bars) {
         if (bar.w <= 0 || bar.h <= 0) continue;
-        if (!cleared) gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        if (!cleared) {
+            gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            setScissorTest(true);
+        }
         cleared = true;
         gl.glScissor(bar.x, bar.y, bar.w, bar.h);
         gl.glClear(GL_COLOR_BUFFER_BIT);
     }
     m_glClip = {-1, -1, -1, -1};
-    gl.glDisable(GL_SCISSOR_TEST);
+    setScissorTest(false);
     // At 1:1 a plain copy; scaled, filtered.
     const GLenum filter = pw == m_width && ph == m_height ? GL_NEAREST : GL_LINEAR;
     gl.glBlitFramebuffer(0, 0, m_width, m_height, px, top, px + pw, top + ph, GL_COLOR_BUFFER_BIT, filter);
-    gl.glEnable(GL_SCISSOR_TEST);
+}
+
+void GlDevice::setScissorTest(bool on) {
+    if (on == m_glScissor) return;
+    if (on) {
+        gl.glEnable(GL_SCISSOR_TEST);
+    } else {
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
+    m_glScissor = on;
 }
 
 void GlDevice::present() {
