@@ -1,9 +1,10 @@
 // 10 particle systems of 1000 live particles each (one burst, long lives), each frame updated by
-// 1/60 s and drawn, on the OpenGL device; every frame is closed with glFinish. The reference updates
-// the same 10,000 particles with the same maths as an array of structures and draws each particle
-// with its own draw call (its quad sent with glBufferSubData, then glDrawArrays) into a back buffer
-// of the same size, with the device's fragment program, also closed with glFinish. Wall-clock time
-// per frame; the reference reports the engine's share of its time as engine_ratio.
+// 1/60 s and drawn, on the OpenGL device; every frame is closed with glFinish. The reference is
+// what a batching renderer does: the same 10,000 particles updated with the same maths in a plain
+// array of structures, then per system its quads written into one array, sent with one upload and
+// drawn with one indexed draw, into a back buffer of the same size with the device's fragment
+// program, also closed with glFinish. Both sides alternate in short blocks (bench_paired_blocks.h);
+// wall-clock time per frame, the ratio is engine / reference.
 //
 // Run with SDL_VIDEODRIVER=offscreen for the headless (llvmpipe) figures.
 #define GL_GLEXT_PROTOTYPES 1
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "a_application.h"
+#include "bench_paired_blocks.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_image.h"
 #include "gfx/a_particle.h"
@@ -41,10 +42,6 @@ const char kSettings[] =
     "max_particles 1000\nemit_per_sec 1000\nfps 60\nemitter_life 0\nparticle_life 100000 100000\n"
     "emitter_type 1\nemitter_size 45 350\nvelocity 0.5 3\ntangential_acc -0.2 0.2\nradial_acc -0.1 0.1\n"
     "spin 0 3 1\nsize 1 1.5 0.5\ncolor ffffcc80 80ff4000 0.5 0.5\nblend_mode 1\n";
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct Engine {
     aApplication app;
@@ -85,44 +82,21 @@ struct Engine {
     }
 };
 
-// Seconds and frames of the engine's runs (all repetitions), for the ratio reported with the reference.
-double g_engineSeconds = 0.0;
-int64_t g_engineFrames = 0;
-
 Engine& engine() {
     static Engine e;
     return e;
 }
 
-void BM_ParticleSystems(benchmark::State& state) {
-    Engine& e = engine();
+void engineFrame(Engine& e) {
     platform::RenderDevice* device = e.server->getDevice();
-    uint32_t pixel = 0;
-    double total = 0.0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const double start = now();
-        device->beginFrame();
-        device->clear(0xFF000000);
-        for (auto& ps : e.systems) {
-            ps->Update(kDt);
-            ps->Render();
-        }
-        device->finish();
-        const double elapsed = now() - start;
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        ++frames;
+    device->beginFrame();
+    device->clear(0xFF000000);
+    for (auto& ps : e.systems) {
+        ps->Update(kDt);
+        ps->Render();
     }
-    g_engineSeconds += total;
-    g_engineFrames += frames;
-    device->readPixels(0, 0, 1, 1, &pixel);
-    benchmark::DoNotOptimize(pixel);
-    uint32_t live = 0;
-    for (auto& ps : e.systems) live += ps->GetLiveCount();
-    state.counters["particles"] = live;
+    device->finish();
 }
-BENCHMARK(BM_ParticleSystems)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ---- the reference ----
 
@@ -132,7 +106,7 @@ BENCHMARK(BM_ParticleSystems)->UseManualTime()->Unit(benchmark::kMillisecond)->M
     F(glShaderSource) F(glCompileShader) F(glCreateProgram) F(glAttachShader) F(glLinkProgram)               \
     F(glUseProgram) F(glGetUniformLocation) F(glUniform2f) F(glUniform1i) F(glGenTextures) F(glBindTexture)  \
     F(glTexImage2D) F(glTexParameteri) F(glGenFramebuffers) F(glBindFramebuffer) F(glFramebufferTexture2D)   \
-    F(glViewport) F(glEnable) F(glBlendFunc) F(glClearColor) F(glClear) F(glDrawArrays) F(glFinish)          \
+    F(glViewport) F(glEnable) F(glBlendFunc) F(glClearColor) F(glClear) F(glDrawElements) F(glFinish)        \
     F(glReadPixels) F(glActiveTexture)
 
 struct RefGl {
@@ -212,8 +186,10 @@ struct Reference {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     RefGl gl;
-    GLuint vbo = 0;
+    GLuint vbo = 0, ibo = 0;
     std::vector<RefParticle> particles;
+    std::vector<std::size_t> systemStart;  // first particle of each system, and the end
+    std::vector<RefVertex> quads;           // one system's vertices, reused every frame
     float clock = 0.0f;
     float halfW = 4.0f, halfH = 4.0f;
     bool ready = false;
@@ -221,6 +197,7 @@ struct Reference {
     Reference() {
         Engine& e = engine();  // the same starting particles
         for (auto& ps : e.systems) {
+            systemStart.push_back(particles.size());
             for (const aParticle* p = ps->GetFirstParticle(); p != nullptr; p = p->next) {
                 particles.push_back({p->life, p->birthTime, p->origin.x, p->origin.y, p->direction.x, p->direction.y,
                                      p->wind, p->gravity, p->tangentialAcc, p->radialAcc, p->colorDelta[0],
@@ -229,6 +206,8 @@ struct Reference {
                                      p->color[0], p->color[1], p->color[2], p->color[3], p->rotation, p->size});
             }
         }
+        systemStart.push_back(particles.size());
+        quads.resize(static_cast<std::size_t>(kParticles) * 4);
         clock = e.systems.front()->GetClock();
         window = SDL_CreateWindow("reference", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window == nullptr) return;
@@ -281,7 +260,17 @@ struct Reference {
         gl.glBindVertexArray(vao);
         gl.glGenBuffers(1, &vbo);
         gl.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        gl.glBufferData(GL_ARRAY_BUFFER, 4 * sizeof(RefVertex), nullptr, GL_DYNAMIC_DRAW);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(RefVertex)), nullptr,
+                        GL_STREAM_DRAW);
+        std::vector<uint16_t> indices;
+        for (int q = 0; q < kParticles; ++q) {
+            const auto v = static_cast<uint16_t>(4 * q);
+            for (const int k : {0, 1, 2, 1, 2, 3}) indices.push_back(static_cast<uint16_t>(v + k));
+        }
+        gl.glGenBuffers(1, &ibo);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                        indices.data(), GL_STATIC_DRAW);
         gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RefVertex), reinterpret_cast<void*>(0));
         gl.glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RefVertex), reinterpret_cast<void*>(8));
         gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RefVertex), reinterpret_cast<void*>(12));
@@ -322,18 +311,28 @@ struct Reference {
     void draw() {
         gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
-        RefVertex q[4];
         const float cx[4] = {-halfW, halfW, -halfW, halfW}, cy[4] = {-halfH, -halfH, halfH, halfH};
         const float u[4] = {0.0f, 1.0f, 0.0f, 1.0f}, v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        for (const RefParticle& p : particles) {
-            const float c = std::cos(p.rotation) * p.size, s = std::sin(p.rotation) * p.size;
-            const uint8_t r = refByte(p.r), g = refByte(p.g), b = refByte(p.b), a = refByte(p.a);
-            // Strip order: top-left, top-right, bottom-left, bottom-right.
-            for (int k = 0; k < 4; ++k) {
-                q[k] = {p.x + c * cx[k] - s * cy[k], p.y + s * cx[k] + c * cy[k], b, g, r, a, u[k], v[k]};
+        for (std::size_t system = 0; system + 1 < systemStart.size(); ++system) {
+            RefVertex* q = quads.data();
+            int count = 0;
+            for (std::size_t i = systemStart[system]; i < systemStart[system + 1]; ++i) {
+                const RefParticle& p = particles[i];
+                if (p.life <= clock - p.birth) continue;
+                const float c = std::cos(p.rotation) * p.size, s = std::sin(p.rotation) * p.size;
+                const uint8_t r = refByte(p.r), g = refByte(p.g), b = refByte(p.b), a = refByte(p.a);
+                // Corners top-left, top-right, bottom-left, bottom-right.
+                for (int k = 0; k < 4; ++k, ++q) {
+                    *q = {p.x + c * cx[k] - s * cy[k], p.y + s * cx[k] + c * cy[k], b, g, r, a, u[k], v[k]};
+                }
+                ++count;
             }
-            gl.glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof q, q);
-            gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            if (count == 0) continue;
+            // Fresh storage each time, so the upload never waits for the draw before it.
+            gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(RefVertex)), nullptr,
+                            GL_STREAM_DRAW);
+            gl.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * 4 * sizeof(RefVertex), quads.data());
+            gl.glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
         }
         gl.glFinish();
     }
@@ -344,33 +343,30 @@ Reference& reference() {
     return r;
 }
 
-void BM_ReferenceOneDrawPerParticle(benchmark::State& state) {
+void BM_ParticlesAgainstBatchedReference(benchmark::State& state) {
+    Engine& e = engine();
     Reference& ref = reference();
     if (!ref.ready) {
         state.SkipWithError("no OpenGL context for the reference");
         return;
     }
-    double total = 0.0;
-    int64_t frames = 0;
     for (auto _ : state) {
-        const double start = now();
-        SDL_GL_MakeCurrent(ref.window, ref.context);
-        ref.step(kDt);
-        ref.draw();
-        const double elapsed = now() - start;
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        ++frames;
+        const paired::Result r = paired::alternate([&] { engineFrame(e); },
+                                                   [&] {
+                                                       SDL_GL_MakeCurrent(ref.window, ref.context);
+                                                       ref.step(kDt);
+                                                       ref.draw();
+                                                   },
+                                                   7);
+        state.SetIterationTime(paired::median(r.engineWall));
+        paired::report(state, r);
     }
-    state.counters["particles"] = static_cast<double>(ref.particles.size());
-    // The engine's time per frame as a share of this one (run BM_ParticleSystems first).
-    if (frames > 0 && g_engineFrames > 0) {
-        const double engineFrame = g_engineSeconds / static_cast<double>(g_engineFrames);
-        state.counters["engine_ratio"] = engineFrame / (total / static_cast<double>(frames));
-    }
+    uint32_t live = 0;
+    for (auto& ps : e.systems) live += ps->GetLiveCount();
+    state.counters["particles"] = live;
+    state.counters["ref_particles"] = static_cast<double>(ref.particles.size());
 }
-BENCHMARK(BM_ReferenceOneDrawPerParticle)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
+BENCHMARK(BM_ParticlesAgainstBatchedReference)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

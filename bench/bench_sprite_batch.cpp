@@ -1,56 +1,63 @@
-// 10,000 textured 32x32 quads per frame from 8 textures (runs of 25 quads per texture) through the
-// graphics server's sprite path, against SDL2's own renderer drawing the same quads with
-// SDL_RenderGeometry, one call per quad. Each frame ends with its present and a one-pixel
-// read-back; the time measured is the drawing thread's CPU time.
+// Textured 32x32 quads per frame through the graphics server's sprite path, against SDL2's own
+// "opengl" renderer with its batching on (SDL_HINT_RENDER_BATCHING "1"), one SDL_RenderCopyF per
+// quad: the same textures, the same source rectangles, windows of the same size. A frame is the
+// clear, the draws, the present and a one-pixel read-back of the window, so that the work is done
+// when the clock stops. Cases: 0, 1,000, 10,000 and 50,000 quads, in runs of 25 quads per texture
+// (8 textures) and with a texture for every quad different from its neighbour's (1,000 textures in
+// turn). Both sides alternate in short blocks (bench_paired_blocks.h); the wall clock is compared, and
+// the whole process's CPU time is reported beside it (llvmpipe shades on worker threads).
+//
+// Run with SDL_VIDEODRIVER=offscreen for the headless (llvmpipe) figures.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "a_application.h"
+#include "bench_paired_blocks.h"
 #include "gfx/a_graphserver.h"
 
 namespace {
 
-constexpr int kQuads = 10000;
-constexpr int kTextures = 8;
+constexpr int kMaxQuads = 50000;
+constexpr int kRunTextures = 8;
 constexpr int kRun = 25;
+constexpr int kOwnTextures = 1000;  // a texture per quad: neighbours never share one
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
+constexpr int kSide = 32;
+constexpr int kBlocks = 9;
 
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Fixed pseudo-random positions, the same for both sides.
+// Fixed pseudo-random positions and texture pictures, the same for both sides.
 struct Scene {
     std::vector<float> x, y;
-    std::vector<uint32_t> pixels[kTextures];
+    std::vector<std::vector<uint32_t>> pixels;
     Scene() {
         uint32_t seed = 12345;
         auto next = [&] {
             seed = seed * 1103515245u + 12345u;
             return (seed >> 16) & 0x7FFF;
         };
-        for (int i = 0; i < kQuads; ++i) {
-            x.push_back(static_cast<float>(next() % (kWidth - 32)));
-            y.push_back(static_cast<float>(next() % (kHeight - 32)));
+        for (int i = 0; i < kMaxQuads; ++i) {
+            x.push_back(static_cast<float>(next() % (kWidth - kSide)));
+            y.push_back(static_cast<float>(next() % (kHeight - kSide)));
         }
-        for (int t = 0; t < kTextures; ++t) {
-            pixels[t].resize(32 * 32);
-            for (int p = 0; p < 32 * 32; ++p) {
-                pixels[t][static_cast<std::size_t>(p)] =
-                    0xFF000000u | (static_cast<uint32_t>(t * 31) << 16) | (static_cast<uint32_t>(p % 32) * 8u << 8) |
-                    static_cast<uint32_t>(p / 32) * 8u;
+        pixels.resize(kOwnTextures);
+        for (int t = 0; t < kOwnTextures; ++t) {
+            pixels[static_cast<std::size_t>(t)].resize(kSide * kSide);
+            for (int p = 0; p < kSide * kSide; ++p) {
+                pixels[static_cast<std::size_t>(t)][static_cast<std::size_t>(p)] =
+                    0xFF000000u | (static_cast<uint32_t>(t * 31 % 256) << 16) |
+                    (static_cast<uint32_t>(p % kSide) * 8u << 8) | static_cast<uint32_t>(p / kSide) * 8u;
             }
         }
     }
+    // The texture of quad i: runs of 25 over 8 textures, or its own among 1,000.
+    static int texture(int i, bool perQuad) { return perQuad ? i % kOwnTextures : (i / kRun) % kRunTextures; }
 };
 
 const Scene& scene() {
@@ -59,16 +66,36 @@ const Scene& scene() {
 }
 
 struct Engine {
+    aApplication app;
     std::unique_ptr<aGraphServer> server;
-    platform::Texture* textures[kTextures] = {};
+    std::vector<platform::Texture*> textures;
     Engine() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         server = std::make_unique<aGraphServer>(kWidth, kHeight, false, true, "engine", 0, true, false);
-        for (int t = 0; t < kTextures; ++t) {
-            textures[t] = server->getDevice()->createTexture(32, 32, platform::FORMAT_A8R8G8B8);
-            std::memcpy(textures[t]->pixels.data(), scene().pixels[t].data(), 32 * 32 * 4);
-            server->getDevice()->uploadTexture(textures[t], 0, 0, 32, 32);
+        platform::RenderDevice* device = server->getDevice();
+        for (int t = 0; t < kOwnTextures; ++t) {
+            platform::Texture* texture = device->createTexture(kSide, kSide, platform::FORMAT_A8R8G8B8);
+            std::memcpy(texture->pixels.data(), scene().pixels[static_cast<std::size_t>(t)].data(), kSide * kSide * 4);
+            device->uploadTexture(texture, 0, 0, kSide, kSide);
+            textures.push_back(texture);
         }
     }
+    void frame(int quads, bool perQuad) {
+        const Scene& s = scene();
+        platform::RenderDevice* device = server->getDevice();
+        platform::SpriteDraw sprite;
+        sprite.srcWidth = sprite.srcHeight = static_cast<float>(kSide);
+        server->beginScene();
+        server->setBlendMode(0);
+        for (int i = 0; i < quads; ++i) {
+            sprite.x = s.x[static_cast<std::size_t>(i)];
+            sprite.y = s.y[static_cast<std::size_t>(i)];
+            device->drawSprite(textures[static_cast<std::size_t>(Scene::texture(i, perQuad))], sprite);
+        }
+        server->endScene();
+        device->readWindowPixels(0, 0, 1, 1, &pixel);
+    }
+    uint32_t pixel = 0;
 };
 
 Engine& engine() {
@@ -76,95 +103,76 @@ Engine& engine() {
     return e;
 }
 
-void BM_EngineSpriteBatch(benchmark::State& state) {
-    Engine& e = engine();
-    const Scene& s = scene();
-    platform::RenderDevice* device = e.server->getDevice();
-    platform::SpriteDraw sprite;
-    sprite.srcWidth = sprite.srcHeight = 32.0f;
-    uint32_t pixel = 0;
-    for (auto _ : state) {
-        const double start = threadSeconds();
-        e.server->beginScene();
-        e.server->setBlendMode(0);
-        for (int i = 0; i < kQuads; ++i) {
-            sprite.x = s.x[static_cast<std::size_t>(i)];
-            sprite.y = s.y[static_cast<std::size_t>(i)];
-            device->drawSprite(e.textures[(i / kRun) % kTextures], sprite);
-        }
-        e.server->endScene();
-        device->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(pixel);
-    state.counters["draw_calls"] = device->frameDrawCalls();
-}
-BENCHMARK(BM_EngineSpriteBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-struct SdlSide {
+struct Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* textures[kTextures] = {};
-    const char* driver = "";
-    SdlSide() {
-        engine();  // the engine's window and context first
-        window = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
-        for (const char* name : {"opengl", "opengles2"}) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, name);
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-            if (renderer != nullptr) {
-                driver = name;
-                break;
-            }
-        }
+    std::vector<SDL_Texture*> textures;
+    Sdl() {
+        engine();  // video started, the engine's window and context first
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        window = SDL_CreateWindow("sdl", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window == nullptr) return;
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (renderer == nullptr) return;
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        for (int t = 0; t < kTextures; ++t) {
-            textures[t] = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 32, 32);
-            SDL_UpdateTexture(textures[t], nullptr, scene().pixels[t].data(), 32 * 4);
-            SDL_SetTextureBlendMode(textures[t], SDL_BLENDMODE_BLEND);
+        for (int t = 0; t < kOwnTextures; ++t) {
+            SDL_Texture* texture =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+            SDL_UpdateTexture(texture, nullptr, scene().pixels[static_cast<std::size_t>(t)].data(), kSide * 4);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            textures.push_back(texture);
         }
     }
+    void frame(int quads, bool perQuad) {
+        const Scene& s = scene();
+        const SDL_Rect src{0, 0, kSide, kSide};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (int i = 0; i < quads; ++i) {
+            const SDL_FRect dst{s.x[static_cast<std::size_t>(i)], s.y[static_cast<std::size_t>(i)],
+                                static_cast<float>(kSide), static_cast<float>(kSide)};
+            SDL_RenderCopyF(renderer, textures[static_cast<std::size_t>(Scene::texture(i, perQuad))], &src, &dst);
+        }
+        SDL_RenderPresent(renderer);
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+    uint32_t pixel = 0;
 };
 
-SdlSide& sdlSide() {
-    static SdlSide s;
+Sdl& sdl() {
+    static Sdl s;
     return s;
 }
 
-void BM_SdlRenderGeometry(benchmark::State& state) {
-    SdlSide& sdl = sdlSide();
-    if (sdl.renderer == nullptr) {
-        state.SkipWithError("no SDL renderer");
+// range(0): quads; range(1): 1 for a texture per quad.
+void BM_SpritesAgainstSdl(benchmark::State& state) {
+    const int quads = static_cast<int>(state.range(0));
+    const bool perQuad = state.range(1) != 0;
+    Engine& e = engine();
+    Sdl& s = sdl();
+    if (s.renderer == nullptr) {
+        state.SkipWithError("no SDL opengl renderer");
         return;
     }
-    const Scene& s = scene();
-    const int indices[6] = {0, 1, 2, 2, 1, 3};
-    SDL_Vertex v[4];
-    const float u[4] = {0, 1, 0, 1}, w[4] = {0, 0, 1, 1};
-    for (int k = 0; k < 4; ++k) {
-        v[k].color = SDL_Color{255, 255, 255, 255};
-        v[k].tex_coord = SDL_FPoint{u[k], w[k]};
-    }
-    uint32_t pixel = 0;
-    SDL_Rect one{0, 0, 1, 1};
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s.renderer, &info);
     for (auto _ : state) {
-        const double start = threadSeconds();
-        SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(sdl.renderer);
-        for (int i = 0; i < kQuads; ++i) {
-            const float x = s.x[static_cast<std::size_t>(i)], y = s.y[static_cast<std::size_t>(i)];
-            for (int k = 0; k < 4; ++k) v[k].position = SDL_FPoint{x + u[k] * 32.0f, y + w[k] * 32.0f};
-            SDL_RenderGeometry(sdl.renderer, sdl.textures[(i / kRun) % kTextures], v, 4, indices, 6);
-        }
-        SDL_RenderReadPixels(sdl.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        SDL_RenderPresent(sdl.renderer);
-        state.SetIterationTime(threadSeconds() - start);
+        const paired::Result r = paired::alternate([&] { e.frame(quads, perQuad); },
+                                                   [&] { s.frame(quads, perQuad); }, kBlocks);
+        state.SetIterationTime(paired::median(r.engineWall));
+        paired::report(state, r);
     }
-    benchmark::DoNotOptimize(pixel);
-    state.SetLabel(sdl.driver);
+    benchmark::DoNotOptimize(e.pixel);
+    benchmark::DoNotOptimize(s.pixel);
+    state.counters["draw_calls"] = e.server->getDevice()->frameDrawCalls();
+    state.SetLabel(std::string(info.name) + (perQuad ? ", texture per quad" : ", runs of 25"));
 }
-BENCHMARK(BM_SdlRenderGeometry)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SpritesAgainstSdl)
+    ->ArgsProduct({{0, 1000, 10000, 50000}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

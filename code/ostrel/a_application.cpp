@@ -171,7 +171,7 @@ void aApplication::frame() {
         rate = 100;
     }
     const float period = 1.0f / static_cast<float>(rate);
-    if (!m_graphServer->isFullScreen() && m_graphServer->isVSync() && elapsed < period) {
+    if (m_graphServer->framesPacedByLoop() && elapsed < period) {
         platform::sleepMs(static_cast<uint32_t>((period - elapsed) * 1000.0f));
         elapsed = m_frameTimer.GetElapsedSec();
     }

@@ -218,6 +218,7 @@ void aGraphServer::startDevice() {
     if (!device.reset(m_presentParams)) {
         log_printf("aGraphServer. Device reset failed (%s)", device.lastError());
     }
+    checkSwapInterval();
     readRefreshRate();
     createSpriteAndFonts();
 
@@ -324,6 +325,16 @@ void aGraphServer::fillPresentParams() {
     }
 }
 
+void aGraphServer::checkSwapInterval() {
+    const std::string& refusal = m_device->swapRefusal();
+    // Without the wait the frames would follow each other as fast as they are drawn.
+    m_displayWaitRefused = !refusal.empty() && m_presentParams.swapInterval != 0;
+    if (!refusal.empty() && !m_swapRefusalLogged) {
+        log_printf("aGraphServer. Swap interval %d refused (%s)", m_presentParams.swapInterval, refusal.c_str());
+        m_swapRefusalLogged = true;
+    }
+}
+
 void aGraphServer::readRefreshRate() {
     platform::DisplayMode mode;
     if (m_device && m_device->currentMode(mode)) {
@@ -354,6 +365,8 @@ bool aGraphServer::beginScene() {
             break;
     }
 
+    // A frame that is not cleared draws over the last one, which the device must then keep.
+    m_device->keepPictureBetweenFrames(m_clearColor == 0);
     m_device->beginFrame();
     if (m_clearColor != 0) {
         m_device->setClip(0, 0, m_width, m_height);
@@ -517,6 +530,7 @@ void aGraphServer::resetDevice() {
     if (!m_device->reset(m_presentParams)) {
         log_printf("aGraphServer. Device reset failed (%s)", m_device->lastError());
     }
+    checkSwapInterval();
 
     aRect whole;
     whole.Set(0, 0, static_cast<uint16_t>(m_width), static_cast<uint16_t>(m_height));

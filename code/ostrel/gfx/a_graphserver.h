@@ -94,6 +94,10 @@ public:
     bool isFullScreen() const { return m_fullScreen; }
     bool isHiColour() const { return m_hiColour; }
     bool isVSync() const { return m_vSync; }
+    // True when the frame loop sleeps to the refresh rate itself: in a window with vertical sync
+    // (the device then presents at once), and wherever the device was asked to wait for the
+    // display but its driver refused the swap interval.
+    bool framesPacedByLoop() const { return (m_vSync && !m_fullScreen) || m_displayWaitRefused; }
     bool isInScene() const { return m_inScene; }
     // The display's refresh rate in Hz (0 when unknown).
     uint32_t getRefreshRate() const { return m_refreshRate; }
@@ -148,6 +152,9 @@ protected:
     void releaseAll();
     [[noreturn]] void fail(uint32_t code);
     void readRefreshRate();
+    // After a device reset: notes whether the device waits for the display as asked; a refused
+    // swap interval is logged the first time only.
+    void checkSwapInterval();
 
     int16_t m_fpsX = 0;
     int16_t m_fpsY = 0;
@@ -176,6 +183,8 @@ protected:
     bool m_vSync = true;
     bool m_lockBackBuffer = false;
     bool m_recreateTextures = false;
+    bool m_displayWaitRefused = false;
+    bool m_swapRefusalLogged = false;
     bool m_filtering = true;
     int m_mode16 = -1;
     int m_mode32 = -1;

@@ -38,13 +38,14 @@ uint32_t* rowOf(platform::Texture* texture, int y) {
 }
 
 // A decoder target that makes the 8888 texture itself, so the decoded pixels are the texture's
-// CPU copy from the start.
+// CPU copy from the start. The copy is not cleared first: the decoder writes every pixel of the
+// picture, and the texture is the picture's size.
 class TextureTarget : public aImageTarget {
 public:
     explicit TextureTarget(platform::RenderDevice& device) : m_device(device) {}
 
     uint32_t* reserve(int width, int height, std::size_t& pitch) override {
-        texture = m_device.createTexture(width, height, A_FORMAT_A8R8G8B8);
+        texture = m_device.createTexture(width, height, A_FORMAT_A8R8G8B8, platform::TextureFill::Uninitialised);
         if (texture == nullptr) {
             deviceError = m_device.lastError();
             return nullptr;
@@ -52,7 +53,6 @@ public:
         pitch = static_cast<std::size_t>(texture->pitch) / 4u;
         return rowOf(texture, 0);
     }
-    bool zeroFilled() const override { return true; }
 
     platform::Texture* texture = nullptr;
     std::string deviceError;
@@ -111,7 +111,9 @@ LoadedTexture decodeToTexture(platform::RenderDevice& device, const uint8_t* dat
         aImageBuffer& buffer = scratchBuffer();
         result.error = image_decode(data, size, maxSize, buffer);
         if (result.error == aImageError::None) {
-            result.texture = device.createTexture(buffer.width, buffer.height, deviceFormat(format));
+            result.texture = device.createTexture(buffer.width, buffer.height, deviceFormat(format),
+                                                  copyPixels ? platform::TextureFill::Uninitialised
+                                                             : platform::TextureFill::Zero);
             if (result.texture == nullptr) {
                 result.error = aImageError::NoMemory;
                 result.deviceError = device.lastError();
@@ -203,9 +205,9 @@ void aImage::TextureData::releaseSlot(int slot) {
     if (s == nullptr || s->texture == nullptr) {
         return;
     }
-    if (platform::RenderDevice* device = renderDevice()) {
-        device->releaseTexture(s->texture);
-    }
+    // Through the device that made it, whichever server is current; its copy alone when that
+    // device is gone.
+    platform::disposeTexture(s->texture);
     s->texture = nullptr;
     if (slot == SLOT_PLAIN) {
         locked = false;

@@ -21,7 +21,7 @@ namespace {
 #define ZENTHA_GL_FUNCTIONS(F)                                                                             \
     F(glGetString) F(glGetStringi) F(glGetIntegerv) F(glGetError) F(glEnable) F(glDisable)                 \
     F(glBlendFuncSeparate) F(glScissor) F(glViewport) F(glClearColor) F(glClear) F(glReadPixels)          \
-    F(glPixelStorei) F(glFinish) F(glGenTextures) F(glDeleteTextures) F(glBindTexture) F(glTexImage2D)     \
+    F(glPixelStorei) F(glReadBuffer) F(glFinish) F(glGenTextures) F(glDeleteTextures) F(glBindTexture) F(glTexImage2D)     \
     F(glTexSubImage2D) F(glTexParameteri) F(glActiveTexture) F(glGenSamplers) F(glDeleteSamplers)          \
     F(glBindSampler) F(glSamplerParameteri) F(glGenFramebuffers) F(glDeleteFramebuffers)                   \
     F(glBindFramebuffer) F(glFramebufferTexture2D) F(glCheckFramebufferStatus) F(glBlitFramebuffer)        \
@@ -30,7 +30,7 @@ namespace {
     F(glCreateShader) F(glShaderSource) F(glCompileShader) F(glGetShaderiv) F(glGetShaderInfoLog)          \
     F(glDeleteShader) F(glCreateProgram) F(glAttachShader) F(glLinkProgram) F(glGetProgramiv)              \
     F(glGetProgramInfoLog) F(glDeleteProgram) F(glUseProgram) F(glGetUniformLocation) F(glUniform1i)       \
-    F(glUniform2f) F(glDrawArrays) F(glDrawElementsBaseVertex) F(glMapBufferRange) F(glUnmapBuffer)
+    F(glUniform2f) F(glDrawArrays) F(glDrawRangeElementsBaseVertex) F(glMapBufferRange) F(glUnmapBuffer)
 
 struct GlFunctions {
 #define ZENTHA_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -64,30 +64,37 @@ void main() {
 }
 )";
 
-// Modes 0..4 are the texture colour operations, 5 draws the vertex colour alone.
-const char kFragmentShader[] = R"(#version 330 core
+// Modes 0..4 are the texture colour operations, 5 draws the vertex colour alone. Each mode is a
+// program of its own (MODE is defined in front of this text), so that a pixel runs only its
+// mode's instructions.
+const char kFragmentShader[] = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform int uMode;
 out vec4 outColor;
 void main() {
-    if (uMode == 5) {
-        outColor = vColor;
-        return;
-    }
+#if MODE == 5
+    outColor = vColor;
+#elif MODE == 0
+    outColor = texture(uTex, vUV) * vColor;
+#else
     vec4 t = texture(uTex, vUV);
-    vec3 c;
-    if (uMode == 1) c = t.rgb + vColor.rgb;
-    else if (uMode == 2) c = t.rgb - vColor.rgb;
-    else if (uMode == 3) c = vColor.rgb - t.rgb;
-    else if (uMode == 4) c = vColor.rgb;
-    else c = t.rgb * vColor.rgb;
+#if MODE == 1
+    vec3 c = t.rgb + vColor.rgb;
+#elif MODE == 2
+    vec3 c = t.rgb - vColor.rgb;
+#elif MODE == 3
+    vec3 c = vColor.rgb - t.rgb;
+#else
+    vec3 c = vColor.rgb;
+#endif
     outColor = vec4(clamp(c, 0.0, 1.0), t.a * vColor.a);
+#endif
 }
 )";
 
 constexpr int kModeUntextured = 5;
+constexpr int kModes = 6;
 constexpr int kMaxQuads = 16384;
 constexpr int kMaxVertices = kMaxQuads * 4;
 constexpr int kMaxCommands = 8192;
@@ -164,6 +171,9 @@ GlFormat glFormatOf(int tag) {
     }
 }
 
+// Set by tests: every swap interval is refused, as by a driver without swap control.
+bool g_refuseSwapIntervals = false;
+
 int sdlFormatTag(Uint32 format) {
     return SDL_BITSPERPIXEL(format) == 16 ? FORMAT_R5G6B5 : FORMAT_X8R8G8B8;
 }
@@ -190,6 +200,7 @@ public:
     bool reset(const PresentParams& params) override;
 
     void beginFrame() override;
+    void keepPictureBetweenFrames(bool keep) override { m_keepPicture = keep; }
     void present() override;
     void finish() override;
 
@@ -205,8 +216,10 @@ public:
     void drawSprite(const Texture* texture, const SpriteDraw& sprite) override;
     void drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) override;
     bool readPixels(int x, int y, int width, int height, uint32_t* argb) override;
+    bool readWindowPixels(int x, int y, int width, int height, uint32_t* argb) override;
 
-    Texture* createTexture(int width, int height, int format) override;
+    using RenderDevice::createTexture;
+    Texture* createTexture(int width, int height, int format, TextureFill fill) override;
     bool uploadTexture(Texture* texture, int x, int y, int width, int height) override;
     void releaseTexture(Texture* texture) override;
 
@@ -229,6 +242,16 @@ private:
     void applyState(const Command& command);
     void applyClip(const Clip& clip);
     void bindTexture(GLuint name);
+    void bindFramebuffer(GLuint name);
+    void setScissorTest(bool on);
+    // Where the frame is drawn: straight into the window's framebuffer when it has the back
+    // buffer's size (nothing to copy when presenting), else into the off-screen back buffer.
+    GLuint target() const { return m_direct ? 0 : m_fbo; }
+    void chooseTarget();
+    // Reads the bound framebuffer's rectangle (GL rows from the bottom) as ARGB rows top-down.
+    bool readBound(int x, int glY, int width, int height, uint32_t* argb);
+    // Shows the back buffer in the drawable of dw x dh.
+    void showBackBuffer(int dw, int dh);
 
     Window& m_window;
     SDL_GLContext m_context = nullptr;
@@ -237,8 +260,8 @@ private:
     int m_height;
     bool m_fullScreen = false;
 
-    GLuint m_program = 0;
-    GLint m_uScreen = -1, m_uOffset = -1, m_uMode = -1;
+    GLuint m_programs[kModes] = {};
+    GLint m_uScreen[kModes] = {}, m_uOffset[kModes] = {};
     GLuint m_vao = 0, m_vbo = 0, m_ibo = 0;
     GLuint m_fbo = 0, m_colorBuffer = 0;
     GLuint m_samplers[2] = {0, 0};  // point, linear
@@ -257,9 +280,15 @@ private:
     int m_glBlend = -1;
     int m_glMode = -1;
     int m_glFilter = -1;
-    int m_glOffset = -1;
+    int m_glOffset[kModes] = {-1, -1, -1, -1, -1, -1};  // per program
     Clip m_glClip{-1, -1, -1, -1};
     GLuint m_glTexture = 0;
+    GLuint m_glFramebuffer = 0;  // bound for drawing and reading
+    bool m_glScissor = false;    // the scissor test is on
+    bool m_direct = false;       // drawing into the window's own framebuffer
+    bool m_keepPicture = false;  // frames must find the last one's pixels
+    bool m_shown = false;        // presented, and nothing drawn since
+    bool m_glQuadVao = false;    // the indexed-quad vertex array is bound
 
     // Indexed quads.
     GLuint m_quadVao = 0, m_quadVbo = 0, m_quadIbo = 0;
@@ -280,7 +309,9 @@ GlDevice::~GlDevice() {
     makeCurrent();
     if (gl.glDeleteProgram) {
         releaseQuadBuffers();
-        gl.glDeleteProgram(m_program);
+        for (const GLuint program : m_programs) {
+            if (program != 0) gl.glDeleteProgram(program);
+        }
         gl.glDeleteBuffers(1, &m_vbo);
         gl.glDeleteBuffers(1, &m_ibo);
         gl.glDeleteVertexArrays(1, &m_vao);
@@ -334,6 +365,7 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.glGenFramebuffers(1, &m_fbo);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_glFramebuffer = m_fbo;
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorBuffer, 0);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || gl.glGetError() != GL_NO_ERROR) {
         error = DeviceError::NoContext;
@@ -381,12 +413,14 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                     indices.data(), GL_STATIC_DRAW);
 
-    gl.glUseProgram(m_program);
-    gl.glUniform2f(m_uScreen, static_cast<float>(m_width), static_cast<float>(m_height));
-    gl.glUniform1i(gl.glGetUniformLocation(m_program, "uTex"), 0);
+    for (int mode = kModes - 1; mode >= 0; --mode) {
+        gl.glUseProgram(m_programs[mode]);
+        gl.glUniform2f(m_uScreen[mode], static_cast<float>(m_width), static_cast<float>(m_height));
+        gl.glUniform1i(gl.glGetUniformLocation(m_programs[mode], "uTex"), 0);
+    }
+    m_glMode = 0;
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glEnable(GL_BLEND);
-    gl.glEnable(GL_SCISSOR_TEST);
     gl.glViewport(0, 0, m_width, m_height);
 
     m_vertices.reserve(kMaxVertices);
@@ -406,9 +440,9 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
 }
 
 bool GlDevice::compileProgram(std::string& reason) {
-    const auto compile = [&](GLenum type, const char* source, GLuint& shader) {
+    const auto compile = [&](GLenum type, const char* const* sources, GLsizei count, GLuint& shader) {
         shader = gl.glCreateShader(type);
-        gl.glShaderSource(shader, 1, &source, nullptr);
+        gl.glShaderSource(shader, count, sources, nullptr);
         gl.glCompileShader(shader);
         GLint ok = 0;
         gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -419,30 +453,35 @@ bool GlDevice::compileProgram(std::string& reason) {
         }
         return ok != 0;
     };
-    GLuint vs = 0, fs = 0;
-    const bool compiled = compile(GL_VERTEX_SHADER, kVertexShader, vs) && compile(GL_FRAGMENT_SHADER, kFragmentShader, fs);
-    bool linked = false;
-    if (compiled) {
-        m_program = gl.glCreateProgram();
-        gl.glAttachShader(m_program, vs);
-        gl.glAttachShader(m_program, fs);
-        gl.glLinkProgram(m_program);
-        GLint ok = 0;
-        gl.glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-        linked = ok != 0;
-        if (!linked) {
-            char text[512] = {};
-            gl.glGetProgramInfoLog(m_program, sizeof text, nullptr, text);
-            reason = std::string("program: ") + text;
+    GLuint vs = 0;
+    const char* vertex = kVertexShader;
+    bool linked = compile(GL_VERTEX_SHADER, &vertex, 1, vs);
+    for (int mode = 0; mode < kModes && linked; ++mode) {
+        const std::string header = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
+        const char* sources[2] = {header.c_str(), kFragmentShader};
+        GLuint fs = 0;
+        linked = compile(GL_FRAGMENT_SHADER, sources, 2, fs);
+        if (linked) {
+            GLuint& program = m_programs[mode];
+            program = gl.glCreateProgram();
+            gl.glAttachShader(program, vs);
+            gl.glAttachShader(program, fs);
+            gl.glLinkProgram(program);
+            GLint ok = 0;
+            gl.glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            linked = ok != 0;
+            if (!linked) {
+                char text[512] = {};
+                gl.glGetProgramInfoLog(program, sizeof text, nullptr, text);
+                reason = std::string("program: ") + text;
+            }
+            m_uScreen[mode] = gl.glGetUniformLocation(program, "uScreen");
+            m_uOffset[mode] = gl.glGetUniformLocation(program, "uOffset");
         }
+        if (fs) gl.glDeleteShader(fs);
     }
     if (vs) gl.glDeleteShader(vs);
-    if (fs) gl.glDeleteShader(fs);
-    if (!linked) return false;
-    m_uScreen = gl.glGetUniformLocation(m_program, "uScreen");
-    m_uOffset = gl.glGetUniformLocation(m_program, "uOffset");
-    m_uMode = gl.glGetUniformLocation(m_program, "uMode");
-    return true;
+    return linked;
 }
 
 void GlDevice::readIdentity() {
@@ -525,15 +564,45 @@ bool GlDevice::currentMode(DisplayMode& mode) const {
 bool GlDevice::reset(const PresentParams& params) {
     makeCurrent();
     m_fullScreen = params.fullScreen;
-    if (SDL_GL_SetSwapInterval(params.swapInterval) != 0) {
-        m_lastError = std::string("swap interval refused: ") + SDL_GetError();
-        return false;
+    m_swapRefusal.clear();
+    if (g_refuseSwapIntervals) {
+        m_swapRefusal = "no swap control";
+    } else if (SDL_GL_SetSwapInterval(params.swapInterval) != 0) {
+        // The driver keeps its own interval; the frames are still shown.
+        m_swapRefusal = SDL_GetError();
+        if (m_swapRefusal.empty()) m_swapRefusal = "refused";
     }
     return true;
 }
 
 void GlDevice::beginFrame() {
     makeCurrent();
+    chooseTarget();
+}
+
+void GlDevice::chooseTarget() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    // The window's pixels are not kept from one present to the next, so a frame that must find
+    // the last one's stays off-screen.
+    const bool direct = !m_keepPicture && dw == m_width && dh == m_height;
+    if (direct == m_direct) return;
+    submit();  // what is queued goes where it was meant to
+    if (m_direct) {
+        // Off-screen from now on: the back buffer takes the picture the window shows.
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+        m_glFramebuffer = ~0u;
+        gl.glReadBuffer(m_shown ? GL_FRONT : GL_BACK);
+        if (gl.glGetError() != GL_NO_ERROR) gl.glReadBuffer(GL_BACK);
+        setScissorTest(false);
+        m_glClip = {-1, -1, -1, -1};
+        gl.glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.glReadBuffer(GL_BACK);
+        gl.glGetError();
+    }
+    m_direct = direct;
+    bindFramebuffer(target());
 }
 
 void GlDevice::setClip(int x, int y, int width, int height) {
@@ -625,8 +694,11 @@ void GlDevice::drawPrimitive(Primitive type, const PrimVertex* vertices, int pri
 
 void GlDevice::applyClip(const Clip& clip) {
     if (clip == m_glClip) return;
+    // The whole back buffer needs no scissor test (drivers draw faster without one).
+    const bool whole = clip.x == 0 && clip.y == 0 && clip.w == m_width && clip.h == m_height;
+    setScissorTest(!whole);
     // GL counts rows from the bottom.
-    gl.glScissor(clip.x, m_height - (clip.y + clip.h), clip.w, clip.h);
+    if (!whole) gl.glScissor(clip.x, m_height - (clip.y + clip.h), clip.w, clip.h);
     m_glClip = clip;
 }
 
@@ -644,14 +716,14 @@ void GlDevice::applyState(const Command& c) {
     }
     const int mode = c.kind == Kind::Primitive ? kModeUntextured : c.op;
     if (mode != m_glMode) {
-        gl.glUniform1i(m_uMode, mode);
+        gl.glUseProgram(m_programs[mode]);
         m_glMode = mode;
     }
     const int offset = c.lineOffset ? 1 : 0;
-    if (offset != m_glOffset) {
+    if (offset != m_glOffset[mode]) {
         // Line ends on pixel centres, so that outlines cover exactly their pixels.
-        gl.glUniform2f(m_uOffset, offset ? 0.5f : 0.0f, offset ? 0.5f : 0.0f);
-        m_glOffset = offset;
+        gl.glUniform2f(m_uOffset[mode], offset ? 0.5f : 0.0f, offset ? 0.5f : 0.0f);
+        m_glOffset[mode] = offset;
     }
     if (c.kind == Kind::Sprites) {
         const int filter = c.filter ? 1 : 0;
@@ -666,7 +738,12 @@ void GlDevice::applyState(const Command& c) {
 void GlDevice::submit() {
     if (m_commands.empty()) return;
     makeCurrent();
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_shown = false;
+    bindFramebuffer(target());
+    if (m_glQuadVao) {
+        gl.glBindVertexArray(m_vao);
+        m_glQuadVao = false;
+    }
     if (!m_vertices.empty()) {
         gl.glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
@@ -685,8 +762,13 @@ void GlDevice::submit() {
         }
         applyState(c);
         ++m_drawCalls;
-        if (c.kind == Kind::Sprites) {
-            gl.glDrawElementsBaseVertex(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT, nullptr, c.first);
+        if (c.kind == Kind::Sprites && c.count == 1) {
+            // One quad: its corners are a strip already, no indices to read.
+            gl.glDrawArrays(GL_TRIANGLE_STRIP, c.first, 4);
+        } else if (c.kind == Kind::Sprites) {
+            // The quads read index values 0 .. 4 * count - 1, moved to their vertices.
+            gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(c.count * 4 - 1), c.count * 6,
+                                             GL_UNSIGNED_INT, nullptr, c.first);
         } else {
             gl.glDrawArrays(c.mode, c.first, c.count);
         }
@@ -695,27 +777,66 @@ void GlDevice::submit() {
     m_vertices.clear();
 }
 
+void GlDevice::bindFramebuffer(GLuint name) {
+    if (name == m_glFramebuffer) return;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, name);
+    m_glFramebuffer = name;
+}
+
+void GlDevice::showBackBuffer(int dw, int dh) {
+    int px = 0, py = 0, pw = dw, ph = dh;
+    if (m_fullScreen) {
+        fitPicture(dw, dh, m_width, m_height, px, py, pw, ph);
+    }
+    // The window's framebuffer: its bars are cleared, the picture is copied over the rest.
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    m_glFramebuffer = ~0u;  // read and draw differ now
+    const int top = dh - (py + ph);  // GL counts rows from the bottom
+    const Clip bars[4] = {{0, 0, px, dh}, {px + pw, 0, dw - (px + pw), dh}, {px, 0, pw, top}, {px, top + ph, pw, dh - (top + ph)}};
+    bool cleared = false;
+    for (const Clip& bar : bars) {
+        if (bar.w <= 0 || bar.h <= 0) continue;
+        if (!cleared) {
+            gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            setScissorTest(true);
+        }
+        cleared = true;
+        gl.glScissor(bar.x, bar.y, bar.w, bar.h);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    m_glClip = {-1, -1, -1, -1};
+    setScissorTest(false);
+    // At 1:1 a plain copy; scaled, filtered.
+    const GLenum filter = pw == m_width && ph == m_height ? GL_NEAREST : GL_LINEAR;
+    gl.glBlitFramebuffer(0, 0, m_width, m_height, px, top, px + pw, top + ph, GL_COLOR_BUFFER_BIT, filter);
+}
+
+void GlDevice::setScissorTest(bool on) {
+    if (on == m_glScissor) return;
+    if (on) {
+        gl.glEnable(GL_SCISSOR_TEST);
+    } else {
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
+    m_glScissor = on;
+}
+
 void GlDevice::present() {
     makeCurrent();
     submit();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
-    int px = 0, py = 0, pw = dw, ph = dh;
-    if (m_fullScreen) {
-        fitPicture(dw, dh, m_width, m_height, px, py, pw, ph);
+    if (m_direct && (dw != m_width || dh != m_height)) {
+        // The window changed size during the frame: its pixels are lost, show what is left.
+        m_direct = false;
     }
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glBlitFramebuffer(0, 0, m_width, m_height, px, dh - (py + ph), px + pw, dh - py, GL_COLOR_BUFFER_BIT,
-                         GL_LINEAR);
-    gl.glEnable(GL_SCISSOR_TEST);
-    m_lastFrameDrawCalls = m_drawCalls + 1;  // and the blit
+    if (!m_direct) showBackBuffer(dw, dh);
+    m_lastFrameDrawCalls = m_drawCalls + 1;  // and the presentation
     m_drawCalls = 0;
     SDL_GL_SwapWindow(m_window.sdlWindow());
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_shown = true;
+    bindFramebuffer(target());
 }
 
 void GlDevice::finish() {
@@ -732,9 +853,40 @@ bool GlDevice::readPixels(int x, int y, int width, int height, uint32_t* argb) {
     }
     makeCurrent();
     submit();
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    bindFramebuffer(target());
+    if (m_direct && m_shown) {
+        // The picture last presented: the window's front buffer where it has one (the back
+        // buffer's pixels are gone after the swap), else its only buffer.
+        gl.glReadBuffer(GL_FRONT);
+        if (gl.glGetError() == GL_NO_ERROR) {
+            const bool ok = readBound(x, m_height - (y + height), width, height, argb);
+            gl.glReadBuffer(GL_BACK);
+            if (ok) return true;
+        }
+        gl.glReadBuffer(GL_BACK);
+        gl.glGetError();
+    }
+    return readBound(x, m_height - (y + height), width, height, argb);
+}
+
+bool GlDevice::readWindowPixels(int x, int y, int width, int height, uint32_t* argb) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    if (argb == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > dw || y + height > dh) {
+        m_lastError = "rectangle outside the window";
+        return false;
+    }
+    makeCurrent();
+    submit();
+    bindFramebuffer(0);
+    const bool ok = readBound(x, dh - (y + height), width, height, argb);
+    bindFramebuffer(target());
+    return ok;
+}
+
+bool GlDevice::readBound(int x, int glY, int width, int height, uint32_t* argb) {
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(x, m_height - (y + height), width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    gl.glReadPixels(x, glY, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     if (gl.glGetError() != GL_NO_ERROR) {
         m_lastError = "read-back failed";
         return false;
@@ -748,19 +900,13 @@ bool GlDevice::readPixels(int x, int y, int width, int height, uint32_t* argb) {
     return true;
 }
 
-Texture* GlDevice::createTexture(int width, int height, int format) {
+Texture* GlDevice::createTexture(int width, int height, int format, TextureFill fill) {
     if (width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize) {
         m_lastError = "texture size " + std::to_string(width) + "x" + std::to_string(height) + " not supported";
         return nullptr;
     }
     makeCurrent();
-    auto texture = std::make_unique<Texture>();
-    texture->width = width;
-    texture->height = height;
-    texture->format = format;
-    texture->bytesPerPixel = textureBytesPerPixel(format);
-    texture->pitch = width * texture->bytesPerPixel;
-    texture->pixels.assign(static_cast<std::size_t>(texture->pitch) * static_cast<std::size_t>(height), 0);
+    std::unique_ptr<Texture> texture(newTexture(width, height, format, fill));
 
     const GlFormat f = glFormatOf(format);
     GLuint name = 0;
@@ -784,6 +930,7 @@ Texture* GlDevice::createTexture(int width, int height, int format) {
         return nullptr;
     }
     texture->handle = name;
+    adoptTexture(texture.get());
     return texture.release();
 }
 
@@ -820,6 +967,11 @@ bool GlDevice::uploadTexture(Texture* texture, int x, int y, int width, int heig
 
 void GlDevice::releaseTexture(Texture* texture) {
     if (texture == nullptr) return;
+    if (texture->owner != this) {
+        disposeTexture(texture);
+        return;
+    }
+    forgetTexture(texture);
     makeCurrent();
     submit();
     if (texture->handle != 0) {
@@ -843,6 +995,7 @@ QuadBufferError GlDevice::createQuadBuffers() {
         m_lastError = glErrorName(error);
         releaseQuadBuffers();
         gl.glBindVertexArray(m_vao);
+        m_glQuadVao = false;
         return step;
     };
 
@@ -881,6 +1034,7 @@ QuadBufferError GlDevice::createQuadBuffers() {
     }
     if (gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) != GL_TRUE) return failed(QuadBufferError::IndexUnlock);
     gl.glBindVertexArray(m_vao);
+    m_glQuadVao = false;
     return QuadBufferError::None;
 }
 
@@ -892,6 +1046,7 @@ void GlDevice::releaseQuadBuffers() {
         gl.glUnmapBuffer(GL_ARRAY_BUFFER);
     }
     gl.glBindVertexArray(m_vao);
+    m_glQuadVao = false;
     if (m_quadVbo != 0) gl.glDeleteBuffers(1, &m_quadVbo);
     if (m_quadIbo != 0) gl.glDeleteBuffers(1, &m_quadIbo);
     if (m_quadVao != 0) gl.glDeleteVertexArrays(1, &m_quadVao);
@@ -959,7 +1114,8 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }
     submit();  // what was drawn before stays below
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_shown = false;
+    bindFramebuffer(target());
     Command c;
     c.kind = Kind::Sprites;
     c.texture = texture;
@@ -968,9 +1124,13 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
     c.filter = m_filter;
     c.clip = m_clip;
     applyState(c);
-    gl.glBindVertexArray(m_quadVao);
-    gl.glDrawElementsBaseVertex(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, nullptr, m_quadBaseVertex);
-    gl.glBindVertexArray(m_vao);
+    if (!m_glQuadVao) {
+        // Kept bound for the next indexed draw; the sprite batch binds its own again.
+        gl.glBindVertexArray(m_quadVao);
+        m_glQuadVao = true;
+    }
+    gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(quadCount * 4 - 1), quadCount * 6,
+                                     GL_UNSIGNED_SHORT, nullptr, m_quadBaseVertex);
     ++m_drawCalls;
     const GLenum error = gl.glGetError();
     if (error != GL_NO_ERROR) {
@@ -995,6 +1155,10 @@ void prepareGlWindow() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+void refuseSwapIntervalsForTests(bool refuse) {
+    g_refuseSwapIntervals = refuse;
 }
 
 std::unique_ptr<RenderDevice> createGlDevice(Window& window, int width, int height, DeviceError& error,

@@ -22,6 +22,10 @@ void prepareGlWindow();
 
 // The OpenGL device on the window, drawing into a back buffer of width x height. Null with the
 // error and its reason when it cannot be made; nothing made is left behind.
+// For tests: from now on every device refuses every swap interval, as a driver without swap
+// control does (false goes back to asking the driver).
+void refuseSwapIntervalsForTests(bool refuse);
+
 std::unique_ptr<RenderDevice> createGlDevice(Window& window, int width, int height, DeviceError& error,
                                              std::string& reason);
 

@@ -83,6 +83,7 @@ bool RecordingDevice::reset(const PresentParams& p) {
         m_lastError = "reset refused";
         return false;
     }
+    m_swapRefusal = refuseSwapInterval ? "no swap control" : "";
     return true;
 }
 
@@ -159,19 +160,14 @@ bool RecordingDevice::readPixels(int x, int y, int width, int height, uint32_t* 
     return true;
 }
 
-Texture* RecordingDevice::createTexture(int width, int height, int format) {
+Texture* RecordingDevice::createTexture(int width, int height, int format, TextureFill fill) {
     if (width <= 0 || height <= 0 || width > maxTextureSize || height > maxTextureSize) {
         m_lastError = "texture size not supported";
         return nullptr;
     }
-    auto* texture = new Texture;
-    texture->width = width;
-    texture->height = height;
-    texture->format = format;
-    texture->bytesPerPixel = textureBytesPerPixel(format);
-    texture->pitch = width * texture->bytesPerPixel;
-    texture->pixels.assign(static_cast<std::size_t>(texture->pitch) * static_cast<std::size_t>(height), 0);
+    Texture* texture = newTexture(width, height, format, fill);
     texture->handle = m_nextHandle++;
+    adoptTexture(texture);
     ++liveTextures;
     calls.push_back("texture " + std::to_string(texture->handle) + " " + std::to_string(width) + "x" +
                     std::to_string(height) + " " + std::to_string(format));
@@ -190,6 +186,11 @@ bool RecordingDevice::uploadTexture(Texture* texture, int x, int y, int width, i
 
 void RecordingDevice::releaseTexture(Texture* texture) {
     if (texture == nullptr) return;
+    if (texture->owner != this) {
+        disposeTexture(texture);
+        return;
+    }
+    forgetTexture(texture);
     calls.push_back("release " + std::to_string(texture->handle));
     --liveTextures;
     delete texture;

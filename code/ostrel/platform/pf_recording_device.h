@@ -45,7 +45,8 @@ public:
     void drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) override;
     bool readPixels(int x, int y, int width, int height, uint32_t* argb) override;
 
-    Texture* createTexture(int width, int height, int format) override;
+    using RenderDevice::createTexture;
+    Texture* createTexture(int width, int height, int format, TextureFill fill) override;
     bool uploadTexture(Texture* texture, int x, int y, int width, int height) override;
     void releaseTexture(Texture* texture) override;
 
@@ -70,6 +71,7 @@ public:
     DeviceState state = DeviceState::Usable;
     bool failFonts = false;
     bool failReset = false;
+    bool refuseSwapInterval = false;  // every reset's swap interval is refused, as without swap control
     int maxTextureSize = 4096;
     PresentParams params;
     int liveTextures = 0;

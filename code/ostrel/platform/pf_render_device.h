@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -23,6 +26,31 @@ enum : int {
 // Bytes per pixel of a texture in the format: 2 for the three packed 16-bit tags, else 4 (8888).
 int textureBytesPerPixel(int format);
 
+// An allocator that leaves new elements uninitialised, so that a buffer about to be written in
+// full is not cleared first.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
+class RenderDevice;
+
 // A texture: its size, format tag and the CPU copy of its pixels (rows top-down, `pitch` bytes
 // each, little-endian pixels of the tag's layout). Changing the copy shows nothing until the
 // rectangle is uploaded (RenderDevice::uploadTexture).
@@ -32,8 +60,10 @@ struct Texture {
     int format = FORMAT_UNKNOWN;
     int bytesPerPixel = 4;
     int pitch = 0;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
     uint32_t handle = 0;  // the device's own name for it
+    // The device that made it; null once that device is gone (the copy is then all that is left).
+    RenderDevice* owner = nullptr;
     // False until the device holds the pixels: the first upload (or draw) sends the whole copy,
     // so a texture that is filled at once is never sent twice.
     mutable bool deviceFilled = false;
@@ -93,6 +123,9 @@ struct DeviceCaps {
     bool swapControl = true;  // the swap interval can be chosen
 };
 
+// Whether a new texture's copy is cleared: Uninitialised for a caller that writes every pixel.
+enum class TextureFill : uint8_t { Zero, Uninitialised };
+
 // How frames are shown: in the window or over the whole desktop, and the swap interval.
 struct PresentParams {
     bool fullScreen = false;
@@ -125,7 +158,12 @@ public:
 // logical size, in its pixels (origin top left, y down); present shows it in the window.
 class RenderDevice {
 public:
-    virtual ~RenderDevice() = default;
+    RenderDevice() = default;
+    // Textures still alive lose their owner and their device name; their copies stay with their
+    // holders (disposeTexture frees them).
+    virtual ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
 
     // Adapter identity and what it can do.
     virtual std::string adapterName() const = 0;
@@ -140,11 +178,18 @@ public:
     virtual bool currentMode(DisplayMode& mode) const = 0;
 
     virtual DeviceState testState() = 0;
-    // Applies new present parameters; false (with lastError) when refused.
+    // Applies new present parameters; false (with lastError) when refused. A swap interval the
+    // driver refuses does not fail the reset: the frames are then shown with the interval the
+    // driver keeps, and swapRefusal tells why.
     virtual bool reset(const PresentParams& params) = 0;
+    // The driver's reason when it refused the last reset's swap interval; empty when it took it.
+    const std::string& swapRefusal() const { return m_swapRefusal; }
 
     // Frame: beginFrame before the first draw, present at the end.
     virtual void beginFrame() = 0;
+    // On: what a frame drew is still there when the next begins (frames that are not cleared
+    // draw over the last one). Off, the device may draw straight into the window.
+    virtual void keepPictureBetweenFrames(bool keep) { (void)keep; }
     virtual void present() = 0;
     // Waits until the device has done every queued command.
     virtual void finish() = 0;
@@ -195,10 +240,21 @@ public:
 
     // Reads back a rectangle of the back buffer as ARGB pixels, rows top-down.
     virtual bool readPixels(int x, int y, int width, int height, uint32_t* argb) = 0;
+    // Reads back a rectangle of the window's own pixels as the last present left them (where the
+    // window keeps them, as off-screen windows do), rows top-down; false when it cannot.
+    virtual bool readWindowPixels(int x, int y, int width, int height, uint32_t* argb) {
+        (void)x, (void)y, (void)width, (void)height, (void)argb;
+        m_lastError = "not supported";
+        return false;
+    }
 
-    // Textures: created with a zero-filled copy (null when the size or format is refused),
-    // a rectangle of the copy sent to the device, released.
-    virtual Texture* createTexture(int width, int height, int format) = 0;
+    // Textures: created with a zero-filled copy, or one left as it comes for a caller that
+    // writes every pixel (null when the size or format is refused); a rectangle of the copy
+    // sent to the device; released (a texture of another device goes to disposeTexture).
+    Texture* createTexture(int width, int height, int format) {
+        return createTexture(width, height, format, TextureFill::Zero);
+    }
+    virtual Texture* createTexture(int width, int height, int format, TextureFill fill) = 0;
     virtual bool uploadTexture(Texture* texture, int x, int y, int width, int height) = 0;
     virtual void releaseTexture(Texture* texture) = 0;
 
@@ -212,8 +268,22 @@ public:
     const char* lastError() const { return m_lastError.c_str(); }
 
 protected:
+    // A new texture becomes this device's, a released one stops being it.
+    void adoptTexture(Texture* texture);
+    void forgetTexture(Texture* texture);
+    // Texture bookkeeping shared by the devices: size, format, pitch and the copy of the pixels.
+    static Texture* newTexture(int width, int height, int format, TextureFill fill);
+
     std::string m_lastError;
+    std::string m_swapRefusal;
+
+private:
+    std::unordered_set<Texture*> m_textures;
 };
+
+// Releases a texture through the device that made it, or frees its copy when that device is
+// gone. Null does nothing.
+void disposeTexture(Texture* texture);
 
 // Number of lines or triangles of a primitive draw: vertices it reads.
 int primitiveVertexCount(Primitive type, int primitiveCount);

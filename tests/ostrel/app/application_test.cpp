@@ -20,6 +20,7 @@
 #include "a_input_server.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_instance.h"
+#include "platform/pf_recording_device.h"
 #include "temp_dir.h"
 #include "test_clock.h"
 #include "util/a_log.h"
@@ -135,6 +136,20 @@ TEST_F(FrameLoopTest, PacesToTheRefreshRateInAWindowOnly) {
             EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, c.sleep));
         }
     }
+}
+
+TEST_F(FrameLoopTest, FullScreenWithoutSwapControlIsPacedByTheLoop) {
+    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+    device->refuseSwapInterval = true;
+    device->current.refreshRate = 50;
+    std::string log;
+    log_setCapture(&log);
+    aGraphServer gs(std::move(device), 1024, 768, true, true, true);
+    log_setCapture(nullptr);
+    m_app.setGraphServer(&gs);
+    m_app.stopAt = 3;
+    EXPECT_EQ(m_app.run(), 0);
+    EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, 20));
 }
 
 TEST_F(FrameLoopTest, AltEnterTogglesOnceAndSkipsThatUpdate) {

@@ -504,6 +504,32 @@ TEST_F(ImageTest, ColourDepthSwitchRemakesFileTextures) {
     EXPECT_EQ(file.GetPixel(0, 0), p.argb[0]);
 }
 
+TEST_F(ImageTest, RecordsOutlivingTheirServerReleaseThroughTheirOwnDevice) {
+    // A second server: the texture goes back to the device that made it, not to the current one.
+    auto image = std::make_unique<aImage>(4, 4);
+    ASSERT_EQ(image->GetWidth(), 4);
+    const uint32_t handle = image->GetTextureData()->slots[aImage::SLOT_PLAIN]->texture->handle;
+    auto secondDevice = std::make_unique<SpriteDevice>();
+    SpriteDevice* second = secondDevice.get();
+    auto secondServer = std::make_unique<aGraphServer>(std::move(secondDevice), 1024, 768, false, true, true);
+    ASSERT_EQ(app.getGraphServer(), secondServer.get());
+    const int live = device->liveTextures;
+    image.reset();
+    EXPECT_EQ(device->liveTextures, live - 1);
+    EXPECT_EQ(device->count("release " + std::to_string(handle)), 1);
+    EXPECT_EQ(second->count("release"), 0);
+
+    // No device left: the copy is freed with the record (the leak checker watches this).
+    auto orphan = std::make_unique<aImage>(8, 8);
+    platform::Texture* texture = orphan->GetTextureData()->slots[aImage::SLOT_PLAIN]->texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->owner, second);
+    secondServer.reset();
+    EXPECT_EQ(texture->owner, nullptr);
+    EXPECT_EQ(texture->handle, 0u);
+    orphan.reset();
+}
+
 TEST(ImageNoServer, CreationLogsWhatIsMissing) {
     std::string log;
     log_setCapture(&log);

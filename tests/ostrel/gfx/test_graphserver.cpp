@@ -188,6 +188,32 @@ TEST_F(RecordingServer, VideoModeResetsOnlyOnAChange) {
     EXPECT_EQ(server->getWindowHeight(), 768);
 }
 
+TEST_F(RecordingServer, RefusedSwapIntervalIsLoggedOnceAndTheLoopPaces) {
+    rec->refuseSwapInterval = true;
+    // Which modes the loop paces itself: a window with vsync always; elsewhere where the device
+    // was asked to wait for the display and could not.
+    struct Mode {
+        bool fullScreen, vsync, paced;
+    };
+    const Mode modes[] = {{true, true, true}, {true, false, false}, {false, false, true}, {false, true, true}};
+    for (const Mode& m : modes) {
+        server->setVideoMode(m.fullScreen, true, m.vsync);
+        EXPECT_EQ(server->isFullScreen(), m.fullScreen);
+        EXPECT_EQ(server->framesPacedByLoop(), m.paced) << m.fullScreen << m.vsync;
+        ASSERT_TRUE(server->beginScene());
+        server->endScene();
+    }
+    EXPECT_EQ(log.find("Device reset failed"), std::string::npos) << log;
+    const std::string line = "aGraphServer. Swap interval 1 refused (no swap control)";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("Swap interval", log.find(line) + line.size()), std::string::npos) << log;
+
+    // A driver that takes the interval again: the device waits, the loop does not.
+    rec->refuseSwapInterval = false;
+    server->setVideoMode(true, true, true);
+    EXPECT_FALSE(server->framesPacedByLoop());
+}
+
 struct HookCounts {
     int released = 0;
     int recreated = 0;

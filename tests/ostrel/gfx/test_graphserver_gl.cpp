@@ -14,6 +14,7 @@
 #include "a_application.h"
 #include "gfx/a_gdi.h"
 #include "gfx/a_graphserver.h"
+#include "platform/pf_gl_device.h"
 #include "platform/pf_window.h"
 #include "util/a_log.h"
 
@@ -368,6 +369,87 @@ TEST_F(GlServer, FullScreenKeepsTheBackBufferAndTextures) {
     std::vector<uint32_t> p = grab();
     EXPECT_EQ(p[(H - 1) * W + W - 1], 0xFFFFFFFFu);
     EXPECT_EQ(p[(H - 5) * W + W - 5], 0xFF000000u);
+}
+
+TEST_F(GlServer, PresentShowsThePictureAtOneToOneAndScaled) {
+    // A one-pixel checkerboard (any filtering of it shows as grey), 16-pixel cells and a red corner
+    // on a blue clear.
+    const auto drawFrame = [&] {
+        platform::Texture* checks = texture(2, 2, {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF});
+        platform::Texture* red = texture(4, 4, {0xFFFF0000});
+        server->setClearColor(0xFF0000FF);
+        ASSERT_TRUE(server->beginScene());
+        server->setFiltering(false);
+        sprite(checks, 0, 0, 0xFFFFFFFF, 16.0f);
+        for (int y = 40; y < 72; y += 2)
+            for (int x = 0; x < 32; x += 2) sprite(checks, static_cast<float>(x), static_cast<float>(y));
+        sprite(red, W - 4, H - 4);
+        server->endScene();
+    };
+
+    // 1:1: the window shows the back buffer pixel for pixel.
+    drawFrame();
+    const std::vector<uint32_t> picture = grab();
+    EXPECT_EQ(picture[41 * W + 0], 0xFF000000u);
+    EXPECT_EQ(picture[41 * W + 1], 0xFFFFFFFFu);
+    std::vector<uint32_t> shown(static_cast<std::size_t>(W * H));
+    ASSERT_TRUE(device->readWindowPixels(0, 0, W, H, shown.data())) << device->lastError();
+    EXPECT_EQ(shown, picture);
+
+    // Scaled (a server made full screen, so that the window's pixels are the display's size):
+    // the picture fills its rectangle, filtered; the bars around it are black; the screenshot
+    // still reads the picture at its own size.
+    for (platform::Texture* t : textures) device->releaseTexture(t);
+    textures.clear();
+    server.reset();
+    server = std::make_unique<aGraphServer>(W, H, true, true, "tests", 101, true, false);
+    device = server->getDevice();
+    int px = 0, py = 0, pw = 0, ph = 0, cw = 0, ch = 0;
+    server->getWindow()->pictureRect(px, py, pw, ph);
+    server->getWindow()->clientSize(cw, ch);
+    ASSERT_GE(pw, 2 * W) << "the display is no larger than the picture";
+    ASSERT_TRUE(pw < cw || ph < ch) << "no bars at this display's shape";
+    drawFrame();
+    EXPECT_EQ(grab(), picture);
+    std::vector<uint32_t> window(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch));
+    ASSERT_TRUE(device->readWindowPixels(0, 0, cw, ch, window.data())) << device->lastError();
+    const auto at = [&](int x, int y) {
+        return window[static_cast<std::size_t>(y) * static_cast<std::size_t>(cw) + static_cast<std::size_t>(x)];
+    };
+    const int scale = pw / W;
+    EXPECT_EQ(at(px + pw - 1, py + ph - 1), 0xFFFF0000u);        // the red corner
+    EXPECT_EQ(at(px + pw / 2, py + ph / 2), 0xFF0000FFu);        // the clear colour
+    EXPECT_EQ(at(px + 4 * scale, py + 4 * scale), 0xFFFFFFFFu);  // inside a white cell
+    int grey = 0;
+    for (int x = px; x < px + 32 * scale; ++x) {
+        const int g = channel(at(x, py + 41 * scale), 8);
+        grey += g > 8 && g < 247;
+    }
+    EXPECT_GT(grey, 0) << "scaled without filtering";
+    int litBars = 0;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            if (x >= px && x < px + pw && y >= py && y < py + ph) continue;
+            litBars += at(x, y) != 0xFF000000u;
+        }
+    EXPECT_EQ(litBars, 0);
+}
+
+TEST_F(GlServer, RefusedSwapIntervalStillSwitchesToFullScreen) {
+    platform::refuseSwapIntervalsForTests(true);
+    server->setFullScreen(true);
+    server->setFullScreen(false);
+    server->setFullScreen(true);
+    platform::refuseSwapIntervalsForTests(false);
+    EXPECT_TRUE(server->isFullScreen());
+    EXPECT_TRUE(server->getWindow()->isFullScreen());
+    EXPECT_TRUE(server->framesPacedByLoop());
+    EXPECT_EQ(log.find("Device reset failed"), std::string::npos) << log;
+    const std::string line = "aGraphServer. Swap interval 1 refused (no swap control)";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("Swap interval", log.find(line) + line.size()), std::string::npos) << log;
+    ASSERT_TRUE(server->beginScene());
+    server->endScene();
 }
 
 TEST(GlServerStart, NoVideoDriverThrowsAndLeavesNoWindow) {
