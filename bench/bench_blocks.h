@@ -7,8 +7,8 @@
 //
 // Three ways in, one set of clocks and statistics:
 // - alternate / alternateWork: sides that give (or are timed for) seconds of wall clock;
-// - runPairs: sides that give a Cost, wall clock and the whole process's CPU time (for work that
-//   other threads finish, such as a software GL driver's shading threads);
+// - runPairs / alternateFrames: sides that give a Cost, wall clock and the whole process's CPU time
+//   (for work that other threads finish, such as a software GL driver's shading threads);
 // - run: sides that are Google Benchmark functions with manual timing, registered block by block.
 
 #include <benchmark/benchmark.h>
@@ -113,6 +113,34 @@ Pairs runPairs(int blocks, SideA&& sideA, SideB&& sideB) {
     r.aCpu = summarise(ac);
     r.bCpu = summarise(bc);
     return r;
+}
+
+// Frames per block so that a block lasts about `blockSeconds`, from one timed frame of each side
+// (after one untimed frame each, which pays a driver's first-use costs).
+template <class Engine, class Peer>
+int framesPerBlock(Engine& engine, Peer& peer, double blockSeconds) {
+    engine();
+    peer();
+    const double slower = std::max({timeBlock(engine).wall, timeBlock(peer).wall, 1e-6});
+    return std::clamp(static_cast<int>(blockSeconds / slower), 2, 200);
+}
+
+// runPairs over whole frames: each block runs as many frames as last about `blockSeconds`, and the
+// costs are per frame.
+template <class Engine, class Peer>
+Pairs alternateFrames(int blocks, Engine engine, Peer peer, double blockSeconds = 0.15) {
+    const int frames = framesPerBlock(engine, peer, blockSeconds);
+    auto side = [frames](auto& frame) {
+        return [frames, &frame] {
+            Cost c = timeBlock([&] {
+                for (int i = 0; i < frames; ++i) frame();
+            });
+            c.wall /= frames;
+            c.cpu /= frames;
+            return c;
+        };
+    };
+    return runPairs(blocks, side(engine), side(peer));
 }
 
 // The figures of runPairs as counters (per unit: each block's time divided by `units`) and as one

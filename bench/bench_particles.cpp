@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "a_application.h"
-#include "bench_paired_blocks.h"
+#include "bench_blocks.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_image.h"
 #include "gfx/a_particle.h"
@@ -351,15 +351,14 @@ void BM_ParticlesAgainstBatchedReference(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const paired::Result r = paired::alternate([&] { engineFrame(e); },
+        const benchblocks::Pairs r = benchblocks::alternateFrames(7, [&] { engineFrame(e); },
                                                    [&] {
                                                        SDL_GL_MakeCurrent(ref.window, ref.context);
                                                        ref.step(kDt);
                                                        ref.draw();
-                                                   },
-                                                   7);
-        state.SetIterationTime(paired::median(r.engineWall));
-        paired::report(state, r);
+                                                   });
+        state.SetIterationTime(r.aWall.median);
+        benchblocks::reportPairs(state, "Particles against the batched reference", r, 1, "frame");
     }
     uint32_t live = 0;
     for (auto& ps : e.systems) live += ps->GetLiveCount();

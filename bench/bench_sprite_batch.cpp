@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "a_application.h"
-#include "bench_paired_blocks.h"
+#include "bench_blocks.h"
 #include "gfx/a_graphserver.h"
 
 namespace {
@@ -158,10 +158,11 @@ void BM_SpritesAgainstSdl(benchmark::State& state) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
     for (auto _ : state) {
-        const paired::Result r = paired::alternate([&] { e.frame(quads, perQuad); },
-                                                   [&] { s.frame(quads, perQuad); }, kBlocks);
-        state.SetIterationTime(paired::median(r.engineWall));
-        paired::report(state, r);
+        const benchblocks::Pairs r = benchblocks::alternateFrames(
+            kBlocks, [&] { e.frame(quads, perQuad); }, [&] { s.frame(quads, perQuad); });
+        state.SetIterationTime(r.aWall.median);
+        const std::string name = std::to_string(quads) + (perQuad ? " quads, texture per quad" : " quads, runs of 25");
+        benchblocks::reportPairs(state, name.c_str(), r, 1, "frame");
     }
     benchmark::DoNotOptimize(e.pixel);
     benchmark::DoNotOptimize(s.pixel);
