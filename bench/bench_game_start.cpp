@@ -51,6 +51,8 @@ const Queued kQueued[] = {
 
 std::string g_log;
 std::string g_userFolder;
+std::vector<double> g_initTimes;
+std::vector<double> g_frameCounts;
 
 void environment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -71,6 +73,7 @@ double startGame() {
     const double start = benchblocks::wallSeconds();
     double took = -1.0;
     if (game->init("ZenthaBench", nullptr, "", "") == 0) {
+        g_initTimes.push_back(benchblocks::wallSeconds() - start);
         for (int frame = 0; frame < 10000; ++frame) {
             game->getInputServer()->update();
             if (game->update() != 0) break;
@@ -79,6 +82,7 @@ double startGame() {
             if (menu) {
                 game->getGraphServer()->getDevice()->finish();
                 took = benchblocks::wallSeconds() - start;
+                g_frameCounts.push_back(frame + 1);
                 break;
             }
         }
@@ -127,6 +131,9 @@ void BM_GameStartToMainMenu(benchmark::State& state) {
     }
     benchblocks::report(state, result, "start", "hub");
     state.counters["peer_start_ms"] = benchblocks::median(g_peerStart) * 1e3;
+    // Of the start: init alone, and the frames it took to reach the menu.
+    state.counters["init_ms"] = benchblocks::median(g_initTimes) * 1e3;
+    state.counters["frames"] = benchblocks::median(g_frameCounts);
     log_setCapture(nullptr);
 }
 
