@@ -2,7 +2,13 @@
 // in the error box (stderr when there is no display to show it on) and on stderr; under the
 // sanitizers the exit code also tells that shutdown left no leak.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +73,43 @@ TEST(Program, FailedStartsEndNonZeroAndSayWhy) {
         EXPECT_NE(out.err.find("Error: language \"Klingon\" not found."), std::string::npos) << out.err;
         EXPECT_NE(out.err.find("Zentha could not find its texts"), std::string::npos) << out.err;
     }
+}
+
+TEST(Program, SecondStartEndsWithOneWhileTheFirstRuns) {
+    TempDir dir;
+    fs::create_directories(dir.folder() + "run");
+    // Everything the child needs is made before the fork: it only calls exec.
+    const std::string data = "XDG_DATA_HOME=" + dir.folder() + "data";
+    const std::string run = "XDG_RUNTIME_DIR=" + dir.folder() + "run";
+    const std::string home = std::string("HOME=") + (std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/");
+    char* const env[] = {const_cast<char*>(data.c_str()), const_cast<char*>(run.c_str()),
+                         const_cast<char*>(home.c_str()), const_cast<char*>("SDL_VIDEODRIVER=offscreen"),
+                         const_cast<char*>("SDL_AUDIODRIVER=dummy"), nullptr};
+    const int devNull = open("/dev/null", O_WRONLY);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        dup2(devNull, 2);
+        execle(ZENTHA_GAME_PROGRAM, ZENTHA_GAME_PROGRAM, static_cast<char*>(nullptr), env);
+        _exit(127);
+    }
+    close(devNull);
+    // The first start holds the lock once it has written its number into it.
+    bool locked = false;
+    for (int i = 0; i < 300 && !locked; ++i) {
+        for (const auto& entry : fs::directory_iterator(dir.folder() + "run")) {
+            if (entry.path().extension() == ".lock" && fs::file_size(entry.path()) > 0) locked = true;
+        }
+        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Outcome second;
+    if (locked) second = runProgram(ZENTHA_GAME_PROGRAM, "SDL_VIDEODRIVER=offscreen", dir);
+    kill(first, SIGTERM);
+    int status = 0;
+    waitpid(first, &status, 0);
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(second.exitCode, 1) << second.err;
+    EXPECT_NE(second.err.find("Zentha is already running."), std::string::npos) << second.err;
 }
 
 }  // namespace
