@@ -40,8 +40,15 @@ int main(int argc, char** argv) {
                      g_main.getLogFileName());
     } else if (started == 0) {
         result = g_main.run();
+        if (g_main.isDeviceLost()) {
+            // The window closed because the graphics device stopped drawing.
+            std::fprintf(stderr, "Zentha stopped: the graphics device no longer draws. See %s%s\n",
+                         g_main.getFileServer().manglePath(g_main.getUserDataFolder().c_str()).c_str(),
+                         g_main.getLogFileName());
+            result = 1;
+        }
     } else if (g_main.isLanguageMissing()) {
-        // The start stopped before the first frame; the log names the missing language.
+        // The start stopped before the first frame; the log and the box name the missing language.
         std::fprintf(stderr, "Zentha could not find its texts. See %s%s\n",
                      g_main.getFileServer().manglePath(g_main.getUserDataFolder().c_str()).c_str(),
                      g_main.getLogFileName());

@@ -68,6 +68,11 @@ public:
         y = m_y;
     }
     void setMousePos(int x, int y);
+    // The mouse's movement in the last update (device counts, before any clamping to the window).
+    void getMouseMove(int& dx, int& dy) const {
+        dx = m_raw.dx;
+        dy = m_raw.dy;
+    }
     // Wheel movement of the last update, 120 per notch, positive away from the user.
     int getWheel() const { return m_raw.wheel; }
 

@@ -4,79 +4,94 @@
 #include <memory>
 #include <string>
 
+#include "CGameIni.h"
+#include "ProfilesManager.h"
 #include "a_application.h"
+#include "cMainShell.h"
 #include "util/a_cmdline.h"
 #include "util/a_timer.h"
 
-class aBaseManager;
-class CResLoader;
 class CResManager;
 
 namespace GUI {
 class Server;
 }
 
+namespace platform {
+class InputSource;
+}
+
+// The product word given at start; the profiles file and the saved games are named after it.
+extern std::string g_productName;
+
 // The game's application: one global instance, built before main runs. Its start reads
-// "home:Game.ini", declares the game's named roots, creates the graphics and input servers, the
-// resource hub and the GUI server and shows the loading screen while the shared resources load.
+// "home:Game.ini", declares the game's named roots, loads the player profiles, creates the
+// graphics and input servers, the resource hub, the GUI server and the shell, and then hands every
+// frame to the shell. Shutdown saves the profiles and destroys everything in reverse order.
 class cMain : public aApplication {
 public:
-    // The values of "home:Game.ini" the start uses.
-    struct Settings {
-        bool vSync = true;
-        bool hiColor = true;
-        bool showFps = false;
-        bool music = true;
-        int32_t scrWidth = 1024;
-        int32_t scrHeight = 768;
-        std::string language = "English";
-    };
+    // The code update returns when the shell quits: the run loop closes the window on it.
+    static constexpr int QUIT_CODE = static_cast<int>(0x80004004u);
+    // Seconds between two updates are clamped to this.
+    static constexpr float MAX_FRAME_TIME = 0.04f;
+    static constexpr int RENDER_TRIES = 10;
+    static constexpr uint32_t RENDER_RETRY_MS = 100;
+    static constexpr unsigned BUILD_NUMBER = 4170;
 
     cMain();
     ~cMain() override;
 
     int init(const char* name, void* instance, const char* commandLine, const char* maker) override;
     int shutdown() override;
+    intptr_t msgProc(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     bool canToggleFullScreen() override;
     int update() override;
     int render() override;
     void onDeactivate() override;
     void onActivate() override;
+    void onFullScreenChanged() override;
 
-    // Seconds between two updates are clamped to this.
-    static constexpr float MAX_FRAME_TIME = 0.04f;
-    static constexpr int RENDER_TRIES = 10;
-
-    // Reads the settings file; a missing section or key keeps its default.
-    static Settings ReadSettings(const char* path);
+    // Seams for tests and scripted runs; set before init. The input source and the profiles
+    // manager are not owned and must outlive the application's shutdown.
+    void setInputSource(platform::InputSource* source) { m_inputSource = source; }
+    void setProfilesManager(ProfilesManager* profiles) { m_profilesInUse = profiles != nullptr ? profiles : &m_profiles; }
+    void setShellParts(const cMainShell::Parts& parts) { m_shellParts = parts; }
+    // Stands in for the desktop's work area that the engine records at start.
+    void setWorkArea(const aRect& area) {
+        m_workArea = area;
+        m_hasWorkArea = true;
+    }
 
     const aCmdLine* getCmdLine() const { return m_cmdLine.get(); }
-    const Settings& getSettings() const { return m_settings; }
-    // The time step handed to the game in the last update.
+    CGameIni& getGameIni() { return m_gameIni; }
+    // The time step handed to the shell in the last update.
     float getLastFrameTime() const { return m_lastFrameTime; }
     // True when init stopped because the language's texts are missing.
     bool isLanguageMissing() const { return m_languageMissing; }
+    // True once render gave up on a device that would not draw.
+    bool isDeviceLost() const { return m_deviceLost; }
     CResManager* getResManager() const { return m_resManager; }
     GUI::Server* getGuiServer() const { return m_guiServer; }
-    CResLoader* getLoader() const { return m_loader.get(); }
-    // True once the loading screen's resources are all loaded.
-    bool isLoadingFinished() const { return m_loadingFinished; }
+    cMainShell* getShell() const { return m_shell; }
+    ProfilesManager& getProfiles() { return *m_profilesInUse; }
 
 private:
     void DeclareRoots();
-    // Builds the loading screen and queues the shared resources behind it.
-    void StartLoadingScreen();
-    // Queues a list on a manager when the file is there.
-    static void QueueList(aBaseManager* manager, const char* path, const char* group);
 
     std::unique_ptr<aCmdLine> m_cmdLine;
-    Settings m_settings;
+    CGameIni m_gameIni;
     GUI::Server* m_guiServer = nullptr;
     aTimer m_updateTimer{false};
     CResManager* m_resManager = nullptr;
-    std::unique_ptr<CResLoader> m_loader;
+    cMainShell* m_shell = nullptr;
+    ProfilesManager m_profiles;
+
+    ProfilesManager* m_profilesInUse = &m_profiles;
+    platform::InputSource* m_inputSource = nullptr;
+    cMainShell::Parts m_shellParts;
+    aRect m_workArea;
+    bool m_hasWorkArea = false;
     float m_lastFrameTime = 0.0f;
     bool m_languageMissing = false;
-    bool m_loadingFinished = false;
-    uint32_t m_loadingStart = 0;
+    bool m_deviceLost = false;
 };

@@ -96,6 +96,14 @@ aSound* aSoundManager::GetSound(const std::string& name, const std::string& list
     return m_lastSound->second;
 }
 
+aSound* aSoundManager::PlaySound(const std::string& name, const std::string& list, bool loop) {
+    aSound* sound = GetSound(name, list);
+    if (sound != nullptr) {
+        sound->play(loop, -1.0f, -2.0f);
+    }
+    return sound;
+}
+
 bool aSoundManager::HasSound(const std::string& name, const std::string& list) {
     return m_sounds.find(MakeKey(name, list)) != m_sounds.end();
 }

@@ -30,6 +30,8 @@ public:
 
     aSound* GetSound(const std::string& name, const std::string& list);
     bool HasSound(const std::string& name, const std::string& list);
+    // GetSound, then play it at its own volume and pan; null (logged) when there is no such sound.
+    aSound* PlaySound(const std::string& name, const std::string& list, bool loop);
     bool FindSoundKey(const aSound* sound, std::string& name, std::string& list);
     aSound* CloneSound(aSound* sound, int32_t keepPlaying);
     bool DeleteClone(aSound* clone);

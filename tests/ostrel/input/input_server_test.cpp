@@ -312,10 +312,18 @@ TEST_F(InputServerTest, ZeroClientSizeKeepsTheLastPosition) {
 TEST_F(InputServerTest, WheelAndMovementAreThoseOfTheLastUpdate) {
     fake.next.wheel = 240;
     fake.next.dx = 5;
+    fake.next.dy = -7;
     frame();
     EXPECT_EQ(server->getWheel(), 240);
+    int dx = 0, dy = 0;
+    server->getMouseMove(dx, dy);
+    EXPECT_EQ(dx, 5);
+    EXPECT_EQ(dy, -7);
     frame();
     EXPECT_EQ(server->getWheel(), 0);
+    server->getMouseMove(dx, dy);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
 }
 
 // ---- cursor image and system cursor ----

@@ -162,3 +162,21 @@ TEST_F(SoundManagerTest, UnloadingASoundWhileItsCloneSoundsIsSafe) {
     EXPECT_TRUE(manager->DeleteClone(clone));
     EXPECT_EQ(g_soundSampleCount, 0);
 }
+
+TEST_F(SoundManagerTest, PlaySoundPlaysTheNamedSoundAtItsOwnVolumeAndPan) {
+    manager->LoadFile(folder.c_str(), "Click.Wav 0.5", "gui");
+    aSound* click = manager->GetSound("click", "gui");
+    ASSERT_NE(click, nullptr);
+    click->setPan(-0.25f);
+    for (bool loop : {true, false}) {
+        EXPECT_EQ(manager->PlaySound("click", "gui", loop), click);
+        EXPECT_TRUE(click->isPlaying());
+        EXPECT_EQ(click->isLooped(), loop);
+        EXPECT_EQ(click->getVolume(), 0.5f);
+        EXPECT_EQ(click->getPan(), -0.25f);
+        click->stop();
+    }
+    log.clear();
+    EXPECT_EQ(manager->PlaySound("click", "", false), nullptr);
+    EXPECT_TRUE(logged("aSoundManager. Cannot find sound"));
+}
