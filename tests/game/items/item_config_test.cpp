@@ -184,6 +184,11 @@ TEST_F(ItemConfigTest, FactoryKnowsFourClasses) {
         EXPECT_STREQ(i->GetClassName(), name);
     }
     for (const char* name : {"item", "DOOR", "", "Zoomroom"}) EXPECT_FALSE(CSpyItemManager::CreateItem(name)) << name;
+    // Two sections of one name: the first makes the item, the second is refused.
+    build(plainObjects({"x", "y"}), "[A]\nObject = x\n[A]\nObject = y\n");
+    EXPECT_EQ(items->GetItemCount(), 1u);
+    EXPECT_EQ(item("A").GetMainObjectName(), "x");
+    EXPECT_TRUE(logged("CSpyItemManager::AddItem(). Error, item 'A' already exist!"));
 }
 
 TEST_F(ItemConfigTest, RandomFloatSpansBothEnds) {
@@ -201,4 +206,34 @@ TEST_F(ItemConfigTest, RandomFloatSpansBothEnds) {
     const float a = RandomFloat(0.0f, 1.0f);
     a_srand(7);
     EXPECT_EQ(RandomFloat(0.0f, 1.0f), a);
+}
+
+TEST_F(ItemConfigTest, KeyTextsResolveRelativeToTheItemsRoom) {
+    build(plainObjects({"cup", "knife"}), "", "");
+    CSpyItem& cup = item("CUP");
+    const struct {
+        const char* text;
+        CSpyItem* found;
+        const char* logLine;  // of GetItemByKey; HasItemByKey logs nothing
+    } rows[] = {
+        {"", nullptr, nullptr},
+        {"KNIFE", &item("KNIFE"), nullptr},
+        {":KNIFE", nullptr, "CSpyItemManager::GetItem(). Cannot find item: :KNIFE"},
+        {"kitchen:KNIFE", nullptr, nullptr},  // another room, and no rooms manager to ask
+        {"SPOON", nullptr, "CSpyItemManager::GetItem(). Cannot find item: SPOON"},
+    };
+    for (const auto& r : rows) {
+        log.clear();
+        EXPECT_EQ(cup.HasItemByKey(r.text), r.found != nullptr) << r.text;
+        EXPECT_EQ(log, "") << r.text;
+        EXPECT_EQ(cup.GetItemByKey(r.text), r.found) << r.text;
+        if (r.logLine != nullptr) {
+            EXPECT_EQ(countLogged(r.logLine), 1) << r.text;
+        } else {
+            EXPECT_EQ(log, "") << r.text;
+        }
+    }
+    log.clear();
+    EXPECT_EQ(items->GetItemConst("SPOON"), nullptr);
+    EXPECT_TRUE(logged("CSpyItemManager::GetItemConst(). Cannot find item: SPOON"));
 }
