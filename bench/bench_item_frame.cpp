@@ -6,6 +6,8 @@
 // with SDL_VIDEODRIVER=offscreen); the time is the drawing thread's CPU time.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
 #include "bench_blocks.h"
 #include "bench_scene_world.h"
 #include "gfx/a_graphserver.h"
@@ -43,25 +45,23 @@ struct World {
         hub = std::make_unique<CResManager>();
         loadPictures(*hub, folder, 20, 0, 0);
         Seeded rnd(2025);
-        std::string objects, ext;
+        std::ostringstream objectsText, extText;
         for (int i = 0; i < kItems; ++i) {
             const int x = static_cast<int>(rnd.next() % 960), y = static_cast<int>(rnd.next() % 704);
-            const std::string n = "o" + std::to_string(i);
-            objects += "[" + n + "]\nClass = image\nImage = pic" + std::to_string(i % 20) + "\nX = " + std::to_string(x) +
-                       "\nY = " + std::to_string(y) + "\n";
-            ext += "[I" + std::to_string(i) + "]\nObject = " + n + "\nGroup = G" + std::to_string(i % 8) + "\n";
+            objectsText << "[o" << i << "]\nClass = image\nImage = pic" << i % 20 << "\nX = " << x << "\nY = " << y << "\n";
+            extText << "[I" << i << "]\nObject = o" << i << "\nGroup = G" << i % 8 << "\n";
             if (i < 50) {
-                ext += "DepFromAccessItem = I" + std::to_string(100 + i) + "\nDepFromVisibleGroup = G" +
-                       std::to_string((i + 3) % 8) + "\n";
+                extText << "DepFromAccessItem = I" << 100 + i << "\nDepFromVisibleGroup = G" << (i + 3) % 8 << "\n";
             } else if (i < 80) {
-                ext += std::string("Flash = ") + (i % 2 != 0 ? "Rapid" : "Smooth") + "\n";
+                extText << "Flash = " << (i % 2 != 0 ? "Rapid" : "Smooth") << "\n";
             } else if (i < 100) {
-                objects += "[h" + std::to_string(i) + "]\nClass = image\nImage = pic" + std::to_string((i + 1) % 20) +
-                           "\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) + "\n";
-                ext += "ObjectOnMouseHover = h" + std::to_string(i) + "\nHighlightOnMouseHover = 1\n";
+                objectsText << "[h" << i << "]\nClass = image\nImage = pic" << (i + 1) % 20 << "\nX = " << x << "\nY = " << y
+                            << "\n";
+                extText << "ObjectOnMouseHover = h" << i << "\nHighlightOnMouseHover = 1\n";
             }
             if (i == kMouseItem) mouse = aVector2{static_cast<float>(x + 32), static_cast<float>(y + 32)};
         }
+        const std::string objects = objectsText.str(), ext = extText.str();
         aOptionsFile o, a, b;
         o.loadFromMemory(objects.data(), objects.size(), "objects.ini");
         b.loadFromMemory(ext.data(), ext.size(), "items_ext.ini");
