@@ -125,6 +125,13 @@ public:
     float GetClock() const { return m_clock; }
     const aVector2& GetPosition() const { return m_position; }
     const aParticleSettings& GetSettings() const { return m_settings; }
+    // The "emitter_size" values and the "emit_per_sec" rate, set directly (owners that size the
+    // emitter to what they cover).
+    void SetEmitterSize(float width, float height) {
+        m_settings.emitterSize[0] = width;
+        m_settings.emitterSize[1] = height;
+    }
+    void SetEmitPerSec(int32_t rate) { m_settings.emitPerSec = rate; }
     const aImage* GetTexture() const { return m_texture.get(); }
     const aRect& GetTextureRect() const { return m_textureRect; }
     // The live particles, newest first.

@@ -1,0 +1,822 @@
+#include "items/CSpyItem.h"
+
+#include <vector>
+
+#include "Rooms/Puzzles/cRandomFloat.h"
+#include "a_application.h"
+#include "a_resmanager.h"
+#include "cConvert.h"
+#include "gfx/a_graphserver.h"
+#include "gfx/a_particle.h"
+#include "items/CSpyItemManager.h"
+#include "items/objects/CSpyObjManager.h"
+#include "items/objects/CSpyObject.h"
+#include "sound/a_sound.h"
+#include "sound/a_sound_manager.h"
+#include "util/a_options_file.h"
+#include "util/a_payload.h"
+#include "util/a_string.h"
+
+namespace {
+
+aGraphServer* graphServer() { return g_application != nullptr ? g_application->getGraphServer() : nullptr; }
+
+enum DepCheck { DEP_ACCESS, DEP_VISIBLE, DEP_INVISIBLE };
+
+bool depHolds(const CSpyItem& item, int check) {
+    switch (check) {
+        case DEP_ACCESS: return !item.IsLocked();
+        case DEP_VISIBLE: return item.IsVisible();
+        default: return !item.IsVisible();
+    }
+}
+
+bool keyFlag(const aOptionsFile& reader, const char* key, bool def) {
+    return reader.hasKey(key) ? reader.getKeyInt(key) != 0 : def;
+}
+
+// The text starts (after blanks) with what a decimal conversion reads as a number.
+bool startsNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+void readString(const aOptionsFile& reader, const char* key, std::string& out) {
+    if (reader.hasKey(key)) out = reader.getKey(key);
+}
+
+}  // namespace
+
+CSpyItem::CSpyItem() = default;
+CSpyItem::~CSpyItem() = default;
+
+void CSpyItem::PlaySound(aSound* sound) {
+    if (sound != nullptr) sound->play(false, sound->getVolume(), sound->getPan());
+}
+
+void CSpyItem::Init(const CItemKey& key, CRoomsManager* roomsManager, CSpyItemManager* itemManager,
+                    CSpyObjManager* objManager) {
+    m_key = key;
+    m_roomsManager = roomsManager;
+    m_itemManager = itemManager;
+    m_objManager = objManager;
+    m_restartMin = 0.0f;
+    m_restartMax = 0.0f;
+    m_isISpyItem = false;
+    m_diffLevel = 1;
+    m_configVisible = true;
+    m_questKind = 0;
+    m_notVanishOnApply = false;
+    m_configHighlightOnMouseHover = false;
+    m_autoLockAfterOneUse = false;
+    m_autoActivateOnUnlock = false;
+    m_autoActivateOnAnimFinish = false;
+    m_configFlashMode = 0;
+    m_configMagicStars = false;
+    m_configHighlightForLocked = false;
+    for (int i = 0; i < SOUND_ANIM; ++i) m_sounds[i] = nullptr;
+    const std::string& name = m_key.GetItemName();
+    m_isShadow = name.size() >= 4 && name.compare(0, 3, "#S_") == 0;
+}
+
+void CSpyItem::OneTimeInit(aOptionsFile& reader) {
+    readString(reader, "Object", m_objectName);
+    m_diffLevel = static_cast<uint8_t>(reader.getKeyIntDef("DiffLevel", 1));
+    m_isISpyItem = keyFlag(reader, "IsISpyItem", false);
+    readString(reader, "ISpyGroup", m_iSpyGroup);
+    readString(reader, "Group", m_group);
+    m_configVisible = keyFlag(reader, "Visible", true);
+    if (reader.hasKey("IsQuestItem")) {
+        if (m_isISpyItem) {
+            log_printf("CSpyItem::OneTimeInit(). Error, item '%s' have two mutually exclusive flags - IsISpyItem and "
+                       "IsQuestItem!",
+                       m_key.ToString().c_str());
+        }
+        const std::string kind = reader.getKey("IsQuestItem");
+        m_questKind = kind == "Inventory" ? 1 : kind == "Cursor" ? 2 : kind == "OnlyCursor" ? 3 : 0;
+    }
+    m_notVanishOnApply = keyFlag(reader, "NotVanishOnApply", false);
+    m_configHighlightOnMouseHover = keyFlag(reader, "HighlightOnMouseHover", false);
+    if (reader.hasKey("Flash")) {
+        const std::string flash = reader.getKey("Flash");
+        m_configFlashMode = flash == "Rapid" ? 1 : flash == "Smooth" ? 2 : 0;
+    }
+    m_configMagicStars = keyFlag(reader, "MagicStars", false);
+    m_configHighlightForLocked = keyFlag(reader, "HighlightForLocked", false);
+    m_autoLockAfterOneUse = keyFlag(reader, "AutoLockAfterOneUse", false);
+    m_autoActivateOnUnlock = keyFlag(reader, "AutoActivateOnUnlock", false);
+    m_autoActivateOnAnimFinish = reader.getKeyBoolDef("AutoActivateOnAnimFinish", false);
+    m_autoPick = keyFlag(reader, "AutoPickItem", false);
+    readString(reader, "ObjectOnMouseHover", m_hoverObjectName);
+    readString(reader, "ObjectOnItemLocked", m_lockedObjectName);
+    readString(reader, "UsedItem", m_usedItem);
+    readString(reader, "IsWinItem", m_winItem);
+    readString(reader, "DepFromAccessItem", m_depAccessItem);
+    readString(reader, "DepFromAccessGroup", m_depAccessGroup);
+    readString(reader, "DepFromVisibleItem", m_depVisibleItem);
+    readString(reader, "DepFromVisibleGroup", m_depVisibleGroup);
+    readString(reader, "DepFromInvisibleItem", m_depInvisibleItem);
+    readString(reader, "DepFromInvisibleGroup", m_depInvisibleGroup);
+    if (reader.hasKey("AutoRestartAnim")) {
+        // "min/max" in the "C" locale; one number sets both, none leaves both at 0.
+        const std::string text = reader.getKey("AutoRestartAnim");
+        const std::size_t slash = text.find('/');
+        const std::string first = text.substr(0, slash);
+        const std::string second = slash == std::string::npos ? std::string() : text.substr(slash + 1);
+        if (startsNumber(first)) {
+            m_restartMin = static_cast<float>(string_atof(first.c_str()));
+            m_restartMax = startsNumber(second) ? static_cast<float>(string_atof(second.c_str())) : m_restartMin;
+        } else {
+            m_restartMin = 0.0f;
+            m_restartMax = 0.0f;
+        }
+    }
+    m_startAnimOnUnlock = reader.getKeyBoolDef("StartAnimOnUnlock", false);
+    if (reader.hasKey("CursorHotSpot")) {
+        std::vector<int32_t> spot;
+        reader.getKeyIntList("CursorHotSpot", spot);
+        if (!spot.empty()) {
+            m_cursorHotSpot.x = static_cast<float>(spot.front());
+            m_cursorHotSpot.y = static_cast<float>(spot.back());
+        }
+    }
+    m_disableCheat = reader.getKeyBoolDef("DisableCheat", false);
+    readString(reader, "UserData", m_configUserData);
+    static const char* const kSoundKeys[SOUND_COUNT] = {"SoundOnClickUse", "SoundOnBadClickUse", "SoundOnApplyItem",
+                                                        "SoundOnBadApplyItem", "SoundOnUnlock", "SoundOnPick",
+                                                        "SoundOnPlayAnim"};
+    for (int i = 0; i < SOUND_COUNT; ++i) m_sounds[i] = GetSoundFromIni(reader, kSoundKeys[i]);
+    m_loopAnimSound = reader.getKeyBoolDef("LoopAnimSound", false);
+
+    m_depAccessKey = CItemKey(m_depAccessItem);
+    m_depVisibleKey = CItemKey(m_depVisibleItem);
+    m_depInvisibleKey = CItemKey(m_depInvisibleItem);
+    m_winKind = m_winItem == "CLICKUSE"      ? WinKind::ClickUse
+                : m_winItem == "InInventory" ? WinKind::InInventory
+                : m_winItem == "Examine"     ? WinKind::Examine
+                : m_winItem == "Unlocked"    ? WinKind::Unlocked
+                                             : WinKind::None;
+}
+
+aSound* CSpyItem::GetSoundFromIni(aOptionsFile& reader, const char* key) const {
+    if (!reader.hasKey(key)) return nullptr;
+    CResManager* hub = CResManager::getSingletonPtr();
+    aSoundManager* sounds = hub != nullptr ? hub->GetSoundManager() : nullptr;
+    if (sounds == nullptr) return nullptr;
+    const std::string name = reader.getKey(key);
+    if (sounds->HasSound(name, m_key.GetRoomName())) return sounds->GetSound(name, m_key.GetRoomName());
+    return sounds->GetSound(name, std::string());
+}
+
+std::string CSpyItem::ShadowName() const {
+    if (m_isShadow) return std::string();
+    const std::string& name = m_key.GetItemName();
+    if (name.size() > 3 && name[0] == '#' && name[2] == '_') {
+        std::string shadow = name;
+        shadow[1] = 'S';
+        return shadow;
+    }
+    return "#S_" + name;
+}
+
+void CSpyItem::Reset() {
+    m_mainObject = (!m_objectName.empty() && m_objManager != nullptr) ? m_objManager->GetObject(m_objectName) : nullptr;
+    m_shadowItem = nullptr;
+    if (!m_isShadow && m_itemManager != nullptr) {
+        CSpyItem* shadow = m_itemManager->FindItem(ShadowName());
+        if (shadow != nullptr && shadow != this) {
+            m_shadowItem = shadow;
+            shadow->m_visible = m_configVisible;
+            shadow->m_configVisible = m_configVisible;
+        }
+    }
+    m_hoverObject = (!m_hoverObjectName.empty() && m_objManager != nullptr) ? m_objManager->GetObject(m_hoverObjectName)
+                                                                              : nullptr;
+    m_lockedObject = (!m_lockedObjectName.empty() && m_objManager != nullptr)
+                         ? m_objManager->GetObject(m_lockedObjectName)
+                         : nullptr;
+    for (CSpyObject* o : {m_mainObject, m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->Reset();
+    }
+    m_flashPhase = 0.0f;
+    m_highlightOnMouseHover = m_configHighlightOnMouseHover;
+    m_visible = m_configVisible;
+    m_flashMode = m_configFlashMode;
+    m_inInventory = false;
+    m_highlight = false;
+    m_flashRising = true;
+    SetMagicStars(m_configMagicStars);
+    m_applied = m_usedItem.empty();
+    m_highlightForLocked = m_configHighlightForLocked;
+    m_winMet = false;
+    m_disabled = false;
+    m_locked = true;
+    m_shadowEnabled = true;
+    m_wasPlaying = m_mainObject != nullptr && m_mainObject->IsPlaying();
+    m_userData = m_configUserData;
+    m_restartCountdown = RandomFloat(m_restartMin, m_restartMax);
+    m_animSoundStarted = false;
+    // Dependency groups: a missing one is logged (on every reset) and not tested.
+    struct Dep {
+        std::string* name;
+        const std::deque<CSpyItem*>** group;
+    };
+    for (Dep d : {Dep{&m_depAccessGroup, &m_depAccessGroupPtr}, Dep{&m_depVisibleGroup, &m_depVisibleGroupPtr},
+                  Dep{&m_depInvisibleGroup, &m_depInvisibleGroupPtr}}) {
+        *d.group = nullptr;
+        if (d.name->empty()) continue;
+        const CSpyItemManager::Group* group = m_itemManager != nullptr ? std::as_const(*m_itemManager).GetGroup(*d.name)
+                                                                       : nullptr;
+        if (group == nullptr) {
+            log_printf("Item '%s' - not exist dependence group with name '%s'", m_key.ToString().c_str(),
+                       d.name->c_str());
+            continue;
+        }
+        *d.group = group;
+    }
+    // The screen adapter comes from the item's room; without a rooms manager there is none.
+}
+
+void CSpyItem::MakeScrAdapter(const aVector2* roomPos, const aVector2* roomScale) {
+    m_scrAdapter = std::make_shared<CScrAdapter<CSpyItem>>();
+    m_scrAdapter->roomPos = roomPos;
+    m_scrAdapter->roomScale = roomScale;
+    m_scrAdapter->item = this;
+}
+
+void PlaceAtRoomPoint(CScrAdapter<CSpyItem>& adapter, const aVector2& point) {
+    if (adapter.item == nullptr) return;
+    const aVector2 pos = adapter.roomPos != nullptr ? *adapter.roomPos : aVector2{};
+    const aVector2 scale = adapter.roomScale != nullptr ? *adapter.roomScale : aVector2{1.0f, 1.0f};
+    adapter.item->SetPos(aVector2{pos.x + scale.x * point.x, pos.y + scale.y * point.y}, true);
+}
+
+// ---- key resolution
+
+CSpyItem* CSpyItem::GetItemByKey(const std::string& keyText) const {
+    if (keyText.empty()) return nullptr;
+    const CItemKey key(keyText);
+    if (key.GetRoomName().empty()) return m_itemManager != nullptr ? m_itemManager->GetItem(keyText) : nullptr;
+    // Keys of other rooms go through the rooms manager; without one they resolve to nothing.
+    return nullptr;
+}
+
+bool CSpyItem::HasItemByKey(const std::string& keyText) const {
+    if (keyText.empty()) return false;
+    const CItemKey key(keyText);
+    if (key.GetRoomName().empty()) return m_itemManager != nullptr && m_itemManager->HasItem(keyText);
+    return false;
+}
+
+CSpyItem* CSpyItem::DepItem(const CItemKey& key, const std::string& text) const {
+    if (text.empty() || m_itemManager == nullptr) return nullptr;
+    if (key.GetRoomName().empty()) return m_itemManager->FindItem(text);
+    return nullptr;
+}
+
+// ---- lock model
+
+bool CSpyItem::GroupHolds(const std::deque<CSpyItem*>* group, const std::string& name, int check) const {
+    if (group == nullptr || name.empty()) return true;
+    for (const CSpyItem* item : *group) {
+        if (item->m_group == name && !depHolds(*item, check)) return false;
+    }
+    return true;
+}
+
+bool CSpyItem::CheckDep(const CItemKey& key, const std::string& text, const std::deque<CSpyItem*>* group,
+                        const std::string& groupName, int check) const {
+    if (const CSpyItem* item = DepItem(key, text); item != nullptr && !depHolds(*item, check)) return false;
+    return GroupHolds(group, groupName, check);
+}
+
+bool CSpyItem::CheckDepFromAccess() const {
+    return CheckDep(m_depAccessKey, m_depAccessItem, m_depAccessGroupPtr, m_depAccessGroup, DEP_ACCESS);
+}
+bool CSpyItem::CheckDepFromVisible() const {
+    return CheckDep(m_depVisibleKey, m_depVisibleItem, m_depVisibleGroupPtr, m_depVisibleGroup, DEP_VISIBLE);
+}
+bool CSpyItem::CheckDepFromInvisible() const {
+    return CheckDep(m_depInvisibleKey, m_depInvisibleItem, m_depInvisibleGroupPtr, m_depInvisibleGroup, DEP_INVISIBLE);
+}
+
+bool CSpyItem::CanUnlock() const {
+    return !m_disabled && m_applied && CheckDepFromAccess() && CheckDepFromVisible() && CheckDepFromInvisible();
+}
+
+void CSpyItem::CheckUnlock() {
+    if (CanUnlock()) Unlock(false);
+}
+
+void CSpyItem::Unlock(bool withSound) {
+    if (!m_locked) return;
+    m_locked = false;
+    if (withSound) PlaySound(m_sounds[SOUND_UNLOCK]);
+    if (m_winKind == WinKind::Unlocked) m_winMet = true;
+}
+
+void CSpyItem::Lock() {
+    if (m_locked) return;
+    m_locked = true;
+    if (!m_usedItem.empty()) m_applied = false;
+    if (m_winKind == WinKind::Unlocked) m_winMet = false;
+}
+
+bool CSpyItem::ApplyItem(const std::string& itemName) {
+    if (m_disabled || m_applied || itemName != m_usedItem) return false;
+    PlaySound(m_sounds[SOUND_APPLY]);
+    m_applied = true;
+    return true;
+}
+
+bool CSpyItem::OnClickUse() {
+    if (IsLocked()) return false;
+    PlaySound(m_sounds[SOUND_CLICK_USE]);
+    if (m_winKind == WinKind::ClickUse) m_winMet = true;
+    if (m_autoLockAfterOneUse) Lock();
+    return true;
+}
+
+void CSpyItem::SetInInventory(bool inInventory) {
+    m_inInventory = inInventory;
+    if (m_mainObject != nullptr) m_mainObject->SetIconMode(inInventory);
+    SetVisible(!inInventory);
+    m_winMet = inInventory && m_winKind == WinKind::InInventory;
+}
+
+void CSpyItem::SetVisible(bool visible) {
+    if (visible == m_visible) return;
+    m_visible = visible;
+    if (m_shadowItem != nullptr) m_shadowItem->SetVisible(m_shadowEnabled && visible);
+    if (aSound* s = m_sounds[SOUND_ANIM]) s->pause(!visible);
+    if (visible && m_winKind == WinKind::Examine) m_winMet = true;
+}
+
+void CSpyItem::SetShadowVisible(bool visible) {
+    m_shadowEnabled = visible;
+    if (m_shadowItem != nullptr) m_shadowItem->SetVisible(visible);
+}
+
+// ---- per frame
+
+void CSpyItem::FrameMove(float dt) {
+    if (m_visible && m_mainObject != nullptr) {
+        for (CSpyObject* o : {m_mainObject, m_hoverObject, m_lockedObject}) {
+            if (o != nullptr) o->FrameMove(dt);
+        }
+        const bool playing = m_mainObject->IsPlaying();
+        // The end of an animation activates the item (a container shows and hides its lists).
+        if (m_wasPlaying && !playing) OnClickUse();
+        m_wasPlaying = m_mainObject->IsPlaying();
+        if (!IsAnimPlaying() && m_restartMax != 0.0f) {
+            m_restartCountdown -= dt;
+            if (m_restartCountdown <= 0.0f) {
+                m_restartCountdown = RandomFloat(m_restartMin, m_restartMax);
+                PlayAnim(true);
+            }
+        }
+        if (aSound* s = m_sounds[SOUND_ANIM]) {
+            if (IsAnimPlaying()) {
+                if (s->isPlaying() && s->isPaused()) {
+                    s->pause(false);
+                } else if (!s->isPlaying() && !m_animSoundStarted) {
+                    s->play(m_loopAnimSound, s->getVolume(), s->getPan());
+                    m_animSoundStarted = true;
+                }
+            } else if (s->isPlaying() && !s->isPaused()) {
+                s->pause(true);
+            }
+        }
+        if (!IsLocked() || m_highlightForLocked) {
+            if (m_magicStarsOn && m_magicStars) m_magicStars->Update(dt);
+            if (m_flashMode != 0) {
+                if (m_highlight || (m_mouseOver && m_highlightOnMouseHover)) {
+                    m_flashPhase = 0.0f;
+                    m_flashRising = true;
+                } else if (m_flashMode == 1) {
+                    m_flashPhase += dt;
+                    if (m_flashPhase >= 1.0f) m_flashPhase -= 1.0f;
+                } else if (m_flashMode == 2) {
+                    if (m_flashRising) {
+                        m_flashPhase += dt;
+                        if (m_flashPhase >= 1.0f) {
+                            m_flashPhase = 1.0f;
+                            m_flashRising = false;
+                        }
+                    } else {
+                        m_flashPhase -= dt;
+                        if (m_flashPhase <= 0.0f) {
+                            m_flashPhase = 0.0f;
+                            m_flashRising = true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (IsLocked() && IsVisible()) {
+        if (CanUnlock()) {
+            Unlock(true);
+            if (m_startAnimOnUnlock) PlayAnim(true);
+            if (m_autoActivateOnUnlock) OnClickUse();
+        }
+    } else if (!CanUnlock()) {
+        Lock();
+    }
+    m_mouseOver = false;
+}
+
+void CSpyItem::FrameMoveObject(float dt) {
+    if (m_mainObject != nullptr) m_mainObject->FrameMove(dt);
+}
+
+void CSpyItem::Deactivate() {
+    if (aSound* s = m_sounds[SOUND_ANIM]; s != nullptr && s->isPlaying()) s->pause(true);
+    m_mouseOver = false;
+}
+
+// ---- drawing
+
+CSpyObject* CSpyItem::ShownObject() const {
+    if (IsLocked() && m_lockedObject != nullptr) return m_lockedObject;
+    if (m_mouseOver && m_hoverObject != nullptr) return m_hoverObject;
+    return m_mainObject;
+}
+
+void CSpyItem::Render() {
+    if (!IsVisible() || m_mainObject == nullptr) return;
+    Draw();
+}
+
+void CSpyItem::RenderAsVisible(bool withShadow) {
+    if (withShadow && m_shadowItem != nullptr && m_shadowEnabled && m_shadowItem->m_mainObject != nullptr) {
+        m_shadowItem->Draw();
+    }
+    if (m_mainObject != nullptr) Draw();
+}
+
+void CSpyItem::Draw() {
+    CSpyObject* shown = ShownObject();
+    if (shown == nullptr) return;
+    shown->Render();
+    const bool lockedDark = IsLocked() && !m_highlightForLocked;
+    if (!lockedDark && shown != m_hoverObject) {
+        float factor = 0.0f;
+        if (m_highlight || (m_mouseOver && m_highlightOnMouseHover)) {
+            factor = 0.5f;
+        } else if (m_flashMode == 1) {
+            factor = m_flashPhase > 0.5f ? 0.5f : 0.0f;
+        } else if (m_flashMode == 2) {
+            factor = m_flashPhase * 0.5f;
+        }
+        if (factor != 0.0f) {
+            aGraphServer* gs = graphServer();
+            if (gs != nullptr) gs->setBlendMode(1);
+            const uint32_t c = shown->GetColor();
+            shown->SetColor((c & 0x00FFFFFFu) |
+                            (static_cast<uint32_t>(c_truncSat<uint8_t>(static_cast<float>(c >> 24) * factor)) << 24));
+            shown->Render();
+            shown->SetColor(c);
+            if (gs != nullptr) gs->setBlendMode(0);
+        }
+    }
+    shown->RenderText();
+    if (!lockedDark && m_magicStarsOn && m_magicStars) m_magicStars->Render();
+}
+
+void CSpyItem::RenderIcon() {
+    if (m_mainObject != nullptr && m_questKind != 0) m_mainObject->RenderIcon();
+}
+
+bool CSpyItem::HitTest(int32_t x, int32_t y) {
+    if (m_isShadow) return false;
+    CSpyObject* tested = (IsLocked() && m_lockedObject != nullptr) ? m_lockedObject : m_mainObject;
+    if (tested == nullptr) {
+        m_mouseOver = false;
+        return false;
+    }
+    m_mouseOver = tested->HitTest(x, y);
+    return m_mouseOver;
+}
+
+bool CSpyItem::CanAutoPick() const {
+    return m_autoPick && !m_inInventory && IsVisible() && IsInventoryItem() && !IsLocked();
+}
+
+// ---- geometry
+
+aVector2 CSpyItem::GetPos() const { return m_mainObject != nullptr ? m_mainObject->GetPos() : aVector2{}; }
+aVector2 CSpyItem::GetStartPos() const { return m_mainObject != nullptr ? m_mainObject->GetStartPos() : aVector2{}; }
+float CSpyItem::GetAngle() const { return m_mainObject != nullptr ? m_mainObject->GetAngle() : 0.0f; }
+aVector2 CSpyItem::GetPivot() const { return m_mainObject != nullptr ? m_mainObject->GetPivot() : aVector2{}; }
+aVector2 CSpyItem::GetZoom() const { return m_mainObject != nullptr ? m_mainObject->GetZoom() : aVector2{}; }
+aVector2 CSpyItem::GetStartZoom() const {
+    return m_mainObject != nullptr ? m_mainObject->GetStartZoom() : aVector2{};
+}
+float CSpyItem::GetWidth() const { return m_mainObject != nullptr ? m_mainObject->GetWidth() : 0.0f; }
+float CSpyItem::GetHeight() const { return m_mainObject != nullptr ? m_mainObject->GetHeight() : 0.0f; }
+uint16_t CSpyItem::GetRoundedWidth() const {
+    return static_cast<uint16_t>(c_truncSat<int32_t>(GetWidth() + 0.5f));
+}
+uint16_t CSpyItem::GetRoundedHeight() const {
+    return static_cast<uint16_t>(c_truncSat<int32_t>(GetHeight() + 0.5f));
+}
+aVector2 CSpyItem::GetCenterOffset() const {
+    return aVector2{static_cast<float>(GetRoundedWidth() / 2), static_cast<float>(GetRoundedHeight() / 2)};
+}
+
+void CSpyItem::SetPosInt(int16_t x, int16_t y, bool withShadow) {
+    SetPos(aVector2{static_cast<float>(x), static_cast<float>(y)}, withShadow);
+}
+
+void CSpyItem::SetPos(const aVector2& pos, bool withShadow) {
+    const aVector2 m = GetPos();
+    if (m_mainObject != nullptr) m_mainObject->SetPos(pos);
+    if (withShadow && m_shadowItem != nullptr) {
+        const aVector2 s = m_shadowItem->GetPos();
+        m_shadowItem->SetPos(aVector2{pos.x + (s.x - m.x), pos.y + (s.y - m.y)}, false);
+    }
+    if (m_magicStars && m_mainObject != nullptr) {
+        const aVector2 p = m_mainObject->GetPos();
+        m_magicStars->MoveTo(aVector2{p.x + GetWidth() * 0.5f, p.y + GetHeight() * 0.5f});
+    }
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o == nullptr) continue;
+        if (m_mainObject == nullptr) {
+            o->SetPos(pos);
+        } else {
+            const aVector2 op = o->GetPos();
+            o->SetPos(aVector2{pos.x - (m.x - op.x), pos.y - (m.y - op.y)});
+        }
+    }
+}
+
+void CSpyItem::SetZoom(const aVector2& zoom, bool keepCentre, bool withShadow) {
+    if (m_mainObject != nullptr) m_mainObject->SetZoom(zoom, keepCentre);
+    if (withShadow && m_shadowItem != nullptr) m_shadowItem->SetZoom(zoom, keepCentre, false);
+    if (m_magicStars) {
+        const float w = GetWidth() * 0.5f;
+        const float h = GetHeight() * 0.5f;
+        m_magicStars->SetEmitterSize(w, h);
+        const int32_t rate = c_truncSat<int32_t>(w * h / 400.0f);
+        m_magicStars->SetEmitPerSec(rate < 12 ? 12 : rate);
+    }
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->SetZoom(zoom, keepCentre);
+    }
+}
+
+void CSpyItem::SetAngle(float angle, bool withShadow) {
+    if (m_mainObject != nullptr) m_mainObject->SetAngle(angle);
+    if (withShadow && m_shadowItem != nullptr) m_shadowItem->SetAngle(angle, false);
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->SetAngle(angle);
+    }
+}
+
+void CSpyItem::SetPivot(const aVector2& pivot, bool withShadow) {
+    if (m_mainObject != nullptr) m_mainObject->SetPivot(pivot);
+    if (withShadow && m_shadowItem != nullptr) {
+        const aVector2 m = GetPos();
+        const aVector2 s = m_shadowItem->GetPos();
+        m_shadowItem->SetPivot(aVector2{pivot.x + (m.x - s.x), pivot.y + (m.y - s.y)}, false);
+    }
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->SetPivot(pivot);
+    }
+}
+
+void CSpyItem::SetColor(uint32_t color, bool withShadow) {
+    if (m_mainObject != nullptr) m_mainObject->SetColor(color);
+    if (withShadow && m_shadowItem != nullptr) m_shadowItem->SetColor(color, false);
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->SetColor(color);
+    }
+}
+
+void CSpyItem::SetAlpha(float alpha, bool withShadow) {
+    if (m_mainObject != nullptr) m_mainObject->SetAlpha(alpha);
+    if (m_magicStars) m_magicStars->SetAlpha(alpha);
+    if (withShadow && m_shadowItem != nullptr) m_shadowItem->SetAlpha(alpha, false);
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->SetAlpha(alpha);
+    }
+}
+
+uint32_t CSpyItem::GetColor() const {
+    const CSpyObject* o = ShownObject();
+    return o != nullptr ? o->GetColor() : 0;
+}
+uint32_t CSpyItem::GetStartColor() const {
+    const CSpyObject* o = ShownObject();
+    return o != nullptr ? o->GetStartColor() : 0;
+}
+float CSpyItem::GetAlpha() const {
+    const CSpyObject* o = ShownObject();
+    return o != nullptr ? o->GetAlpha() : 0.0f;
+}
+
+void CSpyItem::SetText(const std::u16string& text) {
+    for (CSpyObject* o : {m_mainObject, m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->SetText(text);
+    }
+}
+
+std::u16string CSpyItem::GetText() const {
+    return m_mainObject != nullptr ? m_mainObject->GetText() : std::u16string();
+}
+
+void CSpyItem::SetPaused(bool paused, bool withShadow) {
+    if (m_mainObject != nullptr) m_mainObject->SetPaused(paused);
+    if (withShadow && m_shadowItem != nullptr) m_shadowItem->SetPaused(paused, false);
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->SetPaused(paused);
+    }
+    if (aSound* s = m_sounds[SOUND_ANIM]) s->pause(paused);
+}
+
+void CSpyItem::PlayAnim(bool withShadow) {
+    if (aSound* s = m_sounds[SOUND_ANIM]) s->play(m_loopAnimSound, s->getVolume(), s->getPan());
+    m_animSoundStarted = true;
+    if (m_mainObject != nullptr) m_mainObject->PlayAnim();
+    if (withShadow && m_shadowItem != nullptr) m_shadowItem->PlayAnim(false);
+    for (CSpyObject* o : {m_hoverObject, m_lockedObject}) {
+        if (o != nullptr) o->PlayAnim();
+    }
+}
+
+bool CSpyItem::IsAnimPlaying() const { return m_mainObject != nullptr && m_mainObject->IsPlaying(); }
+
+void CSpyItem::SetMagicStars(bool on) {
+    m_magicStarsOn = on;
+    if (!on || m_mainObject == nullptr || m_magicStars) return;
+    CResManager* hub = CResManager::getSingletonPtr();
+    const aParticleSystem* prototype = hub != nullptr ? hub->GetParticle("MagicStars", "") : nullptr;
+    if (prototype == nullptr) return;
+    m_magicStars = std::make_shared<aParticleSystem>(*prototype);
+    m_magicStars->KillAll();
+    SetPos(GetPos(), false);
+    SetZoom(GetZoom(), false, false);
+    m_magicStars->Fire();
+}
+
+void CSpyItem::CopyFrom(const CSpyItem& other) {
+    if (&other == this) return;
+    SetName(other.GetName());
+    m_key = other.m_key;
+    m_objectName = other.m_objectName;
+    m_hoverObjectName = other.m_hoverObjectName;
+    m_lockedObjectName = other.m_lockedObjectName;
+    m_usedItem = other.m_usedItem;
+    m_winItem = other.m_winItem;
+    m_group = other.m_group;
+    m_iSpyGroup = other.m_iSpyGroup;
+    m_depAccessItem = other.m_depAccessItem;
+    m_depAccessGroup = other.m_depAccessGroup;
+    m_depVisibleItem = other.m_depVisibleItem;
+    m_depVisibleGroup = other.m_depVisibleGroup;
+    m_depInvisibleItem = other.m_depInvisibleItem;
+    m_depInvisibleGroup = other.m_depInvisibleGroup;
+    m_configUserData = other.m_configUserData;
+    m_depAccessKey = other.m_depAccessKey;
+    m_depVisibleKey = other.m_depVisibleKey;
+    m_depInvisibleKey = other.m_depInvisibleKey;
+    m_winKind = other.m_winKind;
+    for (int i = 0; i < SOUND_COUNT; ++i) m_sounds[i] = other.m_sounds[i];
+    m_loopAnimSound = other.m_loopAnimSound;
+    m_restartMin = other.m_restartMin;
+    m_restartMax = other.m_restartMax;
+    m_startAnimOnUnlock = other.m_startAnimOnUnlock;
+    m_questKind = other.m_questKind;
+    m_configVisible = other.m_configVisible;
+    m_configHighlightOnMouseHover = other.m_configHighlightOnMouseHover;
+    m_configMagicStars = other.m_configMagicStars;
+    m_configHighlightForLocked = other.m_configHighlightForLocked;
+    m_notVanishOnApply = other.m_notVanishOnApply;
+    m_autoActivateOnUnlock = other.m_autoActivateOnUnlock;
+    m_autoActivateOnAnimFinish = other.m_autoActivateOnAnimFinish;
+    m_autoLockAfterOneUse = other.m_autoLockAfterOneUse;
+    m_autoPick = other.m_autoPick;
+    m_isISpyItem = other.m_isISpyItem;
+    m_disableCheat = other.m_disableCheat;
+    m_diffLevel = other.m_diffLevel;
+    m_configFlashMode = other.m_configFlashMode;
+    m_cursorHotSpot = other.m_cursorHotSpot;
+    m_objManager = other.m_objManager;
+    m_itemManager = other.m_itemManager;
+    m_roomsManager = other.m_roomsManager;
+    m_scrAdapter = other.m_scrAdapter;
+    m_mainObject = other.m_mainObject;
+    m_isShadow = other.m_isShadow;
+    m_shadowItem = other.m_shadowItem;
+    m_hoverObject = other.m_hoverObject;
+    m_lockedObject = other.m_lockedObject;
+    m_magicStars = other.m_magicStars;
+    m_depAccessGroupPtr = other.m_depAccessGroupPtr;
+    m_depVisibleGroupPtr = other.m_depVisibleGroupPtr;
+    m_depInvisibleGroupPtr = other.m_depInvisibleGroupPtr;
+    m_inInventory = other.m_inInventory;
+    m_visible = other.m_visible;
+    m_applied = other.m_applied;
+    m_highlight = other.m_highlight;
+    m_winMet = other.m_winMet;
+    m_highlightOnMouseHover = other.m_highlightOnMouseHover;
+    m_flashMode = other.m_flashMode;
+    m_flashPhase = other.m_flashPhase;
+    m_flashRising = other.m_flashRising;
+    m_magicStarsOn = other.m_magicStarsOn;
+    m_highlightForLocked = other.m_highlightForLocked;
+    m_mouseOver = other.m_mouseOver;
+    m_disabled = other.m_disabled;
+    m_locked = other.m_locked;
+    m_shadowEnabled = other.m_shadowEnabled;
+    m_wasPlaying = other.m_wasPlaying;
+    m_restartCountdown = other.m_restartCountdown;
+    m_animSoundStarted = other.m_animSoundStarted;
+    m_userData = other.m_userData;
+}
+
+// ---- save block
+
+aPayloadWriter& CSpyItem::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWriter& out) {
+    out.writeByte(m_inInventory);
+    out.writeByte(m_visible);
+    out.writeByte(m_applied);
+    out.writeByte(m_highlight);
+    out.writeByte(m_winMet);
+    out.writeByte(m_highlightOnMouseHover);
+    out.writeInt(m_flashMode);
+    out.writeFloat(m_flashPhase);
+    out.writeByte(m_flashRising);
+    out.writeByte(m_magicStarsOn);
+    out.writeByte(m_highlightForLocked);
+    out.writeByte(m_mouseOver);
+    out.writeByte(m_disabled);
+    out.writeByte(m_disabled);
+    out.writeByte(m_locked);
+    out.writeByte(m_shadowEnabled);
+    out.writeByte(m_wasPlaying);
+    out.writeFloat(m_restartCountdown);
+    out.writeString(m_userData);
+    aSound* const anim = m_sounds[SOUND_ANIM];
+    SaveSoundState(out, &anim);
+    out.writeByte(m_animSoundStarted);
+    return out;
+}
+
+aPayloadReader& CSpyItem::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& in) {
+    uint8_t flags[17];
+    for (int i = 0; i < 6; ++i) flags[i] = in.readByte();
+    const int32_t flashMode = in.readInt();
+    const float flashPhase = in.readFloat();
+    for (int i = 6; i < 15; ++i) flags[i] = in.readByte();
+    const float countdown = in.readFloat();
+    std::string userData = in.readString();
+    // The sound state, read whole here and applied only with the rest.
+    const bool soundPresent = in.readByte() != 0;
+    aSoundState sound;
+    if (soundPresent) {
+        sound.playing = in.readByte() != 0;
+        sound.paused = in.readByte() != 0;
+        sound.muted = in.readByte() != 0;
+        sound.looped = in.readByte() != 0;
+        sound.position = in.readFloat();
+        sound.pan = in.readFloat();
+        sound.groupVolume = in.readFloat();
+        sound.volume = in.readFloat();
+    }
+    const bool started = in.readByte() != 0;
+    if (!in.ok()) return in;
+
+    m_inInventory = flags[0] != 0;
+    m_visible = flags[1] != 0;
+    m_applied = flags[2] != 0;
+    m_highlight = flags[3] != 0;
+    m_winMet = flags[4] != 0;
+    m_highlightOnMouseHover = flags[5] != 0;
+    m_flashMode = flashMode;
+    m_flashPhase = flashPhase;
+    m_flashRising = flags[6] != 0;
+    m_magicStarsOn = flags[7] != 0;
+    m_highlightForLocked = flags[8] != 0;
+    m_mouseOver = flags[9] != 0;
+    m_disabled = flags[10] != 0;
+    m_disabled = flags[11] != 0;  // the second copy wins
+    m_locked = flags[12] != 0;
+    m_shadowEnabled = flags[13] != 0;
+    m_wasPlaying = flags[14] != 0;
+    m_restartCountdown = countdown;
+    m_userData = std::move(userData);
+    if (soundPresent && m_sounds[SOUND_ANIM] != nullptr) sound_applyState(*m_sounds[SOUND_ANIM], sound);
+    m_animSoundStarted = started;
+    if (!m_magicStarsOn) {
+        SetPos(GetPos(), false);
+        SetZoom(GetZoom(), false, false);
+    } else if (!m_magicStars) {
+        SetMagicStars(true);
+    }
+    return in;
+}

@@ -1,0 +1,335 @@
+#include "items/CSpyItemManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "gfx/a_particle.h"
+#include "items/CSpyItemContainer.h"
+#include "items/CSpyItemDoor.h"
+#include "items/CSpyItemZoomRoom.h"
+#include "items/objects/CSpyObject.h"
+#include "util/a_file.h"
+#include "util/a_options_file.h"
+#include "util/a_payload.h"
+#include "util/a_string.h"
+
+namespace {
+
+// A–Z only: names are UTF-8, and the other bytes stay as they are whatever the locale.
+std::string asciiUpper(const std::string& text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+const std::string* sectionKey(const aOptionsFile::Section& s, std::string_view key) {
+    for (const auto& [k, v] : s.keys) {
+        if (k == key) return &v;
+    }
+    return nullptr;
+}
+
+std::string sectionValue(const aOptionsFile::Section& s, std::string_view key) {
+    const std::string* v = sectionKey(s, key);
+    return v != nullptr ? *v : std::string();
+}
+
+// Appends a section to a reader built section by section and leaves it current.
+void appendSection(aOptionsFile& out, const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& keys) {
+    if (!out.sections().empty()) {
+        out.firstSection();
+        for (std::size_t i = 1; i < out.sections().size(); ++i) out.nextSection();
+        out.nextSection();
+    }
+    out.addSection(name);
+    for (const auto& [k, v] : keys) out.setKey(k, v);
+}
+
+}  // namespace
+
+CSpyItemManager::CSpyItemManager() = default;
+
+CSpyItemManager::~CSpyItemManager() { DeleteItems(); }
+
+std::unique_ptr<CSpyItem> CSpyItemManager::CreateItem(const std::string& className) {
+    if (className == CSpyItem::GetClassStaticName()) return std::make_unique<CSpyItem>();
+    if (className == CSpyItemContainer::GetClassStaticName()) return std::make_unique<CSpyItemContainer>();
+    if (className == CSpyItemZoomRoom::GetClassStaticName()) return std::make_unique<CSpyItemZoomRoom>();
+    if (className == CSpyItemDoor::GetClassStaticName()) return std::make_unique<CSpyItemDoor>();
+    return nullptr;
+}
+
+CSpyItem* CSpyItemManager::FindItem(std::string_view name) const {
+    const auto it = m_names.find(name);
+    return it != m_names.end() ? it->second : nullptr;
+}
+
+CSpyItem* CSpyItemManager::GetItem(const std::string& name) const {
+    CSpyItem* item = FindItem(name);
+    if (item == nullptr) log_printf("CSpyItemManager::GetItem(). Cannot find item: %s", name.c_str());
+    return item;
+}
+
+const CSpyItem* CSpyItemManager::GetItemConst(const std::string& name) const {
+    const CSpyItem* item = FindItem(name);
+    if (item == nullptr) log_printf("CSpyItemManager::GetItemConst(). Cannot find item: %s", name.c_str());
+    return item;
+}
+
+bool CSpyItemManager::HasItem(const std::string& name) const { return FindItem(name) != nullptr; }
+
+CSpyItemManager::Group* CSpyItemManager::GetGroup(std::string_view name) {
+    const auto it = m_groups.find(name);
+    return it != m_groups.end() ? &it->second : nullptr;
+}
+
+const CSpyItemManager::Group* CSpyItemManager::GetGroup(std::string_view name) const {
+    const auto it = m_groups.find(name);
+    return it != m_groups.end() ? &it->second : nullptr;
+}
+
+CSpyItemManager::Group* CSpyItemManager::GetISpyGroup(std::string_view name) {
+    const auto it = m_iSpyGroups.find(name);
+    return it != m_iSpyGroups.end() ? &it->second : nullptr;
+}
+
+bool CSpyItemManager::AddItem(std::unique_ptr<CSpyItem>& item) {
+    const std::string& name = item->GetKeyRef().GetItemName();
+    if (m_names.count(name) != 0) {
+        log_printf("CSpyItemManager::AddItem(). Error, item '%s' already exist!", name.c_str());
+        return false;
+    }
+    m_names.emplace(name, item.get());
+    m_items.push_back(std::move(item));
+    return true;
+}
+
+void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string& roomName,
+                                  const std::string& dataFolder, const std::string& extFolder,
+                                  const std::string& objectsPath) {
+    aOptionsFile objects;
+    if (file_exists(objectsPath.c_str())) objects.load(objectsPath.c_str());
+    aOptionsFile items;
+    aOptionsFile itemsExt;
+    const std::string itemsPath = dataFolder + "items.ini";
+    const std::string extPath = extFolder + "items_ext.ini";
+    if (file_exists(itemsPath.c_str())) items.load(itemsPath.c_str());
+    if (file_exists(extPath.c_str())) itemsExt.load(extPath.c_str());
+    CreateItems(roomsManager, roomName, dataFolder, objects, items, itemsExt);
+}
+
+void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string& roomName,
+                                  const std::string& dataFolder, aOptionsFile& objects, aOptionsFile& a,
+                                  const aOptionsFile& b) {
+    SetName("SpyItemManager : " + roomName);
+    m_roomsManager = roomsManager;
+    m_objManager.CreateObjects(objects, roomName.c_str(), dataFolder.c_str());
+
+    // Sections of "items.ini" are hidden objects unless the extension file makes them quest items.
+    for (a.firstSection(); !a.isSectionEnd(); a.nextSection()) {
+        if (!b.hasSectionKey(a.getSectionName(), "IsQuestItem")) a.setKey("IsISpyItem", "1");
+    }
+    // The extension file over the items file, key by key.
+    for (const aOptionsFile::Section& e : b.sections()) {
+        for (const auto& [key, value] : e.keys) {
+            if (!a.selectSection(e.name)) {
+                appendSection(a, e.name, {});
+                const std::string lower = string_toLower(e.name);
+                if (m_objManager.HasObject(lower)) a.setKey("Object", lower);
+            }
+            a.selectSection(e.name);
+            a.setKey(key, value);
+        }
+    }
+    // Which section each object belongs to (the last mention wins).
+    std::map<std::string, std::size_t, std::less<>> owner;
+    const std::vector<aOptionsFile::Section>& sections = a.sections();
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        list.clear();
+        aOptionsFile::parseList(sectionValue(sections[i], "Object"), list);
+        for (const std::string& o : list) owner[o] = i;
+        const std::string hover = sectionValue(sections[i], "ObjectOnMouseHover");
+        if (!hover.empty()) owner[hover] = i;
+        const std::string locked = sectionValue(sections[i], "ObjectOnItemLocked");
+        if (!locked.empty()) owner[locked] = i;
+    }
+    // One section per object, in the objects' order.
+    aOptionsFile c;
+    for (const auto& obj : m_objManager.GetObjects()) {
+        const std::string& o = obj->GetName();
+        const auto it = owner.find(o);
+        if (it == owner.end()) {
+            appendSection(c, asciiUpper(o), {{"Object", o}});
+            continue;
+        }
+        const aOptionsFile::Section& s = sections[it->second];
+        if (sectionValue(s, "ObjectOnMouseHover") == o || sectionValue(s, "ObjectOnItemLocked") == o) continue;
+        list.clear();
+        aOptionsFile::parseList(sectionValue(s, "Object"), list);
+        if (list.size() < 2) {
+            appendSection(c, s.name, s.keys);
+        } else if (std::find(list.begin(), list.end(), o) != list.end()) {
+            auto keys = s.keys;
+            for (auto& kv : keys) {
+                if (kv.first == "Object") kv.second = o;
+            }
+            appendSection(c, asciiUpper(o), keys);
+            c.setKey("ISpyGroup", s.name);
+        }
+    }
+    // Items without an object come last.
+    for (const aOptionsFile::Section& s : sections) {
+        const std::string* obj = sectionKey(s, "Object");
+        if (obj == nullptr || obj->empty()) appendSection(c, s.name, s.keys);
+    }
+    // The items.
+    CItemKey key(roomName, std::string());
+    for (c.firstSection(); !c.isSectionEnd(); c.nextSection()) {
+        key = CItemKey(roomName, c.getSectionName());
+        const std::string className = c.hasKey("Class") ? c.getKey("Class") : std::string("Item");
+        std::unique_ptr<CSpyItem> item = CreateItem(className);
+        if (!item) {
+            log_printf("CSpyObjManager::CreateItems(). Not find class '%s' for item '%s'", className.c_str(),
+                       key.ToString().c_str());
+            continue;
+        }
+        item->Init(key, m_roomsManager, this, &m_objManager);
+        item->OneTimeInit(c);
+        if (className != item->GetClassName()) {
+            log_printf("Warning, class '%s' return difference names in methods GetClassStaticName() and GetClassName().",
+                       className.c_str());
+        }
+        AddItem(item);
+    }
+    // Groups in draw order.
+    m_groups.clear();
+    m_iSpyGroups.clear();
+    for (FirstItem(); !IsItemsEnd(); NextItem()) {
+        CSpyItem* item = GetCurrentItem();
+        if (!item->GetGroupRef().empty()) m_groups[item->GetGroupRef()].push_back(item);
+        if (!item->GetISpyGroupRef().empty()) m_iSpyGroups[item->GetISpyGroupRef()].push_back(item);
+    }
+}
+
+CSpyItem* CSpyItemManager::CloneItem(const std::string& sourceName, const std::string& newName,
+                                     const aVector2* startPos, const uint32_t* startColor) {
+    if (m_names.count(newName) != 0) {
+        log_printf("CSpyItemManager::CloneItem(). Error, item '%s' already exist!", newName.c_str());
+        return nullptr;
+    }
+    CSpyItem* src = GetItem(sourceName);
+    if (src == nullptr) return nullptr;
+    if (src->m_scrAdapter) log_puts("CSpyItemManager::CloneItem(). Error, clone item after Reset().");
+    CSpyObject* obj = nullptr;
+    if (!src->m_objectName.empty() && !newName.empty()) {
+        obj = m_objManager.CloneObject(src->m_objectName, string_toLower(newName), startPos, startColor);
+    }
+    std::unique_ptr<CSpyItem> item = CreateItem(src->GetClassName());
+    if (!item) return nullptr;
+    item->CopyFrom(*src);
+    item->m_key = CItemKey(src->m_key.GetRoomName(), newName);
+    item->m_objectName = obj != nullptr ? obj->GetName() : std::string();
+    item->m_mainObject = obj;
+    // The clone places, updates and draws itself: an adapter that points at it and its own stars.
+    if (src->m_scrAdapter) item->MakeScrAdapter(src->m_scrAdapter->roomPos, src->m_scrAdapter->roomScale);
+    if (src->m_magicStars) {
+        item->m_magicStars = std::make_shared<aParticleSystem>(*src->m_magicStars);
+        item->m_magicStars->KillAll();
+        item->SetPos(item->GetPos(), false);
+        item->SetZoom(item->GetZoom(), false, false);
+        item->m_magicStars->Fire();
+    }
+    CSpyItem* raw = item.get();
+    if (!AddItem(item)) return nullptr;
+    if (!raw->m_group.empty()) m_groups[raw->m_group].push_back(raw);
+    if (!raw->m_iSpyGroup.empty()) m_iSpyGroups[raw->m_iSpyGroup].push_back(raw);
+    return raw;
+}
+
+void CSpyItemManager::MoveItemToTop(const std::string& name) {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (!m_items[i]->IsNamed(name)) continue;
+        std::unique_ptr<CSpyItem> item = std::move(m_items[i]);
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+        m_cursor = i;
+        m_items.push_back(std::move(item));
+        return;
+    }
+}
+
+void CSpyItemManager::Reset() {
+    for (auto& item : m_items) item->Reset();
+    for (auto& item : m_items) item->CheckUnlock();
+}
+
+void CSpyItemManager::FrameMove(float dt) {
+    for (auto& item : m_items) item->FrameMove(dt);
+}
+
+void CSpyItemManager::RenderItem(CSpyItem& item, float factor) {
+    if (factor == 1.0f) {
+        item.Render();
+        return;
+    }
+    const float a = item.GetAlpha();
+    item.SetAlpha(a * factor, false);
+    item.Render();
+    item.SetAlpha(a, false);
+}
+
+void CSpyItemManager::Render(float factor) {
+    for (auto& item : m_items) RenderItem(*item, factor);
+}
+
+void CSpyItemManager::RenderExcept(float factor, std::span<const CSpyItem* const> except) {
+    for (auto& item : m_items) {
+        if (std::find(except.begin(), except.end(), item.get()) == except.end()) RenderItem(*item, factor);
+    }
+}
+
+void CSpyItemManager::DeleteItems() {
+    m_items.clear();
+    m_names.clear();
+    m_groups.clear();
+    m_iSpyGroups.clear();
+    m_cursor = 0;
+}
+
+void CSpyItemManager::SaveChildren(SaveLoadSystem& system) { system.SaveEntity(&m_objManager); }
+
+void CSpyItemManager::LoadChildren(SaveLoadSystem& system) { system.LoadEntity(&m_objManager); }
+
+aPayloadWriter& CSpyItemManager::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
+    FirstItem();
+    out.writeCount(m_items.size());
+    for (auto& item : m_items) {
+        out.writeString(item->GetKeyRef().GetItemName());
+        item->SaveSelf(system, out);
+    }
+    return out;
+}
+
+aPayloadReader& CSpyItemManager::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
+    const uint32_t count = in.readCount(1 + CSpyItem::MIN_BLOCK_SIZE);
+    if (!in.ok()) {
+        log_printf("CSpyItemManager::LoadSelf(). Record '%s' is damaged: item count", GetName().c_str());
+        return in;
+    }
+    // Entries of items that no longer exist are read by a stand-in without sounds and dropped.
+    CSpyItem standIn;
+    standIn.Init(CItemKey(), m_roomsManager, this, &m_objManager);
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string name = in.readString();
+        CSpyItem* item = in.ok() ? FindItem(name) : nullptr;
+        (item != nullptr ? *item : standIn).LoadSelf(system, in);
+        if (!in.ok()) {
+            log_printf("CSpyItemManager::LoadSelf(). Record '%s' is damaged at item %u", GetName().c_str(), i);
+            return in;
+        }
+    }
+    return in;
+}

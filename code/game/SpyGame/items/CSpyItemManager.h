@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObjManager.h"
+
+class aOptionsFile;
+class CRoomsManager;
+
+// The items of one room: built by merging the room's "items.ini" and "items_ext.ini" over its scene
+// objects, owned in draw order, found by name, by group and by hidden-object group, cloned, reset,
+// updated, drawn and saved as one record. Main thread only.
+//
+// Record: the item count (32 bits), then per item in draw order its name (zero-terminated) and its
+// block. A count larger than the bytes left could hold, or a block cut short, ends the load with a
+// log line; every item is either restored from a whole block or stays as it was.
+class CSpyItemManager : public SaveLoadEntity {
+public:
+    using Group = std::deque<CSpyItem*>;
+    using GroupMap = std::map<std::string, Group, std::less<>>;
+
+    CSpyItemManager();
+    ~CSpyItemManager() override;
+    CSpyItemManager(const CSpyItemManager&) = delete;
+    CSpyItemManager& operator=(const CSpyItemManager&) = delete;
+
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
+    aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
+    // The object manager's record goes first.
+    void SaveChildren(SaveLoadSystem& system) override;
+    void LoadChildren(SaveLoadSystem& system) override;
+
+    // Creates the objects from the objects file, then the items from the data folder's "items.ini"
+    // merged with the extension folder's "items_ext.ini" (missing files count as empty).
+    void CreateItems(CRoomsManager* roomsManager, const std::string& roomName, const std::string& dataFolder,
+                     const std::string& extFolder, const std::string& objectsPath);
+    // The same from readers already read (tests, tools); `items` is changed by the merge.
+    void CreateItems(CRoomsManager* roomsManager, const std::string& roomName, const std::string& dataFolder,
+                     aOptionsFile& objects, aOptionsFile& items, const aOptionsFile& itemsExt);
+
+    // A new item of the class (exact, case included), or null.
+    static std::unique_ptr<CSpyItem> CreateItem(const std::string& className);
+    CSpyItem* GetItem(const std::string& name) const;
+    const CSpyItem* GetItemConst(const std::string& name) const;
+    bool HasItem(const std::string& name) const;
+    // The item of the name or null, without a log line.
+    CSpyItem* FindItem(std::string_view name) const;
+    Group* GetGroup(std::string_view name);
+    const Group* GetGroup(std::string_view name) const;
+    Group* GetISpyGroup(std::string_view name);
+    // The hidden-object groups in name order (find lists walk them so).
+    const GroupMap& GetISpyGroups() const { return m_iSpyGroups; }
+    // Takes the item when its name is new; otherwise logs, returns false and the caller keeps it.
+    bool AddItem(std::unique_ptr<CSpyItem>& item);
+    CSpyItem* CloneItem(const std::string& sourceName, const std::string& newName, const aVector2* startPos,
+                        const uint32_t* startColor);
+    void MoveItemToTop(const std::string& name);
+    void Reset();
+    void FrameMove(float dt);
+    void Render(float factor);
+    // Render, leaving out the items given.
+    void RenderExcept(float factor, std::span<const CSpyItem* const> except);
+    void DeleteItems();
+
+    void FirstItem() { m_cursor = 0; }
+    void NextItem() {
+        if (m_cursor < m_items.size()) ++m_cursor;
+    }
+    bool IsItemsEnd() const { return m_cursor >= m_items.size(); }
+    CSpyItem* GetCurrentItem() const { return IsItemsEnd() ? nullptr : m_items[m_cursor].get(); }
+
+    std::size_t GetItemCount() const { return m_items.size(); }
+    CSpyItem* GetItemAt(std::size_t i) const { return i < m_items.size() ? m_items[i].get() : nullptr; }
+    CSpyObjManager& GetObjManager() { return m_objManager; }
+    CRoomsManager* GetRoomsManager() const { return m_roomsManager; }
+
+private:
+    void RenderItem(CSpyItem& item, float factor);
+
+    CRoomsManager* m_roomsManager = nullptr;
+    CSpyObjManager m_objManager;
+    std::deque<std::unique_ptr<CSpyItem>> m_items;
+    std::size_t m_cursor = 0;
+    std::map<std::string, CSpyItem*, std::less<>> m_names;
+    GroupMap m_groups;
+    GroupMap m_iSpyGroups;
+};
