@@ -56,6 +56,15 @@ void aBaseManager::GetListFiles(const char* path, std::vector<std::string>& file
     }
 }
 
+std::string aBaseManager::ListKey(std::string_view name, std::string_view list) {
+    std::string key(name);
+    if (!list.empty()) {
+        key += ':';
+        key += list;
+    }
+    return key;
+}
+
 std::string aBaseManager::GetTaskKey(const TaskEntry& entry) {
     return entry.folder + entry.fileName;
 }

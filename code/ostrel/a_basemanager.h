@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/a_root.h"
@@ -65,6 +66,13 @@ public:
     virtual void OpenList(const char* path);
     virtual void LoadFile(const char* folder, const char* line, const char* group) = 0;
     virtual std::string GetTaskKey(const TaskEntry& entry);
+
+    // The key a manager files a resource under: its name, plus ":" and the list name when that is
+    // not empty (null reads as empty).
+    static std::string ListKey(std::string_view name, std::string_view list);
+    static std::string ListKey(std::string_view name, const char* list) {
+        return ListKey(name, list != nullptr ? std::string_view(list) : std::string_view());
+    }
 
     // Queues every file of the list.
     void AddListToTask(const char* path, const char* group);

@@ -14,6 +14,7 @@
 #include "platform/pf_events.h"
 #include "util/a_file_server.h"
 #include "util/a_log.h"
+#include "util/a_payload.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ void deleteCursorAnim() {
         delete g_application->getCursorAnim();
         g_application->setCursorAnim(nullptr);
     }
-}
-
-void putLE32(uint8_t* p, int32_t value) {
-    const uint32_t v = static_cast<uint32_t>(value);
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-int32_t getLE32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
 bool fileExists(const std::string& path) {
@@ -467,14 +455,14 @@ bool aInputServer::logRead(void* bytes, std::size_t count) {
 
 void aInputServer::logWriteInt(int32_t value) {
     uint8_t b[4];
-    putLE32(b, value);
+    payload_putU32(b, static_cast<uint32_t>(value));
     logWrite(b, sizeof b);
 }
 
 bool aInputServer::logReadInt(int32_t& value) {
     uint8_t b[4];
     const bool ok = logRead(b, sizeof b);
-    value = getLE32(b);
+    value = static_cast<int32_t>(payload_getU32(b));
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "gfx/a_image.h"
 #include "gfx/a_imagemanager.h"
 #include "util/a_file.h"
+#include "util/a_string.h"
 #include "util/a_tag_tokenizer.h"
 
 namespace {
@@ -23,15 +24,6 @@ const std::string* findKey(const aOptionsFile::Section& section, const char* key
     return nullptr;
 }
 
-// A decimal integer at the start of the text (after blanks), held within 32 bits; 0 when none.
-long long readLong(const char*& p) {
-    char* end = nullptr;
-    long long v = std::strtoll(p, &end, 10);
-    if (end == p) return 0;
-    p = end;
-    return v;
-}
-
 int32_t toInt32(long long v) {
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
@@ -42,14 +34,9 @@ int32_t wrapped(long long v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
 }
 
-int32_t readInt(const std::string& text) {
-    const char* p = text.c_str();
-    return toInt32(readLong(p));
-}
-
 int32_t keyInt(const aOptionsFile::Section& section, const char* key, int32_t def) {
     const std::string* value = findKey(section, key);
-    return value != nullptr ? readInt(*value) : def;
+    return value != nullptr ? string_atol(value->c_str()) : def;
 }
 
 }  // namespace
@@ -69,7 +56,7 @@ void aAdvAnimBlock::Load(aAdvAnim* owner, const aOptionsFile::Section& section, 
         if (key == "Texture") {
             image = images != nullptr ? images->GetImage(value.c_str(), list != nullptr ? list : "") : nullptr;
         } else if (key == "AutoFrames") {
-            AddAutoFrames(image, readInt(value), owner != nullptr && owner->GetPixelIndent());
+            AddAutoFrames(image, string_atol(value.c_str()), owner != nullptr && owner->GetPixelIndent());
         } else if (key == "Frame") {
             tags.Parse(value);
             bool tagged = false;
@@ -85,17 +72,17 @@ void aAdvAnimBlock::Load(aAdvAnim* owner, const aOptionsFile::Section& section, 
                     // Read as the C library reads "%hi %hi %hu %hu": each value cut to 16 bits.
                     long long v[4] = {0, 0, 0, 0};
                     for (long long& x : v) {
-                        const char* before = p;
-                        x = readLong(p);
-                        if (p == before) break;
+                        const std::size_t used = string_readLong(p, x);
+                        if (used == 0) break;
+                        p += used;
                     }
                     rect.Set(static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), static_cast<uint16_t>(v[2]),
                              static_cast<uint16_t>(v[3]));
                 } else if (name == "Disp") {
                     for (long long& x : disp) {
-                        const char* before = p;
-                        x = readLong(p);
-                        if (p == before) break;
+                        const std::size_t used = string_readLong(p, x);
+                        if (used == 0) break;
+                        p += used;
                     }
                 }
             }
@@ -369,7 +356,8 @@ void aAdvAnim::ReadGeneral(const aOptionsFile::Section& section) {
     m_width = keyInt(section, "Width", 0);
     m_height = keyInt(section, "Height", 0);
     if (const std::string* speed = findKey(section, "Speed")) {
-        const float v = std::strtof(speed->c_str(), nullptr);
+        float v = 0.0f;
+        string_readFloat(speed->c_str(), v, false);
         // A speed past the limit would take ages to use up the elapsed time in frame steps.
         if (!std::isfinite(v)) {
             log_printf("aAdvAnim. Speed '%s' in '%s' is no number, 1 used", speed->c_str(), m_name.c_str());
@@ -402,7 +390,7 @@ void aAdvAnim::ReadPlayList(const aOptionsFile::Section& section) {
         for (tags.First(); !tags.IsEnd(); tags.Next()) {
             if (tags.IsText()) continue;
             const std::string name = tags.GetKey();
-            const int32_t v = readInt(tags.GetValue());
+            const int32_t v = string_atol(tags.GetValue().c_str());
             if (name == "Fps") {
                 entry.fps = v;
             } else if (name == "NLoops") {

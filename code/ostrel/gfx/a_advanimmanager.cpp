@@ -7,15 +7,6 @@ aAdvAnimManager::~aAdvAnimManager() {
     m_anims.clear();
 }
 
-std::string aAdvAnimManager::MakeKey(const char* name, const char* list) {
-    std::string key = name != nullptr ? name : "";
-    if (list != nullptr && *list != '\0') {
-        key += ':';
-        key += list;
-    }
-    return key;
-}
-
 std::string aAdvAnimManager::ParseListLine(const char* line) {
     return line != nullptr ? line : "";
 }
@@ -27,7 +18,7 @@ void aAdvAnimManager::LoadFile(const char* folder, const char* line, const char*
     }
     const std::string name = ParseListLine(line);
     const std::string fileName = name + ".ini";
-    const std::string key = MakeKey(name.c_str(), list);
+    const std::string key = ListKey(name, list);
     if (m_anims.count(key) != 0) {
         log_printf("aAdvAnimManager::LoadFile(). Animation with name \"%s\" already loaded!", fileName.c_str());
         return;
@@ -41,7 +32,7 @@ void aAdvAnimManager::LoadFile(const char* folder, const char* line, const char*
 }
 
 bool aAdvAnimManager::UnloadFile(const char* name, const char* list) {
-    const auto found = m_anims.find(MakeKey(name, list));
+    const auto found = m_anims.find(ListKey(name != nullptr ? name : "", list));
     if (found == m_anims.end()) return false;
     m_anims.erase(found);
     m_last = m_anims.end();
@@ -49,13 +40,13 @@ bool aAdvAnimManager::UnloadFile(const char* name, const char* list) {
 }
 
 aAdvAnim* aAdvAnimManager::GetAnim(const char* name, const char* list) {
-    m_last = m_anims.find(MakeKey(name, list));
+    m_last = m_anims.find(ListKey(name != nullptr ? name : "", list));
     if (m_last != m_anims.end()) return m_last->second.get();
     log_printf("aAdvAnimManager. Cannot find animation: %s", name != nullptr ? name : "");
     return nullptr;
 }
 
 bool aAdvAnimManager::IsAnimLoaded(const char* name, const char* list) {
-    m_last = m_anims.find(MakeKey(name, list));
+    m_last = m_anims.find(ListKey(name != nullptr ? name : "", list));
     return m_last != m_anims.end();
 }

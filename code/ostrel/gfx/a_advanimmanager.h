@@ -36,8 +36,6 @@ public:
     std::size_t GetCount() const { return m_anims.size(); }
 
 private:
-    static std::string MakeKey(const char* name, const char* list);
-
     using Map = std::map<std::string, std::shared_ptr<aAdvAnim>, aCaselessLess>;
     Map m_anims;
     Map::iterator m_last = m_anims.end();

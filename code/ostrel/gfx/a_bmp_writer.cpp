@@ -3,16 +3,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "util/a_payload.h"
+
 namespace {
 
-void put16(uint8_t*& p, uint32_t v) {
-    *p++ = static_cast<uint8_t>(v & 0xFF);
-    *p++ = static_cast<uint8_t>((v >> 8) & 0xFF);
+void put16(uint8_t*& p, uint16_t v) {
+    payload_putU16(p, v);
+    p += 2;
 }
 
 void put32(uint8_t*& p, uint32_t v) {
-    put16(p, v & 0xFFFF);
-    put16(p, v >> 16);
+    payload_putU32(p, v);
+    p += 4;
 }
 
 }  // namespace

@@ -92,13 +92,6 @@ bool aImageManager::FormatFromName(const std::string& name, int& format) {
     return true;
 }
 
-std::string aImageManager::makeKey(const std::string& name, const char* list) {
-    if (list == nullptr || *list == '\0') {
-        return name;
-    }
-    return name + ":" + list;
-}
-
 std::string aImageManager::ParseListLine(const char* line) {
     const std::string text = line != nullptr ? line : "";
     ImageLine fields;
@@ -117,7 +110,7 @@ void aImageManager::LoadFile(const char* folder, const char* line, const char* l
         logErrorLine(text);
         return;
     }
-    const std::string key = makeKey(fields.name, list);
+    const std::string key = ListKey(fields.name, list);
     int format16 = A_FORMAT_NONE;
     int format32 = A_FORMAT_NONE;
     const bool known16 = FormatFromName(fields.format16, format16);
@@ -142,7 +135,7 @@ void aImageManager::LoadFile(const char* folder, const char* line, const char* l
 bool aImageManager::UnloadFile(const char* fileName, const char* list) {
     const std::string text = fileName != nullptr ? fileName : "";
     const std::size_t dot = text.rfind('.');
-    const std::string key = makeKey(dot == std::string::npos ? text : text.substr(0, dot), list);
+    const std::string key = ListKey(dot == std::string::npos ? text : text.substr(0, dot), list);
     const auto found = m_images.find(key);
     if (found == m_images.end()) {
         return false;
@@ -152,7 +145,7 @@ bool aImageManager::UnloadFile(const char* fileName, const char* list) {
 }
 
 aImage* aImageManager::GetImage(const char* name, const char* list) {
-    const std::string key = makeKey(name != nullptr ? name : "", list);
+    const std::string key = ListKey(name != nullptr ? name : "", list);
     const auto found = m_images.find(key);
     if (found != m_images.end()) {
         return &found->second;
@@ -168,5 +161,5 @@ aImage* aImageManager::GetImage(const char* name, const char* list) {
 }
 
 bool aImageManager::HasImage(const char* name, const char* list) const {
-    return m_images.find(makeKey(name != nullptr ? name : "", list)) != m_images.end();
+    return m_images.find(ListKey(name != nullptr ? name : "", list)) != m_images.end();
 }

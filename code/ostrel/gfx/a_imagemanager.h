@@ -36,7 +36,5 @@ public:
     std::size_t GetImageCount() const { return m_images.size(); }
 
 private:
-    static std::string makeKey(const std::string& name, const char* list);
-
     std::map<std::string, aImage, aCaselessLess> m_images;
 };

@@ -11,6 +11,7 @@
 #include "gfx/a_imagemanager.h"
 #include "platform/pf_render_device.h"
 #include "util/a_random.h"
+#include "util/a_string.h"
 #include "util/a_string_list.h"
 
 namespace {
@@ -66,15 +67,15 @@ public:
     }
     // A decimal integer; values beyond 32 bits are held at the nearest end.
     bool Int(int32_t& out) {
-        SkipBlanks();
-        char* end = nullptr;
-        const long long v = std::strtoll(m_p, &end, 10);
-        if (end == m_p) return false;
-        m_p = end;
+        long long v = 0;
+        const std::size_t used = string_readLong(m_p, v);
+        if (used == 0) return false;
+        m_p += used;
         out = v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
         return true;
     }
-    // A hexadecimal value (an optional 0x), its low 32 bits.
+    // A hexadecimal value (an optional 0x), its low 32 bits. scanf's "%x" keeps the low bits of a
+    // value too large for its field; string_hexToUInt, the runtime's strtoul, saturates instead.
     bool Hex(uint32_t& out) {
         SkipBlanks();
         char* end = nullptr;
@@ -86,13 +87,9 @@ public:
     }
     // A finite float; infinities and NaN read as no value.
     bool Float(float& out) {
-        SkipBlanks();
-        char* end = nullptr;
-        const float v = std::strtof(m_p, &end);
-        if (end == m_p || !std::isfinite(v)) return false;
-        m_p = end;
-        out = v;
-        return true;
+        const std::size_t used = string_readFloat(m_p, out);
+        m_p += used;
+        return used != 0;
     }
     bool Floats(float* out, int count) {
         for (int i = 0; i < count; ++i) {

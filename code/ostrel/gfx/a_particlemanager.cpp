@@ -13,15 +13,6 @@ void CParticleManager::SetImageManager(aImageManager* images, const char* imageL
     m_imageList = imageList != nullptr ? imageList : "";
 }
 
-std::string CParticleManager::MakeKey(const std::string& name, const char* list) {
-    std::string key = name;
-    if (list != nullptr && *list != '\0') {
-        key += ':';
-        key += list;
-    }
-    return key;
-}
-
 std::string CParticleManager::ParseListLine(const char* line) {
     // Loading and unloading both go by the first word, so that what loads also unloads.
     const std::string text = line != nullptr ? line : "";
@@ -41,7 +32,7 @@ void CParticleManager::LoadFile(const char* folder, const char* line, const char
     const std::string fileName = name + ".psys";
     // A name that leaves the game's folders is read as a missing file: the defaults.
     const bool safe = file_isSafeDataPath(name.c_str());
-    const std::string key = MakeKey(name, list);
+    const std::string key = ListKey(name, list);
     if (m_prototypes.count(key) != 0) {
         log_printf("CParticleManager. Particle with name \"%s\" already loaded!", fileName.c_str());
         return;
@@ -57,7 +48,7 @@ void CParticleManager::LoadFile(const char* folder, const char* line, const char
 }
 
 bool CParticleManager::UnloadFile(const char* line, const char* list) {
-    const auto found = m_prototypes.find(MakeKey(ParseListLine(line), list));
+    const auto found = m_prototypes.find(ListKey(ParseListLine(line), list));
     if (found == m_prototypes.end()) return false;
     m_prototypes.erase(found);
     m_last = m_prototypes.end();
@@ -66,7 +57,7 @@ bool CParticleManager::UnloadFile(const char* line, const char* list) {
 
 aParticleSystem* CParticleManager::GetParticle(const char* name, const char* list) {
     const std::string bare = name != nullptr ? name : "";
-    m_last = m_prototypes.find(MakeKey(bare, list));
+    m_last = m_prototypes.find(ListKey(bare, list));
     if (m_last != m_prototypes.end()) return m_last->second.get();
     std::string message = "CParticleManager. Cannot find particle: " + bare;
     if (list != nullptr && *list != '\0') {

@@ -34,8 +34,6 @@ public:
     std::size_t GetCount() const { return m_prototypes.size(); }
 
 private:
-    static std::string MakeKey(const std::string& name, const char* list);
-
     using Map = std::map<std::string, std::shared_ptr<aParticleSystem>, aCaselessLess>;
     Map m_prototypes;
     Map::iterator m_last = m_prototypes.end();

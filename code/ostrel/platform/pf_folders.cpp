@@ -8,14 +8,15 @@
 #include <fstream>
 
 namespace platform {
-namespace {
 
-std::string withSlash(std::string path) {
-    if (!path.empty() && path.back() != '/') {
-        path.push_back('/');
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder.push_back('/');
     }
-    return path;
+    return folder;
 }
+
+namespace {
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);

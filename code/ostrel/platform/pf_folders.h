@@ -6,6 +6,9 @@ namespace platform {
 
 // Every folder is returned with a trailing '/', or empty when it cannot be found.
 
+// The folder with a trailing '/' added when it has none; empty stays empty.
+std::string withSlash(std::string folder);
+
 // The running program's folder (from /proc/self/exe).
 std::string exeFolder();
 // $XDG_DATA_HOME, else ~/.local/share.

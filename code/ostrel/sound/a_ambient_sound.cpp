@@ -6,6 +6,7 @@
 #include "sound/a_sound_manager.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
+#include "util/a_string.h"
 #include "util/a_string_list.h"
 
 std::map<std::string, int32_t> g_ambientSoundUses;
@@ -74,7 +75,7 @@ void aAmbientSoundSystem::CreateResLoadingLists(const char* descriptionPath, con
             readRanges(description, "playtime", -1.0f, entry.playTime);
             if (description.hasKey("fade")) {
                 float fade = 0.0f;
-                sound_readFloat(description.getKey("fade").c_str(), fade);
+                string_readFloat(description.getKey("fade").c_str(), fade);
                 entry.fade = fade;
             }
         }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "sound/a_sound.h"
-#include "sound/a_value_ranges.h"
+#include "util/a_string.h"
 #include "util/a_log.h"
 
 aSoundManager::~aSoundManager() {
@@ -18,13 +18,8 @@ aSoundManager::~aSoundManager() {
 }
 
 std::string aSoundManager::MakeKey(const std::string& nameOrLine, const std::string& list) {
-    const size_t dot = nameOrLine.find('.');
-    std::string key = dot == std::string::npos ? nameOrLine : nameOrLine.substr(0, dot);
-    if (!list.empty()) {
-        key += ':';
-        key += list;
-    }
-    return key;
+    // The name part of a list line or file name: the text before its first '.'.
+    return ListKey(std::string_view(nameOrLine).substr(0, nameOrLine.find('.')), list);
 }
 
 void aSoundManager::SplitKey(const std::string& key, std::string& name, std::string& list) {
@@ -67,7 +62,7 @@ void aSoundManager::LoadFile(const char* folderText, const char* lineText, const
         return;
     }
     float volume = 0.0f;
-    sound_readFloat(line.c_str() + value, volume);
+    string_readFloat(line.c_str() + value, volume);
     m_sounds.emplace(key, new aSound((folder + fileName).c_str(), volume));
     NotifyLoaded(fileName.c_str());
 }

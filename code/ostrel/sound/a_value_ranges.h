@@ -20,8 +20,3 @@ private:
     float m_default = 0.0f;
     std::vector<std::pair<float, float>> m_ranges;
 };
-
-// Reads a decimal number at the start of text (leading blanks and a '+' allowed) as the C library's
-// text-to-float would, whatever the locale; the length read, 0 when text does not begin with a finite
-// number.
-size_t sound_readFloat(const char* text, float& value);

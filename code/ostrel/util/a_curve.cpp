@@ -4,11 +4,7 @@
 #include <cstring>
 
 #include "util/a_log.h"
-
-using a_traj_io::getF32;
-using a_traj_io::getU32;
-using a_traj_io::putF32;
-using a_traj_io::putU32;
+#include "util/a_payload.h"
 
 namespace {
 
@@ -349,12 +345,12 @@ namespace {
 void putF64(uint8_t* p, double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    putU32(p, static_cast<uint32_t>(bits));
-    putU32(p + 4, static_cast<uint32_t>(bits >> 32));
+    payload_putU32(p, static_cast<uint32_t>(bits));
+    payload_putU32(p + 4, static_cast<uint32_t>(bits >> 32));
 }
 
 double getF64(const uint8_t* p) {
-    const uint64_t bits = static_cast<uint64_t>(getU32(p)) | static_cast<uint64_t>(getU32(p + 4)) << 32;
+    const uint64_t bits = static_cast<uint64_t>(payload_getU32(p)) | static_cast<uint64_t>(payload_getU32(p + 4)) << 32;
     double v;
     std::memcpy(&v, &bits, 8);
     return v;
@@ -368,20 +364,20 @@ uint32_t aCurve::Save(uint8_t* buffer) const {
     if (buffer == nullptr) {
         return size;
     }
-    putU32(buffer, blockSize);
+    payload_putU32(buffer, blockSize);
     WriteData(buffer + 4);
     uint8_t* p = buffer + 4 + blockSize;
-    putU32(p, static_cast<uint32_t>(m_editorFlag));
-    putU32(p + 4, static_cast<uint32_t>(m_reserved));
+    payload_putU32(p, static_cast<uint32_t>(m_editorFlag));
+    payload_putU32(p + 4, static_cast<uint32_t>(m_reserved));
     p[8] = m_playing;
-    putF32(p + 9, m_x);
-    putF32(p + 13, m_y);
+    payload_putF32(p + 9, m_x);
+    payload_putF32(p + 13, m_y);
     putF64(p + 17, m_heading);
     putF64(p + 25, m_segLength);
     putF64(p + 33, m_segDistance);
-    putU32(p + 41, static_cast<uint32_t>(m_segment));
-    putU32(p + 45, static_cast<uint32_t>(m_stopSegment));
-    putF32(p + 49, m_stopOffset);
+    payload_putU32(p + 41, static_cast<uint32_t>(m_segment));
+    payload_putU32(p + 45, static_cast<uint32_t>(m_stopSegment));
+    payload_putF32(p + 49, m_stopOffset);
     return size;
 }
 
@@ -390,7 +386,7 @@ bool aCurve::Load(const uint8_t* buffer, std::size_t size) {
         log_printf("aCurve. Save data too short (%zu bytes)", size);
         return false;
     }
-    const uint32_t blockSize = getU32(buffer);
+    const uint32_t blockSize = payload_getU32(buffer);
     const uint64_t total = 4 + static_cast<uint64_t>(blockSize) + STATE_SIZE;
     if (total > size) {
         log_printf("aCurve. Save data of %zu bytes cannot hold a trajectory of %u bytes", size, blockSize);
@@ -403,17 +399,17 @@ bool aCurve::Load(const uint8_t* buffer, std::size_t size) {
     aTrajectory::operator=(trajectory);
     Rebuild();
     const uint8_t* p = buffer + 4 + blockSize;
-    m_editorFlag = static_cast<int32_t>(getU32(p));
-    m_reserved = static_cast<int32_t>(getU32(p + 4));
+    m_editorFlag = static_cast<int32_t>(payload_getU32(p));
+    m_reserved = static_cast<int32_t>(payload_getU32(p + 4));
     m_playing = p[8] != 0 ? 1 : 0;
-    m_x = getF32(p + 9);
-    m_y = getF32(p + 13);
+    m_x = payload_getF32(p + 9);
+    m_y = payload_getF32(p + 13);
     m_heading = getF64(p + 17);
     m_segLength = getF64(p + 25);
     m_segDistance = getF64(p + 33);
-    m_segment = static_cast<int32_t>(getU32(p + 41));
-    m_stopSegment = static_cast<int32_t>(getU32(p + 45));
-    m_stopOffset = getF32(p + 49);
+    m_segment = static_cast<int32_t>(payload_getU32(p + 41));
+    m_stopSegment = static_cast<int32_t>(payload_getU32(p + 45));
+    m_stopOffset = payload_getF32(p + 49);
     StopIfStateInvalid();
     return total == size;
 }

@@ -15,6 +15,7 @@
 #include "platform/pf_disk.h"
 #include "util/a_file_server.h"
 #include "util/a_log.h"
+#include "util/a_payload.h"
 #include "util/a_string_less.h"
 
 namespace {
@@ -269,14 +270,6 @@ struct Archive {
     }
 };
 
-uint32_t le16(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-uint32_t le32(const uint8_t* p) {
-    return le16(p) | le16(p + 2) << 16;
-}
-
 // Reads the central directory into the index. False when the archive has no end record (or no
 // directory where it points).
 bool indexArchive(Archive& archive) {
@@ -293,11 +286,11 @@ bool indexArchive(Archive& archive) {
     const uint64_t lowest = n > kEndSize + 0xFFFF ? n - kEndSize - 0xFFFF : 0;
     uint64_t at = n - kEndSize + 1;
     while (at-- > lowest) {
-        if (le32(b + at) != kEndMagic) {
+        if (payload_getU32(b + at) != kEndMagic) {
             continue;
         }
-        uint64_t rootSize = le32(b + at + 12);
-        uint64_t rootSeek = le32(b + at + 16);
+        uint64_t rootSize = payload_getU32(b + at + 12);
+        uint64_t rootSeek = payload_getU32(b + at + 16);
         if (rootSize > at) {
             continue;
         }
@@ -306,20 +299,20 @@ bool indexArchive(Archive& archive) {
         }
         const uint64_t end = rootSeek + rootSize;
         uint64_t p = rootSeek;
-        while (p + kEntrySize <= end && le32(b + p) == kEntryMagic) {
+        while (p + kEntrySize <= end && payload_getU32(b + p) == kEntryMagic) {
             const uint8_t* e = b + p;
-            const uint64_t nameLength = le16(e + 28);
-            const uint64_t tail = nameLength + le16(e + 30) + le16(e + 32);
+            const uint64_t nameLength = payload_getU16(e + 28);
+            const uint64_t tail = nameLength + payload_getU16(e + 30) + payload_getU16(e + 32);
             if (p + kEntrySize + nameLength > end) {
                 break;
             }
             Archive::Entry entry;
             const char* name = reinterpret_cast<const char*>(e + kEntrySize);
             entry.name.assign(name, strnlen(name, nameLength));
-            entry.method = static_cast<uint16_t>(le16(e + 10));
-            entry.csize = le32(e + 20);
-            entry.usize = le32(e + 24);
-            entry.headerOffset = le32(e + 42);
+            entry.method = static_cast<uint16_t>(payload_getU16(e + 10));
+            entry.csize = payload_getU32(e + 20);
+            entry.usize = payload_getU32(e + 24);
+            entry.headerOffset = payload_getU32(e + 42);
             const uint32_t number = static_cast<uint32_t>(archive.entries.size());
             std::string key = caselessKey(entry.name);
             for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
@@ -343,10 +336,10 @@ bool memberData(const Archive& archive, const Archive::Entry& entry, const uint8
         return false;
     }
     const uint8_t* h = archive.bytes() + entry.headerOffset;
-    if (le32(h) != 0x04034b50) {
+    if (payload_getU32(h) != 0x04034b50) {
         return false;
     }
-    const uint64_t start = entry.headerOffset + kHeaderSize + le16(h + 26) + le16(h + 28);
+    const uint64_t start = entry.headerOffset + kHeaderSize + payload_getU16(h + 26) + payload_getU16(h + 28);
     if (start > n || n - start < entry.csize) {
         return false;
     }
@@ -822,6 +815,11 @@ bool file_rename(const char* from, const char* to) {
         log_printf("file_rename. Error rename file: %s", from != nullptr ? from : "");
     }
     return ok;
+}
+
+std::string file_folderOf(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\:");
+    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
 }
 
 std::string file_getPath(const char* path) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The file layer. Every path argument is virtual ("root:rest", translated through g_fileServer) except
 // file_open's, which is real. '\\' is read as '/'. A path that does not exist as written is looked up
@@ -57,6 +58,10 @@ bool file_dirExistsOnDisk(const char* path);
 bool file_writeFull(const char* path, const void* data, uint32_t size);
 // Renames a file (the target is replaced).
 bool file_rename(const char* from, const char* to);
+
+// The folder part of a virtual path as written, not translated: everything up to and including its
+// last '/', '\\' or root colon; empty when it has none.
+std::string file_folderOf(std::string_view path);
 
 // Parts of the real path.
 std::string file_getPath(const char* path);

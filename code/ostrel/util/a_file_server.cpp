@@ -15,25 +15,18 @@ namespace {
 // Stored for the roots that stand for the private temporary folder until it is made.
 const char kPrivateTemp[] = "\x01temp";
 
-std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') {
-        folder.push_back('/');
-    }
-    return folder;
-}
-
 }  // namespace
 
 aFileServer::aFileServer() {
     m_previous = g_fileServer;
     g_fileServer = this;
-    m_roots["home"] = withSlash(getExePath());
+    m_roots["home"] = platform::withSlash(getExePath());
     // Root "temp" stands for a private folder per run (nothing an earlier run or another user left is
     // ever read back), made when first needed so that a run that needs none leaves none behind.
     m_roots["temp"] = kPrivateTemp;
     const std::string data = platform::dataHome();
     auto special = [this](const char* name, const std::string& folder) {
-        m_roots[name] = folder.empty() ? std::string(kPrivateTemp) : withSlash(folder);
+        m_roots[name] = folder.empty() ? std::string(kPrivateTemp) : platform::withSlash(folder);
     };
     special("userappdata", data);
     special("userprof", data);
@@ -104,11 +97,11 @@ std::string aFileServer::getExePath() {
 }
 
 std::string aFileServer::getTempPath() {
-    return withSlash(platform::tempFolder());
+    return platform::withSlash(platform::tempFolder());
 }
 
 void aFileServer::setHome(const std::string& folder) {
-    m_roots["home"] = withSlash(folder);
+    m_roots["home"] = platform::withSlash(folder);
     rootsChanged();
 }
 

@@ -49,12 +49,6 @@ std::string unescape(std::string_view value) {
     return out;
 }
 
-// The folder part of a virtual path: everything up to its last '/', '\\' or root colon.
-std::string folderOf(std::string_view path) {
-    const size_t cut = path.find_last_of("/\\:");
-    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
-}
-
 }  // namespace
 
 aLocaleServer::aLocaleServer() {
@@ -177,8 +171,8 @@ std::u16string aLocaleServer::readFileValue(const std::string& name, const char*
     if (!file_isSafeDataPath(name.c_str())) {
         return {};
     }
-    const std::string path =
-        name.find_first_of("/\\") == std::string::npos ? folderOf(textFile != nullptr ? textFile : "") + name : name;
+    const bool bare = name.find_first_of("/\\") == std::string::npos;
+    const std::string path = bare ? file_folderOf(textFile != nullptr ? textFile : "") + name : name;
     uint32_t size = 0;
     std::unique_ptr<unsigned char[]> data(file_readFullAndMalloc(path.c_str(), size));
     if (!data) {

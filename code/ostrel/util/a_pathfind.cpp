@@ -8,19 +8,13 @@
 
 #include "util/a_file.h"
 #include "util/a_log.h"
+#include "util/a_payload.h"
 
 namespace {
 
 // Larger grids are refused: no room needs them, and a damaged file must not claim gigabytes.
 constexpr uint64_t kMaxCells = 1u << 24;
 constexpr uint64_t kMaxState = 1u << 26;
-
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Reads fields of `bits` bits, most significant bit first.
 class BitReader {
@@ -219,8 +213,8 @@ bool aPathfindMap::DecodeData(const uint8_t* packed, std::size_t size, std::vect
         log_printf("aPathfindMap: map data too short (%zu bytes)", size);
         return false;
     }
-    const uint32_t packedLength = readU32(packed);
-    const uint32_t unpackedLength = readU32(packed + 4);
+    const uint32_t packedLength = payload_getU32(packed);
+    const uint32_t unpackedLength = payload_getU32(packed + 4);
     if (packedLength > size || packedLength < 8) {
         log_printf("aPathfindMap: packed length %u does not fit the file of %zu bytes", packedLength, size);
         return false;
@@ -283,8 +277,8 @@ bool aPathfindMap::ParseData(const uint8_t* data, std::size_t size) {
         log_printf("aPathfindMap: map header missing (%zu bytes)", size);
         return false;
     }
-    const uint16_t width = readU16(data);
-    const uint16_t height = readU16(data + 2);
+    const uint16_t width = payload_getU16(data);
+    const uint16_t height = payload_getU16(data + 2);
     const int bits = data[4];
     const uint8_t blocked = data[5];
     if (width == 0 || height == 0 || bits < 1 || bits > 8) {

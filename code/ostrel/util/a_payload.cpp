@@ -11,18 +11,6 @@ constexpr size_t FIRST_CAPACITY = 4096;
 // cost nothing, and the image is never copied while it grows.
 constexpr size_t WHOLE_LIMIT_AT_ONCE = 64u << 20;
 
-inline void putU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-inline uint32_t getU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -82,7 +70,7 @@ void aPayloadWriter::writeInt(int32_t value) {
 
 void aPayloadWriter::writeUInt(uint32_t value) {
     if (uint8_t* p = reserve(4)) {
-        putU32(p, value);
+        payload_putU32(p, value);
     }
 }
 
@@ -154,7 +142,7 @@ void aPayloadWriter::patchUInt(size_t pos, uint32_t value) {
     if (m_failed || pos > m_size || m_size - pos < 4) {
         return;
     }
-    putU32(m_buffer.get() + pos, value);
+    payload_putU32(m_buffer.get() + pos, value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,7 +180,7 @@ int32_t aPayloadReader::readInt() {
 
 uint32_t aPayloadReader::readUInt() {
     const uint8_t* p = take(4);
-    return p ? getU32(p) : 0;
+    return p ? payload_getU32(p) : 0;
 }
 
 float aPayloadReader::readFloat() {

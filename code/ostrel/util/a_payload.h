@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,33 @@
 //
 // A string cannot hold its own terminator: a narrow string is written up to its first zero byte,
 // a wide string up to its first zero unit.
+
+// Little-endian fields at a fixed place in a block whose size the caller has already checked
+// (file headers, fixed records, a trailing checksum). Anything read field by field from data of
+// unknown length goes through the cursors below instead.
+inline uint16_t payload_getU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline uint32_t payload_getU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+inline float payload_getF32(const uint8_t* p) {
+    return std::bit_cast<float>(payload_getU32(p));
+}
+inline void payload_putU16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void payload_putU32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+inline void payload_putF32(uint8_t* p, float v) {
+    payload_putU32(p, std::bit_cast<uint32_t>(v));
+}
 
 // Appends fields to a buffer it owns, never beyond a fixed limit. A write that would pass the limit
 // writes nothing and fails the writer; every later write is ignored.

@@ -5,6 +5,7 @@
 #include "platform/pf_file_write.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
+#include "util/a_payload.h"
 #include "util/a_save_load_codec.h"
 
 namespace {
@@ -12,11 +13,6 @@ namespace {
 constexpr size_t HEADER_SIZE = 8;               // version, record count
 constexpr size_t SMALLEST_RECORD = 1 + 4;       // empty name with its zero byte, length
 constexpr size_t SMALLEST_IMAGE = HEADER_SIZE + SAVE_CHECKSUM_SIZE;
-
-uint32_t getU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -145,13 +141,13 @@ bool SaveLoadSystem::openImage(const char* name, int32_t expectedVersion) {
     bool ok = m_image != nullptr && m_imageSize >= SMALLEST_IMAGE && m_imageSize <= IMAGE_LIMIT;
     ok = ok && save_openImage(m_image.get(), m_imageSize);
     if (ok) {
-        m_loadedVersion = getU32(m_image.get());
+        m_loadedVersion = payload_getU32(m_image.get());
         ok = expectedVersion == ANY_VERSION || m_loadedVersion == static_cast<uint32_t>(expectedVersion);
     }
     if (ok) {
         const uint8_t* base = m_image.get();
         const size_t end = m_imageSize - SAVE_CHECKSUM_SIZE;
-        const uint32_t count = getU32(base + 4);
+        const uint32_t count = payload_getU32(base + 4);
         size_t pos = HEADER_SIZE;
         ok = count <= (end - pos) / SMALLEST_RECORD;
         for (uint32_t i = 0; ok && i < count; ++i) {
@@ -165,7 +161,7 @@ bool SaveLoadSystem::openImage(const char* name, int32_t expectedVersion) {
                 ok = false;
                 break;
             }
-            const size_t length = getU32(base + nameEnd + 1);
+            const size_t length = payload_getU32(base + nameEnd + 1);
             const size_t start = nameEnd + 1 + 4;
             if (length > end - start) {
                 ok = false;

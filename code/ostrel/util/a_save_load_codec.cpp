@@ -1,5 +1,7 @@
 #include "util/a_save_load_codec.h"
 
+#include "util/a_payload.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define SAVE_CODEC_X86 1
@@ -143,13 +145,6 @@ uint32_t checksumAndScramble(uint8_t* data, size_t checked) {
     return sum;
 }
 
-inline void putU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 }  // namespace
 
 void save_limitBlockWidth(size_t width) {
@@ -165,7 +160,7 @@ void save_sealImage(uint8_t* image, size_t size) {
         return;
     }
     const size_t checked = size - SAVE_CHECKSUM_SIZE;
-    putU32(image + checked, checksumAndScramble<false>(image, checked));
+    payload_putU32(image + checked, checksumAndScramble<false>(image, checked));
     save_scrambleBytewise(image + checked, SAVE_CHECKSUM_SIZE, checked);
 }
 
@@ -176,10 +171,7 @@ bool save_openImage(uint8_t* image, size_t size) {
     const size_t checked = size - SAVE_CHECKSUM_SIZE;
     const uint32_t sum = checksumAndScramble<true>(image, checked);
     save_scrambleBytewise(image + checked, SAVE_CHECKSUM_SIZE, checked);
-    const uint8_t* p = image + checked;
-    const uint32_t stored = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    return stored == sum;
+    return payload_getU32(image + checked) == sum;
 }
 
 uint32_t save_checksumBytewise(const uint8_t* data, size_t size) {

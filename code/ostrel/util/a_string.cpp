@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pf_clipboard.h"
 #include "platform/pf_disk.h"
 #include "util/a_log.h"
 
@@ -118,6 +120,40 @@ double string_atof(const char* text) {
     }
     const platform::ClassicLocaleScope classic;
     return std::strtod(text, nullptr);
+}
+
+size_t string_readLong(const char* text, long long& value) {
+    if (text == nullptr) {
+        return 0;
+    }
+    char* end = nullptr;
+    long long v = 0;
+    {
+        const platform::ClassicLocaleScope classic;
+        v = std::strtoll(text, &end, 10);
+    }
+    if (end == text) {
+        return 0;
+    }
+    value = v;
+    return static_cast<size_t>(end - text);
+}
+
+size_t string_readFloat(const char* text, float& value, bool finiteOnly) {
+    if (text == nullptr) {
+        return 0;
+    }
+    char* end = nullptr;
+    float v = 0.0f;
+    {
+        const platform::ClassicLocaleScope classic;
+        v = std::strtof(text, &end);
+    }
+    if (end == text || (finiteOnly && !std::isfinite(v))) {
+        return 0;
+    }
+    value = v;
+    return static_cast<size_t>(end - text);
 }
 
 std::string string_fromInt(int32_t value) {
@@ -295,33 +331,7 @@ std::u16string string_utf8ToWideBuf(const char* bytes, std::size_t length) {
 }
 
 std::string string_wideToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
+    return platform::utf16ToUtf8(text);
 }
 
 std::u16string string_cp1251ToWide(const std::string& text) {

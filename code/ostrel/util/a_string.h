@@ -20,6 +20,18 @@ int32_t string_atol(const char* text);
 // The C runtime's atof in the "C" locale (0 when the text is no number).
 double string_atof(const char* text);
 
+// Readers of one number at the start of a text, for the settings lines that hold several values.
+// Each returns how many characters it read (blanks before the number included), or 0 when the text
+// does not begin with a number it accepts; `value` is then left as it was.
+//
+// A decimal integer as the C library's strtol reads it (blanks, a sign, digits), held at the 64-bit
+// limits: each caller cuts or clamps it to its own field.
+size_t string_readLong(const char* text, long long& value);
+// A number as the C library's text-to-float conversion reads it in the "C" locale (decimal or
+// hexadecimal, with an exponent, "inf", "nan"), rounded to float. Only finite values are accepted
+// unless `finiteOnly` is false.
+size_t string_readFloat(const char* text, float& value, bool finiteOnly = true);
+
 std::string string_fromInt(int32_t value);
 std::string string_fromUInt(uint32_t value);
 // "%f" (six decimals).

@@ -5,42 +5,20 @@
 
 #include "util/a_file.h"
 #include "util/a_log.h"
-
-namespace a_traj_io {
-
-void putU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t getU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void putF32(uint8_t* p, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    putU32(p, bits);
-}
-
-float getF32(const uint8_t* p) {
-    const uint32_t bits = getU32(p);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
-}  // namespace a_traj_io
-
-using a_traj_io::getF32;
-using a_traj_io::getU32;
-using a_traj_io::putF32;
-using a_traj_io::putU32;
+#include "util/a_payload.h"
 
 namespace {
+
+// Moves a point to (x, y), or by (x, y) when relative.
+void placePoint(aTrajectoryPoint& p, float x, float y, bool relative) {
+    if (relative) {
+        p.x += x;
+        p.y += y;
+    } else {
+        p.x = x;
+        p.y = y;
+    }
+}
 
 aTrajectoryPoint makePoint(float x, float y, int32_t kind) {
     aTrajectoryPoint p;
@@ -188,13 +166,7 @@ bool aTrajectory::SetPoint(int index, float x, float y, bool relative, bool move
     aTrajectoryPoint& p = m_points[static_cast<std::size_t>(index)];
     const float dx = relative ? x : x - p.x;
     const float dy = relative ? y : y - p.y;
-    if (relative) {
-        p.x += x;
-        p.y += y;
-    } else {
-        p.x = x;
-        p.y = y;
-    }
+    placePoint(p, x, y, relative);
     if (m_type == TYPE_BEZIER && moveHandles && !IsHandle(index)) {
         const int count = GetPointCount();
         if (IsHandle(index - 1)) {
@@ -215,13 +187,7 @@ bool aTrajectory::SetHandlePoint(int index, float x, float y, bool relative) {
         return false;
     }
     aTrajectoryPoint& p = m_points[static_cast<std::size_t>(index)];
-    if (relative) {
-        p.x += x;
-        p.y += y;
-    } else {
-        p.x = x;
-        p.y = y;
-    }
+    placePoint(p, x, y, relative);
     return true;
 }
 
@@ -325,16 +291,16 @@ uint32_t aTrajectory::WriteData(uint8_t* buffer) const {
     if (buffer == nullptr) {
         return size;
     }
-    putU32(buffer, FILE_VERSION);
-    putU32(buffer + 4, HEADER_SIZE);
-    putU32(buffer + 8, pointBytes);
-    putU32(buffer + 12, static_cast<uint32_t>(m_type));
-    putU32(buffer + 16, static_cast<uint32_t>(m_closed));
+    payload_putU32(buffer, FILE_VERSION);
+    payload_putU32(buffer + 4, HEADER_SIZE);
+    payload_putU32(buffer + 8, pointBytes);
+    payload_putU32(buffer + 12, static_cast<uint32_t>(m_type));
+    payload_putU32(buffer + 16, static_cast<uint32_t>(m_closed));
     uint8_t* p = buffer + FILE_HEAD_SIZE;
     for (const aTrajectoryPoint& point : m_points) {
-        putF32(p, point.x);
-        putF32(p + 4, point.y);
-        putU32(p + 8, static_cast<uint32_t>(point.kind));
+        payload_putF32(p, point.x);
+        payload_putF32(p + 4, point.y);
+        payload_putU32(p + 8, static_cast<uint32_t>(point.kind));
         p[12] = point.pinned;
         p[13] = p[14] = p[15] = 0;
         p += POINT_SIZE;
@@ -347,9 +313,9 @@ aTrajectory::ParseResult aTrajectory::ParseDataEx(const uint8_t* buffer, std::si
         log_printf("aTrajectory. Data too short (%zu bytes)", size);
         return ParseResult::Failed;
     }
-    const uint32_t version = getU32(buffer);
-    const uint32_t headerSize = getU32(buffer + 4);
-    const uint32_t pointBytes = getU32(buffer + 8);
+    const uint32_t version = payload_getU32(buffer);
+    const uint32_t headerSize = payload_getU32(buffer + 4);
+    const uint32_t pointBytes = payload_getU32(buffer + 8);
     if (version != FILE_VERSION) {
         log_puts("aTrajectory. Possibly incorrect file, try converting...");
     }
@@ -369,19 +335,19 @@ aTrajectory::ParseResult aTrajectory::ParseDataEx(const uint8_t* buffer, std::si
 
     const uint8_t* head = buffer + headerStart;
     if (headerSize >= 4) {
-        m_type = static_cast<int32_t>(getU32(head));
+        m_type = static_cast<int32_t>(payload_getU32(head));
     }
     if (headerSize >= 8) {
-        m_closed = getU32(head + 4) != 0 ? 1 : 0;
+        m_closed = payload_getU32(head + 4) != 0 ? 1 : 0;
     }
     m_points.clear();
     m_points.reserve(static_cast<std::size_t>(count));
     const uint8_t* p = buffer + pointsStart;
     for (uint64_t i = 0; i < count; ++i, p += POINT_SIZE) {
         aTrajectoryPoint point;
-        point.x = getF32(p);
-        point.y = getF32(p + 4);
-        point.kind = static_cast<int32_t>(getU32(p + 8));
+        point.x = payload_getF32(p);
+        point.y = payload_getF32(p + 4);
+        point.kind = static_cast<int32_t>(payload_getU32(p + 8));
         point.pinned = p[12];
         m_points.push_back(point);
     }

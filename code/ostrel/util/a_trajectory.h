@@ -4,14 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-// Little-endian fields of the trajectory and curve formats.
-namespace a_traj_io {
-void putU32(uint8_t* p, uint32_t v);
-uint32_t getU32(const uint8_t* p);
-void putF32(uint8_t* p, float v);
-float getF32(const uint8_t* p);
-}  // namespace a_traj_io
-
 // One control point; also the 16-byte record of the trajectory file (x, y, kind, pinned byte and
 // three padding bytes, little-endian).
 struct aTrajectoryPoint {

@@ -8,6 +8,7 @@
 #include "a_application.h"
 #include "platform/pf_time.h"
 #include "util/a_file.h"
+#include "util/a_payload.h"
 
 std::set<aFlashPlayer*> g_flashPlayers;
 
@@ -58,10 +59,6 @@ private:
     std::size_t m_bit = 0;
 };
 
-uint16_t readU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 // The frame rectangle, frame rate and frame count from the body that follows the first 8 bytes.
 bool readBody(const uint8_t* body, std::size_t size, aSwfHeader& header) {
     BitCursor bits(body, size);
@@ -78,9 +75,9 @@ bool readBody(const uint8_t* body, std::size_t size, aSwfHeader& header) {
     if (size < pos + 4) {
         return false;
     }
-    const uint16_t rate = readU16(body + pos);
+    const uint16_t rate = payload_getU16(body + pos);
     header.frameRate = static_cast<float>(rate) / 256.0f;
-    header.frameCount = readU16(body + pos + 2);
+    header.frameCount = payload_getU16(body + pos + 2);
     header.width = static_cast<int>((static_cast<int64_t>(header.xMax) - header.xMin) / 20);
     header.height = static_cast<int>((static_cast<int64_t>(header.yMax) - header.yMin) / 20);
     return true;
@@ -144,8 +141,7 @@ bool swf_readHeader(const uint8_t* data, std::size_t size, aSwfHeader& header, c
         return false;
     }
     header.version = data[3];
-    header.fileLength = static_cast<uint32_t>(data[4]) | (static_cast<uint32_t>(data[5]) << 8) |
-                        (static_cast<uint32_t>(data[6]) << 16) | (static_cast<uint32_t>(data[7]) << 24);
+    header.fileLength = payload_getU32(data + 4);
     bool ok = false;
     if (header.signature == 'F') {
         ok = readBody(data + kFixedPart, size - kFixedPart, header);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstring>
 
@@ -93,6 +94,68 @@ TEST(StringTest, NumbersAndText) {
     EXPECT_EQ(string_format("%s", ""), "");
     const std::string longText(5000, 'q');
     EXPECT_EQ(string_format("<%s>", longText.c_str()), "<" + longText + ">");
+}
+
+// The readers behind the settings lines of particle systems, sound lists, ambient descriptions and
+// layered animations: the C library's syntax in the "C" locale, whatever the user's locale.
+TEST(StringTest, NumberReaders) {
+    struct FCase {
+        const char* text;
+        size_t used;     // 0: no number accepted, the value stays as it was
+        float value;
+        size_t usedAny;  // with non-finite values accepted
+    };
+    const FCase floats[] = {
+        {" 2.5x", 4, 2.5f, 4},
+        {"+0.5/0.75", 4, 0.5f, 4},
+        {"\t-7e1/3", 5, -70.0f, 5},
+        {"0x1p-1", 6, 0.5f, 6},  // hexadecimal, as text-to-float reads it
+        {"inf", 0, 0.0f, 3},
+        {"1e39", 0, 0.0f, 4},
+        {"+-1", 0, 0.0f, 0},
+        {"x3", 0, 0.0f, 0},
+        {"", 0, 0.0f, 0},
+    };
+    struct LCase {
+        const char* text;
+        size_t used;
+        long long value;
+    };
+    const LCase longs[] = {
+        {" -12x", 4, -12},
+        {"+7 8", 2, 7},
+        {"0x10", 1, 0},
+        {"99999999999999999999", 20, LLONG_MAX},
+        {"-99999999999999999999", 21, LLONG_MIN},
+        {"- 5", 0, 0},
+        {"", 0, 0},
+    };
+    const auto check = [&] {
+        for (const FCase& c : floats) {
+            float value = -1.0f;
+            EXPECT_EQ(string_readFloat(c.text, value), c.used) << c.text;
+            EXPECT_EQ(value, c.used != 0 ? c.value : -1.0f) << c.text;
+            float any = -1.0f;
+            EXPECT_EQ(string_readFloat(c.text, any, false), c.usedAny) << c.text;
+        }
+        for (const LCase& c : longs) {
+            long long value = -1;
+            EXPECT_EQ(string_readLong(c.text, value), c.used) << c.text;
+            EXPECT_EQ(value, c.used != 0 ? c.value : -1) << c.text;
+        }
+    };
+    check();
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr || std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr) {
+        check();
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    float untouched = 3.0f;
+    long long untouchedLong = 3;
+    EXPECT_EQ(string_readFloat(nullptr, untouched), 0u);
+    EXPECT_EQ(string_readLong(nullptr, untouchedLong), 0u);
+    EXPECT_EQ(untouched, 3.0f);
+    EXPECT_EQ(untouchedLong, 3);
 }
 
 TEST(StringTest, Split) {
