@@ -1,5 +1,6 @@
 #include "gfx/a_animmanager.h"
 
+#include "a_basemanager.h"
 #include "gfx/a_font_scanner.h"
 #include "gfx/a_image.h"
 #include "gfx/a_imagemanager.h"
@@ -8,11 +9,6 @@
 CAnimManager::CAnimManager() = default;
 
 CAnimManager::~CAnimManager() = default;
-
-std::string CAnimManager::makeKey(const std::string& name, const char* list) {
-    if (list == nullptr || *list == '\0') return name;
-    return name + ":" + list;
-}
 
 void CAnimManager::AddFileToTask(const char* path, const char* list) {
     m_tasks.emplace_back(path != nullptr ? path : "", list != nullptr ? list : "");
@@ -41,7 +37,7 @@ void CAnimManager::LoadFile(const char* path, const char* list) {
     const char* l = list != nullptr ? list : "";
     OpenFile(path);
     for (m_file.firstSection(); !m_file.isSectionEnd(); m_file.nextSection()) {
-        const std::string key = makeKey(m_file.getSectionName(), l);
+        const std::string key = aBaseManager::ListKey(m_file.getSectionName(), l);
         const auto [it, added] = m_anims.try_emplace(key);
         if (!added) {
             log_puts(("AnimManager. Animation with name \"" + key + "\" already exist!").c_str());
@@ -103,14 +99,14 @@ void CAnimManager::UnloadFile(const char* path, const char* list) {
     OpenFile(path);
     const char* l = list != nullptr ? list : "";
     for (m_file.firstSection(); !m_file.isSectionEnd(); m_file.nextSection()) {
-        const auto it = m_anims.find(makeKey(m_file.getSectionName(), l));
+        const auto it = m_anims.find(aBaseManager::ListKey(m_file.getSectionName(), l));
         if (it != m_anims.end()) m_anims.erase(it);
     }
 }
 
 aAnim* CAnimManager::GetAnim(const char* name, const char* list) {
     const std::string n = name != nullptr ? name : "";
-    const auto it = m_anims.find(makeKey(n, list));
+    const auto it = m_anims.find(aBaseManager::ListKey(n, list));
     if (it != m_anims.end()) return &it->second;
     std::string message = "AnimManager. Cannot find animation: " + n;
     if (list != nullptr && *list != '\0') message += std::string(" : ") + list;
@@ -119,5 +115,5 @@ aAnim* CAnimManager::GetAnim(const char* name, const char* list) {
 }
 
 bool CAnimManager::HasAnim(const char* name, const char* list) const {
-    return m_anims.find(makeKey(name != nullptr ? name : "", list)) != m_anims.end();
+    return m_anims.find(aBaseManager::ListKey(name != nullptr ? name : "", list)) != m_anims.end();
 }

@@ -55,7 +55,6 @@ public:
     void OpenFile(const char* path);
 
 private:
-    static std::string makeKey(const std::string& name, const char* list);
     // Builds the animation of the current section of the open file; false when it cannot be made.
     bool buildAnim(aAnim& anim, const char* list);
 

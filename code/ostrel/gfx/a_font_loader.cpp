@@ -26,13 +26,6 @@ void logBadLine(const char* section, const std::string& key, const std::string& 
                  .c_str());
 }
 
-// The folder part of a virtual path, with its separator (or its root's colon).
-std::string folderOf(const char* path) {
-    const std::string p = path;
-    const std::size_t cut = p.find_last_of("/\\:");
-    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
-}
-
 // A float of the "General" section; a value that is no finite number is logged and gives the default.
 float readGeneralFloat(const aOptionsFile& file, const char* key, float def, const char* path) {
     const float v = file.GetFloat(key, def);
@@ -236,7 +229,7 @@ void aFontDataLoaderINI::Load(const char* path) {
         const std::string textureName = file.getKey("Texture");
         // A name that leaves the game's folders is refused (the file layer logs it) like a missing file.
         if (!textureName.empty() && file_isSafeDataPath(textureName.c_str())) {
-            texture = new aImage((folderOf(p) + textureName).c_str(), format16, format32);
+            texture = new aImage((file_folderOf(p) + textureName).c_str(), format16, format32);
         }
         charSpacing = static_cast<float>(string_atof(file.getKey("CharSpacing").c_str()));
         if (!std::isfinite(charSpacing)) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/a_payload.h"
+
 namespace image_reader {
 
 // Little-endian fields at offsets the caller has checked with `has`.
@@ -16,11 +18,8 @@ public:
 
     bool has(std::size_t offset, std::size_t count) const { return offset <= m_size && count <= m_size - offset; }
     std::size_t size() const { return m_size; }
-    uint16_t u16(std::size_t at) const { return static_cast<uint16_t>(m_data[at] | (m_data[at + 1] << 8)); }
-    uint32_t u32(std::size_t at) const {
-        return static_cast<uint32_t>(m_data[at]) | (static_cast<uint32_t>(m_data[at + 1]) << 8) |
-               (static_cast<uint32_t>(m_data[at + 2]) << 16) | (static_cast<uint32_t>(m_data[at + 3]) << 24);
-    }
+    uint16_t u16(std::size_t at) const { return payload_getU16(m_data + at); }
+    uint32_t u32(std::size_t at) const { return payload_getU32(m_data + at); }
     int32_t i32(std::size_t at) const { return static_cast<int32_t>(u32(at)); }
     const uint8_t* at(std::size_t offset) const { return m_data + offset; }
 
