@@ -11,6 +11,7 @@ namespace GUI {
 
 namespace {
 
+// Unlike a slider's, a scroll bar's parts are not clipped by the bar.
 void hook(Widget* part, const char* event, SubscriberInterface* binder) {
     if (part == nullptr) return;
     part->SubscribeEvent(event, binder);
@@ -73,25 +74,16 @@ float Scrollbar::MaxPosition() const {
     return max > 0.0f ? max : 0.0f;  // also 0 for sizes that are no number
 }
 
-int Scrollbar::FreeLength() const {
-    if (m_thumb == nullptr) return 0;
-    return m_vertical ? GetHeight() - m_thumb->GetHeight() : GetWidth() - m_thumb->GetWidth();
-}
-
 void Scrollbar::PlaceThumb() {
     if (m_thumb == nullptr) return;
     const float max = MaxPosition();
-    const int free = FreeLength();
+    const int free = ThumbFreeLength(*this, m_thumb, m_vertical);
     int16_t at = 0;
     if (max > 0.0f && free > 0) {
         const float p = std::min(m_position, max) / max;
         at = pixels(p * static_cast<float>(free));
     }
-    if (m_vertical) {
-        m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), at);
-    } else {
-        m_thumb->SetPosition(at, static_cast<int16_t>(m_thumb->GetY()));
-    }
+    MoveThumbTo(*m_thumb, m_vertical, at);
 }
 
 bool Scrollbar::OnThumbMouseDown(const EventArgs& args) {
@@ -116,18 +108,10 @@ bool Scrollbar::OnThumbMouseUp(const EventArgs& args) {
 bool Scrollbar::OnThumbMouseMove(const EventArgs& args) {
     const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
     if (m == nullptr || !m_dragging || m_thumb == nullptr) return true;
-    const int free = FreeLength();
-    const int t = m_vertical ? m_thumb->GetY() : m_thumb->GetX();
     int moved = 0;
-    if (!DragThumb(t, free, m_vertical ? m->dy : m->dx, m_vertical ? m->y : m->x, m_grabOffset, moved)) return true;
+    int free = 0;
     // The thumb's "Moved" handlers may delete the bar.
-    const WidgetGuard alive(this);
-    if (m_vertical) {
-        m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), static_cast<int16_t>(moved));
-    } else {
-        m_thumb->SetPosition(static_cast<int16_t>(moved), static_cast<int16_t>(m_thumb->GetY()));
-    }
-    if (!alive) return true;
+    if (!DragThumbAlong(*this, *m_thumb, m_vertical, *m, m_grabOffset, moved, free)) return true;
     m_position = std::clamp(MaxPosition() * static_cast<float>(moved) / static_cast<float>(free), 0.0f, MaxPosition());
     WidgetEventArgs a(this);
     OnPositionChanged(a);

@@ -52,7 +52,6 @@ public:
 
 private:
     float MaxPosition() const;
-    int FreeLength() const;
     void PlaceThumb();
 
     Widget* m_incButton = nullptr;

@@ -20,6 +20,29 @@ bool DragThumb(int t, int freeLength, int d, int c, int grabOffset, int& moved) 
     return true;
 }
 
+int ThumbFreeLength(const Widget& track, const Widget* thumb, bool vertical) {
+    if (thumb == nullptr) return 0;
+    return vertical ? track.GetHeight() - thumb->GetHeight() : track.GetWidth() - thumb->GetWidth();
+}
+
+void MoveThumbTo(Widget& thumb, bool vertical, int16_t at) {
+    if (vertical) {
+        thumb.SetPosition(static_cast<int16_t>(thumb.GetX()), at);
+    } else {
+        thumb.SetPosition(at, static_cast<int16_t>(thumb.GetY()));
+    }
+}
+
+bool DragThumbAlong(Widget& track, Widget& thumb, bool vertical, const MouseEventArgs& m, int grabOffset, int& moved,
+                    int& free) {
+    free = ThumbFreeLength(track, &thumb, vertical);
+    const int t = vertical ? thumb.GetY() : thumb.GetX();
+    if (!DragThumb(t, free, vertical ? m.dy : m.dx, vertical ? m.y : m.x, grabOffset, moved)) return false;
+    const WidgetGuard alive(&track);
+    MoveThumbTo(thumb, vertical, static_cast<int16_t>(moved));
+    return static_cast<bool>(alive);
+}
+
 namespace {
 
 // Subscribes the binder to the part's event when the part exists.
@@ -72,11 +95,6 @@ void Slider::Initialize() {
     hook(m_decButton, EventName::Click, &m_decClick);
 }
 
-int Slider::FreeLength() const {
-    if (m_thumb == nullptr) return 0;
-    return m_vertical ? GetHeight() - m_thumb->GetHeight() : GetWidth() - m_thumb->GetWidth();
-}
-
 bool Slider::OnThumbMouseDown(const EventArgs& args) {
     const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
     if (m == nullptr || m->button != MOUSE_LEFT) return true;
@@ -99,18 +117,10 @@ bool Slider::OnThumbMouseUp(const EventArgs& args) {
 bool Slider::OnThumbMouseMove(const EventArgs& args) {
     const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
     if (m == nullptr || !m_dragging || m_thumb == nullptr) return true;
-    const int free = FreeLength();
-    const int t = m_vertical ? m_thumb->GetY() : m_thumb->GetX();
     int moved = 0;
-    if (!DragThumb(t, free, m_vertical ? m->dy : m->dx, m_vertical ? m->y : m->x, m_grabOffset, moved)) return true;
+    int free = 0;
     // The thumb's "Moved" handlers may delete the slider.
-    const WidgetGuard alive(this);
-    if (m_vertical) {
-        m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), static_cast<int16_t>(moved));
-    } else {
-        m_thumb->SetPosition(static_cast<int16_t>(moved), static_cast<int16_t>(m_thumb->GetY()));
-    }
-    if (!alive) return true;
+    if (!DragThumbAlong(*this, *m_thumb, m_vertical, *m, m_grabOffset, moved, free)) return true;
     m_position = unitClamp(static_cast<float>(moved) / static_cast<float>(free));
     WidgetEventArgs a(this);
     OnPositionChanged(a);
@@ -144,13 +154,8 @@ void Slider::SetSliderPosition(float position) {
     if (position != m_position) {
         m_position = unitClamp(position);
         if (m_thumb != nullptr) {
-            const int free = std::max(FreeLength(), 0);
-            const auto at = static_cast<int16_t>(static_cast<float>(free) * m_position);
-            if (m_vertical) {
-                m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), at);
-            } else {
-                m_thumb->SetPosition(at, static_cast<int16_t>(m_thumb->GetY()));
-            }
+            const int free = std::max(ThumbFreeLength(*this, m_thumb, m_vertical), 0);
+            MoveThumbTo(*m_thumb, m_vertical, static_cast<int16_t>(static_cast<float>(free) * m_position));
         }
     }
     if (!alive) return;

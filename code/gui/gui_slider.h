@@ -9,6 +9,14 @@ namespace GUI {
 // position, or false when the thumb stays: once it stops at an end it follows again only after the
 // cursor came back to the point where it was grabbed. A free length of 0 or less never moves.
 bool DragThumb(int t, int freeLength, int d, int c, int grabOffset, int& moved);
+// The length the thumb can travel along the track's axis (track minus thumb); 0 without a thumb.
+int ThumbFreeLength(const Widget& track, const Widget* thumb, bool vertical);
+// Puts the thumb at the given place along the axis; the other coordinate stays.
+void MoveThumbTo(Widget& thumb, bool vertical, int16_t at);
+// Moves a dragged thumb for the mouse move by the drag rule, giving its new place and its free
+// length. False when the thumb stays, or when the thumb's "Moved" handlers deleted the track.
+bool DragThumbAlong(Widget& track, Widget& thumb, bool vertical, const MouseEventArgs& m, int grabOffset, int& moved,
+                    int& free);
 
 // A thumb child moved along a track to a position from 0 to 1, with optional increment and
 // decrement buttons (script class "slider"). Draws nothing itself; its parts are children named
@@ -45,8 +53,6 @@ public:
     Widget* GetDecrementButton() const { return m_decButton; }
 
 private:
-    int FreeLength() const;
-
     Widget* m_incButton = nullptr;
     Widget* m_decButton = nullptr;
     Widget* m_thumb = nullptr;
