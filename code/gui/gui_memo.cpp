@@ -447,6 +447,8 @@ void Memo::Paste() {
     }
     // One pass over the clipboard: what InsertChar would take, one after another, until the limit
     // stops it; then one insertion and one layout.
+    // Kept apart from the edit box's pass on purpose: newlines pass, glyphs without width are
+    // dropped, and only the length limit stops it (lines wrap or scroll, so the width never fills).
     const std::u16string clip = GetClipboardText();
     const aFont* font = PrepareFont();
     std::u16string accepted;

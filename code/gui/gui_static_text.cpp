@@ -93,6 +93,8 @@ void StaticText::Initialize() {
     Widget::Initialize();
     Server* server = Server::getSingletonPtr();
     Widget* root = server != nullptr ? server->GetRoot() : nullptr;
+    // Unlike a memo's or a scroll container's, a text's bars may stand anywhere under the root:
+    // they are found there and adopted.
     auto attach = [this, root](const char* suffix, _memberBinder<StaticText>* hook, float view) -> Scrollbar* {
         if (root == nullptr) return nullptr;
         std::string name = GetName();
