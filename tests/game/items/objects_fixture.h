@@ -144,7 +144,7 @@ protected:
         for (int d = 0; d < 10; ++d) ini += std::to_string(30 + d) + " = " + std::to_string(8 * d) + " 0 8 8 0 0\n";
         writeText(root + "fonts/digits.ini", ini);
         file_forgetDiskCache();
-        gui->load("fontlist\n{\n  digits " + root + "fonts/digits.ini\n}\n", "fonts.agui");
+        gui->load("fontlist\n{\n  digits gamedata:fonts/digits.ini\n}\n", "fonts.agui");
     }
     // A manager made from an "objects.ini" text.
     CSpyObjManager& make(const std::string& ini) {
