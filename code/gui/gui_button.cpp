@@ -5,6 +5,7 @@
 
 #include "gfx/a_font.h"
 #include "gfx/a_image.h"
+#include "gui_color.h"
 #include "gui_control_names.h"
 #include "gui_part_link.h"
 #include "gui_server.h"
@@ -30,10 +31,6 @@ int32_t verticalAlign(const std::string& v) {
 aImage* imageNamed(const PropertyValue& p) {
     Server* server = Server::getSingletonPtr();
     return server != nullptr ? server->GetImage(p.value) : nullptr;
-}
-
-uint32_t alphaWhite(float alpha) {
-    return ColorByte(alpha) << 24 | 0xFFFFFFu;
 }
 
 }  // namespace
@@ -254,7 +251,7 @@ void ImageButton::DrawImages(const aRect& target) const {
     const float alpha = GetAlpha(false);
     const float angle = m_angle * 3.1415927f / 180.0f;
     const aVector2* center = m_hasCenter ? &m_center : nullptr;
-    auto draw = [&](State s, float a) { DrawImageRect(m_images[s].get(), m_rects[s], target, alphaWhite(a), angle, center); };
+    auto draw = [&](State s, float a) { DrawImageRect(m_images[s].get(), m_rects[s], target, WhiteColor(a), angle, center); };
     if (!IsEnabled(false) && m_images[DISABLED] != nullptr) {
         draw(DISABLED, alpha);
     } else if (IsPushed() && m_images[PUSHED] != nullptr) {
@@ -318,7 +315,7 @@ void StyleButton::Draw() {
     const aRect r = GetScreenRect();
     const float alpha = GetAlpha(false);
     auto draw = [&](const Style* s, float a) {
-        if (s != nullptr) s->Draw(r.x, r.y, r.width, r.height, alphaWhite(a));
+        if (s != nullptr) s->Draw(r.x, r.y, r.width, r.height, WhiteColor(a));
     };
     if (!IsEnabled(false) && m_disabled != nullptr) {
         draw(m_disabled, alpha);

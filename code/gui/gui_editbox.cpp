@@ -8,6 +8,7 @@
 #include "gfx/a_gdi.h"
 #include "gfx/a_graphserver.h"
 #include "gui_clipboard.h"
+#include "gui_color.h"
 #include "gui_style.h"
 #include "util/a_string.h"
 #include "util/a_string_less.h"
@@ -95,28 +96,17 @@ void Editbox::EndFillProperties() {
 
 // ---- colours ----
 
-void Editbox::SetColor(float (&color)[4], uint32_t argb) {
-    color[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-    color[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-    color[2] = static_cast<float>(argb & 0xFF) / 255.0f;
-    color[3] = static_cast<float>(argb >> 24) / 255.0f;
-}
-
-uint32_t Editbox::PackColor(const float (&color)[4], float alpha) {
-    return ColorByte(alpha) << 24 | ColorByte(color[0]) << 16 | ColorByte(color[1]) << 8 | ColorByte(color[2]);
-}
-
 void Editbox::SetNormalTextColor(uint32_t argb) {
-    SetColor(m_normalColor, argb);
+    UnpackColor(argb, m_normalColor);
 }
 void Editbox::SetDisabledTextColor(uint32_t argb) {
-    SetColor(m_disabledColor, argb);
+    UnpackColor(argb, m_disabledColor);
 }
 void Editbox::SetCursorColor(uint32_t argb) {
-    SetColor(m_cursorColor, argb);
+    UnpackColor(argb, m_cursorColor);
 }
 void Editbox::SetSelectionColor(uint32_t argb) {
-    SetColor(m_selectionColor, argb);
+    UnpackColor(argb, m_selectionColor);
 }
 
 void Editbox::SetCharset(const std::u16string& chars) {
@@ -278,18 +268,22 @@ void Editbox::Paste() {
         }
         accepted.push_back(c);
     }
-    if (!accepted.empty()) {
-        std::u16string& edited = EditCopy();
-        const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(edited.size()));
-        edited.insert(static_cast<std::size_t>(at), accepted);
-        StoreText(edited);
-        FireTextChanged();
-        if (!alive) return;
-        SetCaretPos(at + static_cast<int32_t>(accepted.size()));
-        if (!alive) return;
-        m_selStart = m_selEnd = m_caret;
-    }
+    if (!accepted.empty() && !InsertAtCaret(accepted)) return;
     if (full) NotifyFull();
+}
+
+bool Editbox::InsertAtCaret(const std::u16string& chars) {
+    const WidgetGuard alive(this);
+    std::u16string& edited = EditCopy();
+    const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(edited.size()));
+    edited.insert(static_cast<std::size_t>(at), chars);
+    StoreText(edited);
+    FireTextChanged();
+    if (!alive) return false;
+    SetCaretPos(at + static_cast<int32_t>(chars.size()));
+    if (!alive) return false;
+    m_selStart = m_selEnd = m_caret;
+    return true;
 }
 
 // ---- caret moves ----

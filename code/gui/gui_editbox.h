@@ -116,6 +116,9 @@ protected:
     }
     // Fires "TextChanged" for an edit of the widget's own.
     void FireTextChanged();
+    // Inserts the characters at the caret in one edit, fires "TextChanged", puts the caret after
+    // them and clears the selection. False when a handler deleted the widget meanwhile.
+    bool InsertAtCaret(const std::u16string& chars);
     bool IsOwnEdit() const { return m_ownEdit; }
     // Inside StoreText: the text changes without an event.
     bool IsStoringText() const { return m_silentText; }
@@ -144,8 +147,6 @@ protected:
         m_selEnd = a < b ? b : a;
     }
 
-    static void SetColor(float (&color)[4], uint32_t argb);
-    static uint32_t PackColor(const float (&color)[4], float alpha);
 
     char16_t m_cursorChar = u'|';
     float m_normalColor[4] = {1, 1, 1, 1};

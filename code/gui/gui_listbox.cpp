@@ -7,6 +7,7 @@
 #include "a_application.h"
 #include "gfx/a_gdi.h"
 #include "gfx/a_graphserver.h"
+#include "gui_color.h"
 #include "gui_control_names.h"
 #include "gui_part_link.h"
 #include "gui_scrollbar.h"

@@ -8,12 +8,9 @@
 #include "gfx/a_gdi.h"
 #include "gfx/a_graphserver.h"
 #include "gui_clipboard.h"
+#include "gui_color.h"
 #include "gui_part_link.h"
-
-#if __has_include("gui_scrollbar.h")
 #include "gui_scrollbar.h"
-#define GUI_MEMO_SCROLLBARS 1
-#endif
 
 namespace GUI {
 
@@ -73,13 +70,9 @@ Memo::~Memo() {
 }
 
 void Memo::DropScrollbar(Scrollbar*& bar, SubscriberInterface* subscriber) {
-#ifdef GUI_MEMO_SCROLLBARS
     // Only a bar that still lies below the memo is touched; one deleted or moved elsewhere may be
     // gone already, so it is found by its address among the children, never read.
     UnsubscribePart(this, bar, EventName::PositionChanged, subscriber);
-#else
-    (void)subscriber;
-#endif
     bar = nullptr;
 }
 
@@ -111,10 +104,8 @@ void Memo::SetHistorySize(int32_t size) {
 
 void Memo::Initialize() {
     Widget::Initialize();
-#ifdef GUI_MEMO_SCROLLBARS
     auto take = [this](const char* suffix, Scrollbar*& bar, SubscriberInterface* binder, float view) {
-        Widget* w = FindChild(GetName() + suffix, true);
-        bar = dynamic_cast<Scrollbar*>(w);
+        bar = dynamic_cast<Scrollbar*>(FindPart(this, suffix));
         if (bar == nullptr) return;
         bar->SetParent(this);
         bar->SubscribeEvent(EventName::PositionChanged, binder);
@@ -122,41 +113,24 @@ void Memo::Initialize() {
     };
     take("_auto_hscroll", m_hbar, &m_hscrollBinder, static_cast<float>(GetWidth()));
     take("_auto_vscroll", m_vbar, &m_vscrollBinder, static_cast<float>(GetHeight()));
-#endif
     m_scrollX = m_scrollY = 0.0f;
 }
 
 // ---- scroll bars ----
 
 float Memo::ScrollbarPosition(const Scrollbar* bar) const {
-#ifdef GUI_MEMO_SCROLLBARS
     return bar != nullptr ? bar->GetPosition() : 0.0f;
-#else
-    (void)bar;
-    return 0.0f;
-#endif
 }
 
 void Memo::SetScrollbarPosition(Scrollbar* bar, float position) {
-#ifdef GUI_MEMO_SCROLLBARS
     if (bar != nullptr) bar->SetScrollPosition(position);
-#else
-    (void)bar;
-    (void)position;
-#endif
 }
 
 bool Memo::ScrollbarVisible(const Scrollbar* bar) const {
-#ifdef GUI_MEMO_SCROLLBARS
     return bar != nullptr && bar->IsVisible(false);
-#else
-    (void)bar;
-    return false;
-#endif
 }
 
 void Memo::UpdateScrollbarTotal(Scrollbar* bar, float total) {
-#ifdef GUI_MEMO_SCROLLBARS
     if (bar == nullptr || bar->GetTotalSize() == total) return;
     float keep = bar->GetPosition();
     if (bar->GetTotalSize() != 0.0f && !m_lines.empty() &&
@@ -166,10 +140,6 @@ void Memo::UpdateScrollbarTotal(Scrollbar* bar, float total) {
     const WidgetGuard alive(this);
     bar->SetTotalSize(total);
     if (alive) bar->SetScrollPosition(keep);
-#else
-    (void)bar;
-    (void)total;
-#endif
 }
 
 bool Memo::OnHScroll(const EventArgs&) {
@@ -228,9 +198,7 @@ void Memo::ScrollToColumn(int32_t index) {
     if (e - p < 0.0f) {
         SetScrollbarPosition(m_hbar, e);
     } else if (e - p >= static_cast<float>(GetWidth()) - nh) {
-#ifdef GUI_MEMO_SCROLLBARS
         SetScrollbarPosition(m_hbar, e - m_hbar->GetViewSize() + nh);
-#endif
     }
 }
 
@@ -363,10 +331,8 @@ void Memo::OnFontChanged(WidgetEventArgs& args) {
 void Memo::OnSized(WidgetEventArgs& args) {
     // The bars' own events may delete the memo.
     const WidgetGuard alive(this);
-#ifdef GUI_MEMO_SCROLLBARS
     if (m_hbar != nullptr) m_hbar->SetViewSize(static_cast<float>(GetWidth()));
     if (alive && m_vbar != nullptr) m_vbar->SetViewSize(static_cast<float>(GetHeight()));
-#endif
     if (!alive) return;
     m_layoutDirty = true;
     Widget::OnSized(args);
@@ -481,6 +447,8 @@ void Memo::Paste() {
     }
     // One pass over the clipboard: what InsertChar would take, one after another, until the limit
     // stops it; then one insertion and one layout.
+    // Kept apart from the edit box's pass on purpose: newlines pass, glyphs without width are
+    // dropped, and only the length limit stops it (lines wrap or scroll, so the width never fills).
     const std::u16string clip = GetClipboardText();
     const aFont* font = PrepareFont();
     std::u16string accepted;
@@ -505,15 +473,7 @@ void Memo::Paste() {
         accepted.push_back(c);
     }
     if (!accepted.empty()) {
-        std::u16string& text = EditCopy();
-        const int32_t at = std::clamp(m_caret, 0, static_cast<int32_t>(text.size()));
-        text.insert(static_cast<std::size_t>(at), accepted);
-        StoreText(text);
-        FireTextChanged();
-        if (!alive) return;
-        SetCaretPos(at + static_cast<int32_t>(accepted.size()));
-        if (!alive) return;
-        m_selStart = m_selEnd = m_caret;
+        if (!InsertAtCaret(accepted)) return;
         m_layoutDirty = true;
     }
     if (record) {

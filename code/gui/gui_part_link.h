@@ -16,9 +16,5 @@ bool HoldsPart(const Widget* owner, const Widget* part);
 void UnsubscribePart(const Widget* owner, Widget* part, std::string_view event, SubscriberInterface* subscriber);
 // The descendant named the owner's name followed by the suffix (recursive search), or null.
 Widget* FindPart(const Widget* owner, std::string_view suffix);
-// Unit float colour components from packed ARGB (each byte times 1/255).
-void UnpackColor(uint32_t argb, float (&rgba)[4]);
-// Packed ARGB from unit floats with the colour byte rule.
-uint32_t PackColor(const float (&rgba)[4]);
 
 }  // namespace GUI

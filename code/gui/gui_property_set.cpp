@@ -1,7 +1,6 @@
 #include "gui_property_set.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -26,10 +25,11 @@ T clampTo(long long v) {
     return static_cast<T>(v);
 }
 
-// One integer as "%i" reads it: leading blanks, a sign, then decimal, "0x" hexadecimal or octal
-// after a leading 0, up to the first character that is no digit. False when there is no number.
-// The value saturates far beyond 32 bits.
-bool readInt(const char*& p, long long& out) {
+// One number as strtoll reads it in the base after leading blanks: a sign, then digits (base 0:
+// decimal, "0x" hexadecimal or octal after a leading 0; base 16: an optional "0x" and hexadecimal
+// digits), up to the first character that is no digit. Out-of-range values are held at the 64-bit
+// limits. False, with p left where it was, when there is no number.
+bool readLong(const char*& p, int base, long long& out) {
     const char* start = p;
     while (isBlank(*p)) ++p;
     if (*p == '\0') {
@@ -37,33 +37,26 @@ bool readInt(const char*& p, long long& out) {
         return false;
     }
     char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(p, &end, 0);
+    const long long v = std::strtoll(p, &end, base);
     if (end == p) {
         p = start;
         return false;
     }
-    out = v;  // strtoll holds out-of-range values at its limits
+    out = v;
     p = end;
     return true;
 }
 
-// One value as "%x" reads it: blanks, a sign, an optional "0x", hexadecimal digits. A negative value
-// wraps as the unsigned conversion does; a value beyond 32 bits is held at 0xFFFFFFFF.
+// One integer as "%i" reads it. The value saturates far beyond 32 bits.
+bool readInt(const char*& p, long long& out) {
+    return readLong(p, 0, out);
+}
+
+// One value as "%x" reads it. A negative value wraps as the unsigned conversion does; a value
+// beyond 32 bits is held at 0xFFFFFFFF.
 bool readHex(const char*& p, uint32_t& out) {
-    const char* start = p;
-    while (isBlank(*p)) ++p;
-    if (*p == '\0') {
-        p = start;
-        return false;
-    }
-    char* end = nullptr;
-    const long long v = std::strtoll(p, &end, 16);
-    if (end == p) {
-        p = start;
-        return false;
-    }
-    p = end;
+    long long v = 0;
+    if (!readLong(p, 16, v)) return false;
     if (v < 0) {
         out = v < -static_cast<long long>(0xFFFFFFFFll) ? 1u : static_cast<uint32_t>(v);
     } else {

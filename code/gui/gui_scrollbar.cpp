@@ -4,18 +4,10 @@
 #include <cmath>
 
 #include "gui_control_names.h"
-#include "gui_part_link.h"
-#include "gui_slider.h"
 
 namespace GUI {
 
 namespace {
-
-void hook(Widget* part, const char* event, SubscriberInterface* binder) {
-    if (part == nullptr) return;
-    part->SubscribeEvent(event, binder);
-    part->SetClipByParent(false);
-}
 
 // A length in whole pixels for the 16-bit widget fields; values that are no number give 0.
 int16_t pixels(float v) {
@@ -25,57 +17,22 @@ int16_t pixels(float v) {
 
 }  // namespace
 
-Scrollbar::Scrollbar(std::string_view name) : Widget(name) {
+// Unlike a slider's, a scroll bar's parts are not clipped by the bar.
+Scrollbar::Scrollbar(std::string_view name) : ThumbTrack(name, "Scrollbar", "scrollbar", 0.0f, false) {
     namespace P = ControlProperty;
-    AddProperty(P::Vertical, &m_pVertical);
-    AddProperty(P::StepValue, &m_pStepValue);
     AddProperty(P::Stretch, &m_pStretch);
     AddProperty(P::AutoHide, &m_pAutoHide);
-    AddEvent(EventName::ThumbTrackStarted);
-    AddEvent(EventName::ThumbTrackFinished);
-    AddEvent(EventName::PositionChanged);
-}
-
-Scrollbar::~Scrollbar() {
-    UnsubscribePart(this, m_thumb, EventName::MouseDown, &m_thumbDown);
-    UnsubscribePart(this, m_thumb, EventName::MouseUp, &m_thumbUp);
-    UnsubscribePart(this, m_thumb, EventName::MouseMove, &m_thumbMove);
-    UnsubscribePart(this, m_incButton, EventName::Click, &m_incClick);
-    UnsubscribePart(this, m_decButton, EventName::Click, &m_decClick);
 }
 
 void Scrollbar::EndFillProperties() {
-    Widget::EndFillProperties();
-    if (m_pVertical.set) m_vertical = m_pVertical.AsBool();
-    if (m_pStepValue.set) m_step = m_pStepValue.AsFloat();
+    ThumbTrack::EndFillProperties();
     if (m_pStretch.set) m_stretch = m_pStretch.AsBool();
     if (m_pAutoHide.set) m_autoHide = m_pAutoHide.AsBool();
-}
-
-void Scrollbar::Initialize() {
-    Widget::Initialize();
-    m_thumb = FindPart(this, "_auto_thumb");
-    if (m_thumb == nullptr) {
-        log_printf("Scrollbar::Initialize - Thumb for scrollbar '%s' not found", GetName().c_str());
-    } else {
-        hook(m_thumb, EventName::MouseDown, &m_thumbDown);
-        hook(m_thumb, EventName::MouseUp, &m_thumbUp);
-        hook(m_thumb, EventName::MouseMove, &m_thumbMove);
-    }
-    m_incButton = FindPart(this, "_auto_incbtn");
-    hook(m_incButton, EventName::Click, &m_incClick);
-    m_decButton = FindPart(this, "_auto_decbtn");
-    hook(m_decButton, EventName::Click, &m_decClick);
 }
 
 float Scrollbar::MaxPosition() const {
     const float max = m_totalSize - m_viewSize;
     return max > 0.0f ? max : 0.0f;  // also 0 for sizes that are no number
-}
-
-int Scrollbar::FreeLength() const {
-    if (m_thumb == nullptr) return 0;
-    return m_vertical ? GetHeight() - m_thumb->GetHeight() : GetWidth() - m_thumb->GetWidth();
 }
 
 void Scrollbar::PlaceThumb() {
@@ -87,71 +44,19 @@ void Scrollbar::PlaceThumb() {
         const float p = std::min(m_position, max) / max;
         at = pixels(p * static_cast<float>(free));
     }
+    MoveThumbTo(at);
+}
+
+float Scrollbar::DraggedPosition(int moved, int free) const {
+    return std::clamp(MaxPosition() * static_cast<float>(moved) / static_cast<float>(free), 0.0f, MaxPosition());
+}
+
+void Scrollbar::SizeThumbAlong(int16_t length) {
     if (m_vertical) {
-        m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), at);
+        m_thumb->SetSize(static_cast<int16_t>(m_thumb->GetWidth()), length);
     } else {
-        m_thumb->SetPosition(at, static_cast<int16_t>(m_thumb->GetY()));
+        m_thumb->SetSize(length, static_cast<int16_t>(m_thumb->GetHeight()));
     }
-}
-
-bool Scrollbar::OnThumbMouseDown(const EventArgs& args) {
-    const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
-    if (m == nullptr || m->button != MOUSE_LEFT) return true;
-    m_dragging = true;
-    m_grabOffset = m_vertical ? m->y : m->x;
-    WidgetEventArgs a(this);
-    OnThumbTrackStarted(a);
-    return true;
-}
-
-bool Scrollbar::OnThumbMouseUp(const EventArgs& args) {
-    const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
-    if (m == nullptr || m->button != MOUSE_LEFT) return true;
-    m_dragging = false;
-    WidgetEventArgs a(this);
-    OnThumbTrackFinished(a);
-    return true;
-}
-
-bool Scrollbar::OnThumbMouseMove(const EventArgs& args) {
-    const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
-    if (m == nullptr || !m_dragging || m_thumb == nullptr) return true;
-    const int free = FreeLength();
-    const int t = m_vertical ? m_thumb->GetY() : m_thumb->GetX();
-    int moved = 0;
-    if (!DragThumb(t, free, m_vertical ? m->dy : m->dx, m_vertical ? m->y : m->x, m_grabOffset, moved)) return true;
-    // The thumb's "Moved" handlers may delete the bar.
-    const WidgetGuard alive(this);
-    if (m_vertical) {
-        m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), static_cast<int16_t>(moved));
-    } else {
-        m_thumb->SetPosition(static_cast<int16_t>(moved), static_cast<int16_t>(m_thumb->GetY()));
-    }
-    if (!alive) return true;
-    m_position = std::clamp(MaxPosition() * static_cast<float>(moved) / static_cast<float>(free), 0.0f, MaxPosition());
-    WidgetEventArgs a(this);
-    OnPositionChanged(a);
-    return true;
-}
-
-bool Scrollbar::OnIncrementClick(const EventArgs&) {
-    return true;
-}
-
-bool Scrollbar::OnDecrementClick(const EventArgs&) {
-    return true;
-}
-
-void Scrollbar::OnThumbTrackStarted(WidgetEventArgs& args) {
-    LaunchEvent(EventName::ThumbTrackStarted, args);
-}
-
-void Scrollbar::OnThumbTrackFinished(WidgetEventArgs& args) {
-    LaunchEvent(EventName::ThumbTrackFinished, args);
-}
-
-void Scrollbar::OnPositionChanged(WidgetEventArgs& args) {
-    LaunchEvent(EventName::PositionChanged, args);
 }
 
 void Scrollbar::SetViewSize(float size) {
@@ -183,12 +88,7 @@ void Scrollbar::UpdateThumb() {
     const float ratio = m_viewSize > 0.0f ? m_totalSize / m_viewSize : (m_totalSize > 0.0f ? INFINITY : 0.0f);
     if (ratio > 1.0f) {
         if (m_thumb != nullptr && m_stretch) {
-            const int16_t length = pixels(static_cast<float>(own) / ratio);
-            if (m_vertical) {
-                m_thumb->SetSize(static_cast<int16_t>(m_thumb->GetWidth()), length);
-            } else {
-                m_thumb->SetSize(length, static_cast<int16_t>(m_thumb->GetHeight()));
-            }
+            SizeThumbAlong(pixels(static_cast<float>(own) / ratio));
         }
         // Content that grows past the view again gets back the parts that were turned off.
         if (m_partsOff) {
@@ -204,12 +104,7 @@ void Scrollbar::UpdateThumb() {
         return;
     } else if (m_thumb != nullptr) {
         if (m_stretch) {
-            const auto length = static_cast<int16_t>(std::max(own, 0));
-            if (m_vertical) {
-                m_thumb->SetSize(static_cast<int16_t>(m_thumb->GetWidth()), length);
-            } else {
-                m_thumb->SetSize(length, static_cast<int16_t>(m_thumb->GetHeight()));
-            }
+            SizeThumbAlong(static_cast<int16_t>(std::max(own, 0)));
         } else {
             m_partsOff = true;
             m_thumb->SetVisible(false);

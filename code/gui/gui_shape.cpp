@@ -1,25 +1,11 @@
 #include "gui_shape.h"
 
 #include "gfx/a_gdi.h"
+#include "gui_color.h"
 #include "gui_style.h"
 #include "util/a_string_less.h"
 
 namespace GUI {
-
-namespace {
-
-void unpack(uint32_t argb, float (&c)[4]) {
-    c[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-    c[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-    c[2] = static_cast<float>(argb & 0xFF) / 255.0f;
-    c[3] = static_cast<float>(argb >> 24) / 255.0f;
-}
-
-uint32_t pack(const float (&c)[4]) {
-    return ColorByte(c[3]) << 24 | ColorByte(c[0]) << 16 | ColorByte(c[1]) << 8 | ColorByte(c[2]);
-}
-
-}  // namespace
 
 Shape::Shape(std::string_view name) : Widget(name) {
     AddProperty(PropertyName::ShapeStyle, &m_pShapeStyle);
@@ -39,11 +25,11 @@ void Shape::EndFillProperties() {
 }
 
 void Shape::SetPenColor(uint32_t argb) {
-    unpack(argb, m_penColor);
+    UnpackColor(argb, m_penColor);
 }
 
 void Shape::SetFillColor(uint32_t argb) {
-    unpack(argb, m_fillColor);
+    UnpackColor(argb, m_fillColor);
 }
 
 void Shape::Draw() {
@@ -53,14 +39,14 @@ void Shape::Draw() {
     const float x = r.x, y = r.y, w = r.width, h = r.height, p = m_penWidth;
     const float cx = x + w / 2.0f, cy = y + h / 2.0f;
     if (ColorByte(m_fillColor[3]) != 0) {
-        gdi.m_color = pack(m_fillColor);
+        gdi.m_color = PackColor(m_fillColor);
         if (m_style == STYLE_ELLIPSE) {
             gdi.drawEllipse(cx, cy, w / 2.0f - p, h / 2.0f - p, true);
         } else {
             gdi.drawRect(x + p, y + p, w - 2.0f * p, h - 2.0f * p, true);
         }
     }
-    gdi.m_color = pack(m_penColor);
+    gdi.m_color = PackColor(m_penColor);
     if (m_style == STYLE_ELLIPSE) {
         gdi.drawRing(cx, cy, w / 2.0f - p, h / 2.0f - p, cx, cy, w / 2.0f, h / 2.0f);
     } else {

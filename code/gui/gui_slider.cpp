@@ -1,31 +1,10 @@
 #include "gui_slider.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "gui_control_names.h"
-#include "gui_part_link.h"
 
 namespace GUI {
 
-bool DragThumb(int t, int freeLength, int d, int c, int grabOffset, int& moved) {
-    if (freeLength <= 0) return false;
-    if (d < 0) {
-        if (c > grabOffset || t < 1) return false;
-        moved = std::max(t + d, 0);
-    } else {
-        if (d < 1 || c < grabOffset || t >= freeLength) return false;
-        moved = std::min(t + d, freeLength);
-    }
-    return true;
-}
-
 namespace {
-
-// Subscribes the binder to the part's event when the part exists.
-void hook(Widget* part, const char* event, SubscriberInterface* binder) {
-    if (part != nullptr) part->SubscribeEvent(event, binder);
-}
 
 // The value clamped to 0..1; a value that is no number becomes 0.
 float unitClamp(float v) {
@@ -34,87 +13,11 @@ float unitClamp(float v) {
 
 }  // namespace
 
-Slider::Slider(std::string_view name) : Widget(name) {
-    AddProperty(ControlProperty::Vertical, &m_pVertical);
-    AddProperty(ControlProperty::StepValue, &m_pStepValue);
-    AddEvent(EventName::ThumbTrackStarted);
-    AddEvent(EventName::ThumbTrackFinished);
-    AddEvent(EventName::PositionChanged);
-}
+// A slider's parts are clipped by it, as any child is.
+Slider::Slider(std::string_view name) : ThumbTrack(name, "Slider", "slider", 0.1f, true) {}
 
-Slider::~Slider() {
-    UnsubscribePart(this, m_thumb, EventName::MouseDown, &m_thumbDown);
-    UnsubscribePart(this, m_thumb, EventName::MouseUp, &m_thumbUp);
-    UnsubscribePart(this, m_thumb, EventName::MouseMove, &m_thumbMove);
-    UnsubscribePart(this, m_incButton, EventName::Click, &m_incClick);
-    UnsubscribePart(this, m_decButton, EventName::Click, &m_decClick);
-}
-
-void Slider::EndFillProperties() {
-    Widget::EndFillProperties();
-    if (m_pVertical.set) m_vertical = m_pVertical.AsBool();
-    if (m_pStepValue.set) m_step = m_pStepValue.AsFloat();
-}
-
-void Slider::Initialize() {
-    Widget::Initialize();
-    m_thumb = FindPart(this, "_auto_thumb");
-    if (m_thumb == nullptr) {
-        log_printf("Slider::Initialize - Thumb for slider '%s' not found", GetName().c_str());
-    } else {
-        hook(m_thumb, EventName::MouseDown, &m_thumbDown);
-        hook(m_thumb, EventName::MouseUp, &m_thumbUp);
-        hook(m_thumb, EventName::MouseMove, &m_thumbMove);
-    }
-    m_incButton = FindPart(this, "_auto_incbtn");
-    hook(m_incButton, EventName::Click, &m_incClick);
-    m_decButton = FindPart(this, "_auto_decbtn");
-    hook(m_decButton, EventName::Click, &m_decClick);
-}
-
-int Slider::FreeLength() const {
-    if (m_thumb == nullptr) return 0;
-    return m_vertical ? GetHeight() - m_thumb->GetHeight() : GetWidth() - m_thumb->GetWidth();
-}
-
-bool Slider::OnThumbMouseDown(const EventArgs& args) {
-    const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
-    if (m == nullptr || m->button != MOUSE_LEFT) return true;
-    m_dragging = true;
-    m_grabOffset = m_vertical ? m->y : m->x;
-    WidgetEventArgs a(this);
-    OnThumbTrackStarted(a);
-    return true;
-}
-
-bool Slider::OnThumbMouseUp(const EventArgs& args) {
-    const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
-    if (m == nullptr || m->button != MOUSE_LEFT) return true;
-    m_dragging = false;
-    WidgetEventArgs a(this);
-    OnThumbTrackFinished(a);
-    return true;
-}
-
-bool Slider::OnThumbMouseMove(const EventArgs& args) {
-    const auto* m = dynamic_cast<const MouseEventArgs*>(&args);
-    if (m == nullptr || !m_dragging || m_thumb == nullptr) return true;
-    const int free = FreeLength();
-    const int t = m_vertical ? m_thumb->GetY() : m_thumb->GetX();
-    int moved = 0;
-    if (!DragThumb(t, free, m_vertical ? m->dy : m->dx, m_vertical ? m->y : m->x, m_grabOffset, moved)) return true;
-    // The thumb's "Moved" handlers may delete the slider.
-    const WidgetGuard alive(this);
-    if (m_vertical) {
-        m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), static_cast<int16_t>(moved));
-    } else {
-        m_thumb->SetPosition(static_cast<int16_t>(moved), static_cast<int16_t>(m_thumb->GetY()));
-    }
-    if (!alive) return true;
-    m_position = unitClamp(static_cast<float>(moved) / static_cast<float>(free));
-    WidgetEventArgs a(this);
-    OnPositionChanged(a);
-    return true;
+float Slider::DraggedPosition(int moved, int free) const {
+    return unitClamp(static_cast<float>(moved) / static_cast<float>(free));
 }
 
 bool Slider::OnIncrementClick(const EventArgs&) {
@@ -127,30 +30,13 @@ bool Slider::OnDecrementClick(const EventArgs&) {
     return true;
 }
 
-void Slider::OnThumbTrackStarted(WidgetEventArgs& args) {
-    LaunchEvent(EventName::ThumbTrackStarted, args);
-}
-
-void Slider::OnThumbTrackFinished(WidgetEventArgs& args) {
-    LaunchEvent(EventName::ThumbTrackFinished, args);
-}
-
-void Slider::OnPositionChanged(WidgetEventArgs& args) {
-    LaunchEvent(EventName::PositionChanged, args);
-}
-
 void Slider::SetSliderPosition(float position) {
     const WidgetGuard alive(this);
     if (position != m_position) {
         m_position = unitClamp(position);
         if (m_thumb != nullptr) {
             const int free = std::max(FreeLength(), 0);
-            const auto at = static_cast<int16_t>(static_cast<float>(free) * m_position);
-            if (m_vertical) {
-                m_thumb->SetPosition(static_cast<int16_t>(m_thumb->GetX()), at);
-            } else {
-                m_thumb->SetPosition(at, static_cast<int16_t>(m_thumb->GetY()));
-            }
+            MoveThumbTo(static_cast<int16_t>(static_cast<float>(free) * m_position));
         }
     }
     if (!alive) return;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "gui_editbox.h"
+#include "gui_part_link.h"
 #include "util/a_log.h"
 #include "util/a_string.h"
 
@@ -25,29 +26,11 @@ Spinner::Spinner(std::string_view name) : Widget(name) {
     m_value = m_minimum;
 }
 
-namespace {
-
-// Whether the part is still below the owner; only addresses are compared, so a part deleted
-// meanwhile is never touched.
-bool holds(const Widget* owner, const Widget* part) {
-    for (const Widget* child : owner->GetChildren()) {
-        if (child == part || holds(child, part)) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-void Spinner::Unsubscribe(Widget* part, const char* event, SubscriberInterface* subscriber) {
-    // A part that left us may be gone already: only our own parts are touched.
-    if (part == nullptr || !holds(this, part)) return;
-    if (Event* e = part->GetEvent(event)) e->Unsubscribe(subscriber);
-}
-
 Spinner::~Spinner() {
-    Unsubscribe(m_incButton, EventName::MouseDown, &m_incBinder);
-    Unsubscribe(m_decButton, EventName::MouseDown, &m_decBinder);
-    Unsubscribe(m_editbox, EventName::TextChanged, &m_textBinder);
+    // A part that left us may be gone already: only our own parts are touched.
+    UnsubscribePart(this, m_incButton, EventName::MouseDown, &m_incBinder);
+    UnsubscribePart(this, m_decButton, EventName::MouseDown, &m_decBinder);
+    UnsubscribePart(this, m_editbox, EventName::TextChanged, &m_textBinder);
 }
 
 void Spinner::EndFillProperties() {

@@ -58,7 +58,6 @@ private:
     float Clamp(float value) const;
     void ShowValue();
     void Fire(void (Spinner::*handler)(WidgetEventArgs&));
-    void Unsubscribe(Widget* part, const char* event, SubscriberInterface* subscriber);
 
     Widget* m_incButton = nullptr;
     Widget* m_decButton = nullptr;

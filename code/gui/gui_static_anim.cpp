@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "gui_color.h"
 #include "gui_server.h"
 #include "gui_style.h"
 #include "util/a_log.h"
@@ -40,10 +41,7 @@ StaticAnim::StaticAnim(std::string_view name) : Widget(name) {
 StaticAnim::~StaticAnim() = default;
 
 void StaticAnim::SetColor(uint32_t argb) {
-    m_color[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-    m_color[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-    m_color[2] = static_cast<float>(argb & 0xFF) / 255.0f;
-    m_color[3] = static_cast<float>(argb >> 24) / 255.0f;
+    UnpackColor(argb, m_color);
 }
 
 void StaticAnim::EndFillProperties() {
@@ -107,12 +105,12 @@ void StaticAnim::Draw() {
     const aRect target = GetScreenRect();
     const float angle = m_angle * 3.14159265358979f / 180.0f;
     const aVector2* center = m_hasCenter ? &m_center : nullptr;
-    const uint32_t alpha = ColorByte(GetAlpha(false)) << 24;
+    const float alpha = GetAlpha(false);
     if (!IsEnabled(false) && m_disabled.getFrameCount() > 0) {
-        DrawImageStretched(&m_disabled, target, alpha | 0xFFFFFFu, angle, center);
+        DrawImageStretched(&m_disabled, target, WhiteColor(alpha), angle, center);
     } else if (m_normal.getFrameCount() > 0) {
-        const uint32_t rgb = ColorByte(m_color[0]) << 16 | ColorByte(m_color[1]) << 8 | ColorByte(m_color[2]);
-        DrawImageStretched(&m_normal, target, alpha | rgb, angle, center);
+        // The tint's own alpha is not used: the widget's alpha fades the animation.
+        DrawImageStretched(&m_normal, target, PackColor(m_color, alpha), angle, center);
     }
 }
 

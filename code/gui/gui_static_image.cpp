@@ -1,6 +1,7 @@
 #include "gui_static_image.h"
 
 #include "gfx/a_image.h"
+#include "gui_color.h"
 #include "gui_control_names.h"
 #include "gui_part_link.h"
 #include "gui_server.h"
@@ -64,14 +65,13 @@ void StaticImage::Draw() {
     const aRect target = GetScreenRect();
     const float angle = m_angle * 3.1415927f / 180.0f;
     const aVector2* center = m_hasCenter ? &m_center : nullptr;
-    const uint32_t alpha = ColorByte(GetAlpha(false)) << 24;
+    const float alpha = GetAlpha(false);
     if (!IsEnabled(false) && m_disabledImage != nullptr) {
-        DrawImageRect(m_disabledImage.get(), m_disabledRect, target, alpha | 0xFFFFFFu, angle, center);
+        DrawImageRect(m_disabledImage.get(), m_disabledRect, target, WhiteColor(alpha), angle, center);
         return;
     }
     // The tint's own alpha is not used: the widget's alpha fades the image.
-    const uint32_t tint = ColorByte(m_color[0]) << 16 | ColorByte(m_color[1]) << 8 | ColorByte(m_color[2]);
-    DrawImageRect(m_image.get(), m_rect, target, alpha | tint, angle, center);
+    DrawImageRect(m_image.get(), m_rect, target, PackColor(m_color, alpha), angle, center);
 }
 
 }  // namespace GUI

@@ -7,6 +7,7 @@
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"
+#include "gui_color.h"
 #include "gui_control_names.h"
 #include "gui_part_link.h"
 #include "gui_scrollbar.h"
@@ -92,6 +93,8 @@ void StaticText::Initialize() {
     Widget::Initialize();
     Server* server = Server::getSingletonPtr();
     Widget* root = server != nullptr ? server->GetRoot() : nullptr;
+    // Unlike a memo's or a scroll container's, a text's bars may stand anywhere under the root:
+    // they are found there and adopted.
     auto attach = [this, root](const char* suffix, _memberBinder<StaticText>* hook, float view) -> Scrollbar* {
         if (root == nullptr) return nullptr;
         std::string name = GetName();

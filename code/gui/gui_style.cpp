@@ -32,12 +32,6 @@ aRect makeRect(int x, int y, int width, int height) {
 
 }  // namespace
 
-uint32_t ColorByte(float value) {
-    if (value >= 1.0f) return 255;
-    if (value <= 0.0f || value != value) return 0;
-    return static_cast<uint32_t>(value * 255.0f + 0.5f);
-}
-
 Style::Style() {
     namespace P = PropertyName;
     AddProperty(P::Image, &m_pImage);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui_color.h"
 #include "gui_property_set.h"
 #include "util/a_rect.h"
 
@@ -65,8 +66,6 @@ private:
         m_pEdgeBottom;
 };
 
-// The colour byte of a 0..1 value: 255 at 1 or more, 0 at 0 or less, else value * 255 + 0.5 cut.
-uint32_t ColorByte(float value);
 
 // The image part scaled into the target rectangle, turned by angle about the centre.
 void DrawImageRect(const aImage* image, const aRect& source, const aRect& target, uint32_t color, float angle = 0.0f,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui_color.h"
 #include "gui_server.h"
 #include "gui_style.h"
 
@@ -33,12 +34,12 @@ void Window::Draw() {
     const aRect r = GetScreenRect();
     const float a = GetAlpha(false);
     if (IsEnabled(false) || m_disabledStyle == nullptr) {
-        if (m_normalStyle != nullptr) m_normalStyle->Draw(r.x, r.y, r.width, r.height, ColorByte(a) << 24 | 0xFFFFFFu);
+        if (m_normalStyle != nullptr) m_normalStyle->Draw(r.x, r.y, r.width, r.height, WhiteColor(a));
         if (m_hoverStyle != nullptr) {
-            m_hoverStyle->Draw(r.x, r.y, r.width, r.height, ColorByte(a * GetHoverLevel()) << 24 | 0xFFFFFFu);
+            m_hoverStyle->Draw(r.x, r.y, r.width, r.height, WhiteColor(a * GetHoverLevel()));
         }
     } else {
-        m_disabledStyle->Draw(r.x, r.y, r.width, r.height, ColorByte(a) << 24 | 0xFFFFFFu);
+        m_disabledStyle->Draw(r.x, r.y, r.width, r.height, WhiteColor(a));
     }
 }
 
