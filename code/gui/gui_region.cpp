@@ -4,19 +4,11 @@
 
 #include "util/a_file.h"
 #include "util/a_log.h"
+#include "util/a_payload.h"
 
 namespace GUI {
 
 namespace {
-
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t readU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 constexpr uint64_t kFileHeader = 14;
 constexpr uint64_t kMinInfoHeader = 40;
@@ -42,15 +34,15 @@ bool Region::LoadFromMemory(const uint8_t* data, std::size_t size, const char* n
     };
     const uint64_t end = size;
     if (data == nullptr || end < kFileHeader + kMinInfoHeader || data[0] != 'B' || data[1] != 'M') return reject();
-    const uint64_t pixelOffset = readU32(data + 10);
-    const uint64_t infoSize = readU32(data + 14);
+    const uint64_t pixelOffset = payload_getU32(data + 10);
+    const uint64_t infoSize = payload_getU32(data + 14);
     // Only the Windows information headers (40 bytes and the longer 108- and 124-byte ones) carry
     // 32-bit sizes and a compression field.
     if (infoSize < kMinInfoHeader) return reject();
-    const int32_t width = static_cast<int32_t>(readU32(data + 18));
-    const int32_t height = static_cast<int32_t>(readU32(data + 22));
-    const uint16_t bitsPerPixel = readU16(data + 28);
-    const uint32_t compression = readU32(data + 30);
+    const int32_t width = static_cast<int32_t>(payload_getU32(data + 18));
+    const int32_t height = static_cast<int32_t>(payload_getU32(data + 22));
+    const uint16_t bitsPerPixel = payload_getU16(data + 28);
+    const uint32_t compression = payload_getU32(data + 30);
     if (width <= 0 || height <= 0 || bitsPerPixel != 1 || compression != 0) return reject();
     // The palette follows the information header, whatever its size.
     const uint64_t paletteOffset = kFileHeader + infoSize;
@@ -58,7 +50,7 @@ bool Region::LoadFromMemory(const uint8_t* data, std::size_t size, const char* n
     const uint64_t rowBytes = (static_cast<uint64_t>(width) + 31) / 32 * 4;
     if (pixelOffset > end || rowBytes * static_cast<uint64_t>(height) > end - pixelOffset) return reject();
 
-    const bool setBitInside = readU32(data + paletteOffset) == 0;
+    const bool setBitInside = payload_getU32(data + paletteOffset) == 0;
     const uint64_t maskSize = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     auto mask = std::make_unique<uint8_t[]>(static_cast<std::size_t>(maskSize));
     for (int32_t row = 0; row < height; ++row) {
