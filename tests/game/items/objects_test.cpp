@@ -288,3 +288,78 @@ TEST_F(ObjectsTest, AnimationsStartPauseAndJump) {
     still->SetAngle(1.0f);
     EXPECT_EQ(still->GetAngle(), 0.0f);
 }
+
+// An image object tested before a change answers after it exactly as a twin that was never tested:
+// whatever the first tests kept of its place and picture follows every change, including fields
+// written by a load and a picture made again at another size.
+TEST_F(ObjectsTest, ImageHitTestFollowsEveryChange) {
+    addPicture("pic", box(8, 8, 2, 2, 6, 6, 200));
+    addPicture("pic_icon", box(6, 6, 0, 0, 6, 6));
+    addPicture("far", box(8, 8, 0, 0, 8, 8));
+    struct Case {
+        const char* what;
+        std::function<void(CSpyObject&)> before;
+        std::function<void(CSpyObject&)> change;
+    };
+    const auto none = [](CSpyObject&) {};
+    std::vector<uint8_t> moved;
+    {
+        CSpyObject& m = *make("[m]\nClass = image\nX = 0\nY = 0\nImage = pic\n").GetObject("m");
+        m.Reset();
+        m.SetPos({118.0f, 111.0f});
+        m.SetZoom({2.0f, 2.0f}, false);
+        moved = save(m);
+    }
+    const Case cases[] = {
+        {"moved", none, [](CSpyObject& o) { o.SetPos({112.0f, 107.0f}); }},
+        {"zoomed", none, [](CSpyObject& o) { o.SetZoom({3.0f, 2.5f}, false); }},
+        {"turned", none, [](CSpyObject& o) { o.SetAngle(0.8f); }},
+        {"turned further", [](CSpyObject& o) { o.SetAngle(0.3f); }, [](CSpyObject& o) { o.SetAngle(2.0f); }},
+        {"pivot moved while turned", [](CSpyObject& o) { o.SetAngle(1.0f); },
+         [](CSpyObject& o) { o.SetPivot({-6.0f, 10.0f}); }},
+        {"icon mode on", [](CSpyObject& o) { o.SetZoom({0.5f, 0.5f}, false); },
+         [](CSpyObject& o) { o.SetIconMode(true); }},
+        {"icon mode off", [](CSpyObject& o) { o.SetIconMode(true); },
+         [](CSpyObject& o) { o.SetZoom({4.0f, 4.0f}, false); o.SetIconMode(false); }},
+        {"loaded", none, [&](CSpyObject& o) { ASSERT_TRUE(load(o, moved)); }},
+        {"another object's picture copied",
+         none, [this](CSpyObject& o) {
+             CSpyObject& other = *mgr->GetObject("other");
+             other.Reset();
+             o.CopyFrom(other);
+         }},
+        // Last: it changes the picture every object of the room shares.
+        {"picture made again larger", none,
+         [](CSpyObject& o) { static_cast<CSpyObjImage&>(o).GetImage()->CreateEmpty(30, 20); }},
+    };
+    for (const Case& c : cases) {
+        CSpyObjManager& m = make(
+            "[warm]\nClass = image\nX = 100\nY = 100\nImage = pic\nAlphaClick = 0\n"
+            "[cold]\nClass = image\nX = 100\nY = 100\nImage = pic\nAlphaClick = 0\n"
+            "[other]\nClass = image\nX = 95\nY = 120\nImage = far\nAlphaClick = 0\n");
+        CSpyObject* warm = m.GetObject("warm");
+        CSpyObject* cold = m.GetObject("cold");
+        warm->Reset();
+        cold->Reset();
+        c.before(*warm);
+        std::vector<bool> hitBefore;
+        for (int y = 80; y < 150; ++y) {
+            for (int x = 80; x < 150; ++x) hitBefore.push_back(warm->HitTest(x, y));
+        }
+        EXPECT_NE(std::count(hitBefore.begin(), hitBefore.end(), true), 0) << c.what;
+        c.change(*warm);
+        c.before(*cold);
+        c.change(*cold);
+        int newlyHit = 0, wrong = 0;
+        std::size_t i = 0;
+        for (int y = 80; y < 150; ++y) {
+            for (int x = 80; x < 150; ++x, ++i) {
+                const bool expected = cold->HitTest(x, y);
+                newlyHit += expected && !hitBefore[i] ? 1 : 0;
+                if (warm->HitTest(x, y) != expected && ++wrong < 4) ADD_FAILURE() << c.what << " at " << x << "," << y;
+            }
+        }
+        // The change must reach points the first tests turned away, or it proves nothing.
+        EXPECT_GT(newlyHit, 0) << c.what;
+    }
+}

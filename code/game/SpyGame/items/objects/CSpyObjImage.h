@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "items/objects/CSpyObject.h"
 
 class aImage;
@@ -18,7 +20,10 @@ public:
               const std::string& dataFolder) override;
     void Render() override;
     void RenderIcon() override;
-    // The pixel test; the pixels come from the images' CPU copies, so one attempt decides.
+    // The pixel test; the pixels come from the images' CPU copies, so one attempt decides. Points
+    // outside a box around the drawn rectangle are turned away first; the box is made again whenever
+    // anything it was made from differs (see HitBox), so it never answers for a stale picture.
+    // Kinds whose size does not come from the picture alone override this (the text kinds do).
     bool HitTest(int32_t x, int32_t y) override;
     float GetWidth() const override;
     float GetHeight() const override;
@@ -36,4 +41,33 @@ protected:
 
     aImage* m_image = nullptr;
     aImage* m_icon = nullptr;
+
+private:
+    // Everything the rectangle of the image test is made from: the picture tested and its size,
+    // and the object's placement (as bits, so that any change at all counts, NaN included).
+    struct HitKey {
+        const aImage* picture = nullptr;
+        uint64_t pos = 0, zoom = 0, pivot = 0;
+        uint32_t angle = 0;
+        uint16_t width = 0, height = 0;
+        uint8_t iconMode = 2;  // no object has this: the first test makes the box
+    };
+    // Points (x, y) with (x - left) and (y - top), as unsigned 32-bit values, at most spanX and
+    // spanY; holds every point the image test can take (and maybe some more). Unturned, it is the
+    // rectangle, or a single point when the rectangle is empty.
+    struct HitBox {
+        int32_t left = 0, top = 0;
+        uint32_t spanX = 0, spanY = 0;
+    };
+    HitKey CurrentHitKey() const;
+    // True when the key still describes the object and its picture.
+    bool HitKeyHolds() const;
+    void MakeHitBox();
+
+    // Read by every test together: one cache line.
+    struct alignas(64) HitCache {
+        HitKey key;
+        HitBox box;
+    };
+    HitCache m_hit;
 };

@@ -117,16 +117,17 @@ protected:
     // The colour with its alpha byte scaled by the object's alpha, clamped.
     uint32_t DrawColor(uint32_t color) const;
 
-    // The fields every hit test and draw reads come first, close together.
+    // The fields every hit test and draw reads come first, close together (those an unturned
+    // object's hit test reads share the cache line of the object's start).
     aVector2 m_pos;
     aVector2 m_zoom{1.0f, 1.0f};
     float m_angle = 0.0f;
-    aVector2 m_pivot;
-    uint32_t m_color = 0xFFFFFFFF;
-    float m_alpha = 1.0f;
     uint8_t m_alphaClick = 1;
     bool m_iconMode = false;
     bool m_paused = false;
+    aVector2 m_pivot;
+    uint32_t m_color = 0xFFFFFFFF;
+    float m_alpha = 1.0f;
     // The cosine and sine of the angle last used by RotatePoint (hit tests ask many times a frame).
     mutable float m_trigAngle = 0.0f;
     mutable float m_cos = 1.0f;
