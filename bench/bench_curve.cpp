@@ -9,26 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "bench_alloc_count.h"
 #include "bench_blocks.h"
 #include "util/a_curve.h"
-
-// Every allocation is counted, to show that the measured work allocates nothing.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -52,9 +35,9 @@ void BM_CurveRebuild(benchmark::State& state) {
     c.Rebuild();
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
+        const long before = benchalloc::g_allocations.load();
         c.Rebuild();
-        allocations += g_allocations.load() - before;
+        allocations += benchalloc::g_allocations.load() - before;
         benchmark::DoNotOptimize(c.GetTessellation().data());
     }
     state.counters["points"] = static_cast<double>(c.GetTessellation().size());
@@ -142,14 +125,14 @@ void BM_CurveUpdate(benchmark::State& state) {
     long steps = 0;
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
+        const long before = benchalloc::g_allocations.load();
         c.Start();
         while (c.Update(3.0f) == aCurve::MOVING) {
             ++steps;
         }
         float x, y, a;
         c.GetPosition(x, y, &a);
-        allocations += g_allocations.load() - before;
+        allocations += benchalloc::g_allocations.load() - before;
         benchmark::DoNotOptimize(x);
     }
     state.counters["allocations"] = static_cast<double>(allocations);

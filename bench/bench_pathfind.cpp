@@ -11,26 +11,9 @@
 #include <random>
 #include <vector>
 
+#include "bench_alloc_count.h"
 #include "bench_blocks.h"
 #include "util/a_pathfind.h"
-
-// Every allocation is counted, to show that the measured work allocates nothing.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -185,11 +168,11 @@ void BM_FindPath(benchmark::State& state) {
     }
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
+        const long before = benchalloc::g_allocations.load();
         for (const Pair& p : w.pairs) {
             benchmark::DoNotOptimize(finder.FindPath(&path, p.x0, p.y0, p.x1, p.y1, 1, 1 << 30));
         }
-        allocations += g_allocations.load() - before;
+        allocations += benchalloc::g_allocations.load() - before;
     }
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["pairs"] = static_cast<double>(w.pairs.size());
