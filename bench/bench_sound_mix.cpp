@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_blocks.h"
+#include "bench_sndfile_memory.h"
 #include "platform/pf_audio.h"
 #include "sound/a_sound.h"
 
@@ -41,36 +42,10 @@ std::vector<Pcm> makePcm() {
     return out;
 }
 
-struct MemFile {
-    std::vector<uint8_t> bytes;
-    sf_count_t pos = 0;
-};
-sf_count_t mLen(void* u) { return static_cast<sf_count_t>(static_cast<MemFile*>(u)->bytes.size()); }
-sf_count_t mSeek(sf_count_t o, int w, void* u) {
-    auto* f = static_cast<MemFile*>(u);
-    f->pos = (w == SEEK_SET ? 0 : w == SEEK_CUR ? f->pos : static_cast<sf_count_t>(f->bytes.size())) + o;
-    return f->pos;
-}
-sf_count_t mRead(void* out, sf_count_t n, void* u) {
-    auto* f = static_cast<MemFile*>(u);
-    const sf_count_t k = std::min<sf_count_t>(n, static_cast<sf_count_t>(f->bytes.size()) - f->pos);
-    std::memcpy(out, f->bytes.data() + f->pos, static_cast<size_t>(k));
-    f->pos += k;
-    return k;
-}
-sf_count_t mWrite(const void* in, sf_count_t n, void* u) {
-    auto* f = static_cast<MemFile*>(u);
-    if (f->pos + n > static_cast<sf_count_t>(f->bytes.size())) {
-        f->bytes.resize(static_cast<size_t>(f->pos + n));
-    }
-    std::memcpy(f->bytes.data() + f->pos, in, static_cast<size_t>(n));
-    f->pos += n;
-    return n;
-}
-sf_count_t mTell(void* u) { return static_cast<MemFile*>(u)->pos; }
+using benchsound::MemFile;
 
 std::vector<uint8_t> wav(const Pcm& pcm) {
-    SF_VIRTUAL_IO io = {mLen, mSeek, mRead, mWrite, mTell};
+    SF_VIRTUAL_IO io = benchsound::memoryIo();
     MemFile file;
     SF_INFO info{};
     info.channels = 1;
