@@ -59,37 +59,20 @@ void CSpyObjAdvAnim::PlayAnim() {
 bool CSpyObjAdvAnim::IsPlaying() const { return m_anim && m_anim->IsPlaying() && !m_anim->IsPaused() && !m_paused; }
 
 float CSpyObjAdvAnim::GetWidth() const {
-    if (m_iconMode) {
-        const aAdvAnim* anim = m_icon ? m_icon.get() : m_anim.get();
-        return anim != nullptr ? static_cast<float>(anim->GetWidth()) : 0.0f;
-    }
-    return m_anim ? static_cast<float>(m_anim->GetWidth()) * m_zoom.x : 0.0f;
+    return PictureSide(m_anim.get(), m_icon.get(), m_zoom.x, [](const aAdvAnim& a) { return a.GetWidth(); });
 }
 
 float CSpyObjAdvAnim::GetHeight() const {
-    if (m_iconMode) {
-        const aAdvAnim* anim = m_icon ? m_icon.get() : m_anim.get();
-        return anim != nullptr ? static_cast<float>(anim->GetHeight()) : 0.0f;
-    }
-    return m_anim ? static_cast<float>(m_anim->GetHeight()) * m_zoom.y : 0.0f;
+    return PictureSide(m_anim.get(), m_icon.get(), m_zoom.y, [](const aAdvAnim& a) { return a.GetHeight(); });
 }
 
 bool CSpyObjAdvAnim::HitTest(int32_t x, int32_t y) {
     const bool useIcon = m_iconMode && m_icon;
     const aAdvAnim* anim = useIcon ? m_icon.get() : m_anim.get();
-    if (anim == nullptr || MissesCorner(x, y)) return false;
-    const aVector2 scale = m_iconMode ? aVector2{1.0f, 1.0f} : m_zoom;
-    const aRect r = GetRect();
-    aPointL p;
-    if (!InsideRect(r, x, y, p)) return false;
-    if (m_alphaClick == 0) return true;
-    if (m_alphaClick == 255) return false;
-    if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return false;
-    const int16_t px = c_truncSat<int16_t>(static_cast<float>(p.x - r.x) / scale.x);
-    const int16_t py = c_truncSat<int16_t>(static_cast<float>(p.y - r.y) / scale.y);
-    uint32_t a = anim->HitTest(px, py) >> 24;
-    if (!useIcon) a = c_truncSat<uint32_t>(static_cast<double>(m_color >> 24) / 255.0 * a);
-    return a >= m_alphaClick;
+    // A layered animation takes 16-bit pixel coordinates.
+    return PictureHitTest(anim != nullptr, useIcon, x, y, [anim](float fx, float fy) {
+        return anim->HitTest(c_truncSat<int16_t>(fx), c_truncSat<int16_t>(fy));
+    });
 }
 
 int32_t CSpyObjAdvAnim::GetFrameCount() const { return m_anim ? m_anim->GetTotalFrames() : 0; }

@@ -8,6 +8,7 @@ class aAdvAnim;
 
 // A layered animation of the room (kind "adv_animation"), the object's own copy, and an "_icon"
 // copy shown instead in icon mode. Layered animations are not turned: SetAngle does nothing.
+// Apart from CSpyObjAnimation on purpose: another animation interface, save part and auto-play.
 class CSpyObjAdvAnim : public CSpyObject {
 public:
     CSpyObjAdvAnim();

@@ -58,37 +58,19 @@ void CSpyObjAnimation::PlayAnim() {
 bool CSpyObjAnimation::IsPlaying() const { return m_anim && !m_anim->isStopped() && !m_paused; }
 
 float CSpyObjAnimation::GetWidth() const {
-    if (m_iconMode) {
-        const aAnim* anim = m_icon ? m_icon.get() : m_anim.get();
-        return anim != nullptr ? static_cast<float>(anim->getFrameWidth()) : 0.0f;
-    }
-    return m_anim ? static_cast<float>(m_anim->getFrameWidth()) * m_zoom.x : 0.0f;
+    return PictureSide(m_anim.get(), m_icon.get(), m_zoom.x, [](const aAnim& a) { return a.getFrameWidth(); });
 }
 
 float CSpyObjAnimation::GetHeight() const {
-    if (m_iconMode) {
-        const aAnim* anim = m_icon ? m_icon.get() : m_anim.get();
-        return anim != nullptr ? static_cast<float>(anim->getFrameHeight()) : 0.0f;
-    }
-    return m_anim ? static_cast<float>(m_anim->getFrameHeight()) * m_zoom.y : 0.0f;
+    return PictureSide(m_anim.get(), m_icon.get(), m_zoom.y, [](const aAnim& a) { return a.getFrameHeight(); });
 }
 
 bool CSpyObjAnimation::HitTest(int32_t x, int32_t y) {
     const bool useIcon = m_iconMode && m_icon;
     const aAnim* anim = useIcon ? m_icon.get() : m_anim.get();
-    if (anim == nullptr || MissesCorner(x, y)) return false;
-    const aVector2 scale = m_iconMode ? aVector2{1.0f, 1.0f} : m_zoom;
-    const aRect r = GetRect();
-    aPointL p;
-    if (!InsideRect(r, x, y, p)) return false;
-    if (m_alphaClick == 0) return true;
-    if (m_alphaClick == 255) return false;
-    if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return false;
-    const int px = c_truncSat<int>(static_cast<float>(p.x - r.x) / scale.x);
-    const int py = c_truncSat<int>(static_cast<float>(p.y - r.y) / scale.y);
-    uint32_t a = anim->getPixel(px, py) >> 24;
-    if (!useIcon) a = c_truncSat<uint32_t>(static_cast<double>(m_color >> 24) / 255.0 * a);
-    return a >= m_alphaClick;
+    return PictureHitTest(anim != nullptr, useIcon, x, y, [anim](float fx, float fy) {
+        return anim->getPixel(c_truncSat<int>(fx), c_truncSat<int>(fy));
+    });
 }
 
 uint16_t CSpyObjAnimation::GetFrameCount() const { return m_anim ? m_anim->getFrameCount() : 0; }

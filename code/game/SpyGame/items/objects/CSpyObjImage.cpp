@@ -64,11 +64,27 @@ void CSpyObjImage::RenderImage() {
 
 void CSpyObjImage::Render() { RenderImage(); }
 
+void CSpyObjImage::RenderIconImage() {
+    if (m_icon != nullptr) m_icon->Draw(m_pos, wholeImage(*m_icon), 0xFFFFFFFF, nullptr, 0.0f, nullptr, false);
+}
+
+bool CSpyObjImage::RenderTextBackdrop() {
+    if (m_color == 0) return true;
+    if (m_image == nullptr) return false;
+    RenderImage();
+    return true;
+}
+
+bool CSpyObjImage::ImageOrBoxHitTest(int32_t x, int32_t y) {
+    return m_image != nullptr ? ImageHitTest(x, y) : CSpyObject::HitTest(x, y);
+}
+
 void CSpyObjImage::RenderIcon() {
     if (m_icon != nullptr) {
-        m_icon->Draw(m_pos, wholeImage(*m_icon), 0xFFFFFFFF, nullptr, 0.0f, nullptr, false);
+        RenderIconImage();
         return;
     }
+    // Without an icon the image stands in, turned but not zoomed.
     if (m_image == nullptr) return;
     aGraphServer* gs = graphServer();
     const uint32_t previous = gs != nullptr ? gs->getBlendMode() : 0;
@@ -78,38 +94,20 @@ void CSpyObjImage::RenderIcon() {
 }
 
 float CSpyObjImage::GetWidth() const {
-    if (m_iconMode) {
-        const aImage* pic = m_icon != nullptr ? m_icon : m_image;
-        return pic != nullptr ? static_cast<float>(pic->GetWidth()) : 0.0f;
-    }
-    return m_image != nullptr ? static_cast<float>(m_image->GetWidth()) * m_zoom.x : 0.0f;
+    return PictureSide(m_image, m_icon, m_zoom.x, [](const aImage& i) { return i.GetWidth(); });
 }
 
 float CSpyObjImage::GetHeight() const {
-    if (m_iconMode) {
-        const aImage* pic = m_icon != nullptr ? m_icon : m_image;
-        return pic != nullptr ? static_cast<float>(pic->GetHeight()) : 0.0f;
-    }
-    return m_image != nullptr ? static_cast<float>(m_image->GetHeight()) * m_zoom.y : 0.0f;
+    return PictureSide(m_image, m_icon, m_zoom.y, [](const aImage& i) { return i.GetHeight(); });
 }
 
 bool CSpyObjImage::ImageHitTest(int32_t x, int32_t y) {
     // In icon mode the picture is drawn at its natural size, with or without an icon.
     const bool useIcon = m_iconMode && m_icon != nullptr;
     const aImage* pic = useIcon ? m_icon : m_image;
-    if (pic == nullptr || MissesCorner(x, y)) return false;
-    const aVector2 scale = m_iconMode ? aVector2{1.0f, 1.0f} : m_zoom;
-    const aRect r = GetRect();
-    aPointL p;
-    if (!InsideRect(r, x, y, p)) return false;
-    if (m_alphaClick == 0) return true;
-    if (m_alphaClick == 255) return false;
-    if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return false;
-    const int px = c_truncSat<int>(static_cast<float>(p.x - r.x) / scale.x);
-    const int py = c_truncSat<int>(static_cast<float>(p.y - r.y) / scale.y);
-    uint32_t a = pic->GetPixel(px, py) >> 24;
-    if (!useIcon) a = c_truncSat<uint32_t>(static_cast<double>(m_color >> 24) / 255.0 * a);
-    return a >= m_alphaClick;
+    return PictureHitTest(pic != nullptr, useIcon, x, y, [pic](float fx, float fy) {
+        return pic->GetPixel(c_truncSat<int>(fx), c_truncSat<int>(fy));
+    });
 }
 
 namespace {

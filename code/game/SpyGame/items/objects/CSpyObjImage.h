@@ -34,6 +34,13 @@ public:
 protected:
     // Draws the image with the object's colour, zoom, angle and pivot under its blend word.
     void RenderImage();
+    // Draws the icon alone at its natural size (nothing without one).
+    void RenderIconImage();
+    // The backdrop of the text kinds: true when nothing is left to draw (a clear colour, or the
+    // image drawn); false when the kind fills its box itself.
+    bool RenderTextBackdrop();
+    // The hit test of the text kinds: the image test with an image, else the base rectangle.
+    bool ImageOrBoxHitTest(int32_t x, int32_t y);
     // The image pixel test of the kinds that show an image.
     bool ImageHitTest(int32_t x, int32_t y);
     // Looks the image and its icon up in the room's image list.

@@ -55,9 +55,7 @@ float CSpyObjStrLine::GetHeight() const {
     return h * m_zoom.y;
 }
 
-bool CSpyObjStrLine::HitTest(int32_t x, int32_t y) {
-    return m_image != nullptr ? ImageHitTest(x, y) : CSpyObject::HitTest(x, y);
-}
+bool CSpyObjStrLine::HitTest(int32_t x, int32_t y) { return ImageOrBoxHitTest(x, y); }
 
 void CSpyObjStrLine::SetText(const std::u16string& text) {
     m_text = text;
@@ -90,23 +88,14 @@ void CSpyObjStrLine::RenderText() {
 }
 
 void CSpyObjStrLine::Render() {
-    if (m_color == 0) return;
-    if (m_image != nullptr) {
-        RenderImage();
-        return;
-    }
+    if (RenderTextBackdrop()) return;
     if (CResManager* hub = CResManager::getSingletonPtr()) {
         hub->DrawFilledRect(m_pos, GetWidth(), GetHeight(), DrawColor(m_color), m_angle);
     }
 }
 
-void CSpyObjStrLine::RenderIcon() {
-    if (m_icon != nullptr) {
-        aRect r;
-        r.Set(0, 0, static_cast<uint16_t>(m_icon->GetWidth()), static_cast<uint16_t>(m_icon->GetHeight()));
-        m_icon->Draw(m_pos, r, 0xFFFFFFFF, nullptr, 0.0f, nullptr, false);
-    }
-}
+// The text kinds show no stand-in without an icon.
+void CSpyObjStrLine::RenderIcon() { RenderIconImage(); }
 
 void CSpyObjStrLine::CopyFrom(const CSpyObject& other) {
     if (&other == this) return;

@@ -6,6 +6,7 @@ class aFont;
 
 // One line of text in a bitmap font of the GUI server (kind "strline"), aligned inside its box,
 // over its image or, without one, a box filled with its colour.
+// Apart from CSpyObjText on purpose: drawn by the font itself, sized by its image or box keys.
 class CSpyObjStrLine : public CSpyObjImage {
 public:
     // Horizontal alignment 0 left, 1 centre, 2 right; vertical 0 top, 4 centre, 8 bottom (the

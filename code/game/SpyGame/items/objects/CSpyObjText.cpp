@@ -111,9 +111,7 @@ float CSpyObjText::GetHeight() const {
     return m_boxHeight;
 }
 
-bool CSpyObjText::HitTest(int32_t x, int32_t y) {
-    return m_image != nullptr ? ImageHitTest(x, y) : CSpyObject::HitTest(x, y);
-}
+bool CSpyObjText::HitTest(int32_t x, int32_t y) { return ImageOrBoxHitTest(x, y); }
 
 void CSpyObjText::SetText(const std::u16string& text) {
     if (!m_widget) return;
@@ -136,23 +134,13 @@ void CSpyObjText::RenderText() {
 }
 
 void CSpyObjText::Render() {
-    if (m_color == 0) return;
-    if (m_image != nullptr) {
-        RenderImage();
-        return;
-    }
-    if (m_gdi == nullptr) return;
+    if (RenderTextBackdrop() || m_gdi == nullptr) return;
     m_gdi->m_color = DrawColor(m_color);
     m_gdi->drawRect(m_pos.x, m_pos.y, GetWidth(), GetHeight(), true);
 }
 
-void CSpyObjText::RenderIcon() {
-    if (m_icon != nullptr) {
-        aRect r;
-        r.Set(0, 0, static_cast<uint16_t>(m_icon->GetWidth()), static_cast<uint16_t>(m_icon->GetHeight()));
-        m_icon->Draw(m_pos, r, 0xFFFFFFFF, nullptr, 0.0f, nullptr, false);
-    }
-}
+// The text kinds show no stand-in without an icon.
+void CSpyObjText::RenderIcon() { RenderIconImage(); }
 
 void CSpyObjText::CopyFrom(const CSpyObject& other) {
     if (&other == this) return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cConvert.h"
 #include "util/a_log.h"
 #include "util/a_rect.h"
 #include "util/a_save_load.h"
@@ -111,6 +112,37 @@ protected:
                (x < int32_t{RectCoord(m_pos.x)} || y < int32_t{RectCoord(m_pos.y)});
     }
     static int16_t RectCoord(float v);
+    // The pixel test of the kinds that show a picture (drawn at its natural size in icon mode):
+    // the rectangle first, then the alpha of the pixel under the point (scaled by the object's
+    // colour unless the icon is tested) against the click alpha. pixelAt(fx, fy) gives the pixel at
+    // the offsets from the picture's corner in its own pixels; each kind truncates them to the
+    // coordinate type its picture takes.
+    template <typename PixelAt>
+    bool PictureHitTest(bool hasPicture, bool useIcon, int32_t x, int32_t y, PixelAt&& pixelAt) const {
+        if (!hasPicture || MissesCorner(x, y)) return false;
+        const aVector2 scale = m_iconMode ? aVector2{1.0f, 1.0f} : m_zoom;
+        const aRect r = GetRect();
+        aPointL p;
+        if (!InsideRect(r, x, y, p)) return false;
+        if (m_alphaClick == 0) return true;
+        if (m_alphaClick == 255) return false;
+        if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return false;
+        const float fx = static_cast<float>(p.x - r.x) / scale.x;
+        const float fy = static_cast<float>(p.y - r.y) / scale.y;
+        uint32_t a = static_cast<uint32_t>(pixelAt(fx, fy)) >> 24;
+        if (!useIcon) a = c_truncSat<uint32_t>(static_cast<double>(m_color >> 24) / 255.0 * a);
+        return a >= m_alphaClick;
+    }
+    // A picture kind's side: in icon mode the icon's (else the picture's) natural side, otherwise
+    // the picture's side times the zoom; 0 without a picture. side(picture) gives the natural side.
+    template <typename Picture, typename Side>
+    float PictureSide(const Picture* picture, const Picture* icon, float zoom, Side&& side) const {
+        if (m_iconMode) {
+            const Picture* shown = icon != nullptr ? icon : picture;
+            return shown != nullptr ? static_cast<float>(side(*shown)) : 0.0f;
+        }
+        return picture != nullptr ? static_cast<float>(side(*picture)) * zoom : 0.0f;
+    }
     // A decimal key of the current section: the default when absent, logged and the default when
     // it is no finite decimal number.
     float ReadDecimalKey(const aOptionsFile& reader, const char* key, float def) const;
