@@ -21,7 +21,7 @@ bool knownBits(uint32_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// What the header says, in the Windows header's terms (the OS/2 core header filled in likewise).
+// What the header says, in the Windows header's terms (the 12-byte core header filled in likewise).
 struct Header {
     uint32_t size = 0;
     int64_t width = 0;

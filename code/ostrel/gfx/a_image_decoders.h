@@ -58,11 +58,11 @@ aImageError image_decode(const uint8_t* data, std::size_t size, int maxSize, aIm
 
 // PNG through libspng: RGBA8 with transparency chunks applied, 16-bit channels reduced, no gamma.
 aImageError image_decodePNG(const uint8_t* data, std::size_t size, int maxSize, aImageTarget& target);
-// JPEG: grey, colour (YCbCr, RGB), CMYK and YCCK (inverted as Adobe writes it when the file has
-// Adobe's marker) turned into RGB; a file that libjpeg has to warn about is corrupt.
+// JPEG: grey, colour (YCbCr, RGB), CMYK and YCCK (inverted when the file has the APP14 colour
+// marker) turned into RGB; a file that libjpeg has to warn about is corrupt.
 aImageError image_decodeJPEG(const uint8_t* data, std::size_t size, int maxSize, aImageTarget& target);
 // BMP, or a packed DIB (the same without the 14-byte file header): 1-, 4- and 8-bit palettes, RLE4
-// and RLE8, 16 bits (5-5-5 or masks), 24 bits, 32 bits (plain or masks); either row order; the OS/2
+// and RLE8, 16 bits (5-5-5 or masks), 24 bits, 32 bits (plain or masks); either row order; the 12-byte
 // core header and the 40-, 52-, 56-, 108- and 124-byte Windows headers.
 aImageError image_decodeBMP(const uint8_t* data, std::size_t size, int maxSize, aImageTarget& target);
 // TGA: colour-mapped, true colour (15, 16, 24, 32 bits) and grey, plain or RLE, either origin.

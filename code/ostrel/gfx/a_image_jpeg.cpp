@@ -29,8 +29,8 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
 
 void jpegOutputMessage(j_common_ptr) {}
 
-// CMYK samples (libjpeg turns YCCK into CMYK) to ARGB. Files with Adobe's marker store the inks
-// inverted (0 = full ink), as Adobe's programs write them; others store them plainly.
+// CMYK samples (libjpeg turns YCCK into CMYK) to ARGB. Files with the APP14 colour marker store the
+// inks inverted (0 = full ink), as print-oriented editors write them; others store them plainly.
 void cmykRow(const uint8_t* src, uint32_t* dst, std::size_t width, bool inverted) {
     for (std::size_t x = 0; x < width; ++x, src += 4) {
         uint32_t c = src[0], m = src[1], y = src[2], k = src[3];

@@ -774,9 +774,9 @@ inline Picture steps(int width, int height) {
     return p;
 }
 
-// CMYK JPEG of the picture with no black ink: with Adobe's marker (as libjpeg and Adobe's programs
-// write it) the inks are stored inverted, without it plainly; YCCK is the inverted form transformed.
-enum class InkJpeg { AdobeCMYK, PlainCMYK, YCCK };
+// CMYK JPEG of the picture with no black ink: with the APP14 colour marker (as libjpeg and print-oriented
+// editors write it) the inks are stored inverted, without it plainly; YCCK is the inverted form transformed.
+enum class InkJpeg { MarkedCMYK, PlainCMYK, YCCK };
 
 inline Bytes jpegInks(const Picture& p, InkJpeg kind) {
     jpeg_compress_struct cinfo;
@@ -937,8 +937,8 @@ inline std::vector<Kind> pictureKinds() {
     add("bmp 1-bit", [](Picture* e) { return bmpIndexed(11, 3, 1, 40, false, e); });
     add("bmp 4-bit top-down", [](Picture* e) { return bmpIndexed(5, 4, 4, 40, true, e); });
     add("bmp 8-bit 124-byte header", [](Picture* e) { return bmpIndexed(5, 3, 8, 124, false, e); });
-    add("bmp os/2 8-bit", [](Picture* e) { return bmpIndexed(6, 2, 8, 12, false, e); });
-    add("bmp os/2 4-bit", [](Picture* e) { return bmpIndexed(3, 3, 4, 12, false, e); });
+    add("bmp core 8-bit", [](Picture* e) { return bmpIndexed(6, 2, 8, 12, false, e); });
+    add("bmp core 4-bit", [](Picture* e) { return bmpIndexed(3, 3, 4, 12, false, e); });
     add("bmp rle8 with a move", bmpRle8);
     add("bmp rle4", bmpRle4);
     add("bmp 16-bit 5-5-5", [&](Picture* e) { return bmpMasked(colour, 16, 0, 40, {}, e); });
@@ -950,7 +950,7 @@ inline std::vector<Kind> pictureKinds() {
     add("bmp 32-bit 52-byte header masks", [&](Picture* e) { return bmpMasked(colour, 32, 3, 52, {0x3FF00000, 0x000FFC00, 0x000003FF}, e); });
     add("bmp 32-bit 124-byte header alpha", [&](Picture* e) { return bmpMasked(colour, 32, 3, 124, {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}, e); });
     add("packed dib 8-bit", [](Picture* e) { return bmpIndexed(7, 2, 8, 40, false, e, false); });
-    add("packed dib os/2 1-bit", [](Picture* e) { return bmpIndexed(9, 2, 1, 12, false, e, false); });
+    add("packed dib core 1-bit", [](Picture* e) { return bmpIndexed(9, 2, 1, 12, false, e, false); });
 
     add("tga colour-mapped", [&](Picture* e) { return tga(colour, TgaKind::Mapped, false, false, e); });
     add("tga 15-bit", [&](Picture* e) { return tga(colour, TgaKind::Rgb15, false, false, e); });
@@ -988,7 +988,7 @@ inline std::vector<Kind> pictureKinds() {
     });
 
     const Picture photo = pattern(32, 24, false);
-    add("jpeg cmyk adobe", [&](Picture* e) { *e = photo; return jpegInks(photo, InkJpeg::AdobeCMYK); }, 10);
+    add("jpeg cmyk app14", [&](Picture* e) { *e = photo; return jpegInks(photo, InkJpeg::MarkedCMYK); }, 10);
     add("jpeg cmyk plain", [&](Picture* e) { *e = photo; return jpegInks(photo, InkJpeg::PlainCMYK); }, 10);
     add("jpeg ycck", [&](Picture* e) { *e = photo; return jpegInks(photo, InkJpeg::YCCK); }, 10);
     return list;
