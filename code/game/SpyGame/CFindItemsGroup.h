@@ -12,9 +12,7 @@ class CFindItemsGroup {
 public:
     CFindItemsGroup() = default;
     // A line of one item named as the line.
-    CFindItemsGroup(const std::string& itemName, int32_t itemType, bool initiallyVisibleFlag)
-        : name(itemName), items{CFindItem(itemName, itemType)}, remaining(1),
-          initiallyVisible(initiallyVisibleFlag ? 1 : 0), visible(initiallyVisible) {}
+    CFindItemsGroup(const std::string& itemName, int32_t itemType, bool initiallyVisibleFlag);
 
     std::string name;
     std::vector<CFindItem> items;
