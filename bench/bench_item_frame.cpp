@@ -89,59 +89,53 @@ uint32_t halfAlpha(uint32_t c, float factor) {
 
 void Items(benchmark::State& state) {
     World& w = world();
-    uint32_t pixel = 0;
     CSpyItem* mouseItem = w.items.GetItemAt(kMouseItem);
-    for (auto _ : state) {
-        const double start = benchblocks::threadSeconds();
-        mouseItem->HitTest(static_cast<int32_t>(w.mouse.x), static_cast<int32_t>(w.mouse.y));
-        w.items.FrameMove(kStep);
-        w.server->beginScene();
-        w.items.Render(1.0f);
-        w.server->endScene();
-        w.server->getDevice()->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(pixel);
+    timeFrames(
+        state, *w.server,
+        [&] {
+            mouseItem->HitTest(static_cast<int32_t>(w.mouse.x), static_cast<int32_t>(w.mouse.y));
+            w.items.FrameMove(kStep);
+        },
+        [&] { w.items.Render(1.0f); });
 }
 
 void Direct(benchmark::State& state) {
     World& w = world();
-    uint32_t pixel = 0;
     World::Direct& mouseItem = w.direct[kMouseItem];
-    for (auto _ : state) {
-        const double start = benchblocks::threadSeconds();
-        const bool over = mouseItem.object->HitTest(static_cast<int32_t>(w.mouse.x), static_cast<int32_t>(w.mouse.y));
-        for (World::Direct& d : w.direct) {
-            d.object->FrameMove(kStep);
-            if (d.hover != nullptr) d.hover->FrameMove(kStep);
-            if (d.flash == 1) {
-                d.phase += kStep;
-                if (d.phase >= 1.0f) d.phase -= 1.0f;
-            } else if (d.flash == 2) {
-                d.phase += d.rising ? kStep : -kStep;
-                if (d.phase >= 1.0f) d.phase = 1.0f, d.rising = false;
-                if (d.phase <= 0.0f) d.phase = 0.0f, d.rising = true;
+    bool over = false;
+    timeFrames(
+        state, *w.server,
+        [&] {
+            over = mouseItem.object->HitTest(static_cast<int32_t>(w.mouse.x), static_cast<int32_t>(w.mouse.y));
+            for (World::Direct& d : w.direct) {
+                d.object->FrameMove(kStep);
+                if (d.hover != nullptr) d.hover->FrameMove(kStep);
+                if (d.flash == 1) {
+                    d.phase += kStep;
+                    if (d.phase >= 1.0f) d.phase -= 1.0f;
+                } else if (d.flash == 2) {
+                    d.phase += d.rising ? kStep : -kStep;
+                    if (d.phase >= 1.0f) d.phase = 1.0f, d.rising = false;
+                    if (d.phase <= 0.0f) d.phase = 0.0f, d.rising = true;
+                }
             }
-        }
-        w.server->beginScene();
-        for (World::Direct& d : w.direct) {
-            CSpyObject* shown = (&d == &mouseItem && over && d.hover != nullptr) ? d.hover : d.object;
-            shown->Render();
-            const float factor = d.flash == 1 ? (d.phase > 0.5f ? 0.5f : 0.0f) : d.flash == 2 ? d.phase * 0.5f : 0.0f;
-            if (factor > 0.0f) {
-                w.server->setBlendMode(1);
-                const uint32_t c = shown->GetColor();
-                shown->SetColor(halfAlpha(c, factor));
+        },
+        [&] {
+            for (World::Direct& d : w.direct) {
+                CSpyObject* shown = (&d == &mouseItem && over && d.hover != nullptr) ? d.hover : d.object;
                 shown->Render();
-                shown->SetColor(c);
-                w.server->setBlendMode(0);
+                const float factor =
+                    d.flash == 1 ? (d.phase > 0.5f ? 0.5f : 0.0f) : d.flash == 2 ? d.phase * 0.5f : 0.0f;
+                if (factor > 0.0f) {
+                    w.server->setBlendMode(1);
+                    const uint32_t c = shown->GetColor();
+                    shown->SetColor(halfAlpha(c, factor));
+                    shown->Render();
+                    shown->SetColor(c);
+                    w.server->setBlendMode(0);
+                }
             }
-        }
-        w.server->endScene();
-        w.server->getDevice()->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(pixel);
+        });
 }
 
 }  // namespace

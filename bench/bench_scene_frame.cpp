@@ -80,40 +80,33 @@ World& world() {
 
 void Objects(benchmark::State& state) {
     World& w = world();
-    uint32_t pixel = 0;
-    for (auto _ : state) {
-        const double start = benchblocks::threadSeconds();
-        for (const auto& o : w.objects.GetObjects()) o->FrameMove(kStep);
-        w.server->beginScene();
-        for (const auto& o : w.objects.GetObjects()) o->Render();
-        w.server->endScene();
-        w.server->getDevice()->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(pixel);
+    benchworld::timeFrames(
+        state, *w.server, [&] {
+            for (const auto& o : w.objects.GetObjects()) o->FrameMove(kStep);
+        },
+        [&] {
+            for (const auto& o : w.objects.GetObjects()) o->Render();
+        });
 }
 
 void Direct(benchmark::State& state) {
     World& w = world();
-    uint32_t pixel = 0;
-    for (auto _ : state) {
-        const double start = benchblocks::threadSeconds();
-        for (World::Direct& d : w.direct) {
-            if (d.anim) d.anim->update(kStep);
-        }
-        w.server->beginScene();
-        for (const World::Direct& d : w.direct) {
-            if (d.image != nullptr) {
-                d.image->Draw(d.pos, d.source);
-            } else {
-                d.anim->draw(d.pos);
+    benchworld::timeFrames(
+        state, *w.server,
+        [&] {
+            for (World::Direct& d : w.direct) {
+                if (d.anim) d.anim->update(kStep);
             }
-        }
-        w.server->endScene();
-        w.server->getDevice()->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(pixel);
+        },
+        [&] {
+            for (const World::Direct& d : w.direct) {
+                if (d.image != nullptr) {
+                    d.image->Draw(d.pos, d.source);
+                } else {
+                    d.anim->draw(d.pos);
+                }
+            }
+        });
 }
 
 }  // namespace

@@ -12,19 +12,41 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "../tests/ostrel/gfx/image_fixtures.h"
+#include "bench_blocks.h"
 #include "a_application.h"
 #include "a_resmanager.h"
 #include "gfx/a_animmanager.h"
+#include "gfx/a_graphserver.h"
 #include "gfx/a_imagemanager.h"
 #include "items/objects/CSpyObjManager.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
+#include "platform/pf_render_device.h"
 
 namespace benchworld {
 
 inline constexpr const char* kRoom = "room";
+
+// Whole frames timed on the drawing thread's clock: `update` runs before the scene, `draw` inside it,
+// and a one-pixel read-back finishes the frame's work.
+template <class Update, class Draw>
+void timeFrames(benchmark::State& state, aGraphServer& server, Update&& update, Draw&& draw) {
+    uint32_t pixel = 0;
+    for (auto _ : state) {
+        const double start = benchblocks::threadSeconds();
+        update();
+        server.beginScene();
+        draw();
+        server.endScene();
+        server.getDevice()->readPixels(0, 0, 1, 1, &pixel);
+        state.SetIterationTime(benchblocks::threadSeconds() - start);
+    }
+    benchmark::DoNotOptimize(pixel);
+}
 
 // A fixed sequence of 15-bit numbers, the same for every side.
 class Seeded {

@@ -12,6 +12,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 const std::string kObjects = "[cup]\nClass = object\nWidth = 10\nHeight = 10\n[fan]\nClass = object\nX = 20\n"
                              "Width = 10\nHeight = 10\n[lamp]\nClass = object\nX = 40\nWidth = 10\nHeight = 10\n";
 
+const std::string kWithSound =
+    "[CUP]\nObject = cup\nUserData = abc\n[FAN]\nObject = fan\nSoundOnPlayAnim = whirr\nLoopAnimSound = 1\n";
+
 class ItemRecordsTest : public ItemsTest {
 protected:
     // Every item's own block, in draw order.
@@ -30,6 +33,15 @@ protected:
         m->Reset();
         return m;
     }
+    // The room with the fan's animation sound playing and every item stirred, saved.
+    std::vector<uint8_t> saveStirredRoom() {
+        addSound("whirr", 5.0);
+        build(kObjects, "", kWithSound);
+        items->Reset();
+        item("FAN").PlayAnim(true);
+        stir(*items);
+        return save(*items);
+    }
     // Gives the items states of their own.
     static void stir(CSpyItemManager& m) {
         for (std::size_t i = 0; i < m.GetItemCount(); ++i) {
@@ -42,9 +54,6 @@ protected:
         }
     }
 };
-
-const std::string kWithSound =
-    "[CUP]\nObject = cup\nUserData = abc\n[FAN]\nObject = fan\nSoundOnPlayAnim = whirr\nLoopAnimSound = 1\n";
 
 }  // namespace
 
@@ -73,12 +82,7 @@ TEST_F(ItemRecordsTest, GoldenBlock) {
 }
 
 TEST_F(ItemRecordsTest, RoundTripsWithAndWithoutAnAnimationSound) {
-    addSound("whirr", 5.0);
-    build(kObjects, "", kWithSound);
-    items->Reset();
-    item("FAN").PlayAnim(true);
-    stir(*items);
-    const auto record = save(*items);
+    const auto record = saveStirredRoom();
     const auto before = blocks(*items);
     auto other = fresh(kWithSound);
     ASSERT_TRUE(load(*other, record));
@@ -91,12 +95,7 @@ TEST_F(ItemRecordsTest, RoundTripsWithAndWithoutAnAnimationSound) {
 }
 
 TEST_F(ItemRecordsTest, EntriesWithoutTheirItemOrSoundAreSkippedExactly) {
-    addSound("whirr", 5.0);
-    build(kObjects, "", kWithSound);
-    items->Reset();
-    item("FAN").PlayAnim(true);
-    stir(*items);
-    const auto record = save(*items);
+    const auto record = saveStirredRoom();
     const auto before = blocks(*items);
     ASSERT_EQ(before.size(), 3u);  // CUP, FAN, LAMP
     // FAN is gone: its block with a present sound state is read by a stand-in and dropped.
@@ -117,12 +116,7 @@ TEST_F(ItemRecordsTest, EntriesWithoutTheirItemOrSoundAreSkippedExactly) {
 }
 
 TEST_F(ItemRecordsTest, CutAndFlippedRecordsRestoreWholeItemsOrNone) {
-    addSound("whirr", 5.0);
-    build(kObjects, "", kWithSound);
-    items->Reset();
-    item("FAN").PlayAnim(true);
-    stir(*items);
-    const auto record = save(*items);
+    const auto record = saveStirredRoom();
     const auto saved = blocks(*items);
     const auto reset = blocks(*fresh(kWithSound));
     for (std::size_t n = 0; n < record.size(); ++n) {
