@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "gfx/a_animmanager.h"
 #include "gfx/a_imagemanager.h"
 #include "room_fixture.h"
 #include "sound/a_sound_manager.h"
@@ -128,6 +129,10 @@ TEST_F(RoomTest, LoadsInitialisesReleasesAndReloads) {
     writeBytes(root + "ambients/wind.wav", soundtest::wavSilence(0.1));
     writeText(data + "Sounds/ambient.ini", "[wind]\nloop = 1\n");
     writeText(lang + "room.txt", "title \"Hall\"\n");
+    writeText(data + "animations.ini",
+              "[drip_anim]\nTextureName = cup\nRectFirstSprite = 0 0 2 2\nFramesCount = 2\nAnimSpeed = 0.1\n");
+    writeText(data + "Particles/_particles.list", "sparks\n");
+    writeText(data + "Particles/sparks.psys", "fps 50\nemit_per_sec 30\nemitter_size 4 4\nparticle_life 1 2\n");
     file_forgetDiskCache();
 
     for (const bool ambient : {false, true}) {
@@ -147,18 +152,22 @@ TEST_F(RoomTest, LoadsInitialisesReleasesAndReloads) {
         EXPECT_EQ(doors, (std::vector<std::string>{"EXIT", "ZOOM"}));
         EXPECT_TRUE(hub->GetImageManager()->HasImage("ext_pic", kRoom));
         EXPECT_TRUE(hub->GetSoundManager()->HasSound("drip", kRoom));
+        EXPECT_TRUE(hub->GetAnimManager()->HasAnim("drip_anim", kRoom));
+        EXPECT_NE(hub->GetParticle("sparks", kRoom), nullptr);
         EXPECT_EQ(narrow(text("title")), "Hall");
         EXPECT_EQ(room.GetAmbientSounds().GetState(), ambient ? 2 : 0);
         EXPECT_EQ(room.GetAmbientSounds().GetEntries().size(), ambient ? 1u : 0u);
         // Optional files that are not there are skipped without a word.
-        EXPECT_FALSE(logged("Particles")) << log;
         EXPECT_FALSE(logged("AdvAnims")) << log;
+        EXPECT_FALSE(logged("Locale")) << log;
 
         room.ReleaseResources();
         EXPECT_EQ(room.GetState(), 1);
         EXPECT_FALSE(hub->GetImageManager()->HasImage("background", kRoom));
         EXPECT_FALSE(hub->GetImageManager()->HasImage("ext_pic", kRoom));
         EXPECT_FALSE(hub->GetSoundManager()->HasSound("drip", kRoom));
+        EXPECT_FALSE(hub->GetAnimManager()->HasAnim("drip_anim", kRoom));
+        EXPECT_EQ(hub->GetParticle("sparks", kRoom), nullptr);
         EXPECT_EQ(text("title"), nullptr);
         EXPECT_EQ(room.GetItemManager().GetItemCount(), 0u);
         EXPECT_EQ(room.GetAmbientSounds().GetState(), 0);
