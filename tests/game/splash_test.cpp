@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "../gui/gui_test_support.h"
 #include "SplashManager.h"
 #include "alloc_counter.h"
+#include "theora_fixture.h"
 #include "util/a_file.h"
 
 namespace {
@@ -165,6 +167,28 @@ TEST_F(SplashTest, CentredAtNaturalSizeOrStretched) {
         const char* where = centred ? "at 492,374 40x20 ffffffff" : "at 0,0 1024x768 ffffffff";
         EXPECT_NE(lines[0].find(where), std::string::npos) << lines[0];
     }
+}
+
+TEST_F(SplashTest, VideoEntryPlaysCentred) {
+    const theora_fixture::Clip clip = theora_fixture::movingGradients(48, 32, 10, 10);
+    std::ofstream(dir.folder() + "SplashScr/v.ogv", std::ios::binary)
+        .write(reinterpret_cast<const char*>(clip.ogg.data()), static_cast<std::streamsize>(clip.ogg.size()));
+    file_forgetDiskCache();
+    const std::string text =
+        "[splash]\nimage = v.ogv\nsound =\nvideo = 1\ncentered = 1\nfadeincolor = FF000000\nfadeoutcolor = FF000000\n"
+        "fadeintime = 0\nshowtime = 1\nfadeouttime = 0\nskip = 0\n";
+    SplashManager splash(text.data(), text.size(), "home:SplashScr/settings.ini");
+    splash.Start();
+    input->update();
+    ASSERT_TRUE(splash.Update(0.01f));
+    rec->calls.clear();
+    splash.Render();
+    const auto lines = rec->lines({"draw"});
+    ASSERT_EQ(lines.size(), 1u) << log;
+    EXPECT_NE(lines[0].find("at 488,368 48x32 ffffffff"), std::string::npos) << lines[0];
+    int frames = 1;
+    while (splash.Update(0.01f) && frames < 1000) ++frames;
+    EXPECT_NEAR(frames, 100, 2);
 }
 
 TEST_F(SplashTest, WithoutSplashSectionsEndsInTheFirstUpdate) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../../gui/gui_test_support.h"
 #include "Credits/UCServer.h"
@@ -244,6 +245,34 @@ TEST_F(CreditsTest, PositionFades) {
     auto c = scene("Trajectory = cycle\nImage = p40\n");
     runFor(*c, 0.5f);
     EXPECT_NEAR(static_cast<double>(alphaOf(c->GetBlock(0), 0)), 127.0, 2.0);
+}
+
+TEST(CreditsTrajectory, PositionCycleEndsWithSixAfterItsTimes) {
+    struct Case {
+        const char* up;
+        float firstLevel;
+        float endsAt;
+    };
+    const Case cases[] = {{"1", 0.01f, 4.5f}, {"0", 1.0f, 3.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.up);
+        UC::TrPos t;
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"FadeUpTime", c.up}, {"PeriodShow", "2"},
+                                         {"FadeDnTime", "1"}, {"PeriodAfterDn", "0.5"}}) {
+            t.SetParam(key, value);
+        }
+        t.Start();
+        int32_t flags = t.Update(0.01f);
+        EXPECT_NEAR(t.GetLevel(), c.firstLevel, 1e-4f);
+        int frames = 1;
+        while (flags == UC::UPDATE_RUNNING && frames < 10000) {
+            flags = t.Update(0.01f);
+            ++frames;
+        }
+        EXPECT_EQ(flags, UC::UPDATE_DONE_NEXT);
+        EXPECT_NEAR(static_cast<float>(frames) * 0.01f, c.endsAt, 0.06f);  // a frame per phase change
+        EXPECT_EQ(t.Update(0.01f), UC::UPDATE_IDLE);
+    }
 }
 
 TEST_F(CreditsTest, CascadeShowsElementsPauseApart) {

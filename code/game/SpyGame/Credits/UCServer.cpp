@@ -1,5 +1,7 @@
 #include "Credits/UCServer.h"
 
+#include <algorithm>
+
 #include "Credits/UCParse.h"
 #include "a_application.h"
 #include "a_resmanager.h"
