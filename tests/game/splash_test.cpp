@@ -112,9 +112,9 @@ TEST_F(SplashTest, TimingAndSkips) {
         {"Escape skips as well", {{40, 1, 2, 1, 1}}, ESCAPE, 1.2f, 2.2f, {40}},
         {"a click while fading in does nothing", {{40, 1, 2, 1, 1}}, CLICK, 0.5f, 4.0f, {40}},
         {"show time 0 cannot be skipped", {{40, 1, 0, 1, 2}, {50, 0, 1, 0, 0}}, CLICK, 1.0f, 3.0f, {40, 50}},
-        {"fault: skip 2 onto a last entry with fade-out 0", {{40, 1, 2, 1, 2}, {50, 1, 1, 0, 0}}, CLICK, 1.5f, 2.5f,
+        {"bad data: skip 2 onto a last entry with fade-out 0", {{40, 1, 2, 1, 2}, {50, 1, 1, 0, 0}}, CLICK, 1.5f, 2.5f,
          {40}},
-        {"fault: a missing picture draws nothing and keeps its time", {{0, 0.5f, 1, 0.5f, 0}, {40, 0, 1, 0, 0}}, NONE,
+        {"bad data: a missing picture draws nothing and keeps its time", {{0, 0.5f, 1, 0.5f, 0}, {40, 0, 1, 0, 0}}, NONE,
          0, 3.0f, {40}},
     };
     for (const Case& c : cases) {

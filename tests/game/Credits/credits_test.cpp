@@ -125,17 +125,17 @@ TEST_F(CreditsTest, ScriptsBuildTheirBlocks) {
          "[Style]\nName = s\nText = a\nFont = short\nAlignH = Right\n", 1, 8, 10, nullptr},
         {"a value naming a variable is replaced, Trajectory included", "Trajectory = t\nFont = f\nText = a\n",
          "[Variables]\nt = still\nf = tall\n", 1, 0, 15, nullptr},
-        {"fault: a script without blocks", "AlignH = Left\n", "", 0, 0, 0, "has no blocks"},
-        {"fault: no trajectory drops the block", "Font = short\nText = a\n", "", 0, 0, 0, "without a trajectory"},
-        {"fault: a parameter without a trajectory", "x.Speed = 5\nTrajectory = still\nFont = short\nText = a\n", "", 1,
+        {"bad data: a script without blocks", "AlignH = Left\n", "", 0, 0, 0, "has no blocks"},
+        {"bad data: no trajectory drops the block", "Font = short\nText = a\n", "", 0, 0, 0, "without a trajectory"},
+        {"bad data: a parameter without a trajectory", "x.Speed = 5\nTrajectory = still\nFont = short\nText = a\n", "", 1,
          8, 10, "'x.Speed' without a trajectory"},
-        {"fault: an unknown trajectory class", "Trajectory = odd\nFont = short\nText = a\n",
+        {"bad data: an unknown trajectory class", "Trajectory = odd\nFont = short\nText = a\n",
          "[Trajectory]\nClass = Spiral\nName = odd\n", 0, 0, 0, "unknown trajectory class 'Spiral'"},
-        {"fault: a text without a font", "Trajectory = still\nText = a\nFont = none\nText = a\n", "", 0, 0, 0,
+        {"bad data: a text without a font", "Trajectory = still\nText = a\nFont = none\nText = a\n", "", 0, 0, 0,
          "no font 'none'"},
-        {"fault: a picture missing from its list", "Trajectory = still\nImage = nothing.bmp\nImage = p40\n", "", 1,
+        {"bad data: a picture missing from its list", "Trajectory = still\nImage = nothing.bmp\nImage = p40\n", "", 1,
          40, 20, "image 'nothing.bmp' dropped"},
-        {"fault: a style naming itself", "Trajectory = still\nStyle = s\n", "[Style]\nName = s\nStyle = s\n", 0, 0, 0,
+        {"bad data: a style naming itself", "Trajectory = still\nStyle = s\n", "[Style]\nName = s\nStyle = s\n", 0, 0, 0,
          "nested too deep"},
     };
     for (const Case& c : cases) {
@@ -212,7 +212,7 @@ TEST_F(CreditsTest, TheSceneEndsWhenEveryBlockIsIdle) {
     EXPECT_FALSE(s->Update(0.01f));
 }
 
-TEST_F(CreditsTest, FaultSelfStartFromLabelIsIgnored) {
+TEST_F(CreditsTest, SelfStartFromLabelIsIgnored) {
     log.clear();
     auto s = scene("Trajectory = cycle\nLabel = here\nStartFromLabel = here\nImage = p40\nLabel = two\n"
                    "Image = p50\nStartFromLabel = two\nStartFromLabel = nowhere\nImage = p60\n");
@@ -285,7 +285,7 @@ TEST_F(CreditsTest, CascadeShowsElementsPauseApart) {
     };
     const Case cases[] = {
         {"0.5", 0.01f, {255, 0, 0}},   {"0.5", 0.52f, {255, 255, 0}}, {"0.5", 1.02f, {255, 255, 255}},
-        {"0", 0.01f, {255, 255, 255}},  // fault: a pause of 0 shows every element at once
+        {"0", 0.01f, {255, 255, 255}},  // a pause of 0 shows every element at once
         {"-1", 0.01f, {255, 255, 255}},
     };
     for (const Case& c : cases) {
@@ -338,7 +338,7 @@ TEST_F(CreditsTest, RandomPositionStaysInsideItsRectangle) {
         ASSERT_GE(y - 15.0f, 50.0f);
         ASSERT_LE(y + 15.0f, 400.0f);
     }
-    // Fault: a rectangle not larger than the block puts it at the middle.
+    // A rectangle not larger than the block puts it at the middle.
     t.SetSize(600.0f, 350.0f);
     t.Start();
     float x = 0.0f, y = 0.0f;
