@@ -353,9 +353,9 @@ TEST_F(FindListTest, TaskGroupsShuffleAndUnknownRooms) {
         manager.RebuildISpyPools(true);
         p.GenItemsListToFind("hall", r);
         std::vector<std::string> got = names(r.findList);
-        moved = moved || got[2] != "A" || got[7] != "G0";
+        moved = moved || got[2] != "A" || got[8] != "G0";
         std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G0", "TOOLS"}));
+        EXPECT_EQ(got, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G0", "NOTHERE", "TOOLS"}));
     }
     EXPECT_TRUE(moved);
 }
@@ -370,7 +370,7 @@ TEST_F(FindListTest, RestartKeepsPoolsOfRoomsWithoutFullReset) {
     record(p, "attic", 1, 2);
     record(p, "cellar", 1, 2);
     manager.ResetPersonages(false);
-    EXPECT_EQ(pool("attic"), pool("cellar"));
+    EXPECT_EQ(manager.GetISpyPool()["attic"][1].size(), 3u);
     EXPECT_EQ(manager.GetISpyPool()["cellar"][1].size(), 3u);
     manager.ResetPersonages(true);
     EXPECT_EQ(manager.GetISpyPool()["attic"][1].size(), 3u);

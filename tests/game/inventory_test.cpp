@@ -48,6 +48,7 @@ protected:
             ini += "[I" + std::to_string(i) + "]\nObject = " + n + "\nIsQuestItem = Inventory\n";
         }
         build(objects, "", ini);
+        items->Reset();
     }
     void fill(int count) {
         for (int i = 0; i < count; ++i) inventory.AddItem(&item("I" + std::to_string(i)));
