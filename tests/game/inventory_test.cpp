@@ -3,6 +3,8 @@
 #include "CISpyPool.h"
 #include "CInventory.h"
 #include "Dialogs/CInGameInterface.h"
+#include "CPersonage.h"
+#include "alloc_counter.h"
 #include "util/a_payload.h"
 #include "items/items_fixture.h"
 
@@ -216,4 +218,66 @@ TEST_F(StripTest, LoadDropsMissingItemsAndBadScroll) {
     aPayloadReader bad(huge.v.data(), huge.v.size());
     EXPECT_FALSE(inventory.LoadBlock(bad));
     EXPECT_EQ(order(), "I0 I2 I3 I1 ");
+}
+
+namespace {
+
+// A device that records nothing, so that drawing itself allocates nothing.
+class QuietDevice : public platform::RecordingDevice {
+public:
+    QuietDevice() : RecordingDevice(1024, 768) {}
+    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override {}
+    void setClip(int, int, int, int) override { ++clips; }
+    void beginFrame() override {}
+    void present() override {}
+    void setBlend(int) override {}
+    void setColorOp(int) override {}
+    void setFilter(bool) override {}
+    int clips = 0;
+};
+
+}  // namespace
+
+TEST_F(StripTest, FramesAndRoomQueriesAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    gui.reset();
+    hub.reset();
+    graphics.reset();
+    auto device = std::make_unique<QuietDevice>();
+    QuietDevice* quiet = device.get();
+    rec = nullptr;
+    graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, true);
+    hub = std::make_unique<CResManager>();
+    makeItems(9);
+    fill(9);
+
+    CPersonage p("Anna");
+    const std::string room = "a_room_with_a_long_name";
+    const std::string held = "HELD_ITEM_WITH_A_LONG_NAME";
+    const std::string hidden = "HIDDEN_ITEM_WITH_A_LONG_NAME";
+    const CItemKey target(room, "TARGET_ITEM_WITH_A_LONG_NAME");
+    p.GetItemInfos()[CItemKey(room, held)].useTo = {target};
+    p.GetItemInfos()[target];
+    p.GetRoomInfos()[room].iSpyList = {CFindItemsGroup(hidden, 1, true)};
+    p.OnEnterRoom(room);
+    const CItemKey heldKey(room, held);
+    int answers = 0;
+    auto frame = [&](int f) {
+        gi.panel.SetState(f % 40 == 0 ? CInventory::kPanelArrowLeft
+                          : f % 40 == 20 ? CInventory::kPanelArrowRight
+                                         : CDialogBase::STATE_SHOWN);
+        inventory.Update(1.0f / 60.0f);
+        inventory.Render();
+        answers += p.IsItemActive(hidden) + p.IsItemActive(heldKey) + p.IsItemActive(target) +
+                   p.CanUseItemOn(held, target) + p.IsUseOnSelf(held) + p.GetItemUseCount(target) +
+                   p.GetItemClickCount(heldKey) + p.IsUseNone(target);
+    };
+    for (int f = 0; f < 100; ++f) frame(f);
+    const int clips = quiet->clips;
+    answers = 0;
+    alloc_counter::Scope scope;
+    for (int f = 0; f < 1000; ++f) frame(f);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(answers, 3000);
+    EXPECT_GT(quiet->clips, clips + 1000 * 7);
 }
