@@ -119,6 +119,8 @@ struct PlainReference {
     std::vector<PlainLevels> pools;
     // Per personage and room: hidden-object lines, the difficulty and the count.
     std::vector<std::vector<std::vector<PlainLine>>> lists;
+    // The find lists: the task lines (none here) followed by copies of the hidden-object lines.
+    std::vector<std::vector<std::vector<PlainLine>>> finds;
     std::vector<std::vector<uint32_t>> diff;
 
     static void build(const CSpyItemManager& m, PlainLevels& levels) {
@@ -197,7 +199,10 @@ struct PlainReference {
     void fullReset() {
         for (size_t r = 0; r < rooms.size(); ++r) build(*items[r], pools[r]);
         for (size_t p = 0; p < lists.size(); ++p) {
-            for (size_t r = 0; r < rooms.size(); ++r) draw(r, lists[p][r], diff[p][r]);
+            for (size_t r = 0; r < rooms.size(); ++r) {
+                draw(r, lists[p][r], diff[p][r]);
+                finds[p][r] = lists[p][r];
+            }
         }
     }
 };
@@ -219,6 +224,7 @@ void BM_FindListReset(benchmark::State& state) {
     }
     ref.pools.resize(kRooms);
     ref.lists.assign(kPersonages, std::vector<std::vector<PlainLine>>(kRooms));
+    ref.finds.assign(kPersonages, std::vector<std::vector<PlainLine>>(kRooms));
     ref.diff.assign(kPersonages, std::vector<uint32_t>(kRooms));
     for (int p = 0; p < kPersonages; ++p) {
         for (int r = 0; r < kRooms; ++r) ref.diff[static_cast<size_t>(p)][static_cast<size_t>(r)] = static_cast<uint32_t>((r + p) % 6);

@@ -9,9 +9,9 @@
 #include "CFindItemsGroup.h"
 #include "CInventory.h"
 #include "items/CItemKey.h"
+#include "util/a_options_file.h"
 #include "util/a_save_load.h"
 
-class aOptionsFile;
 class CPersonagesManager;
 
 // One entry of an item script: which personage (empty: the one running it, "ALL": everyone),
@@ -282,7 +282,8 @@ private:
     const std::string& RoomOf(const CItemKey& key) const {
         return key.GetRoomName().empty() ? GetCurrentRoomName() : key.GetRoomName();
     }
-    void ReadItemSection(const aOptionsFile& script, size_t section, const std::string& roomName);
+    void ReadScript(std::vector<aOptionsFile::Section>& sections, const std::string& roomName);
+    void ReadItemSection(aOptionsFile::Section& section, const std::string& roomName);
     void ReadTaskKey(const std::string& key, const std::string& value, std::vector<CFindItemsGroup>& lines,
                      bool allowGroups);
     void LogExpressionError(const std::string& value) const;

@@ -11,23 +11,18 @@
 
 namespace {
 
-using Keys = std::vector<std::pair<std::string, std::string>>;
-
-const std::string* findKey(const Keys& keys, std::string_view name) {
-    for (const auto& [key, value] : keys) {
-        if (key == name) return &value;
+// Calls f for every entry of a list value: entries are separated by commas and spaces, and empty
+// ones are dropped.
+template <class F>
+void forEachEntry(std::string_view value, F&& f) {
+    size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && (value[i] == ',' || value[i] == ' ')) ++i;
+        size_t j = i;
+        while (j < value.size() && value[j] != ',' && value[j] != ' ') ++j;
+        if (j > i) f(value.substr(i, j - i));
+        i = j;
     }
-    return nullptr;
-}
-
-std::string keyText(const Keys& keys, std::string_view name) {
-    const std::string* value = findKey(keys, name);
-    return value != nullptr ? *value : std::string();
-}
-
-int32_t keyInt(const Keys& keys, std::string_view name) {
-    const std::string* value = findKey(keys, name);
-    return value != nullptr ? string_atol(value->c_str()) : 0;
 }
 
 uint32_t toUnsigned(const std::string& value) {
@@ -36,14 +31,14 @@ uint32_t toUnsigned(const std::string& value) {
 
 // Reads a "sign text :" part at `pos` of the entry; false when the entry has no such part there.
 // `ok` turns false when the sign stands without its closing colon.
-bool readPart(const std::string& entry, size_t& pos, char sign, std::string& out, bool& ok) {
+bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& out, bool& ok) {
     if (!ok || pos >= entry.size() || entry[pos] != sign) return false;
     const size_t colon = entry.find(':', pos + 1);
-    if (colon == std::string::npos) {
+    if (colon == std::string_view::npos) {
         ok = false;
         return false;
     }
-    out.assign(entry, pos + 1, colon - pos - 1);
+    out = entry.substr(pos + 1, colon - pos - 1);
     pos = colon + 1;
     return true;
 }
@@ -56,31 +51,35 @@ bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& ro
     if (!file_exists(path.c_str())) return false;
     aOptionsFile script;
     script.load(path.c_str());
-    LoadRoomAiData(script, roomName);
+    // The script is ours alone: its values move into the records.
+    ReadScript(const_cast<std::vector<aOptionsFile::Section>&>(script.sections()), roomName);
     return true;
 }
 
 void CPersonage::LoadRoomAiData(const aOptionsFile& script, const std::string& roomName) {
-    const auto& sections = script.sections();
-    for (size_t s = 0; s < sections.size(); ++s) {
-        const aOptionsFile::Section& section = sections[s];
+    std::vector<aOptionsFile::Section> sections = script.sections();
+    ReadScript(sections, roomName);
+}
+
+void CPersonage::ReadScript(std::vector<aOptionsFile::Section>& sections, const std::string& roomName) {
+    for (aOptionsFile::Section& section : sections) {
         if (section.name == "INVESTIGATION") {
-            for (const auto& [key, value] : section.keys) {
+            for (auto& [key, value] : section.keys) {
                 if (key == "InvTask") {
-                    m_investigation.invTask = value;
+                    m_investigation.invTask = std::move(value);
                 } else {
                     ReadTaskKey(key, value, m_investigation.taskLines, false);
                 }
             }
         } else if (section.name == "ROOM") {
             CRoomInfo& room = m_rooms[roomName];
-            for (const auto& [key, value] : section.keys) {
+            for (auto& [key, value] : section.keys) {
                 if (key == "FirstEnter") {
-                    room.firstEnterLoaded = value;
+                    room.firstEnterLoaded = std::move(value);
                 } else if (key == "EnterToRoom") {
-                    room.enterToRoomLoaded = value;
+                    room.enterToRoomLoaded = std::move(value);
                 } else if (key == "RoomTask") {
-                    room.roomTaskLoaded = value;
+                    room.roomTaskLoaded = std::move(value);
                 } else if (key == "ISpyItemsCount") {
                     room.iSpyItemsCount = static_cast<int32_t>(toUnsigned(value));
                 } else if (key == "ISpyDiffLevel") {
@@ -92,7 +91,7 @@ void CPersonage::LoadRoomAiData(const aOptionsFile& script, const std::string& r
                 }
             }
         } else {
-            ReadItemSection(script, s, roomName);
+            ReadItemSection(section, roomName);
         }
     }
 }
@@ -110,33 +109,51 @@ void CPersonage::ReadTaskKey(const std::string& key, const std::string& value, s
     }
 }
 
-void CPersonage::ReadItemSection(const aOptionsFile& script, size_t section, const std::string& roomName) {
-    const aOptionsFile::Section& s = script.sections()[section];
-    const Keys& keys = s.keys;
-    CItemInfo info;
-    info.aboutLoaded = keyText(keys, "About");
-    info.clickUseLoaded = keyText(keys, "ClickUse");
-    info.successApplyLoaded = keyText(keys, "SuccessApply");
-    info.badUseLoaded = keyText(keys, "BadUse");
-    if (const std::string* useTo = findKey(keys, "UseTo")) {
-        std::vector<std::string> entries;
-        aOptionsFile::parseList(*useTo, entries);
-        bool special = false;
-        for (const std::string& e : entries) {
-            info.useToLoaded.emplace_back(e);
-            const std::string& item = info.useToLoaded.back().GetItemName();
-            special = special || item == "ONESELF" || item == "NONE";
+void CPersonage::ReadItemSection(aOptionsFile::Section& section, const std::string& roomName) {
+    auto [it, fresh] = m_items.try_emplace(CItemKey(roomName, section.name));
+    CItemInfo& info = it->second;
+    if (!fresh) info = CItemInfo();
+    // Absent keys keep their defaults; for a repeated key the first one counts.
+    uint32_t seen = 0;
+    auto first = [&seen](uint32_t bit) {
+        const bool isFirst = (seen & bit) == 0;
+        seen |= bit;
+        return isFirst;
+    };
+    for (auto& [key, value] : section.keys) {
+        if (key == "About") {
+            if (first(1u << 0)) info.aboutLoaded = std::move(value);
+        } else if (key == "ClickUse") {
+            if (first(1u << 1)) info.clickUseLoaded = std::move(value);
+        } else if (key == "SuccessApply") {
+            if (first(1u << 2)) info.successApplyLoaded = std::move(value);
+        } else if (key == "BadUse") {
+            if (first(1u << 3)) info.badUseLoaded = std::move(value);
+        } else if (key == "UseTo") {
+            if (!first(1u << 4)) continue;
+            bool special = false;
+            forEachEntry(value, [&info, &special](std::string_view e) {
+                info.useToLoaded.emplace_back(std::string(e));
+                const std::string& item = info.useToLoaded.back().GetItemName();
+                special = special || item == "ONESELF" || item == "NONE";
+            });
+            if (special && info.useToLoaded.size() > 1) LogExpressionError(value);
+        } else if (key == "ChangeItemInfoAtUse") {
+            if (first(1u << 5)) ParseKey_ChangeItemInfo(value, info.changesAtUse);
+        } else if (key == "ChangeItemInfoAtPick") {
+            if (first(1u << 6)) ParseKey_ChangeItemInfo(value, info.changesAtPick);
+        } else if (key == "ChangeStateAtUse") {
+            if (first(1u << 7)) ChangeState(value, info.stateChangesAtUse);
+        } else if (key == "CursorBigItem") {
+            if (first(1u << 8)) info.cursorBigItem = CItemKey(value);
+        } else if (key == "HideCursorInRoom") {
+            if (first(1u << 9)) info.hideCursorInRoom = string_atol(value.c_str()) != 0;
+        } else if (key == "AddScoreOnPick") {
+            if (first(1u << 10)) info.addScoreOnPick = string_atol(value.c_str());
+        } else if (key == "AddScoreOnApplyItem") {
+            if (first(1u << 11)) info.addScoreOnApplyItem = string_atol(value.c_str());
         }
-        if (special && entries.size() > 1) LogExpressionError(*useTo);
     }
-    if (const std::string* v = findKey(keys, "ChangeItemInfoAtUse")) ParseKey_ChangeItemInfo(*v, info.changesAtUse);
-    if (const std::string* v = findKey(keys, "ChangeItemInfoAtPick")) ParseKey_ChangeItemInfo(*v, info.changesAtPick);
-    if (const std::string* v = findKey(keys, "ChangeStateAtUse")) ChangeState(*v, info.stateChangesAtUse);
-    if (const std::string* v = findKey(keys, "CursorBigItem")) info.cursorBigItem = CItemKey(*v);
-    info.hideCursorInRoom = keyInt(keys, "HideCursorInRoom") != 0;
-    info.addScoreOnPick = keyInt(keys, "AddScoreOnPick");
-    info.addScoreOnApplyItem = keyInt(keys, "AddScoreOnApplyItem");
-    m_items[CItemKey(roomName, s.name)] = std::move(info);
 }
 
 void CPersonage::LogExpressionError(const std::string& value) const {
@@ -145,83 +162,87 @@ void CPersonage::LogExpressionError(const std::string& value) const {
 
 void CPersonage::ParseTaskList(const std::string& value, std::vector<CFindItemsGroup>& target, int32_t type,
                                bool groupForm) {
-    std::vector<std::string> entries;
-    aOptionsFile::parseList(value, entries);
-    for (std::string& entry : entries) {
+    forEachEntry(value, [&](std::string_view entry) {
         bool visible = true;
         if (entry[0] == '*') {
             visible = false;
-            entry.erase(0, 1);
-            if (entry.empty()) continue;
+            entry.remove_prefix(1);
+            if (entry.empty()) return;
         }
         const size_t open = entry.rfind('[');
-        if (open != std::string::npos && entry.back() == ']') {
-            int32_t count = string_atol(entry.c_str() + open + 1);
+        if (open != std::string_view::npos && entry.back() == ']') {
+            const std::string number(entry.substr(open + 1));
+            int32_t count = string_atol(number.c_str());
             if (count < 0 || count > kMaxCountedItems) {
-                LogExpressionError(entry);
+                LogExpressionError(std::string(entry));
                 count = count < 0 ? 0 : kMaxCountedItems;
             }
-            if (count == 0) continue;
+            if (count == 0) return;
             CFindItemsGroup line;
-            line.name.assign(entry, 0, open);
+            line.name.assign(entry.substr(0, open));
             line.initiallyVisible = line.visible = visible ? 1 : 0;
             line.items.reserve(static_cast<size_t>(count));
-            for (int32_t i = 1; i <= count; ++i) line.AddItem(line.name + "_" + std::to_string(i), type);
+            std::string item = line.name + "_";
+            const size_t stem = item.size();
+            for (int32_t i = 1; i <= count; ++i) {
+                item.resize(stem);
+                item += std::to_string(i);
+                line.AddItem(item, type);
+            }
             target.push_back(std::move(line));
         } else if (groupForm) {
             CFindItemsGroup line;
-            line.name = entry;
+            line.name.assign(entry);
             line.initiallyVisible = line.visible = visible ? 1 : 0;
             target.push_back(std::move(line));
         } else {
-            target.emplace_back(entry, type, visible);
+            target.emplace_back(std::string(entry), type, visible);
         }
-    }
+    });
 }
 
 void CPersonage::ParseKey_ChangeItemInfo(const std::string& value, std::vector<CItemInfoChange>& target) {
-    std::vector<std::string> entries;
-    aOptionsFile::parseList(value, entries);
-    for (const std::string& entry : entries) {
+    forEachEntry(value, [&](std::string_view entry) {
         CItemInfoChange change;
-        std::string room, item;
+        std::string_view personage, room, item;
         size_t pos = 0;
         bool ok = true;
-        readPart(entry, pos, '@', change.personage, ok);
+        readPart(entry, pos, '@', personage, ok);
         readPart(entry, pos, '#', room, ok);
         readPart(entry, pos, '$', item, ok);
-        change.target = CItemKey(room, item);
-        const size_t colon = ok ? entry.find(':', pos) : std::string::npos;
-        if (colon == std::string::npos) {
+        change.personage.assign(personage);
+        change.target = CItemKey(std::string(room), std::string(item));
+        const size_t colon = ok ? entry.find(':', pos) : std::string_view::npos;
+        if (colon == std::string_view::npos) {
             log_printf("CPersonage::ParseKey_ChangeItemInfo(). [%s] Not found type in script '%s'",
-                       m_personageName.c_str(), entry.c_str());
-            change.value.assign(entry, pos);
+                       m_personageName.c_str(), std::string(entry).c_str());
+            change.value.assign(entry.substr(pos));
         } else {
-            change.type.assign(entry, pos, colon - pos);
-            change.value.assign(entry, colon + 1);
-            if (change.value == "CLS") change.value.clear();
+            change.type.assign(entry.substr(pos, colon - pos));
+            const std::string_view rest = entry.substr(colon + 1);
+            if (rest != "CLS") change.value.assign(rest);
         }
         target.push_back(std::move(change));
-    }
+    });
 }
 
 void CPersonage::ChangeState(const std::string& value, std::vector<CStateChange>& target) {
-    std::vector<std::string> entries;
-    aOptionsFile::parseList(value, entries);
-    for (const std::string& entry : entries) {
+    forEachEntry(value, [&](std::string_view entry) {
         CStateChange change;
+        std::string_view who;
         size_t pos = 0;
         bool ok = true;
-        readPart(entry, pos, '@', change.target, ok);
-        const size_t colon = ok ? entry.find(':', pos) : std::string::npos;
-        if (colon == std::string::npos) {
+        readPart(entry, pos, '@', who, ok);
+        change.target.assign(who);
+        const size_t colon = ok ? entry.find(':', pos) : std::string_view::npos;
+        if (colon == std::string_view::npos) {
             log_printf("CPersonage::ChangeState(). [%s] Not found type in script '%s'", m_personageName.c_str(),
-                       entry.c_str());
-            change.value.assign(entry, pos);
+                       std::string(entry).c_str());
+            change.value.assign(entry.substr(pos));
         } else {
-            change.type.assign(entry, pos, colon - pos);
-            change.value.assign(entry, colon + 1);
+            change.type.assign(entry.substr(pos, colon - pos));
+            change.value.assign(entry.substr(colon + 1));
         }
         target.push_back(std::move(change));
-    }
+    });
 }
