@@ -9,6 +9,8 @@
 #include "util/a_options_file.h"
 #include "util/a_string.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // Calls f for every entry of a list value: entries are separated by commas and spaces, and empty
@@ -23,6 +25,12 @@ void forEachEntry(std::string_view value, F&& f) {
         if (j > i) f(value.substr(i, j - i));
         i = j;
     }
+}
+
+size_t countEntries(std::string_view value) {
+    size_t n = 0;
+    forEachEntry(value, [&n](std::string_view) { ++n; });
+    return n;
 }
 
 uint32_t toUnsigned(const std::string& value) {
@@ -48,9 +56,15 @@ bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& 
 bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& roomName) {
     if (m_personageName.empty()) return false;
     const std::string path = folder + m_personageName + ".ai";
-    if (!file_exists(path.c_str())) return false;
+    // One open both tells whether the file exists and reads it.
+    aFilePtr file = file_open(file_realPath(path.c_str()).c_str(), 0, FILE_MODE_CASELESS);
+    if (file == nullptr) return false;
+    std::string text(static_cast<size_t>(file->size()), '\0');
+    const int64_t got = text.empty() ? 0 : file->read(text.data(), text.size());
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    file.reset();
     aOptionsFile script;
-    script.load(path.c_str());
+    script.loadFromMemory(text.data(), text.size(), path.c_str());
     // The script is ours alone: its values move into the records.
     ReadScript(const_cast<std::vector<aOptionsFile::Section>&>(script.sections()), roomName);
     return true;
@@ -63,28 +77,28 @@ void CPersonage::LoadRoomAiData(const aOptionsFile& script, const std::string& r
 
 void CPersonage::ReadScript(std::vector<aOptionsFile::Section>& sections, const std::string& roomName) {
     for (aOptionsFile::Section& section : sections) {
-        if (section.name == "INVESTIGATION") {
+        if (section.name == "INVESTIGATION"sv) {
             for (auto& [key, value] : section.keys) {
-                if (key == "InvTask") {
+                if (key == "InvTask"sv) {
                     m_investigation.invTask = std::move(value);
                 } else {
                     ReadTaskKey(key, value, m_investigation.taskLines, false);
                 }
             }
-        } else if (section.name == "ROOM") {
+        } else if (section.name == "ROOM"sv) {
             CRoomInfo& room = m_rooms[roomName];
             for (auto& [key, value] : section.keys) {
-                if (key == "FirstEnter") {
+                if (key == "FirstEnter"sv) {
                     room.firstEnterLoaded = std::move(value);
-                } else if (key == "EnterToRoom") {
+                } else if (key == "EnterToRoom"sv) {
                     room.enterToRoomLoaded = std::move(value);
-                } else if (key == "RoomTask") {
+                } else if (key == "RoomTask"sv) {
                     room.roomTaskLoaded = std::move(value);
-                } else if (key == "ISpyItemsCount") {
+                } else if (key == "ISpyItemsCount"sv) {
                     room.iSpyItemsCount = static_cast<int32_t>(toUnsigned(value));
-                } else if (key == "ISpyDiffLevel") {
+                } else if (key == "ISpyDiffLevel"sv) {
                     room.iSpyDiffLevel = std::min<uint32_t>(toUnsigned(value), 5);
-                } else if (key == "ShuffleTasks") {
+                } else if (key == "ShuffleTasks"sv) {
                     room.shuffleTasks = string_atol(value.c_str()) != 0;
                 } else {
                     ReadTaskKey(key, value, room.taskLines, true);
@@ -98,13 +112,13 @@ void CPersonage::ReadScript(std::vector<aOptionsFile::Section>& sections, const 
 
 void CPersonage::ReadTaskKey(const std::string& key, const std::string& value, std::vector<CFindItemsGroup>& lines,
                              bool allowGroups) {
-    if (key == "MustClickItems") {
+    if (key == "MustClickItems"sv) {
         ParseTaskList(value, lines, CFindItem::TYPE_CLICK, false);
-    } else if (key == "MustUseItems") {
+    } else if (key == "MustUseItems"sv) {
         ParseTaskList(value, lines, CFindItem::TYPE_USE, false);
-    } else if (key == "MustPickItems") {
+    } else if (key == "MustPickItems"sv) {
         ParseTaskList(value, lines, CFindItem::TYPE_PICK, false);
-    } else if (allowGroups && key == "MustPickGroups") {
+    } else if (allowGroups && key == "MustPickGroups"sv) {
         ParseTaskList(value, lines, CFindItem::TYPE_PICK, true);
     }
 }
@@ -121,36 +135,37 @@ void CPersonage::ReadItemSection(aOptionsFile::Section& section, const std::stri
         return isFirst;
     };
     for (auto& [key, value] : section.keys) {
-        if (key == "About") {
+        if (key == "About"sv) {
             if (first(1u << 0)) info.aboutLoaded = std::move(value);
-        } else if (key == "ClickUse") {
+        } else if (key == "ClickUse"sv) {
             if (first(1u << 1)) info.clickUseLoaded = std::move(value);
-        } else if (key == "SuccessApply") {
+        } else if (key == "SuccessApply"sv) {
             if (first(1u << 2)) info.successApplyLoaded = std::move(value);
-        } else if (key == "BadUse") {
+        } else if (key == "BadUse"sv) {
             if (first(1u << 3)) info.badUseLoaded = std::move(value);
-        } else if (key == "UseTo") {
+        } else if (key == "UseTo"sv) {
             if (!first(1u << 4)) continue;
             bool special = false;
+            info.useToLoaded.reserve(countEntries(value));
             forEachEntry(value, [&info, &special](std::string_view e) {
                 info.useToLoaded.emplace_back(std::string(e));
                 const std::string& item = info.useToLoaded.back().GetItemName();
                 special = special || item == "ONESELF" || item == "NONE";
             });
             if (special && info.useToLoaded.size() > 1) LogExpressionError(value);
-        } else if (key == "ChangeItemInfoAtUse") {
+        } else if (key == "ChangeItemInfoAtUse"sv) {
             if (first(1u << 5)) ParseKey_ChangeItemInfo(value, info.changesAtUse);
-        } else if (key == "ChangeItemInfoAtPick") {
+        } else if (key == "ChangeItemInfoAtPick"sv) {
             if (first(1u << 6)) ParseKey_ChangeItemInfo(value, info.changesAtPick);
-        } else if (key == "ChangeStateAtUse") {
+        } else if (key == "ChangeStateAtUse"sv) {
             if (first(1u << 7)) ChangeState(value, info.stateChangesAtUse);
-        } else if (key == "CursorBigItem") {
+        } else if (key == "CursorBigItem"sv) {
             if (first(1u << 8)) info.cursorBigItem = CItemKey(value);
-        } else if (key == "HideCursorInRoom") {
+        } else if (key == "HideCursorInRoom"sv) {
             if (first(1u << 9)) info.hideCursorInRoom = string_atol(value.c_str()) != 0;
-        } else if (key == "AddScoreOnPick") {
+        } else if (key == "AddScoreOnPick"sv) {
             if (first(1u << 10)) info.addScoreOnPick = string_atol(value.c_str());
-        } else if (key == "AddScoreOnApplyItem") {
+        } else if (key == "AddScoreOnApplyItem"sv) {
             if (first(1u << 11)) info.addScoreOnApplyItem = string_atol(value.c_str());
         }
     }
@@ -202,16 +217,16 @@ void CPersonage::ParseTaskList(const std::string& value, std::vector<CFindItemsG
 }
 
 void CPersonage::ParseKey_ChangeItemInfo(const std::string& value, std::vector<CItemInfoChange>& target) {
+    target.reserve(target.size() + countEntries(value));
     forEachEntry(value, [&](std::string_view entry) {
-        CItemInfoChange change;
         std::string_view personage, room, item;
         size_t pos = 0;
         bool ok = true;
         readPart(entry, pos, '@', personage, ok);
         readPart(entry, pos, '#', room, ok);
         readPart(entry, pos, '$', item, ok);
-        change.personage.assign(personage);
-        change.target = CItemKey(std::string(room), std::string(item));
+        CItemInfoChange& change = target.emplace_back(
+            CItemInfoChange{std::string(personage), CItemKey(std::string(room), std::string(item)), {}, {}});
         const size_t colon = ok ? entry.find(':', pos) : std::string_view::npos;
         if (colon == std::string_view::npos) {
             log_printf("CPersonage::ParseKey_ChangeItemInfo(). [%s] Not found type in script '%s'",
@@ -222,11 +237,11 @@ void CPersonage::ParseKey_ChangeItemInfo(const std::string& value, std::vector<C
             const std::string_view rest = entry.substr(colon + 1);
             if (rest != "CLS") change.value.assign(rest);
         }
-        target.push_back(std::move(change));
     });
 }
 
 void CPersonage::ChangeState(const std::string& value, std::vector<CStateChange>& target) {
+    target.reserve(target.size() + countEntries(value));
     forEachEntry(value, [&](std::string_view entry) {
         CStateChange change;
         std::string_view who;
