@@ -27,6 +27,13 @@ void forEachEntry(std::string_view value, F&& f) {
     }
 }
 
+// An item key from its text: the room before the first colon, the item after it.
+CItemKey keyOf(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return CItemKey(std::string(), std::string(text));
+    return CItemKey(std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)));
+}
+
 size_t countEntries(std::string_view value) {
     size_t n = 0;
     forEachEntry(value, [&n](std::string_view) { ++n; });
@@ -148,7 +155,7 @@ void CPersonage::ReadItemSection(aOptionsFile::Section& section, const std::stri
             bool special = false;
             info.useToLoaded.reserve(countEntries(value));
             forEachEntry(value, [&info, &special](std::string_view e) {
-                info.useToLoaded.emplace_back(std::string(e));
+                info.useToLoaded.push_back(keyOf(e));
                 const std::string& item = info.useToLoaded.back().GetItemName();
                 special = special || item == "ONESELF" || item == "NONE";
             });
