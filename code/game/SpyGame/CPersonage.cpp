@@ -520,8 +520,9 @@ void CPersonage::GenItemsListToFind(const std::string& roomName, CRoomInfo& reco
     record.iSpyList.clear();
     const uint32_t diff = std::min<uint32_t>(record.iSpyDiffLevel, 5);
     bool refilled = false;
+    CISpyLevels* levels = &m_owner->GetISpyPool()[roomName];
     for (int32_t drawn = 0; drawn < record.iSpyItemsCount;) {
-        CISpyLevels& pool = m_owner->GetISpyPool()[roomName];
+        CISpyLevels& pool = *levels;
         const int32_t start = kStartLevels[static_cast<uint32_t>(a_rand()) % (diff + 1)];
         int32_t order[7];
         size_t n = 0;
@@ -544,7 +545,8 @@ void CPersonage::GenItemsListToFind(const std::string& roomName, CRoomInfo& reco
             break;
         }
         m_owner->BuildISpyPool(roomName);
-        CISpyLevels& again = m_owner->GetISpyPool()[roomName];
+        levels = &m_owner->GetISpyPool()[roomName];
+        CISpyLevels& again = *levels;
         for (const CFindItemsGroup& taken : record.iSpyList) {
             for (int32_t level = 0; level <= 2; ++level) {
                 auto it = again.find(level);
