@@ -115,7 +115,7 @@ public:
 };
 
 // A room's hidden-object set-up: groups by their items' levels, and lone items by level.
-struct RoomSpec {
+struct RoomSetup {
     std::vector<std::vector<int>> groups;
     std::vector<int> singles;
     std::string extra;  // more "items.ini" text
@@ -134,32 +134,32 @@ protected:
         rooms.rooms.clear();
         ItemsTest::TearDown();
     }
-    void addRoom(const std::string& room, const RoomSpec& spec) {
-        std::string objects, itemsIni = spec.extra;
+    void addRoom(const std::string& room, const RoomSetup& setup) {
+        std::string objects, itemsIni = setup.extra;
         int x = 0;
         auto object = [&](const std::string& name) {
             objects += "[" + name + "]\nClass = object\nX = " + std::to_string(x) + "\nY = 0\nWidth = 10\nHeight = 10\n";
             x += 20;
         };
-        for (size_t g = 0; g < spec.groups.size(); ++g) {
-            for (size_t i = 0; i < spec.groups[g].size(); ++i) {
+        for (size_t g = 0; g < setup.groups.size(); ++g) {
+            for (size_t i = 0; i < setup.groups[g].size(); ++i) {
                 const std::string name = "g" + std::to_string(g) + "_" + std::to_string(i);
                 object(name);
                 itemsIni += "[" + name + "]\nObject = " + name + "\nISpyGroup = G" + std::to_string(g) +
-                            "\nDiffLevel = " + std::to_string(spec.groups[g][i]) + "\n";
+                            "\nDiffLevel = " + std::to_string(setup.groups[g][i]) + "\n";
             }
         }
-        for (size_t s = 0; s < spec.singles.size(); ++s) {
+        for (size_t s = 0; s < setup.singles.size(); ++s) {
             const std::string name = "s" + std::to_string(s);
             object(name);
-            itemsIni += "[" + name + "]\nObject = " + name + "\nDiffLevel = " + std::to_string(spec.singles[s]) + "\n";
+            itemsIni += "[" + name + "]\nObject = " + name + "\nDiffLevel = " + std::to_string(setup.singles[s]) + "\n";
         }
-        for (const std::string& o : spec.extraObjects) object(o);
+        for (const std::string& o : setup.extraObjects) object(o);
         auto m = std::make_unique<CSpyItemManager>();
         aOptionsFile o, a, b;
         o.loadFromMemory(objects.data(), objects.size(), "objects.ini");
         a.loadFromMemory(itemsIni.data(), itemsIni.size(), "items.ini");
-        b.loadFromMemory(spec.ext.data(), spec.ext.size(), "items_ext.ini");
+        b.loadFromMemory(setup.ext.data(), setup.ext.size(), "items_ext.ini");
         m->CreateItems(nullptr, room, kDataFolder, o, a, b);
         rooms.order.push_back(room);
         rooms.rooms[room] = std::move(m);
@@ -194,12 +194,12 @@ protected:
 TEST_F(FindListTest, PoolLevelsFromAverages) {
     std::vector<int> hundred(51, 1);
     hundred.resize(100, 2);  // average 1.49
-    RoomSpec spec;
-    spec.groups = {hundred, {1, 2}, {2, 3}, {0, 0}, {1, 1}};
-    spec.singles = {3, 0, 2};
+    RoomSetup setup;
+    setup.groups = {hundred, {1, 2}, {2, 3}, {0, 0}, {1, 1}};
+    setup.singles = {3, 0, 2};
     // Group 4 is made of quest items only: no candidates.
-    spec.ext = "[g4_0]\nIsQuestItem = Inventory\n[g4_1]\nIsQuestItem = Inventory\n";
-    addRoom("hall", spec);
+    setup.ext = "[g4_0]\nIsQuestItem = Inventory\n[g4_1]\nIsQuestItem = Inventory\n";
+    addRoom("hall", setup);
     manager.BuildISpyPool("hall");
     EXPECT_EQ(pool("hall"), "0:G3 s1 1:G0 2:G1 s2 3:G2 s0 ");
     EXPECT_EQ(manager.GetISpyPool()["hall"][1][0].items.size(), 100u);
@@ -207,7 +207,7 @@ TEST_F(FindListTest, PoolLevelsFromAverages) {
     // An unknown room leaves the pool; a room with no candidates has no entry.
     manager.BuildISpyPool("nowhere");
     EXPECT_EQ(manager.GetISpyPool().count("nowhere"), 0u);
-    RoomSpec none;
+    RoomSetup none;
     none.groups = {{1}};
     none.ext = "[g0_0]\nIsQuestItem = Inventory\n";
     addRoom("empty", none);
@@ -225,9 +225,9 @@ TEST_F(FindListTest, PoolLevelsFromAverages) {
 }
 
 TEST_F(FindListTest, StartLevelsAndFallbackOrder) {
-    RoomSpec spec;
-    spec.singles = {0, 1, 2};
-    addRoom("hall", spec);
+    RoomSetup setup;
+    setup.singles = {0, 1, 2};
+    addRoom("hall", setup);
     CPersonage& p = manager.AddPersonage("Anna");
     a_srand(1234);
     std::map<uint32_t, int> firstLevelZero;
@@ -253,7 +253,7 @@ TEST_F(FindListTest, StartLevelsAndFallbackOrder) {
     for (const Case& c : cases) {
         rooms.rooms.clear();
         rooms.order.clear();
-        RoomSpec s;
+        RoomSetup s;
         s.singles = c.singles;
         addRoom("r", s);
         std::set<std::string> seen;
@@ -270,9 +270,9 @@ TEST_F(FindListTest, StartLevelsAndFallbackOrder) {
 }
 
 TEST_F(FindListTest, OneRefillThenScarce) {
-    RoomSpec spec;
-    spec.groups = {{1}, {1}, {1}};
-    addRoom("hall", spec);
+    RoomSetup setup;
+    setup.groups = {{1}, {1}, {1}};
+    addRoom("hall", setup);
     CPersonage& a = manager.AddPersonage("Anna");
     CPersonage& b = manager.AddPersonage("Bob");
     manager.RebuildISpyPools(true);
@@ -294,9 +294,9 @@ TEST_F(FindListTest, OneRefillThenScarce) {
 }
 
 TEST_F(FindListTest, TwoPersonagesDrawDisjointLines) {
-    RoomSpec spec;
-    spec.groups = {{1}, {1}, {0}, {2}, {1}, {0}, {2}, {1}};
-    addRoom("hall", spec);
+    RoomSetup setup;
+    setup.groups = {{1}, {1}, {0}, {2}, {1}, {0}, {2}, {1}};
+    addRoom("hall", setup);
     CPersonage& a = manager.AddPersonage("Anna");
     CPersonage& b = manager.AddPersonage("Bob");
     record(a, "hall", 4, 5);
@@ -312,14 +312,14 @@ TEST_F(FindListTest, TwoPersonagesDrawDisjointLines) {
 }
 
 TEST_F(FindListTest, TaskGroupsShuffleAndUnknownRooms) {
-    RoomSpec spec;
-    spec.groups = {{1}};
-    spec.extra = "[KEY]\nObject = key\nISpyGroup = TOOLS\n[MAP]\nObject = map\nISpyGroup = TOOLS\n"
+    RoomSetup setup;
+    setup.groups = {{1}};
+    setup.extra = "[KEY]\nObject = key\nISpyGroup = TOOLS\n[MAP]\nObject = map\nISpyGroup = TOOLS\n"
                  "[PEN]\nObject = pen\nISpyGroup = TOOLS\n";
-    spec.extraObjects = {"key", "map", "pen"};
+    setup.extraObjects = {"key", "map", "pen"};
     // PEN belongs to the group but is neither a candidate nor a quest item.
-    spec.ext = "[KEY]\nIsQuestItem = Inventory\n[MAP]\nIsQuestItem = Cursor\n[PEN]\nIsISpyItem = 0\n";
-    addRoom("hall", spec);
+    setup.ext = "[KEY]\nIsQuestItem = Inventory\n[MAP]\nIsQuestItem = Cursor\n[PEN]\nIsISpyItem = 0\n";
+    addRoom("hall", setup);
     CPersonage& p = manager.AddPersonage("Anna");
     const std::string script = "[ROOM]\nMustPickGroups = TOOLS NOTHERE\nMustClickItems = A B C D E F\n";
     aOptionsFile f;
@@ -361,10 +361,10 @@ TEST_F(FindListTest, TaskGroupsShuffleAndUnknownRooms) {
 }
 
 TEST_F(FindListTest, RestartKeepsPoolsOfRoomsWithoutFullReset) {
-    RoomSpec spec;
-    spec.groups = {{1}, {1}, {1}, {1}};
-    addRoom("attic", spec);
-    addRoom("cellar", spec);
+    RoomSetup setup;
+    setup.groups = {{1}, {1}, {1}, {1}};
+    addRoom("attic", setup);
+    addRoom("cellar", setup);
     rooms.fullReset = {"attic"};
     CPersonage& p = manager.AddPersonage("Anna");
     record(p, "attic", 1, 2);
