@@ -116,7 +116,34 @@ TEST_F(Profiles, CurrentPlayerSelectsTheFirstProfileOfThatNameInAnyCase) {
     EXPECT_EQ(profiles.GetSelected(), 1);
     EXPECT_TRUE(logged("Profiles list"));
     EXPECT_TRUE(logged("* anna"));
-    EXPECT_EQ(profiles.FindProfile("\xc3\x89VA"), -1);  // only A-Z fold
+    EXPECT_EQ(profiles.FindProfile("bOB"), 0);
+}
+
+TEST_F(Profiles, FindProfileFoldsOnlyAsciiLetters) {
+    Bytes payload;
+    profile(payload, "x");
+    put32(payload, 2);
+    profile(payload, "\xc3\xa9va");  // éva
+    profile(payload, "Zo\xc3\xab");
+    write(file, image(payload));
+    ASSERT_EQ(profiles.Load(), 2);
+    EXPECT_EQ(profiles.FindProfile("\xc3\x89VA"), -1);  // ÉVA
+    EXPECT_EQ(profiles.FindProfile("\xc3\xa9VA"), 0);
+    EXPECT_EQ(profiles.FindProfile("zO\xc3\xab"), 1);
+    EXPECT_EQ(profiles.FindProfile("Zo"), -1);
+}
+
+// A layout without the create dialog: the first start takes the default profile instead of waiting
+// for a name nobody can type.
+TEST_F(Profiles, FirstStartWithoutTheCreateDialogTakesTheDefaultProfile) {
+    server->load("widget other\n{\n  AreaRect 0 0 10 10\n}\n");
+    profiles.InitDialogs(server->GetRoot());
+    EXPECT_TRUE(logged("CDialogBase::Init(). Window 'create_new_profile': widget 'create_new_profile' not found"));
+    EXPECT_EQ(profiles.Load(), 0);
+    EXPECT_FALSE(profiles.ShowDialog(true));
+    ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+    EXPECT_EQ(g_currentPlayer.name, "Player");
+    EXPECT_FALSE(profiles.ShowDialog(false));  // no list to show either
 }
 
 // A damaged file: the default player, no profiles, the old file kept beside, the next save good.

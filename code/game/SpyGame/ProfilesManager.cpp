@@ -309,6 +309,9 @@ bool ProfilesManager::ShowDialog(bool onlyWhenNone) {
         return false;
     }
     if (!onlyWhenNone && !m_profiles.empty()) {
+        if (m_listWindow == nullptr) {
+            return false;  // no list in the layout (logged when it was read)
+        }
         if (m_selected >= 0 && m_selected < static_cast<int32_t>(m_profiles.size())) {
             m_profiles[m_selected] = g_currentPlayer;
         }
