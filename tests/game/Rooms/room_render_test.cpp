@@ -251,6 +251,17 @@ TEST_F(RoomRenderTest, SetPosMovesItemsAndTheView) {
     EXPECT_FLOAT_EQ(itemOf(room, "LAMP").GetPos().y, 16.3f);
 }
 
+TEST_F(RoomRenderTest, RoomWithoutBackgroundKeepsTheBackBuffersSize) {
+    writeText(data + "Images/_images.list", "cup.png 8888 8888\nlamp.png 8888 8888\n");
+    file_forgetDiskCache();
+    OpenRoom& room = openRoom();
+    room.SetPos(aVector2{5.0f, 6.0f});
+    EXPECT_EQ(room.GetViewRect(), (aRect{5, 6, 1024, 768}));
+    room.SetScale(aVector2{0.5f, 0.5f}, true);
+    EXPECT_EQ(room.GetWidth(), 512);
+    EXPECT_FLOAT_EQ(room.GetPos().x, 5.0f + 256.0f);
+}
+
 TEST_F(RoomRenderTest, ScaleIsAtLeastOneHundredthAndKeepsTheCentre) {
     OpenRoom& room = openRoom();
     room.SetPos(aVector2{100.0f, 100.0f});

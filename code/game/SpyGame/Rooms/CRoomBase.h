@@ -328,6 +328,8 @@ protected:
     };
     static void ReadItemRef(aPayloadReader& in, ItemRefNames& ref);
     CSpyItem* ResolveItemRef(const ItemRefNames& ref) const;
+    // The background's size, or the back buffer's for a room without one.
+    aVector2 UnscaledSize() const;
     // The sparkle ring of one running hint.
     void RenderHintRing(const aImage& star, const CSpyItem& item, float seconds) const;
     // The pending picks and their shadow items, left out of the plain item pass (kept between

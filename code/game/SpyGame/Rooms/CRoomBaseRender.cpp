@@ -41,13 +41,19 @@ uint32_t ringColour(float seconds) {
 
 }  // namespace
 
-uint16_t CRoomBase::GetWidth() const {
-    return c_truncSat<uint16_t>(static_cast<float>(m_background.GetWidth()) * m_scale.x + 0.5f);
+aVector2 CRoomBase::UnscaledSize() const {
+    if (m_hasBackground) {
+        return aVector2{static_cast<float>(m_background.GetWidth()), static_cast<float>(m_background.GetHeight())};
+    }
+    // A room without a background covers the back buffer, as loading made its view.
+    const aGraphServer* gs = g_application != nullptr ? g_application->getGraphServer() : nullptr;
+    return gs != nullptr ? aVector2{static_cast<float>(gs->getWidth()), static_cast<float>(gs->getHeight())}
+                         : aVector2{1024.0f, 768.0f};
 }
 
-uint16_t CRoomBase::GetHeight() const {
-    return c_truncSat<uint16_t>(static_cast<float>(m_background.GetHeight()) * m_scale.y + 0.5f);
-}
+uint16_t CRoomBase::GetWidth() const { return c_truncSat<uint16_t>(UnscaledSize().x * m_scale.x + 0.5f); }
+
+uint16_t CRoomBase::GetHeight() const { return c_truncSat<uint16_t>(UnscaledSize().y * m_scale.y + 0.5f); }
 
 void CRoomBase::SetPos(const aVector2& pos, const aRect* view) {
     const aVector2 delta{pos.x - m_pos.x, pos.y - m_pos.y};
@@ -70,8 +76,9 @@ void CRoomBase::SetScale(const aVector2& scale, bool keepCentre) {
     const aVector2 old = m_scale;
     const aVector2 oldPos = m_pos;
     if (keepCentre) {
-        const float w = static_cast<float>(m_background.GetWidth());
-        const float h = static_cast<float>(m_background.GetHeight());
+        const aVector2 size = UnscaledSize();
+        const float w = size.x;
+        const float h = size.y;
         m_pos.x += (w * old.x - next.x * w) * 0.5f;
         m_pos.y += (h * old.y - next.y * h) * 0.5f;
     }
