@@ -2,7 +2,8 @@
 // room's records, the room in play: a hint running, hinted names, two picks pending) through the
 // save system in memory, against a tree of as many plain entities whose records hold the same
 // number of bytes, written and read field by field with the payload cursors (per entry a name, then
-// reals and flags). Saving and loading are compared separately.
+// reals and flags). Saving and loading are compared separately, for the whole tree and for the
+// room's own record alone.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -49,7 +50,8 @@ public:
         std::size_t left = bytes > 4 ? bytes - 4 : 0;
         for (int i = 0; i < entries; ++i) {
             Entry e;
-            e.name = "I" + std::to_string(i);
+            e.name = std::to_string(i);
+            e.name.insert(e.name.begin(), 'I');
             const std::size_t share = left / static_cast<std::size_t>(entries - i);
             const std::size_t body = share > e.name.size() + 1 ? share - e.name.size() - 1 : 0;
             e.reals.assign(body / 5, 0.5f);
@@ -105,8 +107,9 @@ struct World {
     Folder folder;
     std::unique_ptr<CResManager> hub;
     BenchRoom room;
-    std::unique_ptr<Plain> objects, items, top;
+    std::unique_ptr<Plain> objects, items, top, roomOnly;
     std::vector<uint8_t> roomImage, plainImage;
+    std::vector<uint8_t> roomRecord, plainRecord;  // the room's own record and its plain twin
 
     World() {
         server = std::make_unique<aGraphServer>(1024, 768, false, true, "bench", 0, false, false);
@@ -127,8 +130,11 @@ struct World {
         objects = std::make_unique<Plain>("objects", recordSize(room.GetItemManager().GetObjManager()), kItems, nullptr);
         items = std::make_unique<Plain>("items", recordSize(room.GetItemManager()), kItems, objects.get());
         top = std::make_unique<Plain>("room", recordSize(room), 1, items.get());
+        roomOnly = std::make_unique<Plain>("room", recordSize(room), 1, nullptr);
         roomImage = save(room);
         plainImage = save(*top);
+        roomRecord = payload(room);
+        plainRecord = payload(*roomOnly);
     }
     static std::vector<uint8_t> save(SaveLoadEntity& entity) {
         SaveLoadSystem system;
@@ -137,6 +143,18 @@ struct World {
         std::vector<uint8_t> image;
         system.End(image);
         return image;
+    }
+    static std::vector<uint8_t> payload(SaveLoadEntity& entity) {
+        SaveLoadSystem system;
+        aPayloadWriter out;
+        entity.SaveSelf(system, out);
+        return std::vector<uint8_t>(out.data(), out.data() + out.position());
+    }
+    static bool loadPayload(SaveLoadEntity& entity, const std::vector<uint8_t>& bytes) {
+        SaveLoadSystem system;
+        aPayloadReader in(bytes.data(), bytes.size());
+        entity.LoadSelf(system, in);
+        return in.ok();
     }
     static bool load(SaveLoadEntity& entity, const std::vector<uint8_t>& image) {
         SaveLoadSystem system;
@@ -178,6 +196,24 @@ void PlainLoad(benchmark::State& state) {
     timeEach(state, [&] { benchmark::DoNotOptimize(World::load(*w.top, w.plainImage)); });
 }
 
+// The room's own record alone, written and read without the save system.
+void RoomRecordSave(benchmark::State& state) {
+    World& w = world();
+    timeEach(state, [&] { benchmark::DoNotOptimize(World::payload(w.room).size()); });
+}
+void PlainRecordSave(benchmark::State& state) {
+    World& w = world();
+    timeEach(state, [&] { benchmark::DoNotOptimize(World::payload(*w.roomOnly).size()); });
+}
+void RoomRecordLoad(benchmark::State& state) {
+    World& w = world();
+    timeEach(state, [&] { benchmark::DoNotOptimize(World::loadPayload(w.room, w.roomRecord)); });
+}
+void PlainRecordLoad(benchmark::State& state) {
+    World& w = world();
+    timeEach(state, [&] { benchmark::DoNotOptimize(World::loadPayload(*w.roomOnly, w.plainRecord)); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +223,9 @@ int main(int argc, char** argv) {
     std::printf("images: room %zu bytes, plain %zu bytes\n", w.roomImage.size(), w.plainImage.size());
     const int result = benchblocks::run(argc, argv,
                                         {{"room_save_200_items", PlainSave, RoomSave, 1.5},
-                                         {"room_load_200_items", PlainLoad, RoomLoad, 1.5}});
+                                         {"room_load_200_items", PlainLoad, RoomLoad, 1.5},
+                                         {"room_record_save", PlainRecordSave, RoomRecordSave, 1.5},
+                                         {"room_record_load", PlainRecordLoad, RoomRecordLoad, 1.5}});
     log_setCapture(nullptr);
     return result;
 }
