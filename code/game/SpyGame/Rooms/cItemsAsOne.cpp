@@ -32,6 +32,8 @@ void cItemsAsOne::SetZoom(float nx, float ny) {
         const aVector2 z = t.SizeToRoom(item->GetZoom());
         item->SetZoom(t.SizeToScreen(z.x + nx - oldZoom.x, z.y + ny - oldZoom.y), false, true);
         if (item == anchor || item->IsInInventory()) continue;
+        // An anchor without size (zoom 0) gives the others no distance to scale: they stay.
+        if (oldZoom.x == 0.0f || oldZoom.y == 0.0f) continue;
         const aVector2 r = t.ToRoom(item->GetPos());
         item->SetPos(t.ToScreen((r.x - a.x) / oldZoom.x * nx + ax, (r.y - a.y) / oldZoom.y * ny + ay), true);
     }
