@@ -1,5 +1,6 @@
 // Puzzle edit boxes typed from the input server's key states, and the screen-inventory name pairs.
 #include "Rooms/cEditBox.h"
+#include "gfx/a_font.h"
 #include "gui_event_set.h"
 #include "items/CSpyItem.h"
 #include "rooms_fixture.h"
@@ -227,4 +228,35 @@ TEST_F(EditBoxTest, ScreenInventoryPairs) {
     EXPECT_EQ(copy.m_screenToInventory, pair.m_screenToInventory);
     EXPECT_EQ(copy.m_screenItems, pair.m_screenItems);
     EXPECT_EQ(copy.m_inventoryItems, pair.m_inventoryItems);
+}
+
+TEST_F(EditBoxTest, CaretBlinksAfterTheTextInTheTextColour) {
+    cEditBox& box = buildBox(200);
+    box.SetCaretChar('0');  // a character the digits font has
+    press({2});
+    press({3});
+    aFont* font = gui->GetFont("digits");
+    ASSERT_NE(font, nullptr);
+    const uint32_t color = font->getColor();
+    const float size = font->getSize();
+    struct Check {
+        float dt;
+        std::size_t sprites;
+    };
+    // The blink time went back to 0 with the last key: shown while positive, hidden for 0.7 s after.
+    const Check checks[] = {{0.1f, 1}, {0.55f, 1}, {0.1f, 0}, {0.6f, 0}, {0.1f, 1}};
+    for (const Check& c : checks) {
+        boxes.Update(c.dt);
+        rec->calls.clear();
+        boxes.DrawCaret();
+        const std::vector<std::string> lines = draws();
+        ASSERT_EQ(lines.size(), c.sprites);
+        if (c.sprites == 1) {
+            // Snapped to whole pixels after the item's x and the width of the text before it.
+            const std::string at = "at " + std::to_string(std::lround(10.0f + font->getTextSize(u"12").x)) + ",";
+            EXPECT_NE(lines[0].find(at), std::string::npos) << lines[0];
+        }
+    }
+    EXPECT_EQ(font->getColor(), color);
+    EXPECT_EQ(font->getSize(), size);
 }
