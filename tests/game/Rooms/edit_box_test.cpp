@@ -3,15 +3,15 @@
 #include "gfx/a_font.h"
 #include "gui_event_set.h"
 #include "items/CSpyItem.h"
-#include "rooms_fixture.h"
+#include "helpers_fixture.h"
 
-using namespace roomtest;
+using namespace helpertest;
 
 namespace {
 
 constexpr int kShift = 42, kLeft = 203, kHome = 199, kEnd = 207, kDelete = 211, kEnter = 28, kPadEnter = 156;
 
-class EditBoxTest : public RoomsTest {
+class EditBoxTest : public HelpersTest {
 protected:
     // FIELD shows the text in the digits font (8 pixels a digit); 41 wide gives a limit of 16 pixels.
     // PLAIN has no text object.

@@ -6,9 +6,9 @@
 #include "Rooms/cPuzzleHelpers.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
-#include "rooms_fixture.h"
+#include "helpers_fixture.h"
 
-using namespace roomtest;
+using namespace helpertest;
 
 namespace {
 
@@ -31,7 +31,7 @@ public:
     int uploads = 0;
 };
 
-class HelpersFrameTest : public RoomsTest {};
+class HelpersFrameTest : public HelpersTest {};
 
 }  // namespace
 

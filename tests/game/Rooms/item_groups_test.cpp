@@ -1,13 +1,13 @@
 // Groups of items zoomed about their anchor, and the pulse that restores them exactly.
 #include "Rooms/cItemsAsOne.h"
 #include "items/CSpyItem.h"
-#include "rooms_fixture.h"
+#include "helpers_fixture.h"
 
-using namespace roomtest;
+using namespace helpertest;
 
 namespace {
 
-class ItemGroupsTest : public RoomsTest {
+class ItemGroupsTest : public HelpersTest {
 protected:
     // A at (0, 0) and B 40 units to its right, both 10 x 10 at zoom 1.
     void buildGroup() {

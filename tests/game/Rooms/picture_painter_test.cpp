@@ -1,9 +1,9 @@
 // The brush that reveals a picture into a layer: the stroke's spacing, the alpha arithmetic and the
 // layer's record loaded into layers of other sizes.
 #include "Rooms/cBlockPictureRenderer.h"
-#include "rooms_fixture.h"
+#include "helpers_fixture.h"
 
-using namespace roomtest;
+using namespace helpertest;
 
 namespace {
 
@@ -19,7 +19,7 @@ public:
     std::vector<Dab> dabs;
 };
 
-class PainterTest : public RoomsTest {
+class PainterTest : public HelpersTest {
 protected:
     aImage* picture(const std::string& name, const fixtures::Picture& p) {
         addPicture(name, p);

@@ -4,10 +4,10 @@
 
 #include "Rooms/cPuzzleHelpers.h"
 #include "items/CSpyItem.h"
-#include "rooms_fixture.h"
+#include "helpers_fixture.h"
 #include "util/a_random.h"
 
-using namespace roomtest;
+using namespace helpertest;
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(ShuffleNoRepeatTest, CallsWithoutAValidChoiceEnd) {
 
 namespace {
 
-class AnimRunnerTest : public RoomsTest {
+class AnimRunnerTest : public HelpersTest {
 protected:
     // Three items whose animations run 1.0, 0.4 and 0.3 s once.
     void buildChain() {

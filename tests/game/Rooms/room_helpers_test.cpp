@@ -3,13 +3,13 @@
 #include "Rooms/cItemFader.h"
 #include "Rooms/cRoomTransform.h"
 #include "items/CSpyItem.h"
-#include "rooms_fixture.h"
+#include "helpers_fixture.h"
 
-using namespace roomtest;
+using namespace helpertest;
 
 namespace {
 
-class RoomHelpersTest : public RoomsTest {
+class RoomHelpersTest : public HelpersTest {
 protected:
     // Items A and B over 10 x 10 objects, and the belt BELT over a 100 x 10 one.
     void buildRoom() {

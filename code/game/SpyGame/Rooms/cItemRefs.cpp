@@ -1,5 +1,7 @@
 #include "Rooms/cItemRefs.h"
 
+#include "Rooms/CRoomsManager.h"
+
 #include "items/CSpyItem.h"
 #include "items/CSpyItemManager.h"
 #include "util/a_log.h"
@@ -40,6 +42,11 @@ uint32_t ReadCount(aPayloadReader& in, std::size_t minElementSize, const char* w
 }
 
 }  // namespace itemrefs
+
+cItemRefReader::cItemRefReader(const CRoomsManager* rooms) {
+    if (rooms == nullptr) return;
+    m_lookup = [rooms](const std::string& room, const std::string& name) { return rooms->GetItem(room, name); };
+}
 
 cItemRefReader::cItemRefReader(const CSpyItemManager& items)
     : m_lookup([&items](const std::string& room, const std::string& name) -> CSpyItem* {

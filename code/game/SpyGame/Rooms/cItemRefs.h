@@ -8,6 +8,7 @@
 
 #include "util/a_payload.h"
 
+class CRoomsManager;
 class CSpyItem;
 class CSpyItemManager;
 
@@ -38,13 +39,14 @@ uint32_t ReadCount(aPayloadReader& in, std::size_t minElementSize, const char* w
 
 }  // namespace itemrefs
 
-// Turns saved item references back into items through a lookup by room and item name; built from
-// one room's item manager it finds that manager's items (others read as null).
+// Turns saved item references back into items: through the rooms manager (an item of any room; a
+// missing one is logged by the manager), or one room's item manager (that room's items only).
 class cItemRefReader {
 public:
     using Lookup = std::function<CSpyItem*(const std::string& room, const std::string& item)>;
 
     cItemRefReader() = default;
+    explicit cItemRefReader(const CRoomsManager* rooms);
     explicit cItemRefReader(const CSpyItemManager& items);
     explicit cItemRefReader(Lookup lookup) : m_lookup(std::move(lookup)) {}
 

@@ -10,11 +10,11 @@
 #include "Rooms/cItemRefs.h"
 #include "a_input_server.h"
 
-namespace roomtest {
+namespace helpertest {
 
 using namespace itemtest;
 
-class RoomsTest : public ItemsTest {
+class HelpersTest : public ItemsTest {
 protected:
     // One frame of input: the keys and the left button as given, the cursor moved by (dx, dy).
     void frame(std::initializer_list<int> keysDown = {}, bool left = false, int dx = 0, int dy = 0) {
@@ -53,4 +53,4 @@ protected:
     }
 };
 
-}  // namespace roomtest
+}  // namespace helpertest
