@@ -206,8 +206,8 @@ bool CSpyEventBase::CanStart() {
         CPersonage* current = inv->GetCurrentPersonage();
         if (current == nullptr || !current->GetInventory().HasItem(m_itemInInventory)) return false;
     }
-    if (m_usage[COND_WIN_ITEMS] != USAGE_NOT_USED && !m_win.empty() && !CheckWinItems()) return false;
-    if (m_usage[COND_VISIBILITY_ITEMS] != USAGE_NOT_USED && !m_visibility.empty() && !CheckVisibilityItems()) {
+    if (m_usage[COND_WIN_ITEMS] != USAGE_NOT_USED && !m_win.empty() && !TestWinItems()) return false;
+    if (m_usage[COND_VISIBILITY_ITEMS] != USAGE_NOT_USED && !m_visibility.empty() && !TestVisibilityItems()) {
         return false;
     }
     return true;
@@ -241,6 +241,10 @@ bool CSpyEventBase::TestWinEntry(WinEntry& e) {
 bool CSpyEventBase::CheckWinItems() {
     if (m_investigation == nullptr) return false;
     Resolve();
+    return TestWinItems();
+}
+
+bool CSpyEventBase::TestWinItems() {
     for (WinEntry& e : m_win) {
         const bool test = TestWinEntry(e);
         if (test == e.negate) return false;
@@ -251,6 +255,10 @@ bool CSpyEventBase::CheckWinItems() {
 bool CSpyEventBase::CheckVisibilityItems() {
     if (m_investigation == nullptr) return false;
     Resolve();
+    return TestVisibilityItems();
+}
+
+bool CSpyEventBase::TestVisibilityItems() {
     for (VisibilityEntry& e : m_visibility) {
         CSpyItem* item = e.key.GetRoomName().empty() ? FindItem(e.key) : e.item;
         if (item == nullptr) {

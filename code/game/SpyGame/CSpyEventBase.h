@@ -117,6 +117,9 @@ private:
     void Resolve();
     CSpyItem* FindItem(const CItemKey& key) const;
     bool TestWinEntry(WinEntry& entry);
+    // The two list conditions over the resolved entries.
+    bool TestWinItems();
+    bool TestVisibilityItems();
 
     std::string m_eventName;
     bool m_completed = false;
