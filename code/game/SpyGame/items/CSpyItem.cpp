@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Rooms/CRoomBase.h"
+#include "Rooms/CRoomsManager.h"
 #include "Rooms/Puzzles/cRandomFloat.h"
 #include "a_application.h"
 #include "a_resmanager.h"
@@ -237,7 +239,13 @@ void CSpyItem::Reset() {
         }
         *d.group = group;
     }
-    // The screen adapter comes from the item's room; without a rooms manager there is none.
+    // The screen adapter comes from the item's room; without a rooms manager, or a room of that
+    // name, there is none.
+    if (!m_scrAdapter && m_roomsManager != nullptr) {
+        if (const CRoomBase* room = m_roomsManager->GetRoom(m_key.GetRoomName())) {
+            MakeScrAdapter(room->GetPosPtr(), room->GetScalePtr());
+        }
+    }
 }
 
 void CSpyItem::MakeScrAdapter(const aVector2* roomPos, const aVector2* roomScale) {
@@ -261,20 +269,22 @@ CSpyItem* CSpyItem::GetItemByKey(const std::string& keyText) const {
     const CItemKey key(keyText);
     if (key.GetRoomName().empty()) return m_itemManager != nullptr ? m_itemManager->GetItem(keyText) : nullptr;
     // Keys of other rooms go through the rooms manager; without one they resolve to nothing.
-    return nullptr;
+    return m_roomsManager != nullptr ? m_roomsManager->GetItem(key.GetRoomName(), key.GetItemName()) : nullptr;
 }
 
 bool CSpyItem::HasItemByKey(const std::string& keyText) const {
     if (keyText.empty()) return false;
     const CItemKey key(keyText);
     if (key.GetRoomName().empty()) return m_itemManager != nullptr && m_itemManager->HasItem(keyText);
-    return false;
+    return m_roomsManager != nullptr && m_roomsManager->HasItem(key.GetRoomName(), key.GetItemName());
 }
 
 CSpyItem* CSpyItem::DepItem(const CItemKey& key, const std::string& text) const {
     if (text.empty() || m_itemManager == nullptr) return nullptr;
     if (key.GetRoomName().empty()) return m_itemManager->FindItem(text);
-    return nullptr;
+    // Another room's item: tested first, so a dangling key logs nothing.
+    if (m_roomsManager == nullptr || !m_roomsManager->HasItem(key.GetRoomName(), key.GetItemName())) return nullptr;
+    return m_roomsManager->GetItem(key.GetRoomName(), key.GetItemName());
 }
 
 // ---- lock model

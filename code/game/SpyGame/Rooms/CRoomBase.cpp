@@ -1,0 +1,161 @@
+// The room's model, its simple operations and the helpers rooms share. Loading lives in
+// CRoomBaseLoad.cpp; play, drawing, hints and saving in the sections at the end of this file.
+
+#include "Rooms/CRoomBase.h"
+
+#include "Dialogs/CInGameInterface.h"
+#include "a_resmanager.h"
+#include "cConvert.h"
+#include "gfx/a_imagemanager.h"
+#include "gui_widget.h"
+#include "sound/a_sound_manager.h"
+#include "util/a_payload.h"
+
+// ---- flags
+
+aPayloadReader& CRoomPropertys::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& in) {
+    const bool a = in.readFlag();
+    const bool b = in.readFlag();
+    const bool c = in.readFlag();
+    const bool d = in.readFlag();
+    if (!in.ok()) return in;
+    hintsTip = a;
+    showInventory = b;
+    canSolve = c;
+    showBadClickSigns = d;
+    return in;
+}
+
+aPayloadWriter& CRoomPropertys::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWriter& out) {
+    out.writeFlag(hintsTip);
+    out.writeFlag(showInventory);
+    out.writeFlag(canSolve);
+    out.writeFlag(showBadClickSigns);
+    return out;
+}
+
+// ---- model
+
+const char* const CRoomBase::kHintFlagKeys[HINT_FLAG_COUNT] = {
+    "HintsForRoomTaskQuestItems", "HintsForRoomTaskClickItems", "HintsForRoomTaskUseItems",
+    "HintsForInvTaskQuestItems",  "HintsForInvTaskClickItems",  "HintsForInvTaskUseItems",
+    "HintsForQuestItems",         "HintsForClickUseItems",      "HintsForLockedItems",
+    "HintsForMagicStarsDoors"};
+
+CRoomBase::CRoomBase() {
+    m_hintFlags.fill(true);
+    m_services.Attach(nullptr, nullptr, &m_name);
+}
+
+CRoomBase::~CRoomBase() { CRoomBase::ReleaseResources(); }
+
+aImageManager* CRoomBase::Images() const { return m_resManager != nullptr ? m_resManager->GetImageManager() : nullptr; }
+
+aSoundManager* CRoomBase::Sounds() const { return m_resManager != nullptr ? m_resManager->GetSoundManager() : nullptr; }
+
+aSound* CRoomBase::GetSound(const std::string& name) const {
+    aSoundManager* sounds = Sounds();
+    if (sounds == nullptr) return nullptr;
+    // The manager logs every miss of GetSound, so the silent fallback asks first.
+    if (sounds->HasSound(name, m_name)) return sounds->GetSound(name, m_name);
+    if (sounds->HasSound(name, std::string())) return sounds->GetSound(name, std::string());
+    return nullptr;
+}
+
+aSound* CRoomBase::GetSoundFromIni(const aOptionsFile& settings, const char* key) const {
+    if (!settings.hasKey(key)) return nullptr;
+    aSoundManager* sounds = Sounds();
+    if (sounds == nullptr) return nullptr;
+    const std::string name = settings.getKey(key);
+    if (sounds->HasSound(name, m_name)) return sounds->GetSound(name, m_name);
+    return sounds->GetSound(name, std::string());
+}
+
+int32_t CRoomBase::CountHiddenItems() const {
+    int32_t hidden = 0;
+    for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) {
+        if (!m_items.GetItemAt(i)->IsVisible()) ++hidden;
+    }
+    return hidden;
+}
+
+void CRoomBase::ShowMessage(const std::string& textId) {
+    if (textId.empty() || m_interface == nullptr) return;
+    m_interface->ShowMessage(textId, m_name, true);
+}
+
+// ---- helpers
+
+uint32_t MakeColor(float a, float r, float g, float b) {
+    return (static_cast<uint32_t>(c_colorByte(a * 255.0f)) << 24) | (static_cast<uint32_t>(c_colorByte(r * 255.0f)) << 16) |
+           (static_cast<uint32_t>(c_colorByte(g * 255.0f)) << 8) | static_cast<uint32_t>(c_colorByte(b * 255.0f));
+}
+
+void DrawImagePart(const aImage& image, float x, float y, uint32_t colour, const aVector2* scale, float rotation,
+                   const aVector2* centre) {
+    aRect source;
+    source.Set(0, 0, static_cast<uint16_t>(image.GetWidth()), static_cast<uint16_t>(image.GetHeight()));
+    image.Draw(aVector2{x, y}, source, colour, scale, rotation, centre);
+}
+
+bool IsPointInWidget(const GUI::Widget* widget, int32_t x, int32_t y) {
+    if (widget == nullptr || !widget->IsVisible()) return false;
+    return widget->GetScreenRect().Contains(static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+// ---- persistence (the save block comes with the room's play)
+
+aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& in) { return in; }
+aPayloadWriter& CRoomBase::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWriter& out) { return out; }
+void CRoomBase::SaveChildren(SaveLoadSystem& /*system*/) {}
+void CRoomBase::LoadChildren(SaveLoadSystem& /*system*/) {}
+
+// ---- enter, leave, reset, solve
+
+void CRoomBase::Reset() {}
+void CRoomBase::Enter(CSpyItem* /*entryItem*/) {}
+void CRoomBase::Leave() {}
+CSpyItem* CRoomBase::GetExitParam() { return nullptr; }
+std::string CRoomBase::GetExitRoomName() { return std::string(); }
+std::string CRoomBase::GetZoomRoomName() { return std::string(); }
+void CRoomBase::RefreshForPersonage() {}
+void CRoomBase::Solve() {}
+bool CRoomBase::CheckItemsFoundInOrigPlace(const std::string& /*group*/) { return false; }
+void CRoomBase::StopSounds() {}
+
+// ---- frame, input, picking and the cursor item
+
+int32_t CRoomBase::FrameMove(float /*dt*/, bool /*frozen*/) { return m_state; }
+CSpyItem* CRoomBase::GetItemUnderCursor() { return nullptr; }
+void CRoomBase::SetCursorItem(CSpyItem* /*item*/, CSpyItem* /*cursorImage*/, std::shared_ptr<aVector2> /*hotspot*/) {}
+void CRoomBase::PutPickedItemToInventory() {}
+void CRoomBase::OnClickWithCursorItem() {}
+bool CRoomBase::ApplyCursorItem() { return false; }
+void CRoomBase::OnClick() {}
+void CRoomBase::ClickFocusedItem() {}
+void CRoomBase::PickItem(CSpyItem* /*item*/, bool /*byClick*/) {}
+void CRoomBase::PickItemToCursor(CSpyItem* /*item*/) {}
+void CRoomBase::UpdateCursorItem() {}
+bool CRoomBase::ProcessAutoPickItems() { return false; }
+void CRoomBase::ShowBadClickSign(float /*x*/, float /*y*/) {}
+void CRoomBase::FlushPendingPicks() {}
+
+// ---- drawing, position, scale, alpha
+
+void CRoomBase::Render() {}
+void CRoomBase::RenderCursorItem() {}
+void CRoomBase::RenderItems() {}
+void CRoomBase::SetPos(const aVector2& /*pos*/) {}
+float CRoomBase::GetWidth() const { return 0.0f; }
+float CRoomBase::GetHeight() const { return 0.0f; }
+void CRoomBase::SetScale(const aVector2& /*scale*/) {}
+void CRoomBase::SetAlpha(float /*alpha*/) {}
+
+// ---- hints
+
+void CRoomBase::ShowHint() {}
+bool CRoomBase::IsHintAvailable() { return false; }
+bool CRoomBase::StartHintForItem(const std::string& /*itemName*/) { return false; }
+void CRoomBase::StopHintForItem(CSpyItem* /*item*/) {}
+void CRoomBase::UpdateHints() {}
+void CRoomBase::CollectHintItems(std::vector<CFindItemsGroup>* /*groups*/) {}

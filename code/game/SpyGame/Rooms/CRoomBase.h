@@ -1,0 +1,331 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Rooms/CRoomServices.h"
+#include "gfx/a_image.h"
+#include "items/CSpyItemManager.h"
+#include "sound/a_ambient_sound.h"
+#include "util/a_options_file.h"
+#include "util/a_rect.h"
+#include "util/a_save_load.h"
+
+namespace GUI {
+class Widget;
+}
+class aSound;
+class aSoundManager;
+class aImageManager;
+class CResManager;
+class CRoomsManager;
+class CPersonage;
+class CPersonagesManager;
+class CInGameInterface;
+class CInvDockets;
+class CInvCards;
+class CFindItemsGroup;
+
+// The four flags every room carries; saved as four bytes in this order.
+class CRoomPropertys : public SaveLoadEntity {
+public:
+    CRoomPropertys() = default;
+    ~CRoomPropertys() override = default;
+
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
+    aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
+    void SaveChildren(SaveLoadSystem&) override {}
+    void LoadChildren(SaveLoadSystem&) override {}
+
+    bool hintsTip = true;         // read by the tip events only
+    bool showInventory = true;    // the inventory strip is shown in the room
+    bool canSolve = false;        // the Solve button is offered
+    bool showBadClickSigns = true;  // a refused use leaves a fading sign
+};
+
+// What a room's frame returns and what it is doing.
+enum RoomState : int32_t {
+    ROOM_CREATED = 0,
+    ROOM_ATTACHED = 1,  // or released
+    ROOM_LOADING = 2,   // resources queued
+    ROOM_INITED = 3,    // items made after loading
+    ROOM_IDLE = 4,      // reset, ready to be entered
+    ROOM_EXIT = 5,      // a door was clicked
+    ROOM_ZOOM = 6,      // a close-up item was clicked
+    ROOM_PICKING = 7,   // an inventory item with an About text is being picked
+    ROOM_PICKED = 8,    // an item waits for the investigation
+    ROOM_ACTIVE = 9,    // the player is in the room
+};
+
+// A room of the game: a hidden-object room or close-up by itself, and the base of every puzzle and
+// special room. It owns its items (which own the scene objects), names and queues its files for the
+// loading screen, builds its items afterwards and is then reset, entered, played and left by the
+// investigation. Main thread only.
+class CRoomBase : public SaveLoadEntity {
+public:
+    // Where a pick animation stands.
+    struct PendingPick {
+        CSpyItem* item = nullptr;
+        float timer = 0.0f;
+    };
+    // A fading refusal sign (top-left corner in screen pixels).
+    struct BadClickSign {
+        float x = 0.0f;
+        float y = 0.0f;
+        float life = 1.0f;
+    };
+    // The [Hints] switches of "room_ext.ini", in file order.
+    enum HintFlag : uint8_t {
+        HINTS_ROOM_TASK_QUEST,
+        HINTS_ROOM_TASK_CLICK,
+        HINTS_ROOM_TASK_USE,
+        HINTS_INV_TASK_QUEST,
+        HINTS_INV_TASK_CLICK,
+        HINTS_INV_TASK_USE,
+        HINTS_QUEST,
+        HINTS_CLICK_USE,
+        HINTS_LOCKED,
+        HINTS_MAGIC_STARS_DOORS,
+        HINT_FLAG_COUNT
+    };
+    static const char* const kHintFlagKeys[HINT_FLAG_COUNT];
+
+    CRoomBase();
+    ~CRoomBase() override;
+    CRoomBase(const CRoomBase&) = delete;
+    CRoomBase& operator=(const CRoomBase&) = delete;
+
+    // ---- virtual operations, in slot order
+
+    // persistence
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
+    aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
+    void SaveChildren(SaveLoadSystem& system) override;
+    void LoadChildren(SaveLoadSystem& system) override;
+    static const char* GetClassStaticName() { return "RoomBase"; }
+    virtual const char* GetClassName() const { return GetClassStaticName(); }
+    // loading
+    virtual void AttachToManager(CRoomsManager* rooms, CPersonagesManager* personages, CInGameInterface* interface);
+    virtual void AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards);
+    virtual void LoadResources(const std::string& roomName, const std::string& investigationName,
+                               const std::string& dataFolder, const std::string& investigationRoomFolder,
+                               const std::string& languageFolder, const aOptionsFile& roomIni);
+    virtual void ReleaseResources();
+    // life in the investigation
+    virtual void Reset();
+    virtual void Enter(CSpyItem* entryItem);
+    virtual void Leave();
+    virtual int32_t FrameMove(float dt, bool frozen);
+    virtual CSpyItem* GetExitParam();
+    virtual void Render();
+    virtual void RenderCursorItem();
+    // model
+    virtual std::string GetName() const { return m_name; }
+    virtual int32_t GetState() const { return m_state; }
+    virtual CRoomPropertys& GetPropertys() { return m_propertys; }
+    virtual void SetPos(const aVector2& pos);
+    virtual aVector2 GetPos() const { return m_pos; }
+    virtual const aVector2* GetPosPtr() const { return &m_pos; }
+    virtual float GetWidth() const;
+    virtual float GetHeight() const;
+    virtual void SetScale(const aVector2& scale);
+    virtual aVector2 GetScale() const { return m_scale; }
+    virtual const aVector2* GetScalePtr() const { return &m_scale; }
+    virtual void SetAlpha(float alpha);
+    virtual CSpyItem* GetItemUnderCursor();
+    virtual CSpyItemManager& GetItemManager() { return m_items; }
+    virtual CSpyItem* GetItem(const std::string& name) { return m_items.GetItem(name); }
+    virtual const CSpyItem* GetItemConst(const std::string& name) const { return m_items.GetItemConst(name); }
+    virtual void SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::shared_ptr<aVector2> hotspot);
+    virtual CSpyItem* GetCursorItem() const { return m_cursorItem; }
+    virtual std::string GetExitRoomName();
+    virtual std::string GetZoomRoomName();
+    virtual CSpyItem* GetPickedItem() const { return m_state == ROOM_PICKED ? m_pickedItem : nullptr; }
+    virtual void PutPickedItemToInventory();
+    virtual void RefreshForPersonage();
+    virtual void Solve();
+    virtual void ShowHint();
+    virtual bool IsHintAvailable();
+    virtual bool CheckItemsFoundInOrigPlace(const std::string& group);
+    virtual bool IsActive() const { return m_state >= ROOM_EXIT && m_state <= ROOM_ACTIVE; }
+    // input and picking
+    virtual void OnClickWithCursorItem();
+    virtual bool ApplyCursorItem();
+    virtual void OnClick();
+    virtual void ClickFocusedItem();
+    virtual void PickItem(CSpyItem* item, bool byClick);
+    virtual void PickItemToCursor(CSpyItem* item);
+    // hints
+    virtual bool StartHintForItem(const std::string& itemName);
+    virtual void StopHintForItem(CSpyItem* item);
+    virtual void UpdateHints();
+    virtual void CollectHintItems(std::vector<CFindItemsGroup>* groups);
+    // cursor, messages, drawing, sounds
+    virtual void UpdateCursorItem();
+    virtual void ShowMessage(const std::string& textId);
+    virtual bool ProcessAutoPickItems();
+    virtual void RenderItems();
+    virtual void StopSounds();
+    virtual void ShowBadClickSign(float x, float y);
+    virtual void FlushPendingPicks();
+
+    // ---- plain members
+
+    // The sound from the room's own group, else from the global group, else null; never logs.
+    aSound* GetSound(const std::string& name) const;
+    // The sound named by the key of the settings' current section (room group first, then the
+    // global group, where a missing one is logged); null when the key is absent.
+    aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
+    // How many of the room's items are not visible.
+    int32_t CountHiddenItems() const;
+
+    // What the investigation reads.
+    bool IsEveryFullReset() const { return m_everyFullReset; }
+    const aOptionsFile& GetRoomIni() const { return m_roomIni; }
+    const aOptionsFile& GetRoomExtIni() const { return m_roomExtIni; }
+    const std::string& GetDataFolder() const { return m_dataFolder; }
+    const std::string& GetInvestigationName() const { return m_investigationName; }
+    aSound* GetEntrySound() const { return m_sounds[SOUND_ENTRY]; }
+    aSound* GetBackSound() const { return m_sounds[SOUND_BACK]; }
+
+    // Read-only views for the room family and its tests.
+    const std::string& GetLocalisedFolder() const { return m_localisedFolder; }
+    const std::string& GetInvestigationRoomFolder() const { return m_investigationRoomFolder; }
+    const aRect& GetViewRect() const { return m_view; }
+    bool HasBackground() const { return m_hasBackground; }
+    const std::vector<CSpyItem*>& GetDoorItems() const { return m_doorItems; }
+    const std::vector<std::string>& GetShuffleGroups() const { return m_shuffleGroups; }
+    const std::map<std::string, std::vector<std::string>>& GetAutoPickItems() const { return m_autoPickItems; }
+    bool GetHintFlag(HintFlag flag) const { return m_hintFlags[flag]; }
+    const std::vector<std::string>& GetOneClickItems() const { return m_oneClickItems; }
+    const std::vector<std::string>& GetExcludeItems() const { return m_excludeItems; }
+    aSound* GetBadClickSound() const { return m_sounds[SOUND_BAD_CLICK]; }
+    aSound* GetGlobalSound(int slot) const { return slot >= 0 && slot < SOUND_COUNT ? m_sounds[slot] : nullptr; }
+    const aImage& GetBadClickImage() const { return m_badClickImage; }
+    const aAmbientSoundSystem& GetAmbientSounds() const { return m_ambient; }
+    CInvDockets* GetEvidenceBox() const { return m_evidenceBox; }
+    CInvCards* GetInvCards() const { return m_invCards; }
+    CRoomsManager* GetRoomsManager() const { return m_roomsManager; }
+    // The current personage and the panel's widgets, neutral when missing.
+    CRoomServices& Services() { return m_services; }
+
+    // The nine sounds, in field order.
+    enum SoundSlot : uint8_t {
+        SOUND_ENTRY,
+        SOUND_BACK,
+        SOUND_BAD_CLICK,
+        SOUND_GOOD_CLICK,
+        SOUND_QUEST_PICK,
+        SOUND_CURSOR_PICK,
+        SOUND_CLUE,
+        SOUND_CARD,
+        SOUND_MESSAGE,
+        SOUND_COUNT
+    };
+
+protected:
+    // The hub's managers (null before attaching, or without a hub).
+    aImageManager* Images() const;
+    aSoundManager* Sounds() const;
+    // Logs "CRoomBase::AfterLoadInit(). Room '<name>', <text>".
+    void LogInit(const char* text) const;
+    // Checks the entries of a [Hints] list: personage and item parts must exist (logged, kept).
+    void CheckHintEntries(const std::vector<std::string>& entries, const char* key) const;
+    void ReadRoomSettings();
+    void ReadRoomExtSettings();
+
+    // 1.-3.
+    std::string m_name;
+    aOptionsFile m_roomIni;
+    aOptionsFile m_roomExtIni;
+    // 4. paths
+    std::string m_investigationRoomFolder;
+    std::string m_dataFolder;
+    std::string m_localisedFolder;
+    std::string m_objectsPath;
+    std::string m_roomTextsPath;
+    std::string m_itemTextsPath;
+    std::string m_imagesList;
+    std::string m_localisedImagesList;
+    std::string m_extImagesList;
+    std::string m_localisedExtImagesList;
+    std::string m_particlesList;
+    std::string m_animationsFile;
+    std::string m_advAnimsList;
+    std::string m_soundsList;
+    std::string m_ambientFile;
+    // 5. services (not owned)
+    CResManager* m_resManager = nullptr;
+    CRoomsManager* m_roomsManager = nullptr;
+    CPersonagesManager* m_personagesManager = nullptr;
+    CInGameInterface* m_interface = nullptr;
+    // 6.-9.
+    bool m_everyFullReset = false;
+    std::vector<std::string> m_shuffleGroups;
+    std::map<std::string, std::vector<std::string>> m_autoPickItems;
+    std::array<bool, HINT_FLAG_COUNT> m_hintFlags{};
+    std::vector<std::string> m_oneClickItems;
+    std::vector<std::string> m_excludeItems;
+    // 10.-13.
+    aImage m_background;
+    aImage m_badClickImage;
+    std::string m_investigationName;
+    CInvDockets* m_evidenceBox = nullptr;
+    CInvCards* m_invCards = nullptr;
+    // 14.-17.
+    CSpyItem* m_pickedItem = nullptr;
+    CSpyItem* m_focusedItem = nullptr;
+    std::string m_targetRoom;
+    std::vector<CSpyItem*> m_doorItems;
+    // 18.-20.
+    aAmbientSoundSystem m_ambient;
+    std::array<aSound*, SOUND_COUNT> m_sounds{};
+    CPersonage* m_personage = nullptr;
+    // 21.-22.
+    std::array<std::vector<std::string>, 3> m_hintLists;
+    std::deque<BadClickSign> m_badClickSigns;
+    // 23.-25.
+    int32_t m_state = ROOM_CREATED;
+    CRoomPropertys m_propertys;
+    CSpyItemManager m_items;
+    // 26.-28.
+    aVector2 m_pos{0.0f, 0.0f};
+    aVector2 m_scale{1.0f, 1.0f};
+    float m_alpha = 1.0f;
+    aRect m_view;
+    bool m_systemCursorInView = true;
+    bool m_systemCursorOutside = true;
+    // 29.-32.
+    CSpyItem* m_cursorItem = nullptr;
+    CSpyItem* m_cursorImage = nullptr;
+    std::shared_ptr<aVector2> m_cursorHotspot;
+    CSpyItem* m_entryItem = nullptr;
+    // 33.-36.
+    std::map<CSpyItem*, float> m_activeHints;
+    std::set<std::string> m_hintedNames;
+    std::list<PendingPick> m_pendingPicks;
+    int32_t m_solveCount = 0;
+
+    // Whether "background" was found (a room without one is as large as the back buffer and draws
+    // no background).
+    bool m_hasBackground = false;
+    CRoomServices m_services;
+};
+
+// ---- helpers shared by rooms, puzzles and the shell
+
+// Four channels in 0..1 packed as ARGB; each channel is clamped to a byte (NaN gives 0).
+uint32_t MakeColor(float a, float r, float g, float b);
+// Draws the whole image at the point.
+void DrawImagePart(const aImage& image, float x, float y, uint32_t colour, const aVector2* scale, float rotation,
+                   const aVector2* centre);
+// True when the widget exists, is visible and holds the point (as 16-bit values; left and top
+// inclusive, right and bottom exclusive).
+bool IsPointInWidget(const GUI::Widget* widget, int32_t x, int32_t y);
