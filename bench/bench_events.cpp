@@ -37,17 +37,6 @@ public:
     void SetInInventory(bool) override {}
 };
 
-// Whether every line of the personage's find list of the room is done (no record: done).
-bool roomListDone(const CPersonage& personage, const std::string& room) {
-    auto& rooms = const_cast<CPersonage&>(personage).GetRoomInfos();
-    auto it = rooms.find(room);
-    if (it == rooms.end()) return true;
-    for (const CFindItemsGroup& line : it->second.findList) {
-        if (line.remaining != 0) return false;
-    }
-    return true;
-}
-
 std::string roomName(int r) { return "Room" + std::to_string(r); }
 std::string itemName(int i) { return "item_" + std::to_string(i); }
 
@@ -59,7 +48,6 @@ struct World : CSpyEventsHost {
     bool IsMessageVisible() const override { return false; }
     CPersonage* GetCurrentPersonage() const override { return personages.GetCurrentPersonage(); }
     CPersonage* GetPersonage(const std::string& n) const override { return personages.GetPersonage(n); }
-    bool IsRoomListDone(const CPersonage& p, const std::string& r, bool) const override { return roomListDone(p, r); }
     bool HasItem(const CItemKey& key) const override { return items.count(key) != 0; }
     CSpyItem* GetItem(const CItemKey& key) const override {
         auto it = items.find(key);
@@ -85,7 +73,7 @@ struct World : CSpyEventsHost {
                 CFindItemsGroup line;
                 line.name = "line";
                 line.remaining = 0;
-                person.GetRoomInfos()[roomName(r)].findList.assign(4, line);
+                person.GetRoomInfo(roomName(r)).findList.assign(4, line);
             }
         }
         for (int r = 0; r < kRooms; ++r) {
@@ -143,7 +131,7 @@ struct World : CSpyEventsHost {
             if (!e.location.empty() && room != e.location) continue;
             if (!e.after[0]->completed || !e.after[1]->completed) continue;
             if (current == nullptr || !current->GetInventory().HasItem(e.inventoryItem)) continue;
-            if (!roomListDone(*e.taskPersonage, e.taskRoom)) continue;
+            if (!e.taskPersonage->IsRoomFindListDone(e.taskRoom)) continue;
             if (e.notMet->IsWinConditionMet()) continue;
             if (!e.met->IsWinConditionMet()) continue;
             return &e;

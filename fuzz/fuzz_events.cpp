@@ -47,6 +47,10 @@ public:
         q.GetItemInfos()[CItemKey("Hall", "Pills")].useTo = {CItemKey("ONESELF")};
         q.GetItemInfos()[CItemKey("Hall", "Pills")].uses = 1;
         q.GetItemInfos()[CItemKey("Hall", "Lamp")].clicks = 2;
+        CFindItemsGroup line;
+        line.remaining = 1;
+        m_personages.GetPersonage("Bob")->GetRoomInfo("Hall").findList.assign(1, line);
+        q.GetRoomInfo("Study").iSpyList.assign(1, line);
     }
     const std::string& GetInvestigationName() const override { return m_name; }
     uint32_t GetWorldVersion() const override { return m_version; }
@@ -55,9 +59,6 @@ public:
     bool IsMessageVisible() const override { return (m_version & 2) != 0; }
     CPersonage* GetCurrentPersonage() const override { return m_personages.GetCurrentPersonage(); }
     CPersonage* GetPersonage(const std::string& name) const override { return m_personages.GetPersonage(name); }
-    bool IsRoomListDone(const CPersonage& p, const std::string& room, bool iSpy) const override {
-        return iSpy || p.GetName() != "Bob" || room != "Hall";
-    }
     bool HasItem(const CItemKey& key) const override { return Find(key) != nullptr; }
     CSpyItem* GetItem(const CItemKey& key) const override { return Find(key); }
 

@@ -38,10 +38,6 @@ public:
     bool IsMessageVisible() const override { return message; }
     CPersonage* GetCurrentPersonage() const override { return personages.GetCurrentPersonage(); }
     CPersonage* GetPersonage(const std::string& n) const override { return personages.GetPersonage(n); }
-    bool IsRoomListDone(const CPersonage& p, const std::string& roomName, bool iSpy) const override {
-        auto it = lists.find(p.GetName() + ":" + roomName + (iSpy ? ":ISPY" : ":TASK"));
-        return it == lists.end() || it->second;
-    }
     bool HasItem(const CItemKey& key) const override { return Find(key) != nullptr; }
     CSpyItem* GetItem(const CItemKey& key) const override {
         CSpyItem* item = Find(key);
@@ -62,6 +58,15 @@ public:
         ++version;
         return personages.AddPersonage(n);
     }
+    // Gives the personage's find list (or hidden-object list) of the room one line with that many
+    // items left.
+    void SetRoomList(const std::string& personage, const std::string& roomName, bool iSpy, int16_t remaining) {
+        CFindItemsGroup line;
+        line.name = "line";
+        line.remaining = remaining;
+        CPersonage::CRoomInfo& room = GetPersonage(personage)->GetRoomInfo(roomName);
+        (iSpy ? room.iSpyList : room.findList).assign(1, line);
+    }
 
     std::string name = "case1";
     std::string room = "Hall";
@@ -69,7 +74,6 @@ public:
     bool message = false;
     uint32_t version = 1;
     CPersonagesManager personages;
-    std::map<std::string, bool> lists;  // "personage:room:TASK" or ":ISPY" -> done; absent: no record
     std::map<CItemKey, std::unique_ptr<FakeItem>> items;
 
 private:

@@ -244,11 +244,16 @@ TEST(EventsConditionTableTest, CanStartInTheOrderOfItsSteps) {
         {"a missing item passes", "[EventBase]\nWinItemsList = Study:Ghost, !Study:Ghost\n", none, true},
         {"TASK without a room record", "[EventBase]\nWinItemsList = @Quenna:Hall:TASK\n", none, true},
         {"TASK with a record not done", "[EventBase]\nWinItemsList = @Quenna:Hall:TASK\n",
-         [](EventsFixture& f) { f.inv.lists["Quenna:Hall:TASK"] = false; }, false},
+         [](EventsFixture& f) { f.inv.SetRoomList("Quenna", "Hall", false, 1); }, false},
         {"TASK with a record done", "[EventBase]\nWinItemsList = @Quenna:Hall:TASK\n",
-         [](EventsFixture& f) { f.inv.lists["Quenna:Hall:TASK"] = true; }, true},
+         [](EventsFixture& f) { f.inv.SetRoomList("Quenna", "Hall", false, 0); }, true},
         {"ISPY not done", "[EventBase]\nWinItemsList = @Quenna:Hall:ISPY\n",
-         [](EventsFixture& f) { f.inv.lists["Quenna:Hall:ISPY"] = false; f.inv.lists["Quenna:Hall:TASK"] = true; }, false},
+         [](EventsFixture& f) { f.inv.SetRoomList("Quenna", "Hall", true, 1); }, false},
+        {"ISPY done, the find list not", "[EventBase]\nWinItemsList = @Quenna:Hall:ISPY\n",
+         [](EventsFixture& f) {
+             f.inv.SetRoomList("Quenna", "Hall", true, 0);
+             f.inv.SetRoomList("Quenna", "Hall", false, 1);
+         }, true},
         {"ONESELF item clicked, not used", "[EventBase]\nWinItemsList = @Quenna:Hall:Pills\n",
          [&](EventsFixture& f) { itemInfo(f, "Pills").clicks = 3; }, false},
         {"ONESELF item used", "[EventBase]\nWinItemsList = @Quenna:Hall:Pills\n",

@@ -217,9 +217,9 @@ bool CSpyEventBase::TestWinEntry(WinEntry& e) {
     if (e.personage != nullptr) {
         switch (e.kind) {
             case WinEntry::KIND_TASK:
-                return m_investigation->IsRoomListDone(*e.personage, e.key.GetRoomName(), false);
+                return e.personage->IsRoomFindListDone(e.key.GetRoomName());
             case WinEntry::KIND_ISPY:
-                return m_investigation->IsRoomListDone(*e.personage, e.key.GetRoomName(), true);
+                return e.personage->IsRoomISpyListDone(e.key.GetRoomName());
             case WinEntry::KIND_ITEM:
                 break;
         }

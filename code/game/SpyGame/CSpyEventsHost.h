@@ -31,9 +31,6 @@ public:
     virtual CPersonage* GetCurrentPersonage() const = 0;
     // The personage of that name, or null; silent.
     virtual CPersonage* GetPersonage(const std::string& name) const = 0;
-    // Whether every line of the personage's find list (or of its hidden-object list) of the room has
-    // nothing left to do; true when the personage has no record of the room.
-    virtual bool IsRoomListDone(const CPersonage& personage, const std::string& roomName, bool iSpyList) const = 0;
 
     // Whether the room holds the item; never logs. A key without a room names an item of the
     // current room.
