@@ -13,7 +13,7 @@
 #include "util/a_save_load.h"
 
 namespace GUI {
-class EventArgs;
+struct EventArgs;
 class StaticText;
 class Widget;
 }  // namespace GUI
