@@ -202,6 +202,14 @@ TEST_F(PanelTest, TaskListsDrawKeysLinesAndStrokes) {
     EXPECT_EQ(drawn[0], "- Cup@710,120#ff112233");
     EXPECT_EQ(std::count(rec->calls.begin(), rec->calls.end(), "primitive lines 1"), 3);
 
+    // Lines keep their text between frames; lists set again take the texts afresh.
+    texts("find_cup_1 \"Mug found\"\n", "case");
+    gameFrame();
+    EXPECT_EQ(words()[0], "- Cup@710,120#ff112233");
+    panel->SetInvTasks("", &inv, "case");
+    gameFrame();
+    EXPECT_EQ(words()[0], "- Mug@710,120#ff112233");
+
     for (CFindItemsGroup& g : inv) g.visible = 0;
     for (CFindItemsGroup& g : room) g.visible = 0;
     gameFrame();

@@ -252,6 +252,7 @@ void CDialogSpyGamePanel::SetInvTasks(const std::string& headingId, std::vector<
                                       const std::string& textGroup) {
     m_invGroups = groups;
     m_invTextGroup = textGroup;
+    ForgetLineTexts();
     m_invTasksText = NotepadText("text");
     float x = 0.0f, y = 0.0f;
     MeasureHeading(m_invTasksText, headingId, textGroup, x, y);
@@ -264,14 +265,20 @@ void CDialogSpyGamePanel::SetRoomTasks(const std::string& headingId, std::vector
     m_roomHeadingId = headingId;
     m_roomGroups = groups;
     m_roomTextGroup = textGroup;
+    ForgetLineTexts();
     m_roomTasksText = NotepadText("text2");
     float x = 0.0f, y = 0.0f;
     MeasureHeading(m_roomTasksText, headingId, textGroup, x, y);
     UpdateTaskTextVisibility();
 }
 
+void CDialogSpyGamePanel::ForgetLineTexts() {
+    for (TaskLine& line : m_lines) line.group = nullptr;
+}
+
 void CDialogSpyGamePanel::ClearTasks() {
     m_invGroups = m_roomGroups = nullptr;
+    ForgetLineTexts();
     if (!m_personage.empty()) {
         SetRoomTasks("", nullptr, "");
         SetInvTasks("", nullptr, "");

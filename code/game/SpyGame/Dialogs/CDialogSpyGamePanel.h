@@ -117,7 +117,6 @@ private:
         std::string groupName;
         std::string firstItem;
         int16_t remaining = -1;
-        const std::string* textGroup = nullptr;
         std::string textGroupValue;
     };
 
@@ -128,7 +127,7 @@ private:
     bool OnHints(const GUI::EventArgs& args);
 
     void DrawGlow(GUI::Widget* button, float offsetX, float offsetY);
-    // Draws one task list from the point, which moves down; `first` is the first line slot to use.
+    // Draws one task list from the point, which moves down; `slot` is the next kept line to use.
     void DrawTasks(GUI::Widget* notepadText, const std::string& textGroup, const std::vector<CFindItemsGroup>* groups,
                    float& px, float& py, std::size_t& slot);
     void MeasureHeading(GUI::Widget* notepadText, const std::string& headingId, const std::string& textGroup,
@@ -136,6 +135,8 @@ private:
     GUI::Widget* NotepadText(const char* childName) const;
     void UpdateTaskTextVisibility();
     void UpdateHintsButton();
+    // Makes every kept line take its text afresh (the lists or the texts may have been replaced).
+    void ForgetLineTexts();
     // Logs a problem once per distinct text.
     void LogOnce(const std::string& line);
 
@@ -154,7 +155,6 @@ private:
     std::string m_roomTextGroup;
     std::string m_invTextGroup;
     std::string m_roomHeadingId;
-    std::shared_ptr<GUI::StaticText> m_taskLine;
     std::vector<TaskLine> m_lines;
     std::set<std::string> m_logged;
 };
