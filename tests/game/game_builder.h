@@ -50,6 +50,12 @@ public:
         m_item->successApply = id;
         return *this;
     }
+    // "CursorBigItem" (an item key, its room part may be empty) and "HideCursorInRoom".
+    PersonageBuilder& cursorBigItem(const std::string& keyText, bool hideCursorInRoom = false) {
+        m_item->cursorBigItem = CItemKey(keyText);
+        m_item->hideCursorInRoom = hideCursorInRoom;
+        return *this;
+    }
     PersonageBuilder& scores(int32_t onPick, int32_t onApply) {
         m_item->addScoreOnPick = onPick;
         m_item->addScoreOnApplyItem = onApply;

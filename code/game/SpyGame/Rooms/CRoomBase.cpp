@@ -110,36 +110,6 @@ aPayloadWriter& CRoomBase::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWriter& 
 void CRoomBase::SaveChildren(SaveLoadSystem& /*system*/) {}
 void CRoomBase::LoadChildren(SaveLoadSystem& /*system*/) {}
 
-// ---- enter, leave, reset, solve
-
-void CRoomBase::Reset() {}
-void CRoomBase::Enter(CSpyItem* /*entryItem*/) {}
-void CRoomBase::Leave() {}
-CSpyItem* CRoomBase::GetExitParam() { return nullptr; }
-std::string CRoomBase::GetExitRoomName() { return std::string(); }
-std::string CRoomBase::GetZoomRoomName() { return std::string(); }
-void CRoomBase::RefreshForPersonage() {}
-void CRoomBase::Solve() {}
-bool CRoomBase::CheckItemsFoundInOrigPlace(const std::string& /*group*/) { return false; }
-void CRoomBase::StopSounds() {}
-
-// ---- frame, input, picking and the cursor item
-
-int32_t CRoomBase::FrameMove(float /*dt*/, bool /*frozen*/) { return m_state; }
-CSpyItem* CRoomBase::GetItemUnderCursor() { return nullptr; }
-void CRoomBase::SetCursorItem(CSpyItem* /*item*/, CSpyItem* /*cursorImage*/, std::shared_ptr<aVector2> /*hotspot*/) {}
-void CRoomBase::PutPickedItemToInventory() {}
-void CRoomBase::OnClickWithCursorItem() {}
-bool CRoomBase::ApplyCursorItem() { return false; }
-void CRoomBase::OnClick() {}
-void CRoomBase::ClickFocusedItem() {}
-void CRoomBase::PickItem(CSpyItem* /*item*/, bool /*byClick*/) {}
-void CRoomBase::PickItemToCursor(CSpyItem* /*item*/) {}
-void CRoomBase::UpdateCursorItem() {}
-bool CRoomBase::ProcessAutoPickItems() { return false; }
-void CRoomBase::ShowBadClickSign(float /*x*/, float /*y*/) {}
-void CRoomBase::FlushPendingPicks() {}
-
 // ---- drawing, position, scale, alpha
 
 void CRoomBase::Render() {}
@@ -150,12 +120,3 @@ float CRoomBase::GetWidth() const { return 0.0f; }
 float CRoomBase::GetHeight() const { return 0.0f; }
 void CRoomBase::SetScale(const aVector2& /*scale*/) {}
 void CRoomBase::SetAlpha(float /*alpha*/) {}
-
-// ---- hints
-
-void CRoomBase::ShowHint() {}
-bool CRoomBase::IsHintAvailable() { return false; }
-bool CRoomBase::StartHintForItem(const std::string& /*itemName*/) { return false; }
-void CRoomBase::StopHintForItem(CSpyItem* /*item*/) {}
-void CRoomBase::UpdateHints() {}
-void CRoomBase::CollectHintItems(std::vector<CFindItemsGroup>* /*groups*/) {}
