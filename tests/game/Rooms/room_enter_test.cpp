@@ -206,3 +206,33 @@ TEST_F(PlayTest, SolveFindsEveryHiddenObjectOnceAndCountsOnlyWhereAllowed) {
     EXPECT_TRUE(room.GetItem("CUP")->IsInInventory());
     EXPECT_TRUE(room.GetItem("PEN")->IsInInventory());
 }
+
+TEST_F(PlayTest, EnterGreetsShowsTheInventoryAndGivesTheStartingItems) {
+    hero().room(kRoom).enterTexts("HALL_FIRST", "HALL_AGAIN");
+    game.personage("Other");
+    hero("RING").useTo({"CHEST"});
+    CRoomBase& room = playRoom(
+        boxes({{"BAG", 10, 10, 20, 20}, {"RING", 40, 10, 20, 20}, {"COIN", 70, 10, 20, 20}}),
+        itemsIni({{"BAG", "IsQuestItem = Inventory\n"}, {"RING", "IsQuestItem = Inventory\nAutoPickItem = 1\n"},
+                  {"COIN", "IsQuestItem = Inventory\nAutoPickItem = 1\n"}}),
+        "[Room]\nAutoPickItems = Other:BAG, Nobody:BAG\n");
+    // Reset gave the bag to its personage and named the one that does not exist.
+    EXPECT_TRUE(personages.GetPersonage("Other")->GetInventory().HasItem("BAG"));
+    EXPECT_TRUE(logged("CRoomBase::Reset(). AutoPickItems - personage 'Nobody' not exist!"));
+    EXPECT_EQ(ui.message.GetTextId(), "HALL_FIRST");
+    EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().IsShown());
+
+    // The first frame picks the one item that picks itself and matters to the personage.
+    EXPECT_EQ(frame(room, 300, 200), ROOM_PICKED);
+    EXPECT_EQ(room.GetPickedItem(), room.GetItem("RING"));
+    room.PutPickedItemToInventory();
+    EXPECT_EQ(frame(room, 300, 200), ROOM_ACTIVE);
+    EXPECT_TRUE(room.GetItem("COIN")->IsVisible());
+
+    room.Leave();
+    ui.message.Close();
+    room.GetPropertys().showInventory = false;
+    room.Enter(nullptr);
+    EXPECT_EQ(ui.message.GetTextId(), "HALL_AGAIN");
+    EXPECT_FALSE(personages.GetCurrentPersonage()->GetInventory().IsShown());
+}
