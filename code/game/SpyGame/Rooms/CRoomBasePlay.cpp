@@ -161,8 +161,9 @@ CSpyItem* CRoomBase::GetItemUnderCursor() {
     if (m_state != ROOM_ACTIVE) return nullptr;
     ReadMouse();
     if (!MouseInView()) return nullptr;
-    for (std::size_t i = m_items.GetItemCount(); i-- > 0;) {
-        CSpyItem* item = m_items.GetItemAt(i);
+    const auto& items = m_items.GetItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        CSpyItem* item = it->get();
         if (item == m_cursorItem || !item->IsVisible()) continue;
         if (item->HitTest(m_mouseX, m_mouseY)) return item;
     }
