@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "../CISpyPool.h"
 #include "util/a_save_load.h"
 #include "util/a_string_list.h"
 
@@ -13,8 +14,9 @@ class CRoomBase;
 class CSpyItem;
 
 // Every room of the running game by name. The manager is one owner of each room; it saves nothing
-// itself but registers every room, in name order, for saving and loading. Main thread only.
-class CRoomsManager : public SaveLoadEntity {
+// itself but registers every room, in name order, for saving and loading. It is also the view of
+// the rooms that personages and inventories work on. Main thread only.
+class CRoomsManager : public SaveLoadEntity, public CRoomsView {
 public:
     // Names compare byte for byte.
     using RoomMap = std::map<std::string, std::shared_ptr<CRoomBase>>;
@@ -51,6 +53,14 @@ public:
     CSpyItem* GetItem(const std::string& roomName, const std::string& itemName) const;
     // The item of a key text "room:item", or null (logged as GetItem logs).
     CSpyItem* GetItemByKey(const std::string& keyText) const;
+
+    // The view personages work on: rooms in name order (a room by index walks the map: rooms are
+    // few and these calls come at resets, not per frame).
+    size_t GetRoomCount() const override { return m_rooms.size(); }
+    const std::string& GetRoomNameAt(size_t index) const override;
+    CSpyItemManager* GetRoomItems(const std::string& roomName) const override;
+    bool IsEveryFullReset(const std::string& roomName) const override;
+    CSpyItem* GetItemByKey(const CItemKey& key) const override;
 
 private:
     CPersonagesManager* m_personages = nullptr;
