@@ -85,6 +85,15 @@ public:
         m_room->findList.push_back(std::move(line));
         return *this;
     }
+    // A hidden-object line of the room: items to find by picking them.
+    PersonageBuilder& iSpyLine(const std::string& name, std::initializer_list<const char*> items) {
+        CFindItemsGroup line;
+        line.name = name;
+        for (const char* itemName : items) line.items.emplace_back(itemName, CFindItem::TYPE_PICK);
+        line.remaining = static_cast<int16_t>(line.items.size());
+        m_room->iSpyList.push_back(std::move(line));
+        return *this;
+    }
     // A line of the investigation's task lines.
     PersonageBuilder& taskLine(const std::string& name, std::initializer_list<std::pair<const char*, int32_t>> items) {
         CFindItemsGroup line;

@@ -45,7 +45,7 @@ TEST_F(PlayTest, ActiveExactlyFromFiveToNine) {
 }
 
 TEST_F(PlayTest, IdleRoomTakesNoInput) {
-    hero().room(kRoom).findLine("line", {{"CUP", 1}});
+    hero().room(kRoom).iSpyLine("line", {"CUP"});
     writePlayRoom(kRoom, boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
     globals();
     CRoomBase& room = initRoom(kRoom);
@@ -151,8 +151,8 @@ TEST_F(PlayTest, ShuffleSwapsPlacesWithinGroupsAndLeavesAGroupOfOneAlone) {
 }
 
 TEST_F(PlayTest, ResetNamesItemsThatMatterButCannotBeTaken) {
-    hero("VASE").useTo({"CHEST"});
-    hero("KEY").useTo({"CHEST"});
+    hero("VASE").useTo({"hall:CHEST"});
+    hero("KEY").useTo({"hall:CHEST"});
     game.personage("Other").item("hall:VASE").useTo({"ONESELF"});
     playRoom(boxes({{"VASE", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}}),
              itemsIni({{"VASE", ""}, {"KEY", "IsQuestItem = Inventory\n"}}));
@@ -175,7 +175,7 @@ TEST_F(PlayTest, ItemsFoundInTheirOriginalPlaces) {
 TEST_F(PlayTest, SolveStopsAfterSixteenPasses) {
     // The box stays locked (it also waits for a hidden item), so using the key on it is progress
     // in every pass.
-    hero("KEY").useTo({"LOCKBOX"});
+    hero("KEY").useTo({"hall:LOCKBOX"});
     CRoomBase& room = playRoom(boxes({{"LOCKBOX", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}, {"GHOST", 70, 10, 20, 20}}),
                                itemsIni({{"LOCKBOX", "UsedItem = KEY\nDepFromVisibleItem = GHOST\n"},
                                          {"KEY", "IsQuestItem = Inventory\nNotVanishOnApply = 1\n"},
@@ -183,11 +183,11 @@ TEST_F(PlayTest, SolveStopsAfterSixteenPasses) {
     hero().carry(room.GetItem("KEY"));
     room.Solve();
     EXPECT_TRUE(room.GetItem("LOCKBOX")->IsLocked());
-    EXPECT_EQ(personages.GetCurrentPersonage()->GetItemUseCount(CItemKey("hall:KEY")), 16);
+    EXPECT_EQ(personages.GetCurrentPersonage()->GetItemUseCount(CItemKey("hall:LOCKBOX")), 16);
 }
 
 TEST_F(PlayTest, SolveFindsEveryHiddenObjectOnceAndCountsOnlyWhereAllowed) {
-    hero().room(kRoom).findLine("line", {{"CUP", 1}, {"PEN", 1}});
+    hero().room(kRoom).iSpyLine("line", {"CUP", "PEN"});
     hero("BELL").useTo({"ONESELF"});
     hero("HORN").useTo({"ONESELF"});
     CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}, {"PEN", 40, 10, 20, 20}, {"BELL", 70, 10, 20, 20},
@@ -205,12 +205,13 @@ TEST_F(PlayTest, SolveFindsEveryHiddenObjectOnceAndCountsOnlyWhereAllowed) {
     EXPECT_EQ(room.GetSolveCount(), 1);
     EXPECT_TRUE(room.GetItem("CUP")->IsInInventory());
     EXPECT_TRUE(room.GetItem("PEN")->IsInInventory());
+    EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfos()[kRoom].iSpyList.front().remaining, 0);
 }
 
 TEST_F(PlayTest, EnterGreetsShowsTheInventoryAndGivesTheStartingItems) {
     hero().room(kRoom).enterTexts("HALL_FIRST", "HALL_AGAIN");
     game.personage("Other");
-    hero("RING").useTo({"CHEST"});
+    hero("RING").useTo({"hall:CHEST"});
     CRoomBase& room = playRoom(
         boxes({{"BAG", 10, 10, 20, 20}, {"RING", 40, 10, 20, 20}, {"COIN", 70, 10, 20, 20}}),
         itemsIni({{"BAG", "IsQuestItem = Inventory\n"}, {"RING", "IsQuestItem = Inventory\nAutoPickItem = 1\n"},

@@ -112,7 +112,7 @@ TEST_F(PlayTest, ExcludedItemsForOnePersonageOnly) {
 }
 
 TEST_F(PlayTest, LockedItemIsHintedOnlyWhileItsKeyIsCarried) {
-    hero("KEY").useTo({"LOCK"});
+    hero("KEY").useTo({"hall:LOCK"});
     CRoomBase& room = playRoom(boxes({{"LOCK", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}}),
                                itemsIni({{"LOCK", "UsedItem = KEY\n"}, {"KEY", "IsQuestItem = Inventory\n"}}),
                                "[Hints]\nHintsForQuestItems = 0\n");

@@ -13,7 +13,7 @@ constexpr int kY = 20;
 }  // namespace
 
 TEST_F(PlayTest, AnimatedPickEndsInThe39thFrameAndFadesFromTimerTwo) {
-    hero().room(kRoom).findLine("line", {{"CUP", 1}});
+    hero().room(kRoom).iSpyLine("line", {"CUP"});
     CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
     CSpyItem* cup = room.GetItem("CUP");
     ASSERT_EQ(cup->GetStartColor() >> 24, 255u);
@@ -42,7 +42,7 @@ TEST_F(PlayTest, AnimatedPickEndsInThe39thFrameAndFadesFromTimerTwo) {
 }
 
 TEST_F(PlayTest, FrozenFramesHoldPicksAndHintsWhileSignsFade) {
-    hero().room(kRoom).findLine("line", {{"CUP", 1}});
+    hero().room(kRoom).iSpyLine("line", {"CUP"});
     CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}, {"LAMP", 40, 10, 20, 20}}),
                                itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"LAMP", ""}}));
     click(room, cx(0), kY);
@@ -60,8 +60,8 @@ TEST_F(PlayTest, FrozenFramesHoldPicksAndHintsWhileSignsFade) {
 }
 
 TEST_F(PlayTest, InventoryItemWithAnAboutTextBlocksClicksUntilItsPickEnds) {
-    hero("KEY").useTo({"CHEST"}).about("KEY_ABOUT");
-    hero().room(kRoom).findLine("line", {{"CUP", 1}});
+    hero("KEY").useTo({"hall:CHEST"}).about("KEY_ABOUT");
+    hero().room(kRoom).iSpyLine("line", {"CUP"});
     CRoomBase& room = playRoom(boxes({{"KEY", 10, 10, 20, 20}, {"CUP", 40, 10, 20, 20}}),
                                itemsIni({{"KEY", "IsQuestItem = Inventory\n"}, {"CUP", "IsISpyItem = 1\n"}}));
     CSpyItem* key = room.GetItem("KEY");
@@ -89,7 +89,7 @@ TEST_F(PlayTest, InventoryItemWithAnAboutTextBlocksClicksUntilItsPickEnds) {
 }
 
 TEST_F(PlayTest, PickNotByClickIsHandedOverAtOnce) {
-    hero("KEY").useTo({"CHEST"}).about("KEY_ABOUT");
+    hero("KEY").useTo({"hall:CHEST"}).about("KEY_ABOUT");
     CRoomBase& room = playRoom(boxes({{"KEY", 10, 10, 20, 20}}), itemsIni({{"KEY", "IsQuestItem = Inventory\n"}}));
     CSpyItem* key = room.GetItem("KEY");
     EXPECT_TRUE(room.PickItem(key, false));
@@ -114,9 +114,9 @@ TEST_F(PlayTest, PickedItemsGoToTheInventoryUnlessUsedNowhere) {
         int32_t gain;
     };
     const Case cases[] = {
-        {"KEY", "CHEST", false, true, 7},
+        {"KEY", "hall:CHEST", false, true, 7},
         {"GEM", "NONE", false, false, 7},
-        {"RING", "CHEST", true, true, 0},  // no score once the room was solved
+        {"RING", "hall:CHEST", true, true, 0},  // no score once the room was solved
     };
     CPersonage* p = personages.GetCurrentPersonage();
     for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(PlayTest, PickedItemsGoToTheInventoryUnlessUsedNowhere) {
 }
 
 TEST_F(PlayTest, EvidencePlaysTheClueSoundAndShowsItsAboutText) {
-    hero("CLUE").useTo({"CHEST"}).clickUse("EVIDENCE").about("CLUE_ABOUT");
+    hero("CLUE").useTo({"hall:CHEST"}).clickUse("EVIDENCE").about("CLUE_ABOUT");
     CRoomBase& room = playRoom(boxes({{"CLUE", 10, 10, 20, 20}}), itemsIni({{"CLUE", "IsQuestItem = Inventory\n"}}));
     EXPECT_EQ(click(room, cx(0), kY), ROOM_ACTIVE);
     EXPECT_TRUE(playing(room.GetGlobalSound(CRoomBase::SOUND_CLUE)));
@@ -148,7 +148,7 @@ TEST_F(PlayTest, EvidencePlaysTheClueSoundAndShowsItsAboutText) {
 TEST_F(PlayTest, ClicksAnswerBySoundSignAndText) {
     // A room of its own for the item carried in from elsewhere.
     writePlayRoom("attic", boxes({{"ROPE", 10, 10, 20, 20}}), itemsIni({{"ROPE", "IsQuestItem = Inventory\n"}}));
-    hero("KEY").useTo({"CHEST"}).successApply("OPENED").scores(0, 5);
+    hero("KEY").useTo({"hall:CHEST"}).successApply("OPENED").scores(0, 5);
     hero("CHEST").badUse("CHEST_LOCKED");
     game.personage(kHero).item("attic:ROPE").badUse("ROPE_NO");
     CRoomBase& room = playRoom(

@@ -35,10 +35,10 @@ protected:
         writePlayRoom("DeskCU", boxes({{"NOTE", 10, 10, 20, 20}}), itemsIni({{"NOTE", ""}}));
         globals();
         game.personage(kHero, true)
-            .item("Hall:KEY").useTo({"DOOR"})
+            .item("Hall:KEY").useTo({"Hall:DOOR"})
             .item("Hall:DOOR").useTo({"ONESELF"}).badUse("DOOR_LOCKED")
             .item("Hall:DESK").useTo({"ONESELF"})
-            .room("Hall").findLine("finds", {{"CUP", 1}, {"PEN", 1}, {"BOOK", 1}});
+            .room("Hall").iSpyLine("finds", {"CUP", "PEN", "BOOK"});
     }
     void buildRooms() {
         for (const char* name : {"Hall", "Study", "DeskCU"}) {
