@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "alloc_counter.h"
 #include "room_play_fixture.h"
 
 using namespace roomtest;
@@ -283,4 +284,24 @@ TEST_F(PlayTest, PuzzleRoomsQueueRefusalSignsByTheirOwnName) {
     ASSERT_EQ(room.GetBadClickSigns().size(), 1u);
     EXPECT_EQ(room.GetBadClickSigns().back().x, 48.0f);  // the 4 x 4 sign centred on the point
     EXPECT_EQ(room.GetBadClickSigns().back().y, 38.0f);
+}
+
+TEST_F(PlayTest, PlayingFramesAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    hero().room(kRoom).iSpyLine("line", {"CUP"});
+    hero("KEY").useTo({"hall:CHEST"});
+    CRoomBase& room = playRoom(
+        boxes({{"CUP", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}, {"CHEST", 70, 10, 20, 20}, {"LAMP", 100, 10, 20, 20}}),
+        itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"KEY", "IsQuestItem = Cursor\n"}, {"CHEST", "UsedItem = KEY\n"}, {"LAMP", ""}}));
+    click(room, cx(0), kY);
+    room.SetCursorItem(room.GetItem("KEY"), nullptr, nullptr);
+    room.StartHintForItem("LAMP");
+    for (int s = 0; s < 5; ++s) room.ShowBadClickSign(200.0f, 100.0f + s);
+    for (int f = 0; f < 3; ++f) frame(room, cx(f), kY, false, 0.0f);
+    alloc_counter::Scope scope;
+    for (int f = 0; f < 100; ++f) frame(room, cx(f % 4), kY + f % 7, false, 0.01f);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(room.GetPendingPicks().size(), 1u);
+    EXPECT_EQ(room.GetActiveHints().size(), 1u);
+    EXPECT_TRUE(room.GetBadClickSigns().empty());
 }

@@ -81,6 +81,9 @@ protected:
     }
     CInventory& inventory() { return personages.GetCurrentPersonage()->GetInventory(); }
 
+    // Midway through the hall (a pick running, a hint active, the key on the mouse).
+    void midway() {}
+
     CRoomBase* current = nullptr;
     std::vector<std::string> exits, zooms;
     std::vector<CSpyItem*> handedOver;
@@ -90,30 +93,43 @@ TEST_F(PlayThroughTest, HallStudyAndDesk) {
     writeRooms();
     buildRooms();
     enter("Hall");
-    CRoomBase& hall = room("Hall");
-    CSpyItem* key = hall.GetItem("KEY");
-    CSpyItem* door = hall.GetItem("DOOR");
 
-    // The three hidden objects are found.
-    for (int n : {CUP, PEN, BOOK}) clickBox(n);
+    // Two hidden objects are found.
+    for (int n : {CUP, PEN}) clickBox(n);
     settle();
-    for (const char* name : {"CUP", "PEN", "BOOK"}) EXPECT_TRUE(hall.GetItem(name)->IsInInventory()) << name;
-    EXPECT_EQ(hall.CountHiddenItems(), 3);
+    for (const char* name : {"CUP", "PEN"}) EXPECT_TRUE(room("Hall").GetItem(name)->IsInInventory()) << name;
 
     // The locked door says so.
     clickBox(DOOR);
     EXPECT_EQ(ui.message.GetTextId(), "DOOR_LOCKED");
-    EXPECT_EQ(hall.GetState(), ROOM_ACTIVE);
+    EXPECT_EQ(room("Hall").GetState(), ROOM_ACTIVE);
 
     // The key is picked, handed over when its animation ends, and goes to the inventory.
     clickBox(KEY);
-    EXPECT_EQ(hall.GetPendingPicks().size(), 1u);
+    EXPECT_EQ(room("Hall").GetPendingPicks().size(), 1u);
     settle();
-    EXPECT_EQ(handedOver, std::vector<CSpyItem*>{key});
+    EXPECT_EQ(handedOver, std::vector<CSpyItem*>{room("Hall").GetItem("KEY")});
     ASSERT_TRUE(inventory().HasItem("KEY"));
 
-    // Taken onto the mouse and used on the door, which opens in the next frame.
-    hall.SetCursorItem(inventory().RemoveItem("KEY"), nullptr, nullptr);
+    // The third hidden object is clicked, a hint starts and the key goes onto the mouse.
+    clickBox(BOOK);
+    current->ShowHint();
+    EXPECT_FALSE(current->IsHintAvailable());
+    current->SetCursorItem(inventory().RemoveItem("KEY"), nullptr, nullptr);
+    step(300, 200);
+    ASSERT_EQ(current->GetPendingPicks().size(), 1u);
+    ASSERT_EQ(current->GetActiveHints().size(), 1u);
+    ASSERT_EQ(current->GetCursorItem(), room("Hall").GetItem("KEY"));
+    midway();
+    CRoomBase& hall = room("Hall");
+    CSpyItem* door = hall.GetItem("DOOR");
+
+    // The pick ends; all three are found.
+    settle();
+    for (const char* name : {"CUP", "PEN", "BOOK"}) EXPECT_TRUE(hall.GetItem(name)->IsInInventory()) << name;
+    EXPECT_EQ(hall.CountHiddenItems(), 4);  // and the key
+
+    // The key is used on the door, which opens in the next frame.
     clickBox(DOOR);
     EXPECT_EQ(hall.GetCursorItem(), nullptr);
     EXPECT_FALSE(inventory().HasItem("KEY"));
@@ -124,6 +140,7 @@ TEST_F(PlayThroughTest, HallStudyAndDesk) {
     EXPECT_EQ(clickBox(DOOR), ROOM_EXIT);
     EXPECT_EQ(exits, std::vector<std::string>{"Study"});
     EXPECT_EQ(hall.GetState(), ROOM_IDLE);
+    EXPECT_TRUE(hall.GetActiveHints().empty());
     enter("Study");
     EXPECT_EQ(step(300, 200), ROOM_ACTIVE);
     room("Study").Leave();
