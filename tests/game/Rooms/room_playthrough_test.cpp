@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/a_graphserver.h"
+#include "util/a_save_load.h"
 #include "room_play_fixture.h"
 
 using namespace roomtest;
@@ -81,15 +82,50 @@ protected:
     }
     CInventory& inventory() { return personages.GetCurrentPersonage()->GetInventory(); }
 
-    // Midway through the hall (a pick running, a hint active, the key on the mouse).
-    void midway() {}
+    // Midway through the hall (a pick running, a hint active, the key on the mouse): with
+    // `saveMidway` the game is saved, the rooms are built afresh and the game is loaded into them.
+    void midway() {
+        if (!saveMidway) return;
+        personages.SetRoomsView(&rooms);
+        SaveLoadSystem saving;
+        saving.BeginSave("game.sav", 1);
+        saving.SaveEntity(&rooms);
+        saving.SaveEntity(&personages);
+        std::vector<uint8_t> image;
+        ASSERT_TRUE(saving.End(image));
+        const CSpyItem* oldKey = current->GetCursorItem();
+        rooms.ClearRooms();
+        buildRooms();
+        SaveLoadSystem loading;
+        ASSERT_TRUE(loading.BeginLoad(image.data(), image.size(), 1));
+        EXPECT_TRUE(loading.LoadEntity(&rooms));
+        EXPECT_TRUE(loading.LoadEntity(&personages));
+        loading.End();
+        current = &room("Hall");
+        EXPECT_EQ(current->GetState(), ROOM_ACTIVE);
+        EXPECT_NE(current->GetCursorItem(), oldKey);
+        EXPECT_EQ(current->GetCursorItem(), current->GetItem("KEY"));
+        EXPECT_EQ(current->GetPendingPicks().size(), 1u);
+        EXPECT_EQ(current->GetActiveHints().size(), 1u);
+    }
+
+    bool saveMidway = false;
+
+    void playThrough();
 
     CRoomBase* current = nullptr;
     std::vector<std::string> exits, zooms;
     std::vector<CSpyItem*> handedOver;
 };
 
-TEST_F(PlayThroughTest, HallStudyAndDesk) {
+TEST_F(PlayThroughTest, HallStudyAndDesk) { playThrough(); }
+
+TEST_F(PlayThroughTest, HallStudyAndDeskWithASaveMidway) {
+    saveMidway = true;
+    playThrough();
+}
+
+void PlayThroughTest::playThrough() {
     writeRooms();
     buildRooms();
     enter("Hall");
