@@ -250,9 +250,9 @@ public:
     // The same from a script already read.
     void LoadRoomAiData(const aOptionsFile& script, const std::string& roomName);
     // Appends the lines of a task list.
-    void ParseTaskList(const std::string& value, std::vector<CFindItemsGroup>& target, int32_t type, bool groupForm);
-    void ParseKey_ChangeItemInfo(const std::string& value, std::vector<CItemInfoChange>& target);
-    void ChangeState(const std::string& value, std::vector<CStateChange>& target);
+    void ParseTaskList(std::string_view value, std::vector<CFindItemsGroup>& target, int32_t type, bool groupForm);
+    void ParseKey_ChangeItemInfo(std::string_view value, std::vector<CItemInfoChange>& target);
+    void ChangeState(std::string_view value, std::vector<CStateChange>& target);
 
     aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
     aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
@@ -282,11 +282,11 @@ private:
     const std::string& RoomOf(const CItemKey& key) const {
         return key.GetRoomName().empty() ? GetCurrentRoomName() : key.GetRoomName();
     }
-    void ReadScript(std::vector<aOptionsFile::Section>& sections, const std::string& roomName);
-    void ReadItemSection(aOptionsFile::Section& section, const std::string& roomName);
-    void ReadTaskKey(const std::string& key, const std::string& value, std::vector<CFindItemsGroup>& lines,
+    // Fills the records from a script's sections and keys.
+    class ScriptReader;
+    void ReadTaskKey(std::string_view key, std::string_view value, std::vector<CFindItemsGroup>& lines,
                      bool allowGroups);
-    void LogExpressionError(const std::string& value) const;
+    void LogExpressionError(std::string_view value) const;
 
     CPersonagesManager* m_owner = nullptr;
     std::string m_personageName;

@@ -40,9 +40,12 @@ size_t countEntries(std::string_view value) {
     return n;
 }
 
-uint32_t toUnsigned(const std::string& value) {
-    return static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+// Numbers are short: their text stays in the string's own buffer.
+uint32_t toUnsigned(std::string_view value) {
+    return static_cast<uint32_t>(std::strtoul(std::string(value).c_str(), nullptr, 10));
 }
+
+int32_t toInt(std::string_view value) { return string_atol(std::string(value).c_str()); }
 
 // Reads a "sign text :" part at `pos` of the entry; false when the entry has no such part there.
 // `ok` turns false when the sign stands without its closing colon.
@@ -60,6 +63,111 @@ bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& 
 
 }  // namespace
 
+class CPersonage::ScriptReader final : public aOptionsFile::Reader {
+public:
+    ScriptReader(CPersonage& personage, const std::string& roomName) : m_personage(personage), m_roomName(roomName) {}
+
+    void onSection(std::string_view name) override {
+        m_investigation = false;
+        m_room = nullptr;
+        m_item = nullptr;
+        if (name == "INVESTIGATION"sv) {
+            m_investigation = true;
+        } else if (name == "ROOM"sv) {
+            m_room = &m_personage.m_rooms[m_roomName];
+        } else {
+            // A fresh record, replacing an earlier one as a whole.
+            auto [it, fresh] = m_personage.m_items.try_emplace(CItemKey(m_roomName, std::string(name)));
+            if (!fresh) it->second = CItemInfo();
+            m_item = &it->second;
+            m_seen = 0;
+        }
+    }
+
+    void onKey(std::string_view key, std::string_view value) override {
+        if (m_item != nullptr) {
+            itemKey(*m_item, key, value);
+        } else if (m_room != nullptr) {
+            roomKey(*m_room, key, value);
+        } else if (m_investigation) {
+            if (key == "InvTask"sv) {
+                m_personage.m_investigation.invTask.assign(value);
+            } else {
+                m_personage.ReadTaskKey(key, value, m_personage.m_investigation.taskLines, false);
+            }
+        }
+    }
+
+private:
+    void roomKey(CRoomInfo& room, std::string_view key, std::string_view value) {
+        if (key == "FirstEnter"sv) {
+            room.firstEnterLoaded.assign(value);
+        } else if (key == "EnterToRoom"sv) {
+            room.enterToRoomLoaded.assign(value);
+        } else if (key == "RoomTask"sv) {
+            room.roomTaskLoaded.assign(value);
+        } else if (key == "ISpyItemsCount"sv) {
+            room.iSpyItemsCount = static_cast<int32_t>(toUnsigned(value));
+        } else if (key == "ISpyDiffLevel"sv) {
+            room.iSpyDiffLevel = std::min<uint32_t>(toUnsigned(value), 5);
+        } else if (key == "ShuffleTasks"sv) {
+            room.shuffleTasks = toInt(value) != 0;
+        } else {
+            m_personage.ReadTaskKey(key, value, room.taskLines, true);
+        }
+    }
+
+    // Absent keys keep their defaults; for a repeated key the first one counts.
+    bool first(uint32_t bit) {
+        const bool isFirst = (m_seen & bit) == 0;
+        m_seen |= bit;
+        return isFirst;
+    }
+
+    void itemKey(CItemInfo& info, std::string_view key, std::string_view value) {
+        if (key == "About"sv) {
+            if (first(1u << 0)) info.aboutLoaded.assign(value);
+        } else if (key == "ClickUse"sv) {
+            if (first(1u << 1)) info.clickUseLoaded.assign(value);
+        } else if (key == "SuccessApply"sv) {
+            if (first(1u << 2)) info.successApplyLoaded.assign(value);
+        } else if (key == "BadUse"sv) {
+            if (first(1u << 3)) info.badUseLoaded.assign(value);
+        } else if (key == "UseTo"sv) {
+            if (!first(1u << 4)) return;
+            bool special = false;
+            info.useToLoaded.reserve(countEntries(value));
+            forEachEntry(value, [&info, &special](std::string_view e) {
+                info.useToLoaded.push_back(keyOf(e));
+                const std::string& item = info.useToLoaded.back().GetItemName();
+                special = special || item == "ONESELF" || item == "NONE";
+            });
+            if (special && info.useToLoaded.size() > 1) m_personage.LogExpressionError(value);
+        } else if (key == "ChangeItemInfoAtUse"sv) {
+            if (first(1u << 5)) m_personage.ParseKey_ChangeItemInfo(value, info.changesAtUse);
+        } else if (key == "ChangeItemInfoAtPick"sv) {
+            if (first(1u << 6)) m_personage.ParseKey_ChangeItemInfo(value, info.changesAtPick);
+        } else if (key == "ChangeStateAtUse"sv) {
+            if (first(1u << 7)) m_personage.ChangeState(value, info.stateChangesAtUse);
+        } else if (key == "CursorBigItem"sv) {
+            if (first(1u << 8)) info.cursorBigItem = keyOf(value);
+        } else if (key == "HideCursorInRoom"sv) {
+            if (first(1u << 9)) info.hideCursorInRoom = toInt(value) != 0;
+        } else if (key == "AddScoreOnPick"sv) {
+            if (first(1u << 10)) info.addScoreOnPick = toInt(value);
+        } else if (key == "AddScoreOnApplyItem"sv) {
+            if (first(1u << 11)) info.addScoreOnApplyItem = toInt(value);
+        }
+    }
+
+    CPersonage& m_personage;
+    const std::string& m_roomName;
+    bool m_investigation = false;
+    CRoomInfo* m_room = nullptr;
+    CItemInfo* m_item = nullptr;
+    uint32_t m_seen = 0;
+};
+
 bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& roomName) {
     if (m_personageName.empty()) return false;
     const std::string path = folder + m_personageName + ".ai";
@@ -70,54 +178,21 @@ bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& ro
     const int64_t got = text.empty() ? 0 : file->read(text.data(), text.size());
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     file.reset();
-    aOptionsFile script;
-    script.loadFromMemory(text.data(), text.size(), path.c_str());
-    // The script is ours alone: its values move into the records.
-    ReadScript(const_cast<std::vector<aOptionsFile::Section>&>(script.sections()), roomName);
+    // The records are filled straight from the text; no settings object is kept.
+    ScriptReader reader(*this, roomName);
+    aOptionsFile::read(text.data(), text.size(), path.c_str(), reader);
     return true;
 }
 
 void CPersonage::LoadRoomAiData(const aOptionsFile& script, const std::string& roomName) {
-    std::vector<aOptionsFile::Section> sections = script.sections();
-    ReadScript(sections, roomName);
-}
-
-void CPersonage::ReadScript(std::vector<aOptionsFile::Section>& sections, const std::string& roomName) {
-    for (aOptionsFile::Section& section : sections) {
-        if (section.name == "INVESTIGATION"sv) {
-            for (auto& [key, value] : section.keys) {
-                if (key == "InvTask"sv) {
-                    m_investigation.invTask = std::move(value);
-                } else {
-                    ReadTaskKey(key, value, m_investigation.taskLines, false);
-                }
-            }
-        } else if (section.name == "ROOM"sv) {
-            CRoomInfo& room = m_rooms[roomName];
-            for (auto& [key, value] : section.keys) {
-                if (key == "FirstEnter"sv) {
-                    room.firstEnterLoaded = std::move(value);
-                } else if (key == "EnterToRoom"sv) {
-                    room.enterToRoomLoaded = std::move(value);
-                } else if (key == "RoomTask"sv) {
-                    room.roomTaskLoaded = std::move(value);
-                } else if (key == "ISpyItemsCount"sv) {
-                    room.iSpyItemsCount = static_cast<int32_t>(toUnsigned(value));
-                } else if (key == "ISpyDiffLevel"sv) {
-                    room.iSpyDiffLevel = std::min<uint32_t>(toUnsigned(value), 5);
-                } else if (key == "ShuffleTasks"sv) {
-                    room.shuffleTasks = string_atol(value.c_str()) != 0;
-                } else {
-                    ReadTaskKey(key, value, room.taskLines, true);
-                }
-            }
-        } else {
-            ReadItemSection(section, roomName);
-        }
+    ScriptReader reader(*this, roomName);
+    for (const aOptionsFile::Section& section : script.sections()) {
+        reader.onSection(section.name);
+        for (const auto& [key, value] : section.keys) reader.onKey(key, value);
     }
 }
 
-void CPersonage::ReadTaskKey(const std::string& key, const std::string& value, std::vector<CFindItemsGroup>& lines,
+void CPersonage::ReadTaskKey(std::string_view key, std::string_view value, std::vector<CFindItemsGroup>& lines,
                              bool allowGroups) {
     if (key == "MustClickItems"sv) {
         ParseTaskList(value, lines, CFindItem::TYPE_CLICK, false);
@@ -130,59 +205,11 @@ void CPersonage::ReadTaskKey(const std::string& key, const std::string& value, s
     }
 }
 
-void CPersonage::ReadItemSection(aOptionsFile::Section& section, const std::string& roomName) {
-    auto [it, fresh] = m_items.try_emplace(CItemKey(roomName, section.name));
-    CItemInfo& info = it->second;
-    if (!fresh) info = CItemInfo();
-    // Absent keys keep their defaults; for a repeated key the first one counts.
-    uint32_t seen = 0;
-    auto first = [&seen](uint32_t bit) {
-        const bool isFirst = (seen & bit) == 0;
-        seen |= bit;
-        return isFirst;
-    };
-    for (auto& [key, value] : section.keys) {
-        if (key == "About"sv) {
-            if (first(1u << 0)) info.aboutLoaded = std::move(value);
-        } else if (key == "ClickUse"sv) {
-            if (first(1u << 1)) info.clickUseLoaded = std::move(value);
-        } else if (key == "SuccessApply"sv) {
-            if (first(1u << 2)) info.successApplyLoaded = std::move(value);
-        } else if (key == "BadUse"sv) {
-            if (first(1u << 3)) info.badUseLoaded = std::move(value);
-        } else if (key == "UseTo"sv) {
-            if (!first(1u << 4)) continue;
-            bool special = false;
-            info.useToLoaded.reserve(countEntries(value));
-            forEachEntry(value, [&info, &special](std::string_view e) {
-                info.useToLoaded.push_back(keyOf(e));
-                const std::string& item = info.useToLoaded.back().GetItemName();
-                special = special || item == "ONESELF" || item == "NONE";
-            });
-            if (special && info.useToLoaded.size() > 1) LogExpressionError(value);
-        } else if (key == "ChangeItemInfoAtUse"sv) {
-            if (first(1u << 5)) ParseKey_ChangeItemInfo(value, info.changesAtUse);
-        } else if (key == "ChangeItemInfoAtPick"sv) {
-            if (first(1u << 6)) ParseKey_ChangeItemInfo(value, info.changesAtPick);
-        } else if (key == "ChangeStateAtUse"sv) {
-            if (first(1u << 7)) ChangeState(value, info.stateChangesAtUse);
-        } else if (key == "CursorBigItem"sv) {
-            if (first(1u << 8)) info.cursorBigItem = CItemKey(value);
-        } else if (key == "HideCursorInRoom"sv) {
-            if (first(1u << 9)) info.hideCursorInRoom = string_atol(value.c_str()) != 0;
-        } else if (key == "AddScoreOnPick"sv) {
-            if (first(1u << 10)) info.addScoreOnPick = string_atol(value.c_str());
-        } else if (key == "AddScoreOnApplyItem"sv) {
-            if (first(1u << 11)) info.addScoreOnApplyItem = string_atol(value.c_str());
-        }
-    }
+void CPersonage::LogExpressionError(std::string_view value) const {
+    log_printf("CPersonage::LoadRoomAiData(). Error in expression: %s", std::string(value).c_str());
 }
 
-void CPersonage::LogExpressionError(const std::string& value) const {
-    log_printf("CPersonage::LoadRoomAiData(). Error in expression: %s", value.c_str());
-}
-
-void CPersonage::ParseTaskList(const std::string& value, std::vector<CFindItemsGroup>& target, int32_t type,
+void CPersonage::ParseTaskList(std::string_view value, std::vector<CFindItemsGroup>& target, int32_t type,
                                bool groupForm) {
     forEachEntry(value, [&](std::string_view entry) {
         bool visible = true;
@@ -196,7 +223,7 @@ void CPersonage::ParseTaskList(const std::string& value, std::vector<CFindItemsG
             const std::string number(entry.substr(open + 1));
             int32_t count = string_atol(number.c_str());
             if (count < 0 || count > kMaxCountedItems) {
-                LogExpressionError(std::string(entry));
+                LogExpressionError(entry);
                 count = count < 0 ? 0 : kMaxCountedItems;
             }
             if (count == 0) return;
@@ -223,7 +250,7 @@ void CPersonage::ParseTaskList(const std::string& value, std::vector<CFindItemsG
     });
 }
 
-void CPersonage::ParseKey_ChangeItemInfo(const std::string& value, std::vector<CItemInfoChange>& target) {
+void CPersonage::ParseKey_ChangeItemInfo(std::string_view value, std::vector<CItemInfoChange>& target) {
     target.reserve(target.size() + countEntries(value));
     forEachEntry(value, [&](std::string_view entry) {
         std::string_view personage, room, item;
@@ -247,7 +274,7 @@ void CPersonage::ParseKey_ChangeItemInfo(const std::string& value, std::vector<C
     });
 }
 
-void CPersonage::ChangeState(const std::string& value, std::vector<CStateChange>& target) {
+void CPersonage::ChangeState(std::string_view value, std::vector<CStateChange>& target) {
     target.reserve(target.size() + countEntries(value));
     forEachEntry(value, [&](std::string_view entry) {
         CStateChange change;

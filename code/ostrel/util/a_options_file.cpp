@@ -1,6 +1,10 @@
 #include "util/a_options_file.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "util/a_file.h"
+#include "util/a_include_guard.h"
 #include "util/a_log.h"
 #include "util/a_string.h"
 #include "util/a_string_list.h"
@@ -12,6 +16,124 @@ const std::string kEmpty;
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
+
+// What one line of a settings text says.
+struct Line {
+    enum Kind { BLANK, INCLUDE, SECTION, KEY };
+    Kind kind = BLANK;
+    std::string_view name;   // the included file, the section or the key
+    std::string_view value;  // a key's value
+};
+
+Line classify(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos || line[first] == ';') {
+        return {};
+    }
+    line.remove_prefix(first);
+    if (startsWith(line, "#include")) {
+        // "#include", at least one character that is no quote, then the name between quotes.
+        std::string_view rest = line.substr(8);
+        const std::size_t open = rest.find('"');
+        std::string_view name;
+        if (open != std::string_view::npos && open > 0) {
+            rest.remove_prefix(open + 1);
+            name = rest.substr(0, rest.find('"'));
+        }
+        return {Line::INCLUDE, name, {}};
+    }
+    if (line[0] == '[') {
+        const std::string_view body = line.substr(1);
+        return {Line::SECTION, body.substr(0, body.find(']')), {}};
+    }
+    const std::size_t keyEnd = std::min(line.find_first_of(" ="), line.size());
+    std::size_t valueStart = keyEnd;
+    while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '=')) {
+        ++valueStart;
+    }
+    const std::string_view value = line.substr(valueStart);
+    return {Line::KEY, line.substr(0, keyEnd), value.substr(0, value.find(';'))};
+}
+
+// The name of an include line when it may be read, else empty.
+std::string includedFile(std::string_view name) {
+    std::string path(name);
+    if (path.empty() || !file_isSafeDataPath(path.c_str())) {
+        path.clear();
+    }
+    return path;
+}
+
+void logIncorrectFile(const char* path) {
+    log_puts((std::string("aOptionsFile. Incorrect file: ") + path).c_str());
+}
+
+// aOptionsFile::read. The whole text with its includes is walked first, with every message a load
+// gives in the order it gives them; then the reader gets the sections and keys.
+class Walk {
+public:
+    void text(const char* text, std::size_t length, const char* path) {
+        aIncludeGuard::Scope scope(m_guard, path);
+        if (scope) {
+            m_entries.reserve(length / 24 + 4);
+            walk(text, length, path);
+        }
+    }
+
+    void deliver(aOptionsFile::Reader& reader) const {
+        for (const Line& entry : m_entries) {
+            if (entry.kind == Line::SECTION) {
+                reader.onSection(entry.name);
+            } else {
+                reader.onKey(entry.name, entry.value);
+            }
+        }
+    }
+
+private:
+    void walk(const char* text, std::size_t length, const char* path) {
+        std::vector<std::string_view> lines;
+        lines.reserve(length / 24 + 4);
+        aStringList::ForEachLine(text, length, [&lines](std::string_view line) { lines.push_back(line); });
+        for (const std::string_view raw : lines) {
+            const Line line = classify(raw);
+            if (line.kind == Line::INCLUDE) {
+                const std::string name = includedFile(line.name);
+                if (!name.empty()) {
+                    file(name.c_str());
+                }
+            } else if (line.kind == Line::SECTION) {
+                m_entries.push_back(line);
+                m_inSection = true;
+            } else if (line.kind == Line::KEY) {
+                if (m_inSection) {
+                    m_entries.push_back(line);
+                } else {
+                    logIncorrectFile(path);
+                }
+            }
+        }
+    }
+
+    void file(const char* path) {
+        aIncludeGuard::Scope scope(m_guard, path);
+        if (!scope) {
+            return;
+        }
+        uint32_t size = 0;
+        unsigned char* data = file_readFullAndMalloc(path, size);
+        if (data == nullptr) {
+            return;
+        }
+        m_included.emplace_back(data);
+        walk(reinterpret_cast<const char*>(data), size, path);
+    }
+
+    aIncludeGuard m_guard{"aOptionsFile"};
+    bool m_inSection = false;
+    std::vector<Line> m_entries;
+    std::vector<std::unique_ptr<unsigned char[]>> m_included;
+};
 
 }  // namespace
 
@@ -34,6 +156,12 @@ void aOptionsFile::loadFromMemory(const char* text, std::size_t length, const ch
     }
     m_section = 0;
     m_key = 0;
+}
+
+void aOptionsFile::read(const char* text, std::size_t length, const char* name, Reader& reader) {
+    Walk walk;
+    walk.text(text, length, name != nullptr ? name : "");
+    walk.deliver(reader);
 }
 
 void aOptionsFile::clear() {
@@ -61,44 +189,22 @@ void aOptionsFile::parseFile(const char* path, bool topLevel) {
 
 void aOptionsFile::parseLines(const aStringList& list, const char* path) {
     for (const std::string& raw : list.lines()) {
-        std::string_view line(raw);
-        const std::size_t first = line.find_first_not_of(' ');
-        if (first == std::string_view::npos || line[first] == ';') {
-            continue;
-        }
-        line.remove_prefix(first);
-        if (startsWith(line, "#include")) {
-            // "#include", at least one character that is no quote, then the name between quotes.
-            std::string_view rest = line.substr(8);
-            const std::size_t open = rest.find('"');
-            std::string name;
-            if (open != std::string_view::npos && open > 0) {
-                rest.remove_prefix(open + 1);
-                name = std::string(rest.substr(0, rest.find('"')));
-            }
-            if (!name.empty() && file_isSafeDataPath(name.c_str())) {
+        const Line line = classify(raw);
+        if (line.kind == Line::INCLUDE) {
+            const std::string name = includedFile(line.name);
+            if (!name.empty()) {
                 parseFile(name.c_str(), false);
             }
-            continue;
-        }
-        if (line[0] == '[') {
-            const std::string_view body = line.substr(1);
-            m_sections.push_back(Section{std::string(body.substr(0, body.find(']'))), {}});
+        } else if (line.kind == Line::SECTION) {
+            m_sections.push_back(Section{std::string(line.name), {}});
             m_inSection = true;
-            continue;
+        } else if (line.kind == Line::KEY) {
+            if (!m_inSection || m_sections.empty()) {
+                logIncorrectFile(path);
+                continue;
+            }
+            m_sections.back().keys.emplace_back(std::string(line.name), std::string(line.value));
         }
-        if (!m_inSection || m_sections.empty()) {
-            log_puts((std::string("aOptionsFile. Incorrect file: ") + path).c_str());
-            continue;
-        }
-        const std::size_t keyEnd = std::min(line.find_first_of(" ="), line.size());
-        std::size_t valueStart = keyEnd;
-        while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '=')) {
-            ++valueStart;
-        }
-        const std::string_view value = line.substr(valueStart);
-        m_sections.back().keys.emplace_back(std::string(line.substr(0, keyEnd)),
-                                            std::string(value.substr(0, value.find(';'))));
     }
 }
 

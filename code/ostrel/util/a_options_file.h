@@ -26,6 +26,17 @@ public:
         std::vector<std::pair<std::string, std::string>> keys;
     };
 
+    // Receives a text's sections and keys in file order, includes expanded, as views that hold only
+    // during the call. A key belongs to the section received last.
+    class Reader {
+    public:
+        virtual void onSection(std::string_view name) = 0;
+        virtual void onKey(std::string_view key, std::string_view value) = 0;
+
+    protected:
+        ~Reader() = default;
+    };
+
     aOptionsFile() = default;
     explicit aOptionsFile(const char* path) { load(path); }
     ~aOptionsFile() = default;
@@ -35,6 +46,9 @@ public:
     void load(const char* path);
     // The same for a text in memory; `name` stands for its path in messages. Includes come from files.
     void loadFromMemory(const char* text, std::size_t length, const char* name);
+    // Walks a text in memory as loadFromMemory reads it (same includes and messages) without keeping
+    // anything: every section and key goes to the reader.
+    static void read(const char* text, std::size_t length, const char* name, Reader& reader);
     void clear();
     void addSection(std::string_view name);
 

@@ -16,35 +16,11 @@ void aStringList::LoadFile(const char* name) {
 
 void aStringList::ParseText(const char* text, std::size_t length) {
     Clear();
-    if (text == nullptr) {
-        return;
-    }
-    std::size_t i = 0;
-    while (i < length) {
-        // One line: up to CR, LF or the end.
-        const std::size_t start = i;
-        while (i < length && text[i] != '\r' && text[i] != '\n') {
-            ++i;
-        }
-        std::size_t end = start;
-        while (end < i && text[end] != '\0') {
-            ++end;
-        }
-        if (i - start > MAX_LINE) {
-            log_puts("aStringList. Long string");
-        }
-        if (end - start > MAX_LINE) {
-            end = start + MAX_LINE;
-        }
-        if (end > start) {
-            m_lines.emplace_back(text + start, end - start);
-        }
-        while (i < length && (text[i] == '\r' || text[i] == '\n')) {
-            ++i;
-        }
-    }
+    ForEachLine(text, length, [this](std::string_view line) { m_lines.emplace_back(line); });
     m_cursor = 0;
 }
+
+void aStringList::NoteLongLine() { log_puts("aStringList. Long string"); }
 
 void aStringList::Clear() {
     m_lines.clear();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The non-empty lines of a text file (or text), walked with a cursor. Lines hold at most 1023
@@ -18,6 +19,9 @@ public:
     void LoadFile(const char* name);
     // CR, LF and runs of them end lines; a zero byte ends its line's text.
     void ParseText(const char* text, std::size_t length);
+    // Calls f(std::string_view) for every line ParseText would keep, in order, without keeping any.
+    template <class F>
+    static void ForEachLine(const char* text, std::size_t length, F&& f);
     void Clear();
 
     void First() { m_cursor = 0; }
@@ -35,6 +39,39 @@ public:
     const std::vector<std::string>& lines() const { return m_lines; }
 
 private:
+    static void NoteLongLine();
+
     std::vector<std::string> m_lines;
     std::size_t m_cursor = 0;
 };
+
+template <class F>
+void aStringList::ForEachLine(const char* text, std::size_t length, F&& f) {
+    if (text == nullptr) {
+        return;
+    }
+    std::size_t i = 0;
+    while (i < length) {
+        // One line: up to CR, LF or the end.
+        const std::size_t start = i;
+        while (i < length && text[i] != '\r' && text[i] != '\n') {
+            ++i;
+        }
+        std::size_t end = start;
+        while (end < i && text[end] != '\0') {
+            ++end;
+        }
+        if (i - start > MAX_LINE) {
+            NoteLongLine();
+        }
+        if (end - start > MAX_LINE) {
+            end = start + MAX_LINE;
+        }
+        if (end > start) {
+            f(std::string_view(text + start, end - start));
+        }
+        while (i < length && (text[i] == '\r' || text[i] == '\n')) {
+            ++i;
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "file_fixture.h"
 #include "util/a_options_file.h"
 
@@ -184,4 +186,62 @@ TEST_F(OptionsIncludeTest, KeyBeforeSectionNamesTheFileLiterally) {
     EXPECT_NE(m_log.find("aOptionsFile. Incorrect file: home:Bad%sName.ini"), std::string::npos);
     EXPECT_EQ(file.getKey("k"), "v");
     EXPECT_FALSE(file.hasSectionKey("S", "key"));
+}
+
+namespace {
+
+// Writes what a reader gets in the form the kept sections are listed in.
+class Recorder final : public aOptionsFile::Reader {
+public:
+    void onSection(std::string_view name) override { text += "[" + std::string(name) + "]\n"; }
+    void onKey(std::string_view key, std::string_view value) override {
+        text += std::string(key) + "=" + std::string(value) + "\n";
+    }
+    std::string text;
+};
+
+std::string listed(const aOptionsFile& file) {
+    std::string text;
+    for (const aOptionsFile::Section& s : file.sections()) {
+        text += "[" + s.name + "]\n";
+        for (const auto& [k, v] : s.keys) text += k + "=" + v + "\n";
+    }
+    return text;
+}
+
+// The log's messages without their times.
+std::string messages(const std::string& log) {
+    std::string out;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const size_t tab = log.find('\t', at);
+        out += log.substr(tab < end ? tab + 1 : at, end + 1 - (tab < end ? tab + 1 : at));
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(OptionsIncludeTest, ReadWalksWhatLoadKeeps) {
+    put("inc.ini", "x = 1\n[Inc]\n" + std::string(1100, 'L') + "\ny = 2\n");
+    put("self.ini", "[Self]\n#include \"home:self.ini\"\n");
+    const std::string texts[] = {
+        "",
+        "k = 0\n;c\n[A]\n a = 1 ; c\n\r\n[B] x\nb==2\nc\n",
+        std::string("[A]\nk = v\0hidden\nz = 1\r\r[B\n", 27),
+        "[A]\n#include \"home:inc.ini\"\nafter = 3\n#include \"home:missing.ini\"\n#include \"home:self.ini\"\nend\n",
+        "#include \"home:inc.ini\"\nkey = 1\n" + std::string(1030, 'k') + " = v\n",
+    };
+    for (const std::string& text : texts) {
+        m_log.clear();
+        aOptionsFile loaded;
+        loaded.loadFromMemory(text.data(), text.size(), "home:self.ini");
+        const std::string loadLog = messages(m_log);
+        m_log.clear();
+        Recorder recorder;
+        aOptionsFile::read(text.data(), text.size(), "home:self.ini", recorder);
+        EXPECT_EQ(recorder.text, listed(loaded)) << text;
+        EXPECT_EQ(messages(m_log), loadLog) << text;
+    }
 }
