@@ -48,6 +48,10 @@ float Clamp(float value, float low, float high) {
 }
 
 ScenePlayer::~ScenePlayer() {
+    release();
+}
+
+void ScenePlayer::release() {
     const GUI::Widget* root = CDialogBase::GetRoot();
     for (const Connection& c : m_connections) {
         if (root != nullptr && inTree(root, c.widget)) {
@@ -57,6 +61,7 @@ ScenePlayer::~ScenePlayer() {
         }
         delete c.subscriber;
     }
+    m_connections.clear();
 }
 
 void ScenePlayer::subscribe(GUI::Widget* widget, bool (ScenePlayer::*handler)(const GUI::EventArgs&)) {
@@ -73,6 +78,7 @@ void ScenePlayer::subscribe(GUI::Widget* widget, bool (ScenePlayer::*handler)(co
 }
 
 void ScenePlayer::Init(CResManager* resources) {
+    release();  // a second Init subscribes afresh
     m_resources = resources != nullptr ? resources : CResManager::getSingletonPtr();
     m_window = CDialogBase::FindWidget(CDialogBase::GetRoot(), kWindow, kWindow);
     if (m_window != nullptr) {

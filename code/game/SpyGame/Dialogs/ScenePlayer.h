@@ -60,6 +60,8 @@ private:
         const char* eventName;
         GUI::SubscriberInterface* subscriber;
     };
+    // Lets go of the button subscriptions (only widgets still in the GUI tree are told).
+    void release();
     void subscribe(GUI::Widget* widget, bool (ScenePlayer::*handler)(const GUI::EventArgs&));
     bool pageExists(int32_t index) const;
     void updateButtons();
