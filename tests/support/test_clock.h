@@ -19,11 +19,14 @@ public:
         advanceMs(ms);
     }
 
+    int localHour() override { return hour; }
+
     void advanceMs(double ms) { m_ns += static_cast<uint64_t>(ms * 1e6); }
     // Makes the millisecond tick start just below its wrap.
     void setTickOffset(uint32_t offset) { m_tickOffset = offset; }
 
     std::vector<uint32_t> sleeps;
+    int hour = 12;  // the local hour the clock reports
 
 private:
     uint64_t m_ns = 5'000'000'000ull;

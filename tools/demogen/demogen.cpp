@@ -329,6 +329,8 @@ const Tone kTones[] = {
          const double w = 2 * kPi * 880 * t;
          return (std::sin(w) + 0.5 * std::sin(2 * w) + 0.25 * std::sin(3 * w)) / 1.75 * decaying(t, 0.15);
      }},
+    // What the options dialog plays when a volume slider is let go.
+    {"test_volume", 0.3, [](double t) { return std::sin(2 * kPi * 740 * t) * decaying(t, 0.08); }},
 };
 
 // ---- fonts ----

@@ -13,7 +13,24 @@ uint64_t monotonicNs() {
 
 Clock* g_clock = nullptr;
 
+int systemLocalHour() {
+    const time_t now = time(nullptr);
+    tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return 0;
+    }
+    return local.tm_hour;
+}
+
 }  // namespace
+
+int Clock::localHour() {
+    return systemLocalHour();
+}
+
+int localHour() {
+    return g_clock ? g_clock->localHour() : systemLocalHour();
+}
 
 uint32_t tickMs() {
     return g_clock ? g_clock->tickMs() : static_cast<uint32_t>(monotonicNs() / 1000000ull);
