@@ -162,7 +162,21 @@ TEST_F(GameStart, DemoShowsTheLoadingScreenThenTheMainMenuAndExitEndsWithZero) {
     EXPECT_EQ(widths.back(), 890);
     EXPECT_TRUE(logged("cMainShell. Resources loaded in "));
 
-    // The next frame builds the menus and arrives in the main menu; the loading screen is gone.
+    // The next frame builds the menus and arrives in the main menu; the loading screen is gone. On
+    // this first start the create-profile dialog opens over it; Escape takes the default name.
+    clock.advanceMs(16);
+    ASSERT_EQ(frame(), 0);
+    ASSERT_EQ(shell->GetState(), cMainShell::STATE_PROFILES);
+    EXPECT_EQ(game.getProfiles().GetDialogMode(), ProfilesManager::DIALOG_CREATE_FIRST);
+    GUI::Widget* create = GUI::Server::getSingleton()->GetRoot()->FindChild("create_new_profile", false);
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(create->IsVisible(true));
+    GUI::Widget* name = create->FindChild("name", true);
+    ASSERT_NE(name, nullptr);
+    GUI::KeybEventArgs escape(name);
+    escape.key = 1;
+    name->OnKeyDown(escape);
+    EXPECT_EQ(game.getProfiles().GetProfiles().size(), 1u);
     clock.advanceMs(16);
     ASSERT_EQ(frame(), 0);
     EXPECT_EQ(shell->GetState(), cMainShell::STATE_MAIN_MENU);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+class aPayloadReader;
+class aPayloadWriter;
+
 // One item of a find line: the room item to find and what the player has to do with it.
 class CFindItem {
 public:
@@ -10,7 +13,19 @@ public:
 
     CFindItem() = default;
     CFindItem(const std::string& itemName, int32_t itemType) : name(itemName), type(itemType) {}
+    CFindItem(const CFindItem&) = default;
+    CFindItem(CFindItem&&) noexcept = default;
+    CFindItem& operator=(const CFindItem&) = default;
+    CFindItem& operator=(CFindItem&&) noexcept = default;
+    virtual ~CFindItem() = default;
 
+    // Block: name, type (32 bits), picked, clicked, used (a byte each).
+    virtual void SaveSelf(aPayloadWriter& out) const;
+    // Reads a block; on a failed reader the item is left as it was.
+    virtual void LoadSelf(aPayloadReader& in);
+
+    // Clears the three flags.
+    void Reset() { picked = clicked = used = 0; }
     // True when the flag of the item's own type is set; an unknown type is never done.
     bool IsDone() const;
 

@@ -1,93 +1,293 @@
 #include "CPersonage.h"
 
-const CPersonage::CItemInfo* CPersonage::FindItem(const CItemKey& key) const {
+#include <algorithm>
+
+#include "CPersonagesManager.h"
+#include "util/a_log.h"
+#include "items/CSpyItemManager.h"
+#include "util/a_payload.h"
+#include "util/a_random.h"
+
+namespace {
+
+std::vector<CPersonage*>& registry() {
+    static std::vector<CPersonage*> personages;
+    return personages;
+}
+
+// The fewest bytes of saved records: empty texts and names, zero counts.
+constexpr size_t kMinItemKey = 2;
+constexpr size_t kMinItemRecord = kMinItemKey + 4 + 4 + 1 + 1 + 4 + 1 + 1;
+constexpr size_t kMinRoomRecord = 1 + 4 + 3 + 4 + 4;
+constexpr size_t kMinProperty = 2;
+
+void writeKey(aPayloadWriter& out, const CItemKey& key) {
+    out.writeString(key.GetItemName());
+    out.writeString(key.GetRoomName());
+}
+
+CItemKey readKey(aPayloadReader& in) {
+    std::string item = in.readString();
+    std::string room = in.readString();
+    return CItemKey(room, item);
+}
+
+bool linesDone(const std::vector<CFindItemsGroup>& lines) {
+    return std::all_of(lines.begin(), lines.end(), [](const CFindItemsGroup& g) { return g.remaining == 0; });
+}
+
+// A uniform permutation driven by the engine's generator.
+template <class T>
+void shuffle(std::vector<T>& list) {
+    for (size_t i = list.size(); i > 1; --i) {
+        const size_t j = static_cast<size_t>(a_rand()) % i;
+        std::swap(list[i - 1], list[j]);
+    }
+}
+
+// Same length, and equal wherever the pattern has no '?'.
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (pattern.size() != name.size()) return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- records ----
+
+void CPersonage::CItemInfo::Reset() {
+    uses = 0;
+    clicks = 0;
+    about = aboutLoaded;
+    clickUse = clickUseLoaded;
+    useTo = useToLoaded;
+    successApply = successApplyLoaded;
+    badUse = badUseLoaded;
+}
+
+void CPersonage::CItemInfo::SaveBlock(aPayloadWriter& out) const {
+    out.writeUInt(static_cast<uint32_t>(uses));
+    out.writeUInt(static_cast<uint32_t>(clicks));
+    out.writeString(about);
+    out.writeString(clickUse);
+    out.writeCount(useTo.size());
+    for (const CItemKey& key : useTo) writeKey(out, key);
+    out.writeString(successApply);
+    out.writeString(badUse);
+}
+
+void CPersonage::CItemInfo::LoadBlock(aPayloadReader& in) {
+    const int32_t u = static_cast<int32_t>(in.readUInt());
+    const int32_t c = static_cast<int32_t>(in.readUInt());
+    std::string a = in.readString();
+    std::string cu = in.readString();
+    std::vector<CItemKey> targets(in.readCount(kMinItemKey));
+    for (CItemKey& key : targets) key = readKey(in);
+    std::string sa = in.readString();
+    std::string bu = in.readString();
+    if (!in.ok()) return;
+    uses = u;
+    clicks = c;
+    about = std::move(a);
+    clickUse = std::move(cu);
+    useTo = std::move(targets);
+    successApply = std::move(sa);
+    badUse = std::move(bu);
+}
+
+void CPersonage::CRoomInfo::Reset() {
+    enterCount = 0;
+    firstEnter = firstEnterLoaded;
+    enterToRoom = enterToRoomLoaded;
+    roomTask = roomTaskLoaded;
+    for (CFindItemsGroup& g : iSpyList) g.Reset();
+    for (CFindItemsGroup& g : findList) g.Reset();
+}
+
+void CPersonage::CRoomInfo::SaveBlock(aPayloadWriter& out) const {
+    out.writeUInt(static_cast<uint32_t>(enterCount));
+    out.writeString(firstEnter);
+    out.writeString(enterToRoom);
+    out.writeString(roomTask);
+    SaveFindGroups(out, iSpyList);
+    SaveFindGroups(out, findList);
+}
+
+void CPersonage::CRoomInfo::LoadBlock(aPayloadReader& in) {
+    const int32_t count = static_cast<int32_t>(in.readUInt());
+    std::string fe = in.readString();
+    std::string er = in.readString();
+    std::string rt = in.readString();
+    std::vector<CFindItemsGroup> spy = iSpyList;
+    std::vector<CFindItemsGroup> find = findList;
+    LoadFindGroups(in, spy);
+    LoadFindGroups(in, find);
+    if (!in.ok()) return;
+    enterCount = count;
+    firstEnter = std::move(fe);
+    enterToRoom = std::move(er);
+    roomTask = std::move(rt);
+    iSpyList = std::move(spy);
+    findList = std::move(find);
+}
+
+void CPersonage::CInvestigationInfo::SaveBlock(aPayloadWriter& out) const {
+    SaveFindGroups(out, taskLines);
+}
+
+void CPersonage::CInvestigationInfo::LoadBlock(aPayloadReader& in) {
+    LoadFindGroups(in, taskLines);
+}
+
+// ---- life ----
+
+CPersonage::CPersonage(const std::string& name)
+    : SaveLoadEntity("<Personage:" + name), m_personageName(name) {
+    registry().push_back(this);
+}
+
+CPersonage::~CPersonage() {
+    auto& all = registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<CPersonage*>& CPersonage::GetRegistry() { return registry(); }
+
+// ---- lookups ----
+
+const CPersonage::CItemInfo* CPersonage::FindItem(CItemKeyLess::Ref key) const {
     auto it = m_items.find(key);
     return it == m_items.end() ? nullptr : &it->second;
 }
 
-CPersonage::CItemInfo* CPersonage::FindItem(const CItemKey& key) {
+CPersonage::CItemInfo* CPersonage::FindItem(CItemKeyLess::Ref key) {
     auto it = m_items.find(key);
     return it == m_items.end() ? nullptr : &it->second;
 }
 
-const CPersonage::CRoomInfo* CPersonage::FindRoom(const std::string& roomName) const {
+CPersonage::CItemInfo& CPersonage::ItemRecord(const CItemKey& key) {
+    if (CItemInfo* info = FindItem(key)) return *info;
+    return m_items[CItemKey(RoomOf(key), key.GetItemName())];
+}
+
+CPersonage::CItemInfo* CPersonage::FindItemAnyRoom(std::string_view itemName) {
+    for (auto& [key, info] : m_items) {
+        if (key.GetItemName() == itemName) return &info;
+    }
+    return nullptr;
+}
+
+const CPersonage::CRoomInfo* CPersonage::FindRoom(std::string_view roomName) const {
     auto it = m_rooms.find(roomName);
     return it == m_rooms.end() ? nullptr : &it->second;
 }
 
-bool CPersonage::FirstUseTargetIs(const CItemKey& key, const char* itemName) const {
+bool CPersonage::FirstUseTargetIs(CItemKeyLess::Ref key, std::string_view itemName) const {
     const CItemInfo* info = FindItem(key);
     return info != nullptr && !info->useTo.empty() && info->useTo.front().GetItemName() == itemName;
 }
 
+// ---- queries ----
+
 bool CPersonage::SetFocusedItem(const std::string& itemName) {
-    m_focused = KeyOf(itemName);
-    return HasItemInfo(m_focused);
+    m_focused = CItemKey(GetCurrentRoomName(), itemName);
+    return FindItem(Ref(itemName)) != nullptr;
 }
 
 void CPersonage::OnEnterRoom(const std::string& roomName) {
-    m_currentRoom = roomName;
-    if (!roomName.empty()) ++m_rooms[roomName].enterCount;
+    m_focused = CItemKey(roomName, m_focused.GetItemName());
+    auto it = m_rooms.find(roomName);
+    if (it != m_rooms.end()) ++it->second.enterCount;
 }
 
-bool CPersonage::IsItemActive(const CItemKey& key) const {
-    if (const CItemInfo* info = FindItem(key)) {
-        for (const CItemKey& target : info->useTo) {
-            if (target.GetItemName() != "ONESELF") return true;
-        }
-    }
-    const CRoomInfo* room = FindRoom(key.GetRoomName().empty() ? m_currentRoom : key.GetRoomName());
+int32_t CPersonage::GetRoomEnterCount(const std::string& roomName) const {
+    auto it = m_rooms.find(roomName);
+    return it == m_rooms.end() ? 0 : it->second.enterCount;
+}
+
+bool CPersonage::IsItemActive(CItemKeyLess::Ref key) const {
+    if (FirstUseTargetIs(key, "ONESELF")) return false;
+    if (const CItemInfo* info = FindItem(key); info != nullptr && !info->useTo.empty()) return true;
+    const CRoomInfo* room = FindRoom(key.room);
     if (room == nullptr) return false;
-    for (const CFindItemsGroup& group : room->findList) {
-        for (const CFindItem& item : group.items) {
-            if (item.name == key.GetItemName()) return true;
+    for (const CFindItemsGroup& group : room->iSpyList) {
+        for (auto it = group.items.rbegin(); it != group.items.rend(); ++it) {
+            if (it->picked == 0 && it->name == key.item) return true;
         }
     }
     return false;
 }
 
 bool CPersonage::CanUseItemOn(const std::string& heldItemName, const CItemKey& target) const {
-    const CItemInfo* info = FindItem(KeyOf(heldItemName));
+    const CItemInfo* info = const_cast<CPersonage*>(this)->FindItemAnyRoom(heldItemName);
     if (info == nullptr) return false;
-    for (const CItemKey& use : info->useTo) {
-        if (use.GetItemName() == target.GetItemName() &&
-            (use.GetRoomName().empty() || use.GetRoomName() == target.GetRoomName())) {
-            return true;
-        }
+    return std::find(info->useTo.begin(), info->useTo.end(), target) != info->useTo.end();
+}
+
+std::string CPersonage::OnItemExamine(const CItemKey& key) {
+    CItemInfo* info = FindItem(key);
+    if (info == nullptr) return std::string();
+    NoteItemInFindLists(key);
+    ++info->clicks;
+    return info->about;
+}
+
+std::string CPersonage::GetFocusedItemAbout() { return OnItemExamine(m_focused); }
+
+std::string CPersonage::OnItemBadUse(const CItemKey& key) {
+    CItemInfo* info = FindItem(key);
+    if (info == nullptr) return std::string();
+    NoteItemInFindLists(key);
+    ++info->clicks;
+    return info->badUse;
+}
+
+void CPersonage::OnClickAtFocusedItem(const CItemKey& key) {
+    if (!IsUseOnSelf(key)) {
+        log_printf("CPersonage::OnClickAtFocusedItem(). [%s] Not specification use item '%s'",
+                   m_personageName.c_str(), CItemKey(RoomOf(key), key.GetItemName()).ToString().c_str());
+        return;
     }
-    return false;
+    CItemInfo& info = ItemRecord(key);
+    ++info.uses;
+    ++info.clicks;
+    NoteUseInFindLists(key);
+    NoteItemInFindLists(key);
+    const std::vector<CItemInfoChange> scripts = info.changesAtUse;
+    ApplyItemScripts(scripts);
 }
 
-void CPersonage::OnItemExamine() {
-    if (CItemInfo* info = FindItem(m_focused)) ++info->clicks;
+void CPersonage::OnApplyItemToFocusedItem(const std::string& heldItemName) {
+    CItemInfo* held = FindItemAnyRoom(heldItemName);
+    if (held == nullptr) {
+        log_printf("CPersonage::OnApplyItemToFocusedItem(). [%s] Not specification use item '%s' to '%s'",
+                   m_personageName.c_str(), heldItemName.c_str(), m_focused.GetItemName().c_str());
+        return;
+    }
+    const CItemKey focused = m_focused;
+    NoteUseInFindLists(focused);
+    NoteItemInFindLists(focused);
+    const std::vector<CItemInfoChange> scripts = held->changesAtUse;
+    ApplyItemScripts(scripts);
+    CItemInfo& target = ItemRecord(focused);
+    ++target.clicks;
+    ++target.uses;
+    if (CItemInfo* again = FindItemAnyRoom(heldItemName)) ++again->clicks;
 }
 
-std::string CPersonage::GetFocusedItemAbout() {
-    OnItemExamine();
-    const CItemInfo* info = FindItem(m_focused);
-    return info != nullptr ? info->about : std::string();
+void CPersonage::ApplyFocusedItemScripts() {
+    const CItemKey focused = m_focused;
+    NotePickInFindLists(focused);
+    const std::vector<CItemInfoChange> scripts = ItemRecord(focused).changesAtPick;
+    ApplyItemScripts(scripts);
 }
 
 std::string CPersonage::GetItemClickUseText(const CItemKey& key) const {
     const CItemInfo* info = FindItem(key);
     return info != nullptr ? info->clickUse : std::string();
-}
-
-void CPersonage::OnClickAtFocusedItem() {
-    if (CItemInfo* info = FindItem(m_focused)) ++info->uses;
-}
-
-void CPersonage::OnApplyItemToFocusedItem(const std::string& heldItemName) {
-    if (CanUseItemOn(heldItemName, m_focused)) {
-        if (CItemInfo* info = FindItem(KeyOf(heldItemName))) ++info->uses;
-    }
-}
-
-std::string CPersonage::OnItemBadUse(const std::string& itemName) {
-    CItemInfo* info = FindItem(KeyOf(itemName));
-    if (info == nullptr) return std::string();
-    ++info->uses;
-    return info->badUse;
 }
 
 std::string CPersonage::GetItemBadUseText(const CItemKey& key) const {
@@ -130,21 +330,101 @@ int32_t CPersonage::GetItemClickCount(const CItemKey& key) const {
     return info != nullptr ? info->clicks : 0;
 }
 
-std::string CPersonage::GetEnterRoomText() const {
-    const CRoomInfo* room = FindRoom(m_currentRoom);
-    if (room == nullptr) return std::string();
-    if (room->enterCount == 1 && !room->firstEnter.empty()) return room->firstEnter;
-    return room->enterToRoom;
+std::string CPersonage::GetEnterRoomText() {
+    const CRoomInfo& room = m_rooms[GetCurrentRoomName()];
+    if (room.enterCount == 1 && !room.firstEnter.empty()) return room.firstEnter;
+    return room.enterToRoom;
 }
 
-std::string CPersonage::GetRoomTask() const {
-    const CRoomInfo* room = FindRoom(m_currentRoom);
-    return room != nullptr ? room->roomTask : std::string();
+std::string CPersonage::GetRoomTask() { return m_rooms[GetCurrentRoomName()].roomTask; }
+
+// ---- find lists ----
+
+namespace {
+template <class Note>
+void notePass(std::vector<CFindItemsGroup>& lines, Note note) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (note(*it)) return;
+    }
+}
+}  // namespace
+
+void CPersonage::NotePickInFindLists(const CItemKey& key) {
+    const std::string& item = key.GetItemName();
+    auto note = [&item](CFindItemsGroup& g) { return g.NotePicked(item); };
+    notePass(m_investigation.taskLines, note);
+    CRoomInfo& room = m_rooms[RoomOf(key)];
+    notePass(room.iSpyList, note);
+    notePass(room.findList, note);
+}
+
+void CPersonage::NoteItemInFindLists(const CItemKey& key) {
+    const std::string& item = key.GetItemName();
+    auto note = [&item](CFindItemsGroup& g) { return g.NoteClicked(item); };
+    notePass(m_investigation.taskLines, note);
+    CRoomInfo& room = m_rooms[RoomOf(key)];
+    notePass(room.iSpyList, note);
+    notePass(room.findList, note);
+}
+
+void CPersonage::NoteUseInFindLists(const CItemKey& key) {
+    const std::string& item = key.GetItemName();
+    auto note = [&item](CFindItemsGroup& g) { return g.NoteUsed(item); };
+    notePass(m_investigation.taskLines, note);
+    notePass(m_rooms[RoomOf(key)].findList, note);
+}
+
+bool CPersonage::CompleteInvTask(const CItemKey& key) {
+    auto& lines = m_investigation.taskLines;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->GetName() == key.GetItemName()) {
+            it->remaining = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPersonage::SetInvTaskVisible(const std::string& lineName, bool visible) {
+    for (CFindItemsGroup& g : m_investigation.taskLines) {
+        if (g.GetName() == lineName) g.visible = visible ? 1 : 0;
+    }
+}
+
+void CPersonage::SetRoomTaskVisible(const std::string& roomName, const std::string& lineName, bool visible) {
+    if (roomName.empty()) log_puts("CPersonage::SetRoomTaskVisible(). Room name is empty!");
+    auto it = m_rooms.find(roomName);
+    if (it == m_rooms.end()) return;
+    for (CFindItemsGroup& g : it->second.findList) {
+        if (g.GetName() == lineName) g.visible = visible ? 1 : 0;
+    }
+}
+
+bool CPersonage::IsRoomISpyListDone(const std::string& roomName) const {
+    auto it = m_rooms.find(roomName);
+    return it == m_rooms.end() || linesDone(it->second.iSpyList);
+}
+
+bool CPersonage::IsRoomFindListDone(const std::string& roomName) const {
+    auto it = m_rooms.find(roomName);
+    return it == m_rooms.end() || linesDone(it->second.findList);
+}
+
+// ---- changes and scripts ----
+
+void CPersonage::ChangeRoomInfo(const std::string& roomName, const std::string& type, const std::string& value) {
+    CRoomInfo& room = m_rooms[roomName];
+    if (type == "FirstEnter") {
+        room.firstEnter = value;
+    } else if (type == "EnterToRoom") {
+        room.enterToRoom = value;
+    } else if (type == "RoomTask") {
+        room.roomTask = value;
+    }
 }
 
 void CPersonage::ChangeItemInfo(const CItemKey& key, const std::string& part, const std::string& value) {
-    if (part != "About" && part != "ClickUse" && part != "BadUse" && part != "SuccessApply" && part != "UseTo") return;
-    CItemInfo& info = m_items[key];
+    CItemInfo& info = ItemRecord(key);
     if (part == "About") {
         info.about = value;
     } else if (part == "ClickUse") {
@@ -157,4 +437,222 @@ void CPersonage::ChangeItemInfo(const CItemKey& key, const std::string& part, co
         info.useTo.clear();
         if (!value.empty()) info.useTo.emplace_back(value);
     }
+}
+
+void CPersonage::ApplyScriptEntry(const CItemKey& key, const std::string& type, const std::string& value) {
+    const std::string& item = key.GetItemName();
+    if (item == "ROOM") {
+        ChangeRoomInfo(key.GetRoomName(), type, value);
+    } else if (item.find('?') == std::string::npos) {
+        ChangeItemInfo(key, type, value);
+    } else {
+        std::vector<CItemKey> matches;
+        for (const auto& [recordKey, info] : m_items) {
+            if (recordKey.GetRoomName() == key.GetRoomName() && wildcardMatch(item, recordKey.GetItemName())) {
+                matches.push_back(recordKey);
+            }
+        }
+        for (const CItemKey& match : matches) ChangeItemInfo(match, type, value);
+    }
+}
+
+void CPersonage::ApplyItemScripts(const std::vector<CItemInfoChange>& entries) {
+    for (const CItemInfoChange& entry : entries) {
+        const CItemKey target(entry.target.GetRoomName().empty() ? GetCurrentRoomName() : entry.target.GetRoomName(),
+                              entry.target.GetItemName().empty() ? m_focused.GetItemName() : entry.target.GetItemName());
+        if (entry.personage.empty()) {
+            ApplyScriptEntry(target, entry.type, entry.value);
+            continue;
+        }
+        const bool all = entry.personage == "ALL";
+        bool matched = false;
+        const std::vector<CPersonage*> personages = registry();
+        for (CPersonage* p : personages) {
+            if (all || p->m_personageName == entry.personage) {
+                p->ApplyScriptEntry(target, entry.type, entry.value);
+                matched = true;
+            }
+        }
+        if (!matched) {
+            log_printf("CPersonage::ApplyItemScripts(). [%s] Not found dest item '%s' for personage '%s'",
+                       m_personageName.c_str(), entry.target.GetItemName().c_str(), entry.personage.c_str());
+        }
+    }
+}
+
+// ---- reset and generation ----
+
+void CPersonage::Reset(bool generate) {
+    for (CFindItemsGroup& g : m_investigation.taskLines) g.Reset();
+    if (generate) {
+        for (auto& [name, room] : m_rooms) GenItemsListToFind(name, room);
+    }
+    for (auto& [key, info] : m_items) info.Reset();
+    for (auto& [name, room] : m_rooms) room.Reset();
+    m_inventory.Clear();
+    m_properties = m_propertyTemplate;
+}
+
+void CPersonage::GenItemsListToFind(const std::string& roomName, CRoomInfo& record) {
+    record.findList = record.taskLines;
+    const CRoomsView* rooms = m_owner != nullptr ? m_owner->GetRoomsView() : nullptr;
+    CSpyItemManager* items = rooms != nullptr ? rooms->GetRoomItems(roomName) : nullptr;
+    if (items == nullptr) {
+        record.iSpyList.clear();
+        log_printf("CPersonage::GenItemsListToFind(). Room '%s' is not a room of the investigation, only its task "
+                   "lines are kept!",
+                   roomName.c_str());
+        return;
+    }
+    for (CFindItemsGroup& line : record.findList) {
+        if (line.name.empty() || !line.items.empty()) continue;
+        const CSpyItemManager::Group* group = items->GetISpyGroup(line.name);
+        if (group == nullptr) {
+            log_printf("CPersonage::GenItemsListToFind(). Not found ISpy group '%s' in room '%s'!", line.name.c_str(),
+                       roomName.c_str());
+            continue;
+        }
+        for (const CSpyItem* item : *group) {
+            if (item->IsInventoryItem() || item->IsCursorItem()) line.AddItem(item->GetKeyRef().GetItemName(), CFindItem::TYPE_PICK);
+        }
+    }
+
+    record.iSpyList.clear();
+    const uint32_t diff = std::min<uint32_t>(record.iSpyDiffLevel, 5);
+    bool refilled = false;
+    CISpyLevels* levels = &m_owner->GetISpyPool()[roomName];
+    for (int32_t drawn = 0; drawn < record.iSpyItemsCount;) {
+        CISpyLevels& pool = *levels;
+        const int32_t start = kStartLevels[static_cast<uint32_t>(a_rand()) % (diff + 1)];
+        int32_t order[7];
+        size_t n = 0;
+        for (int32_t level = start; level >= 0; --level) order[n++] = level;
+        for (int32_t level = 0; level <= 2; ++level) order[n++] = level;
+        std::vector<CFindItemsGroup>* list = nullptr;
+        for (size_t i = 0; i < n && list == nullptr; ++i) {
+            auto it = pool.find(order[i]);
+            if (it != pool.end() && !it->second.empty()) list = &it->second;
+        }
+        if (list != nullptr) {
+            const size_t index = static_cast<size_t>(a_rand()) % list->size();
+            record.iSpyList.push_back(std::move((*list)[index]));
+            list->erase(list->begin() + static_cast<std::ptrdiff_t>(index));
+            ++drawn;
+            continue;
+        }
+        if (refilled) {
+            log_printf("CPersonage::GenItemsListToFind(). Room: %s. Warning, scarce ISpy items!", roomName.c_str());
+            break;
+        }
+        m_owner->BuildISpyPool(roomName);
+        levels = &m_owner->GetISpyPool()[roomName];
+        CISpyLevels& again = *levels;
+        for (const CFindItemsGroup& taken : record.iSpyList) {
+            for (int32_t level = 0; level <= 2; ++level) {
+                auto it = again.find(level);
+                if (it == again.end()) continue;
+                auto same = std::find_if(it->second.begin(), it->second.end(),
+                                         [&taken](const CFindItemsGroup& g) { return g.IsSameName(taken); });
+                if (same != it->second.end()) {
+                    it->second.erase(same);
+                    break;
+                }
+            }
+        }
+        refilled = true;
+    }
+    shuffle(record.iSpyList);
+    record.findList.insert(record.findList.end(), record.iSpyList.begin(), record.iSpyList.end());
+    if (record.shuffleTasks) shuffle(record.findList);
+}
+
+// ---- saving ----
+
+void CPersonage::SaveBlock(aPayloadWriter& out) const {
+    out.writeString(m_focused.GetItemName());
+    out.writeString(m_focused.GetRoomName());
+    out.writeCount(m_properties.size());
+    for (const auto& [key, value] : m_properties) {
+        out.writeString(key);
+        out.writeString(value);
+    }
+    out.writeCount(m_items.size());
+    for (const auto& [key, info] : m_items) {
+        writeKey(out, key);
+        info.SaveBlock(out);
+    }
+    out.writeCount(m_rooms.size());
+    for (const auto& [name, room] : m_rooms) {
+        out.writeString(name);
+        room.SaveBlock(out);
+    }
+    m_investigation.SaveBlock(out);
+}
+
+bool CPersonage::LoadBlock(aPayloadReader& in) {
+    std::string item = in.readString();
+    std::string room = in.readString();
+    std::map<std::string, std::string> properties;
+    for (uint32_t n = in.readCount(kMinProperty); n > 0 && in.ok(); --n) {
+        std::string key = in.readString();
+        properties[key] = in.readString();
+    }
+    ItemInfoMap items = m_items;
+    for (uint32_t n = in.readCount(kMinItemRecord); n > 0 && in.ok(); --n) {
+        const CItemKey key = readKey(in);
+        items[key].LoadBlock(in);
+    }
+    RoomInfoMap rooms = m_rooms;
+    for (uint32_t n = in.readCount(kMinRoomRecord); n > 0 && in.ok(); --n) {
+        const std::string name = in.readString();
+        rooms[name].LoadBlock(in);
+    }
+    CInvestigationInfo investigation = m_investigation;
+    investigation.LoadBlock(in);
+    if (!in.ok()) return false;
+    m_focused = CItemKey(room, item);
+    m_properties = std::move(properties);
+    m_items = std::move(items);
+    m_rooms = std::move(rooms);
+    m_investigation = std::move(investigation);
+    return true;
+}
+
+aPayloadWriter& CPersonage::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {
+    SaveBlock(out);
+    return out;
+}
+
+aPayloadReader& CPersonage::LoadSelf(SaveLoadSystem&, aPayloadReader& in) {
+    if (!LoadBlock(in)) log_printf("CPersonage::LoadSelf(). [%s] Damaged record, kept as it was", m_personageName.c_str());
+    return in;
+}
+
+void CPersonage::SaveChildren(SaveLoadSystem& system) { system.SaveEntity(&m_inventory); }
+
+void CPersonage::LoadChildren(SaveLoadSystem& system) { system.LoadEntity(&m_inventory); }
+
+aPayloadWriter& CPersonage::CItemInfo::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {
+    SaveBlock(out);
+    return out;
+}
+aPayloadReader& CPersonage::CItemInfo::LoadSelf(SaveLoadSystem&, aPayloadReader& in) {
+    LoadBlock(in);
+    return in;
+}
+aPayloadWriter& CPersonage::CRoomInfo::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {
+    SaveBlock(out);
+    return out;
+}
+aPayloadReader& CPersonage::CRoomInfo::LoadSelf(SaveLoadSystem&, aPayloadReader& in) {
+    LoadBlock(in);
+    return in;
+}
+aPayloadWriter& CPersonage::CInvestigationInfo::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {
+    SaveBlock(out);
+    return out;
+}
+aPayloadReader& CPersonage::CInvestigationInfo::LoadSelf(SaveLoadSystem&, aPayloadReader& in) {
+    LoadBlock(in);
+    return in;
 }

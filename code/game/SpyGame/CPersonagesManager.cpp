@@ -1,15 +1,194 @@
 #include "CPersonagesManager.h"
 
-CPersonage& CPersonagesManager::AddPersonage(const std::string& name) {
-    std::unique_ptr<CPersonage>& slot = m_personages[name];
-    if (slot == nullptr) {
-        slot = std::make_unique<CPersonage>(name);
-        m_names.push_back(name);
+#include <algorithm>
+
+#include "util/a_log.h"
+#include "util/a_options_file.h"
+#include "util/a_payload.h"
+#include "util/a_string_list.h"
+
+namespace {
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// An empty name, a level count and one level (its number and an empty list).
+constexpr size_t kMinName = 1;
+constexpr size_t kMinRoomPool = 1 + 4;
+constexpr size_t kMinLevel = 4 + 4;
+
+}  // namespace
+
+CPersonagesManager::CPersonagesManager() : SaveLoadEntity("<PersonagesManager>") {}
+CPersonagesManager::~CPersonagesManager() = default;
+
+void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameInterface* gameInterface,
+                                          CRoomsView* rooms) {
+    m_rooms = rooms;
+    m_interface = gameInterface;
+    std::vector<std::string> names;
+    settings.getSectionKeyList("Personages", "PersonagesList", names);
+    for (const std::string& name : names) {
+        CPersonage& p = AddPersonage(name);
+        p.GetInventory().Init(name, gameInterface, rooms);
     }
-    return *slot;
+    m_startNames.clear();
+    settings.getSectionKeyList("Personages", "StartPersonages", m_startNames);
+    if (m_personages.empty()) {
+        log_printf("%s: %s %s", "CPersonagesManager::CreatePersonages", "!personages.empty()",
+                   log_fileLine("PersonagesManager", 122));
+    } else if (m_startNames.empty()) {
+        log_printf("%s: %s %s", "CPersonagesManager::CreatePersonages", "!startPersonages.empty()",
+                   log_fileLine("PersonagesManager", 123));
+    }
+}
+
+CPersonage& CPersonagesManager::AddPersonage(const std::string& name) {
+    if (CPersonage* existing = GetPersonage(name)) return *existing;
+    auto personage = std::make_shared<CPersonage>(name);
+    personage->SetOwner(this);
+    m_personages.push_back(personage);
+    m_names.push_back(name);
+    return *personage;
 }
 
 CPersonage* CPersonagesManager::GetPersonage(const std::string& name) const {
-    auto it = m_personages.find(name);
-    return it == m_personages.end() ? nullptr : it->second.get();
+    for (const auto& p : m_personages) {
+        if (p->GetNameRef() == name) return p.get();
+    }
+    return nullptr;
+}
+
+void CPersonagesManager::LoadGlobalMapAi(const std::string& folder, const std::string& roomName) {
+    for (const std::string& name : m_names) {
+        if (CPersonage* p = GetPersonage(name)) p->LoadRoomAiData(folder, roomName);
+    }
+}
+
+void CPersonagesManager::LoadPersonagesAi(const std::string& folder, const std::string& investigationName) {
+    aStringList roomList;
+    roomList.LoadFile((folder + "_rooms.list").c_str());
+    for (const std::string& name : m_names) {
+        CPersonage* p = GetPersonage(name);
+        if (p == nullptr) continue;
+        for (const std::string& room : roomList.lines()) p->LoadRoomAiData(folder + room + "/", room);
+        p->LoadRoomAiData(folder, investigationName);
+    }
+}
+
+void CPersonagesManager::SetCurrentPersonage(const std::string& name) {
+    if (!contains(m_activeNames, name)) return;
+    CPersonage* p = GetPersonage(name);
+    if (p == nullptr) return;
+    m_current = p;
+    p->GetInventory().Layout();
+}
+
+bool CPersonagesManager::ActivatePersonage(const std::string& name) {
+    if (!contains(m_names, name)) return false;
+    if (!contains(m_activeNames, name)) m_activeNames.push_back(name);
+    return true;
+}
+
+bool CPersonagesManager::DeactivatePersonage(const std::string& name) {
+    auto it = std::find(m_activeNames.begin(), m_activeNames.end(), name);
+    if (it == m_activeNames.end()) return false;
+    m_activeNames.erase(it);
+    return true;
+}
+
+CPersonage* CPersonagesManager::ResetPersonages(bool keepPools) {
+    RebuildISpyPools(!keepPools);
+    for (const auto& p : m_personages) p->Reset(true);
+    m_activeNames = m_startNames;
+    m_current = m_activeNames.empty() ? nullptr : GetPersonage(m_activeNames.front());
+    return m_current;
+}
+
+void CPersonagesManager::Clear() {
+    m_personages.clear();
+    m_names.clear();
+    m_startNames.clear();
+    m_activeNames.clear();
+    m_current = nullptr;
+}
+
+void CPersonagesManager::BuildISpyPool(const std::string& roomName) {
+    CSpyItemManager* items = m_rooms != nullptr ? m_rooms->GetRoomItems(roomName) : nullptr;
+    if (items == nullptr) return;
+    CISpyLevels& levels = m_pool[roomName];
+    BuildISpyLevels(*items, levels);
+    if (levels.empty()) m_pool.erase(roomName);
+}
+
+void CPersonagesManager::RebuildISpyPools(bool all) {
+    if (all) {
+        m_pool.clear();
+    } else if (m_rooms != nullptr) {
+        for (auto it = m_pool.begin(); it != m_pool.end();) {
+            const bool drop = m_rooms->GetRoomItems(it->first) != nullptr && m_rooms->IsEveryFullReset(it->first);
+            it = drop ? m_pool.erase(it) : std::next(it);
+        }
+    }
+    if (m_rooms == nullptr) return;
+    for (size_t i = 0; i < m_rooms->GetRoomCount(); ++i) {
+        const std::string& room = m_rooms->GetRoomNameAt(i);
+        auto it = m_pool.find(room);
+        if (all || it == m_pool.end() || it->second.empty()) BuildISpyPool(room);
+    }
+}
+
+void CPersonagesManager::SaveBlock(aPayloadWriter& out) const {
+    out.writeString(m_current != nullptr ? m_current->GetNameRef() : std::string());
+    out.writeCount(m_activeNames.size());
+    for (const std::string& name : m_activeNames) out.writeString(name);
+    out.writeCount(m_pool.size());
+    for (const auto& [room, levels] : m_pool) {
+        out.writeString(room);
+        out.writeCount(levels.size());
+        for (const auto& [level, lines] : levels) {
+            out.writeInt(level);
+            SaveFindGroups(out, lines);
+        }
+    }
+}
+
+bool CPersonagesManager::LoadBlock(aPayloadReader& in) {
+    const std::string current = in.readString();
+    std::vector<std::string> active(in.readCount(kMinName));
+    for (std::string& name : active) name = in.readString();
+    CISpyPool pool = m_pool;
+    for (uint32_t rooms = in.readCount(kMinRoomPool); rooms > 0 && in.ok(); --rooms) {
+        const std::string room = in.readString();
+        CISpyLevels& levels = pool[room];
+        levels.clear();
+        for (uint32_t n = in.readCount(kMinLevel); n > 0 && in.ok(); --n) {
+            const int32_t level = in.readInt();
+            LoadFindGroups(in, levels[level]);
+        }
+    }
+    if (!in.ok()) return false;
+    m_current = current.empty() ? nullptr : GetPersonage(current);
+    m_activeNames = std::move(active);
+    m_pool = std::move(pool);
+    return true;
+}
+
+aPayloadWriter& CPersonagesManager::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {
+    SaveBlock(out);
+    return out;
+}
+
+aPayloadReader& CPersonagesManager::LoadSelf(SaveLoadSystem&, aPayloadReader& in) {
+    if (!LoadBlock(in)) log_puts("CPersonagesManager::LoadSelf(). Damaged record, kept as it was");
+    return in;
+}
+
+void CPersonagesManager::SaveChildren(SaveLoadSystem& system) {
+    for (const auto& p : m_personages) system.SaveEntity(p.get());
+}
+
+void CPersonagesManager::LoadChildren(SaveLoadSystem& system) {
+    for (const auto& p : m_personages) system.LoadEntity(p.get());
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "../../gui/gui_test_support.h"
+#include "../../support/alloc_counter.h"
 #include "Dialogs/CInGameInterface.h"
 #include "../../support/test_clock.h"
 
@@ -50,4 +55,98 @@ TEST(InGameInterface, PanelWithoutWidgetsAnswersNeutrally) {
     EXPECT_EQ(panel.GetScore(), 120);
     panel.SetRoomTasks("task", nullptr, "room");
     EXPECT_EQ(panel.GetRoomTaskTextId(), "task");
+}
+
+namespace {
+
+void recordStep(void* user, const char* step) {
+    static_cast<std::vector<std::string>*>(user)->push_back(step);
+}
+
+// Every window the holder's members look for, each with nothing inside.
+std::string everyWindow() {
+    std::string layout;
+    for (const char* name : {"SpyGameInterface", "Message", "ItemIdent", "PickItem", "PickEvidence", "InvCard", "Hint",
+                             "EventForItem", "InGameMenu", "ConfirmSaveExit", "Comics", "SearchFinish", "LocFinish",
+                             "SolveConfirm", "ToolTip", "PersonagesHelp", "PersDialog", "CurrPers", "PhoneRing",
+                             "DialogYesNo"}) {
+        layout += std::string("widget ") + name + "\n{\n  AreaRect 0 0 10 10\n}\n";
+    }
+    return layout;
+}
+
+class Holder : public guitest::GuiFixture {};
+
+}  // namespace
+
+TEST_F(Holder, InitAndUpdateVisitTheMembersInOrder) {
+    server->load(everyWindow());
+    server->InitializeWidgets();
+    CInGameInterface ui;
+    std::vector<std::string> steps;
+    ui.SetStepHook(&recordStep, &steps);
+    ui.Init();
+    EXPECT_EQ(steps, (std::vector<std::string>{"panel", "message", "endScreen", "itemIdent", "pickItem", "pickEvidence",
+                                               "invCard", "hint", "eventForItem", "inGameMenu", "confirmSaveExit",
+                                               "comics", "searchFinish", "locFinish", "solveConfirm", "tips",
+                                               "helpPers", "speakPersonages", "phoneRing", "yesNo"}));
+    EXPECT_EQ(ui.tips.GetTipsFile(), "gamedata:tips.ini");
+    steps.clear();
+    ui.Update(0.01f);
+    EXPECT_EQ(steps, (std::vector<std::string>{"gui", "panel", "message", "hint", "endScreen", "comics", "tips",
+                                               "speakPersonages", "phoneRing"}));
+}
+
+TEST_F(Holder, EmptyLayoutLogsEachMissingWindowAndRuns) {
+    CInGameInterface ui;
+    ui.Init();
+    EXPECT_TRUE(logged("Window 'SpyGameInterface': widget 'SpyGameInterface' not found"));
+    EXPECT_LT(log.find("'SpyGameInterface' not found"), log.find("'Message' not found"));
+    EXPECT_LT(log.find("'PhoneRing' not found"), log.find("'DialogYesNo' not found"));
+    ui.ShowMessage("text", "room", false);
+    EXPECT_TRUE(ui.message.IsVisible());  // still open without a window
+    ui.Update(0.01f);
+    ui.HideAll();
+    EXPECT_FALSE(ui.message.IsVisible());
+}
+
+TEST_F(Holder, HideAllDialogsLeavesThePanelAndHideAllTakesItToo) {
+    server->load(everyWindow());
+    server->InitializeWidgets();
+    CInGameInterface ui;
+    ui.Init();
+    CDialogBase* dialogs[] = {&ui.message,      &ui.itemIdent,    &ui.pickItem,   &ui.pickEvidence, &ui.invCard,
+                              &ui.hint,         &ui.eventForItem, &ui.inGameMenu, &ui.confirmSaveExit,
+                              &ui.searchFinish, &ui.locFinish,    &ui.solveConfirm, &ui.helpPers,
+                              &ui.speakPersonages, &ui.phoneRing, &ui.yesNo};
+    ui.panel.Show();
+    for (CDialogBase* d : dialogs) {
+        d->Show();
+        ASSERT_TRUE(d->IsVisible());
+    }
+    ui.endScreen.Show(false);
+    ASSERT_TRUE(ui.endScreen.IsRunning());
+    ui.HideAllDialogs();
+    for (CDialogBase* d : dialogs) {
+        EXPECT_FALSE(d->IsVisible());
+        EXPECT_EQ(d->GetState(), 1);
+    }
+    EXPECT_FALSE(ui.endScreen.IsRunning());
+    EXPECT_TRUE(ui.panel.IsVisible());
+    ui.HideAll();
+    EXPECT_FALSE(ui.panel.IsVisible());
+}
+
+TEST_F(Holder, UpdateWithEverythingHiddenAllocatesNothing) {
+    server->load(everyWindow());
+    server->InitializeWidgets();
+    CInGameInterface ui;
+    ui.Init();
+    ui.Update(0.01f);
+    alloc_counter::Scope scope;
+    for (int i = 0; i < 1000; ++i) {
+        input->update();
+        ui.Update(0.01f);
+    }
+    EXPECT_EQ(scope.count(), 0u);
 }

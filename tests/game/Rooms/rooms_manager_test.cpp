@@ -113,6 +113,22 @@ TEST_F(RoomsManagerTest, KeysResolveFromTheManagerAndFromAnItem) {
     }
 }
 
+TEST_F(RoomsManagerTest, IsTheViewPersonagesWorkOn) {
+    kitchenAndHall();
+    const CRoomsView& view = rooms;
+    log.clear();
+    ASSERT_EQ(view.GetRoomCount(), 2u);
+    EXPECT_EQ(view.GetRoomNameAt(0), std::min<std::string>("kitchen", kRoom));
+    EXPECT_EQ(view.GetRoomNameAt(2), "");
+    EXPECT_EQ(view.GetRoomItems("kitchen"), &rooms.GetRoom("kitchen")->GetItemManager());
+    EXPECT_EQ(view.GetRoomItems("cellar"), nullptr);
+    EXPECT_FALSE(view.IsEveryFullReset("cellar"));
+    EXPECT_EQ(view.GetItemByKey(CItemKey("kitchen", "KNIFE")), rooms.GetItem("kitchen", "KNIFE"));
+    EXPECT_EQ(view.GetItemByKey(CItemKey("kitchen", "FORK")), nullptr);
+    EXPECT_EQ(view.GetItemByKey(CItemKey("cellar", "KNIFE")), nullptr);
+    EXPECT_EQ(log, "");  // the view asks silently
+}
+
 TEST_F(RoomsManagerTest, ContainerShowsAnItemOfAnotherRoom) {
     kitchenAndHall();
     CSpyItem* knife = rooms.GetItem("kitchen", "KNIFE");

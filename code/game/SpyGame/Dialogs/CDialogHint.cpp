@@ -1,5 +1,33 @@
 #include "CDialogHint.h"
 
+void CDialogHint::Init() {
+    if (!BeginInit("Hint")) {
+        return;
+    }
+    m_text = Find("text");
+    const bool open = m_open;
+    CDialogBase::Init();
+    if (open) {
+        Show();
+    }
+}
+
+void CDialogHint::Show() {
+    m_open = true;
+    CDialogBase::Show();
+}
+
+bool CDialogHint::IsVisible() const {
+    return m_window != nullptr ? CDialogBase::IsVisible() : m_open;
+}
+
+void CDialogHint::Hide() {
+    m_open = false;
+    CDialogBase::Hide();
+}
+
+void CDialogHint::Update(float /*seconds*/) {}
+
 bool CDialogHint::CanShowAt(int32_t x, int32_t y) const {
     if (IsVisible()) {
         return false;

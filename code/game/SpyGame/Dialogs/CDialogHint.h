@@ -6,9 +6,21 @@
 #include "../CDialogBase.h"
 #include "util/a_timer.h"
 
-// The hint balloon: a localised text above (or below) a point of the screen.
+namespace GUI {
+class Widget;
+}
+
+// The hint balloon (window "Hint"): a localised text above (or below) a point of the screen.
+// Without its window it still keeps whether it is open and where it was shown.
 class CDialogHint : public CDialogBase {
 public:
+    void Init() override;
+    void Show() override;
+    bool IsVisible() const override;
+    void Hide() override;
+    // Called every frame by the in-game interface.
+    void Update(float seconds);
+
     // Seconds that must pass between two balloons.
     static constexpr float kMinInterval = 0.5f;
 
@@ -24,6 +36,8 @@ public:
     const std::string& GetTextGroup() const { return m_textGroup; }
 
 private:
+    bool m_open = false;
+    GUI::Widget* m_text = nullptr;
     bool m_everShown = false;
     int32_t m_x = 0;
     int32_t m_y = 0;

@@ -7,10 +7,22 @@
 #include "util/a_rect.h"
 #include "util/a_timer.h"
 
-// The message dialog that speaks to the player over the room. Rooms ask whether it is visible and
-// whether a click lies in its window before they take the click.
+namespace GUI {
+class Widget;
+}
+
+// The message dialog that speaks to the player over the room (window "Message"). Rooms ask whether
+// it is visible and whether a click lies in its window before they take the click. Without its
+// window (a layout that lacks it, or no GUI at all) it still keeps its text, its timing and whether
+// it is open, so the game runs the same.
 class CDialogMessage : public CDialogBase {
 public:
+    void Init() override;
+    void Show() override;
+    bool IsVisible() const override;
+    void Hide() override;
+    aRect GetRect() const override;
+
     // Shows a localised text; a text id already shown is not restarted.
     void ShowText(const std::string& textId, const std::string& group);
     // As ShowText; the message closes itself after `seconds`.
@@ -19,10 +31,10 @@ public:
     // Closes a timed message whose time is up.
     void Update();
 
-    void SetRect(const aRect& rect) { m_rect = rect; }
-    const aRect& GetRect() const { return m_rect; }
+    // Places the window (or, without one, the area clicks are tested against).
+    void SetRect(const aRect& rect);
     bool IsPointInside(int32_t x, int32_t y) const {
-        return IsVisible() && m_rect.Contains(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        return IsVisible() && GetRect().Contains(static_cast<int16_t>(x), static_cast<int16_t>(y));
     }
     const std::string& GetTextId() const { return m_textId; }
     const std::string& GetTextGroup() const { return m_textGroup; }
@@ -30,6 +42,11 @@ public:
     float GetTimeLeft() const;
 
 private:
+    // Clicks on "Close" and on the window close the message at once.
+    bool OnCloseClick(const GUI::EventArgs& args);
+
+    bool m_open = false;
+    GUI::Widget* m_textWidget = nullptr;
     aRect m_rect;
     std::string m_textId;
     std::string m_textGroup;

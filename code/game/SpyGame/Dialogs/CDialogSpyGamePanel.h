@@ -11,11 +11,29 @@ class Widget;
 }
 class CFindItemsGroup;
 
-// The game panel that stays on screen during play. Rooms use its widgets, its two glow flags and
-// the score. The widgets are found by name in the panel's window; any of them may be missing, and
-// then stays null: callers test before they use one.
+// The game panel that stays on screen during play (window "SpyGameInterface"). Rooms use its
+// widgets, its two glow flags and the score. The widgets are found by name in the panel's window;
+// any of them may be missing, and then stays null: callers test before they use one.
+// Results: "Back" 3, "Map" 4, "Menu" 5, "ArrowLeft" 6, "ArrowRight" 7, "Clues" 8, "Evidences" 9,
+// "Hints" 10, "Solve" 12; 2 once the window has rendered.
 class CDialogSpyGamePanel : public CDialogBase {
 public:
+    enum : int32_t {
+        RESULT_BACK = 3,
+        RESULT_MAP = 4,
+        RESULT_MENU = 5,
+        RESULT_ARROW_LEFT = 6,
+        RESULT_ARROW_RIGHT = 7,
+        RESULT_CLUES = 8,
+        RESULT_EVIDENCES = 9,
+        RESULT_HINTS = 10,
+        RESULT_SOLVE = 12,
+    };
+
+    void Init() override;
+    // Called every frame by the in-game interface.
+    void Update(float seconds);
+
     // Finds the panel's widgets below `window` (none without a window).
     void AttachWindow(GUI::Widget* window);
 
@@ -42,7 +60,25 @@ public:
     GUI::Widget* pMap = nullptr;
     GUI::Widget* pGameScore = nullptr;
 
+    GUI::Widget* pBack = nullptr;
+    GUI::Widget* pSolveBtnPanel = nullptr;
+    GUI::Widget* pSolve = nullptr;
+    GUI::Widget* pHints = nullptr;
+    GUI::Widget* pHintsCount = nullptr;
+    GUI::Widget* pMenu = nullptr;
+    GUI::Widget* pArrowLeft = nullptr;
+    GUI::Widget* pArrowRight = nullptr;
+    GUI::Widget* pBlockInventory = nullptr;
+    GUI::Widget* pPersonagesFotos = nullptr;
+    GUI::Widget* pPersonagesTitles = nullptr;
+    GUI::Widget* pPersonagesNotepads = nullptr;
+    GUI::Widget* pLevelNumber = nullptr;
+
 private:
+    // The window finished rendering: the panel is shown (2).
+    bool OnRendered(const GUI::EventArgs& args);
+    bool OnHintsClick(const GUI::EventArgs& args);
+
     int32_t m_score = 0;
     std::string m_roomTaskTextId;
     std::vector<CFindItemsGroup>* m_roomGroups = nullptr;

@@ -2,21 +2,89 @@
 
 #include <string>
 
+#include "CDialogConfirmSaveExit.h"
+#include "CDialogEventForItem.h"
+#include "CDialogHelpPers.h"
 #include "CDialogHint.h"
+#include "CDialogInGameMenu.h"
+#include "CDialogInvCard.h"
+#include "CDialogItemIdent.h"
+#include "CDialogLocFinish.h"
 #include "CDialogMessage.h"
+#include "CDialogPhoneRing.h"
+#include "CDialogPickEvidence.h"
+#include "CDialogPickItem.h"
+#include "CDialogSearchFinish.h"
+#include "CDialogSolveConfirm.h"
+#include "CDialogSpeakPersonages.h"
 #include "CDialogSpyGamePanel.h"
+#include "CDialogYesNo.h"
+#include "CTipManager.h"
+#include "InvCompleteScreen.h"
+#include "ScenePlayer.h"
 
-// Holds what is shown over the rooms during play; every room receives it when it is attached.
+// Holds what is shown over the rooms during play: the game panel, the in-game dialogs, the end
+// screen, the comics player and the tip manager. Every room receives it when it is attached and
+// reaches the members directly. The holder initialises them once, forwards the frame's update and
+// drawing to them in a fixed order and hides them in one call.
 class CInGameInterface {
 public:
     // Seconds an automatically closing message stays up.
     static constexpr float kMessageAutoClose = 30.0f;
+    // The file the tip manager reads its tips from.
+    static constexpr const char* kTipsFile = "gamedata:tips.ini";
 
+    // Tests: told the name of each step of Init and Update just before it runs.
+    using StepHook = void (*)(void* user, const char* step);
+
+    // Initialises every member once; the GUI layout must be loaded before.
+    void Init();
+    // The GUI's input routing first, so that dialog states are set when the game reads them later
+    // in the frame; then the members that move on their own.
+    void Update(float seconds);
+    // The GUI's widget tree, then the end screen on top.
+    void Render();
+    // Hides the panel and everything HideAllDialogs hides.
+    void HideAll();
+    // Hides every dialog, stops the end screen and the comics; the panel stays.
+    void HideAllDialogs();
     // Shows a text in the message dialog; a message with the same text already shown is not
-    // restarted.
+    // restarted. With autoClose it closes itself after kMessageAutoClose seconds.
     void ShowMessage(const std::string& textId, const std::string& group, bool autoClose);
+
+    void SetStepHook(StepHook hook, void* user) {
+        m_stepHook = hook;
+        m_stepUser = user;
+    }
 
     CDialogSpyGamePanel panel;
     CDialogMessage message;
+    InvCompleteScreen endScreen;
+    CDialogItemIdent itemIdent;
+    CDialogPickItem pickItem;
+    CDialogPickEvidence pickEvidence;
+    CDialogInvCard invCard;
     CDialogHint hint;
+    CDialogEventForItem eventForItem;
+    CDialogInGameMenu inGameMenu;
+    CDialogConfirmSaveExit confirmSaveExit;
+    ScenePlayer comics;
+    CDialogSearchFinish searchFinish;
+    CDialogLocFinish locFinish;
+    CDialogSolveConfirm solveConfirm;
+    CTipManager tips;
+    CDialogHelpPers helpPers;
+    CDialogSpeakPersonages speakPersonages;
+    CDialogPhoneRing phoneRing;
+    CDialogYesNo yesNo;
+
+private:
+    void step(const char* name) const {
+        if (m_stepHook != nullptr) {
+            m_stepHook(m_stepUser, name);
+        }
+    }
+
+    StepHook m_stepHook = nullptr;
+    void* m_stepUser = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "../CISpyPool.h"
 #include "util/a_save_load.h"
 #include "util/a_string_list.h"
 
@@ -16,7 +17,8 @@ class CRoomBase;
 class CSpyItem;
 
 // Every room of the running game by name. The manager is one owner of each room; it saves nothing
-// itself but registers every room, in name order, for saving and loading. Main thread only.
+// itself but registers every room, in name order, for saving and loading. It is also the view of
+// the rooms that personages and inventories work on. Main thread only.
 //
 // Rooms are found by name in the location folders "gamedata:_Locations/" + kind + name + "/" (kinds
 // tried in the order of kLocationKinds, archives included) and made by the class their "room.ini"
@@ -24,7 +26,7 @@ class CSpyItem;
 // of a stored name is refused. Each room remembers the investigation room folder it was added with,
 // and an investigation removes only the rooms its own list added; the common rooms it may list by
 // mistake stay.
-class CRoomsManager : public SaveLoadEntity {
+class CRoomsManager : public SaveLoadEntity, public CRoomsView {
 public:
     // Names compare byte for byte.
     using RoomMap = std::map<std::string, std::shared_ptr<CRoomBase>, std::less<>>;
@@ -87,6 +89,14 @@ public:
     CSpyItem* GetItem(const std::string& roomName, const std::string& itemName) const;
     // The item of a key text "room:item", or null (logged as GetItem logs).
     CSpyItem* GetItemByKey(const std::string& keyText) const;
+
+    // The view personages work on: rooms in name order (a room by index walks the map: rooms are
+    // few and these calls come at resets, not per frame).
+    size_t GetRoomCount() const override { return m_rooms.size(); }
+    const std::string& GetRoomNameAt(size_t index) const override;
+    CSpyItemManager* GetRoomItems(const std::string& roomName) const override;
+    bool IsEveryFullReset(const std::string& roomName) const override;
+    CSpyItem* GetItemByKey(const CItemKey& key) const override;
 
 private:
     // The room of the name, or null; silent.

@@ -10,8 +10,6 @@ class aPayloadWriter;
 class CItemKey {
 public:
     CItemKey() = default;
-    CItemKey(const CItemKey& other) = default;
-    CItemKey& operator=(const CItemKey& other) = default;
     // Room first, then the item.
     CItemKey(const std::string& roomName, const std::string& itemName);
     explicit CItemKey(const std::string& keyText);

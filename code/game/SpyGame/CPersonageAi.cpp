@@ -1,0 +1,270 @@
+// The personage's task scripts: ".ai" files in the sectioned settings format.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "CPersonage.h"
+#include "util/a_file.h"
+#include "util/a_log.h"
+#include "util/a_options_file.h"
+#include "util/a_string.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// Calls f for every entry of a list value: entries are separated by commas and spaces, and empty
+// ones are dropped.
+template <class F>
+void forEachEntry(std::string_view value, F&& f) {
+    size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && (value[i] == ',' || value[i] == ' ')) ++i;
+        size_t j = i;
+        while (j < value.size() && value[j] != ',' && value[j] != ' ') ++j;
+        if (j > i) f(value.substr(i, j - i));
+        i = j;
+    }
+}
+
+// An item key from its text: the room before the first colon, the item after it.
+CItemKey keyOf(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return CItemKey(std::string(), std::string(text));
+    return CItemKey(std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)));
+}
+
+size_t countEntries(std::string_view value) {
+    size_t n = 0;
+    forEachEntry(value, [&n](std::string_view) { ++n; });
+    return n;
+}
+
+uint32_t toUnsigned(const std::string& value) {
+    return static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+}
+
+// Reads a "sign text :" part at `pos` of the entry; false when the entry has no such part there.
+// `ok` turns false when the sign stands without its closing colon.
+bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& out, bool& ok) {
+    if (!ok || pos >= entry.size() || entry[pos] != sign) return false;
+    const size_t colon = entry.find(':', pos + 1);
+    if (colon == std::string_view::npos) {
+        ok = false;
+        return false;
+    }
+    out = entry.substr(pos + 1, colon - pos - 1);
+    pos = colon + 1;
+    return true;
+}
+
+}  // namespace
+
+bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& roomName) {
+    if (m_personageName.empty()) return false;
+    const std::string path = folder + m_personageName + ".ai";
+    // One open both tells whether the file exists and reads it.
+    aFilePtr file = file_open(file_realPath(path.c_str()).c_str(), 0, FILE_MODE_CASELESS);
+    if (file == nullptr) return false;
+    std::string text(static_cast<size_t>(file->size()), '\0');
+    const int64_t got = text.empty() ? 0 : file->read(text.data(), text.size());
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    file.reset();
+    aOptionsFile script;
+    script.loadFromMemory(text.data(), text.size(), path.c_str());
+    // The script is ours alone: its values move into the records.
+    ReadScript(const_cast<std::vector<aOptionsFile::Section>&>(script.sections()), roomName);
+    return true;
+}
+
+void CPersonage::LoadRoomAiData(const aOptionsFile& script, const std::string& roomName) {
+    std::vector<aOptionsFile::Section> sections = script.sections();
+    ReadScript(sections, roomName);
+}
+
+void CPersonage::ReadScript(std::vector<aOptionsFile::Section>& sections, const std::string& roomName) {
+    for (aOptionsFile::Section& section : sections) {
+        if (section.name == "INVESTIGATION"sv) {
+            for (auto& [key, value] : section.keys) {
+                if (key == "InvTask"sv) {
+                    m_investigation.invTask = std::move(value);
+                } else {
+                    ReadTaskKey(key, value, m_investigation.taskLines, false);
+                }
+            }
+        } else if (section.name == "ROOM"sv) {
+            CRoomInfo& room = m_rooms[roomName];
+            for (auto& [key, value] : section.keys) {
+                if (key == "FirstEnter"sv) {
+                    room.firstEnterLoaded = std::move(value);
+                } else if (key == "EnterToRoom"sv) {
+                    room.enterToRoomLoaded = std::move(value);
+                } else if (key == "RoomTask"sv) {
+                    room.roomTaskLoaded = std::move(value);
+                } else if (key == "ISpyItemsCount"sv) {
+                    room.iSpyItemsCount = static_cast<int32_t>(toUnsigned(value));
+                } else if (key == "ISpyDiffLevel"sv) {
+                    room.iSpyDiffLevel = std::min<uint32_t>(toUnsigned(value), 5);
+                } else if (key == "ShuffleTasks"sv) {
+                    room.shuffleTasks = string_atol(value.c_str()) != 0;
+                } else {
+                    ReadTaskKey(key, value, room.taskLines, true);
+                }
+            }
+        } else {
+            ReadItemSection(section, roomName);
+        }
+    }
+}
+
+void CPersonage::ReadTaskKey(const std::string& key, const std::string& value, std::vector<CFindItemsGroup>& lines,
+                             bool allowGroups) {
+    if (key == "MustClickItems"sv) {
+        ParseTaskList(value, lines, CFindItem::TYPE_CLICK, false);
+    } else if (key == "MustUseItems"sv) {
+        ParseTaskList(value, lines, CFindItem::TYPE_USE, false);
+    } else if (key == "MustPickItems"sv) {
+        ParseTaskList(value, lines, CFindItem::TYPE_PICK, false);
+    } else if (allowGroups && key == "MustPickGroups"sv) {
+        ParseTaskList(value, lines, CFindItem::TYPE_PICK, true);
+    }
+}
+
+void CPersonage::ReadItemSection(aOptionsFile::Section& section, const std::string& roomName) {
+    auto [it, fresh] = m_items.try_emplace(CItemKey(roomName, section.name));
+    CItemInfo& info = it->second;
+    if (!fresh) info = CItemInfo();
+    // Absent keys keep their defaults; for a repeated key the first one counts.
+    uint32_t seen = 0;
+    auto first = [&seen](uint32_t bit) {
+        const bool isFirst = (seen & bit) == 0;
+        seen |= bit;
+        return isFirst;
+    };
+    for (auto& [key, value] : section.keys) {
+        if (key == "About"sv) {
+            if (first(1u << 0)) info.aboutLoaded = std::move(value);
+        } else if (key == "ClickUse"sv) {
+            if (first(1u << 1)) info.clickUseLoaded = std::move(value);
+        } else if (key == "SuccessApply"sv) {
+            if (first(1u << 2)) info.successApplyLoaded = std::move(value);
+        } else if (key == "BadUse"sv) {
+            if (first(1u << 3)) info.badUseLoaded = std::move(value);
+        } else if (key == "UseTo"sv) {
+            if (!first(1u << 4)) continue;
+            bool special = false;
+            info.useToLoaded.reserve(countEntries(value));
+            forEachEntry(value, [&info, &special](std::string_view e) {
+                info.useToLoaded.push_back(keyOf(e));
+                const std::string& item = info.useToLoaded.back().GetItemName();
+                special = special || item == "ONESELF" || item == "NONE";
+            });
+            if (special && info.useToLoaded.size() > 1) LogExpressionError(value);
+        } else if (key == "ChangeItemInfoAtUse"sv) {
+            if (first(1u << 5)) ParseKey_ChangeItemInfo(value, info.changesAtUse);
+        } else if (key == "ChangeItemInfoAtPick"sv) {
+            if (first(1u << 6)) ParseKey_ChangeItemInfo(value, info.changesAtPick);
+        } else if (key == "ChangeStateAtUse"sv) {
+            if (first(1u << 7)) ChangeState(value, info.stateChangesAtUse);
+        } else if (key == "CursorBigItem"sv) {
+            if (first(1u << 8)) info.cursorBigItem = CItemKey(value);
+        } else if (key == "HideCursorInRoom"sv) {
+            if (first(1u << 9)) info.hideCursorInRoom = string_atol(value.c_str()) != 0;
+        } else if (key == "AddScoreOnPick"sv) {
+            if (first(1u << 10)) info.addScoreOnPick = string_atol(value.c_str());
+        } else if (key == "AddScoreOnApplyItem"sv) {
+            if (first(1u << 11)) info.addScoreOnApplyItem = string_atol(value.c_str());
+        }
+    }
+}
+
+void CPersonage::LogExpressionError(const std::string& value) const {
+    log_printf("CPersonage::LoadRoomAiData(). Error in expression: %s", value.c_str());
+}
+
+void CPersonage::ParseTaskList(const std::string& value, std::vector<CFindItemsGroup>& target, int32_t type,
+                               bool groupForm) {
+    forEachEntry(value, [&](std::string_view entry) {
+        bool visible = true;
+        if (entry[0] == '*') {
+            visible = false;
+            entry.remove_prefix(1);
+            if (entry.empty()) return;
+        }
+        const size_t open = entry.rfind('[');
+        if (open != std::string_view::npos && entry.back() == ']') {
+            const std::string number(entry.substr(open + 1));
+            int32_t count = string_atol(number.c_str());
+            if (count < 0 || count > kMaxCountedItems) {
+                LogExpressionError(std::string(entry));
+                count = count < 0 ? 0 : kMaxCountedItems;
+            }
+            if (count == 0) return;
+            CFindItemsGroup line;
+            line.name.assign(entry.substr(0, open));
+            line.initiallyVisible = line.visible = visible ? 1 : 0;
+            line.items.reserve(static_cast<size_t>(count));
+            std::string item = line.name + "_";
+            const size_t stem = item.size();
+            for (int32_t i = 1; i <= count; ++i) {
+                item.resize(stem);
+                item += std::to_string(i);
+                line.AddItem(item, type);
+            }
+            target.push_back(std::move(line));
+        } else if (groupForm) {
+            CFindItemsGroup line;
+            line.name.assign(entry);
+            line.initiallyVisible = line.visible = visible ? 1 : 0;
+            target.push_back(std::move(line));
+        } else {
+            target.emplace_back(std::string(entry), type, visible);
+        }
+    });
+}
+
+void CPersonage::ParseKey_ChangeItemInfo(const std::string& value, std::vector<CItemInfoChange>& target) {
+    target.reserve(target.size() + countEntries(value));
+    forEachEntry(value, [&](std::string_view entry) {
+        std::string_view personage, room, item;
+        size_t pos = 0;
+        bool ok = true;
+        readPart(entry, pos, '@', personage, ok);
+        readPart(entry, pos, '#', room, ok);
+        readPart(entry, pos, '$', item, ok);
+        CItemInfoChange& change = target.emplace_back(
+            CItemInfoChange{std::string(personage), CItemKey(std::string(room), std::string(item)), {}, {}});
+        const size_t colon = ok ? entry.find(':', pos) : std::string_view::npos;
+        if (colon == std::string_view::npos) {
+            log_printf("CPersonage::ParseKey_ChangeItemInfo(). [%s] Not found type in script '%s'",
+                       m_personageName.c_str(), std::string(entry).c_str());
+            change.value.assign(entry.substr(pos));
+        } else {
+            change.type.assign(entry.substr(pos, colon - pos));
+            const std::string_view rest = entry.substr(colon + 1);
+            if (rest != "CLS") change.value.assign(rest);
+        }
+    });
+}
+
+void CPersonage::ChangeState(const std::string& value, std::vector<CStateChange>& target) {
+    target.reserve(target.size() + countEntries(value));
+    forEachEntry(value, [&](std::string_view entry) {
+        CStateChange change;
+        std::string_view who;
+        size_t pos = 0;
+        bool ok = true;
+        readPart(entry, pos, '@', who, ok);
+        change.target.assign(who);
+        const size_t colon = ok ? entry.find(':', pos) : std::string_view::npos;
+        if (colon == std::string_view::npos) {
+            log_printf("CPersonage::ChangeState(). [%s] Not found type in script '%s'", m_personageName.c_str(),
+                       std::string(entry).c_str());
+            change.value.assign(entry.substr(pos));
+        } else {
+            change.type.assign(entry.substr(pos, colon - pos));
+            change.value.assign(entry.substr(colon + 1));
+        }
+        target.push_back(std::move(change));
+    });
+}

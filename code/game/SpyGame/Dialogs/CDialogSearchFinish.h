@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "../CDialogBase.h"
+
+namespace GUI {
+class Widget;
+}
+
+// The notice that a search is finished. Window "SearchFinish"; results: "Ok" 3.
+class CDialogSearchFinish : public CDialogBase {
+public:
+    enum : int32_t { RESULT_OK = 3 };
+
+    ~CDialogSearchFinish() override = default;
+
+    void Init() override;
+
+protected:
+    GUI::Widget* m_text = nullptr;  // "text"
+};
