@@ -74,12 +74,14 @@ TEST_F(GlobalMapTest, LoadsItsHoverSoundAndKeepsTheInventoryHidden) {
 
     Driven<CGlobalMap>& map = loadMap(true);
     EXPECT_NE(map.GetHoverSound(), nullptr);
+    EXPECT_EQ(map.GetBackItem(), map.GetItem("BACK"));
     EXPECT_FALSE(logged("BACK")) << log;
 
     rooms.ClearRooms();
     log.clear();
     Driven<CGlobalMap>& bare = loadMap(false);
     EXPECT_EQ(bare.GetHoverSound(), nullptr);
+    EXPECT_EQ(bare.GetBackItem(), nullptr);
     EXPECT_EQ(countLogged("CSpyItemManager::GetItem(). Cannot find item: BACK"), 1) << log;
     EXPECT_EQ(countLogged("Cannot find sound \"cursor_hover_icon"), 1) << log;
 }

@@ -39,6 +39,7 @@ public:
 
     bool IsHovering() const { return m_hover; }
     aSound* GetHoverSound() const { return m_hoverSound; }
+    CSpyItem* GetBackItem() const { return m_backItem; }
 
 private:
     bool m_hover = false;
