@@ -1,5 +1,6 @@
 // The room's model, its simple operations and the helpers rooms share. Loading lives in
-// CRoomBaseLoad.cpp; play, drawing, hints and saving in the sections at the end of this file.
+// CRoomBaseLoad.cpp, drawing in CRoomBaseRender.cpp, saving in CRoomBaseSave.cpp; play and hints in
+// the sections at the end of this file.
 
 #include "Rooms/CRoomBase.h"
 
@@ -103,13 +104,6 @@ bool IsPointInWidget(const GUI::Widget* widget, int32_t x, int32_t y) {
     return widget->GetScreenRect().Contains(static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
-// ---- persistence (the save block comes with the room's play)
-
-aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& in) { return in; }
-aPayloadWriter& CRoomBase::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWriter& out) { return out; }
-void CRoomBase::SaveChildren(SaveLoadSystem& /*system*/) {}
-void CRoomBase::LoadChildren(SaveLoadSystem& /*system*/) {}
-
 // ---- enter, leave, reset, solve
 
 void CRoomBase::Reset() {}
@@ -139,17 +133,6 @@ void CRoomBase::UpdateCursorItem() {}
 bool CRoomBase::ProcessAutoPickItems() { return false; }
 void CRoomBase::ShowBadClickSign(float /*x*/, float /*y*/) {}
 void CRoomBase::FlushPendingPicks() {}
-
-// ---- drawing, position, scale, alpha
-
-void CRoomBase::Render() {}
-void CRoomBase::RenderCursorItem() {}
-void CRoomBase::RenderItems() {}
-void CRoomBase::SetPos(const aVector2& /*pos*/) {}
-float CRoomBase::GetWidth() const { return 0.0f; }
-float CRoomBase::GetHeight() const { return 0.0f; }
-void CRoomBase::SetScale(const aVector2& /*scale*/) {}
-void CRoomBase::SetAlpha(float /*alpha*/) {}
 
 // ---- hints
 

@@ -130,12 +130,13 @@ public:
     virtual std::string GetName() const { return m_name; }
     virtual int32_t GetState() const { return m_state; }
     virtual CRoomPropertys& GetPropertys() { return m_propertys; }
-    virtual void SetPos(const aVector2& pos);
+    // With a view rectangle it becomes the room's; otherwise the view follows the position.
+    virtual void SetPos(const aVector2& pos, const aRect* view = nullptr);
     virtual aVector2 GetPos() const { return m_pos; }
     virtual const aVector2* GetPosPtr() const { return &m_pos; }
-    virtual float GetWidth() const;
-    virtual float GetHeight() const;
-    virtual void SetScale(const aVector2& scale);
+    virtual uint16_t GetWidth() const;
+    virtual uint16_t GetHeight() const;
+    virtual void SetScale(const aVector2& scale, bool keepCentre);
     virtual aVector2 GetScale() const { return m_scale; }
     virtual const aVector2* GetScalePtr() const { return &m_scale; }
     virtual void SetAlpha(float alpha);
@@ -185,6 +186,12 @@ public:
     aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
     // How many of the room's items are not visible.
     int32_t CountHiddenItems() const;
+
+    // An item reference in a record: the item's name, then its room's name (two empty strings for
+    // none). Loading gives null for none and for a room or item that no longer exists (logged by the
+    // rooms manager).
+    static void SaveItemRef(aPayloadWriter& out, const CSpyItem* item);
+    aPayloadReader& LoadItemRef(aPayloadReader& in, CSpyItem*& item) const;
 
     // What the investigation reads.
     bool IsEveryFullReset() const { return m_everyFullReset; }
@@ -312,6 +319,25 @@ protected:
     std::set<std::string> m_hintedNames;
     std::list<PendingPick> m_pendingPicks;
     int32_t m_solveCount = 0;
+
+    // ---- drawing and saving helpers
+    // A reference read but not yet resolved.
+    struct ItemRefNames {
+        std::string item;
+        std::string room;
+    };
+    static void ReadItemRef(aPayloadReader& in, ItemRefNames& ref);
+    CSpyItem* ResolveItemRef(const ItemRefNames& ref) const;
+    // The background's size, or the back buffer's for a room without one.
+    aVector2 UnscaledSize() const;
+    // The sparkle ring of one running hint.
+    void RenderHintRing(const aImage& star, const CSpyItem& item, float seconds) const;
+    // The pending picks and their shadow items, left out of the plain item pass (kept between
+    // frames so that drawing allocates nothing).
+    std::vector<const CSpyItem*> m_renderExcept;
+    // A missing "star" or "bad_use_item" image is reported once per room.
+    bool m_starMissingLogged = false;
+    bool m_badClickImageMissingLogged = false;
 
     // Whether "background" was found (a room without one is as large as the back buffer and draws
     // no background).

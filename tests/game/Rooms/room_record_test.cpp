@@ -1,0 +1,227 @@
+// The room's save record: its bytes, a round trip through the save system, missing items, stable
+// bytes and damaged records.
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "room_open_fixture.h"
+
+namespace roomtest {
+namespace {
+
+class RoomRecordTest : public OpenRoomTest {
+protected:
+    // The hall in the middle of play: a cursor item and cursor image of the study, a hotspot, an
+    // entry item, two running hints, hinted names, two pending picks, a solve count and LAMP handed
+    // over (state 8).
+    void stir(OpenRoom& hall, OpenRoom& study) {
+        hall.m_state = ROOM_PICKED;
+        hall.m_propertys.canSolve = true;
+        hall.m_propertys.hintsTip = false;
+        hall.SetPos(aVector2{12.5f, -4.0f});
+        hall.SetAlpha(0.75f);
+        hall.m_systemCursorInView = false;
+        hall.m_cursorItem = &itemOf(study, "PEN");
+        hall.m_cursorImage = &itemOf(study, "PEN");
+        hall.m_cursorHotspot = std::make_shared<aVector2>(aVector2{3.0f, -2.5f});
+        hall.m_entryItem = &itemOf(hall, "BOX");
+        hall.m_activeHints[&itemOf(hall, "BOX")] = 1.5f;
+        hall.m_activeHints[&itemOf(hall, "CUP")] = 0.25f;
+        hall.m_hintedNames = {"CUP", "BOX", "PEN"};
+        hall.m_pendingPicks = {{&itemOf(hall, "CUP"), 0.5f}, {&itemOf(hall, "BOX"), 1.75f}};
+        hall.m_solveCount = 2;
+        hall.m_pickedItem = &itemOf(hall, "LAMP");
+    }
+    // The game (both rooms with their items) through the save system, in memory.
+    std::vector<uint8_t> saveGame() {
+        SaveLoadSystem system;
+        system.BeginSave("game.sav", 1);
+        system.SaveEntity(&rooms);
+        std::vector<uint8_t> image;
+        EXPECT_TRUE(system.End(image));
+        return image;
+    }
+    bool loadGame(const std::vector<uint8_t>& image) {
+        SaveLoadSystem system;
+        if (!system.BeginLoad(image.data(), image.size(), 1)) return false;
+        const bool ok = system.LoadEntity(&rooms);
+        system.End();
+        return ok;
+    }
+    // Both rooms made again from their files.
+    void freshRooms() {
+        rooms.ClearRooms();
+        openRoom();
+        openRoom("study");
+    }
+    OpenRoom& room(const std::string& name = kRoom) { return static_cast<OpenRoom&>(*rooms.GetRooms().at(name)); }
+};
+
+TEST_F(RoomRecordTest, FreshRoomBytes) {
+    OpenRoom& hall = openRoom();
+    Bytes expected;
+    expected.u8(1).u8(1).u8(0).u8(1);  // hints tip, inventory, can solve, signs
+    expected.u32(ROOM_IDLE);
+    expected.f32(0).f32(0).f32(1).f32(1).f32(1);
+    expected.u16(0).u16(0).u16(64).u16(48);
+    expected.u8(1).u8(1);
+    expected.u8(0).u8(0).u8(0).u8(0);  // cursor item and image: two empty strings each
+    expected.u8(0);                    // no hotspot, no floats
+    expected.u8(0).u8(0);              // entry item
+    expected.u32(0).u32(0).u32(0);     // hints, hinted names, pending picks
+    expected.u32(0);                   // solve count
+    expected.u8(0);                    // no picked item
+    EXPECT_EQ(save(hall), expected.v);
+}
+
+TEST_F(RoomRecordTest, ItemReferenceIsItemNameThenRoomName) {
+    OpenRoom& hall = openRoom();
+    OpenRoom& study = openRoom("study");
+    aPayloadWriter out;
+    CRoomBase::SaveItemRef(out, &itemOf(study, "PEN"));
+    CRoomBase::SaveItemRef(out, nullptr);
+    out.writeString("PEN");
+    out.writeString("cellar");
+    out.writeString("INK");
+    out.writeString("study");
+    const std::vector<uint8_t> bytes(out.data(), out.data() + out.position());
+    EXPECT_EQ(bytes, Bytes().str("PEN").str("study").str("").str("").str("PEN").str("cellar").str("INK").str("study").v);
+    aPayloadReader in(bytes.data(), bytes.size());
+    CSpyItem* items[4] = {};
+    for (CSpyItem*& item : items) hall.LoadItemRef(in, item);
+    EXPECT_TRUE(in.ok());
+    EXPECT_EQ(items[0], &itemOf(study, "PEN"));
+    EXPECT_EQ(items[1], nullptr);
+    EXPECT_EQ(items[2], nullptr);
+    EXPECT_EQ(items[3], nullptr);
+}
+
+TEST_F(RoomRecordTest, RoundTripThroughTheSaveSystem) {
+    stir(openRoom(), openRoom("study"));
+    const std::vector<uint8_t> before = save(room());
+    const std::vector<uint8_t> image = saveGame();
+
+    freshRooms();
+    ASSERT_TRUE(loadGame(image)) << log;
+    OpenRoom& hall = room();
+    OpenRoom& study = room("study");
+    EXPECT_EQ(save(hall), before);
+    EXPECT_EQ(hall.GetState(), ROOM_PICKED);
+    EXPECT_EQ(hall.GetPickedItem(), &itemOf(hall, "LAMP"));
+    EXPECT_TRUE(hall.GetPropertys().canSolve);
+    EXPECT_FALSE(hall.GetPropertys().hintsTip);
+    EXPECT_EQ(hall.GetPos().x, 12.5f);
+    EXPECT_EQ(hall.GetViewRect(), (aRect{12, -4, 64, 48}));
+    EXPECT_EQ(hall.m_alpha, 0.75f);
+    EXPECT_FALSE(hall.m_systemCursorInView);
+    EXPECT_EQ(hall.GetCursorItem(), &itemOf(study, "PEN"));
+    EXPECT_EQ(hall.m_cursorImage, &itemOf(study, "PEN"));
+    ASSERT_NE(hall.m_cursorHotspot, nullptr);
+    EXPECT_EQ(hall.m_cursorHotspot->y, -2.5f);
+    EXPECT_EQ(hall.m_entryItem, &itemOf(hall, "BOX"));
+    EXPECT_EQ(hall.m_activeHints, (std::map<CSpyItem*, float>{{&itemOf(hall, "BOX"), 1.5f}, {&itemOf(hall, "CUP"), 0.25f}}));
+    EXPECT_EQ(hall.m_hintedNames, (std::set<std::string>{"BOX", "CUP", "PEN"}));
+    ASSERT_EQ(hall.m_pendingPicks.size(), 2u);
+    EXPECT_EQ(hall.m_pendingPicks.back().item, &itemOf(hall, "BOX"));
+    EXPECT_EQ(hall.m_pendingPicks.back().timer, 1.75f);
+    EXPECT_EQ(hall.m_solveCount, 2);
+
+    // The item being picked comes back in state 7 as well; in the other states there is none.
+    for (int32_t state : {ROOM_PICKING, ROOM_ACTIVE}) {
+        stir(room(), room("study"));
+        room().m_state = state;
+        const std::vector<uint8_t> record = save(room());
+        freshRooms();
+        ASSERT_TRUE(loadRecord(room(), record));
+        EXPECT_EQ(room().m_pickedItem, state == ROOM_PICKING ? &itemOf(room(), "LAMP") : nullptr) << state;
+        EXPECT_EQ(room().GetPickedItem(), nullptr) << state;
+    }
+
+    if (const char* folder = std::getenv("ZENTHA_RECORD_SEEDS")) {
+        writeBytes(std::string(folder) + "/fresh", save(room("study")));
+        writeBytes(std::string(folder) + "/stirred", before);
+    }
+}
+
+TEST_F(RoomRecordTest, MissingItemDropsOnlyItsEntry) {
+    OpenRoom& hall = openRoom();
+    stir(hall, openRoom("study"));
+    hall.m_activeHints[&itemOf(hall, "LAMP")] = 3.0f;
+    hall.m_pendingPicks.push_front(CRoomBase::PendingPick{&itemOf(hall, "LAMP"), 0.1f});
+    const std::vector<uint8_t> record = save(hall);
+    // LAMP is gone from the hall's files, and the study is gone altogether.
+    writeText(data + "items.ini", "[CUP]\nObject = cup\n[BOX]\nObject = box\n");
+    writeText(lang + "objects.ini",
+              "[cup]\nClass = image\nImage = cup\nX = 10\nY = 20\n[box]\nClass = object\nWidth = 200\nHeight = 100\n");
+    file_forgetDiskCache();
+    rooms.ClearRooms();
+    OpenRoom& again = openRoom();
+    log.clear();
+    ASSERT_TRUE(loadRecord(again, record));
+    EXPECT_TRUE(logged("LAMP")) << log;
+    EXPECT_EQ(again.GetCursorItem(), nullptr);
+    EXPECT_EQ(again.m_activeHints.size(), 2u);
+    ASSERT_EQ(again.m_pendingPicks.size(), 2u);
+    EXPECT_EQ(again.m_pendingPicks.front().item, &itemOf(again, "CUP"));
+    EXPECT_EQ(again.m_pendingPicks.back().item, &itemOf(again, "BOX"));
+    EXPECT_EQ(again.m_solveCount, 2);
+    EXPECT_EQ(again.m_pickedItem, nullptr);
+}
+
+TEST_F(RoomRecordTest, RunningHintsAreWrittenInItemOrder) {
+    OpenRoom& hall = openRoom();
+    // The draw order no longer follows the order the items were made in (nor their addresses).
+    hall.GetItemManager().MoveItemToTop("CUP");
+    for (const char* name : {"CUP", "LAMP", "BOX"}) hall.m_activeHints[&itemOf(hall, name)] = 1.0f;
+    const std::vector<uint8_t> record = save(hall);
+    Bytes hints;
+    hints.u32(3);
+    for (const char* name : {"LAMP", "BOX", "CUP"}) hints.str(name).str(kRoom).f32(1.0f);
+    EXPECT_NE(std::search(record.begin(), record.end(), hints.v.begin(), hints.v.end()), record.end());
+
+    // Two games played alike save alike.
+    const std::vector<uint8_t> first = saveGame();
+    rooms.ClearRooms();
+    OpenRoom& other = openRoom();
+    other.GetItemManager().MoveItemToTop("CUP");
+    for (const char* name : {"BOX", "CUP", "LAMP"}) other.m_activeHints[&itemOf(other, name)] = 1.0f;
+    EXPECT_EQ(saveGame(), first);
+}
+
+TEST_F(RoomRecordTest, DamagedRecordsLeaveTheRoomAsReset) {
+    stir(openRoom(), openRoom("study"));
+    const std::vector<uint8_t> record = save(room());
+    freshRooms();
+    OpenRoom& hall = room();
+    const std::vector<uint8_t> reset = save(hall);
+    for (std::size_t cut = 0; cut < record.size(); ++cut) {
+        const std::vector<uint8_t> part(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(loadRecord(hall, part)) << cut;
+        ASSERT_EQ(save(hall), reset) << cut;
+    }
+    for (std::size_t at = 0; at < record.size(); ++at) {
+        for (uint8_t mask : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> flipped = record;
+            flipped[at] ^= mask;
+            if (!loadRecord(hall, flipped)) {
+                ASSERT_EQ(save(hall), reset) << at;
+            }
+            ASSERT_TRUE(loadRecord(hall, reset));
+        }
+    }
+    // A count larger than the bytes left.
+    std::vector<uint8_t> huge = reset;
+    const std::size_t hintsAt = reset.size() - 17;
+    huge[hintsAt + 3] = 0x7F;
+    log.clear();
+    EXPECT_FALSE(loadRecord(hall, huge));
+    EXPECT_TRUE(logged("damaged record")) << log;
+    EXPECT_EQ(save(hall), reset);
+}
+
+}  // namespace
+}  // namespace roomtest
