@@ -113,8 +113,9 @@ struct Setup {
         writeFont(folder.path(), "sans");
         writeFont(folder.path(), "serif");
         file_forgetDiskCache();
-        const std::string script =
-            "fontlist\n{\n  sans " + folder.path() + "sans.ini\n  serif " + folder.path() + "serif.ini\n}\n";
+        // The GUI takes font files through a named root only.
+        app->getFileServer().setAssign("benchfonts", folder.path().c_str());
+        const std::string script = "fontlist\n{\n  sans benchfonts:sans.ini\n  serif benchfonts:serif.ini\n}\n";
         gui->LoadText(script.c_str(), script.size(), "fonts.agui");
         text = std::make_unique<GUI::StaticText>("text");
         aRect r;

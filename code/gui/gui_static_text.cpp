@@ -150,6 +150,10 @@ void StaticText::SetNormalTextColor(uint32_t argb) {
     UnpackColor(argb, m_normalColor);
 }
 
+uint32_t StaticText::GetNormalTextColor() const {
+    return PackColor(m_normalColor);
+}
+
 void StaticText::SetDisabledTextColor(uint32_t argb) {
     UnpackColor(argb, m_disabledColor);
 }

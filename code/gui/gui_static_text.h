@@ -37,6 +37,7 @@ public:
     virtual bool OnVertScroll(const EventArgs& args);
 
     void SetNormalTextColor(uint32_t argb);
+    uint32_t GetNormalTextColor() const;
     void SetDisabledTextColor(uint32_t argb);
     void SetHorzFormatting(int32_t formatting);
     void SetVertFormatting(int32_t formatting);

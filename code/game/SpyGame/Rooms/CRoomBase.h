@@ -186,6 +186,11 @@ public:
     aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
     // How many of the room's items are not visible.
     int32_t CountHiddenItems() const;
+    // Records of the helpers rooms own: a 32-bit count, then item references (item name, room name,
+    // both empty for none), or key and value names, or keys with item references, in key order.
+    static void SaveItemList(aPayloadWriter& out, const std::vector<CSpyItem*>& items);
+    static void SaveNameMap(aPayloadWriter& out, const std::map<std::string, std::string>& map);
+    static void SaveItemMap(aPayloadWriter& out, const std::map<std::string, CSpyItem*>& map);
 
     // An item reference in a record: the item's name, then its room's name (two empty strings for
     // none). Loading gives null for none and for a room or item that no longer exists (logged by the

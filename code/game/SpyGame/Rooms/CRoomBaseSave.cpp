@@ -12,6 +12,7 @@
 #include "CPersonagesManager.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
+#include "Rooms/cItemRefs.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ const std::string& itemName(const CSpyItem* item) { return item->GetKeyRef().Get
 
 }  // namespace
 
-void CRoomBase::SaveItemRef(aPayloadWriter& out, const CSpyItem* item) {
-    if (item == nullptr) {
-        out.writeString({});
-        out.writeString({});
-        return;
-    }
-    out.writeString(item->GetKeyRef().GetItemName());
-    out.writeString(item->GetKeyRef().GetRoomName());
-}
+void CRoomBase::SaveItemRef(aPayloadWriter& out, const CSpyItem* item) { itemrefs::WriteItemRef(out, item); }
 
 void CRoomBase::ReadItemRef(aPayloadReader& in, ItemRefNames& ref) {
     ref.item = in.readString();

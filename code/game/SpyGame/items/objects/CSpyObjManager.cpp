@@ -1,6 +1,6 @@
 #include "items/objects/CSpyObjManager.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "items/objects/CSpyObjAdvAnim.h"
@@ -108,7 +108,16 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
         log_printf("CSpyObjManager::LoadSelf(). Record '%s' is damaged: entry count", GetName().c_str());
         return in;
     }
-    std::unordered_map<std::string, uint32_t> seen;  // entries of each name so far
+    // The n-th entry of a name goes to the n-th object of that name: the objects sorted by name
+    // (manager order kept within a name), with a count of the entries each name has taken so far.
+    std::vector<CSpyObject*> byName;
+    byName.reserve(m_objects.size());
+    for (const auto& obj : m_objects) {
+        byName.push_back(obj.get());
+    }
+    const auto nameLess = [](const CSpyObject* a, const CSpyObject* b) { return a->GetName() < b->GetName(); };
+    std::stable_sort(byName.begin(), byName.end(), nameLess);
+    std::vector<uint32_t> taken(byName.size(), 0);
     std::vector<uint8_t> block;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = in.readString();
@@ -120,15 +129,17 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
         }
         block.resize(length);
         in.readBytes(block.data(), length);
-        // The n-th entry of a name goes to the n-th object of that name.
-        const uint32_t nth = seen[name]++;
+        const auto first = std::lower_bound(byName.begin(), byName.end(), name,
+                                            [](const CSpyObject* obj, const std::string& n) { return obj->GetName() < n; });
+        const auto last = std::upper_bound(first, byName.end(), name,
+                                           [](const std::string& n, const CSpyObject* obj) { return n < obj->GetName(); });
         CSpyObject* target = nullptr;
-        uint32_t k = 0;
-        for (const auto& obj : m_objects) {
-            if (obj->GetName() == name && k++ == nth) {
-                target = obj.get();
-                break;
+        if (first != last) {
+            uint32_t& used = taken[static_cast<size_t>(first - byName.begin())];
+            if (used < static_cast<uint32_t>(last - first)) {
+                target = first[used];
             }
+            ++used;
         }
         if (target == nullptr) continue;
         aPayloadReader entry(block.data(), block.size());

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "items/CItemKey.h"
+#include "util/a_save_load.h"
+
+class aOptionsFile;
+class CPersonage;
+class CSpyEventsHost;
+class CSpyEventsManager;
+class CSpyItem;
+
+// One event of an investigation's story: a section of its "_events.ini" with start conditions,
+// played at most once until the investigation is reset. The investigation performs the action;
+// the event holds its data and tells whether it may start.
+//
+// Conditions are read and taken apart once, when the file is read: lists split, win-item entries
+// broken into negation, personage, room and item, event names turned into events once all are
+// read. The personages and items they name are looked up again only when the investigation's world
+// version changes, so CanStart neither splits text nor allocates.
+class CSpyEventBase : public SaveLoadEntity {
+public:
+    // The nine condition keys, in reading order.
+    enum Condition : int32_t {
+        COND_LOCATION,
+        COND_NOT_IN_CLOSE_UP,
+        COND_AFTER_EVENTS,
+        COND_BEFORE_EVENTS,
+        COND_WIN_ITEMS,
+        COND_WAIT_CLOSE_MESSAGE,
+        COND_ITEM_IN_INVENTORY,
+        COND_VISIBILITY_ITEMS,
+        COND_PERSONAGE,
+        COND_COUNT
+    };
+    // How a key is expected: not at all (read with a warning, never tested), optional, required.
+    enum Usage : int32_t { USAGE_NOT_USED = 0, USAGE_OPTIONAL = 1, USAGE_REQUIRED = 2 };
+
+    CSpyEventBase();
+    ~CSpyEventBase() override;
+
+    // One byte: the completed flag.
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
+    aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
+
+    static const char* GetClassStaticName() { return "EventBase"; }
+    virtual const char* GetClassName() const { return GetClassStaticName(); }
+    virtual void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager);
+    // Reads the common keys of the settings' current section; nothing without an investigation.
+    virtual void ReadFromIniFile(aOptionsFile& settings);
+    virtual bool CanStart();
+    virtual void SetCompleted() { m_completed = true; }
+    virtual bool IsCompleted() const { return m_completed; }
+    // The "EventName" (the save record's name stays empty).
+    const std::string& GetName() const { return m_eventName; }
+    virtual void ResetCompleted() { m_completed = false; }
+
+    bool CheckWinItems();
+    bool CheckVisibilityItems();
+
+    int32_t GetUsage(Condition condition) const { return m_usage[condition]; }
+    void SetUsage(Condition condition, int32_t usage) { m_usage[condition] = usage; }
+
+    // Turns the names of "AfterEvents" and "BeforeEvents" into the manager's events (names no event
+    // bears are dropped). The manager calls it once all events are read.
+    void ResolveEventNames();
+
+    const std::string& GetLocation() const { return m_location; }
+    bool IsNotInCloseUp() const { return m_notInCloseUp != 0; }
+    const std::vector<std::string>& GetAfterEvents() const { return m_afterEvents; }
+    const std::vector<std::string>& GetBeforeEvents() const { return m_beforeEvents; }
+    const std::vector<std::string>& GetWinItems() const { return m_winItems; }
+    bool IsWaitCloseMessage() const { return m_waitCloseMessage != 0; }
+    const std::string& GetItemInInventory() const { return m_itemInInventory; }
+    const std::vector<std::string>& GetVisibilityItems() const { return m_visibilityItems; }
+    const std::string& GetPersonage() const { return m_personage; }
+    CSpyEventsHost* GetInvestigation() const { return m_investigation; }
+    CSpyEventsManager* GetManager() const { return m_manager; }
+
+protected:
+    // The three readers of the event keys. A key present with usage "not used" is read after a
+    // warning; a required key that is missing is logged and takes the default.
+    std::string ReadText(aOptionsFile& settings, const char* key, int32_t usage) const;
+    int32_t ReadNumber(aOptionsFile& settings, const char* key, int32_t usage, int32_t def) const;
+    void ReadList(aOptionsFile& settings, const char* key, int32_t usage, std::vector<std::string>& out) const;
+
+    CSpyEventsHost* m_investigation = nullptr;
+    CSpyEventsManager* m_manager = nullptr;
+
+private:
+    // One "WinItemsList" entry taken apart.
+    struct WinEntry {
+        enum Kind : uint8_t { KIND_ITEM, KIND_TASK, KIND_ISPY };
+        std::string text;           // as written, for messages
+        std::string personageName;  // after "@"; empty without one
+        CItemKey key;               // the target: room and item
+        bool negate = false;
+        bool hasPersonage = false;
+        Kind kind = KIND_ITEM;
+        bool missingLogged = false;
+        CPersonage* personage = nullptr;  // resolved
+        CSpyItem* item = nullptr;         // resolved, without a personage
+    };
+    // One "VisibilityItems" entry.
+    struct VisibilityEntry {
+        CItemKey key;
+        std::string keyText;
+        bool negate = false;
+        CSpyItem* item = nullptr;
+    };
+
+    void ParseConditions();
+    // Looks up the personages and items again when the world has changed since the last time.
+    void Resolve();
+    CSpyItem* FindItem(const CItemKey& key) const;
+    bool TestWinEntry(WinEntry& entry);
+    // The two list conditions over the resolved entries.
+    bool TestWinItems();
+    bool TestVisibilityItems();
+
+    std::string m_eventName;
+    bool m_completed = false;
+    std::string m_location;
+    uint8_t m_notInCloseUp = 0;
+    std::vector<std::string> m_afterEvents;
+    std::vector<std::string> m_beforeEvents;
+    std::vector<std::string> m_winItems;
+    uint8_t m_waitCloseMessage = 0;
+    std::string m_itemInInventory;
+    std::vector<std::string> m_visibilityItems;
+    std::string m_personage;
+    int32_t m_usage[COND_COUNT];
+
+    std::vector<CSpyEventBase*> m_after;
+    std::vector<CSpyEventBase*> m_before;
+    bool m_namesResolved = false;
+    std::vector<WinEntry> m_win;
+    std::vector<VisibilityEntry> m_visibility;
+    CPersonage* m_personageRef = nullptr;
+    bool m_resolved = false;
+    uint32_t m_worldVersion = 0;
+};

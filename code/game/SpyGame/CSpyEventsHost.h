@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "items/CItemKey.h"
+
+class CPersonage;
+class CSpyItem;
+
+// What the start conditions of events ask of the investigation that plays them. The investigation
+// implements it; the events keep no other link to the game.
+//
+// Events keep pointers to the personages and items their conditions name, resolved once and used
+// every frame. GetWorldVersion must change whenever personages, rooms or items are created or
+// destroyed, so that the next test resolves them again.
+class CSpyEventsHost {
+public:
+    virtual ~CSpyEventsHost() = default;
+
+    virtual const std::string& GetInvestigationName() const = 0;
+    virtual uint32_t GetWorldVersion() const = 0;
+
+    // The name of the current room; empty when there is none.
+    virtual const std::string& GetCurrentRoomName() const = 0;
+    // A close-up (or the evidence box, or the cards room) is open over a room: the history is not empty.
+    virtual bool IsCloseUpOpen() const = 0;
+    // The message dialog of the in-game interface is on screen.
+    virtual bool IsMessageVisible() const = 0;
+
+    virtual CPersonage* GetCurrentPersonage() const = 0;
+    // The personage of that name, or null; silent.
+    virtual CPersonage* GetPersonage(const std::string& name) const = 0;
+
+    // Whether the room holds the item; never logs. A key without a room names an item of the
+    // current room.
+    virtual bool HasItem(const CItemKey& key) const = 0;
+    // The item, or null.
+    virtual CSpyItem* GetItem(const CItemKey& key) const = 0;
+};

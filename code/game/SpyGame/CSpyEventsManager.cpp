@@ -1,0 +1,267 @@
+#include "CSpyEventsManager.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "CSpyEventBase.h"
+#include "CSpyEventsHost.h"
+#include "SpyEvents.h"
+#include "util/a_log.h"
+#include "util/a_options_file.h"
+
+namespace {
+
+template <class T>
+std::shared_ptr<CSpyEventBase> make() {
+    return std::make_shared<T>();
+}
+
+struct Factory {
+    const char* name;
+    std::shared_ptr<CSpyEventBase> (*create)();
+};
+
+// Tried in this order.
+const Factory kFactory[] = {
+    {CSpyEventBase::GetClassStaticName(), make<CSpyEventBase>},
+    {SpyEvents::EChangePersonages::GetClassStaticName(), make<SpyEvents::EChangePersonages>},
+    {SpyEvents::ENpcItemIdent::GetClassStaticName(), make<SpyEvents::ENpcItemIdent>},
+    {SpyEvents::EShowMessage::GetClassStaticName(), make<SpyEvents::EShowMessage>},
+    {SpyEvents::EEventForItem::GetClassStaticName(), make<SpyEvents::EEventForItem>},
+    {SpyEvents::EPersonagesDialog::GetClassStaticName(), make<SpyEvents::EPersonagesDialog>},
+    {SpyEvents::EChangePersonageInfo::GetClassStaticName(), make<SpyEvents::EChangePersonageInfo>},
+    {SpyEvents::EEventForComics::GetClassStaticName(), make<SpyEvents::EEventForComics>},
+    {SpyEvents::EPlayFlash::GetClassStaticName(), make<SpyEvents::EPlayFlash>},
+    {SpyEvents::EMagicStarsChanger::GetClassStaticName(), make<SpyEvents::EMagicStarsChanger>},
+    {SpyEvents::EAddScore::GetClassStaticName(), make<SpyEvents::EAddScore>},
+    {SpyEvents::EDelFromInventory::GetClassStaticName(), make<SpyEvents::EDelFromInventory>},
+    {SpyEvents::EJumpToRoom::GetClassStaticName(), make<SpyEvents::EJumpToRoom>},
+    {SpyEvents::ESetTaskCompleted::GetClassStaticName(), make<SpyEvents::ESetTaskCompleted>},
+    {SpyEvents::EChangeVisibleTasks::GetClassStaticName(), make<SpyEvents::EChangeVisibleTasks>},
+    {SpyEvents::ESearchFinish::GetClassStaticName(), make<SpyEvents::ESearchFinish>},
+    {SpyEvents::ELocationFinish::GetClassStaticName(), make<SpyEvents::ELocationFinish>},
+    {SpyEvents::EInvestigationWin::GetClassStaticName(), make<SpyEvents::EInvestigationWin>},
+    {SpyEvents::EInvestigationClose::GetClassStaticName(), make<SpyEvents::EInvestigationClose>},
+};
+
+// What a save block tells of one event.
+struct SavedEvent {
+    uint8_t completed = 0;
+    std::string className;
+    std::string name;
+};
+
+bool sameEvent(const SavedEvent& saved, const CSpyEventBase& event) {
+    return saved.className == event.GetClassName() && saved.name == event.GetName();
+}
+
+// Largest table of the longest common subsequence worth building; beyond it the unnamed events of
+// a changed file stay pending.
+constexpr std::size_t kMatchTableLimit = std::size_t(1) << 22;
+
+// For every saved event, the index of the current event it stands for, or -1. Events with a name
+// that occurs once on each side are paired by it; the others keep their order: the longest common
+// subsequence of the rest is paired.
+std::vector<int32_t> matchSaved(const std::vector<SavedEvent>& saved,
+                                const std::vector<std::shared_ptr<CSpyEventBase>>& events) {
+    std::vector<int32_t> match(saved.size(), -1);
+    std::vector<bool> taken(events.size(), false);
+
+    auto keyOf = [](const std::string& cls, const std::string& name) { return cls + '\n' + name; };
+    struct Seen {
+        int32_t savedCount = 0, currentCount = 0, savedIndex = -1, currentIndex = -1;
+    };
+    std::unordered_map<std::string, Seen> named;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i].name.empty()) continue;
+        Seen& s = named[keyOf(saved[i].className, saved[i].name)];
+        ++s.savedCount;
+        s.savedIndex = static_cast<int32_t>(i);
+    }
+    for (std::size_t j = 0; j < events.size(); ++j) {
+        if (events[j]->GetName().empty()) continue;
+        auto it = named.find(keyOf(events[j]->GetClassName(), events[j]->GetName()));
+        if (it == named.end()) continue;
+        ++it->second.currentCount;
+        it->second.currentIndex = static_cast<int32_t>(j);
+    }
+    for (const auto& [key, s] : named) {
+        if (s.savedCount == 1 && s.currentCount == 1) {
+            match[s.savedIndex] = s.currentIndex;
+            taken[s.currentIndex] = true;
+        }
+    }
+
+    std::vector<std::size_t> a, b;  // the rest, in order
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (match[i] < 0) a.push_back(i);
+    }
+    for (std::size_t j = 0; j < events.size(); ++j) {
+        if (!taken[j]) b.push_back(j);
+    }
+    if (a.empty() || b.empty() || (a.size() + 1) * (b.size() + 1) > kMatchTableLimit) return match;
+    const std::size_t w = b.size() + 1;
+    std::vector<uint32_t> len((a.size() + 1) * w, 0);
+    for (std::size_t i = a.size(); i-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;) {
+            len[i * w + j] = sameEvent(saved[a[i]], *events[b[j]])
+                                 ? len[(i + 1) * w + j + 1] + 1
+                                 : std::max(len[(i + 1) * w + j], len[i * w + j + 1]);
+        }
+    }
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (sameEvent(saved[a[i]], *events[b[j]])) {
+            match[a[i]] = static_cast<int32_t>(b[j]);
+            ++i;
+            ++j;
+        } else if (len[(i + 1) * w + j] >= len[i * w + j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return match;
+}
+
+}  // namespace
+
+CSpyEventsManager::CSpyEventsManager() = default;
+CSpyEventsManager::~CSpyEventsManager() = default;
+
+std::shared_ptr<CSpyEventBase> CSpyEventsManager::CreateEvent(const std::string& className) {
+    for (const Factory& f : kFactory) {
+        if (className == f.name) return f.create();
+    }
+    return nullptr;
+}
+
+void CSpyEventsManager::AddEvents(const char* path) {
+    if (m_investigation == nullptr) return;
+    aOptionsFile settings;
+    settings.load(path);
+    AddEvents(settings);
+}
+
+void CSpyEventsManager::AddEvents(aOptionsFile& settings) {
+    if (m_investigation == nullptr) return;
+    const std::string& investigation = m_investigation->GetInvestigationName();
+    SetName("SpyEventsManager : " + investigation);
+    for (settings.firstSection(); !settings.isSectionEnd(); settings.nextSection()) {
+        const std::string section = settings.getSectionName();
+        std::shared_ptr<CSpyEventBase> event = CreateEvent(section);
+        if (!event) {
+            log_printf("CSpyEventsManager::AddEvents(). Investigation '%s', not find class for event '%s'",
+                       investigation.c_str(), section.c_str());
+            continue;
+        }
+        event->Init(m_investigation, this);
+        event->ReadFromIniFile(settings);
+        const std::string& name = event->GetName();
+        if (!name.empty()) {
+            if (GetEvent(name) != nullptr) {
+                log_printf("CSpyEventsManager::AddEvents(). Warning, event with name '%s' already exist!", name.c_str());
+            } else {
+                m_names.emplace(name, event.get());
+            }
+        }
+        m_events.push_back(event);
+        if (section != event->GetClassName()) {
+            log_printf("Warning, class '%s' return difference names in methods GetClassStaticName() and GetClassName().",
+                       section.c_str());
+        }
+    }
+    for (const auto& event : m_events) event->ResolveEventNames();
+}
+
+CSpyEventBase* CSpyEventsManager::GetNextEvent() {
+    for (const auto& event : m_events) {
+        if (!event->IsCompleted() && event->CanStart()) {
+            m_current = event.get();
+            return m_current;
+        }
+    }
+    return nullptr;
+}
+
+void CSpyEventsManager::ResetAll() {
+    for (const auto& event : m_events) event->ResetCompleted();
+    m_current = nullptr;
+}
+
+CSpyEventBase* CSpyEventsManager::GetEvent(const std::string& name) const {
+    auto it = m_names.find(name);
+    return it == m_names.end() ? nullptr : it->second;
+}
+
+void CSpyEventsManager::Clear() {
+    m_events.clear();
+    m_names.clear();
+    m_current = nullptr;
+}
+
+CSpyEventBase* CSpyEventsManager::GetEventAt(std::size_t index) const {
+    return index < m_events.size() ? m_events[index].get() : nullptr;
+}
+
+int32_t CSpyEventsManager::IndexOf(const CSpyEventBase* event) const {
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        if (m_events[i].get() == event) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+aPayloadWriter& CSpyEventsManager::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
+    out.writeCount(m_events.size());
+    for (const auto& event : m_events) event->SaveSelf(system, out);
+    out.writeInt(m_current != nullptr ? IndexOf(m_current) : -1);
+    for (const auto& event : m_events) {
+        out.writeString(event->GetClassName());
+        out.writeString(event->GetName());
+    }
+    return out;
+}
+
+aPayloadReader& CSpyEventsManager::LoadSelf(SaveLoadSystem&, aPayloadReader& in) {
+    const uint32_t count = in.readCount(1);
+    std::vector<SavedEvent> saved(in.ok() ? count : 0);
+    for (SavedEvent& s : saved) s.completed = in.readFlag() ? 1 : 0;
+    const int32_t current = in.readInt();
+    const bool withNames = in.ok() && !in.atEnd();
+    if (withNames) {
+        for (SavedEvent& s : saved) {
+            s.className = in.readString();
+            s.name = in.readString();
+        }
+    }
+    if (!in.ok()) {
+        log_printf("CSpyEventsManager::LoadSelf(). Damaged block, events left as they were.");
+        return in;
+    }
+
+    bool same = saved.size() == m_events.size();
+    for (std::size_t i = 0; same && withNames && i < saved.size(); ++i) same = sameEvent(saved[i], *m_events[i]);
+    if (!same) log_printf("CSpyEventsManager::LoadSelf(). Saved events difference!");
+
+    if (!withNames || same) {
+        for (std::size_t i = 0; i < saved.size() && i < m_events.size(); ++i) {
+            if (saved[i].completed != 0) {
+                m_events[i]->SetCompleted();
+            } else {
+                m_events[i]->ResetCompleted();
+            }
+        }
+        m_current = current >= 0 && static_cast<std::size_t>(current) < m_events.size() ? m_events[current].get() : nullptr;
+        return in;
+    }
+
+    const std::vector<int32_t> match = matchSaved(saved, m_events);
+    for (const auto& event : m_events) event->ResetCompleted();
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (match[i] >= 0 && saved[i].completed != 0) m_events[match[i]]->SetCompleted();
+    }
+    m_current = current >= 0 && static_cast<std::size_t>(current) < saved.size() && match[current] >= 0
+                    ? m_events[match[current]].get()
+                    : nullptr;
+    return in;
+}

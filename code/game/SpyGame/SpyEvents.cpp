@@ -1,0 +1,206 @@
+#include "SpyEvents.h"
+
+#include "util/a_log.h"
+#include "util/a_options_file.h"
+
+namespace SpyEvents {
+
+namespace {
+constexpr int32_t OPT = CSpyEventBase::USAGE_OPTIONAL;
+constexpr int32_t REQ = CSpyEventBase::USAGE_REQUIRED;
+constexpr int32_t NOT_USED = CSpyEventBase::USAGE_NOT_USED;
+}  // namespace
+
+void EChangePersonages::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    ReadList(settings, "QuitPersonages", OPT, quitPersonages);
+    ReadList(settings, "NewPersonages", OPT, newPersonages);
+    textIdPrefix = ReadText(settings, "TextIdPrefix", OPT);
+    ringtone = ReadText(settings, "Ringtone", OPT);
+    goToMap = ReadNumber(settings, "IsGoToMap", OPT, 1) != 0;
+    std::vector<std::string> sends;
+    ReadList(settings, "SendItemsList", OPT, sends);
+    transfers.clear();
+    for (const std::string& entry : sends) {
+        const std::size_t arrow = entry.find('>');
+        const std::size_t colon = arrow == std::string::npos ? std::string::npos : entry.find(':');
+        if (arrow == std::string::npos || colon == std::string::npos || colon > arrow) {
+            log_printf("EChangePersonages::ReadFromIniFile(). Error in expression: %s", entry.c_str());
+            continue;
+        }
+        transfers.push_back({entry.substr(0, colon), entry.substr(colon + 1, arrow - colon - 1), entry.substr(arrow + 1)});
+    }
+    ReadList(settings, "SendFinishedTasks", OPT, finishedTasks);
+}
+
+void ENpcItemIdent::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
+    CSpyEventBase::Init(investigation, manager);
+    SetUsage(COND_ITEM_IN_INVENTORY, REQ);
+}
+
+void ENpcItemIdent::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    npcImage = ReadText(settings, "NPC_Image", REQ);
+    textId = ReadText(settings, "TextId", REQ);
+    item = GetItemInInventory();
+    showItem = ReadText(settings, "ShowItem", REQ);
+    deleteItem = ReadNumber(settings, "IsDelItem", OPT, 0) != 0;
+    openItem = ReadText(settings, "OpenItem", OPT);
+}
+
+void EShowMessage::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    textId = ReadText(settings, "TextId", REQ);
+    score = ReadNumber(settings, "AddScore", OPT, 0);
+}
+
+void EEventForItem::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    npcImage = ReadText(settings, "NPC_Image", OPT);
+    textId = ReadText(settings, "TextId", OPT);
+    hideItem = ReadText(settings, "HideItem", OPT);
+    showItem = ReadText(settings, "ShowItem", OPT);
+    score = ReadNumber(settings, "AddScore", OPT, 0);
+}
+
+void EPersonagesDialog::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    ReadList(settings, "DialogWithPersonages", REQ, personages);
+    textIdPrefix = ReadText(settings, "TextIdPrefix", REQ);
+}
+
+void EChangePersonageInfo::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
+    CSpyEventBase::Init(investigation, manager);
+    SetUsage(COND_WAIT_CLOSE_MESSAGE, NOT_USED);
+}
+
+void EChangePersonageInfo::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    personage = ReadText(settings, "Personage", OPT);
+    item = ReadText(settings, "Item", REQ);
+    typeInfo = ReadText(settings, "TypeInfo", REQ);
+    newInfo = ReadText(settings, "NewInfo", REQ);
+}
+
+void EEventForComics::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    comicsName = ReadText(settings, "ComicsName", REQ);
+    comicsMusic = ReadText(settings, "ComicsMusic", OPT);
+}
+
+void EPlayFlash::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    flashFile = ReadText(settings, "FlashFile", REQ);
+    musicName = ReadText(settings, "MusicName", OPT);
+}
+
+void EMagicStarsChanger::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
+    CSpyEventBase::Init(investigation, manager);
+    SetUsage(COND_LOCATION, NOT_USED);
+    SetUsage(COND_NOT_IN_CLOSE_UP, NOT_USED);
+    SetUsage(COND_WAIT_CLOSE_MESSAGE, NOT_USED);
+}
+
+void EMagicStarsChanger::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    ReadList(settings, "Items", REQ, items);
+    showStars = ReadNumber(settings, "ShowStars", OPT, 0) != 0;
+    score = ReadNumber(settings, "AddScore", OPT, 0);
+}
+
+void EAddScore::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    score = ReadNumber(settings, "AddScore", REQ, 0);
+}
+
+void EDelFromInventory::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    ReadList(settings, "DelItems", REQ, items);
+}
+
+void EJumpToRoom::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    roomName = ReadText(settings, "JumpRoomName", REQ);
+    backDisable = ReadNumber(settings, "BackDisable", OPT, 0) != 0;
+    mapDisable = ReadNumber(settings, "MapDisable", OPT, 0) != 0;
+}
+
+void ESetTaskCompleted::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    taskItem = ReadText(settings, "TaskItem", REQ);
+    actionType = ReadText(settings, "ActionType", REQ);
+    sound = ReadText(settings, "Sound", OPT);
+    score = ReadNumber(settings, "AddScore", OPT, 0);
+}
+
+void EChangeVisibleTasks::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    ReadList(settings, "HideRoomTasks", OPT, hideRoomTasks);
+    ReadList(settings, "ShowRoomTasks", OPT, showRoomTasks);
+    ReadList(settings, "HideInvTasks", OPT, hideInvTasks);
+    ReadList(settings, "ShowInvTasks", OPT, showInvTasks);
+}
+
+void ESearchFinish::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
+    CSpyEventBase::Init(investigation, manager);
+    SetUsage(COND_LOCATION, REQ);
+    SetUsage(COND_NOT_IN_CLOSE_UP, NOT_USED);
+}
+
+void ESearchFinish::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    goToMap = ReadNumber(settings, "IsGoToMap", OPT, 0) != 0;
+    textId = ReadText(settings, "TextId", OPT);
+}
+
+void ELocationFinish::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
+    CSpyEventBase::Init(investigation, manager);
+    SetUsage(COND_LOCATION, REQ);
+    SetUsage(COND_NOT_IN_CLOSE_UP, NOT_USED);
+}
+
+void ELocationFinish::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    disableOnMap = ReadNumber(settings, "DisableOnMap", OPT, 1) != 0;
+    hideOnMap = ReadNumber(settings, "HideOnMap", OPT, 0) != 0;
+    textId = ReadText(settings, "TextId", OPT);
+}
+
+void EInvestigationWin::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
+    CSpyEventBase::Init(investigation, manager);
+    SetUsage(COND_LOCATION, NOT_USED);
+    SetUsage(COND_NOT_IN_CLOSE_UP, NOT_USED);
+    SetUsage(COND_PERSONAGE, NOT_USED);
+}
+
+void EInvestigationWin::ReadFromIniFile(aOptionsFile& settings) {
+    CSpyEventBase::ReadFromIniFile(settings);
+    if (m_investigation == nullptr) return;
+    endGame = ReadNumber(settings, "IsEndGame", OPT, 0) != 0;
+    goToMap = ReadNumber(settings, "IsGoToMap", OPT, 0) != 0;
+}
+
+void EInvestigationClose::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
+    CSpyEventBase::Init(investigation, manager);
+    SetUsage(COND_LOCATION, NOT_USED);
+    SetUsage(COND_NOT_IN_CLOSE_UP, NOT_USED);
+    SetUsage(COND_PERSONAGE, NOT_USED);
+}
+
+}  // namespace SpyEvents
