@@ -50,6 +50,12 @@ public:
         m_item->successApply = id;
         return *this;
     }
+    // "CursorBigItem" (an item key, its room part may be empty) and "HideCursorInRoom".
+    PersonageBuilder& cursorBigItem(const std::string& keyText, bool hideCursorInRoom = false) {
+        m_item->cursorBigItem = CItemKey(keyText);
+        m_item->hideCursorInRoom = hideCursorInRoom;
+        return *this;
+    }
     PersonageBuilder& scores(int32_t onPick, int32_t onApply) {
         m_item->addScoreOnPick = onPick;
         m_item->addScoreOnApplyItem = onApply;
@@ -77,6 +83,15 @@ public:
         for (const auto& [itemName, type] : items) line.items.emplace_back(itemName, type);
         line.remaining = static_cast<int16_t>(line.items.size());
         m_room->findList.push_back(std::move(line));
+        return *this;
+    }
+    // A hidden-object line of the room: items to find by picking them.
+    PersonageBuilder& iSpyLine(const std::string& name, std::initializer_list<const char*> items) {
+        CFindItemsGroup line;
+        line.name = name;
+        for (const char* itemName : items) line.items.emplace_back(itemName, CFindItem::TYPE_PICK);
+        line.remaining = static_cast<int16_t>(line.items.size());
+        m_room->iSpyList.push_back(std::move(line));
         return *this;
     }
     // A line of the investigation's task lines.

@@ -157,19 +157,19 @@ public:
     virtual bool CheckItemsFoundInOrigPlace(const std::string& group);
     virtual bool IsActive() const { return m_state >= ROOM_EXIT && m_state <= ROOM_ACTIVE; }
     // input and picking
-    virtual void OnClickWithCursorItem();
+    virtual void OnClickWithCursorItem(float dt);
     virtual bool ApplyCursorItem();
-    virtual void OnClick();
-    virtual void ClickFocusedItem();
-    virtual void PickItem(CSpyItem* item, bool byClick);
-    virtual void PickItemToCursor(CSpyItem* item);
+    virtual void OnClick(float dt);
+    virtual bool ClickFocusedItem();
+    virtual bool PickItem(CSpyItem* item, bool byClick);
+    virtual bool PickItemToCursor(CSpyItem* item);
     // hints
     virtual bool StartHintForItem(const std::string& itemName);
     virtual void StopHintForItem(CSpyItem* item);
     virtual void UpdateHints();
-    virtual void CollectHintItems(std::vector<CFindItemsGroup>* groups);
+    virtual void CollectHintItems(const std::vector<CFindItemsGroup>& tasks, bool pick, bool use, bool click);
     // cursor, messages, drawing, sounds
-    virtual void UpdateCursorItem();
+    virtual void UpdateCursorItem(float dt);
     virtual void ShowMessage(const std::string& textId);
     virtual bool ProcessAutoPickItems();
     virtual void RenderItems();
@@ -186,6 +186,8 @@ public:
     aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
     // How many of the room's items are not visible.
     int32_t CountHiddenItems() const;
+    // Puzzle rooms' name for a refusal sign centred on the point.
+    void SetPickedItemTarget(float x, float y) { ShowBadClickSign(x, y); }
     // Records of the helpers rooms own: a 32-bit count, then item references (item name, room name,
     // both empty for none), or key and value names, or keys with item references, in key order.
     static void SaveItemList(aPayloadWriter& out, const std::vector<CSpyItem*>& items);
@@ -348,6 +350,40 @@ protected:
     // no background).
     bool m_hasBackground = false;
     CRoomServices m_services;
+
+    // ---- play: the mouse, picking, hints (CRoomBasePlay.cpp, CRoomBaseEnter.cpp, CRoomBaseHints.cpp)
+public:
+    const std::list<PendingPick>& GetPendingPicks() const { return m_pendingPicks; }
+    const std::deque<BadClickSign>& GetBadClickSigns() const { return m_badClickSigns; }
+    const std::map<CSpyItem*, float>& GetActiveHints() const { return m_activeHints; }
+    const std::set<std::string>& GetHintedNames() const { return m_hintedNames; }
+    const std::array<std::vector<std::string>, 3>& GetHintLists() const { return m_hintLists; }
+    CSpyItem* GetFocusedItem() const { return m_focusedItem; }
+    CSpyItem* GetCursorImage() const { return m_cursorImage; }
+    const aVector2* GetCursorHotspot() const { return m_cursorHotspot.get(); }
+    CSpyItem* GetEntryItem() const { return m_entryItem; }
+    int32_t GetSolveCount() const { return m_solveCount; }
+    bool IsSystemCursorInView() const { return m_systemCursorInView; }
+    bool IsSystemCursorOutside() const { return m_systemCursorOutside; }
+
+protected:
+    // The mouse as read at the start of the frame (the input server's position, left button state).
+    void ReadMouse();
+    bool MouseInView() const;
+    bool IsPendingPick(const CSpyItem* item) const;
+    // Completes a pick: scripts run; an inventory item waits for the investigation (state 8), any
+    // other is found.
+    void CompletePick(CSpyItem* item);
+    static void PlayRoomSound(aSound* sound);
+    static bool IsDoorItem(const CSpyItem* item);
+    // The target of a door or close-up item ("" for any other).
+    static std::string DoorTarget(CSpyItem* item);
+    // Whether a "[personage:]item" entry of the [Hints] lists speaks to the personage of that name.
+    static bool EntryApplies(const std::string& entry, const std::string& personage, std::string& itemName);
+
+    int32_t m_mouseX = -1;
+    int32_t m_mouseY = -1;
+    bool m_mouseClicked = false;
 };
 
 // ---- helpers shared by rooms, puzzles and the shell

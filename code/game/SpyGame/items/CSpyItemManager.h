@@ -78,6 +78,8 @@ public:
 
     std::size_t GetItemCount() const { return m_items.size(); }
     CSpyItem* GetItemAt(std::size_t i) const { return i < m_items.size() ? m_items[i].get() : nullptr; }
+    // The items in draw order, for loops that visit them all.
+    const std::deque<std::unique_ptr<CSpyItem>>& GetItems() const { return m_items; }
     CSpyObjManager& GetObjManager() { return m_objManager; }
     CRoomsManager* GetRoomsManager() const { return m_roomsManager; }
 
