@@ -111,3 +111,22 @@ TEST_F(EvidenceBoxTest, TheNewEvidenceByteFollowsTheRoomsBlock) {
         EXPECT_EQ(cut.HasNewEvidence(), !flag);
     }
 }
+
+// A room that hands over a picked evidence item reveals the box's item of the same name.
+TEST_F(EvidenceBoxTest, AnEvidencePickedElsewhereIsRevealedInTheBox) {
+    Driven<CInvDockets>& b = box(4);
+    Driven<CRoomBase>& hall = make<CRoomBase>(kRoom, plainObjects({"gun"}),
+                                              "[GUN]\nObject = gun\n", 9,
+                                              "[GUN]\nIsQuestItem = Inventory\n");
+    hall.SetSpecialRooms(&b, nullptr);
+    game.personage("Anna", true).item("hall:GUN").clickUse("EVIDENCE").useTo({"NONE"}).room(kRoom);
+    CSpyItem* gun = hall.GetItem("GUN");
+    hall.PickItem(gun, false);
+    ASSERT_EQ(hall.GetState(), 8);
+    hall.PutPickedItemToInventory();
+    EXPECT_EQ(hall.GetState(), 9);
+    EXPECT_FALSE(gun->IsVisible());
+    EXPECT_TRUE(b.GetItem("GUN")->IsVisible());
+    EXPECT_TRUE(b.HasNewEvidence());
+    EXPECT_TRUE(ui.panel.evidencesGlow);
+}

@@ -59,7 +59,7 @@ protected:
     void hover(Driven<CGlobalMap>& map, const char* item, int x, int y) {
         map.Focus(item != nullptr ? map.GetItem(item) : nullptr);
         mouse(x, y);
-        map.OnClick();
+        map.OnClick(0.02f);
     }
     bool globalsLoaded = false;
 };

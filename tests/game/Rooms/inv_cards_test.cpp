@@ -14,23 +14,26 @@ const char* const kCardItems =
     "[BOOK2]\nObject = o2\nUserData = P2\n"
     "[P1_OPENED]\nObject = o3\nGroup = P1\nUserData = P1\nVisible = 0\n"
     "[CLOSE_P1]\nObject = o4\nGroup = P1\nUserData = P1\nVisible = 0\n"
-    "[ICO_A]\nObject = o5\nGroup = P1\nIsQuestItem = Inventory\nVisible = 0\n"
-    "[ICO_B]\nObject = o6\nGroup = P1\nIsQuestItem = Inventory\nVisible = 0\n"
+    "[ICO_A]\nObject = o5\nGroup = P1\nVisible = 0\n"
+    "[ICO_B]\nObject = o6\nGroup = P1\nVisible = 0\n"
     "[P2_OPENED]\nObject = o7\nGroup = P2\nUserData = P2\nVisible = 0\n"
-    "[ICO_C]\nObject = o8\nGroup = P2\nIsQuestItem = Inventory\nVisible = 0\n"
+    "[ICO_C]\nObject = o8\nGroup = P2\nVisible = 0\n"
     "[NOTE]\nObject = o9\nUserData = Inv1\n";
+// The thumbnails are quest items.
+const char* const kCardExt = "[ICO_A]\nIsQuestItem = Inventory\n[ICO_B]\nIsQuestItem = Inventory\n"
+                             "[ICO_C]\nIsQuestItem = Inventory\n";
 
 class InvCardsTest : public SpecialRoomTest {
 protected:
     Driven<CInvCards>& cards(int32_t state = 4, const std::string& name = "InvCards") {
         return make<CInvCards>(name, plainObjects({"o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8", "o9"}), kCardItems,
-                               state);
+                               state, kCardExt);
     }
     // A click on the item, handled by the room.
     void click(Driven<CInvCards>& room, const char* item) {
         room.Focus(room.GetItem(item));
         mouse(5, 5, true);
-        room.OnClick();
+        room.OnClick(0.02f);
     }
     bool visible(CRoomBase& room, const char* item) { return room.GetItem(item)->IsVisible(); }
 };
@@ -128,7 +131,7 @@ TEST_F(InvCardsTest, OpenedCardsShowWithTheirPage) {
     // Without a press of the button this frame nothing opens.
     room.Focus(room.GetItem("BOOK2"));
     mouse(5, 5, false);
-    room.OnClick();
+    room.OnClick(0.02f);
     EXPECT_FALSE(visible(room, "P2_OPENED"));
     room.ShowPage("", true);
     room.ShowPage("P2", true);
@@ -230,4 +233,38 @@ TEST_F(InvCardsTest, TheThreeFlagsFollowTheRoomsBlock) {
     EXPECT_FALSE(other.IsUnseenCardFlag());
     EXPECT_TRUE(other.IsResetFlag());
     EXPECT_TRUE(other.IsCardOpenedFlag());
+}
+
+// A card picked in another room opens on the board under that room's investigation.
+TEST_F(InvCardsTest, ACardPickedElsewhereOpensOnTheBoard) {
+    Driven<CInvCards>& room = cards(4);
+    Driven<CRoomBase>& hall = make<CRoomBase>(kRoom, plainObjects({"photo"}),
+                                              "[A]\nObject = photo\n", 9,
+                                              "[A]\nIsQuestItem = Inventory\n");
+    hall.SetSpecialRooms(nullptr, &room);
+    game.personage("Anna", true).item("hall:A").clickUse("INVCARD").room(kRoom);
+    CSpyItem* photo = hall.GetItem("A");
+    hall.PickItem(photo, false);
+    ASSERT_EQ(hall.GetState(), 8);
+    hall.PutPickedItemToInventory();
+    EXPECT_EQ(hall.GetState(), 9);
+    EXPECT_EQ(room.GetItem("ICO_A")->GetUserData(), "Inv1");
+    EXPECT_TRUE(ui.panel.cluesGlow);
+    EXPECT_TRUE(room.IsCardOpenedFlag());
+    EXPECT_FALSE(game.personage("Anna").get().GetInventory().HasItem("A"));
+}
+
+// A thumbnail clicked on the board is picked, handed over and stays where it is.
+TEST_F(InvCardsTest, APickedThumbnailStaysOnTheBoard) {
+    Driven<CInvCards>& room = cards(4);
+    ASSERT_TRUE(room.OpenNewCard("A", "Inv1"));
+    room.ShowPage("P1", true);
+    ASSERT_TRUE(visible(room, "ICO_A"));
+    room.SetState(9);
+    click(room, "ICO_A");
+    EXPECT_EQ(room.GetState(), 8);
+    EXPECT_EQ(room.GetPickedItem(), room.GetItem("ICO_A"));
+    room.PutPickedItemToInventory();
+    EXPECT_EQ(room.GetState(), 9);
+    EXPECT_TRUE(visible(room, "ICO_A"));
 }

@@ -230,6 +230,7 @@ TEST_F(RoomsFactoryTest, TheListIsReadOnceAndRemovingSparesTheCommonRooms) {
     rooms.AfterLoadInitRooms(kInvFolder, nullptr, nullptr);
     EXPECT_EQ(rooms.GetRoom("attic")->GetState(), 3);
     rooms.ResetRooms(kInvFolder);
+    EXPECT_EQ(rooms.GetRoom("attic")->GetState(), 4);
     EXPECT_FALSE(logged("cellar")) << log;
     EXPECT_EQ(rooms.GetRoomsList().lines().size(), 4u);
     EXPECT_TRUE(rooms.AfterLoadInitRoom("attic", nullptr, nullptr));

@@ -25,10 +25,10 @@ struct Driven : Room {
 class SpecialRoomTest : public RoomTest {
 protected:
     // A room of the class in the manager under `name`, attached, named with the test room's folders,
-    // its items made from the "objects.ini" and "items.ini" texts, in `state`.
+    // its items made from the "objects.ini", "items.ini" and "items_ext.ini" texts, in `state`.
     template <class Room>
     Driven<Room>& make(const std::string& name, const std::string& objects, const std::string& itemsIni,
-                       int32_t state = 4) {
+                       int32_t state = 4, const std::string& ext = "") {
         auto room = std::make_shared<Driven<Room>>();
         room->AttachToManager(&rooms, &personages, &ui);
         room->LoadResources(name, "Inv1", kDataFolder, kInvRoomFolder, kLangFolder, aOptionsFile());
@@ -36,6 +36,7 @@ protected:
         aOptionsFile o, a, b;
         o.loadFromMemory(objects.data(), objects.size(), "objects.ini");
         a.loadFromMemory(itemsIni.data(), itemsIni.size(), "items.ini");
+        b.loadFromMemory(ext.data(), ext.size(), "items_ext.ini");
         room->GetItemManager().CreateItems(&rooms, name, kDataFolder, o, a, b);
         room->GetItemManager().Reset();
         room->SetState(state);

@@ -77,8 +77,8 @@ void CGlobalMap::RefreshForPersonage() {
     }
 }
 
-void CGlobalMap::OnClick() {
-    CRoomBase::OnClick();
+void CGlobalMap::OnClick(float dt) {
+    CRoomBase::OnClick(dt);
     int32_t x = 0, y = 0;
     if (const aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr) {
         int mx = 0, my = 0;

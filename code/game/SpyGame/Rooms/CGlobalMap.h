@@ -25,7 +25,7 @@ public:
     // Shows the locations the current personage may go to and the chosen one's backgrounds.
     void RefreshForPersonage() override;
     // Clicks as any room; over a location a hover sound and the location's balloon.
-    void OnClick() override;
+    void OnClick(float dt) override;
 
     // Only when active or idle: the current personage's "UseTo" of the location leading to
     // `roomName` becomes "NONE" (enable false) or empty; shown at the next refresh.

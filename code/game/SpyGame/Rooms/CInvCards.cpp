@@ -60,15 +60,11 @@ void CInvCards::PutPickedItemToInventory() {
     if (m_state == ROOM_PICKED) m_state = ROOM_ACTIVE;
 }
 
-void CInvCards::OnClick() {
+void CInvCards::OnClick(float dt) {
     const aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;
     CSpyItem* item = m_focusedItem;
     if (item != nullptr && input != nullptr && input->getButtonState(0) == 2 && !item->IsLocked()) {
-        // A pick succeeds for every inventory item of a playing room.
-        if (item->IsInventoryItem() && m_state == ROOM_ACTIVE) {
-            PickItem(item, false);
-            return;
-        }
+        if (item->IsInventoryItem() && CRoomBase::PickItem(item, false)) return;
         if (item->OnClickUse()) {
             const bool closes = item->GetKeyRef().GetItemName().compare(0, 5, "CLOSE") == 0;
             ShowPage(item->GetUserData(), !closes);
@@ -76,7 +72,7 @@ void CInvCards::OnClick() {
             return;
         }
     }
-    CRoomBase::OnClick();
+    CRoomBase::OnClick(dt);
 }
 
 void CInvCards::ResetCards(bool keep, const std::string& owner) {

@@ -28,7 +28,7 @@ public:
     // A picked thumbnail stays on the board: the room only goes back from 8 to 9.
     void PutPickedItemToInventory() override;
     // Thumbnails are picked, page items open and close their pages; anything else as any room.
-    void OnClick() override;
+    void OnClick(float dt) override;
 
     // Nothing in states 0 to 2. With keep, the cards opened under `owner` become unopened again;
     // without, the whole room is reset.
