@@ -238,9 +238,9 @@ TEST_F(InvCardsTest, TheThreeFlagsFollowTheRoomsBlock) {
 // A card picked in another room opens on the board under that room's investigation.
 TEST_F(InvCardsTest, ACardPickedElsewhereOpensOnTheBoard) {
     Driven<CInvCards>& room = cards(4);
-    Driven<CRoomBase>& hall = make<CRoomBase>(kRoom, plainObjects({"photo"}),
-                                              "[A]\nObject = photo\n", 9,
-                                              "[A]\nIsQuestItem = Inventory\n");
+    Driven<CRoomBase>& hall = make<CRoomBase>(kRoom, plainObjects({"photo", "note"}),
+                                              "[A]\nObject = photo\n[Z]\nObject = note\n", 9,
+                                              "[A]\nIsQuestItem = Inventory\n[Z]\nIsQuestItem = Inventory\n");
     hall.SetSpecialRooms(nullptr, &room);
     game.personage("Anna", true).item("hall:A").clickUse("INVCARD").room(kRoom);
     CSpyItem* photo = hall.GetItem("A");
@@ -252,6 +252,15 @@ TEST_F(InvCardsTest, ACardPickedElsewhereOpensOnTheBoard) {
     EXPECT_TRUE(ui.panel.cluesGlow);
     EXPECT_TRUE(room.IsCardOpenedFlag());
     EXPECT_FALSE(game.personage("Anna").get().GetInventory().HasItem("A"));
+
+    // A card without thumbnail is logged and goes into no inventory either.
+    CSpyItem* note = hall.GetItem("Z");
+    game.personage("Anna").item("hall:Z").clickUse("INVCARD");
+    log.clear();
+    ASSERT_TRUE(hall.PickItem(note, false));
+    hall.PutPickedItemToInventory();
+    EXPECT_EQ(countLogged("CRoomBase::PutPickedItemToInventory(). Not open investigation card 'Z'."), 1) << log;
+    EXPECT_FALSE(game.personage("Anna").get().GetInventory().HasItem("Z"));
 }
 
 // A thumbnail clicked on the board is picked, handed over and stays where it is.
