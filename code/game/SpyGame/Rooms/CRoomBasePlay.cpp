@@ -4,6 +4,8 @@
 #include "CPersonage.h"
 #include "CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
+#include "Rooms/CInvCards.h"
+#include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "a_application.h"
@@ -336,9 +338,16 @@ void CRoomBase::PutPickedItemToInventory() {
         item->SetVisible(false);
         item->SetDisabled(false);
         item->SetInInventory(true);
-        // The evidence box and the cards room take their items once they exist; until then every
-        // picked item goes the inventory's way.
-        if (!m_services.IsUseNone(item->GetKeyRef())) m_services.AddToInventory(item);
+        const std::string& name = item->GetKeyRef().GetItemName();
+        if (m_evidenceBox != nullptr) m_evidenceBox->RevealEvidence(name);
+        // An investigation card opens on the board and goes into no inventory.
+        if (m_invCards != nullptr && m_services.GetItemClickUseText(item->GetKeyRef()) == "INVCARD") {
+            if (!m_invCards->OpenNewCard(name, m_investigationName)) {
+                log_printf("CRoomBase::PutPickedItemToInventory(). Not open investigation card '%s'.", name.c_str());
+            }
+        } else if (!m_services.IsUseNone(item->GetKeyRef())) {
+            m_services.AddToInventory(item);
+        }
         if (m_solveCount == 0 && m_interface != nullptr) {
             CDialogSpyGamePanel& panel = m_interface->panel;
             panel.SetScore(panel.GetScore() + m_services.GetItemAddScoreOnPick(item->GetKeyRef()));

@@ -1,0 +1,81 @@
+#include "Rooms/CRoomFactory.h"
+
+#include <array>
+
+#include "Rooms/CGlobalMap.h"
+#include "Rooms/CInvCards.h"
+#include "Rooms/CInvDockets.h"
+#include "Rooms/CRoomBase.h"
+
+namespace {
+
+template <class Room>
+std::unique_ptr<CRoomBase> make() {
+    return std::make_unique<Room>();
+}
+
+template <class Room>
+constexpr RoomClassRow built(const char* name) {
+    return RoomClassRow{name, &make<Room>, &Room::GetClassStaticName};
+}
+
+constexpr RoomClassRow known(const char* name) { return RoomClassRow{name, nullptr, nullptr}; }
+
+const std::array<RoomClassRow, 45> kRoomClasses = {
+    built<CRoomBase>("RoomBase"),
+    built<CGlobalMap>("GlobalMap"),
+    built<CInvDockets>("EvidenceBox"),
+    built<CInvCards>("InvCards"),
+    known("IvyWall"),
+    known("BlueBombardier"),
+    known("LockerNumber"),
+    known("PutItemsRoom"),
+    known("RoomClickCounter"),
+    known("RestoreName"),
+    known("CommanderOffice"),
+    known("BloodTyping"),
+    known("PresidioBarrack4"),
+    known("PresidioBarrack4_Bunks"),
+    known("TheQuestionsGame"),
+    known("VideoPuzzle"),
+    known("ClimbIvyWall"),
+    known("SpiderSpray"),
+    known("SortBalls"),
+    known("FlowerNameMatch"),
+    known("Microfiche"),
+    known("JigsawBluePaper"),
+    known("ShredderSwap"),
+    known("LetterBoxSlider"),
+    known("CoffeeStain"),
+    known("CoffeeStainTable"),
+    known("MorseQuestionAnagram"),
+    known("LaundrySortPuzzle"),
+    known("FixingIntercom"),
+    known("MakeCaseSheriff"),
+    known("MakeCaseTarrow"),
+    known("MorseCode"),
+    known("DormHallway"),
+    known("SecretDrawer"),
+    known("AtticPuzzle"),
+    known("Decipher"),
+    known("HonorsBoard"),
+    known("BowlOfBatter"),
+    known("SelectNames"),
+    known("Dryer"),
+    known("UtilityAlarm"),
+    known("CoffeRoom"),
+    known("HintReplacerRoom"),
+    known("PickingLock"),
+    known("UnlockingTrunk"),
+};
+
+}  // namespace
+
+std::span<const RoomClassRow> GetRoomClassTable() { return kRoomClasses; }
+
+const RoomClassRow* FindRoomClass(std::string_view name) {
+    for (const RoomClassRow& row : kRoomClasses) {
+        if (name == row.name) return &row;
+    }
+    return nullptr;
+}
