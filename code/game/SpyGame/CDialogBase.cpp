@@ -46,6 +46,10 @@ CDialogBase::~CDialogBase() {
     }
 }
 
+bool CDialogBase::WidgetAlive(const GUI::Widget* widget) {
+    return widgetAlive(widget);
+}
+
 GUI::Widget* CDialogBase::GetRoot() {
     GUI::Server* server = GUI::Server::getSingletonPtr();
     return server != nullptr ? server->GetRoot() : nullptr;
@@ -190,4 +194,13 @@ bool CDialogBase::OnWidgetEvent(const GUI::EventArgs& args) {
     }
     m_state = it->second.code;
     return true;
+}
+
+void CDialogBase::SetDialogText(const std::u16string& text) {
+    GUI::Widget* widget = m_window != nullptr ? m_window->FindChild("text", true) : nullptr;
+    if (widget == nullptr) {
+        return;
+    }
+    widget->SetText(text);
+    widget->Update(0.0f);
 }

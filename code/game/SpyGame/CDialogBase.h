@@ -53,6 +53,8 @@ public:
     // What a button of the dialog does: its result becomes the state.
     void SetState(int32_t state) { m_state = state; }
     GUI::Widget* GetWindow() const { return m_window; }
+    // Puts the text into the window's descendant "text" and lays it out at once.
+    void SetDialogText(const std::u16string& text);
 
     // Makes the widget's event report `code` through the state. One code per widget name: false
     // (and nothing subscribed) when the name carries one already.
@@ -65,6 +67,8 @@ public:
 
     // The root widget of the GUI server all dialogs look their windows up under (null without one).
     static GUI::Widget* GetRoot();
+    // Whether the widget is still in the GUI server's tree (it may be gone with the server).
+    static bool WidgetAlive(const GUI::Widget* widget);
     // The widget of that name below `parent` (descending when `recursive`). When it is missing (or
     // there is no parent) logs "CDialogBase::Init(). Window '<window>': widget '<name>' not found"
     // and gives null.

@@ -34,15 +34,17 @@ TEST(InGameInterface, MessageKeepsItsTextAndClosesAfterThirtySeconds) {
 }
 
 TEST(InGameInterface, HintBalloonWaitsHalfASecondAndAMovedPoint) {
-    TestClock clock;
+    // The balloon asks for the mouse at rest for half a second, measured by its own update.
     CDialogHint hint;
+    EXPECT_FALSE(hint.CanShowAt(5, 5));
+    hint.Update(0.5f);
     ASSERT_TRUE(hint.CanShowAt(5, 5));
     hint.ShowAt(5, 5, 80, "hint_text", "room");
     EXPECT_FALSE(hint.CanShowAt(50, 50));  // one is up
     hint.Hide();
-    clock.advanceMs(400);
+    hint.Update(0.4f);
     EXPECT_FALSE(hint.CanShowAt(50, 50));
-    clock.advanceMs(100);
+    hint.Update(0.1f);
     EXPECT_FALSE(hint.CanShowAt(5, 5));  // the same point
     EXPECT_TRUE(hint.CanShowAt(50, 50));
 }

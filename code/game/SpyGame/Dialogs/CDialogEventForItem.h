@@ -4,6 +4,9 @@
 
 #include "../CDialogBase.h"
 
+#include <string>
+
+class aImage;
 namespace GUI {
 class Widget;
 }
@@ -14,6 +17,10 @@ public:
     enum : int32_t { RESULT_CONTINUE = 3 };
 
     void Init() override;
+    // The localised text of the id ("String '<id>' not found!" when missing), laid out at once.
+    void SetText(const std::string& textId, const std::string& group);
+    // The personage's picture, or none.
+    void SetNpcImage(const aImage* image);
 
 protected:
     GUI::Widget* m_text = nullptr;  // "text"

@@ -14,6 +14,8 @@ public:
     enum : int32_t { RESULT_CONTINUE = 3 };
 
     void Init() override;
+    // "ItemArea" on the screen: its absolute position with its own size.
+    aRect GetItemAreaRect() const;
 
 protected:
     GUI::Widget* m_itemArea = nullptr;  // "ItemArea"

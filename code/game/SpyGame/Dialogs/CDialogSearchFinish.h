@@ -4,6 +4,8 @@
 
 #include "../CDialogBase.h"
 
+#include <string>
+
 namespace GUI {
 class Widget;
 }
@@ -16,6 +18,8 @@ public:
     ~CDialogSearchFinish() override = default;
 
     void Init() override;
+    // The localised text of the id ("String '<id>' not found!" when missing) in "text".
+    void SetText(const std::string& textId, const std::string& group);
 
 protected:
     GUI::Widget* m_text = nullptr;  // "text"
