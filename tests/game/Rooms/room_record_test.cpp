@@ -178,7 +178,7 @@ TEST_F(RoomRecordTest, HelperRecordsFollowTheRoomsOwn) {
     CSpyItem* pen = &itemOf(study, "PEN");
     hall.SetPos(aVector2{12.5f, -4.0f});
     hall.fader.StartFade(pen, 1, 2.0f);
-    hall.fader.StartFade(cup, 0, 0.5f);
+    hall.fader.StartFade(cup, 1, 4.0f);
     hall.scroller.Init(false, 30.0f, box, 5.0f);
     hall.scroller.SetTarget(60.0f);
     hall.labels.Add("signs", u"10%", 5.0f, 6.0f, 1);
