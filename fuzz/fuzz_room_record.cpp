@@ -1,6 +1,8 @@
 // The room's save record: the input is the record's payload, loaded into the hall (items CUP, LAMP,
-// BOX) beside the study (item PEN) whose items its references may name; then the room is moved and
-// scaled by what it read, drawn with its cursor item, and saved again.
+// BOX), a room that owns one of each room helper and reads their records after its own, beside the
+// study (item PEN) whose items its references may name. Then the room is moved and scaled by what it
+// read, its helpers run a few frames (a brush dab and a group zoom each) and everything is drawn with
+// its cursor item; finally the room is saved again.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "../tests/game/Rooms/helper_room.h"
 #include "a_resmanager.h"
 #include "fuzz_support.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_imagemanager.h"
-#include "Rooms/CRoomBase.h"
-#include "Rooms/CRoomsManager.h"
+#include "gui_server.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
 
@@ -27,20 +29,17 @@ const char* const kHallItems = "[CUP]\nObject = cup\n[LAMP]\nObject = lamp\n[BOX
 const char* const kStudyObjects = "[pen]\nClass = object\nWidth = 6\nHeight = 2\n";
 const char* const kStudyItems = "[PEN]\nObject = pen\n";
 
-// A room whose state is put back before it goes, so that going gives nothing of the hub's back.
-class Room : public CRoomBase {
-public:
-    void Build(CRoomsManager& rooms, const char* name, const char* objectsText, const char* itemsText) {
-        AttachToManager(&rooms, nullptr, nullptr);
-        aOptionsFile objects, none, items;
-        objects.loadFromMemory(objectsText, std::char_traits<char>::length(objectsText), "objects.ini");
-        items.loadFromMemory(itemsText, std::char_traits<char>::length(itemsText), "items_ext.ini");
-        GetItemManager().CreateItems(&rooms, name, "", objects, none, items);
-        GetItemManager().Reset();
-        m_state = ROOM_IDLE;
-    }
-    void Settle() { m_state = ROOM_ATTACHED; }
-};
+// Makes the room's items from the texts and leaves it idle.
+void build(HelperRoom& room, CRoomsManager& rooms, const char* name, const char* objectsText, const char* itemsText) {
+    room.AttachToManager(&rooms, nullptr, nullptr);
+    aOptionsFile objects, none, items;
+    objects.loadFromMemory(objectsText, std::char_traits<char>::length(objectsText), "objects.ini");
+    items.loadFromMemory(itemsText, std::char_traits<char>::length(itemsText), "items_ext.ini");
+    room.GetItemManager().CreateItems(&rooms, name, "", objects, none, items);
+    room.GetItemManager().Reset();
+    room.SetUpHelpers();
+    room.m_state = ROOM_IDLE;
+}
 
 struct World {
     World() {
@@ -48,6 +47,7 @@ struct World {
         fuzz::initGraphics();
         fuzz::pictures();
         hub = std::make_unique<CResManager>();
+        gui = std::make_unique<GUI::Server>(hub->GetImageManager(), nullptr);
         std::ifstream png(fuzz::home() + "Images/a.png", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
         fuzz::putFile("Global/star.png", bytes);
@@ -56,6 +56,7 @@ struct World {
         fuzz::clearLog();
     }
     std::unique_ptr<CResManager> hub;
+    std::unique_ptr<GUI::Server> gui;
 };
 
 }  // namespace
@@ -63,12 +64,12 @@ struct World {
 int fuzz::testOne(const uint8_t* data, std::size_t size) {
     static World world;
     CRoomsManager rooms;
-    auto hall = std::make_shared<Room>();
-    auto study = std::make_shared<Room>();
+    auto hall = std::make_shared<HelperRoom>();
+    auto study = std::make_shared<HelperRoom>();
     rooms.GetRooms()["hall"] = hall;
     rooms.GetRooms()["study"] = study;
-    hall->Build(rooms, "hall", kHallObjects, kHallItems);
-    study->Build(rooms, "study", kStudyObjects, kStudyItems);
+    build(*hall, rooms, "hall", kHallObjects, kHallItems);
+    build(*study, rooms, "study", kStudyObjects, kStudyItems);
 
     SaveLoadSystem system;
     aPayloadReader in(data, size);
@@ -77,14 +78,20 @@ int fuzz::testOne(const uint8_t* data, std::size_t size) {
     hall->SetPos(hall->GetPos());
     aGraphServer* g = fuzz::graphics();
     g->beginScene();
-    hall->Render();
+    for (int i = 0; i < 3; ++i) {
+        hall->UpdateHelpers(0.3f);
+        hall->painter.Paint(3, 4, 0.3f);
+        hall->group.SetZoom(1.5f, 0.5f);
+        hall->Render();
+    }
     hall->RenderCursorItem();
     g->endScene();
     aPayloadWriter out;
     hall->SaveSelf(system, out);
 
-    hall->Settle();
-    study->Settle();
+    // A room's state is put back before it goes, so that going gives nothing of the hub's back.
+    hall->m_state = ROOM_ATTACHED;
+    study->m_state = ROOM_ATTACHED;
     rooms.ClearRooms();
     fuzz::clearLog();
     return 0;

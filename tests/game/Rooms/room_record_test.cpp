@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helper_room.h"
 #include "room_open_fixture.h"
 
 namespace roomtest {
@@ -59,6 +60,25 @@ protected:
         openRoom("study");
     }
     OpenRoom& room(const std::string& name = kRoom) { return static_cast<OpenRoom&>(*rooms.GetRooms().at(name)); }
+    // The hall as a room that owns one of each helper, loaded and initialised like openRoom's rooms,
+    // with the font "signs" ('0', '1' and '%') for its labels.
+    HelperRoom& openHelperRoom() {
+        writeBytes(root + "fonts/signs.png", fixtures::pngRGBA(box(24, 8, 0, 0, 24, 8)));
+        writeText(root + "fonts/signs.ini",
+                  "[General]\nFormat16 = 4444\nFormat32 = 8888\nTexture = signs.png\nCharSpacing = 0\n[Charlist]\n"
+                  "30 = 0 0 8 8 0 0\n31 = 8 0 8 8 0 0\n25 = 16 0 8 8 0 0\n");
+        file_forgetDiskCache();
+        gui->load("fontlist\n{\n  signs gamedata:fonts/signs.ini\n}\n", "signs.agui");
+        auto hall = std::make_shared<HelperRoom>();
+        hall->AttachToManager(&rooms, &personages, &ui);
+        rooms.GetRooms()[kRoom] = hall;
+        load(*hall);
+        loadAll();
+        hall->AfterLoadInit(nullptr, nullptr);
+        hall->GetItemManager().Reset();
+        hall->m_state = ROOM_IDLE;
+        return *hall;
+    }
 };
 
 TEST_F(RoomRecordTest, FreshRoomBytes) {
@@ -144,6 +164,106 @@ TEST_F(RoomRecordTest, RoundTripThroughTheSaveSystem) {
     if (const char* folder = std::getenv("ZENTHA_RECORD_SEEDS")) {
         writeBytes(std::string(folder) + "/fresh", save(room("study")));
         writeBytes(std::string(folder) + "/stirred", before);
+    }
+}
+
+// A room built on the helpers writes their records after its own and reads them back, item
+// references of other rooms included; damaged helper records end the record where they go wrong.
+TEST_F(RoomRecordTest, HelperRecordsFollowTheRoomsOwn) {
+    HelperRoom& hall = openHelperRoom();
+    OpenRoom& study = openRoom("study");
+    CSpyItem* cup = hall.GetItem("CUP");
+    CSpyItem* lamp = hall.GetItem("LAMP");
+    CSpyItem* box = hall.GetItem("BOX");
+    CSpyItem* pen = &itemOf(study, "PEN");
+    hall.SetPos(aVector2{12.5f, -4.0f});
+    hall.fader.StartFade(pen, 1, 2.0f);
+    hall.fader.StartFade(cup, 1, 4.0f);
+    hall.scroller.Init(false, 30.0f, box, 5.0f);
+    hall.scroller.SetTarget(60.0f);
+    hall.labels.Add("signs", u"10%", 5.0f, 6.0f, 1);
+    hall.list = {cup, nullptr, pen};
+    hall.names = {{"b", "2"}, {"a", "1"}};
+    hall.map = {{"k", lamp}, {"n", nullptr}};
+    hall.boxes.SetCurrent(lamp);
+    hall.pairs.m_inventoryToScreen = {{"INV_CUP", "CUP"}};
+    hall.pairs.m_screenToInventory = {{"CUP", "INV_CUP"}};
+    hall.pairs.m_screenItems = {{"CUP", cup}};
+    hall.pairs.m_inventoryItems = {{"INV_CUP", nullptr}};
+    hall.painter.Paint(3, 4, 0.3f);
+    hall.group.AddItem(cup);
+    hall.group.AddItem(lamp);
+    hall.pulse.AddItem(box);
+    hall.pulse.SetPulse(1.0f, 1.0f, 1.2f, 1.0f);
+    hall.pulse.Start();
+    hall.runner.Start();
+    hall.UpdateHelpers(0.25f);
+    hall.boxes.GetBoxes().front().SetText("01");
+    const std::vector<uint8_t> record = save(hall);
+    const int32_t runnerAt = hall.runner.GetCurrent();
+
+    rooms.ClearRooms();
+    HelperRoom& again = openHelperRoom();
+    OpenRoom& otherStudy = openRoom("study");
+    ASSERT_TRUE(loadRecord(again, record)) << log;
+    EXPECT_EQ(save(again), record);
+    pen = &itemOf(otherStudy, "PEN");
+    ASSERT_EQ(again.fader.GetCount(), 2u);
+    EXPECT_EQ(again.fader.GetEntries()[0].item, pen);
+    EXPECT_EQ(again.list, (std::vector<CSpyItem*>{again.GetItem("CUP"), nullptr, pen}));
+    EXPECT_EQ(again.scroller.GetOwner(), again.GetItem("BOX"));
+    ASSERT_EQ(again.labels.GetLabels().size(), 1u);
+    EXPECT_NE(again.labels.GetLabels()[0].font, nullptr);
+    ASSERT_NE(again.boxes.GetCurrent(), nullptr);
+    EXPECT_EQ(again.boxes.GetCurrent()->GetItem(), again.GetItem("LAMP"));
+    EXPECT_EQ(again.boxes.GetBoxes().front().GetText(), "01");
+    EXPECT_EQ(again.runner.GetCurrent(), runnerAt);
+
+    // Where the painter's and the runner's records start: the runner's is the last four bytes.
+    const auto size = [](const auto& helper) {
+        aPayloadWriter out;
+        helper.Save(out);
+        return static_cast<std::ptrdiff_t>(out.position());
+    };
+    const auto runnerPart = record.end() - 4;
+    const auto painterPart = runnerPart - size(again.pulse) - size(again.group) - size(again.painter);
+    constexpr std::ptrdiff_t kPainterHead = 37;  // the fields before the layer's alpha bytes
+    ASSERT_EQ(size(again.painter), kPainterHead + 16 * 16);
+
+    // A layer of negative width: no alpha bytes follow it, and the records after it still line up.
+    std::vector<uint8_t> negative(record.begin(), painterPart + kPainterHead);
+    negative.insert(negative.end(), painterPart + kPainterHead + 16 * 16, record.end());
+    negative[static_cast<std::size_t>(painterPart - record.begin()) + 20] = 0xF0;
+    negative[static_cast<std::size_t>(painterPart - record.begin()) + 21] = 0xFF;
+    // An entry number the runner does not have.
+    std::vector<uint8_t> badRunner(record.begin(), runnerPart);
+    Bytes nine;
+    nine.u32(9);
+    badRunner.insert(badRunner.end(), nine.v.begin(), nine.v.end());
+    // Cut inside the painter's alpha bytes.
+    const std::vector<uint8_t> cut(record.begin(), painterPart + kPainterHead + 100);
+
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool loads;
+        int32_t runner;
+    };
+    const Case cases[] = {
+        {"helpers-negative-layer", negative, true, runnerAt},
+        {"helpers-bad-runner", badRunner, true, 0},
+        {"helpers-cut", cut, false, runnerAt},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(loadRecord(again, record));
+        EXPECT_EQ(loadRecord(again, c.bytes), c.loads) << c.name;
+        EXPECT_EQ(again.runner.GetCurrent(), c.runner) << c.name;
+        EXPECT_EQ(again.list.size(), 3u) << c.name;
+    }
+
+    if (const char* folder = std::getenv("ZENTHA_RECORD_SEEDS")) {
+        writeBytes(std::string(folder) + "/helpers", record);
+        for (const Case& c : cases) writeBytes(std::string(folder) + "/" + c.name, c.bytes);
     }
 }
 
