@@ -55,10 +55,13 @@ protected:
         return *map;
     }
     bool visible(CRoomBase& room, const char* item) { return room.GetItem(item)->IsVisible(); }
-    // One frame of the map's mouse handling with the item under the mouse at the point.
-    void hover(Driven<CGlobalMap>& map, const char* item, int x, int y) {
+    // The mouse moves to the point and rests there for `rest` seconds (the balloon waits for a
+    // resting mouse), then one frame of the map's mouse handling with the item under the mouse.
+    void hover(Driven<CGlobalMap>& map, const char* item, int x, int y, float rest = 0.6f) {
         map.Focus(item != nullptr ? map.GetItem(item) : nullptr);
         mouse(x, y);
+        ui.hint.Update(0.0f);
+        ui.hint.Update(rest);
         map.OnClick(0.02f);
     }
     bool globalsLoaded = false;
@@ -166,7 +169,7 @@ TEST_F(GlobalMapTest, LocationsAreFoundByTheirRoomAndDisabledFromOutside) {
 }
 
 // Moving onto a location plays the hover sound once, also when the mouse goes straight on to
-// another location; the balloon shows for a location with a text, not again within half a second.
+// another location; the balloon shows for a location with a text once the mouse has rested.
 TEST_F(GlobalMapTest, HoverSoundAndBalloon) {
     Driven<CGlobalMap>& map = loadMap();
     map.SetState(9);
@@ -195,19 +198,17 @@ TEST_F(GlobalMapTest, HoverSoundAndBalloon) {
 
     // No text for B: no balloon.
     balloon.Hide();
-    clock.advanceMs(600);
     hover(map, "LOC_B", 21, 21);
     EXPECT_FALSE(balloon.IsVisible());
     hover(map, "LOC_C", 30, 30);
     EXPECT_TRUE(balloon.IsVisible());
     EXPECT_EQ(balloon.GetTextId(), "LOC_C");
 
-    // Not again within half a second.
+    // Not before the mouse has rested half a second.
     balloon.Hide();
-    hover(map, "LOC_C", 31, 31);
+    hover(map, "LOC_C", 31, 31, 0.4f);
     EXPECT_FALSE(balloon.IsVisible());
-    clock.advanceMs(600);
-    hover(map, "LOC_C", 32, 32);
+    hover(map, "LOC_C", 32, 32, 0.5f);
     EXPECT_TRUE(balloon.IsVisible());
 
     // Leaving the locations and coming back plays the sound again.
