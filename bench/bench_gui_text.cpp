@@ -21,6 +21,7 @@
 #include "gfx/a_graphserver.h"
 #include "gui_server.h"
 #include "gui_static_text.h"
+#include "bench_font_files.h"
 #include "util/a_file.h"
 
 namespace {
@@ -31,34 +32,8 @@ double threadSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// A font of 94 glyphs of 10 x 20 pixels and a 5-pixel blank, with a 950 x 20 texture.
-void writeFont(const std::string& folder, const std::string& name) {
-    std::ostringstream s;
-    s << "[General]\nFormat16 = 4444\nFormat32 = 8888\nTexture = " << name << ".bmp\nCharSpacing = 1\n[Charlist]\n";
-    s << "20 = 940 0 5 20 0 0\n";
-    for (int c = 0x21; c < 0x7F; ++c) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%X = %d 0 10 20 0.5 0.5\n", c, (c - 0x21) * 10);
-        s << line;
-    }
-    std::ofstream(folder + name + ".ini", std::ios::binary) << s.str();
-    const int width = 950, height = 20, row = (width * 3 + 3) / 4 * 4;
-    std::string bmp(54 + static_cast<std::size_t>(row) * height, '\x60');
-    for (std::size_t i = 0; i < 54; ++i) bmp[i] = 0;
-    auto put32 = [&](std::size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    std::ofstream(folder + name + ".bmp", std::ios::binary) << bmp;
-}
+// This benchmark's glyphs sit at half-pixel offsets.
+void writeFont(const std::string& folder, const std::string& name) { benchfonts::writeFont(folder, name, "0.5 0.5"); }
 
 // About 2,000 visible and blank characters of words, with a tag every few words.
 std::u16string makeText() {
