@@ -5,6 +5,7 @@
 
 #include "CPersonage.h"
 #include "Rooms/CRoomBase.h"
+#include "cConvert.h"
 #include "util/a_exception.h"
 #include "util/a_random.h"
 
@@ -107,7 +108,7 @@ void CRoomBase::UpdateHints() {
     for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) {
         CSpyItem* item = m_items.GetItemAt(i);
         if (!item->IsVisible()) continue;
-        if (static_cast<int32_t>(item->GetWidth() / m_scale.x + 0.5f) == 0) continue;
+        if (c_truncSat<int32_t>(item->GetWidth() / m_scale.x + 0.5f) == 0) continue;
         const std::string& name = item->GetKeyRef().GetItemName();
         if (item->IsLocked()) {
             const std::string used = item->GetUsedItem();
