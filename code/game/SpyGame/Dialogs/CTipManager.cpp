@@ -1,5 +1,7 @@
 #include "CTipManager.h"
 
+#include <limits>
+
 #include "a_resmanager.h"
 #include <vector>
 
@@ -153,7 +155,9 @@ bool CTipManager::TryShowTip(std::string_view name, int32_t x, int32_t y, const 
     if (tip == nullptr || tip->levelsLeft == 0 || tip->showsLeft == 0) {
         return false;
     }
-    tip->showsLeft -= 1;
+    if (tip->showsLeft > std::numeric_limits<int32_t>::min()) {
+        tip->showsLeft -= 1;
+    }
     if (!tip->enabled || g_currentPlayer.showTips == 0) {
         return false;
     }
@@ -346,7 +350,9 @@ void CTipManager::OnLevelChange() {
     for (auto& [name, tip] : m_tips) {
         if (tip.showsLeft != tip.timesPerLevel) {
             tip.showsLeft = tip.timesPerLevel;
-            tip.levelsLeft -= 1;
+            if (tip.levelsLeft > std::numeric_limits<int32_t>::min()) {  // a saved count can be anything
+                tip.levelsLeft -= 1;
+            }
         }
     }
 }
