@@ -279,4 +279,16 @@ inline int run(int argc, char** argv, const std::vector<Comparison>& comparisons
     return 0;
 }
 
+// The usual benchmark program: runs what the command line selects, then `tearDown`, which releases
+// the fixtures that must go before the application (and the GL context) while it still exists.
+template <typename TearDown>
+int runAndTearDown(int argc, char** argv, TearDown&& tearDown) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tearDown();
+    return 0;
+}
+
 }  // namespace benchblocks

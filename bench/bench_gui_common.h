@@ -9,12 +9,21 @@
 #include <fstream>
 #include <string>
 
+#include "gfx/a_graphserver.h"
 #include "gfx/a_imagemanager.h"
 #include "platform/pf_input.h"
 
 namespace guibench {
 
 using Clock = std::chrono::steady_clock;
+
+// Ends the scene and reads one pixel back, so the frame's drawing has finished when it returns.
+inline uint32_t endFrame(aGraphServer& graphics) {
+    graphics.endScene();
+    uint32_t pixel = 0;
+    graphics.getDevice()->readPixels(0, 0, 1, 1, &pixel);
+    return pixel;
+}
 
 // The mouse and keyboard as the benchmark moves them.
 class ScriptedInput : public platform::InputSource {

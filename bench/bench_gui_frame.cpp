@@ -15,6 +15,7 @@
 
 #include "a_application.h"
 #include "a_input_server.h"
+#include "bench_blocks.h"
 #include "bench_gui_common.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_image.h"
@@ -172,12 +173,6 @@ Setup& setup() {
     return s;
 }
 
-uint32_t endFrame(aGraphServer& graphics) {
-    graphics.endScene();
-    uint32_t pixel = 0;
-    graphics.getDevice()->readPixels(0, 0, 1, 1, &pixel);
-    return pixel;
-}
 
 struct Times {
     double cpu = 0.0;
@@ -191,7 +186,7 @@ Times guiFrame() {
     s.world.update();
     s.world.graphics->beginScene();
     s.world.gui->Render();
-    benchmark::DoNotOptimize(endFrame(*s.world.graphics));
+    benchmark::DoNotOptimize(guibench::endFrame(*s.world.graphics));
     return Times{threadSeconds() - start, Clock::now() - wall};
 }
 
@@ -213,7 +208,7 @@ Times replayFrame() {
             device->drawSprite(s.textures[i], op.sprite);
         }
     }
-    benchmark::DoNotOptimize(endFrame(graphics));
+    benchmark::DoNotOptimize(guibench::endFrame(graphics));
     return Times{threadSeconds() - start, Clock::now() - wall};
 }
 
@@ -266,11 +261,8 @@ BENCHMARK(BM_InterleavedRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    setup().world.tearDown();
-    setup().app.reset();
-    return 0;
+    return benchblocks::runAndTearDown(argc, argv, [] {
+        setup().world.tearDown();
+        setup().app.reset();
+    });
 }

@@ -16,6 +16,7 @@
 
 #include "a_application.h"
 #include "a_input_server.h"
+#include "bench_blocks.h"
 #include "bench_gui_common.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"
@@ -136,12 +137,6 @@ Setup& setup() {
     return s;
 }
 
-uint32_t endFrame(aGraphServer& graphics) {
-    graphics.endScene();
-    uint32_t pixel = 0;
-    graphics.getDevice()->readPixels(0, 0, 1, 1, &pixel);
-    return pixel;
-}
 
 double textFrame() {
     Setup& s = setup();
@@ -149,7 +144,7 @@ double textFrame() {
     s.text->Update(0.016f);
     s.graphics->beginScene();
     s.text->Draw();
-    benchmark::DoNotOptimize(endFrame(*s.graphics));
+    benchmark::DoNotOptimize(guibench::endFrame(*s.graphics));
     return threadSeconds() - start;
 }
 
@@ -171,7 +166,7 @@ double directFrame() {
         }
         r.font->drawText(r.x, r.y, r.text, aFont::SNAP);
     }
-    benchmark::DoNotOptimize(endFrame(*s.graphics));
+    benchmark::DoNotOptimize(guibench::endFrame(*s.graphics));
     return threadSeconds() - start;
 }
 
@@ -232,16 +227,13 @@ BENCHMARK(BM_Layout)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Setup& s = setup();
-    s.text.reset();
-    s.gui.reset();
-    s.images.reset();
-    s.input.reset();
-    s.graphics.reset();
-    s.app.reset();
-    return 0;
+    return benchblocks::runAndTearDown(argc, argv, [] {
+        Setup& s = setup();
+        s.text.reset();
+        s.gui.reset();
+        s.images.reset();
+        s.input.reset();
+        s.graphics.reset();
+        s.app.reset();
+    });
 }

@@ -617,13 +617,10 @@ BENCHMARK(BM_SinglePicture)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Iterations(1)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // Images and the server go before the application.
-    setup().server.reset();
-    setup().app.reset();
-    log_setCapture(nullptr);
-    return 0;
+    return benchblocks::runAndTearDown(argc, argv, [] {
+        // Images and the server go before the application.
+        setup().server.reset();
+        setup().app.reset();
+        log_setCapture(nullptr);
+    });
 }

@@ -137,12 +137,6 @@ Setup& setup() {
     return s;
 }
 
-uint32_t endFrame(aGraphServer& graphics) {
-    graphics.endScene();
-    uint32_t pixel = 0;
-    graphics.getDevice()->readPixels(0, 0, 1, 1, &pixel);
-    return pixel;
-}
 
 long g_panelAllocations = 0;
 
@@ -153,7 +147,7 @@ void panelFrame() {
     GUI::WidgetEventArgs args(s.gui->GetRoot()->FindChild("SpyGameInterface", false));
     args.widget->LaunchEvent("EndRender", args);
     g_panelAllocations += benchalloc::g_allocations.load() - before;
-    benchmark::DoNotOptimize(endFrame(*s.graphics));
+    benchmark::DoNotOptimize(guibench::endFrame(*s.graphics));
 }
 
 void directFrame() {
@@ -177,7 +171,7 @@ void directFrame() {
             gdi->m_color = saved;
         }
     }
-    benchmark::DoNotOptimize(endFrame(*s.graphics));
+    benchmark::DoNotOptimize(guibench::endFrame(*s.graphics));
 }
 
 void BM_PanelTaskLists(benchmark::State& state) {
@@ -218,18 +212,15 @@ BENCHMARK(BM_AlternatingRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Setup& s = setup();
-    s.panel.reset();
-    s.gui.reset();
-    s.images.reset();
-    s.hub.reset();
-    s.input.reset();
-    s.graphics.reset();
-    s.app.reset();
-    log_setCapture(nullptr);
-    return 0;
+    return benchblocks::runAndTearDown(argc, argv, [] {
+        Setup& s = setup();
+        s.panel.reset();
+        s.gui.reset();
+        s.images.reset();
+        s.hub.reset();
+        s.input.reset();
+        s.graphics.reset();
+        s.app.reset();
+        log_setCapture(nullptr);
+    });
 }

@@ -7,6 +7,7 @@
 #include "alloc_counter.h"
 #include "util/a_payload.h"
 #include "items/items_fixture.h"
+#include "quiet_device.h"
 
 using namespace itemtest;
 
@@ -219,24 +220,6 @@ TEST_F(StripTest, LoadDropsMissingItemsAndBadScroll) {
     EXPECT_FALSE(inventory.LoadBlock(bad));
     EXPECT_EQ(order(), "I0 I2 I3 I1 ");
 }
-
-namespace {
-
-// A device that records nothing, so that drawing itself allocates nothing.
-class QuietDevice : public platform::RecordingDevice {
-public:
-    QuietDevice() : RecordingDevice(1024, 768) {}
-    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override {}
-    void setClip(int, int, int, int) override { ++clips; }
-    void beginFrame() override {}
-    void present() override {}
-    void setBlend(int) override {}
-    void setColorOp(int) override {}
-    void setFilter(bool) override {}
-    int clips = 0;
-};
-
-}  // namespace
 
 TEST_F(StripTest, FramesAndRoomQueriesAllocateNothing) {
     if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";

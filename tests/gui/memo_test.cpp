@@ -273,20 +273,9 @@ TEST_F(MemoTest, LongPasteEqualsCharacterByCharacter) {
 
 #include "alloc_counter.h"
 #include "gui_scrollbar.h"
+#include "quiet_device.h"
 
 namespace {
-
-// A device that keeps nothing, so that only the drawing's own allocations are counted.
-class QuietDevice : public platform::RecordingDevice {
-public:
-    QuietDevice() : RecordingDevice(1024, 768) {}
-    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override {}
-    void drawPrimitive(platform::Primitive, const platform::PrimVertex*, int) override {}
-    void setClip(int, int, int, int) override {}
-    void setBlend(int) override {}
-    void setColorOp(int) override {}
-    void setFilter(bool) override {}
-};
 
 TEST_F(MemoTest, ScrollBarsFollowTheCaretAndDrawingAllocatesNothing) {
     writeTestFont(dir.folder());

@@ -2,25 +2,11 @@
 
 #include "alloc_counter.h"
 #include "gui_test_support.h"
+#include "quiet_device.h"
 
 using namespace guitest;
 
 namespace {
-
-// A device that keeps nothing: the frame's own allocations are what is left to count.
-class QuietDevice : public platform::RecordingDevice {
-public:
-    QuietDevice() : RecordingDevice(1024, 768) {}
-    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override { ++sprites; }
-    void setClip(int, int, int, int) override {}
-    void beginFrame() override {}
-    void present() override {}
-    void setBlend(int) override {}
-    void setColorOp(int) override {}
-    void setFilter(bool) override {}
-    void clear(uint32_t) override {}
-    int sprites = 0;
-};
 
 class SteadyFrameTest : public GuiFixture {
 protected:

@@ -7,29 +7,11 @@
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
 #include "helpers_fixture.h"
+#include "quiet_device.h"
 
 using namespace helpertest;
 
 namespace {
-
-// A device that keeps no lines, so that drawing and uploads themselves allocate nothing.
-class QuietDevice : public platform::RecordingDevice {
-public:
-    QuietDevice() : RecordingDevice(1024, 768) {}
-    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override { ++sprites; }
-    bool uploadTexture(platform::Texture*, int, int, int, int) override {
-        ++uploads;
-        return true;
-    }
-    void setClip(int, int, int, int) override {}
-    void beginFrame() override {}
-    void present() override {}
-    void setBlend(int) override {}
-    void setColorOp(int) override {}
-    void setFilter(bool) override {}
-    int sprites = 0;
-    int uploads = 0;
-};
 
 class HelpersFrameTest : public HelpersTest {};
 

@@ -2,6 +2,7 @@
 // item or sound, damaged records; and frames that allocate nothing.
 #include "../../support/alloc_counter.h"
 #include "items_fixture.h"
+#include "quiet_device.h"
 
 using namespace itemtest;
 
@@ -145,25 +146,6 @@ TEST_F(ItemRecordsTest, CutAndFlippedRecordsRestoreWholeItemsOrNone) {
         for (std::size_t k = 0; k < f->GetItemCount(); ++k) f->GetItemAt(k)->FrameMove(kFrame);
     }
 }
-
-namespace {
-
-// A device that records nothing, so that drawing itself allocates nothing.
-class QuietDevice : public platform::RecordingDevice {
-public:
-    QuietDevice() : RecordingDevice(1024, 768) {}
-    void drawSprite(const platform::Texture*, const platform::SpriteDraw&) override { ++sprites; }
-    void setClip(int, int, int, int) override {}
-    void beginFrame() override {}
-    void present() override {}
-    void setBlend(int) override { ++blends; }
-    void setColorOp(int) override {}
-    void setFilter(bool) override {}
-    int sprites = 0;
-    int blends = 0;
-};
-
-}  // namespace
 
 TEST_F(ItemRecordsTest, ThousandFramesOfTwoHundredItemsAllocateNothing) {
     if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
