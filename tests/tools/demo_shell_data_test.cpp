@@ -127,12 +127,15 @@ protected:
 };
 
 TEST_F(DemoShell, MenusInGameInterfaceCreditsAndTipsFindEverythingTheyLookUp) {
-    // The profile windows are direct children of the root, as the profiles look them up; the
-    // list has its three slots.
+    // The profile windows are direct children of the root, as the profiles look them up; a name
+    // takes up to 32 characters.
     GUI::Widget* root = GUI::Server::getSingleton()->GetRoot();
     for (const char* window : {"FadeProfileList", "create_new_profile", "confirm_profile_delete"}) {
         EXPECT_NE(root->FindChild(window, false), nullptr) << window;
     }
+    GUI::Widget* nameBox = root->FindChild("create_new_profile", false)->FindChild("name", true);
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_EQ(nameBox->Get("MaxLength"), "32");
     for (const char* font : {"blair", "main", "sys_s"}) EXPECT_NE(GUI::Server::getSingleton()->GetFont(font), nullptr);
 
     // The in-game interface over the same layout, as the game's main object builds it.
@@ -181,8 +184,8 @@ TEST(DemoShellTexts, EveryTextAndTipTheCodeAsksForExists) {
     aLocaleServer texts;
     std::string log;
     log_setCapture(&log);
-    texts.parseText(readText(kDemo + "GameData/Language/English/Text/Main.txt").c_str(),
-                    readText(kDemo + "GameData/Language/English/Text/Main.txt").size(), "Main.txt");
+    const std::string main = readText(kDemo + "GameData/Language/English/Text/Main.txt");
+    texts.parseText(main.data(), main.size(), "Main.txt");
     log_setCapture(nullptr);
     EXPECT_EQ(log, "");
 
