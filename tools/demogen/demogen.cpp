@@ -9,6 +9,7 @@
 
 #include "demogen_canvas.h"
 #include "demogen_font.h"
+#include "demogen_gui.h"
 
 namespace demogen {
 
@@ -409,6 +410,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
                             range(0x410, 0x44F), {0x451}});
     main.textureWidth = 512;
     main.name = "Main";
+    if (!generateGui(data, fontFolder, written, error)) return false;
     return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error);
 }
 
