@@ -9,6 +9,7 @@
 
 #include "demogen_canvas.h"
 #include "demogen_font.h"
+#include "demogen_investigation.h"
 
 namespace demogen {
 
@@ -356,7 +357,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
     const std::string images = data + "Images/";
     const std::string loading = images + "LoadingScreen/";
     const std::string fonts = data + "Language/English/Fonts/";
-    const std::string room = data + "_Locations/Rooms/Room1/Images/";
+    const std::string room = data + "_Locations/Rooms/Study/Images/";
     const std::string sounds = data + "Sounds/";
     for (const std::string& folder : {images, loading, images + "Particles/", fonts, room, sounds}) {
         std::error_code ec;
@@ -409,7 +410,8 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
                             range(0x410, 0x44F), {0x451}});
     main.textureWidth = 512;
     main.name = "Main";
-    return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error);
+    return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error) &&
+           generateInvestigation(data, written, error);
 }
 
 }  // namespace demogen
