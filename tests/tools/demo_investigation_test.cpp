@@ -213,8 +213,9 @@ protected:
         h.GetImageManager()->AddListToTask("images:_images.list", "");
         h.GetParticleManager()->AddListToTask("particles:_particles.list", "");
         h.GetSoundManager()->AddListToTask("sounds:_sounds.list", "");
-        addRoom("GlobalMap", "", "");
-        addRoom("InvCards", "", "");
+        // The two common rooms are added with their own folders, as the game adds them.
+        addRoom("GlobalMap", "", "gamedata:_Locations/Global/GlobalMap/");
+        addRoom("InvCards", "", "gamedata:_Locations/Global/InvCards/");
         aStringList list;
         list.LoadFile((kFolder + "_rooms.list").c_str());
         roomNames = list.lines();
@@ -333,7 +334,9 @@ TEST_F(DemoInvestigation, NamesResolve) {
         classes.insert(s.name);
         for (const auto& [k, v] : s.keys) {
             const std::string where = s.name + " " + k;
-            if (k == "Location" || k == "JumpRoomName") EXPECT_TRUE(hasRoom(v)) << where << ": '" << v << "'";
+            if (k == "Location" || k == "JumpRoomName") {
+                EXPECT_TRUE(hasRoom(v)) << where << ": '" << v << "'";
+            }
             if (k == "WinItemsList" || k == "VisibilityItems" || k == "Items") {
                 std::vector<std::string> entries;
                 aOptionsFile::parseList(v, entries);
@@ -342,17 +345,23 @@ TEST_F(DemoInvestigation, NamesResolve) {
             if (k == "ShowItem" || k == "HideItem" || k == "OpenItem" || k == "TaskItem" || k == "Item") {
                 itemKey(v, where);
             }
-            if (k == "TextId" || k == "NewInfo") EXPECT_NE(text(v), nullptr) << where << ": " << v;
+            if (k == "TextId" || k == "NewInfo") {
+                EXPECT_NE(text(v), nullptr) << where << ": " << v;
+            }
             if (k == "TextIdPrefix") {
                 bool pageOne = false;
                 for (const char* who : {"Detective", "Quenna"}) pageOne = pageOne || text(v + "_" + who + "_1") != nullptr;
                 EXPECT_TRUE(pageOne) << where << ": " << v;
             }
-            if (k == "NPC_Image") EXPECT_TRUE(hub->GetImageManager()->HasImage(v.c_str(), "")) << where << ": " << v;
+            if (k == "NPC_Image") {
+                EXPECT_TRUE(hub->GetImageManager()->HasImage(v.c_str(), "")) << where << ": " << v;
+            }
             if (k == "AfterEvents" || k == "BeforeEvents") {
                 std::vector<std::string> names;
                 aOptionsFile::parseList(v, names);
-                for (const std::string& n : names) EXPECT_NE(events.GetEvent(n), nullptr) << where << ": " << n;
+                for (const std::string& n : names) {
+                    EXPECT_NE(events.GetEvent(n), nullptr) << where << ": " << n;
+                }
             }
         }
     }
@@ -428,6 +437,58 @@ TEST_F(DemoInvestigation, NamesResolve) {
         EXPECT_TRUE(images.HasImage((who + "_icon").c_str(), "")) << who;
     }
     EXPECT_EQ(misses(log), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The settings files of the investigation and its rooms keep the format's traps out: a value runs
+// to a ';' or the end of its line, blanks included, so no value may end in a blank or a tab or be
+// followed by a ';' comment; and list entries are split at blanks, so none may hold one.
+TEST(DemoInvestigationFiles, KeepTheFormatsTraps) {
+    namespace fs = std::filesystem;
+    const char* const lists[] = {"PersonagesList", "StartPersonages", "AfterEvents", "BeforeEvents", "WinItemsList",
+                                 "VisibilityItems", "Items", "DelItems", "QuitPersonages", "NewPersonages",
+                                 "SendItemsList", "SendFinishedTasks", "DialogWithPersonages", "ShowInvTasks",
+                                 "HideInvTasks", "ShowRoomTasks", "HideRoomTasks", "UseTo", "MustPickItems",
+                                 "MustClickItems", "MustUseItems", "MustPickGroups", "ContainerShow", "ContainerHide",
+                                 "Object", "ChangeItemInfoAtUse", "targets", "items", "WinShowItems", "WinHideItems"};
+    std::vector<fs::path> roots = {kDemo + "GameData/_Investigations"};
+    for (const char* kind : {"Rooms/Study", "Rooms/Hall", "Rooms/Hestry-Vane", "CloseUps/DeskCU", "CloseUps/ShelfCU",
+                             "InvDockets/EvidenceBox", "Global/GlobalMap", "Global/InvCards"}) {
+        roots.push_back(kDemo + "GameData/_Locations/" + kind);
+        roots.push_back(kDemo + "GameData/Language/English/_Locations/" + kind);
+    }
+    int files = 0;
+    for (const fs::path& root : roots) {
+        ASSERT_TRUE(fs::is_directory(root)) << root;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".ini" && ext != ".ai")) continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string where = entry.path().string() + ":" + std::to_string(number);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                const std::size_t first = line.find_first_not_of(" \t");
+                if (first == std::string::npos || line[first] == ';' || line[first] == '[') continue;
+                const std::size_t eq = line.find('=');
+                ASSERT_NE(eq, std::string::npos) << where;
+                const std::string key = line.substr(first, line.find_last_not_of(" \t", eq - 1) - first + 1);
+                const std::string value = line.substr(eq + 1);
+                EXPECT_FALSE(!value.empty() && (value.back() == ' ' || value.back() == '\t')) << where;
+                EXPECT_EQ(value.find(';'), std::string::npos) << where;
+                for (const char* list : lists) {
+                    if (key == list) {
+                        EXPECT_EQ(value.find_first_of(" \t"), std::string::npos) << where;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 30);
 }
 
 }  // namespace
