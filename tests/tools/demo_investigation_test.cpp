@@ -53,7 +53,7 @@ const char* const kPendingClasses[] = {"RoomClickCounter", "UtilityAlarm", "Hint
 
 // Words of the lines that report something the data names but the game cannot find.
 const char* const kMisses[] = {"Cannot find", "not found", "not defined", "Unknown", "not exist", "Not find",
-                               "not used", "already exist", "Error in expression", "Not found type",
+                               "not find", "not used", "already exist", "Error in expression", "Not found type",
                                "Error", "error", "Warning"};
 
 bool tolerated(const std::string& line) {
@@ -353,6 +353,9 @@ TEST_F(DemoInvestigation, NamesResolve) {
                 for (const char* who : {"Detective", "Quenna"}) pageOne = pageOne || text(v + "_" + who + "_1") != nullptr;
                 EXPECT_TRUE(pageOne) << where << ": " << v;
             }
+            if (k == "Ringtone" || k == "Sound") {
+                EXPECT_TRUE(hub->GetSoundManager()->HasSound(v, "")) << where << ": " << v;
+            }
             if (k == "NPC_Image") {
                 EXPECT_TRUE(hub->GetImageManager()->HasImage(v.c_str(), "")) << where << ": " << v;
             }
@@ -408,6 +411,28 @@ TEST_F(DemoInvestigation, NamesResolve) {
                             }
                         }
                     }
+                    if (k == "ClickUse" && (v == "EVIDENCE" || v == "EVIDENCE_WT")) {
+                        // An evidence shows in the evidence box under its own name.
+                        EXPECT_TRUE(rooms.HasItem("EvidenceBox", s.name)) << path << ": " << s.name;
+                    }
+                    if (k == "ClickUse" && v == "INVCARD") {
+                        // A card opens its thumbnail on the board and shows its picture.
+                        EXPECT_TRUE(rooms.HasItem("InvCards", "ICO_" + s.name)) << path << ": " << s.name;
+                        const std::string card = "gamedata:_Locations/Global/InvCards/Images/InvCards/" + s.name + ".jng";
+                        EXPECT_TRUE(file_exists(card.c_str())) << card;
+                    }
+                    if (k == "ChangeItemInfoAtUse" || k == "ChangeItemInfoAtPick") {
+                        std::vector<std::string> entries;
+                        aOptionsFile::parseList(v, entries);
+                        for (const std::string& e : entries) {
+                            const std::size_t hash = e.find('#'), dollar = e.find('$');
+                            ASSERT_NE(dollar, std::string::npos) << path << ": " << e;
+                            const std::string target =
+                                hash == std::string::npos ? room : e.substr(hash + 1, e.find(':', hash) - hash - 1);
+                            const std::string item = e.substr(dollar + 1, e.find(':', dollar) - dollar - 1);
+                            EXPECT_TRUE(rooms.HasItem(target, item)) << path << ": " << e;
+                        }
+                    }
                     if (k == "UseTo") {
                         std::vector<std::string> entries;
                         aOptionsFile::parseList(v, entries);
@@ -424,6 +449,18 @@ TEST_F(DemoInvestigation, NamesResolve) {
         }
     }
     EXPECT_EQ(read, 9);
+
+    // Each place of the map has its balloon text.
+    const CSpyItemManager& mapItems = rooms.GetRoom("GlobalMap")->GetItemManager();
+    int places = 0;
+    for (std::size_t i = 0; i < mapItems.GetItemCount(); ++i) {
+        const CSpyItem* item = mapItems.GetItemAt(i);
+        if (dynamic_cast<const CSpyItemDoor*>(item) == nullptr) continue;
+        ++places;
+        EXPECT_NE(hub->GetLocaleServer()->findString(item->GetKeyRef().GetItemName().c_str(), "GlobalMap"), nullptr)
+            << item->GetKeyRef().GetItemName();
+    }
+    EXPECT_EQ(places, 2);
 
     // The personages' pictures in the phone call, the conversation and the panel.
     aImageManager& images = *hub->GetImageManager();
