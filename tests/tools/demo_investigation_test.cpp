@@ -450,6 +450,39 @@ TEST_F(DemoInvestigation, NamesResolve) {
     }
     EXPECT_EQ(read, 9);
 
+    // The settings of the data-configured rooms name items of their own room (their classes check
+    // nothing of this before they are built), and the alarm's texts are in the room's texts.
+    const auto roomItems = [&](const std::string& roomName, const std::string& value, const std::string& where) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(value, names);
+        EXPECT_FALSE(names.empty()) << where;
+        for (const std::string& n : names) EXPECT_TRUE(rooms.HasItem(roomName, n)) << where << ": " << n;
+    };
+    for (const std::string& r : roomNames) {
+        const std::string path = kFolder + r + "/room_ext.ini";
+        if (!file_exists(path.c_str())) continue;
+        aOptionsFile ext(path.c_str());
+        for (const aOptionsFile::Section& s : ext.sections()) {
+            for (const auto& [k, v] : s.keys) {
+                const std::string where = path + " [" + s.name + "] " + k;
+                if (s.name == "Counter" || s.name == "HintsReplaceList" || s.name == "ApplyItems" ||
+                    s.name == "DoubleHints" || s.name == "AutoHotSpotAndReturn") {
+                    roomItems(r, k, where);
+                    if (s.name != "AutoHotSpotAndReturn") roomItems(r, v, where);
+                } else if (k == "targets" || k == "TextItem" || k == "items" || k == "WinShowItems" ||
+                           k == "WinHideItems" || k == "CoffeCup") {
+                    roomItems(r, v, where);
+                } else if (k == "TextId1" || k == "TextId2") {
+                    EXPECT_NE(hub->GetLocaleServer()->findString(v.c_str(), r.c_str()), nullptr) << where;
+                } else if (k == "CupGroupName") {
+                    EXPECT_NE(rooms.GetRoom(r)->GetItemManager().GetGroup(v), nullptr) << where;
+                } else if (k == "snd_fill_cup") {
+                    EXPECT_TRUE(hub->GetSoundManager()->HasSound(v, r)) << where;
+                }
+            }
+        }
+    }
+
     // Each place of the map has its balloon text.
     const CSpyItemManager& mapItems = rooms.GetRoom("GlobalMap")->GetItemManager();
     int places = 0;
