@@ -105,12 +105,12 @@ public:
         imageList("language:Images/LoadingScreen/_images.list", "LoadingScreen");
         imageList("images:Particles/_images.list", "Particles");
         imageList("images:_images.list", "");
-        imageList("gamedata:_Locations/Rooms/Room1/Images/_images.list", "Room1");
+        imageList("gamedata:_Locations/Rooms/Study/Images/_images.list", "Study");
         particles->AddListToTask("particles:_particles.list", "");
         particles->ExecuteTask();
         sounds->AddListToTask("sounds:_sounds.list", "");
         sounds->ExecuteTask();
-        anims->AddFileToTask("gamedata:_Locations/Rooms/Room1/animations.ini", "Room1");
+        anims->AddFileToTask("gamedata:_Locations/Rooms/Study/animations.ini", "Study");
         anims->LoadTasks();
         texts.loadFile("language:Text/Main.txt");
         gui->Load("gui:LoadingScreen.agui");
@@ -144,7 +144,7 @@ void expectDemoContent(DemoWorld& w) {
         {"progress_right", "LoadingScreen", 24, 32},  {"number_plate", "LoadingScreen", 240, 150},
         {"night_street", "", 320, 240},               {"magnifier", "", 64, 64},
         {"Help_screen", "", 800, 560},                {"credits_back", "", 1024, 768},
-        {"sparkle", "Particles", 32, 32},             {"clock_strip", "Room1", 512, 64},
+        {"sparkle", "Particles", 32, 32},             {"clock_strip", "Study", 512, 64},
     };
     for (const Picture& p : pictures) {
         SCOPED_TRACE(std::string(p.name) + ":" + p.list);
@@ -165,7 +165,7 @@ void expectDemoContent(DemoWorld& w) {
     ASSERT_NE(sparkle, nullptr);
     EXPECT_NE(sparkle->GetTexture(), nullptr);
 
-    aAnim* clock = w.anims->GetAnim("clock", "Room1");
+    aAnim* clock = w.anims->GetAnim("clock", "Study");
     ASSERT_NE(clock, nullptr);
     EXPECT_EQ(clock->getFrameCount(), 8);
     EXPECT_EQ(clock->getFrameWidth(), 64);

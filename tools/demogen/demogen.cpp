@@ -10,6 +10,7 @@
 #include "demogen_canvas.h"
 #include "demogen_font.h"
 #include "demogen_gui.h"
+#include "demogen_investigation.h"
 
 namespace demogen {
 
@@ -357,7 +358,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
     const std::string images = data + "Images/";
     const std::string loading = images + "LoadingScreen/";
     const std::string fonts = data + "Language/English/Fonts/";
-    const std::string room = data + "_Locations/Rooms/Room1/Images/";
+    const std::string room = data + "_Locations/Rooms/Study/Images/";
     const std::string sounds = data + "Sounds/";
     for (const std::string& folder : {images, loading, images + "Particles/", fonts, room, sounds}) {
         std::error_code ec;
@@ -411,7 +412,8 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
     main.textureWidth = 512;
     main.name = "Main";
     if (!generateGui(data, fontFolder, written, error)) return false;
-    return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error);
+    return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error) &&
+           generateInvestigation(data, written, error);
 }
 
 }  // namespace demogen
