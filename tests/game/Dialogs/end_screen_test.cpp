@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../ostrel/sound/sound_fixtures.h"
+#include "alloc_counter.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Dialogs/InvCompleteScreen.h"
 #include "gfx/a_imagemanager.h"
@@ -209,6 +210,20 @@ TEST_F(EndScreenTest, HideAllDialogsEndsItAtOnce) {
     ui.HideAllDialogs();
     EXPECT_EQ(ui.endScreen.GetState(), InvCompleteScreen::STATE_FINISHED);
     EXPECT_TRUE(drawn(ui.endScreen).empty());
+}
+
+TEST_F(EndScreenTest, FramesAllocateNothing) {
+    InvCompleteScreen screen;
+    screen.Init();
+    screen.Show(false);
+    // The particles live 5 s: once the first of them have gone, their records are reused. (Only the
+    // updates are counted: the recording device keeps a line for every draw.)
+    for (int i = 0; i < 60; ++i) screen.Update(0.1f);
+    alloc_counter::Scope scope;
+    for (int i = 0; i < 200 && screen.IsRunning(); ++i) {
+        screen.Update(0.01f);
+    }
+    EXPECT_EQ(scope.count(), 0u);
 }
 
 // Missing data and a jingle that does not decode leave the sequence running on its 7 seconds with

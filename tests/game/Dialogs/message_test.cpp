@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../../ostrel/sound/sound_fixtures.h"
+#include "alloc_counter.h"
 #include "Dialogs/CDialogMessage.h"
 #include "dialogs_fixture.h"
 #include "gui_static_image.h"
@@ -272,6 +273,18 @@ TEST_F(MessageTest, SaveBlockAndAMessageOpenAgainAfterLoading) {
     EXPECT_FALSE(cut.ok());
     EXPECT_FALSE(message.IsVisible());
     EXPECT_TRUE(logged("CDialogMessage::LoadSelf - the message block is cut short; message kept"));
+}
+
+TEST_F(MessageTest, FramesAllocateNothing) {
+    message.ShowTextTimed("hello", "inv", 2.0f);
+    message.Update(0.01f);
+    alloc_counter::Scope scope;
+    for (int i = 0; i < 300; ++i) {  // rises, stands, times out and sinks
+        message.Update(0.01f);
+        if (i < 100) message.ShowText("hello", "inv");
+    }
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_FALSE(message.IsVisible());
 }
 
 }  // namespace
