@@ -140,6 +140,16 @@ TEST_F(MessageTest, TheShownTextIsNotRestartedAndTheTimerRunsOn) {
     EXPECT_EQ(message.GetFadeState(), CDialogMessage::FADE_STEADY);
     message.Update(0.25f);
     EXPECT_EQ(message.GetFadeState(), CDialogMessage::FADE_DISAPPEARING);
+    message.Hide();
+
+    // A time that runs out while the message still rises is kept until it stands, then closes it.
+    message.ShowTextTimed("hi", "inv", 0.1f);
+    message.Update(0.2f);
+    message.Update(0.2f);
+    EXPECT_EQ(message.GetFadeState(), CDialogMessage::FADE_STEADY);
+    EXPECT_TRUE(message.IsAutoCloseArmed());
+    message.Update(0.1f);
+    EXPECT_EQ(message.GetFadeState(), CDialogMessage::FADE_DISAPPEARING);
 }
 
 TEST_F(MessageTest, CloseSlidesOnlyASteadyMessageAway) {
@@ -273,6 +283,38 @@ TEST_F(MessageTest, SaveBlockAndAMessageOpenAgainAfterLoading) {
     EXPECT_FALSE(cut.ok());
     EXPECT_FALSE(message.IsVisible());
     EXPECT_TRUE(logged("CDialogMessage::LoadSelf - the message block is cut short; message kept"));
+}
+
+TEST_F(MessageTest, AMessageShownBeforeItsWindowWasFoundGoesOnInIt) {
+    CDialogMessage early;
+    early.SetRect(aRect{250, 100, 100, 50});  // without a window: where clicks are tested
+    early.ShowText("hello", "inv");
+    early.Update(1.0f / 6.0f);
+    EXPECT_TRUE(early.IsVisible());
+    EXPECT_TRUE(early.IsPointInside(260, 110));
+    early.Init();
+    EXPECT_TRUE(early.IsVisible());
+    EXPECT_EQ(early.GetState(), 2);
+    EXPECT_EQ(early.GetFadeState(), CDialogMessage::FADE_APPEARING);
+    EXPECT_EQ(window()->GetY(), 634);
+    EXPECT_EQ(widget("text")->GetText(), u"Hello");
+    early.Update(1.0f / 6.0f);
+    EXPECT_EQ(window()->GetY(), 500);
+    EXPECT_TRUE(early.IsPointInside(110, 510));  // now the window's own place
+}
+
+TEST_F(MessageTest, ADestroyedDialogPutsItsWindowBack) {
+    window()->SetAlpha(0.75f);  // the fixture's dialog, never shown, leaves the window alone
+    {
+        CDialogMessage own;
+        own.Init();
+        own.ShowText("hello", "inv");
+        own.Update(1.0f / 6.0f);
+        ASSERT_EQ(window()->GetY(), 634);
+    }
+    EXPECT_EQ(window()->GetY(), 500);
+    EXPECT_EQ(window()->GetX(), 100);
+    EXPECT_FLOAT_EQ(window()->GetAlpha(true), 0.75f);
 }
 
 TEST_F(MessageTest, FramesAllocateNothing) {
