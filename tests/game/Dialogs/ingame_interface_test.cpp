@@ -6,29 +6,28 @@
 #include "../../gui/gui_test_support.h"
 #include "../../support/alloc_counter.h"
 #include "Dialogs/CInGameInterface.h"
-#include "../../support/test_clock.h"
 
 TEST(InGameInterface, MessageKeepsItsTextAndClosesAfterThirtySeconds) {
-    TestClock clock;
     CInGameInterface ui;
     ui.message.SetRect(aRect{10, 10, 100, 50});
     ui.ShowMessage("found_key", "room", true);
-    clock.advanceMs(20000);
+    ui.message.Update(20.0f);
     ui.ShowMessage("found_key", "other", false);  // the same id is not restarted
     EXPECT_EQ(ui.message.GetTextGroup(), "room");
     EXPECT_TRUE(ui.message.IsPointInside(20, 20));
     EXPECT_FALSE(ui.message.IsPointInside(200, 20));
-    clock.advanceMs(9990);
-    ui.message.Update();
+    ui.message.Update(9.75f);
     EXPECT_TRUE(ui.message.IsVisible());
-    clock.advanceMs(20);
-    ui.message.Update();
+    EXPECT_EQ(ui.message.GetFadeState(), CDialogMessage::FADE_STEADY);
+    ui.message.Update(0.25f);  // the time is up: it slides away for a third of a second
+    EXPECT_TRUE(ui.message.IsVisible());
+    EXPECT_EQ(ui.message.GetFadeState(), CDialogMessage::FADE_DISAPPEARING);
+    ui.message.Update(0.25f);
     EXPECT_FALSE(ui.message.IsVisible());
     EXPECT_FALSE(ui.message.IsPointInside(20, 20));
 
     ui.ShowMessage("stays", "room", false);
-    clock.advanceMs(60000);
-    ui.message.Update();
+    ui.message.Update(60.0f);
     EXPECT_TRUE(ui.message.IsVisible());
     EXPECT_EQ(ui.message.GetTextId(), "stays");
 }

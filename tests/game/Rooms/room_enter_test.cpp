@@ -231,7 +231,7 @@ TEST_F(PlayTest, EnterGreetsShowsTheInventoryAndGivesTheStartingItems) {
     EXPECT_TRUE(room.GetItem("COIN")->IsVisible());
 
     room.Leave();
-    ui.message.Close();
+    ui.message.Hide();
     room.GetPropertys().showInventory = false;
     room.Enter(nullptr);
     EXPECT_EQ(ui.message.GetTextId(), "HALL_AGAIN");

@@ -194,7 +194,7 @@ TEST_F(PlayTest, ClicksAnswerBySoundSignAndText) {
         stop(message);
         const std::size_t signs = room.GetBadClickSigns().size();
         const int32_t score = ui.panel.GetScore();
-        ui.message.Close();
+        ui.message.Hide();
         if (c.messageWindow) ui.message.ShowText("SOMETHING", kRoom);
         if (c.messageSound) message->play(false);
         frame(room, c.x, c.y, true, 0.0f);

@@ -7,6 +7,7 @@
 #include "../util/file_fixture.h"
 #include "../util/zip_writer.h"
 #include "a_application.h"
+#include "flash_movies.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_recording_device.h"
 #include "theora_fixture.h"
@@ -19,11 +20,9 @@ std::string bytes(const std::vector<uint8_t>& data) {
     return std::string(data.begin(), data.end());
 }
 
-// 800 × 600, 12 frames per second, 24 frames.
+// The shared 2-second movie as file contents.
 std::string plainMovie() {
-    std::string movie("FWS\x06\x47\x00\x00\x00\x78\x00\x07\xD0\x00\x00\x17\x70\x00\x00\x0C\x18\x00", 21);
-    for (int i = 0; i < 24; ++i) movie += std::string("\x40\x00", 2);
-    return movie + std::string("\x00\x00", 2);
+    return bytes(flash_movies::plainMovie());
 }
 
 class VideoFilesTest : public FileFixture {

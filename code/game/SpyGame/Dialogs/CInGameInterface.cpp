@@ -53,7 +53,7 @@ void CInGameInterface::Update(float seconds) {
     step("panel");
     panel.Update(seconds);
     step("message");
-    message.Update();
+    message.Update(seconds);
     step("hint");
     hint.Update(seconds);
     step("endScreen");
@@ -103,5 +103,9 @@ void CInGameInterface::HideAllDialogs() {
 }
 
 void CInGameInterface::ShowMessage(const std::string& textId, const std::string& group, bool autoClose) {
-    message.ShowTextTimed(textId, group, autoClose ? kMessageAutoClose : 0.0f);
+    if (autoClose) {
+        message.ShowTextTimed(textId, group, kMessageAutoClose);
+    } else {
+        message.ShowText(textId, group);
+    }
 }

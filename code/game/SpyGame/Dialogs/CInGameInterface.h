@@ -49,7 +49,8 @@ public:
     // Hides every dialog, stops the end screen and the comics; the panel stays.
     void HideAllDialogs();
     // Shows a text in the message dialog; a message with the same text already shown is not
-    // restarted. With autoClose it closes itself after kMessageAutoClose seconds.
+    // restarted. With autoClose it closes itself after kMessageAutoClose seconds (asked again for
+    // the shown text, the time starts again), otherwise it stays until it is closed.
     void ShowMessage(const std::string& textId, const std::string& group, bool autoClose);
 
     void SetStepHook(StepHook hook, void* user) {
