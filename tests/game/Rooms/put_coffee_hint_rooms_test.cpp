@@ -14,6 +14,7 @@
 #include "Rooms/cPutItemsRoom.h"
 #include "Rooms/cRoomClickCounter.h"
 #include "Rooms/cUtilityAlarm.h"
+#include "alloc_counter.h"
 #include "room_open_fixture.h"
 #include "room_play_fixture.h"
 
@@ -409,6 +410,29 @@ TEST_F(CoffeeTest, ProgressReadsBackUnderADecimalCommaLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(first, "6.000000e-01");
     EXPECT_EQ(second, "5.000000e-01");  // 0.6 read back, not 0
+}
+
+// Frames with an item on the moving mouse allocate nothing: the cup in the coffee room (also over
+// its home area, where its ghost is drawn), the pen in the put-items room.
+TEST_F(CoffeeTest, FramesWithAnItemOnTheMouseAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "no allocation counter in this build";
+    std::string ext = kSettings;
+    ext.replace(ext.find("HOMER = 1"), 9, "CUP = 1");
+    cCoffeRoom& room = coffeeRoom(ext);
+    ASSERT_TRUE(room.PickItemToCursor(room.GetCup()));
+    auto run = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            frame(room, 5 + (f * 7) % 400, 5 + (f * 3) % 40, false, 1.0f / 60.0f);
+            room.Render();
+        }
+    };
+    run(80);
+    // The recording device keeps one text line per draw: those are not the room's.
+    const size_t before = rec->calls.size();
+    rec->calls.reserve(before + 100000);
+    alloc_counter::Scope scope;
+    run(400);
+    EXPECT_EQ(scope.count(), rec->calls.size() - before);
 }
 
 // ---- hint replacer
