@@ -219,7 +219,8 @@ TEST_F(AlarmTest, WaitTimeOfZeroOrLessKeepsTheAlarmTextUp) {
     for (const char* wait : {"0", "-2"}) {
         SCOPED_TRACE(wait);
         rooms.ClearRooms();
-        cUtilityAlarm& room = alarmRoom(std::string("[TargetInfo]\ntargets = T1\nTextItem = SIGN\nwait_time = ") + wait +
+        cUtilityAlarm& room = alarmRoom(std::string("[TargetInfo]\ntargets = T1\nTextItem = SIGN\nwait_time = ") +
+                                        wait +
                                         "\nTextId1 = NORMAL\nTextId2 = ALARM\n");
         clickAt(room, cx(0), kY, 0.04f);
         for (int f = 0; f < 50; ++f) frame(room, 300, 200, false, 0.1f);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <memory>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "alloc_counter.h"
 #include "room_open_fixture.h"
 #include "room_play_fixture.h"
+#include "temp_dir.h"
 
 using namespace roomtest;
 
@@ -284,7 +287,8 @@ TEST_F(CoffeeTest, SolveFillsEveryTargetWithoutTheRoomsOwnSolve) {
         const char* ext;
         int solves;
     };
-    for (const Case& c : {Case{kSettings, 0}, Case{"[Settings]\nCupGroupName = pots\nFillCupTime = 1\nAngleDelta = 1\n", 1}}) {
+    const Case cases[] = {{kSettings, 0}, {"[Settings]\nCupGroupName = pots\nFillCupTime = 1\nAngleDelta = 1\n", 1}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.solves);
         rooms.ClearRooms();
         cCoffeRoom& room = coffeeRoom(c.ext);
@@ -394,12 +398,25 @@ TEST_F(CoffeeTest, BadFillTimeOrAngleDeltaIsTakenAsOne) {
     }
 }
 
-// Progress is written and read in the "C" locale whatever the process's locale.
+// Progress is written and read in the "C" locale whatever the process's locale. Without an
+// installed locale that writes a decimal comma, one is compiled into a temporary folder when the
+// machine has the locale sources.
 TEST_F(CoffeeTest, ProgressReadsBackUnderADecimalCommaLocale) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    // The process's locale comes back however the test ends.
+    struct LocaleGuard {
+        std::string saved = std::setlocale(LC_ALL, nullptr);
+        ~LocaleGuard() { std::setlocale(LC_ALL, saved.c_str()); }
+    } guard;
+    TempDir compiled;
+    std::unique_ptr<ScopedEnv> path;
+    bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr || std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
+    const std::string build = "localedef -i de_DE -f UTF-8 " + compiled.path() + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (!comma && std::system(build.c_str()) == 0) {
+        path = std::make_unique<ScopedEnv>("LOCPATH", compiled.path());
+        comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed or buildable";
+    ASSERT_EQ(std::localeconv()->decimal_point[0], ',');
     cCoffeRoom& room = coffeeRoom();
     ASSERT_TRUE(room.PickItemToCursor(room.GetCup()));
     frame(room, cx(1), kY);
@@ -407,9 +424,8 @@ TEST_F(CoffeeTest, ProgressReadsBackUnderADecimalCommaLocale) {
     const std::string first = progress(room, "T1");
     press(room, cx(1), kY, 0, 0.1f);
     const std::string second = progress(room, "T1");
-    std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(first, "6.000000e-01");
-    EXPECT_EQ(second, "5.000000e-01");  // 0.6 read back, not 0
+    EXPECT_EQ(second, "5.000000e-01");  // 0.6 read back, not 6
 }
 
 // Frames with an item on the moving mouse allocate nothing: the cup in the coffee room (also over

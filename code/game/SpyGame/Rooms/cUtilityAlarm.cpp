@@ -38,7 +38,8 @@ void cUtilityAlarm::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_waitTime = static_cast<float>(string_atof(wait.c_str()));
     if (!std::isfinite(m_waitTime)) {
         genericrooms::LogRoom("cUtilityAlarm::AfterLoadInit", m_name,
-                              "error in room_ext.ini, [TargetInfo] \"wait_time\" '" + wait + "' is no number; 0 is taken");
+                              "error in room_ext.ini, [TargetInfo] \"wait_time\" '" + wait +
+                                  "' is no number; 0 is taken");
         m_waitTime = 0.0f;
     }
     m_normalTextId = m_roomExtIni.getKey("TextId1");
