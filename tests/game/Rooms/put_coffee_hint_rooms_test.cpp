@@ -280,6 +280,19 @@ TEST_F(CoffeeTest, PouringFillsATargetOverItsFillTime) {
     }
 }
 
+// A cup that slides from one target straight onto a fresh one while pouring starts that one at the
+// whole fill time.
+TEST_F(CoffeeTest, SlidingOntoAFreshTargetStartsItsFullFillTime) {
+    cCoffeRoom& room = coffeeRoom();
+    ASSERT_TRUE(room.PickItemToCursor(room.GetCup()));
+    frame(room, cx(1), kY);
+    press(room, cx(1), kY, 0, 0.2f);
+    ASSERT_NE(room.GetCup()->GetAngle(), 0.0f);
+    press(room, cx(2), kY, 0, 0.2f);
+    EXPECT_EQ(progress(room, "T2"), "8.000000e-01");
+    EXPECT_EQ(progress(room, "T1"), "8.000000e-01");
+}
+
 // Every target full ends the pouring: the cup goes home; Solve fills every target and then does not
 // run the room's own solve; without a cup the room solves as any room.
 TEST_F(CoffeeTest, SolveFillsEveryTargetWithoutTheRoomsOwnSolve) {

@@ -110,7 +110,9 @@ void cCoffeRoom::OnClickWithCursorItem(float dt) {
         if (pouring) {
             const float angle = m_cup->GetAngle();
             start = angle == 0.0f;
-            if (start && target->GetUserData().empty()) target->SetUserData(string_fromFloat(m_fillTime));
+            // A target never poured needs the whole fill time, also when the tilted cup slides onto
+            // it straight from another target.
+            if (target->GetUserData().empty()) target->SetUserData(string_fromFloat(m_fillTime));
             double left = remaining(target->GetUserData());
             if (left < 0.0) {
                 SetCupFull(target);
