@@ -80,7 +80,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
         EXPECT_EQ(room->GetState(), 0);
     }
     EXPECT_EQ(seen, expected);
-    for (const char* built : {"RoomBase", "GlobalMap", "EvidenceBox", "InvCards"}) {
+    for (const char* built : {"RoomBase", "GlobalMap", "EvidenceBox", "InvCards", "RoomClickCounter", "UtilityAlarm",
+                              "PutItemsRoom", "CoffeRoom", "HintReplacerRoom"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

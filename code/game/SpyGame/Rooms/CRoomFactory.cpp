@@ -6,6 +6,11 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/cCoffeRoom.h"
+#include "Rooms/cHintReplacerRoom.h"
+#include "Rooms/cPutItemsRoom.h"
+#include "Rooms/cRoomClickCounter.h"
+#include "Rooms/cUtilityAlarm.h"
 
 namespace {
 
@@ -29,8 +34,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("IvyWall"),
     known("BlueBombardier"),
     known("LockerNumber"),
-    known("PutItemsRoom"),
-    known("RoomClickCounter"),
+    built<cPutItemsRoom>("PutItemsRoom"),
+    built<cRoomClickCounter>("RoomClickCounter"),
     known("RestoreName"),
     known("CommanderOffice"),
     known("BloodTyping"),
@@ -62,9 +67,9 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("BowlOfBatter"),
     known("SelectNames"),
     known("Dryer"),
-    known("UtilityAlarm"),
-    known("CoffeRoom"),
-    known("HintReplacerRoom"),
+    built<cUtilityAlarm>("UtilityAlarm"),
+    built<cCoffeRoom>("CoffeRoom"),
+    built<cHintReplacerRoom>("HintReplacerRoom"),
     known("PickingLock"),
     known("UnlockingTrunk"),
 };

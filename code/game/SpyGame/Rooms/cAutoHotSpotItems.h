@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string_view>
+
+class aOptionsFile;
+class CRoomBase;
+class CSpyItem;
+
+// Items that go back to their start place when they are carried on the mouse and dropped on it (the
+// "home area": the item's start rectangle in the room). While such an item is carried over its home
+// area, a half-transparent ghost of it is drawn there.
+class cAutoHotSpotItems {
+public:
+    // The items named by the keys of the section (values are ignored; missing items are logged by
+    // the room's lookup and left out).
+    void Load(CRoomBase& room, const aOptionsFile& settings, std::string_view section);
+    void Clear() { m_items.clear(); }
+    // The mouse is over the item's home area; false for an item not in the set.
+    bool IsOverHome(const CRoomBase& room, const CSpyItem* item) const;
+    // A click this frame over the item's home area sends it home: true then.
+    bool TryReturn(CRoomBase& room, CSpyItem* item) const;
+    // The ghost of the item at home when the mouse is over its home area. The item is drawn as if
+    // it were visible and is left exactly as it was: no sound, visibility or win state changes.
+    void DrawHomePreview(const CRoomBase& room, CSpyItem* item) const;
+
+    const std::set<CSpyItem*>& GetItems() const { return m_items; }
+
+    // Takes the item off the room's mouse and puts it back at its start place, visible, with its
+    // shadow.
+    static void SendHome(CRoomBase& room, CSpyItem* item);
+
+    static constexpr uint32_t kGhostColour = 0x80FFFFFFu;
+
+private:
+    std::set<CSpyItem*> m_items;
+};
