@@ -191,7 +191,7 @@ bool comicPage(Canvas& c, int page, const std::string& fonts, std::string& error
     streetPanel(c, 664, 40, 320, 420);
     phonePanel(c, 40, 500, 944, 228);
     return caption(c, face, U"The key to the Hall must be near.", 60, 60, error) &&
-           caption(c, face, U"Someone watches the house.", 684, 400, error) &&
+           caption(c, face, U"Who is watching?", 684, 400, error) &&
            caption(c, face, U"Find what was hidden, Detective.", 60, 520, error);
 }
 
