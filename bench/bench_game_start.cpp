@@ -1,4 +1,5 @@
-// The game's start on the demo data (splash screens off, as the demo's Game.ini says): from
+// The game's start on the demo data (with the demo's Game.ini, but splash screens, music and ambience
+// off, so that the start loads what the peer loads and waits for no splash screen): from
 // cMain::init to the first main-menu frame presented on the off-screen device, shutdown outside the
 // time. Against it, the resource hub loading the same lists the start queues (the loading screen's
 // and the shared ones), as a program that only wants them loaded does: queue, StartLoading, LoadStep
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,7 @@ const Queued kQueued[] = {
 
 std::string g_log;
 std::string g_userFolder;
+std::string g_home;  // the demo's GameData under a Game.ini without splash screens, music and ambience
 std::vector<double> g_initTimes;
 std::vector<double> g_frameCounts;
 
@@ -61,6 +64,19 @@ void environment() {
         g_userFolder = (fs::temp_directory_path() / "zentha-bench-start").string() + "/";
         fs::create_directories(g_userFolder);
         setenv("XDG_DATA_HOME", g_userFolder.c_str(), 1);
+        g_home = g_userFolder + "home/";
+        fs::create_directories(g_home);
+        std::error_code ec;
+        fs::remove(g_home + "GameData", ec);
+        fs::create_directory_symlink(fs::absolute(kDemo + "GameData"), g_home + "GameData", ec);
+        std::ifstream in(kDemo + "Game.ini");
+        std::ofstream out(g_home + "Game.ini", std::ios::trunc);
+        for (std::string line; std::getline(in, line);) {
+            for (const char* key : {"SplashScrEnabled=", "Music=", "Ambient="}) {
+                if (line.rfind(key, 0) == 0) line = std::string(key) + "0";
+            }
+            out << line << "\n";
+        }
     }
     log_setCapture(&g_log);
 }
@@ -69,7 +85,7 @@ void environment() {
 double startGame() {
     auto game = std::make_unique<cMain>();
     game->setLockFolder(g_userFolder + "run/");
-    game->getFileServer().setHome(kDemo);
+    game->getFileServer().setHome(g_home);
     const double start = benchblocks::wallSeconds();
     double took = -1.0;
     if (game->init("ZenthaBench", nullptr, "", "") == 0) {

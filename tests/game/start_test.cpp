@@ -20,6 +20,7 @@
 #include "gui_server.h"
 #include "platform/pf_events.h"
 #include "platform/pf_recording_device.h"
+#include "sound/a_music_manager.h"
 #include "sound/a_sound_manager.h"
 #include "temp_dir.h"
 #include "test_clock.h"
@@ -135,8 +136,19 @@ TEST_F(GameStart, DemoShowsTheLoadingScreenThenTheMainMenuAndExitEndsWithZero) {
     ASSERT_NE(graphics, nullptr);
     cMainShell* shell = game.getShell();
     ASSERT_NE(shell, nullptr);
-    // The demo turns the splash screens off: the loading screen is asked for at once.
-    EXPECT_EQ(shell->GetState(), cMainShell::STATE_LOADING_REQUESTED);
+    // The demo's two splash screens, the sign and the video, play out untouched in under four
+    // seconds; then the loading begins.
+    ASSERT_EQ(shell->GetState(), cMainShell::STATE_SPLASH);
+    int splashFrames = 0;
+    while (splashFrames < 200 && shell->GetState() == cMainShell::STATE_SPLASH) {
+        clock.advanceMs(40);
+        ASSERT_EQ(frame(), 0);
+        ++splashFrames;
+    }
+    EXPECT_GE(splashFrames * 0.04, 3.0);
+    EXPECT_LT(splashFrames * 0.04, 4.0);
+    EXPECT_GT(shell->GetState(), cMainShell::STATE_SPLASH);
+    EXPECT_LT(shell->GetState(), cMainShell::STATE_BUILD_MENUS);
 
     // Frame by frame while loading: the bar drawn is the progress of the frame, grows and ends full.
     std::vector<int> widths;
@@ -223,6 +235,13 @@ TEST_F(GameStart, DemoShowsTheLoadingScreenThenTheMainMenuAndExitEndsWithZero) {
         }
     }
     EXPECT_GE(entries, 12);
+    // The demo's settings turn the music on: the playlist is loaded and the title music plays.
+    aMusicManager* music = hub->GetMusicManager();
+    ASSERT_NE(music, nullptr);
+    EXPECT_GE(music->FindTrack("zentha_main_title", ""), 0);
+    std::string musicList = "-";
+    EXPECT_EQ(music->GetCurrentMusic(musicList), "zentha_main_title");
+    EXPECT_EQ(musicList, "");
     EXPECT_FALSE(hub->GetImageManager()->HasImage("room_back", "Room1"));
     EXPECT_TRUE(errorLines(log).empty()) << ::testing::PrintToString(errorLines(log));
 

@@ -11,6 +11,7 @@
 #include "demogen_font.h"
 #include "demogen_gui.h"
 #include "demogen_investigation.h"
+#include "demogen_parts.h"
 
 namespace demogen {
 
@@ -259,82 +260,6 @@ Canvas clockStrip() {
     return c;
 }
 
-// ---- tones ----
-
-struct Tone {
-    const char* name;
-    double seconds;
-    // The sample at a time in seconds, -1 .. 1.
-    std::function<double(double)> wave;
-};
-
-double decaying(double t, double tau) {
-    const double attack = std::min(1.0, t / 0.005);
-    return attack * std::exp(-t / tau);
-}
-
-bool writeWav(const std::string& path, const Tone& tone, std::string& error) {
-    constexpr uint32_t kRate = 22050;
-    const uint32_t count = static_cast<uint32_t>(tone.seconds * kRate);
-    std::vector<uint8_t> bytes;
-    const auto put32 = [&bytes](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    const auto put16 = [&bytes](uint16_t v) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const auto tag = [&bytes](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    tag("RIFF");
-    put32(36 + count * 2);
-    tag("WAVE");
-    tag("fmt ");
-    put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
-    put32(kRate);
-    put32(kRate * 2);
-    put16(2);
-    put16(16);
-    tag("data");
-    put32(count * 2);
-    const uint32_t fade = kRate / 100;  // the last 10 ms fall to silence
-    for (uint32_t i = 0; i < count; ++i) {
-        double v = tone.wave(static_cast<double>(i) / kRate);
-        if (count - i < fade) v *= static_cast<double>(count - i) / fade;
-        const long s = std::lround(std::clamp(v, -1.0, 1.0) * 0.6 * 32767);
-        put16(static_cast<uint16_t>(static_cast<int16_t>(s)));
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot write " + path;
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
-const Tone kTones[] = {
-    {"click", 0.2, [](double t) { return std::sin(2 * kPi * 1320 * t) * decaying(t, 0.03); }},
-    {"pickup", 0.3,
-     [](double t) {
-         const double start = t < 0.15 ? 0.0 : 0.15;
-         const double freq = t < 0.15 ? 660 : 990;
-         return std::sin(2 * kPi * freq * t) * decaying(t - start, 0.06);
-     }},
-    {"chime", 0.5,
-     [](double t) {
-         const double w = 2 * kPi * 880 * t;
-         return (std::sin(w) + 0.5 * std::sin(2 * w) + 0.25 * std::sin(3 * w)) / 1.75 * decaying(t, 0.15);
-     }},
-    // What the options dialog plays when a volume slider is let go.
-    {"test_volume", 0.3, [](double t) { return std::sin(2 * kPi * 740 * t) * decaying(t, 0.08); }},
-};
-
 // ---- fonts ----
 
 std::vector<char32_t> range(char32_t first, char32_t last) {
@@ -359,8 +284,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
     const std::string loading = images + "LoadingScreen/";
     const std::string fonts = data + "Language/English/Fonts/";
     const std::string room = data + "_Locations/Rooms/Study/Images/";
-    const std::string sounds = data + "Sounds/";
-    for (const std::string& folder : {images, loading, images + "Particles/", fonts, room, sounds}) {
+    for (const std::string& folder : {images, loading, images + "Particles/", fonts, room}) {
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) {
@@ -392,11 +316,8 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
                           png(room + "clock_strip.png", clockStrip(), true);
     if (!pictures) return false;
 
-    for (const Tone& tone : kTones) {
-        const std::string path = sounds + tone.name + ".wav";
-        if (!writeWav(path, tone, error)) return false;
-        written.push_back(path);
-    }
+    Output out{root.empty() || root.back() == '/' ? root : root + "/", fontFolder, written, error};
+    if (!writeSounds(out) || !writeMusic(out) || !writeMovies(out) || !writeComicsAndCards(out)) return false;
 
     BitmapFontRecipe blair;
     blair.fontFile = fontFolder + "DejaVuSerif-Bold.ttf";

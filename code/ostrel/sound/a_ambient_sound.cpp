@@ -36,7 +36,8 @@ void aAmbientSoundSystem::CreateResLoadingLists(const char* descriptionPath, con
     }
     m_manager = manager;
     const std::string path = listPath ? listPath : "";
-    const size_t slash = path.find_last_of("/\\");
+    // The folder part ends at the last separator, or at the colon of a root such as "ambients:".
+    const size_t slash = path.find_last_of("/\\:");
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 
     aOptionsFile description(descriptionPath);

@@ -13,6 +13,7 @@
 #include "sound_fixtures.h"
 #include "temp_dir.h"
 #include "util/a_file.h"
+#include "util/a_file_server.h"
 #include "util/a_log.h"
 #include "util/a_random.h"
 
@@ -242,4 +243,24 @@ TEST_F(AmbientTest, CallsOutsideTheirStartingStateDoNothing) {
     EXPECT_EQ(system.GetState(), 3);
     system.Release();
     EXPECT_EQ(system.GetState(), 0);
+}
+
+// A list named through a root ("ambients:_sounds.list", as the game names its lists) has its
+// sounds loaded from that root's folder.
+TEST_F(AmbientTest, ListBehindARootLoadsFromTheRootsFolder) {
+    aFileServer files;
+    files.setAssign("ambients", dir.folder().c_str());
+    file_forgetDiskCache();
+    writeText("ambient.ini", "[drip]\n[wind]\nloop = 1\n");
+    aAmbientSoundSystem system;
+    system.CreateResLoadingLists((dir.folder() + "ambient.ini").c_str(), "ambients:_sounds.list", manager.get());
+    ASSERT_EQ(system.GetEntries().size(), 2u);
+    manager->ExecuteTask();
+    system.CreateSounds();
+    EXPECT_TRUE(manager->HasSound("drip", aAmbientSoundSystem::LIST_NAME));
+    EXPECT_TRUE(manager->HasSound("wind", aAmbientSoundSystem::LIST_NAME));
+    for (const aAmbientSoundEntry& e : system.GetEntries()) EXPECT_NE(e.clone, nullptr) << e.name;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    system.Release();
+    aAmbientSoundSystem::UnloadUnusedSounds(manager.get());
 }

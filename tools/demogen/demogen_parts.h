@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "demogen_canvas.h"
+
+// The parts of the generator, each writing one kind of the demo's media below the root.
+namespace demogen {
+
+struct Output {
+    std::string root;        // the folder that holds "GameData/", with its separator
+    std::string fontFolder;  // the outline fonts, with its separator
+    std::vector<std::string>& written;
+    std::string& error;
+
+    // Makes the folder (and those above it) of a file about to be written.
+    bool makeFolderOf(const std::string& path);
+    // Writes a text file and records it.
+    bool text(const std::string& path, const std::string& content);
+    // Records a file written.
+    bool done(const std::string& path) {
+        written.push_back(path);
+        return true;
+    }
+};
+
+// The tones of "sounds:_sounds.list", the main menu's ambience below "ambients:" and both lists.
+bool writeSounds(Output& out);
+// The Ogg Vorbis loops of "music:" and "music:playlist.txt".
+bool writeMusic(Output& out);
+// The main menu's four time-of-day videos, the splash screens' picture and video, the Flash movie.
+bool writeMovies(Output& out);
+// The comic's pages and the sample investigation card.
+bool writeComicsAndCards(Output& out);
+
+}  // namespace demogen
