@@ -218,10 +218,14 @@ void expectMediaLoad(const std::string& root) {
         EXPECT_EQ(picture.GetWidth(), 1024) << page;
         EXPECT_EQ(picture.GetHeight(), 768) << page;
     }
-    aImage card("gamedata:_Locations/Rooms/InvCards/Images/InvCards/demo_card.jng", A_FORMAT_A4R4G4B4,
-                A_FORMAT_A8R8G8B8);
-    EXPECT_EQ(card.GetWidth(), 256);
-    EXPECT_EQ(card.GetHeight(), 384);
+    const char* const cardPath = "gamedata:_Locations/Global/InvCards/Images/InvCards/Ledger.jng";
+    uint32_t cardSize = 0;
+    const std::unique_ptr<unsigned char[]> cardBytes(file_readFullAndMalloc(cardPath, cardSize));
+    ASSERT_TRUE(cardBytes != nullptr && cardSize > 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cardBytes.get()), 8), std::string("\x8BJNG\r\n\x1A\n", 8));
+    aImage card(cardPath, A_FORMAT_A4R4G4B4, A_FORMAT_A8R8G8B8);
+    EXPECT_EQ(card.GetWidth(), 480);
+    EXPECT_EQ(card.GetHeight(), 340);
 
     // The movie: two seconds by its header, which the stand-in player plays.
     aFlashPlayer movie;

@@ -317,7 +317,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
     if (!pictures) return false;
 
     Output out{root.empty() || root.back() == '/' ? root : root + "/", fontFolder, written, error};
-    if (!writeSounds(out) || !writeMusic(out) || !writeMovies(out) || !writeComicsAndCards(out)) return false;
+    if (!writeSounds(out) || !writeMusic(out) || !writeMovies(out) || !writeComics(out)) return false;
 
     BitmapFontRecipe blair;
     blair.fontFile = fontFolder + "DejaVuSerif-Bold.ttf";

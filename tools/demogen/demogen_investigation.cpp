@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "demogen.h"
 #include "demogen_canvas.h"
 
 namespace demogen {
@@ -310,12 +311,11 @@ bool generateInvestigation(const std::string& data, std::vector<std::string>& wr
         if (!folder(dir) || !writePng(path, p.draw(), p.alpha, error)) return false;
         written.push_back(path);
     }
-    // The card's full picture. The board loads "<card>.jng" and the image loader goes by the
-    // file's signature, so until a JNG writer exists the picture is a PNG under that name.
+    // The card's full picture, a JNG file as the board loads it.
     const std::string cardFolder = data + "_Locations/Global/InvCards/Images/InvCards/";
     Canvas card = thing(480, 340, {226, 214, 186, 255}, 12);
     for (int i = 0; i < 8; ++i) card.fillRect(40, 50 + 32 * i, 400, 2, {150, 130, 100, 255});
-    if (!folder(cardFolder) || !writePng(cardFolder + "Ledger.jng", card, false, error)) return false;
+    if (!folder(cardFolder) || !writeJng(cardFolder + "Ledger.jng", card, 88, error)) return false;
     written.push_back(cardFolder + "Ledger.jng");
 
     struct Sound {

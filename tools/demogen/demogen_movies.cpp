@@ -195,26 +195,6 @@ bool comicPage(Canvas& c, int page, const std::string& fonts, std::string& error
            caption(c, face, U"Find what was hidden, Detective.", 60, 520, error);
 }
 
-// The sample card: parchment with a magnifying glass, a title and a few written lines.
-bool card(Canvas& c, const std::string& fonts, std::string& error) {
-    c.verticalGradient(0, 0, c.width(), c.height(), {242, 228, 196, 255}, {222, 200, 156, 255});
-    const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
-    c.paint(0, 0, c.width(), c.height(), {120, 84, 44, 255}, [w, h](float px, float py) {
-        return std::max(0.0f, coverRoundedBox(px, py, 6, 6, w - 12, h - 12, 8) -
-                                  coverRoundedBox(px, py, 9, 9, w - 18, h - 18, 6));
-    });
-    c.paint(0, 0, c.width(), c.height(), {150, 110, 50, 255},
-            [](float px, float py) { return std::max(coverRing(px, py, 128, 120, 36, 44),
-                                                     coverSegment(px, py, 160, 152, 196, 188, 7)); });
-    c.paint(0, 0, c.width(), c.height(), {170, 210, 230, 160},
-            [](float px, float py) { return coverDisc(px, py, 128, 120, 36); });
-    for (int i = 0; i < 5; ++i) c.fillRect(32, 250 + 24 * i, c.width() - 64 - (i % 2) * 40, 2, {140, 120, 96, 255});
-    FaceRenderer face;
-    if (!face.open(fonts + "DejaVuSerif-Bold.ttf", 22, error)) return false;
-    const std::u32string title = U"Evidence";
-    return drawText(c, face, title, (c.width() - textWidth(face, title)) / 2, 226, {90, 60, 30, 255}, error);
-}
-
 }  // namespace
 
 bool writeMovies(Output& out) {
@@ -236,7 +216,7 @@ bool writeMovies(Output& out) {
            out.done(movie);
 }
 
-bool writeComicsAndCards(Output& out) {
+bool writeComics(Output& out) {
     const std::string comics = out.root + "GameData/Language/English/Comics/";
     for (int page = 1; page <= 2; ++page) {
         Canvas c(1024, 768);
@@ -247,10 +227,7 @@ bool writeComicsAndCards(Output& out) {
         }
         out.done(path);
     }
-    Canvas c(256, 384);
-    const std::string path = out.root + "GameData/_Locations/Rooms/InvCards/Images/InvCards/demo_card.jng";
-    return out.makeFolderOf(path) && card(c, out.fontFolder, out.error) && writeJng(path, c, 88, out.error) &&
-           out.done(path);
+    return true;
 }
 
 }  // namespace demogen

@@ -31,7 +31,7 @@ bool writeSounds(Output& out);
 bool writeMusic(Output& out);
 // The main menu's four time-of-day videos, the splash screens' picture and video, the Flash movie.
 bool writeMovies(Output& out);
-// The comic's pages and the sample investigation card.
-bool writeComicsAndCards(Output& out);
+// The comic's pages.
+bool writeComics(Output& out);
 
 }  // namespace demogen
