@@ -7,6 +7,7 @@
 // time; their making is reported beside it ("peer_start_ms").
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,8 +62,14 @@ void environment() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (g_userFolder.empty()) {
-        g_userFolder = (fs::temp_directory_path() / "zentha-bench-start").string() + "/";
-        fs::create_directories(g_userFolder);
+        // A private user folder: no profile, so every start is a first start (the name dialog over
+        // the main menu).
+        std::string pattern = (fs::temp_directory_path() / "zentha-bench-start-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        g_userFolder = pattern + "/";
         setenv("XDG_DATA_HOME", g_userFolder.c_str(), 1);
         g_home = g_userFolder + "home/";
         fs::create_directories(g_home);
@@ -93,7 +100,8 @@ double startGame() {
         for (int frame = 0; frame < 10000; ++frame) {
             game->getInputServer()->update();
             if (game->update() != 0) break;
-            const bool menu = game->getShell()->GetState() == cMainShell::STATE_MAIN_MENU;
+            const int32_t shell = game->getShell()->GetState();
+            const bool menu = shell == cMainShell::STATE_MAIN_MENU || shell == cMainShell::STATE_PROFILES;
             if (game->render() != 0) break;
             if (menu) {
                 game->getGraphServer()->getDevice()->finish();
@@ -145,12 +153,19 @@ void BM_GameStartToMainMenu(benchmark::State& state) {
         g_peerStart.clear();
         result = benchblocks::alternate(static_cast<int>(state.range(0)), startGame, loadWithHub);
     }
+    if (g_frameCounts.size() != g_initTimes.size() || g_initTimes.empty()) {
+        state.SkipWithError("a start did not reach the main menu");
+        log_setCapture(nullptr);
+        return;
+    }
     benchblocks::report(state, result, "start", "hub");
     state.counters["peer_start_ms"] = benchblocks::median(g_peerStart) * 1e3;
     // Of the start: init alone, and the frames it took to reach the menu.
     state.counters["init_ms"] = benchblocks::median(g_initTimes) * 1e3;
     state.counters["frames"] = benchblocks::median(g_frameCounts);
     log_setCapture(nullptr);
+    std::error_code ec;
+    fs::remove_all(g_userFolder, ec);
 }
 
 BENCHMARK(BM_GameStartToMainMenu)->Arg(11)->Iterations(1)->Unit(benchmark::kMillisecond);
