@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "CDialogMainMenu.h"
 #include "CDialogOptions.h"
@@ -113,6 +115,23 @@ PlaythroughWorld::PlaythroughWorld() : m_home(m_dir.folder() + "home/") {
 PlaythroughWorld::~PlaythroughWorld() {
     log_setCapture(nullptr);
     platform::Audio::setOutput(platform::AudioOutput::Device);
+}
+
+bool PlaythroughWorld::setGameIni(const std::string& key, const std::string& value) {
+    const std::string path = m_home + "Game.ini";
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string head = key + "=";
+    std::size_t at = text.rfind('\n' + head);
+    at = at == std::string::npos ? (text.rfind(head, 0) == 0 ? 0 : std::string::npos) : at + 1;
+    if (at == std::string::npos) return false;
+    const std::size_t end = text.find_first_of("\r\n", at);
+    text.replace(at, (end == std::string::npos ? text.size() : end) - at, head + value);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return true;
 }
 
 std::string PlaythroughWorld::userDataPath(const std::string& name) const {

@@ -73,6 +73,8 @@ public:
     PlaythroughWorld& operator=(const PlaythroughWorld&) = delete;
 
     const std::string& home() const { return m_home; }
+    // Sets a key of the home's "Game.ini" that is already there; false when it is not.
+    bool setGameIni(const std::string& key, const std::string& value);
     std::string lockFolder() const { return m_dir.folder() + "run/"; }
     // The real path of a file in the user data folder ($XDG_DATA_HOME/Brackenfold/Zentha/).
     std::string userDataPath(const std::string& name) const;

@@ -141,6 +141,23 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
 }
 
+// With the splash screens on, Escape cuts the showing of each short: the demo's one screen (fade in
+// 0.5 s, show 1 s, fade out 0.5 s: 50 frames) is over after its fade-in and fade-out.
+TEST(Playthrough, SplashScreensOnAreSkipped) {
+    PlaythroughWorld world;
+    ASSERT_TRUE(world.setGameIni("SplashScrEnabled", "1"));
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.shellState(), cMainShell::STATE_SPLASH);
+    ASSERT_TRUE(run.skipSplash());
+    EXPECT_LE(run.frameCount(), 30);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+    EXPECT_TRUE(run.isShown("create_new_profile/name"));
+    EXPECT_EQ(run.finish(), 1);  // not ended by the game: shut down from outside
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
 // The input of the first start, recorded by the input server, replayed into a fresh start on fresh
 // files: the same states change at the same frames, the same player is created and the program
 // ends at the same frame.
