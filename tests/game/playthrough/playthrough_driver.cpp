@@ -152,8 +152,8 @@ PlaythroughDriver::PlaythroughDriver(PlaythroughWorld& world, Options options)
     addProbe("shell", [this] { return shellStateName(shellState()); });
     addProbe("profiles", [this] {
         ProfilesManager& profiles = m_game->getProfiles();
-        return "dialog " + std::to_string(profiles.GetDialogMode()) + ", " + std::to_string(profiles.GetProfiles().size()) +
-               " kept";
+        return "dialog " + std::to_string(profiles.GetDialogMode()) + ", " +
+               std::to_string(profiles.GetProfiles().size()) + " kept";
     });
     addProbe("player", [] { return g_currentPlayer.name; });
     addProbe("menu", [this] {

@@ -131,7 +131,8 @@ public:
     ::testing::AssertionResult waitForShellState(int32_t state, int maxFrames = kDefaultWait);
     // Until the program ends by itself (after "Exit").
     ::testing::AssertionResult waitForEnd(int maxFrames = kDefaultWait);
-    // Shuts the program down as `main` does; the exit code `main` returns.
+    // Shuts the program down as `main` does. 0 when the game itself ended the engine's loop (as
+    // `main` returns then), 1 when the script stops a program that still runs.
     int finish();
 
     // ---- the GUI ----

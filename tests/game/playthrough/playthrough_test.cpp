@@ -89,7 +89,8 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world) {
     // "Play". No investigation can be played yet: the game hands back to the main menu at once.
     ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
     ASSERT_TRUE(run.waitUntil("back from the game in the main menu", [&] {
-        return run.shellState() == cMainShell::STATE_MAIN_MENU && run.shell()->GetGame()->GetState() == CSpyMain::STATE_LEFT;
+        return run.shellState() == cMainShell::STATE_MAIN_MENU &&
+               run.shell()->GetGame()->GetState() == CSpyMain::STATE_LEFT;
     }));
     EXPECT_TRUE(logged(world, "CSpyMain. No investigation to play"));
     EXPECT_TRUE(run.isShown("MainMenu/Play"));
