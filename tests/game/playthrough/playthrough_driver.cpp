@@ -1,7 +1,8 @@
 #include "playthrough_driver.h"
 
 #include <algorithm>
-#include <cmath>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,7 @@ PlaythroughWorld::PlaythroughWorld() : m_home(m_dir.folder() + "home/") {
 
 PlaythroughWorld::~PlaythroughWorld() {
     log_setCapture(nullptr);
+    g_currentPlayer = ProfileRecord{};
     platform::Audio::setOutput(platform::AudioOutput::Device);
 }
 
@@ -198,9 +200,16 @@ bool PlaythroughDriver::frame() {
     if (!m_started || m_ended || m_finished) return false;
     m_world.clock().advanceMs(kFrameMs);
     ++m_frame;
+    const auto begun = std::chrono::steady_clock::now();
     m_game->getInputServer()->update();
     int result = m_game->update();
     if (result == 0) result = m_game->render();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    m_wallMs += ms;
+    if (ms > m_worstFrameMs) {
+        m_worstFrameMs = ms;
+        m_worstFrame = m_frame;
+    }
     if (result < 0) {
         // The engine's loop closes the window on it: the program ends after this frame.
         m_ended = true;

@@ -166,6 +166,10 @@ public:
     int32_t shellState() const;
     bool ended() const { return m_ended; }
     int frameCount() const { return m_frame; }
+    // Wall time of the frames run so far, in all and of the slowest one (milliseconds).
+    double wallMs() const { return m_wallMs; }
+    double worstFrameMs() const { return m_worstFrameMs; }
+    int worstFrame() const { return m_worstFrame; }
     // A probe describes a part of the game's state in a few words; the trace keeps its changes.
     void addProbe(std::string name, std::function<std::string()> probe);
     const std::vector<std::string>& trace() const { return m_trace; }
@@ -189,6 +193,9 @@ private:
     bool m_finished = false;
     bool m_ended = false;
     int m_frame = 0;
+    double m_wallMs = 0.0;
+    double m_worstFrameMs = 0.0;
+    int m_worstFrame = 0;
     std::vector<std::pair<std::string, std::function<std::string()>>> m_probes;
     std::string m_lastDescription;
     std::vector<std::string> m_trace;

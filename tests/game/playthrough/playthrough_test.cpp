@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -100,25 +99,23 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world) {
     EXPECT_EQ(run.shellState(), cMainShell::STATE_QUIT);
 }
 
-void report(const char* what, const PlaythroughDriver& run, std::chrono::steady_clock::time_point since) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
-    std::printf("[ playthrough ] %s: %d frames in %lld ms\n", what, run.frameCount(), static_cast<long long>(ms));
+// The figures of a run for the test's output: frames, wall time of the frames, the slowest frame.
+void report(const char* what, const PlaythroughDriver& run) {
+    std::printf("[ playthrough ] %s: %d frames, %.0f ms; slowest frame %d, %.1f ms\n", what, run.frameCount(),
+                run.wallMs(), run.worstFrame(), run.worstFrameMs());
 }
 
 TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasItBack) {
     PlaythroughWorld world;
     {
-        const auto begun = std::chrono::steady_clock::now();
         PlaythroughDriver run(world);
         playFirstStart(run, world);
         if (HasFatalFailure()) return;
         EXPECT_EQ(run.finish(), 0);
-        report("first start", run, begun);
+        report("first start", run);
     }
     // Only the files are left: the second start finds the player and the options kept.
     {
-        const auto begun = std::chrono::steady_clock::now();
         PlaythroughDriver run(world);
         ASSERT_TRUE(run.start());
         EXPECT_EQ(g_currentPlayer.name, "Tester");
@@ -132,7 +129,7 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
         ASSERT_TRUE(run.waitForEnd());
         EXPECT_EQ(run.finish(), 0);
-        report("second start", run, begun);
+        report("second start", run);
         // The menus were never left for the profiles.
         for (const std::string& line : run.trace()) {
             EXPECT_EQ(line.find("shell profiles"), std::string::npos) << line;
@@ -180,7 +177,6 @@ TEST(Playthrough, RecordedFirstStartReplaysFrameForFrame) {
     ASSERT_FALSE(recording.empty());
 
     PlaythroughWorld world;
-    const auto begun = std::chrono::steady_clock::now();
     PlaythroughDriver replay(world, {.replay = &recording});
     ASSERT_TRUE(replay.start());
     ASSERT_TRUE(replay.waitForEnd(frames + 10));
@@ -189,7 +185,7 @@ TEST(Playthrough, RecordedFirstStartReplaysFrameForFrame) {
     EXPECT_EQ(g_currentPlayer.name, "Tester");
     EXPECT_NEAR(g_currentPlayer.musicVolume, kMusicVolume, 0.01f);
     EXPECT_EQ(replay.finish(), 0);
-    report("replay", replay, begun);
+    report("replay", replay);
     EXPECT_TRUE(std::filesystem::exists(world.userDataPath("Zentha_profiles.dat")));
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
