@@ -20,6 +20,7 @@
 #include "gui_server.h"
 #include "platform/pf_events.h"
 #include "platform/pf_recording_device.h"
+#include "playthrough/playthrough_driver.h"
 #include "sound/a_music_manager.h"
 #include "sound/a_sound_manager.h"
 #include "temp_dir.h"
@@ -35,25 +36,6 @@ const std::string kDemoFolder = std::string(ZENTHA_TEST_DATA) + "/../../demo/";
 void writeText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// The lines of the log that report an error. The graphics server's report of the display modes
-// depends on the machine (the off-screen driver has none), so its lines do not count.
-std::vector<std::string> errorLines(const std::string& log) {
-    std::vector<std::string> errors;
-    for (std::size_t at = 0, end = 0; at < log.size(); at = end + 1) {
-        end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(at, end - at);
-        if (line.find("fullscreen mode not found") != std::string::npos) continue;
-        for (const char* error : {"Cannot find", "Error", "Unknown", "not found", "Error open", "ms_Singleton"}) {
-            if (line.find(error) != std::string::npos) {
-                errors.push_back(line);
-                break;
-            }
-        }
-    }
-    return errors;
 }
 
 // The game started on a home folder: user folders and the instance lock in a temporary folder,
@@ -243,7 +225,7 @@ TEST_F(GameStart, DemoShowsTheLoadingScreenThenTheMainMenuAndExitEndsWithZero) {
     EXPECT_EQ(music->GetCurrentMusic(musicList), "zentha_main_title");
     EXPECT_EQ(musicList, "");
     EXPECT_FALSE(hub->GetImageManager()->HasImage("room_back", "Room1"));
-    EXPECT_TRUE(errorLines(log).empty()) << ::testing::PrintToString(errorLines(log));
+    EXPECT_TRUE(playthrough::errorLines(log).empty()) << ::testing::PrintToString(playthrough::errorLines(log));
 
     // "Exit" in the main menu: the engine's loop ends at the end of that frame with code 0.
     platform::QueueEventSource events;

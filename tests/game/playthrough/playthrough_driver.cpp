@@ -1,0 +1,408 @@
+#include "playthrough_driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CDialogMainMenu.h"
+#include "CDialogOptions.h"
+#include "CSpyMain.h"
+#include "a_input_server.h"
+#include "cMain.h"
+#include "gui_event_set.h"
+#include "gui_server.h"
+#include "gui_widget.h"
+#include "platform/pf_audio.h"
+#include "util/a_file.h"
+#include "util/a_log.h"
+#include "util/a_random.h"
+
+namespace playthrough {
+
+namespace {
+
+const std::string kDemoFolder = std::string(ZENTHA_TEST_DATA) + "/../../demo/";
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr int kDragStep = 8;  // pixels per frame while dragging
+
+std::string shellStateName(int32_t state) {
+    static const char* const names[] = {"none",     "splash",      "loading requested", "queue",   "loading",
+                                        "build menus", "menus built", "main menu",      "profiles", "options",
+                                        "help",     "credits",     "game",              "quit"};
+    if (state >= 0 && state < static_cast<int32_t>(std::size(names))) return names[state];
+    return "state " + std::to_string(state);
+}
+
+}  // namespace
+
+std::vector<std::string> errorLines(const std::string& log, std::initializer_list<const char*> allowed) {
+    std::vector<std::string> errors;
+    for (std::size_t at = 0, end = 0; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        if (line.find("fullscreen mode not found") != std::string::npos) continue;
+        if (std::any_of(allowed.begin(), allowed.end(),
+                        [&](const char* text) { return line.find(text) != std::string::npos; })) {
+            continue;
+        }
+        for (const char* error : {"Cannot find", "Error", "Unknown", "not found", "Error open", "ms_Singleton"}) {
+            if (line.find(error) != std::string::npos) {
+                errors.push_back(line);
+                break;
+            }
+        }
+    }
+    return errors;
+}
+
+// ---- ScriptedInput ----
+
+void ScriptedInput::read(platform::InputSnapshot& out) {
+    out = platform::InputSnapshot{};
+    std::copy(std::begin(m_keys), std::end(m_keys), out.keys);
+    std::copy(std::begin(m_buttons), std::end(m_buttons), out.buttons);
+    out.dx = m_dx;
+    out.dy = m_dy;
+    m_dx = m_dy = 0;
+}
+
+void ScriptedInput::cursor(int& x, int& y) {
+    x = m_x;
+    y = m_y;
+}
+
+void ScriptedInput::clientSize(int& width, int& height) {
+    width = kScreenWidth;
+    height = kScreenHeight;
+}
+
+void ScriptedInput::pictureRect(int& x, int& y, int& width, int& height) {
+    x = y = 0;
+    width = kScreenWidth;
+    height = kScreenHeight;
+}
+
+void ScriptedInput::warp(int x, int y) {
+    m_x = x;
+    m_y = y;
+}
+
+void ScriptedInput::moveTo(int x, int y) {
+    m_dx += x - m_x;
+    m_dy += y - m_y;
+    m_x = x;
+    m_y = y;
+}
+
+void ScriptedInput::releaseAll() {
+    std::fill(std::begin(m_keys), std::end(m_keys), uint8_t{0});
+    std::fill(std::begin(m_buttons), std::end(m_buttons), uint8_t{0});
+}
+
+// ---- PlaythroughWorld ----
+
+PlaythroughWorld::PlaythroughWorld() : m_home(m_dir.folder() + "home/") {
+    std::filesystem::copy(kDemoFolder, m_home, std::filesystem::copy_options::recursive);
+    platform::Audio::setOutput(platform::AudioOutput::None);
+    log_setCapture(&m_log);
+}
+
+PlaythroughWorld::~PlaythroughWorld() {
+    log_setCapture(nullptr);
+    g_currentPlayer = ProfileRecord{};
+    platform::Audio::setOutput(platform::AudioOutput::Device);
+}
+
+bool PlaythroughWorld::setGameIni(const std::string& key, const std::string& value) {
+    const std::string path = m_home + "Game.ini";
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string head = key + "=";
+    std::size_t at = text.rfind('\n' + head);
+    at = at == std::string::npos ? (text.rfind(head, 0) == 0 ? 0 : std::string::npos) : at + 1;
+    if (at == std::string::npos) return false;
+    const std::size_t end = text.find_first_of("\r\n", at);
+    text.replace(at, (end == std::string::npos ? text.size() : end) - at, head + value);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return true;
+}
+
+std::string PlaythroughWorld::userDataPath(const std::string& name) const {
+    return m_dir.folder() + "data/Brackenfold/Zentha/" + name;
+}
+
+// ---- PlaythroughDriver ----
+
+PlaythroughDriver::PlaythroughDriver(PlaythroughWorld& world) : PlaythroughDriver(world, Options{}) {}
+
+PlaythroughDriver::PlaythroughDriver(PlaythroughWorld& world, Options options)
+    : m_world(world), m_options(options) {
+    // What a fresh process has: the default player and no name yet, no file read before.
+    g_currentPlayer = ProfileRecord{};
+    g_productName.clear();
+    file_forgetDiskCache();
+    m_game = std::make_unique<cMain>();
+    addProbe("shell", [this] { return shellStateName(shellState()); });
+    addProbe("profiles", [this] {
+        ProfilesManager& profiles = m_game->getProfiles();
+        return "dialog " + std::to_string(profiles.GetDialogMode()) + ", " +
+               std::to_string(profiles.GetProfiles().size()) + " kept";
+    });
+    addProbe("player", [] { return g_currentPlayer.name; });
+    addProbe("menu", [this] {
+        cMainShell* s = shell();
+        if (s == nullptr || s->GetMenuScreen() == nullptr) return std::string("-");
+        return std::to_string(s->GetMenuScreen()->GetMainMenu().GetState()) + "/" +
+               std::to_string(s->GetMenuScreen()->GetOptions().GetState());
+    });
+    addProbe("game", [this] {
+        cMainShell* s = shell();
+        return s != nullptr && s->GetGame() != nullptr ? std::to_string(s->GetGame()->GetState()) : std::string("-");
+    });
+}
+
+PlaythroughDriver::~PlaythroughDriver() {
+    if (m_started && !m_finished) finish();
+}
+
+::testing::AssertionResult PlaythroughDriver::start() {
+    // As main: the seed first, then the start with the product's names.
+    a_srand(kSeed);
+    m_game->setInputSource(&m_input);
+    m_game->setLockFolder(m_world.lockFolder());
+    m_game->getFileServer().setHome(m_world.home());
+    const int started = m_game->init("Zentha", nullptr, "", "Brackenfold");
+    m_started = true;
+    if (started != 0) {
+        return ::testing::AssertionFailure() << "the program did not start (" << started << ")\n" << m_world.log();
+    }
+    aInputServer* input = m_game->getInputServer();
+    if (m_options.replay != nullptr) {
+        input->setLog(m_options.replay->data(), m_options.replay->size());
+        input->setLogMode(A_INPUT_LOG_REPLAY);
+    } else if (m_options.recordInput) {
+        input->setLogMode(A_INPUT_LOG_RECORD);
+    }
+    observe();
+    return ::testing::AssertionSuccess();
+}
+
+bool PlaythroughDriver::frame() {
+    if (!m_started || m_ended || m_finished) return false;
+    m_world.clock().advanceMs(kFrameMs);
+    ++m_frame;
+    const auto begun = std::chrono::steady_clock::now();
+    m_game->getInputServer()->update();
+    int result = m_game->update();
+    if (result == 0) result = m_game->render();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    m_wallMs += ms;
+    if (ms > m_worstFrameMs) {
+        m_worstFrameMs = ms;
+        m_worstFrame = m_frame;
+    }
+    if (result < 0) {
+        // The engine's loop closes the window on it: the program ends after this frame.
+        m_ended = true;
+        keepRecording();
+    }
+    observe();
+    return !m_ended;
+}
+
+void PlaythroughDriver::frames(int count) {
+    for (int i = 0; i < count && frame(); ++i) {
+    }
+}
+
+::testing::AssertionResult PlaythroughDriver::waitUntil(const std::string& milestone,
+                                                        const std::function<bool()>& reached, int maxFrames) {
+    for (int waited = 0;; ++waited) {
+        if (reached()) {
+            m_milestones.push_back("frame " + std::to_string(m_frame) + ": " + milestone);
+            return ::testing::AssertionSuccess();
+        }
+        if (waited == maxFrames || !frame()) break;
+    }
+    // The last frame may have reached it as the program ended.
+    if (reached()) {
+        m_milestones.push_back("frame " + std::to_string(m_frame) + ": " + milestone);
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "milestone \"" << milestone << "\" not reached within " << maxFrames
+                                         << " frames\n"
+                                         << where();
+}
+
+::testing::AssertionResult PlaythroughDriver::waitForShellState(int32_t state, int maxFrames) {
+    return waitUntil("the shell in " + shellStateName(state), [this, state] { return shellState() == state; },
+                     maxFrames);
+}
+
+::testing::AssertionResult PlaythroughDriver::waitForEnd(int maxFrames) {
+    return waitUntil("the program ends", [this] { return m_ended; }, maxFrames);
+}
+
+int PlaythroughDriver::finish() {
+    if (!m_started || m_finished) return 1;
+    keepRecording();
+    m_finished = true;
+    m_game->shutdown();
+    m_game.reset();
+    // The loop ended by the game's quit returns 0, as `run` does.
+    return m_ended ? 0 : 1;
+}
+
+void PlaythroughDriver::keepRecording() {
+    aInputServer* input = m_game != nullptr ? m_game->getInputServer() : nullptr;
+    if (input == nullptr || input->getLogMode() != A_INPUT_LOG_RECORD) return;
+    m_recording.assign(input->getLogData(), input->getLogData() + input->getLogSize());
+    // Nothing is left to save at shutdown.
+    input->setLogMode(A_INPUT_LOG_OFF);
+}
+
+// ---- the GUI ----
+
+GUI::Widget* PlaythroughDriver::findWidget(std::string_view path) const {
+    GUI::Server* server = GUI::Server::getSingletonPtr();
+    GUI::Widget* widget = server != nullptr ? server->GetRoot() : nullptr;
+    while (widget != nullptr && !path.empty()) {
+        const std::size_t slash = path.find('/');
+        widget = widget->FindChild(path.substr(0, slash), true);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return widget;
+}
+
+bool PlaythroughDriver::isShown(std::string_view path) const {
+    const GUI::Widget* widget = findWidget(path);
+    return widget != nullptr && widget->IsVisible() && widget->IsEnabled();
+}
+
+::testing::AssertionResult PlaythroughDriver::clickWidget(std::string_view path, int maxFrames) {
+    const std::string name(path);
+    if (auto shown = waitUntil(name + " shown", [&] { return isShown(name); }, maxFrames); !shown) return shown;
+    const aRect r = findWidget(name)->GetScreenRect();
+    clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PlaythroughDriver::dragWidget(std::string_view path, int dx, int dy, int maxFrames) {
+    const std::string name(path);
+    if (auto shown = waitUntil(name + " shown", [&] { return isShown(name); }, maxFrames); !shown) return shown;
+    const aRect r = findWidget(name)->GetScreenRect();
+    int x = r.x + r.width / 2, y = r.y + r.height / 2;
+    moveTo(x, y);
+    m_input.setButton(0, true);
+    frame();
+    const int steps = std::max(1, (std::max(std::abs(dx), std::abs(dy)) + kDragStep - 1) / kDragStep);
+    for (int i = 1; i <= steps; ++i) {
+        m_input.moveTo(x + dx * i / steps, y + dy * i / steps);
+        frame();
+    }
+    m_input.setButton(0, false);
+    frame();
+    return ::testing::AssertionSuccess();
+}
+
+void PlaythroughDriver::moveTo(int x, int y) {
+    // The hover follows the cursor at the end of a frame with no button down.
+    m_input.moveTo(x, y);
+    frame();
+}
+
+void PlaythroughDriver::clickAt(int x, int y) {
+    moveTo(x, y);
+    m_input.setButton(0, true);
+    frame();
+    m_input.setButton(0, false);
+    frame();
+}
+
+// ---- the keyboard ----
+
+void PlaythroughDriver::pressKey(uint8_t key, bool shift) {
+    m_input.setKey(kLeftShift, shift);
+    m_input.setKey(key, true);
+    frame();
+    m_input.releaseAll();
+    frame();
+}
+
+::testing::AssertionResult PlaythroughDriver::typeText(std::u16string_view text) {
+    for (char16_t c : text) {
+        bool typed = false;
+        for (int key = 1; key < 256 && !typed; ++key) {
+            for (bool shift : {false, true}) {
+                if (GUI::Server::KeyToChar(key, shift ? GUI::MOD_SHIFT : 0) == c) {
+                    pressKey(static_cast<uint8_t>(key), shift);
+                    typed = true;
+                    break;
+                }
+            }
+        }
+        if (!typed) {
+            return ::testing::AssertionFailure() << "no key types the character " << static_cast<unsigned>(c);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- the shell ----
+
+::testing::AssertionResult PlaythroughDriver::skipSplash(int maxFrames) {
+    // Escape skips a skippable screen at its press; the others run out by themselves.
+    for (int pressed = 0; shellState() == cMainShell::STATE_SPLASH && pressed < maxFrames / 2 && !m_ended; ++pressed) {
+        pressKey(kEscape);
+    }
+    return waitUntil("the splash screens over", [this] { return shellState() > cMainShell::STATE_SPLASH; }, 0);
+}
+
+cMainShell* PlaythroughDriver::shell() const {
+    return m_game != nullptr ? m_game->getShell() : nullptr;
+}
+
+int32_t PlaythroughDriver::shellState() const {
+    const cMainShell* s = shell();
+    return s != nullptr ? s->GetState() : cMainShell::STATE_NONE;
+}
+
+void PlaythroughDriver::addProbe(std::string name, std::function<std::string()> probe) {
+    m_probes.emplace_back(std::move(name), std::move(probe));
+}
+
+std::string PlaythroughDriver::describe() const {
+    std::string text;
+    for (const auto& [name, probe] : m_probes) {
+        if (!text.empty()) text += "; ";
+        text += name + " " + probe();
+    }
+    return text;
+}
+
+void PlaythroughDriver::observe() {
+    if (m_game == nullptr) return;
+    std::string description = describe();
+    if (description == m_lastDescription) return;
+    m_trace.push_back("frame " + std::to_string(m_frame) + ": " + description);
+    m_lastDescription = std::move(description);
+}
+
+std::string PlaythroughDriver::where() const {
+    std::string text = "at frame " + std::to_string(m_frame) + (m_ended ? " (the program has ended)" : "") + ": " +
+                       m_lastDescription + "\nlast changes:\n";
+    const std::size_t from = m_trace.size() > 8 ? m_trace.size() - 8 : 0;
+    for (std::size_t i = from; i < m_trace.size(); ++i) text += "  " + m_trace[i] + "\n";
+    return text;
+}
+
+}  // namespace playthrough
