@@ -155,7 +155,6 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
     // at its own place, entry i goes to object i when the names agree; the index by name is made
     // only once an entry is found out of place.
     std::optional<ObjectsByName> byName;
-    std::vector<uint8_t> block;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = in.readString();
         const uint32_t length = in.readUInt();
@@ -164,8 +163,7 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
             log_printf("CSpyObjManager::LoadSelf(). Record '%s' is damaged at entry %u", GetName().c_str(), i);
             return in;
         }
-        block.resize(length);
-        in.readBytes(block.data(), length);
+        aPayloadReader entry = in.readBlock(length);
         CSpyObject* target = nullptr;
         if (!byName && i < m_objects.size() && m_objects[i]->GetName() == name) {
             target = m_objects[i].get();
@@ -174,7 +172,6 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
             target = byName->Take(name);
         }
         if (target == nullptr) continue;
-        aPayloadReader entry(block.data(), block.size());
         target->LoadSelf(system, entry);
         if (!entry.ok() || !entry.atEnd()) {
             log_printf("CSpyObjManager::LoadSelf(). Object '%s' of record '%s' read %u of %u bytes%s", name.c_str(),
