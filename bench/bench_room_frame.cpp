@@ -8,11 +8,11 @@
 
 #include <cmath>
 #include <numbers>
-#include <sstream>
 
 #include "Rooms/CRoomBase.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"
+#include "bench_room_fixture.h"
 #include "bench_scene_world.h"
 #include "items/objects/CSpyObject.h"
 #include "platform/pf_input.h"
@@ -26,53 +26,14 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kHintItem = 40;
 constexpr int kSigns = 5;
 
-// A mouse that moves along a fixed path, nothing else.
-class MovingMouse : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override { out = platform::InputSnapshot{}; }
-    void cursor(int& x, int& y) override {
-        x = m_x;
-        y = m_y;
-    }
-    void clientSize(int& w, int& h) override {
-        w = 1024;
-        h = 768;
-    }
-    void pictureRect(int& x, int& y, int& w, int& h) override {
-        x = y = 0;
-        w = 1024;
-        h = 768;
-    }
-    void warp(int x, int y) override {
-        m_x = x;
-        m_y = y;
-    }
-    void showCursor(bool, int) override {}
-    void step() {
-        m_x = (m_x + 7) % 1024;
-        m_y = (m_y + 3) % 768;
-    }
-
-private:
-    int m_x = 0, m_y = 0;
-};
-
 // The room with its pictures taken as loading would take them.
-class BenchRoom : public CRoomBase {
+class BenchRoom : public benchroom::MemoryRoom {
 public:
-    void Build(aImageManager& images, aOptionsFile& objects, const aOptionsFile& itemsExt) {
-        AttachToManager(nullptr, nullptr, nullptr);
-        m_name = kRoom;
-        aOptionsFile none;
-        m_items.CreateItems(nullptr, kRoom, "", objects, none, itemsExt);
-        m_items.Reset();
+    void Build(aImageManager& images, const benchroom::RoomTexts& texts) {
+        BuildItems(texts);
         m_background = *images.GetImage("background", kRoom);
         m_hasBackground = true;
         m_badClickImage = *images.GetImage("bad_use_item", "");
-        m_view.Set(0, 0, 1024, 768);
-        m_state = ROOM_ACTIVE;
         Keep();
     }
     // The hint stays at one second and the signs stay (play would age and end them).
@@ -90,7 +51,7 @@ public:
 struct World {
     aApplication app;
     std::unique_ptr<aGraphServer> server;
-    MovingMouse mouse;
+    benchroom::ScriptedMouse mouse;
     std::unique_ptr<aInputServer> input;
     Folder folder;
     std::unique_ptr<CResManager> hub;
@@ -107,18 +68,12 @@ struct World {
         folder.write("bad_use_item.png", fixtures::pngRGBA(disc(3, 48, 48)));
         hub->GetImageManager()->LoadFile(folder.path().c_str(), "star.png 8888 8888", "");
         hub->GetImageManager()->LoadFile(folder.path().c_str(), "bad_use_item.png 8888 8888", "");
-        Seeded rnd(2026);
-        std::ostringstream objectsText, extText;
-        for (int i = 0; i < kItems; ++i) {
-            const int x = static_cast<int>(rnd.next() % 960), y = static_cast<int>(rnd.next() % 704);
-            objectsText << "[o" << i << "]\nClass = image\nImage = pic" << i % 20 << "\nX = " << x << "\nY = " << y << "\n";
-            extText << "[I" << i << "]\nObject = o" << i << "\n";
-        }
-        const std::string objects = objectsText.str(), ext = extText.str();
-        aOptionsFile o, b;
-        o.loadFromMemory(objects.data(), objects.size(), "objects.ini");
-        b.loadFromMemory(ext.data(), ext.size(), "items_ext.ini");
-        room.Build(*hub->GetImageManager(), o, b);
+        room.Build(*hub->GetImageManager(), benchroom::makeRoomTexts(kItems, 20, 2026));
+    }
+    // The mouse moves along a fixed path.
+    void moveMouse() {
+        mouse.x = (mouse.x + 7) % 1024;
+        mouse.y = (mouse.y + 3) % 768;
     }
 };
 
@@ -132,7 +87,7 @@ void Room(benchmark::State& state) {
     timeFrames(
         state, *w.server,
         [&] {
-            w.mouse.step();
+            w.moveMouse();
             w.input->update();
             w.room.Keep();
             w.room.FrameMove(kStep, false);
@@ -153,7 +108,7 @@ void Direct(benchmark::State& state) {
     timeFrames(
         state, *w.server,
         [&] {
-            w.mouse.step();
+            w.moveMouse();
             w.input->update();
         },
         [&] {

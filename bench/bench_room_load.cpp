@@ -4,7 +4,6 @@
 // Everything is unloaded between runs, outside the time; the time is the thread's CPU time.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "CGameIni.h"
@@ -15,6 +14,7 @@
 #include "a_application.h"
 #include "a_resmanager.h"
 #include "bench_blocks.h"
+#include "bench_room_fixture.h"
 #include "bench_scene_world.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_imagemanager.h"
@@ -26,9 +26,11 @@ using namespace benchworld;
 
 namespace {
 
-constexpr const char* kDataFolder = "gamedata:_Locations/Rooms/room/";
-constexpr const char* kLangFolder = "language:_Locations/Rooms/room/";
-constexpr const char* kInvFolder = "gamedata:Inv/room/";
+using benchroom::kDataFolder;
+using benchroom::kInvFolder;
+using benchroom::kLangFolder;
+
+constexpr int kItems = 200;
 
 struct Setup {
     Folder folder;
@@ -41,39 +43,21 @@ struct Setup {
     CRoomsManager rooms;
     aOptionsFile roomIni;
 
-    void write(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories(std::filesystem::path(folder.path() + name).parent_path());
-        folder.write(name, text);
-    }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(folder.path() + name).parent_path());
-        folder.write(name, bytes);
-    }
-
     Setup() {
-        const std::string data = "_Locations/Rooms/room/";
-        const std::string lang = "lang/_Locations/Rooms/room/";
-        Seeded rnd(31);
-        std::string list = "background.png 8888 8888\n", objects, items;
-        write(data + "Images/background.png", fixtures::pngRGBA(disc(0, 128, 96)));
-        for (int i = 0; i < 200; ++i) {
-            const std::string n = std::to_string(i);
-            write(data + "Images/pic" + n + ".png", fixtures::pngRGBA(disc(i, 16, 16)));
-            list += "pic" + n + ".png 8888 8888\n";
-            objects += "[obj" + n + "]\nClass = image\nImage = pic" + n + "\nX = " + std::to_string(rnd.next() % 900) +
-                       "\nY = " + std::to_string(rnd.next() % 700) + "\n";
-            items += "[ITEM" + n + "]\nObject = obj" + n + "\nGroup = G" + std::to_string(i % 10) + "\n";
-        }
-        write(data + "Images/_images.list", list);
-        write(data + "room.ini", "[Room]\nClass = RoomBase\nEveryFullReset = 1\n");
-        write(data + "items.ini", items);
-        write(lang + "objects.ini", objects);
-        write("Inv/room/room_ext.ini", "[Room]\nShuffleGroups = G1, G2\n[Hints]\nOneClickItems = ITEM3, ITEM4\n");
+        // 200 pictures of their own, 16 x 16, the items in ten groups.
+        benchroom::RoomFiles files;
+        files.pictureSide = 16;
+        files.backgroundWidth = 128;
+        files.backgroundHeight = 96;
+        files.roomIni = "[Room]\nClass = RoomBase\nEveryFullReset = 1\n";
+        const benchroom::RoomTexts texts = benchroom::makeRoomTexts(
+            kItems, kItems, 31, [](int i) { return "Group = G" + std::to_string(i % 10) + "\n"; });
+        benchroom::writeRoomFolder(folder, texts, kItems, files);
+        benchroom::writeFile(folder, "Inv/room/room_ext.ini",
+                             std::string("[Room]\nShuffleGroups = G1, G2\n[Hints]\nOneClickItems = I3, I4\n"));
 
         app = std::make_unique<aApplication>();
-        app->getFileServer().setAssign("gamedata", folder.path().c_str());
-        app->getFileServer().setAssign("language", (folder.path() + "lang/").c_str());
-        file_forgetDiskCache();
+        benchroom::assignFolders(*app, folder);
         server = std::make_unique<aGraphServer>();
         hub = std::make_unique<CResManager>();
         ini.ambient = false;
@@ -83,10 +67,11 @@ struct Setup {
         static const uint8_t kSilence[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                                            16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
                                            2, 0, 16, 0, 'd', 'a', 't', 'a', 2, 0, 0, 0, 0, 0};
-        write("global/bad_use_item.png", fixtures::pngRGBA(disc(1, 16, 16)));
+        benchroom::writeFile(folder, "global/bad_use_item.png", fixtures::pngRGBA(disc(1, 16, 16)));
         for (const char* n : {"object_click_good", "pick_quest_item", "pick_item_on_cursor", "found_clue",
                               "found_inv_card", "object_click_bad", "message_appear"}) {
-            write(std::string("global/") + n + ".wav", std::vector<uint8_t>(kSilence, kSilence + sizeof kSilence));
+            benchroom::writeFile(folder, std::string("global/") + n + ".wav",
+                                 std::vector<uint8_t>(kSilence, kSilence + sizeof kSilence));
         }
         file_forgetDiskCache();
         const std::string global = folder.path() + "global/";

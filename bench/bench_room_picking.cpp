@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "CGameIni.h"
@@ -17,6 +16,7 @@
 #include "a_input_server.h"
 #include "a_resmanager.h"
 #include "bench_blocks.h"
+#include "bench_room_fixture.h"
 #include "bench_scene_world.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_imagemanager.h"
@@ -30,37 +30,8 @@ using namespace benchworld;
 namespace {
 
 constexpr int kItems = 200;
+constexpr int kPictures = 20;
 constexpr int kPoints = 1000;
-constexpr const char* kDataFolder = "gamedata:_Locations/Rooms/room/";
-constexpr const char* kLangFolder = "language:_Locations/Rooms/room/";
-constexpr const char* kInvFolder = "gamedata:Inv/room/";
-
-// The mouse where the benchmark puts it.
-class Mouse : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override { out = platform::InputSnapshot{}; }
-    void cursor(int& cx, int& cy) override {
-        cx = x;
-        cy = y;
-    }
-    void clientSize(int& w, int& h) override {
-        w = 1024;
-        h = 768;
-    }
-    void pictureRect(int& px, int& py, int& w, int& h) override {
-        px = py = 0;
-        w = 1024;
-        h = 768;
-    }
-    void warp(int wx, int wy) override {
-        x = wx;
-        y = wy;
-    }
-    void showCursor(bool, int) override {}
-    int x = 0, y = 0;
-};
 
 // What the plain loop knows of an item.
 struct Ref {
@@ -73,7 +44,7 @@ struct Setup {
     Folder folder;
     std::unique_ptr<aApplication> app;
     std::unique_ptr<aGraphServer> server;
-    Mouse mouse;
+    benchroom::ScriptedMouse mouse;
     std::unique_ptr<aInputServer> input;
     std::unique_ptr<CResManager> hub;
     CGameIni ini;
@@ -85,40 +56,10 @@ struct Setup {
     std::vector<Ref> refs;  // in item order
     std::vector<std::pair<int, int>> points;
 
-    void write(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories(std::filesystem::path(folder.path() + name).parent_path());
-        folder.write(name, text);
-    }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(folder.path() + name).parent_path());
-        folder.write(name, bytes);
-    }
-
     Setup() {
-        const std::string data = "_Locations/Rooms/room/";
-        const std::string lang = "lang/_Locations/Rooms/room/";
-        Seeded rnd(53);
-        std::string list = "background.png 8888 8888\n", objects, items;
-        write(data + "Images/background.png", fixtures::pngRGBA(disc(0, 1024, 768)));
-        for (int i = 0; i < 20; ++i) {
-            write(data + "Images/pic" + std::to_string(i) + ".png", fixtures::pngRGBA(disc(i)));
-            list += "pic" + std::to_string(i) + ".png 8888 8888\n";
-        }
-        for (int i = 0; i < kItems; ++i) {
-            const std::string n = std::to_string(i);
-            objects += "[obj" + n + "]\nClass = image\nImage = pic" + std::to_string(i % 20) +
-                       "\nX = " + std::to_string(rnd.next() % 960) + "\nY = " + std::to_string(rnd.next() % 704) + "\n";
-            items += "[ITEM" + n + "]\nObject = obj" + n + "\n";
-        }
-        write(data + "Images/_images.list", list);
-        write(data + "room.ini", "[Room]\nClass = RoomBase\n");
-        write(data + "items.ini", items);
-        write(lang + "objects.ini", objects);
-
+        benchroom::writeRoomFolder(folder, benchroom::makeRoomTexts(kItems, kPictures, 53), kPictures);
         app = std::make_unique<aApplication>();
-        app->getFileServer().setAssign("gamedata", folder.path().c_str());
-        app->getFileServer().setAssign("language", (folder.path() + "lang/").c_str());
-        file_forgetDiskCache();
+        benchroom::assignFolders(*app, folder);
         server = std::make_unique<aGraphServer>(std::make_unique<platform::RecordingDevice>(1024, 768), 1024, 768,
                                                 false, true, false);
         input = std::make_unique<aInputServer>(mouse);
@@ -127,11 +68,12 @@ struct Setup {
         rooms.Init(&personages, &ui);
         personages.SetCurrentPersonage(&personages.AddPersonage("Hero"));
 
-        aOptionsFile roomIni((std::string(kDataFolder) + "room.ini").c_str());
+        aOptionsFile roomIni((std::string(benchroom::kDataFolder) + "room.ini").c_str());
         room = std::make_shared<CRoomBase>();
         room->AttachToManager(&rooms, &personages, &ui);
         rooms.GetRooms()["room"] = room;
-        room->LoadResources("room", "Inv", kDataFolder, kInvFolder, kLangFolder, roomIni);
+        room->LoadResources("room", "Inv", benchroom::kDataFolder, benchroom::kInvFolder, benchroom::kLangFolder,
+                            roomIni);
         hub->StartLoading();
         while (!hub->IsDone()) hub->LoadStep();
         hub->ClearTasks();
@@ -139,7 +81,7 @@ struct Setup {
         room->Reset();
         room->Enter(nullptr);
 
-        for (int k = 0; k < 20; ++k) {
+        for (int k = 0; k < kPictures; ++k) {
             const aImage* image = hub->GetImageManager()->GetImage(("pic" + std::to_string(k)).c_str(), "room");
             std::vector<uint8_t> a;
             for (int y = 0; y < image->GetHeight(); ++y) {
@@ -151,8 +93,9 @@ struct Setup {
         for (std::size_t i = 0; i < itemManager.GetItemCount(); ++i) {
             const CSpyItem* item = itemManager.GetItemAt(i);
             const aRect r = item->GetObject()->GetRect();
-            refs.push_back(Ref{r.x, r.y, r.width, r.height, alphas[i % 20].data(), item});
+            refs.push_back(Ref{r.x, r.y, r.width, r.height, alphas[i % kPictures].data(), item});
         }
+        Seeded rnd(54);
         for (int p = 0; p < kPoints; ++p) {
             points.emplace_back(static_cast<int>(rnd.next() % 1024), static_cast<int>(rnd.next() % 768));
         }

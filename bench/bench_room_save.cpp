@@ -6,10 +6,9 @@
 // room's own record alone.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
 #include "Rooms/CRoomBase.h"
 #include "bench_blocks.h"
+#include "bench_room_fixture.h"
 #include "bench_scene_world.h"
 #include "util/a_save_load.h"
 
@@ -19,17 +18,11 @@ namespace {
 
 constexpr int kItems = 200;
 
-class BenchRoom : public CRoomBase {
+class BenchRoom : public benchroom::MemoryRoom {
 public:
-    void Build(aOptionsFile& objects, const aOptionsFile& itemsExt) {
-        AttachToManager(nullptr, nullptr, nullptr);
-        m_name = kRoom;
-        SetName(std::string(GetClassName()) + " : " + kRoom);
-        aOptionsFile none;
-        m_items.CreateItems(nullptr, kRoom, "", objects, none, itemsExt);
-        m_items.Reset();
-        m_view.Set(0, 0, 1024, 768);
-        m_state = ROOM_ACTIVE;
+    // In play: a hint running, hinted names, two picks pending.
+    void Build(const benchroom::RoomTexts& texts) {
+        BuildItems(texts);
         m_activeHints[m_items.GetItemAt(40)] = 1.0f;
         m_hintedNames = {"I40", "I41", "I42"};
         m_pendingPicks.push_back(PendingPick{m_items.GetItemAt(7), 0.5f});
@@ -115,18 +108,8 @@ struct World {
         server = std::make_unique<aGraphServer>(1024, 768, false, true, "bench", 0, false, false);
         hub = std::make_unique<CResManager>();
         loadPictures(*hub, folder, 20, 0, 0);
-        Seeded rnd(2027);
-        std::ostringstream objectsText, extText;
-        for (int i = 0; i < kItems; ++i) {
-            const int x = static_cast<int>(rnd.next() % 960), y = static_cast<int>(rnd.next() % 704);
-            objectsText << "[o" << i << "]\nClass = image\nImage = pic" << i % 20 << "\nX = " << x << "\nY = " << y << "\n";
-            extText << "[I" << i << "]\nObject = o" << i << "\nUserData = note" << i << "\n";
-        }
-        const std::string o = objectsText.str(), e = extText.str();
-        aOptionsFile a, b;
-        a.loadFromMemory(o.data(), o.size(), "objects.ini");
-        b.loadFromMemory(e.data(), e.size(), "items_ext.ini");
-        room.Build(a, b);
+        room.Build(benchroom::makeRoomTexts(kItems, 20, 2027,
+                                            [](int i) { return "UserData = note" + std::to_string(i) + "\n"; }));
         objects = std::make_unique<Plain>("objects", recordSize(room.GetItemManager().GetObjManager()), kItems, nullptr);
         items = std::make_unique<Plain>("items", recordSize(room.GetItemManager()), kItems, objects.get());
         top = std::make_unique<Plain>("room", recordSize(room), 1, items.get());

@@ -273,6 +273,13 @@ bool aPayloadReader::readBytes(void* out, size_t size) {
     return true;
 }
 
+aPayloadReader aPayloadReader::readBlock(size_t size) {
+    const uint8_t* p = take(size);
+    aPayloadReader block(p, size);
+    block.m_failed = p == nullptr;
+    return block;
+}
+
 bool aPayloadReader::skip(size_t size) {
     return size == 0 ? !m_failed : take(size) != nullptr;
 }

@@ -115,6 +115,9 @@ public:
     void readItemRef(std::string& roomName, std::string& itemName);
     // Copies `size` bytes; on failure `out` is zeroed.
     bool readBytes(void* out, size_t size);
+    // A cursor over the next `size` bytes (no copy), which this one passes over. When fewer bytes
+    // are left this cursor fails, and so does the one given back (it holds no bytes).
+    aPayloadReader readBlock(size_t size);
     bool skip(size_t size);
 
     bool ok() const { return !m_failed; }

@@ -296,6 +296,46 @@ TEST_F(RecordsTest, EntriesFollowTheirObjectsByNameAndOrder) {
     EXPECT_TRUE(logged("Object 'changed' of record 'SpyObjManager : hall' read 38 of 45 bytes")) << log;
 }
 
+TEST_F(RecordsTest, EachObjectTakesItsOwnEntryWhateverTheOrderOfTheRecord) {
+    // Sections by name; "b" twice. The n-th "b" of the loaded manager takes the n-th "b" entry,
+    // before and after the first entry that is out of place.
+    const auto section = [](char name) { return std::string("[") + name + "]\nClass = object\nX = 0\nY = 0\n"; };
+    const struct {
+        std::string saved, loaded;
+    } cases[] = {
+        {"abbc", "abbc"},   // the manager's own order
+        {"abbc", "bbac"},   // out of place from the first entry
+        {"babc", "bbac"},   // one "b" taken in place, the other after the first miss
+        {"abbc", "abcb"},   // out of place after both "a" and a "b" were taken in place
+        {"abxbc", "abbc"},  // an entry whose object is gone
+        {"abbc", "abbbc"},  // a third "b" with no entry keeps its state
+    };
+    for (const auto& c : cases) {
+        std::string before, after;
+        for (char n : c.saved) before += section(n);
+        for (char n : c.loaded) after += section(n);
+        CSpyObjManager& m = make(before);
+        resetAll(m);
+        stir(m);
+        std::map<std::string, std::vector<std::vector<uint8_t>>> saved;
+        for (const auto& o : m.GetObjects()) saved[o->GetName()].push_back(save(*o));
+        const std::vector<uint8_t> record = save(m);
+
+        auto loaded = another(after);
+        resetAll(*loaded);
+        const std::vector<uint8_t> untouched = save(*loaded->GetObjects().front());
+        ASSERT_TRUE(load(*loaded, record)) << c.saved << " into " << c.loaded << ": " << log;
+        std::map<std::string, std::size_t> nth;
+        for (const auto& o : loaded->GetObjects()) {
+            const std::string& name = o->GetName();
+            const std::size_t i = nth[name]++;
+            const auto& entries = saved[name];
+            EXPECT_EQ(save(*o), i < entries.size() ? entries[i] : untouched)
+                << c.saved << " into " << c.loaded << ": " << name << " #" << i;
+        }
+    }
+}
+
 TEST_F(RecordsTest, DamagedRecordsLoadWithoutHarm) {
     CSpyObjManager& m = make(kEveryKind);
     resetAll(m);

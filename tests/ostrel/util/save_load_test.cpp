@@ -507,6 +507,33 @@ TEST(SaveLoad, FailedReaderGivesNeutralValuesAndCountsAreBounded) {
     }
 }
 
+TEST(SaveLoad, BlockCursorEndsAtItsSizeAndPassesTheOuterOneOver) {
+    const uint8_t data[] = {2, 1, 0, 0, 0, 7, 9};
+    aPayloadReader in(data, sizeof(data));
+    EXPECT_EQ(in.readByte(), 2);
+    aPayloadReader block = in.readBlock(2);
+    EXPECT_TRUE(block.ok());
+    EXPECT_EQ(in.position(), 3u);
+    EXPECT_EQ(block.readByte(), 1);
+    EXPECT_EQ(block.readUInt(), 0u);  // would run past the block's end, though the outer bytes are there
+    EXPECT_FALSE(block.ok());
+    EXPECT_TRUE(in.ok());
+    EXPECT_EQ(in.readByte(), 0);
+    // Longer than what is left: both fail, and the outer cursor stays failed.
+    aPayloadReader tooLong = in.readBlock(4);
+    EXPECT_FALSE(tooLong.ok());
+    EXPECT_EQ(tooLong.readByte(), 0);
+    EXPECT_FALSE(in.ok());
+    EXPECT_EQ(in.readByte(), 0);
+    // An empty block at the end is a good, empty cursor.
+    aPayloadReader end(data, sizeof(data));
+    end.skip(sizeof(data));
+    aPayloadReader empty = end.readBlock(0);
+    EXPECT_TRUE(empty.ok());
+    EXPECT_TRUE(empty.atEnd());
+    EXPECT_TRUE(end.ok());
+}
+
 TEST(SaveLoad, ReaderWithoutDataFailsItsStrings) {
     aPayloadReader none;
     EXPECT_EQ(none.readString(), "");

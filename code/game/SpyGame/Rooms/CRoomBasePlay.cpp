@@ -36,9 +36,7 @@ void CRoomBase::PlayRoomSound(aSound* sound) {
     if (sound != nullptr) sound->play(false, -1.0f, -2.0f);
 }
 
-bool CRoomBase::IsDoorItem(const CSpyItem* item) {
-    return dynamic_cast<const CSpyItemDoor*>(item) != nullptr || dynamic_cast<const CSpyItemZoomRoom*>(item) != nullptr;
-}
+bool CRoomBase::IsDoorItem(const CSpyItem* item) { return item != nullptr && item->LeadsToRoom(); }
 
 std::string CRoomBase::DoorTarget(CSpyItem* item) {
     if (const auto* door = dynamic_cast<const CSpyItemDoor*>(item)) return door->GetUseRoom();

@@ -778,11 +778,12 @@ aPayloadWriter& CSpyItem::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWriter& o
 }
 
 aPayloadReader& CSpyItem::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& in) {
-    uint8_t flags[17];
-    for (int i = 0; i < 6; ++i) flags[i] = in.readByte();
+    // The flag bytes come in two runs, each read at once.
+    uint8_t flags[15];
+    in.readBytes(flags, 6);
     const int32_t flashMode = in.readInt();
     const float flashPhase = in.readFloat();
-    for (int i = 6; i < 15; ++i) flags[i] = in.readByte();
+    in.readBytes(flags + 6, 9);
     const float countdown = in.readFloat();
     std::string userData = in.readString();
     // The sound state, read whole here and applied only with the rest.

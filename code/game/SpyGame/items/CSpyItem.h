@@ -85,6 +85,8 @@ public:
     virtual void SetZoom(const aVector2& zoom, bool keepCentre, bool withShadow);
     virtual bool IsInventoryItem() const { return m_questKind == 1 || m_questKind == 2; }
     virtual bool IsCursorItem() const { return m_questKind == 2 || m_questKind == 3; }
+    // True for the kinds that take the player to another room (doors and close-ups).
+    virtual bool LeadsToRoom() const { return false; }
     virtual std::string GetUsedItem() const { return m_usedItem; }
     virtual bool ApplyItem(const std::string& itemName);
     virtual bool IsNotVanishOnApply() const { return m_notVanishOnApply; }

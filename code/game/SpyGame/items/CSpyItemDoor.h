@@ -11,6 +11,7 @@ public:
     static const char* GetClassStaticName() { return "Door"; }
     const char* GetClassName() const override { return GetClassStaticName(); }
     void OneTimeInit(aOptionsFile& reader) override;
+    bool LeadsToRoom() const override { return true; }
     const std::string& GetUseRoom() const { return m_useRoom; }
 
 private:

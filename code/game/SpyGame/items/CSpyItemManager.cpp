@@ -1,6 +1,7 @@
 #include "items/CSpyItemManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "gfx/a_particle.h"
@@ -313,6 +314,13 @@ aPayloadWriter& CSpyItemManager::SaveSelf(SaveLoadSystem& system, aPayloadWriter
     return out;
 }
 
+CSpyItem* CSpyItemManager::ItemForEntry(std::size_t index, const std::string& name) const {
+    // A record this manager wrote lists the items in its own order: the item at the entry's place
+    // is tried before the lookup by name (names are unique, so both find the same item).
+    if (index < m_items.size() && m_items[index]->GetKeyRef().GetItemName() == name) return m_items[index].get();
+    return FindItem(name);
+}
+
 aPayloadReader& CSpyItemManager::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     const uint32_t count = in.readCount(1 + CSpyItem::MIN_BLOCK_SIZE);
     if (!in.ok()) {
@@ -320,12 +328,15 @@ aPayloadReader& CSpyItemManager::LoadSelf(SaveLoadSystem& system, aPayloadReader
         return in;
     }
     // Entries of items that no longer exist are read by a stand-in without sounds and dropped.
-    CSpyItem standIn;
-    standIn.Init(CItemKey(), m_roomsManager, this, &m_objManager);
+    std::optional<CSpyItem> standIn;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = in.readString();
-        CSpyItem* item = in.ok() ? FindItem(name) : nullptr;
-        (item != nullptr ? *item : standIn).LoadSelf(system, in);
+        CSpyItem* item = in.ok() ? ItemForEntry(i, name) : nullptr;
+        if (item == nullptr && !standIn) {
+            standIn.emplace();
+            standIn->Init(CItemKey(), m_roomsManager, this, &m_objManager);
+        }
+        (item != nullptr ? *item : *standIn).LoadSelf(system, in);
         if (!in.ok()) {
             log_printf("CSpyItemManager::LoadSelf(). Record '%s' is damaged at item %u", GetName().c_str(), i);
             return in;

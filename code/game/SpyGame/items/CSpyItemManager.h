@@ -85,6 +85,8 @@ public:
 
 private:
     void RenderItem(CSpyItem& item, float factor);
+    // The item a record's entry at `index` of that name restores (null: none).
+    CSpyItem* ItemForEntry(std::size_t index, const std::string& name) const;
 
     CRoomsManager* m_roomsManager = nullptr;
     CSpyObjManager m_objManager;

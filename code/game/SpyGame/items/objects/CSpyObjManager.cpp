@@ -1,6 +1,7 @@
 #include "items/objects/CSpyObjManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "items/objects/CSpyObjAdvAnim.h"
@@ -17,6 +18,47 @@
 namespace {
 // The smallest entry: an empty name's zero byte and the length.
 constexpr std::size_t kMinEntrySize = 1 + 4;
+
+// The objects sorted by name (manager order kept within a name), with a count of the entries each
+// name has taken so far: the n-th entry of a name goes to the n-th object of that name.
+class ObjectsByName {
+public:
+    // Made after the first `consumed` objects (in manager order) have taken their entries.
+    ObjectsByName(const std::deque<std::shared_ptr<CSpyObject>>& objects, std::size_t consumed) {
+        m_sorted.reserve(objects.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) m_sorted.push_back(Entry{objects[i].get(), i});
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [](const Entry& a, const Entry& b) { return a.object->GetName() < b.object->GetName(); });
+        m_taken.assign(m_sorted.size(), 0);
+        // Within a name the consumed objects come first; each name's count sits at its first object.
+        std::size_t first = 0;
+        for (std::size_t k = 0; k < m_sorted.size(); ++k) {
+            if (m_sorted[k].object->GetName() != m_sorted[first].object->GetName()) first = k;
+            if (m_sorted[k].index < consumed) ++m_taken[first];
+        }
+    }
+
+    // The object the next entry of `name` goes to, or null when the name has no object left.
+    CSpyObject* Take(const std::string& name) {
+        const auto first = std::lower_bound(m_sorted.begin(), m_sorted.end(), name,
+                                            [](const Entry& e, const std::string& n) { return e.object->GetName() < n; });
+        const auto last = std::upper_bound(first, m_sorted.end(), name,
+                                           [](const std::string& n, const Entry& e) { return n < e.object->GetName(); });
+        if (first == last) return nullptr;
+        uint32_t& used = m_taken[static_cast<std::size_t>(first - m_sorted.begin())];
+        CSpyObject* target = used < static_cast<uint32_t>(last - first) ? first[used].object : nullptr;
+        ++used;
+        return target;
+    }
+
+private:
+    struct Entry {
+        CSpyObject* object;
+        std::size_t index;  // in manager order
+    };
+    std::vector<Entry> m_sorted;
+    std::vector<uint32_t> m_taken;
+};
 }  // namespace
 
 CSpyObjManager::CSpyObjManager() = default;
@@ -108,17 +150,11 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
         log_printf("CSpyObjManager::LoadSelf(). Record '%s' is damaged: entry count", GetName().c_str());
         return in;
     }
-    // The n-th entry of a name goes to the n-th object of that name: the objects sorted by name
-    // (manager order kept within a name), with a count of the entries each name has taken so far.
-    std::vector<CSpyObject*> byName;
-    byName.reserve(m_objects.size());
-    for (const auto& obj : m_objects) {
-        byName.push_back(obj.get());
-    }
-    const auto nameLess = [](const CSpyObject* a, const CSpyObject* b) { return a->GetName() < b->GetName(); };
-    std::stable_sort(byName.begin(), byName.end(), nameLess);
-    std::vector<uint32_t> taken(byName.size(), 0);
-    std::vector<uint8_t> block;
+    // The n-th entry of a name goes to the n-th object of that name. A record this manager wrote
+    // lists its objects in manager order, so as long as every entry so far has matched the object
+    // at its own place, entry i goes to object i when the names agree; the index by name is made
+    // only once an entry is found out of place.
+    std::optional<ObjectsByName> byName;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = in.readString();
         const uint32_t length = in.readUInt();
@@ -127,22 +163,15 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
             log_printf("CSpyObjManager::LoadSelf(). Record '%s' is damaged at entry %u", GetName().c_str(), i);
             return in;
         }
-        block.resize(length);
-        in.readBytes(block.data(), length);
-        const auto first = std::lower_bound(byName.begin(), byName.end(), name,
-                                            [](const CSpyObject* obj, const std::string& n) { return obj->GetName() < n; });
-        const auto last = std::upper_bound(first, byName.end(), name,
-                                           [](const std::string& n, const CSpyObject* obj) { return n < obj->GetName(); });
+        aPayloadReader entry = in.readBlock(length);
         CSpyObject* target = nullptr;
-        if (first != last) {
-            uint32_t& used = taken[static_cast<size_t>(first - byName.begin())];
-            if (used < static_cast<uint32_t>(last - first)) {
-                target = first[used];
-            }
-            ++used;
+        if (!byName && i < m_objects.size() && m_objects[i]->GetName() == name) {
+            target = m_objects[i].get();
+        } else {
+            if (!byName) byName.emplace(m_objects, i);
+            target = byName->Take(name);
         }
         if (target == nullptr) continue;
-        aPayloadReader entry(block.data(), block.size());
         target->LoadSelf(system, entry);
         if (!entry.ok() || !entry.atEnd()) {
             log_printf("CSpyObjManager::LoadSelf(). Object '%s' of record '%s' read %u of %u bytes%s", name.c_str(),
