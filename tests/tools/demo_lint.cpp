@@ -183,13 +183,13 @@ std::vector<std::string> listOf(const std::string& value) {
 std::string sourceFolder() { return std::string(ZENTHA_TEST_DATA) + "/../../"; }
 std::string committedDemo() { return sourceFolder() + "demo/"; }
 
-Problems missLines(const std::string& log) {
+Problems missLines(const std::string& log, const std::string& label) {
     Problems out;
     for (const std::string& line : lines(log)) {
         if (tolerated(line)) continue;
         for (const char* word : kMissWords) {
             if (contains(line, word)) {
-                out.push_back("log: " + line);
+                out.push_back(label + ": " + line);
                 break;
             }
         }
@@ -396,7 +396,7 @@ Problems ShellRun::lookUpEverything() {
             out.push_back("GameData/Language/English/credits.ini: the credits do not end within 30 s");
         }
     }
-    for (const std::string& miss : missLines(log)) out.push_back(miss);
+    for (const std::string& miss : missLines(log, "log of the program's start")) out.push_back(miss);
     return out;
 }
 
@@ -502,7 +502,7 @@ void InvestigationWorld::addRoom(const std::string& name, const std::string& inv
         rooms.GetRooms()[name] = room;
         return;
     }
-    problems.push_back("_rooms.list: no folder for the room '" + name + "'");
+    problems.push_back("GameData/_Investigations/Demo/_rooms.list: no folder for the room '" + name + "'");
 }
 
 void InvestigationWorld::load() {
@@ -538,7 +538,7 @@ void InvestigationWorld::load() {
     auto* box = dynamic_cast<CInvDockets*>(rooms.GetRoom(settings.getSectionKey("Main", "InvDocketsRoom")));
     auto* cards = dynamic_cast<CInvCards*>(rooms.GetRoom("InvCards"));
     if (box == nullptr || cards == nullptr) {
-        problems.push_back("_investigation.ini: [Main] InvDocketsRoom='" + settings.getSectionKey("Main", "InvDocketsRoom") +
+        problems.push_back("GameData/_Investigations/Demo/_investigation.ini: [Main] InvDocketsRoom='" + settings.getSectionKey("Main", "InvDocketsRoom") +
                            "' is no evidence box, or the cards room is missing");
         return;
     }
@@ -559,7 +559,7 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
     Problems out;
     ReferenceCounts seen;
     const std::string& inv = InvestigationWorld::kInvestigation;
-    const std::string invPath = "_Investigations/Demo/";
+    const std::string invPath = "GameData/_Investigations/Demo/";
     const auto hasRoom = [&](const std::string& name) { return w.rooms.HasRoom(name); };
     const auto hasText = [&](const std::string& id, const std::string& group) { return w.text(id, group) != nullptr; };
 
@@ -572,12 +572,12 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
     // declares the item.
     const auto itemFile = [&](const std::string& room, const std::string& item) {
         const std::string ext = (room == "GlobalMap" || room == "InvCards")
-                                    ? "gamedata:_Locations/Global/" + room + "/items_ext.ini"
-                                    : InvestigationWorld::kFolder + room + "/items_ext.ini";
-        if (file_exists(ext.c_str())) {
-            const aOptionsFile declared(ext.c_str());
+                                    ? "_Locations/Global/" + room + "/items_ext.ini"
+                                    : "_Investigations/Demo/" + room + "/items_ext.ini";
+        if (file_exists(("gamedata:" + ext).c_str())) {
+            const aOptionsFile declared(("gamedata:" + ext).c_str());
             for (const aOptionsFile::Section& s : declared.sections()) {
-                if (s.name == item) return ext;
+                if (s.name == item) return "GameData/" + ext;
             }
         }
         return std::string("items.ini of ") + room;
@@ -685,7 +685,7 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
             const std::string path = script.folder + who + ".ai";
             if (!file_exists(path.c_str())) continue;
             ++seen.scripts;
-            const std::string shown = path.substr(std::string("gamedata:").size());
+            const std::string shown = "GameData/" + path.substr(std::string("gamedata:").size());
             aOptionsFile ai(path.c_str());
             for (const aOptionsFile::Section& s : ai.sections()) {
                 if (s.name != "ROOM" && s.name != "INVESTIGATION" && !w.rooms.HasItem(room, s.name)) {
@@ -864,7 +864,7 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
             ++seen.mapPlaces;
             const std::string& place = item->GetKeyRef().GetItemName();
             if (!hasText(place, "GlobalMap")) {
-                out.push_back("language:_Locations/Global/GlobalMap/room.txt: no balloon text '" + place + "'");
+                out.push_back("GameData/Language/English/_Locations/Global/GlobalMap/room.txt: no balloon text '" + place + "'");
             }
         }
     }
@@ -874,15 +874,15 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
     for (const std::string who : {"Detective", "Quenna"}) {
         for (const char* side : {"_left_0", "_left_1", "_right_0", "_right_1", "_name"}) {
             if (!images.HasImage((who + side).c_str(), "PhoneRings")) {
-                out.push_back("Images/PhoneRings/_images.list: no picture '" + who + side + "'");
+                out.push_back("GameData/Images/PhoneRings/_images.list: no picture '" + who + side + "'");
             }
         }
         for (const char* suffix : {"", "_name", "_dialog"}) {
             if (!images.HasImage((who + suffix).c_str(), "NpcDialogs")) {
-                out.push_back("Images/NpcDialogs/_images.list: no picture '" + who + suffix + "'");
+                out.push_back("GameData/Images/NpcDialogs/_images.list: no picture '" + who + suffix + "'");
             }
         }
-        if (!images.HasImage((who + "_icon").c_str(), "")) out.push_back("Images/_images.list: no picture '" + who + "_icon'");
+        if (!images.HasImage((who + "_icon").c_str(), "")) out.push_back("GameData/Images/_images.list: no picture '" + who + "_icon'");
     }
     if (counts != nullptr) *counts = seen;
     return out;
@@ -900,7 +900,7 @@ Problems lintAll(const std::string& demo) {
         world.load();
         for (const std::string& p : world.problems) out.push_back(p);
         for (const std::string& p : investigationReferences(world)) out.push_back(p);
-        for (const std::string& p : missLines(world.log)) out.push_back(p);
+        for (const std::string& p : missLines(world.log, "log of the investigation's loading")) out.push_back(p);
     }
     return out;
 }

@@ -32,8 +32,8 @@ std::string sourceFolder();
 std::string committedDemo();
 
 // The lines of a captured log in which a reader reports something it did not find or did not
-// understand, less the tolerated lines named in demo_lint.cpp.
-Problems missLines(const std::string& log);
+// understand, less the tolerated lines named in demo_lint.cpp; each line starts with the label.
+Problems missLines(const std::string& log, const std::string& label = "log");
 
 // The format traps of every options-format file below the folder ("Game.ini", every ".ini" and
 // ".ai", the splash settings, the credits, the tips) and of the picture lists: a value runs to
