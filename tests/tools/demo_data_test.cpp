@@ -200,6 +200,9 @@ TEST(DemoData, GeneratorOutputLoadsAndItsFontsKeepTheirPromises) {
         fs::create_directories(target.parent_path());
         fs::copy_file(fs::path(kCommitted) / path, target);
     }
+    // The generated settings (the fonts' descriptions) keep the format's traps out as the
+    // hand-written ones do.
+    EXPECT_EQ(demolint::formatTraps(dir.folder()), demolint::Problems{});
     DemoWorld world(dir.folder());
     world.loadAll();
     expectDemoContent(world);

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "CISpyPool.h"
@@ -113,7 +112,12 @@ void scanOptionsFile(const std::string& path, const std::string& relative, Probl
         const std::string& line = all[i];
         const std::string where = relative + ":" + std::to_string(i + 1);
         const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == ';') continue;
+        if (first == std::string::npos || line[first] == ';') {
+            if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+                out.push_back(where + ": the line ends in a blank or tab");
+            }
+            continue;
+        }
         if (line[first] == '[') {
             const std::size_t close = line.find(']', first);
             section = line.substr(first + 1, close == std::string::npos ? std::string::npos : close - first - 1);
@@ -166,6 +170,10 @@ void scanImageList(const std::string& path, const std::string& relative, Problem
         if (format16.size() != 4 || format32.size() != 4 || !extra.empty() ||
             line != file + " " + format16 + " " + format32) {
             out.push_back(where + ": not 'file format16 format32'");
+        }
+        const std::string ext = fs::path(file).extension().string();
+        if (ext != ".png" && ext != ".jpg" && ext != ".jng" && ext != ".bmp" && ext != ".tga" && ext != ".dds") {
+            out.push_back(where + ": '" + file + "' is no picture file's name");
         }
     }
 }
@@ -271,7 +279,6 @@ Problems shellTexts(const std::string& demo) {
     std::set<std::string> sections;
     for (const aOptionsFile::Section& section : file.sections()) {
         sections.insert(section.name);
-        if (section.name == "General") continue;
         for (const char* key : {"TimesPerLevel", "Quarter"}) {
             const bool present = std::any_of(section.keys.begin(), section.keys.end(),
                                              [&](const auto& kv) { return kv.first == key; });
@@ -394,6 +401,10 @@ Problems ShellRun::lookUpEverything() {
         }
         if (shell->GetState() == cMainShell::STATE_CREDITS) {
             out.push_back("GameData/Language/English/credits.ini: the credits do not end within 30 s");
+        } else if (frames <= 100) {
+            // A scene, not a flash.
+            out.push_back("GameData/Language/English/credits.ini: the credits end after " + std::to_string(frames) +
+                          " frames");
         }
     }
     for (const std::string& miss : missLines(log, "log of the program's start")) out.push_back(miss);
