@@ -74,6 +74,20 @@ const char* const kPendingRoomClasses[] = {"RoomClickCounter", "UtilityAlarm", "
 // added with the rest of the media). Remove a name once its sound is in "sounds:_sounds.list".
 const char* const kPendingSounds[] = {"show_hint", "show_tip", "message_appear", "investigation_completed"};
 
+// The group task lines whose group holds hidden objects only, so that the line is empty and done
+// from the start. The hall's "MustPickGroups=Spectacles" is one, left for the demo's story to
+// settle (make the spectacles quest items, or name a group of quest items); remove the entry then.
+struct EmptyGroupLine {
+    const char* room;
+    const char* group;
+};
+const EmptyGroupLine kPendingEmptyGroupLines[] = {{"Hall", "Spectacles"}};
+
+bool emptyGroupLineTolerated(const std::string& room, const std::string& group) {
+    return std::any_of(std::begin(kPendingEmptyGroupLines), std::end(kPendingEmptyGroupLines),
+                       [&](const EmptyGroupLine& e) { return room == e.room && group == e.group; });
+}
+
 bool tolerated(const std::string& line) {
     // Said by the sound layer when it runs on its clock, as every lint run asks it to.
     if (contains(line, "aSound. Initialization failed, forcing no sound!")) return true;
@@ -100,7 +114,7 @@ const char* const kListKeys[] = {"PersonagesList", "StartPersonages", "AfterEven
                                  "Object", "ChangeItemInfoAtUse", "ChangeItemInfoAtPick", "targets", "items",
                                  "WinShowItems", "WinHideItems", "OneClickItems", "ExcludeItems"};
 
-// Files whose values hold no comma at all: their texts and names are single words or numbers.
+// Files none of whose values is a list: a comma in one of them is a slip the reader would keep.
 bool commaFree(const std::string& relative) {
     return relative == "GameData/tips.ini" || relative == "GameData/Language/English/credits.ini";
 }
@@ -817,6 +831,11 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
                     }
                     count = 0;
                     for (const CSpyItem* item : *group) count += item->IsInventoryItem() || item->IsCursorItem();
+                    if (count == 0 && !emptyGroupLineTolerated(room, line.name)) {
+                        // Only the group's quest items fill the line: without any it is done at once.
+                        out.push_back(where + " MustPickGroups: the group '" + line.name + "' of " + room +
+                                      " has no quest item, so its task line is empty");
+                    }
                 }
                 lineTexts(line, count, room, where);
             }
