@@ -580,14 +580,32 @@ const std::u16string* InvestigationWorld::text(const std::string& id, const std:
     return hub->GetLocaleServer()->findString(id.c_str(), group.c_str());
 }
 
-Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts) {
+namespace {
+
+// The reference checks over one loaded investigation, each adding the problems it finds.
+class References {
+public:
+    explicit References(InvestigationWorld& world) : w(world) {}
+    void checkRooms();
+    void checkEvents();
+    void checkScripts();
+    void checkTaskLines();
+    void checkRoomSettings();
+    void checkMapAndPictures();
+
     Problems out;
     ReferenceCounts seen;
+
+private:
+    bool hasRoom(const std::string& name) const { return w.rooms.HasRoom(name); }
+    bool hasText(const std::string& id, const std::string& group) const { return w.text(id, group) != nullptr; }
+
+    InvestigationWorld& w;
     const std::string& inv = InvestigationWorld::kInvestigation;
     const std::string invPath = "GameData/_Investigations/Demo/";
-    const auto hasRoom = [&](const std::string& name) { return w.rooms.HasRoom(name); };
-    const auto hasText = [&](const std::string& id, const std::string& group) { return w.text(id, group) != nullptr; };
+};
 
+void References::checkRooms() {
     for (const char* key : {"StartRoom", "InvDocketsRoom"}) {
         const std::string v = w.settings.getSectionKey("Main", key);
         if (!hasRoom(v)) out.push_back(invPath + "_investigation.ini: [Main] " + key + "='" + v + "': no such room");
@@ -626,7 +644,9 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
             }
         }
     }
+}
 
+void References::checkEvents() {
     // What the events name: rooms, items, texts (dialog pages from page 1), pictures, sounds,
     // other events.
     const std::string eventsPath = invPath + "_events.ini";
@@ -692,7 +712,9 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
         }
     }
     seen.eventClasses = static_cast<int>(classes.size());
+}
 
+void References::checkScripts() {
     // The task scripts: the texts they name (under the room's texts for a room's script, under the
     // investigation's for the investigation's), the items of every task line, evidences, cards,
     // item-info changes and use targets.
@@ -794,7 +816,9 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
             }
         }
     }
+}
 
+void References::checkTaskLines() {
     // The task lines as the panel writes them: a line's text is its name, '_' and the count still
     // to find ("Coin_2", then "Coin_1"; "Key_1" for a single item), under the room's texts for a
     // room's lines and the investigation's for the investigation's. A room that draws hidden
@@ -850,7 +874,9 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
             }
         }
     }
+}
 
+void References::checkRoomSettings() {
     // The settings of the data-configured rooms name items of their own room (their classes check
     // nothing of this before they are built), and the alarm's texts are in the room's texts.
     const auto roomItems = [&](const std::string& roomName, const std::string& value, const std::string& where) {
@@ -884,7 +910,9 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
             }
         }
     }
+}
 
+void References::checkMapAndPictures() {
     // Each place of the map has its balloon text.
     if (CRoomBase* map = w.rooms.GetRoom("GlobalMap")) {
         const CSpyItemManager& mapItems = map->GetItemManager();
@@ -914,8 +942,20 @@ Problems investigationReferences(InvestigationWorld& w, ReferenceCounts* counts)
         }
         if (!images.HasImage((who + "_icon").c_str(), "")) out.push_back("GameData/Images/_images.list: no picture '" + who + "_icon'");
     }
-    if (counts != nullptr) *counts = seen;
-    return out;
+}
+
+}  // namespace
+
+Problems investigationReferences(InvestigationWorld& world, ReferenceCounts* counts) {
+    References refs(world);
+    refs.checkRooms();
+    refs.checkEvents();
+    refs.checkScripts();
+    refs.checkTaskLines();
+    refs.checkRoomSettings();
+    refs.checkMapAndPictures();
+    if (counts != nullptr) *counts = refs.seen;
+    return refs.out;
 }
 
 Problems lintAll(const std::string& demo) {
