@@ -59,10 +59,11 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 // the log: the dialogs' missing widget line ("CDialogBase::Init(). Window …: widget … not found"),
 // the resource managers', the event reader's required-key, not-used, unknown-class and
 // duplicate-name lines, the ".ai" expression errors.
-const char* const kMissWords[] = {"Cannot",   "cannot",      "not found", "Not found",   "not defined", "Unknown",
-                                  "not exist", "Not find",   "not find",  "not used",    "already",     "Error",
-                                  "error",     "Warning",    "warning",   "failed",      "Incorrect",   "invalid",
-                                  "Bad ",      "has no glow image",       "is not a format"};
+const char* const kMissWords[] = {"Cannot",         "cannot",    "not found", "Not found", "not defined",
+                                  "Unknown",        "not exist", "Not find",  "not find",  "not used",
+                                  "already",        "Error",     "error",     "Warning",   "warning",
+                                  "failed",         "Incorrect", "invalid",   "Bad ",      "has no glow image",
+                                  "is not a format"};
 
 // The room classes whose rooms are still being written (another branch brings them): until they
 // land, the factory names each in one line and the investigation is loaded with those rooms as
@@ -106,13 +107,39 @@ bool tolerated(const std::string& line) {
 // ---- the format traps
 
 // The keys whose values are lists (split at commas and blanks): no entry may hold a blank.
-const char* const kListKeys[] = {"PersonagesList", "StartPersonages", "AfterEvents", "BeforeEvents", "WinItemsList",
-                                 "VisibilityItems", "Items", "DelItems", "QuitPersonages", "NewPersonages",
-                                 "SendItemsList", "SendFinishedTasks", "DialogWithPersonages", "ShowInvTasks",
-                                 "HideInvTasks", "ShowRoomTasks", "HideRoomTasks", "UseTo", "MustPickItems",
-                                 "MustClickItems", "MustUseItems", "MustPickGroups", "ContainerShow", "ContainerHide",
-                                 "Object", "ChangeItemInfoAtUse", "ChangeItemInfoAtPick", "targets", "items",
-                                 "WinShowItems", "WinHideItems", "OneClickItems", "ExcludeItems"};
+const char* const kListKeys[] = {"PersonagesList",
+                                 "StartPersonages",
+                                 "AfterEvents",
+                                 "BeforeEvents",
+                                 "WinItemsList",
+                                 "VisibilityItems",
+                                 "Items",
+                                 "DelItems",
+                                 "QuitPersonages",
+                                 "NewPersonages",
+                                 "SendItemsList",
+                                 "SendFinishedTasks",
+                                 "DialogWithPersonages",
+                                 "ShowInvTasks",
+                                 "HideInvTasks",
+                                 "ShowRoomTasks",
+                                 "HideRoomTasks",
+                                 "UseTo",
+                                 "MustPickItems",
+                                 "MustClickItems",
+                                 "MustUseItems",
+                                 "MustPickGroups",
+                                 "ContainerShow",
+                                 "ContainerHide",
+                                 "Object",
+                                 "ChangeItemInfoAtUse",
+                                 "ChangeItemInfoAtPick",
+                                 "targets",
+                                 "items",
+                                 "WinShowItems",
+                                 "WinHideItems",
+                                 "OneClickItems",
+                                 "ExcludeItems"};
 
 // Files none of whose values is a list: a comma in one of them is a slip the reader would keep.
 bool commaFree(const std::string& relative) {
@@ -156,7 +183,8 @@ void scanOptionsFile(const std::string& path, const std::string& relative, Probl
             out.push_back(named + ": the value ends in a blank or tab");
         }
         if (value.find(';') != std::string::npos) out.push_back(named + ": a ';' after the value");
-        if (commaFree(relative) && value.find(',') != std::string::npos) out.push_back(named + ": a comma in the value");
+        if (commaFree(relative) && value.find(',') != std::string::npos)
+            out.push_back(named + ": a comma in the value");
         for (const char* list : kListKeys) {
             if (key != list) continue;
             std::string trimmed = value;
@@ -283,7 +311,8 @@ Problems shellTexts(const std::string& demo) {
     for (const std::string& tip : tips) keys.insert("tip." + tip);
     for (const std::string& key : keys) {
         const std::u16string* text = texts.findString(key.c_str(), "");
-        if (text == nullptr || text->empty()) out.push_back(mainPath + ": text '" + key + "' the code reads is missing");
+        if (text == nullptr || text->empty())
+            out.push_back(mainPath + ": text '" + key + "' the code reads is missing");
     }
 
     // Every tip is a section of the tips file with its count per level and its corner.
@@ -294,14 +323,15 @@ Problems shellTexts(const std::string& demo) {
     for (const aOptionsFile::Section& section : file.sections()) {
         sections.insert(section.name);
         for (const char* key : {"TimesPerLevel", "Quarter"}) {
-            const bool present = std::any_of(section.keys.begin(), section.keys.end(),
-                                             [&](const auto& kv) { return kv.first == key; });
+            const bool present =
+                std::any_of(section.keys.begin(), section.keys.end(), [&](const auto& kv) { return kv.first == key; });
             if (!present) out.push_back(tipsPath + ": [" + section.name + "] has no " + key);
         }
     }
     if (sections.count("General") == 0) out.push_back(tipsPath + ": no [General]");
     for (const std::string& tip : tips) {
-        if (sections.count(tip) == 0) out.push_back(tipsPath + ": no section [" + tip + "] for a tip the code asks for");
+        if (sections.count(tip) == 0)
+            out.push_back(tipsPath + ": no section [" + tip + "] for a tip the code asks for");
     }
 
     // The credits scene names only styles and labels it defines.
@@ -376,7 +406,8 @@ Problems ShellRun::lookUpEverything() {
             }
         }
         for (const char* font : {"blair", "main", "sys_s"}) {
-            if (GUI::Server::getSingleton()->GetFont(font) == nullptr) out.push_back(layout + ": no font '" + font + "'");
+            if (GUI::Server::getSingleton()->GetFont(font) == nullptr)
+                out.push_back(layout + ": no font '" + font + "'");
         }
 
         // The in-game interface over the same layout, as the game's main object builds it, and a
@@ -481,7 +512,7 @@ InvestigationWorld::~InvestigationWorld() {
 void InvestigationWorld::standInsForSharedMedia() {
     const std::string folder = temp.folder() + "shared/";
     fs::create_directories(folder);
-    const char* sounds[] = {"object_click_good", "pick_quest_item", "pick_item_on_cursor", "found_clue",
+    const char* sounds[] = {"object_click_good", "pick_quest_item",  "pick_item_on_cursor", "found_clue",
                             "found_inv_card",    "object_click_bad", "message_appear"};
     std::string soundList;
     for (const char* s : sounds) {
@@ -563,7 +594,8 @@ void InvestigationWorld::load() {
     auto* box = dynamic_cast<CInvDockets*>(rooms.GetRoom(settings.getSectionKey("Main", "InvDocketsRoom")));
     auto* cards = dynamic_cast<CInvCards*>(rooms.GetRoom("InvCards"));
     if (box == nullptr || cards == nullptr) {
-        problems.push_back("GameData/_Investigations/Demo/_investigation.ini: [Main] InvDocketsRoom='" + settings.getSectionKey("Main", "InvDocketsRoom") +
+        problems.push_back("GameData/_Investigations/Demo/_investigation.ini: [Main] InvDocketsRoom='" +
+                           settings.getSectionKey("Main", "InvDocketsRoom") +
                            "' is no evidence box, or the cards room is missing");
         return;
     }
@@ -718,8 +750,8 @@ void References::checkScripts() {
     // The task scripts: the texts they name (under the room's texts for a room's script, under the
     // investigation's for the investigation's), the items of every task line, evidences, cards,
     // item-info changes and use targets.
-    const char* const textKeys[] = {"About", "ClickUse", "SuccessApply", "BadUse", "FirstEnter", "EnterToRoom",
-                                    "RoomTask", "InvTask"};
+    const char* const textKeys[] = {"About",      "ClickUse",    "SuccessApply", "BadUse",
+                                    "FirstEnter", "EnterToRoom", "RoomTask",     "InvTask"};
     struct Script {
         std::string folder, room, group;
     };
@@ -751,13 +783,15 @@ void References::checkScripts() {
                             if (!e.empty() && e[0] == '*') e.erase(0, 1);
                             const std::size_t open = e.rfind('[');
                             if (open == std::string::npos) {
-                                if (!w.rooms.HasItem(room, e)) out.push_back(where + ": no item '" + e + "' in " + room);
+                                if (!w.rooms.HasItem(room, e))
+                                    out.push_back(where + ": no item '" + e + "' in " + room);
                                 continue;
                             }
                             const int count = std::atoi(e.c_str() + open + 1);
                             for (int n = 1; n <= count; ++n) {
                                 const std::string item = e.substr(0, open) + "_" + std::to_string(n);
-                                if (!w.rooms.HasItem(room, item)) out.push_back(where + ": no item '" + item + "' in " + room);
+                                if (!w.rooms.HasItem(room, item))
+                                    out.push_back(where + ": no item '" + item + "' in " + room);
                             }
                         }
                     }
@@ -786,14 +820,16 @@ void References::checkScripts() {
                                 hash == std::string::npos ? room : e.substr(hash + 1, e.find(':', hash) - hash - 1);
                             const std::size_t itemEnd = e.find(':', dollar);
                             const std::string item = e.substr(dollar + 1, itemEnd - dollar - 1);
-                            if (!w.rooms.HasItem(target, item)) out.push_back(where + ": no item '" + item + "' in " + target);
+                            if (!w.rooms.HasItem(target, item))
+                                out.push_back(where + ": no item '" + item + "' in " + target);
                             // A new text of the item, shown under its room's texts.
-                            const std::size_t typeEnd = itemEnd == std::string::npos ? itemEnd : e.find(':', itemEnd + 1);
+                            const std::size_t typeEnd =
+                                itemEnd == std::string::npos ? itemEnd : e.find(':', itemEnd + 1);
                             if (typeEnd != std::string::npos) {
                                 const std::string type = e.substr(itemEnd + 1, typeEnd - itemEnd - 1);
                                 const std::string value = e.substr(typeEnd + 1);
-                                const bool textType = type == "About" || type == "ClickUse" || type == "BadUse" ||
-                                                      type == "SuccessApply";
+                                const bool textType =
+                                    type == "About" || type == "ClickUse" || type == "BadUse" || type == "SuccessApply";
                                 if (textType && value != "CLS" && !hasText(value, target)) {
                                     out.push_back(where + ": no text '" + value + "' in " + target);
                                 }
@@ -922,7 +958,8 @@ void References::checkMapAndPictures() {
             ++seen.mapPlaces;
             const std::string& place = item->GetKeyRef().GetItemName();
             if (!hasText(place, "GlobalMap")) {
-                out.push_back("GameData/Language/English/_Locations/Global/GlobalMap/room.txt: no balloon text '" + place + "'");
+                out.push_back("GameData/Language/English/_Locations/Global/GlobalMap/room.txt: no balloon text '" +
+                              place + "'");
             }
         }
     }
@@ -940,7 +977,8 @@ void References::checkMapAndPictures() {
                 out.push_back("GameData/Images/NpcDialogs/_images.list: no picture '" + who + suffix + "'");
             }
         }
-        if (!images.HasImage((who + "_icon").c_str(), "")) out.push_back("GameData/Images/_images.list: no picture '" + who + "_icon'");
+        if (!images.HasImage((who + "_icon").c_str(), ""))
+            out.push_back("GameData/Images/_images.list: no picture '" + who + "_icon'");
     }
 }
 

@@ -39,32 +39,53 @@ TEST(DemoLint, NamesEachSeededMistake) {
 
     struct Seed {
         const char* kind;
-        const char* file;     // below the demo folder
-        const char* from;     // the text replaced (its first occurrence)
+        const char* file;  // below the demo folder
+        const char* from;  // the text replaced (its first occurrence)
         const char* to;
         const char* named[3];  // what the lint's line must name
     };
     const Seed seeds[] = {
-        {"a value with a trailing blank", "GameData/tips.ini", "[inv_cards]\nTimesPerLevel=1\n",
-         "[inv_cards]\nTimesPerLevel=1 \n", {"GameData/tips.ini:11", "TimesPerLevel", "ends in a blank"}},
+        {"a value with a trailing blank",
+         "GameData/tips.ini",
+         "[inv_cards]\nTimesPerLevel=1\n",
+         "[inv_cards]\nTimesPerLevel=1 \n",
+         {"GameData/tips.ini:11", "TimesPerLevel", "ends in a blank"}},
         {"a comment after a value", "Game.ini", "VSync=1\n", "VSync=1 ; on\n", {"Game.ini:3", "VSync", "';'"}},
-        {"a list entry with a blank", "GameData/_Investigations/Demo/_investigation.ini",
-         "PersonagesList=Detective,Quenna", "PersonagesList=Detective, Quenna",
+        {"a list entry with a blank",
+         "GameData/_Investigations/Demo/_investigation.ini",
+         "PersonagesList=Detective,Quenna",
+         "PersonagesList=Detective, Quenna",
          {"GameData/_Investigations/Demo/_investigation.ini:9", "PersonagesList='Detective, Quenna'", "holds a blank"}},
-        {"a missing text", "GameData/Language/English/_Investigations/Demo/investigation.txt",
-         "efi_photo \"", "efi_foto \"", {"GameData/_Investigations/Demo/_events.ini", "[EventForItem] TextId='efi_photo'", "no such text"}},
-        {"a missing widget in the layout", "GameData/Language/English/GUI/index.agui", "statictext LevelNumber\n",
-         "statictext LevelNumbr\n", {"log of the program's start", "CDialogBase::Init()", "'LevelNumber' not found"}},
-        {"a layout picture not in its list", "GameData/Language/English/GUI/index.agui",
-         "NormalImage panel_bg:GamePanel", "NormalImage panel_bq:GamePanel",
+        {"a missing text",
+         "GameData/Language/English/_Investigations/Demo/investigation.txt",
+         "efi_photo \"",
+         "efi_foto \"",
+         {"GameData/_Investigations/Demo/_events.ini", "[EventForItem] TextId='efi_photo'", "no such text"}},
+        {"a missing widget in the layout",
+         "GameData/Language/English/GUI/index.agui",
+         "statictext LevelNumber\n",
+         "statictext LevelNumbr\n",
+         {"log of the program's start", "CDialogBase::Init()", "'LevelNumber' not found"}},
+        {"a layout picture not in its list",
+         "GameData/Language/English/GUI/index.agui",
+         "NormalImage panel_bg:GamePanel",
+         "NormalImage panel_bq:GamePanel",
          {"log of the program's start", "image", "panel_bq"}},
-        {"a missing required event key", "GameData/_Investigations/Demo/_events.ini",
-         "Location=Hall\nAfterEvents=CoinsSpent", "AfterEvents=CoinsSpent",
+        {"a missing required event key",
+         "GameData/_Investigations/Demo/_events.ini",
+         "Location=Hall\nAfterEvents=CoinsSpent",
+         "AfterEvents=CoinsSpent",
          {"log of the investigation's loading", "not found required key 'Location'", "'SearchFinish'"}},
-        {"an event sound not in its list", "GameData/_Investigations/Demo/_events.ini", "Sound=chime\n", "Sound=chimes\n",
+        {"an event sound not in its list",
+         "GameData/_Investigations/Demo/_events.ini",
+         "Sound=chime\n",
+         "Sound=chimes\n",
          {"GameData/_Investigations/Demo/_events.ini", "[SetTaskCompleted] Sound='chimes'", "no such sound"}},
-        {"a door to no room", "GameData/_Investigations/Demo/Study/items_ext.ini", "UseRoom=Hall\n",
-         "UseRoom=Cellar\n", {"GameData/_Investigations/Demo/Study/items_ext.ini", "[HallDoor] UseRoom='Cellar'", "no such room"}},
+        {"a door to no room",
+         "GameData/_Investigations/Demo/Study/items_ext.ini",
+         "UseRoom=Hall\n",
+         "UseRoom=Cellar\n",
+         {"GameData/_Investigations/Demo/Study/items_ext.ini", "[HallDoor] UseRoom='Cellar'", "no such room"}},
     };
     for (const Seed& seed : seeds) {
         const std::string path = demo + seed.file;
