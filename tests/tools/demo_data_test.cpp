@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../gui/gui_test_support.h"
+#include "demo_lint.h"
 #include "demogen.h"
 #include "gfx/a_animmanager.h"
 #include "gfx/a_font.h"
@@ -27,31 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kCommitted = std::string(ZENTHA_TEST_DATA) + "/../../demo/";
-
-// Words that only a complaint of a reader puts in the log.
-const char* const kComplaints[] = {"Cannot", "cannot", "Error", "error", "Unknown", "not found", "failed",
-                                   "Incorrect", "already", "invalid", "Bad "};
-
-std::string complaints(const std::string& log) {
-    std::string out;
-    std::size_t start = 0;
-    while (start < log.size()) {
-        std::size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(start, end - start);
-        // The sound layer says so when it runs on its clock, as these tests ask it to.
-        const bool noOutput = line.find("aSound. Initialization failed, forcing no sound!") != std::string::npos;
-        for (const char* word : kComplaints) {
-            if (!noOutput && line.find(word) != std::string::npos) {
-                out += line + "\n";
-                break;
-            }
-        }
-        start = end + 1;
-    }
-    return out;
-}
+const std::string kCommitted = demolint::committedDemo();
 
 // The engine over one demo folder: roots as the game declares them, the resource managers, the
 // texts and the GUI server on a recording device, with every demo list loaded the way the
@@ -204,7 +181,7 @@ TEST(DemoData, CommittedFilesLoadWithoutComplaint) {
     DemoWorld world(kCommitted);
     world.loadAll();
     expectDemoContent(world);
-    EXPECT_EQ(complaints(world.log), "") << world.log;
+    EXPECT_EQ(demolint::missLines(world.log), demolint::Problems{}) << world.log;
 }
 
 TEST(DemoData, GeneratorOutputLoadsAndItsFontsKeepTheirPromises) {
@@ -223,6 +200,9 @@ TEST(DemoData, GeneratorOutputLoadsAndItsFontsKeepTheirPromises) {
         fs::create_directories(target.parent_path());
         fs::copy_file(fs::path(kCommitted) / path, target);
     }
+    // The generated settings (the fonts' descriptions) keep the format's traps out as the
+    // hand-written ones do.
+    EXPECT_EQ(demolint::formatTraps(dir.folder()), demolint::Problems{});
     DemoWorld world(dir.folder());
     world.loadAll();
     expectDemoContent(world);
@@ -289,5 +269,5 @@ TEST(DemoData, GeneratorOutputLoadsAndItsFontsKeepTheirPromises) {
         }
         EXPECT_GT(inked, 20);
     }
-    EXPECT_EQ(complaints(world.log), "") << world.log;
+    EXPECT_EQ(demolint::missLines(world.log), demolint::Problems{}) << world.log;
 }
