@@ -65,16 +65,6 @@ const char* const kMissWords[] = {"Cannot",         "cannot",    "not found", "N
                                   "failed",         "Incorrect", "invalid",   "Bad ",      "has no glow image",
                                   "is not a format"};
 
-// The room classes whose rooms are still being written (another branch brings them): until they
-// land, the factory names each in one line and the investigation is loaded with those rooms as
-// plain rooms, which read the same files. Remove a name once its class is built.
-const char* const kPendingRoomClasses[] = {"RoomClickCounter", "UtilityAlarm", "HintReplacerRoom", "CoffeRoom",
-                                           "PutItemsRoom"};
-
-// The sounds the dialogs play by name that the generated media do not bring yet (they are being
-// added with the rest of the media). Remove a name once its sound is in "sounds:_sounds.list".
-const char* const kPendingSounds[] = {"show_hint", "show_tip", "message_appear", "investigation_completed"};
-
 // The group task lines whose group holds hidden objects only, so that the line is empty and done
 // from the start. The hall's "MustPickGroups=Spectacles" is one, left for the demo's story to
 // settle (make the spectacles quest items, or name a group of quest items); remove the entry then.
@@ -94,13 +84,6 @@ bool tolerated(const std::string& line) {
     if (contains(line, "aSound. Initialization failed, forcing no sound!")) return true;
     // The graphics server's report of the display modes depends on the machine.
     if (contains(line, "fullscreen mode not found")) return true;
-    for (const char* cls : kPendingRoomClasses) {
-        if (contains(line, (std::string("Room class '") + cls + "' is known but not built yet").c_str())) return true;
-        if (contains(line, (std::string("Not find class '") + cls + "' for room").c_str())) return true;
-    }
-    for (const char* sound : kPendingSounds) {
-        if (contains(line, (std::string("aSoundManager. Cannot find sound \"") + sound + "\"").c_str())) return true;
-    }
     return false;
 }
 
@@ -534,31 +517,11 @@ void InvestigationWorld::standInsForSharedMedia() {
     }
 }
 
-// A room as the rooms manager adds it; a room of a class still being written is loaded as a plain
-// room from the same folders.
+// A room as the rooms manager adds it.
 void InvestigationWorld::addRoom(const std::string& name, const std::string& investigation,
                                  const std::string& roomFolder) {
     if (rooms.AddRoom(name, investigation, roomFolder)) return;
-    for (const char* kind : CRoomsManager::kLocationKinds) {
-        const std::string data = std::string("gamedata:_Locations/") + kind + name + "/";
-        if (!app.getFileServer().dirExists(data.c_str(), true)) continue;
-        const aOptionsFile ini((data + "room.ini").c_str());
-        const std::string cls = ini.getSectionKey("Room", "Class");
-        const bool pending = std::any_of(std::begin(kPendingRoomClasses), std::end(kPendingRoomClasses),
-                                         [&](const char* c) { return cls == c; });
-        if (!pending) {
-            problems.push_back(std::string("_Locations/") + kind + name + "/room.ini: [Room] Class='" + cls +
-                               "' makes no room");
-            return;
-        }
-        std::shared_ptr<CRoomBase> room = CRoomsManager::CreateRoom("RoomBase");
-        room->AttachToManager(&rooms, &personages, &ui);
-        room->LoadResources(name, investigation, data, roomFolder,
-                            std::string("language:_Locations/") + kind + name + "/", ini);
-        rooms.GetRooms()[name] = room;
-        return;
-    }
-    problems.push_back("GameData/_Investigations/Demo/_rooms.list: no folder for the room '" + name + "'");
+    problems.push_back("GameData/_Investigations/Demo/_rooms.list: the room '" + name + "' was not made");
 }
 
 void InvestigationWorld::load() {
