@@ -88,7 +88,9 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-class InvestigationTest : public ItemsTest {
+// The data alone: the folder copied, the roots, the in-game layout, the global pictures, sounds
+// and music.
+class InvestigationDataTest : public ItemsTest {
 protected:
     void SetUp() override {
         ItemsTest::SetUp();
@@ -101,19 +103,10 @@ protected:
         hub->GetImageManager()->LoadList("gamedata:Global/Images/_images.list", "");
         hub->GetSoundManager()->LoadList("gamedata:Global/Sounds/_sounds.list", "");
         addMagicStars();
-        gui->load(readFile(root + "gui/ingame.agui"), "ingame.agui");
         const std::vector<uint8_t> ogg = soundtest::oggTone(0.5);
         hub->GetMusicManager()->AddMusic(ogg.data(), ogg.size(), "case_theme.ogg", "");
         hub->GetMusicManager()->AddMusic(ogg.data(), ogg.size(), "zentha_main_title.ogg", "");
-        ui.Init();
-        rooms.SetOwners(&personages, &ui);
-        investigation.Create(&ui, &rooms, &personages);
-        log.clear();
-    }
-    void TearDown() override {
-        investigation.Unload();
-        rooms.ClearRooms();
-        ItemsTest::TearDown();
+        gui->load(readFile(root + "gui/ingame.agui"), "ingame.agui");
     }
 
     // The hub's loading to the end; the queues are emptied afterwards, as the loading screen does.
@@ -123,6 +116,31 @@ protected:
         ASSERT_TRUE(hub->IsDone());
         hub->ClearTasks();
     }
+    std::string currentMusic() const {
+        std::string list;
+        return hub->GetMusicManager()->GetCurrentMusic(list);
+    }
+
+    TestClock clock;
+    CGameIni gameIni;
+};
+
+// The investigation's objects, made and joined as the game's main object makes them.
+class InvestigationTest : public InvestigationDataTest {
+protected:
+    void SetUp() override {
+        InvestigationDataTest::SetUp();
+        ui.Init();
+        rooms.SetOwners(&personages, &ui);
+        investigation.Create(&ui, &rooms, &personages);
+        log.clear();
+    }
+    void TearDown() override {
+        investigation.Unload();
+        rooms.ClearRooms();
+        InvestigationDataTest::TearDown();
+    }
+
     // The global map and the cards room, loaded and placed as the game's main object does.
     void addCommonRooms() {
         for (const char* name : {CInvestigation::kGlobalMapName, CInvestigation::kInvCardsName}) {
@@ -156,13 +174,7 @@ protected:
     }
 
     CRoomBase* room(const std::string& name) const { return rooms.HasRoom(name) ? rooms.GetRoom(name) : nullptr; }
-    std::string currentMusic() const {
-        std::string list;
-        return hub->GetMusicManager()->GetCurrentMusic(list);
-    }
 
-    TestClock clock;
-    CGameIni gameIni;
     CInGameInterface ui;
     CRoomsManager rooms;
     CPersonagesManager personages;

@@ -374,6 +374,15 @@ void CInvestigation::ChangeToOwnMusic() {
     if (music != nullptr) music->ChangeMusic(m_music, g_currentPlayer.musicVolume, true, true, "");
 }
 
+void CInvestigation::OpenMenu() {
+    if (m_state != STATE_PLAY && m_state != STATE_INV_DOCKETS && m_state != STATE_INV_CARDS &&
+        m_state != STATE_GLOBAL_MAP) {
+        return;
+    }
+    m_rememberedState = m_state;
+    m_state = STATE_MENU;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accessors
 

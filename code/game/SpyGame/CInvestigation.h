@@ -170,6 +170,10 @@ public:
     CInGameInterface* GetInterface() const { return m_interface; }
     CRoomsManager* GetRoomsManager() const { return m_rooms; }
     CPersonagesManager* GetPersonagesManager() const { return m_personages; }
+    // The player asks for the in-game menu: in the playing states 5, 12, 13 and 27 the state is
+    // remembered and becomes 28; the main object resumes it with ResumeFromMenu.
+    void OpenMenu();
+
     // True when the last LoadSelf met a saved current room that no longer exists; the saved game
     // cannot be continued then.
     bool HasLoadHole() const { return m_loadHole; }
