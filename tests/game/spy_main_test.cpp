@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "spy_main_fixture.h"
+
+using namespace maintest;
+
+namespace {
+
+class SpyMain : public MainTest {};
+
+}  // namespace
+
+// How a game starts or goes on, over the fixture's two investigations. Each scenario prepares the
+// saved game (or plays to make one), continues in a fresh main object, and is judged by where the
+// game stands then.
+TEST_F(SpyMain, StartsAndContinuesFromTheSavedGame) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* investigation;  // the investigation played after the continue
+        int32_t score;
+        int32_t hints;
+        const char* room;     // current room after the continue
+        const char* logLine;  // expected in the log, or null
+    };
+    const Case cases[] = {
+        {"no save: new game", [] {}, "Case1", 0, 5, "office", nullptr},
+        {"DisableSaves: new game though a save exists",
+         [this] {
+             writeSave({{"<SpyMain>", mainBlock("Case2", 70, 9)}});
+             gameIni.disableSaves = true;
+         },
+         "Case1", 0, 5, "office", nullptr},
+        {"EndGame saved: new game",
+         [this] { writeSave({{"<SpyMain>", mainBlock("EndGame", 70, 9)}}); }, "Case1", 0, 5, "office",
+         nullptr},
+        {"saved name not listed: new game",
+         [this] { writeSave({{"<SpyMain>", mainBlock("Case9", 70, 9)}}); }, "Case1", 0, 5, "office",
+         "CSpyMain::ContinuePlay(). Investigation 'Case9' not found!"},
+        {"next investigation saved at once, continued from its entry",
+         [this] {
+             newGame();
+             game->GetInterface().panel.SetScore(40);
+             ASSERT_TRUE(game->StartNextInvestigation());
+             runToRest();
+             ASSERT_EQ(game->GetInvestigationName(), "Case2");
+             ASSERT_EQ(SaveImage::read(savePath()).find("Investigation : Case2")->at(0), 4);  // saved state 4
+             game = boot();
+         },
+         "Case2", 40, 10, "archive", nullptr},
+        {"save and exit, continued in the menu's place",
+         [this] {
+             newGame();
+             game->GetInterface().panel.SetScore(25);
+             saveAndExit();
+             ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+             ASSERT_EQ(SaveImage::read(savePath()).find("Investigation : Case1")->at(0), 28);
+             game = boot();
+         },
+         "Case1", 25, 5, "office", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.prepare();
+        log.clear();
+        continueGame();
+        EXPECT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+        EXPECT_EQ(game->GetInvestigationName(), c.investigation);
+        EXPECT_EQ(game->GetInvestigation().GetInvestigationName(), c.investigation);
+        EXPECT_EQ(game->GetInterface().panel.GetScore(), c.score);
+        EXPECT_EQ(game->GetInterface().panel.GetHintsCount(), c.hints);
+        ASSERT_NE(game->GetInvestigation().GetCurrentRoom(), nullptr);
+        EXPECT_EQ(game->GetInvestigation().GetCurrentRoom()->GetName(), c.room);
+        EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+        if (c.logLine != nullptr) {
+            EXPECT_TRUE(logged(c.logLine)) << log;
+        }
+        EXPECT_FALSE(std::filesystem::exists(savePath() + ".bad"));
+    }
+}
+
+// Choosing the investigation that is loaded already goes straight to its start: no loading screen,
+// nothing loaded again.
+TEST_F(SpyMain, ChoosingTheLoadedInvestigationSkipsLoading) {
+    newGame();
+    saveAndExit();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+    log.clear();
+    game->ContinuePlay();
+    const std::vector<int32_t> states = runToRest();
+    EXPECT_EQ(states, (std::vector<int32_t>{CSpyMain::STATE_START, CSpyMain::STATE_PLAY})) << log;
+    EXPECT_FALSE(logged("Load investigation:"));
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+
+    // A first choice passes through the loading screen.
+    game = boot();
+    game->StartNewGame();
+    EXPECT_EQ(runToRest(), (std::vector<int32_t>{CSpyMain::STATE_LOAD, CSpyMain::STATE_LOADING, CSpyMain::STATE_START,
+                                                 CSpyMain::STATE_PLAY}));
+}
+
+// The last investigation finished: "EndGame" is saved, the game ends; a continue starts anew.
+TEST_F(SpyMain, LastInvestigationFinishedEndsTheGame) {
+    newGame();
+    ASSERT_TRUE(game->StartNextInvestigation());
+    runToRest();
+    ASSERT_EQ(game->GetInvestigationName(), "Case2");
+    EXPECT_FALSE(game->StartNextInvestigation());
+    EXPECT_EQ(game->GetState(), CSpyMain::STATE_FINISHED);
+    EXPECT_EQ(*SaveImage::read(savePath()).find("<SpyMain>"), mainBlock("EndGame", 0, 5));
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_FINISHED);
+    continueGame();
+    EXPECT_EQ(game->GetInvestigationName(), "Case1");
+    EXPECT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
+}
+
+// The in-game menu's branches: options come back to the menu, help leaves on a released left
+// button only, "no" to save and exit goes back to the menu, "resume" to play; states the machine
+// does not list stay as they are.
+TEST_F(SpyMain, InGameMenuBranchesReturnToTheMenu) {
+    newGame();
+    game->GetInvestigation().OpenMenu();
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    CDialogInGameMenu& menu = game->GetInterface().inGameMenu;
+    game->Update(0.02f);
+    EXPECT_TRUE(menu.IsVisible());
+
+    menu.SetState(CDialogInGameMenu::RESULT_OPTIONS);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_OPTIONS);
+    game->Update(0.02f);
+    EXPECT_TRUE(options.IsVisible());
+    options.result = CDialogOptions::RESULT_APPLY;
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    EXPECT_FALSE(options.IsVisible());
+    game->Update(0.02f);
+    EXPECT_TRUE(menu.IsVisible());
+
+    menu.SetState(CDialogInGameMenu::RESULT_HELP);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_HELP);
+    source.next.buttons[0] = 0x80;  // pressed
+    input->update();
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_HELP);
+    input->update();  // held
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_HELP);
+    source.next.buttons[0] = 0;
+    input->update();  // released this frame
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    input->update();
+
+    game->Update(0.02f);
+    menu.SetState(CDialogInGameMenu::RESULT_EXIT);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_CONFIRM_EXIT);
+    game->Update(0.02f);
+    game->GetInterface().confirmSaveExit.SetState(CDialogConfirmSaveExit::RESULT_NO);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    EXPECT_FALSE(saved());
+
+    game->Update(0.02f);
+    menu.SetState(CDialogInGameMenu::RESULT_RESUME);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_PLAY);
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+    EXPECT_FALSE(menu.IsVisible());
+
+    CSpyMain idle;
+    EXPECT_EQ(idle.Update(0.02f), CSpyMain::STATE_NONE);
+    game = boot();
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
+}
+
+// The help screen's picture is looked up once, when the help opens; a missing one is logged once.
+TEST_F(SpyMain, HelpScreenIsLookedUpWhenItOpens) {
+    newGame();
+    for (int round = 0; round < 2; ++round) {
+        game->GetInvestigation().OpenMenu();
+        game->Update(0.02f);
+        game->Update(0.02f);
+        game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_HELP);
+        game->Update(0.02f);
+        ASSERT_EQ(game->GetState(), CSpyMain::STATE_HELP);
+        for (int frame = 0; frame < 3; ++frame) game->Render();
+        EXPECT_EQ(countLogged("Help_screen"), 1) << log;
+        source.next.buttons[0] = 0x80;
+        input->update();
+        source.next.buttons[0] = 0;
+        input->update();
+        game->Update(0.02f);
+        input->update();
+        game->Update(0.02f);  // the menu shows again
+        game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_RESUME);
+        game->Update(0.02f);
+        ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
+    }
+    writeBytes(root + "pics/Help_screen.png", fixtures::pngRGBA(box(16, 8, 0, 0, 16, 8)));
+    file_forgetDiskCache();
+    hub->GetImageManager()->LoadFile((root + "pics/").c_str(), "Help_screen.png 8888 8888", "");
+    game->GetInvestigation().OpenMenu();
+    game->Update(0.02f);
+    game->Update(0.02f);
+    game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_HELP);
+    game->Update(0.02f);
+    rec->calls.clear();
+    graphics->beginScene();
+    game->Render();
+    graphics->endScene();
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws()[0].rfind("draw 16x8", 0), 0u) << draws()[0];
+}
