@@ -122,6 +122,7 @@ class MainTest : public InvestigationDataTest {
 protected:
     void SetUp() override {
         InvestigationDataTest::SetUp();
+        std::filesystem::remove_all(root + "saves/");  // a case before in the same test may have left one
         std::filesystem::create_directories(root + "saves/");
         std::filesystem::create_directories(root + "user/");
         profiles.SetFolders(root + "user/", root + "saves/");

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "CSpyEventBase.h"
 #include "spy_main_fixture.h"
 
 using namespace maintest;
@@ -208,4 +209,175 @@ TEST_F(SpyMain, HelpScreenIsLookedUpWhenItOpens) {
     graphics->endScene();
     ASSERT_EQ(draws().size(), 1u);
     EXPECT_EQ(draws()[0].rfind("draw 16x8", 0), 0u) << draws()[0];
+}
+
+// Save and exit, then a continue in a fresh process: every saved block reads back and writes again
+// byte for byte, and the investigation resumes in its room with its own music, not the title's.
+TEST_F(SpyMain, SaveAndContinueRoundTripKeepsEveryBlock) {
+    newGame();
+    CPersonage* detective = game->GetPersonagesManager().GetCurrentPersonage();
+    ASSERT_NE(detective, nullptr);
+    detective->NotePickInFindLists(CItemKey("office", "CUP"));
+    // Laid out in the panel's inventory strip, as play shows it.
+    detective->GetInventory().SetArea(game->GetInterface().panel.GetInventoryAreaRect());
+    detective->GetInventory().Show(true);
+    detective->GetInventory().AddItem(game->GetRoomsManager().GetItem("office", "LETTER"));
+    game->GetInterface().panel.SetScore(33);
+    game->GetInvestigation().GetEventsManager().GetEvent("bonus")->SetCompleted();
+    saveAndExit();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+    const SaveImage first = SaveImage::read(savePath());
+    ASSERT_FALSE(first.records.empty());
+
+    game = boot();
+    hub->GetMusicManager()->Play("zentha_main_title", "", false);  // the shell's menu
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+    ASSERT_NE(game->GetInvestigation().GetCurrentRoom(), nullptr);
+    EXPECT_EQ(game->GetInvestigation().GetCurrentRoom()->GetName(), "office");
+    EXPECT_EQ(currentMusic(), "case_theme");
+    EXPECT_FALSE(logged("damaged")) << log;
+
+    game->GetInvestigation().OpenMenu();
+    ASSERT_TRUE(game->SaveGame());
+    SaveImage second = SaveImage::read(savePath());
+    EXPECT_EQ(second.names(), first.names());
+    for (const auto& [name, payload] : first.records) {
+        const std::vector<uint8_t>* again = second.find(name);
+        ASSERT_NE(again, nullptr) << name;
+        EXPECT_EQ(*again, payload) << name;
+    }
+}
+
+// What can go wrong with a saved game, and where the player ends up. Each case starts from a game
+// saved through save and exit in office.
+TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
+    const std::string inv = "Investigation : Case1";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        int32_t state;         // the main object's state after the continue
+        bool keptAsBad;        // the save was renamed to ".bad"
+        const char* room;      // current room, null when none
+        std::vector<std::string> history;
+        const char* logLine;
+    };
+    auto rewriteRecord = [this](const std::string& name, std::vector<uint8_t> payload) {
+        SaveImage image = SaveImage::read(savePath());
+        ASSERT_NE(image.find(name), nullptr) << name;
+        *image.find(name) = std::move(payload);
+        image.write(savePath());
+    };
+    const Case cases[] = {
+        {"investigation record refused",
+         [&] { rewriteRecord(inv, {1, 2, 3}); },
+         CSpyMain::STATE_PLAY, true, "office", {}, "SaveLoadSystem: record \"Investigation : Case1\" damaged!"},
+        {"a child record refused",
+         [&] { rewriteRecord(game->GetInterface().panel.GetName(), {7}); }, CSpyMain::STATE_PLAY, true, "office", {},
+         "damaged!"},
+        {"wrong version",
+         [&] {
+             SaveImage image = SaveImage::read(savePath());
+             image.version = CSpyMain::kSaveVersion - 1;
+             image.write(savePath());
+         },
+         CSpyMain::STATE_PLAY, true, "office", {}, "load failed!"},
+        {"truncated file",
+         [&] {
+             const std::string bytes = readFile(savePath());
+             writeText(savePath(), bytes.substr(0, bytes.size() / 2));
+             file_forgetDiskCache();
+         },
+         CSpyMain::STATE_PLAY, true, "office", {}, "load failed!"},
+        {"current room gone from the list",
+         [&] {
+             rewriteRecord(inv, investigationBlock(28, 5, "", "desk", 1.0f, true, {"office"}));
+             rewrite("_Investigations/Case1/_rooms.list", "office\narchive\nevidence\n");
+         },
+         CSpyMain::STATE_PLAY, true, "office", {}, "Saved current room 'desk' does not exist!"},
+        {"history room gone from the list",
+         [&] {
+             rewriteRecord(inv, investigationBlock(28, 5, "", "desk", 1.0f, true, {"office", "archive"}));
+             rewrite("_Investigations/Case1/_rooms.list", "office\ndesk\nevidence\n");
+         },
+         CSpyMain::STATE_PLAY, false, "desk", {"office"}, "Saved history room 'archive' does not exist, dropped"},
+        {"restored state without its dialog",
+         [&] { rewriteRecord(inv, investigationBlock(9, 5, "", "office", 1.0f, true, {})); }, CSpyMain::STATE_PLAY,
+         true, "office", {}, "cannot be continued (state 9)"},
+        {"empty investigations list",
+         [&] {
+             rewrite("_Investigations/_investigations.list", "");
+             game = boot();
+         },
+         CSpyMain::STATE_LEFT, false, nullptr, {}, "CSpyMain::StartNewGame(). No investigation in"},
+        {"missing start room",
+         [&] {
+             std::filesystem::remove(savePath());
+             rewrite("_Investigations/Case1/_investigation.ini",
+                     "[Main]\nStartRoom = nowhere\n[Personages]\nPersonagesList = Detective\n"
+                     "StartPersonages = Detective\n");
+         },
+         CSpyMain::STATE_LEFT, false, nullptr, {}, "CInvestigation::Entry(). Not find start room 'nowhere'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        newGame();
+        saveAndExit();
+        ASSERT_TRUE(saved());
+        c.damage();
+        game = boot();
+        log.clear();
+        continueGame();
+        EXPECT_EQ(game->GetState(), c.state) << log;
+        EXPECT_EQ(std::filesystem::exists(savePath() + ".bad"), c.keptAsBad);
+        EXPECT_TRUE(logged(c.logLine)) << log;
+        CRoomBase* current = game->GetInvestigation().GetCurrentRoom();
+        EXPECT_EQ(current != nullptr ? current->GetName() : std::string("(none)"), c.room ? c.room : "(none)");
+        std::vector<std::string> history;
+        for (CRoomBase* h : game->GetInvestigation().GetHistory()) history.push_back(h->GetName());
+        EXPECT_EQ(history, c.history);
+        if (c.keptAsBad) {
+            // A new game: score 0, the reset's five hints, nothing saved over the kept file yet.
+            EXPECT_EQ(game->GetInterface().panel.GetScore(), 0);
+            EXPECT_EQ(game->GetInterface().panel.GetHintsCount(), 5);
+            EXPECT_FALSE(saved());
+        }
+        if (c.state == CSpyMain::STATE_LEFT) {
+            EXPECT_NE(game->GetInvestigation().GetState(), CInvestigation::STATE_RESET);
+        }
+    }
+}
+
+// A save that cannot be written keeps the player in the game, in the menu, with the message, and
+// leaves the old save as it was; the player may try again.
+TEST_F(SpyMain, FailedSaveAtExitKeepsThePlayerInTheGame) {
+    newGame();
+    saveAndExit();
+    const std::string before = readFile(savePath());
+    game = boot();
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
+    game->GetInterface().panel.SetScore(90);
+    platform::setFileWriteFailHook([](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
+    log.clear();
+    saveAndExit();
+    EXPECT_EQ(game->GetState(), CSpyMain::STATE_MENU);
+    EXPECT_TRUE(logged("CSpyMain::SaveGame(). Save \"" + savePath() + "\" failed!")) << log;
+    EXPECT_TRUE(game->GetInterface().message.IsVisible());
+    EXPECT_EQ(game->GetInterface().message.GetTextId(), "save_failed");
+    EXPECT_EQ(game->GetInterface().message.GetTextGroup(), "");
+    EXPECT_EQ(readFile(savePath()), before);
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_MENU);
+
+    platform::setFileWriteFailHook(nullptr);
+    game->Update(0.02f);
+    game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_EXIT);
+    game->Update(0.02f);
+    game->Update(0.02f);
+    game->GetInterface().confirmSaveExit.SetState(CDialogConfirmSaveExit::RESULT_YES);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
+    EXPECT_NE(readFile(savePath()), before);
 }
