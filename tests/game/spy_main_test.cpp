@@ -381,3 +381,63 @@ TEST_F(SpyMain, FailedSaveAtExitKeepsThePlayerInTheGame) {
     EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
     EXPECT_NE(readFile(savePath()), before);
 }
+
+// The two blocks byte by byte, and the order of the records in the plain image: the main object's
+// record first, then the investigation's children in their fixed order, the investigation last.
+TEST_F(SpyMain, SaveLayoutIsFixed) {
+    newGame();
+    game->GetInterface().panel.SetScore(12);
+    game->StartNextInvestigation();  // carries score 12 and hints 5 into Case2
+    runToRest();
+    ASSERT_EQ(game->GetInvestigationName(), "Case2");
+    {
+        SaveLoadSystem system;
+        aPayloadWriter out;
+        game->SaveSelf(system, out);
+        const std::vector<uint8_t> expected = {'C', 'a', 's', 'e', '2', 0, 12, 0, 0, 0, 5, 0, 0, 0};
+        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.position()), expected);
+    }
+    // Two rooms under a close-up, restored from a block and written back.
+    CInvestigation& inv = game->GetInvestigation();
+    const std::vector<uint8_t> block = {
+        28, 0, 0, 0,                               // state
+        27, 0, 0, 0,                               // remembered state
+        'a', 'r', 'c', 'h', 'i', 'v', 'e', 0,      // last map location
+        'I', 'n', 'v', 'C', 'a', 'r', 'd', 's', 0, // current room
+        0, 0, 0, 0x3F,                             // fade 0.5
+        0,                                         // map allowed
+        2, 0, 0, 0,                                // history
+        'G', 'l', 'o', 'b', 'a', 'l', 'M', 'a', 'p', 0, 'a', 'r', 'c', 'h', 'i', 'v', 'e', 0,
+    };
+    {
+        SaveLoadSystem system;
+        aPayloadReader in(block.data(), block.size());
+        inv.LoadSelf(system, in);
+        ASSERT_TRUE(in.ok());
+        EXPECT_TRUE(in.atEnd());
+        aPayloadWriter out;
+        inv.SaveSelf(system, out);
+        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.position()), block);
+        EXPECT_EQ(inv.GetHistory().size(), 2u);
+    }
+
+    ASSERT_TRUE(game->SaveGame());
+    const std::vector<std::string> names = SaveImage::read(savePath()).names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "<SpyMain>");
+    EXPECT_EQ(names.back(), "Investigation : Case2");
+    auto at = [&](const std::string& name) {
+        const auto it = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(it, names.end()) << name;
+        return it - names.begin();
+    };
+    const std::vector<std::string> children = {inv.GetTipEvents().GetName(), game->GetInterface().tips.GetName(),
+                                               game->GetInterface().panel.GetName(),
+                                               game->GetPersonagesManager().GetName(),
+                                               game->GetRoomsManager().GetName(), inv.GetEventsManager().GetName()};
+    for (std::size_t i = 1; i < children.size(); ++i) {
+        EXPECT_LT(at(children[i - 1]), at(children[i])) << children[i - 1] << " before " << children[i];
+    }
+    // A personage's records precede the personages manager's.
+    EXPECT_LT(at("Inventory : Detective"), at(children[3]));
+}
