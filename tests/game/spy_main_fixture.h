@@ -4,6 +4,7 @@
 // saved game lives in the temporary folder, the loading screen, an options dialog double, and
 // helpers that read and rewrite the records of a saved game.
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -189,6 +190,14 @@ protected:
         game->Update(0.02f);
     }
     std::string savePath() const { return game->GetSaveFileName(); }
+    // With ZENTHA_SAVE_SEEDS naming a folder, the saved game is copied there under the name (the
+    // continue fuzz target's seeds are made so).
+    void keepSeed(const std::string& name) const {
+        const char* folder = std::getenv("ZENTHA_SAVE_SEEDS");
+        if (folder == nullptr || !saved()) return;
+        std::filesystem::copy_file(savePath(), std::string(folder) + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     bool saved() const { return std::filesystem::exists(savePath()); }
     // A save image written by the system itself from records given as blocks.
     void writeSave(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& records,

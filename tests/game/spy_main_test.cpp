@@ -48,6 +48,7 @@ TEST_F(SpyMain, StartsAndContinuesFromTheSavedGame) {
              runToRest();
              ASSERT_EQ(game->GetInvestigationName(), "Case2");
              ASSERT_EQ(SaveImage::read(savePath()).find("Investigation : Case2")->at(0), 4);  // saved state 4
+             keepSeed("next_investigation_entry");
              game = boot();
          },
          "Case2", 40, 10, "archive", nullptr},
@@ -113,6 +114,7 @@ TEST_F(SpyMain, LastInvestigationFinishedEndsTheGame) {
     EXPECT_FALSE(game->StartNextInvestigation());
     EXPECT_EQ(game->GetState(), CSpyMain::STATE_FINISHED);
     EXPECT_EQ(*SaveImage::read(savePath()).find("<SpyMain>"), mainBlock("EndGame", 0, 5));
+    keepSeed("end_game");
     EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_FINISHED);
     continueGame();
     EXPECT_EQ(game->GetInvestigationName(), "Case1");
@@ -228,6 +230,7 @@ TEST_F(SpyMain, SaveAndContinueRoundTripKeepsEveryBlock) {
     ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
     const SaveImage first = SaveImage::read(savePath());
     ASSERT_FALSE(first.records.empty());
+    keepSeed("menu_state_28");
 
     game = boot();
     hub->GetMusicManager()->Play("zentha_main_title", "", false);  // the shell's menu
@@ -241,6 +244,7 @@ TEST_F(SpyMain, SaveAndContinueRoundTripKeepsEveryBlock) {
 
     game->GetInvestigation().OpenMenu();
     ASSERT_TRUE(game->SaveGame());
+    keepSeed("continued_and_saved_again");
     SaveImage second = SaveImage::read(savePath());
     EXPECT_EQ(second.names(), first.names());
     for (const auto& [name, payload] : first.records) {
@@ -305,6 +309,9 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
         {"restored state without its dialog",
          [&] { rewriteRecord(inv, investigationBlock(9, 5, "", "office", 1.0f, true, {})); }, CSpyMain::STATE_PLAY,
          true, "office", {}, "cannot be continued (state 9)"},
+        {"menu opened from a dialog",
+         [&] { rewriteRecord(inv, investigationBlock(28, 9, "", "office", 1.0f, true, {})); }, CSpyMain::STATE_PLAY,
+         true, "office", {}, "cannot be continued (state 28)"},
         {"empty investigations list",
          [&] {
              rewrite("_Investigations/_investigations.list", "");
@@ -328,6 +335,7 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
         saveAndExit();
         ASSERT_TRUE(saved());
         c.damage();
+        keepSeed(std::string("damaged_") + std::to_string(&c - cases));
         game = boot();
         log.clear();
         continueGame();
@@ -422,6 +430,7 @@ TEST_F(SpyMain, SaveLayoutIsFixed) {
     }
 
     ASSERT_TRUE(game->SaveGame());
+    keepSeed("close_up_over_two_rooms");
     const std::vector<std::string> names = SaveImage::read(savePath()).names();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "<SpyMain>");

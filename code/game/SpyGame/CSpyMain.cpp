@@ -247,8 +247,12 @@ bool CSpyMain::ContinueInvestigation() {
     const bool refused = m_saveSystem.GetRefusedCount() != refusedBefore;
     m_saveSystem.End();
     const uint32_t state = m_investigation.GetState();
+    // The menu returns to the state it was opened from, which must be one of play.
+    const uint32_t back = m_investigation.GetRememberedState();
+    const bool playable = back == CInvestigation::STATE_PLAY || back == CInvestigation::STATE_INV_DOCKETS ||
+                          back == CInvestigation::STATE_INV_CARDS || back == CInvestigation::STATE_GLOBAL_MAP;
     if (!found || refused || m_investigation.HasLoadHole() ||
-        (state != CInvestigation::STATE_RESET && state != CInvestigation::STATE_MENU)) {
+        (state != CInvestigation::STATE_RESET && !(state == CInvestigation::STATE_MENU && playable))) {
         log_printf("CSpyMain::ContinuePlay(). Saved investigation '%s' cannot be continued (state %u)!",
                    m_investigationName.c_str(), state);
         return false;
