@@ -91,6 +91,7 @@ void cMainShell::Start(ProfilesManager* profiles) {
     m_resManager = CResManager::getSingleton();
     m_guiServer = GUI::Server::getSingleton();
     m_loader->Init();
+    m_game->SetProfiles(profiles);
     m_game->Init(&m_menuScreen->GetOptions());
     m_titleMusicPending = true;
     const CGameIni* ini = CGameIni::getSingleton();

@@ -29,6 +29,7 @@ void SaveLoadSystem::clear() {
     m_imageSize = 0;
     m_writer.reset(true);
     m_recordCount = 0;
+    m_refused = 0;
     m_mode = MODE_IDLE;
 }
 
@@ -205,6 +206,7 @@ bool SaveLoadSystem::LoadEntity(SaveLoadEntity* entity) {
     entity->LoadSelf(*this, in);
     if (!in.ok()) {
         log_printf("SaveLoadSystem: record \"%s\" damaged!", entity->GetName().c_str());
+        ++m_refused;
         return false;
     }
     return true;

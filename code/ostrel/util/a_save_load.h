@@ -81,6 +81,9 @@ public:
     const std::string& GetPath() const { return m_path; }
     // The version of the image loaded last (0 when none).
     uint32_t GetLoadedVersion() const { return m_loadedVersion; }
+    // Records found but refused (damaged payload) since the image was opened; a caller that loads
+    // a tree through LoadChildren learns here whether any part of it was refused.
+    uint32_t GetRefusedCount() const { return m_refused; }
 
 private:
     struct Record {
@@ -100,4 +103,5 @@ private:
     std::string m_path;
     uint32_t m_recordCount = 0;
     uint32_t m_loadedVersion = 0;
+    uint32_t m_refused = 0;
 };

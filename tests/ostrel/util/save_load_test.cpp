@@ -470,6 +470,10 @@ TEST(SaveLoad, DamagedPayloadFailsOnlyItsRecord) {
         EXPECT_TRUE(sls.LoadEntity(&lleft));
         EXPECT_FALSE(sls.LoadEntity(&lbad));
         EXPECT_TRUE(sls.LoadEntity(&lright));
+        // The refused record is counted; a missing one is not.
+        TestEntity missing("missing");
+        EXPECT_FALSE(sls.LoadEntity(&missing));
+        EXPECT_EQ(sls.GetRefusedCount(), 1u);
         EXPECT_TRUE(log.has("SaveLoadSystem: record \"bad\" damaged!"));
         EXPECT_EQ(lbad.fields, sampleFields(9));
         EXPECT_EQ(lleft.fields, left.fields);
