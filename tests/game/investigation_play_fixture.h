@@ -79,11 +79,19 @@ protected:
     // `cupRecord` as its record in office. Written into the game folder before loading.
     void writeRecords() {
         const std::string inv = root + "_Investigations/Case1/";
-        writeText(inv + "office/Detective.ai", "[ROOM]\nRoomTask = task_office\nMustPickItems = CUP\n\n[CUP]\n" + cupRecord +
+        writeText(inv + "office/Detective.ai", "[ROOM]\nRoomTask = task_office\nMustPickItems = CUP\n\n[CUP]\nUseTo = LETTER\n" + cupRecord +
                                                    "\n[LETTER]\nAbout = about_letter\n[DESK]\nUseTo = ONESELF\n"
                                                    "[TO_ARCHIVE]\nUseTo = ONESELF\n");
         writeText(inv + "office/items_ext.ini", "[LETTER]\nIsQuestItem = Inventory\n[CUP]\nIsQuestItem = Inventory\n");
         writeText(inv + "archive/Detective.ai", "[ROOM]\nMustPickItems = BOX\n[BACK]\nUseTo = ONESELF\n");
+        // A second close-up, 300 x 200, for nesting.
+        writeText(inv + "_rooms.list", "office\narchive\ndesk\nevidence\ndrawer\n");
+        const std::string drawer = root + "_Locations/CloseUps/drawer/";
+        writeText(drawer + "room.ini", "[Room]\nClass = RoomBase\n");
+        writeText(drawer + "items.ini", "");
+        writeText(drawer + "Images/_images.list", "background.png 8888 8888\n");
+        writeBytes(drawer + "Images/background.png", fixtures::pngRGBA(box(300, 200, 0, 0, 300, 200)));
+        writeText(root + "Language/English/_Locations/CloseUps/drawer/objects.ini", "");
         file_forgetDiskCache();
     }
     // Plays the fixture to its start room, the welcome message closed.

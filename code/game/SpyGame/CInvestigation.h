@@ -180,6 +180,8 @@ public:
     aFlashPlayer* GetFlashPlayer() const { return m_flashPlayer.get(); }
     // The rooms the last RenderRoomStack drew, the current room first.
     const std::vector<CRoomBase*>& GetRenderedLayers() const { return m_layers; }
+    // The window that frames close-ups (never in the GUI tree; drawn by RenderRoomStack).
+    GUI::Window* GetRoomFrameWindow() const { return m_roomFrame.get(); }
 
     // OpenGlobalMap that tells whether it switched to the map (false without a global map room).
     bool SwitchToGlobalMap();

@@ -8,6 +8,7 @@
 
 #include "a_application.h"
 #include "gfx/a_graphserver.h"
+#include "swf_fixture.h"
 #include "temp_dir.h"
 #include "test_clock.h"
 #include "util/a_log.h"
@@ -15,18 +16,7 @@
 
 namespace {
 
-// 800 × 600, 12 frames per second, 24 frames (each one only a ShowFrame tag).
-std::vector<uint8_t> plainMovie() {
-    std::vector<uint8_t> movie = {0x46, 0x57, 0x53, 0x06, 0x47, 0x00, 0x00, 0x00, 0x78, 0x00, 0x07,
-                                  0xD0, 0x00, 0x00, 0x17, 0x70, 0x00, 0x00, 0x0C, 0x18, 0x00};
-    for (int i = 0; i < 24; ++i) {
-        movie.push_back(0x40);
-        movie.push_back(0x00);
-    }
-    movie.push_back(0x00);
-    movie.push_back(0x00);
-    return movie;
-}
+using swftest::plainMovie;
 
 // The same movie with everything after the first 8 bytes deflated.
 std::vector<uint8_t> compressed(const std::vector<uint8_t>& plain) {
