@@ -183,6 +183,27 @@ TEST_F(InvestigationFrame, DeveloperCommandJumpsAndHighlights) {
     uint32_t colour = 0;
     renderStack(colour);
     EXPECT_EQ(colour, 0xFF0000FFu);
+    moveTo(260, 110);
+    input->update();
+    renderStack(colour);
+    EXPECT_EQ(colour, 0xFFFFFFFFu) << "under the cursor";
+    moveTo(5, 5);
+    input->update();
+
+    debugCommand("archive.clues");
+    EXPECT_EQ(current(), "archive");
+    EXPECT_EQ(investigation.GetHighlights().size(), 1u);
+    EXPECT_EQ(investigation.GetBlinkPhase(), 0.0f) << "a group starts the blink";
+    frame(0.1f);
+    renderStack(colour);
+    EXPECT_EQ(colour, 0xFF0000FFu);
+    frame(0.1f);
+    EXPECT_NEAR(investigation.GetBlinkPhase(), 0.6f, 1e-5);
+    renderStack(colour);
+    EXPECT_EQ(colour, 0xFFFFFF00u) << "inverted from phase 0.5";
+    frame(0.15f);
+    EXPECT_EQ(investigation.GetBlinkPhase(), 0.0f) << "past 1 it starts again";
+
     debugCommand("evidence");
     EXPECT_EQ(current(), "evidence");
     EXPECT_EQ(investigation.GetState(), S::STATE_INV_DOCKETS);
@@ -234,15 +255,19 @@ TEST_F(InvestigationFrame, RoomStackFramesAndDarkens) {
     EXPECT_FLOAT_EQ(maxY, 768.0f);
 }
 
-// State 26 draws only the red error text in "sys_s".
+// State 26 draws only the red error text in "sys_s" at the top-left corner.
 TEST_F(InvestigationFrame, FinishedStateDrawsTheErrorText) {
-    gui->load("fontlist\n{\n  sys_s gamedata:fonts/digits.ini\n}\n", "fonts.agui");
+    writeBytes(root + "fonts/sys.png", fixtures::pngRGBA(box(8, 8, 0, 0, 8, 8)));
+    writeText(root + "fonts/sys.ini",
+              "[General]\nFormat16 = 4444\nFormat32 = 8888\nTexture = sys.png\nCharSpacing = 0\n[Charlist]\n45 = 0 0 8 8 0 0\n");
+    file_forgetDiskCache();
+    gui->load("fontlist\n{\n  sys_s gamedata:fonts/sys.ini\n}\n", "fonts.agui");
     playToOffice();
     addEvents("[InvestigationClose]\nEventName = end\n");
     ASSERT_EQ(frame(), S::STATE_FINISHED);
     rec->calls.clear();
     investigation.Render();
-    EXPECT_TRUE(rec->lines({"primitive"}).empty());
+    EXPECT_EQ(rec->lines({"draw", "primitive"}), (std::vector<std::string>{"draw 8x8 src 0,0 8x8 at 0,0 8x8 ffff0000 angle 0"}));
 }
 
 // A thousand playing frames in a close-up over its room allocate no more than the same frame's

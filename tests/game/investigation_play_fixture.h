@@ -83,6 +83,7 @@ protected:
                                                    "\n[LETTER]\nAbout = about_letter\n[DESK]\nUseTo = ONESELF\n"
                                                    "[TO_ARCHIVE]\nUseTo = ONESELF\n");
         writeText(inv + "office/items_ext.ini", "[LETTER]\nIsQuestItem = Inventory\n[CUP]\nIsQuestItem = Inventory\n");
+        writeText(inv + "archive/items_ext.ini", "[BOX]\nISpyGroup = clues\n");
         writeText(inv + "archive/Detective.ai", "[ROOM]\nMustPickItems = BOX\n[BACK]\nUseTo = ONESELF\n");
         // A second close-up, 300 x 200, for nesting.
         writeText(inv + "_rooms.list", "office\narchive\ndesk\nevidence\ndrawer\n");
