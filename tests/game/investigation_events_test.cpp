@@ -76,6 +76,31 @@ TEST_F(InvestigationEvents, ModalPhasesWaitForTheirDialogs) {
     }
 }
 
+// The comics scene leaves the room and enters it again when it ends, then fires the next event;
+// the phone call of a personage change waits for its dialog and then goes to the map by default.
+TEST_F(InvestigationEvents, ComicsAndPhoneCallPhases) {
+    playToOffice();
+    addEvents("[EventForComics]\nEventName = comics\nComicsName = none\n"
+              "[AddScore]\nEventName = after\nAddScore = 3\n"
+              "[ChangePersonages]\nEventName = call\nTextIdPrefix = call\nNewPersonages = Detective\n");
+    EXPECT_EQ(frame(), S::STATE_COMICS);
+    EXPECT_EQ(room("office")->GetState(), ROOM_IDLE);
+    const int32_t before = score();
+    for (int i = 0; i < 5 && investigation.GetState() == S::STATE_COMICS; ++i) frame();
+    EXPECT_EQ(investigation.GetState(), S::STATE_PLAY);
+    EXPECT_EQ(room("office")->GetState(), ROOM_ACTIVE);
+    EXPECT_EQ(score(), before + 3) << "the next event fired as the scene ended";
+
+    EXPECT_EQ(frame(), S::STATE_PHONE) << log;
+    EXPECT_TRUE(blockShown());
+    EXPECT_EQ(frame(), S::STATE_PHONE);
+    EXPECT_EQ(current(), "office");
+    ui.phoneRing.Hide();
+    EXPECT_EQ(frame(), S::STATE_GLOBAL_MAP) << "IsGoToMap is on by default";
+    EXPECT_EQ(current(), "GlobalMap");
+    EXPECT_FALSE(blockShown());
+}
+
 // Fault: the phases that go to the global map stay where they were without one.
 TEST_F(InvestigationEvents, PhasesThatGoToTheMapStayWithoutOne) {
     writeRecords();

@@ -85,6 +85,9 @@ protected:
         writeText(inv + "office/items_ext.ini", "[LETTER]\nIsQuestItem = Inventory\n[CUP]\nIsQuestItem = Inventory\n");
         writeText(inv + "archive/items_ext.ini", "[BOX]\nISpyGroup = clues\n");
         writeText(inv + "archive/Detective.ai", "[ROOM]\nMustPickItems = BOX\n[BACK]\nUseTo = ONESELF\n");
+        // A page of a phone call with the personage.
+        std::ofstream(root + "Language/English/_Investigations/Case1/investigation.txt", std::ios::app)
+            << "\ncall_Detective_1 \"Hello.\"\n";
         // A second close-up, 300 x 200, for nesting.
         writeText(inv + "_rooms.list", "office\narchive\ndesk\nevidence\ndrawer\n");
         const std::string drawer = root + "_Locations/CloseUps/drawer/";
