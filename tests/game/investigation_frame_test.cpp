@@ -96,6 +96,31 @@ TEST_F(InvestigationFrame, CardsOpenTheirDialog) {
     EXPECT_TRUE(logged("CInvestigation:ShowInvCard(). Not find investigation card 'NONE'."));
 }
 
+// Items are dragged out of the inventory strip onto the cursor and put back into it.
+TEST_F(InvestigationFrame, ItemsDragBetweenInventoryAndCursor) {
+    playToOffice();
+    CSpyItem* letter = room("office")->GetItem("LETTER");
+    inventory().AddItem(letter);
+    ASSERT_TRUE(inventory().HasItem("LETTER"));
+    const aRect area = inventory().GetArea();
+    CSpyItem* taken = nullptr;
+    for (int x = area.x + 2; x < area.x + area.width && taken == nullptr; x += 10) {
+        click(x, area.y + area.height / 2);
+        taken = room("office")->GetCursorItem();
+    }
+    ASSERT_EQ(taken, letter) << log;
+    EXPECT_FALSE(inventory().HasItem("LETTER"));
+    click(area.x + area.width / 2, area.y + area.height / 2);
+    EXPECT_EQ(room("office")->GetCursorItem(), nullptr);
+    EXPECT_TRUE(inventory().HasItem("LETTER"));
+    // Not in the evidence box, whose room keeps its inventory flag clear.
+    room("evidence")->GetPropertys().showInventory = false;
+    panelPress(CDialogSpyGamePanel::RESULT_EVIDENCES);
+    click(area.x + 12, area.y + area.height / 2);
+    EXPECT_EQ(room("evidence")->GetCursorItem(), nullptr);
+    EXPECT_TRUE(inventory().HasItem("LETTER"));
+}
+
 // An event that starts ends the frame: the panel's button waits for the next frame; no event
 // fires in the evidence box.
 TEST_F(InvestigationFrame, AnEventThatStartsEndsTheFrame) {

@@ -412,7 +412,11 @@ void CInvestigation::SelectPersonage(const std::string& name) {
     if (personage == nullptr || m_interface == nullptr) return;
     CDialogSpyGamePanel& panel = m_interface->panel;
     panel.SetPersonage(name);
-    panel.SetInventory(&personage->GetInventory());
+    CInventory& inventory = personage->GetInventory();
+    panel.SetInventory(&inventory);
+    // The strip and its arrows are the panel's.
+    inventory.SetArea(panel.GetInventoryAreaRect());
+    inventory.SetArrows(panel.pArrowLeft, panel.pArrowRight);
     setPersonageIcon(m_interface->message, name);
     CPersonage::CInvestigationInfo& info = personage->GetInvestigationInfo();
     panel.SetInvTasks(info.invTask, &info.taskLines, m_name);
