@@ -280,6 +280,23 @@ TEST_F(InvestigationFrame, RoomStackFramesAndDarkens) {
     EXPECT_FLOAT_EQ(maxY, 768.0f);
 }
 
+// The identified item, drawn into the identification dialog, is left as it was in its room.
+TEST_F(InvestigationFrame, IdentifiedItemIsDrawnInTheDialogAndRestored) {
+    playToOffice();
+    CSpyItem* box = room("archive")->GetItem("BOX");
+    box->SetVisible(false);
+    box->SetZoom(aVector2{2.0f, 2.0f}, false, false);
+    const aVector2 pos = box->GetPos();
+    addEvents("[NpcItemIdent]\nEventName = ident\nTextId = msg_welcome\nShowItem = archive:BOX\n");
+    ASSERT_EQ(frame(), S::STATE_ITEM_IDENT);
+    EXPECT_EQ(investigation.GetIdentItem(), box);
+    investigation.Render();
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(box->GetPos().x, pos.x);
+    EXPECT_EQ(box->GetPos().y, pos.y);
+    EXPECT_EQ(box->GetZoom().x, 2.0f);
+}
+
 // State 26 draws only the red error text in "sys_s" at the top-left corner.
 TEST_F(InvestigationFrame, FinishedStateDrawsTheErrorText) {
     writeBytes(root + "fonts/sys.png", fixtures::pngRGBA(box(8, 8, 0, 0, 8, 8)));
