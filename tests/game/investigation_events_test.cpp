@@ -101,7 +101,7 @@ TEST_F(InvestigationEvents, ComicsAndPhoneCallPhases) {
     EXPECT_FALSE(blockShown());
 }
 
-// Fault: the phases that go to the global map stay where they were without one.
+// The phases that go to the global map stay where they were without one.
 TEST_F(InvestigationEvents, PhasesThatGoToTheMapStayWithoutOne) {
     writeRecords();
     loadInvestigation();  // no common rooms: no global map, no cards room
@@ -126,7 +126,7 @@ TEST_F(InvestigationEvents, PhasesThatGoToTheMapStayWithoutOne) {
     EXPECT_FALSE(blockShown());
 }
 
-// Fault: a personage change without a phone call keeps the state it was made in, also when the
+// A personage change without a phone call keeps the state it was made in, also when the
 // remembered state is left over from an earlier phase (here restored from a saved game).
 TEST_F(InvestigationEvents, DirectPersonageChangeKeepsTheState) {
     playToOffice();
@@ -142,7 +142,7 @@ TEST_F(InvestigationEvents, DirectPersonageChangeKeepsTheState) {
     EXPECT_FALSE(blockShown());
 }
 
-// Fault: a personage change that names no new personage keeps the current one, starts no phone
+// A personage change that names no new personage keeps the current one, starts no phone
 // call and says so once.
 TEST_F(InvestigationEvents, PersonageChangeWithoutNewPersonageKeepsTheCurrentOne) {
     playToOffice();
@@ -244,7 +244,7 @@ TEST_F(InvestigationEvents, InvestigationCloseFinishes) {
     EXPECT_EQ(frame(), S::STATE_FINISHED);
 }
 
-// Fault: a movie path taken from data that leaves the game's folders is a missing movie.
+// A movie path taken from data that leaves the game's folders is a missing movie.
 TEST_F(InvestigationEvents, MissingOrUnsafeMovieIsNotPlayed) {
     playToOffice();
     addEvents("[PlayFlash]\nEventName = f1\nFlashFile = none.swf\n[PlayFlash]\nEventName = f2\nFlashFile = ../../etc/x.swf\n");

@@ -89,7 +89,7 @@ TEST_F(InvestigationPlay, PanelButtonsOpenTheCommonRooms) {
     EXPECT_EQ(investigation.GetState(), S::STATE_GLOBAL_MAP);
 }
 
-// Fault: a door, a close-up or a history room that no longer exists, and nowhere to go back to
+// A door, a close-up or a history room that no longer exists, and nowhere to go back to
 // without a global map. The player stays in a live room and the state stays playable.
 struct MissingCase {
     const char* name;
@@ -135,7 +135,7 @@ TEST_P(InvestigationMissingRooms, KeepThePlayerInALiveRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, InvestigationMissingRooms,
+    MissingRooms, InvestigationMissingRooms,
     ::testing::Values(
         MissingCase{"door", true, false, "archive", 0, "office", CInvestigation::STATE_PLAY, "Door room 'archive' not exist"},
         MissingCase{"closeup", true, false, "desk", 1, "office", CInvestigation::STATE_PLAY,
