@@ -15,6 +15,7 @@
 #include "util/a_save_load.h"
 
 class aFlashPlayer;
+class aImage;
 class aSound;
 class CInGameInterface;
 class CPersonage;
@@ -177,6 +178,17 @@ public:
     // True when the last LoadSelf met a saved current room that no longer exists; the saved game
     // cannot be continued then.
     bool HasLoadHole() const { return m_loadHole; }
+    CSpyItem* GetPickedItem() const { return m_pickedItem; }
+    CSpyItem* GetIdentItem() const { return m_identItem; }
+    const std::deque<CSpyItem*>& GetHighlights() const { return m_highlights; }
+    aFlashPlayer* GetFlashPlayer() const { return m_flashPlayer.get(); }
+    // The rooms the last RenderRoomStack drew, the current room first.
+    const std::vector<CRoomBase*>& GetRenderedLayers() const { return m_layers; }
+    // The window that frames close-ups (never in the GUI tree; drawn by RenderRoomStack).
+    GUI::Window* GetRoomFrameWindow() const { return m_roomFrame.get(); }
+
+    // OpenGlobalMap that tells whether it switched to the map (false without a global map room).
+    bool SwitchToGlobalMap();
 
 protected:
     // Plays the investigation's music with the profile's music volume, fading the old track out.
@@ -226,4 +238,40 @@ protected:
     std::string m_commonTextsPath;
     std::string m_loadedTextsPath;
     bool m_loadHole = false;
+
+    // ---- play, events and drawing (CInvestigationPlay.cpp, CInvestigationEvents.cpp,
+    // CInvestigationRender.cpp)
+
+    // The playing state for a room: the global map 27, the evidence box 12, the cards room 13,
+    // any other room 5.
+    uint32_t PlayStateFor(const CRoomBase* room) const;
+    // Ends a modal phase: the remembered state, or the playing state of the current room when the
+    // remembered one is no playing or modal state.
+    void ReturnToRemembered();
+    // Opens a modal phase: remembered = state, state = `phase`.
+    void OpenPhase(uint32_t phase);
+    // The room of that name, or null (logged by the rooms manager).
+    CRoomBase* LookUpRoom(const std::string& name) const;
+    // Whether the rooms manager still holds this very room under its own name.
+    bool IsRoomHeld(const CRoomBase* room) const;
+    // A door or close-up target that does not exist: logged, the current room (which left itself
+    // when it reported the door) is entered again and the state stays.
+    void StayInCurrentRoom(const char* what, const std::string& target);
+    void ShowBlockWidget(bool visible);
+    // Score + value, unless the current room was solved through the Solve button.
+    void AddScore(int32_t value);
+    void PlayDialogSound();
+    // The current room's frame with frozen = true (result ignored).
+    void FrameMoveFrozen(float dt);
+    // Step 7 of the playing frame.
+    void OnRoomCode(int32_t code, float dt, uint32_t stateBefore);
+    void OnPickedItem();
+    void UpdateInventoryDrag();
+    // The identified item drawn into the item identification dialog, then restored.
+    void RenderIdentItem();
+
+    // The layers of the room stack, kept between frames so that drawing allocates nothing.
+    std::vector<CRoomBase*> m_layers;
+    // The picture of the investigation card on show (the dialog draws it).
+    std::shared_ptr<aImage> m_cardImage;
 };

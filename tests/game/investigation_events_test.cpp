@@ -1,0 +1,258 @@
+// The investigation's event actions and the modal phases they open.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "investigation_play_fixture.h"
+#include "items/CSpyItem.h"
+
+using namespace invtest;
+
+namespace {
+
+using S = CInvestigation;
+
+class InvestigationEvents : public InvPlayTest {
+protected:
+    int32_t score() const { return ui.panel.GetScore(); }
+    CSpyItem* item(const char* key) { return rooms.GetItemByKey(key); }
+    CInventory& inventory() { return personages.GetCurrentPersonage()->GetInventory(); }
+};
+
+// One event, the dialog's result that closes its phase, and where play goes afterwards.
+struct PhaseCase {
+    const char* name;
+    const char* events;
+    uint32_t phase;
+    std::function<void(CInGameInterface&)> close;
+    uint32_t after;
+    const char* roomAfter;
+};
+
+}  // namespace
+
+// Every modal phase opened by an event waits for its dialog and then returns to where it was
+// opened, the block widget hidden (or goes to the map when the event says so).
+TEST_F(InvestigationEvents, ModalPhasesWaitForTheirDialogs) {
+    const PhaseCase cases[] = {
+        {"item ident", "[NpcItemIdent]\nEventName = e\nTextId = msg_welcome\nNPC_Image = bad_use_item\nOpenItem = evidence:GUN\n",
+         S::STATE_ITEM_IDENT, [](CInGameInterface& u) { u.itemIdent.SetState(3); }, S::STATE_PLAY, "office"},
+        {"event for item", "[EventForItem]\nEventName = e\nNPC_Image = bad_use_item\nHideItem = office:CUP\nAddScore = 7\n",
+         S::STATE_EVENT_FOR_ITEM, [](CInGameInterface& u) { u.eventForItem.SetState(3); }, S::STATE_PLAY, "office"},
+        {"search finish", "[SearchFinish]\nEventName = e\nTextId = msg_welcome\nIsGoToMap = 0\n", S::STATE_SEARCH_FINISH,
+         [](CInGameInterface& u) { u.searchFinish.SetState(3); }, S::STATE_PLAY, "office"},
+        {"search finish to map", "[SearchFinish]\nEventName = e\nIsGoToMap = 1\n", S::STATE_SEARCH_FINISH,
+         [](CInGameInterface& u) { u.searchFinish.SetState(3); }, S::STATE_GLOBAL_MAP, "GlobalMap"},
+        {"location finish", "[LocationFinish]\nEventName = e\nTextId = msg_welcome\n", S::STATE_LOCATION_FINISH,
+         [](CInGameInterface& u) { u.locFinish.SetState(3); }, S::STATE_GLOBAL_MAP, "GlobalMap"},
+        {"end screen", "[InvestigationWin]\nEventName = e\n", S::STATE_INVESTIGATION_WIN,
+         [](CInGameInterface& u) { u.endScreen.Stop(); }, S::STATE_PLAY, "office"},
+    };
+    for (const PhaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        investigation.Unload();
+        rooms.ClearRooms();
+        playToOffice();
+        addEvents(c.events);
+        const int32_t scoreBefore = score();
+        EXPECT_EQ(frame(), c.phase) << log;
+        EXPECT_EQ(investigation.GetRememberedState(), S::STATE_PLAY);
+        EXPECT_TRUE(blockShown());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), c.phase) << "the phase waits for its dialog";
+        c.close(ui);
+        frame();
+        EXPECT_EQ(investigation.GetState(), c.after);
+        EXPECT_EQ(current(), c.roomAfter);
+        EXPECT_FALSE(blockShown());
+        EXPECT_EQ(investigation.GetCurrentRoom()->GetState(), ROOM_ACTIVE);
+        if (std::string(c.name) == "item ident") {
+            EXPECT_TRUE(item("evidence:GUN")->IsVisible()) << "the event's OpenItem is shown";
+        }
+        if (std::string(c.name) == "event for item") {
+            EXPECT_FALSE(item("office:CUP")->IsVisible());
+            EXPECT_EQ(score(), scoreBefore + 7);
+        }
+    }
+}
+
+// The comics scene leaves the room and enters it again when it ends, then fires the next event;
+// the phone call of a personage change waits for its dialog and then goes to the map by default.
+TEST_F(InvestigationEvents, ComicsAndPhoneCallPhases) {
+    playToOffice();
+    addEvents("[EventForComics]\nEventName = comics\nComicsName = none\n"
+              "[AddScore]\nEventName = after\nAddScore = 3\n"
+              "[ChangePersonages]\nEventName = call\nTextIdPrefix = call\nNewPersonages = Detective\n");
+    EXPECT_EQ(frame(), S::STATE_COMICS);
+    EXPECT_EQ(room("office")->GetState(), ROOM_IDLE);
+    const int32_t before = score();
+    for (int i = 0; i < 5 && investigation.GetState() == S::STATE_COMICS; ++i) frame();
+    EXPECT_EQ(investigation.GetState(), S::STATE_PLAY);
+    EXPECT_EQ(room("office")->GetState(), ROOM_ACTIVE);
+    EXPECT_EQ(score(), before + 3) << "the next event fired as the scene ended";
+
+    EXPECT_EQ(frame(), S::STATE_PHONE) << log;
+    EXPECT_TRUE(blockShown());
+    EXPECT_EQ(frame(), S::STATE_PHONE);
+    EXPECT_EQ(current(), "office");
+    ui.phoneRing.Hide();
+    EXPECT_EQ(frame(), S::STATE_GLOBAL_MAP) << "IsGoToMap is on by default";
+    EXPECT_EQ(current(), "GlobalMap");
+    EXPECT_FALSE(blockShown());
+}
+
+// The phases that go to the global map stay where they were without one.
+TEST_F(InvestigationEvents, PhasesThatGoToTheMapStayWithoutOne) {
+    writeRecords();
+    loadInvestigation();  // no common rooms: no global map, no cards room
+    start();
+    ui.message.Close();
+    ASSERT_EQ(investigation.GetGlobalMapRoom(), nullptr);
+    addEvents("[LocationFinish]\nEventName = loc\n"
+              "[SearchFinish]\nEventName = search\nIsGoToMap = 1\n"
+              "[ChangePersonages]\nEventName = change\nNewPersonages = Detective\n"
+              "[AddScore]\nEventName = after\nAddScore = 3\n");
+    EXPECT_EQ(frame(), S::STATE_LOCATION_FINISH);
+    ui.locFinish.SetState(3);
+    EXPECT_EQ(frame(), S::STATE_SEARCH_FINISH) << "back where it was, and the next event fired";
+    ui.searchFinish.SetState(3);
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    const int32_t before = score();
+    EXPECT_EQ(frame(), S::STATE_PLAY) << "the personage change without a map ends where it started";
+    EXPECT_EQ(current(), "office");
+    EXPECT_EQ(room("office")->GetState(), ROOM_ACTIVE);
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    EXPECT_EQ(score(), before + 3) << "play goes on: the next event fires";
+    EXPECT_FALSE(blockShown());
+}
+
+// A personage change without a phone call keeps the state it was made in, also when the
+// remembered state is left over from an earlier phase (here restored from a saved game).
+TEST_F(InvestigationEvents, DirectPersonageChangeKeepsTheState) {
+    playToOffice();
+    // A saved game in the office whose last phase was opened on the map.
+    Bytes block;
+    block.u32(S::STATE_PLAY).u32(S::STATE_GLOBAL_MAP).str("").str("office").f32(1.0f).u8(1).u32(0);
+    ASSERT_TRUE(load(investigation, block.v));
+    ASSERT_EQ(investigation.GetRememberedState(), S::STATE_GLOBAL_MAP);
+    addEvents("[ChangePersonages]\nEventName = change\nNewPersonages = Detective\nIsGoToMap = 0\n");
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    EXPECT_EQ(current(), "office");
+    EXPECT_EQ(room("office")->GetState(), ROOM_ACTIVE);
+    EXPECT_FALSE(blockShown());
+}
+
+// A personage change that names no new personage keeps the current one, starts no phone
+// call and says so once.
+TEST_F(InvestigationEvents, PersonageChangeWithoutNewPersonageKeepsTheCurrentOne) {
+    playToOffice();
+    addEvents("[ChangePersonages]\nEventName = change\nTextIdPrefix = call\nIsGoToMap = 0\n");
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    ASSERT_NE(personages.GetCurrentPersonage(), nullptr);
+    EXPECT_EQ(personages.GetCurrentPersonage()->GetName(), "Detective");
+    EXPECT_FALSE(ui.phoneRing.IsVisible());
+    EXPECT_EQ(countLogged("names no new personage"), 1) << log;
+    EXPECT_FALSE(logged("SelectPersonage: not find"));
+}
+
+// The actions that finish at once, with their effects and log lines.
+TEST_F(InvestigationEvents, ActionsThatFinishAtOnce) {
+    playToOffice();
+    inventory().AddItem(item("office:LETTER"));
+    const int32_t start = score();
+    addEvents("[ShowMessage]\nEventName = m\nTextId = msg_welcome\nAddScore = 2\n"
+              "[AddScore]\nEventName = a\nAddScore = 3\n"
+              "[MagicStarsChanger]\nEventName = s\nItems = office:CUP\nShowStars = 1\nAddScore = 4\n"
+              "[EventForItem]\nEventName = f\nHideItem = office:CUP\nShowItem = evidence:NOTE\nAddScore = 5\nTextId = x\n"
+              "[DelFromInventory]\nEventName = d\nDelItems = LETTER\n"
+              "[ChangePersonages]\nEventName = c\nNewPersonages = Detective\nIsGoToMap = 0\n"
+              "SendItemsList = Nobody:CUP>Detective, Detective:NOTHING>Detective\nSendFinishedTasks = Ghost:T1, Detective:NOTASK\n"
+              "[ChangePersonageInfo]\nEventName = i\nItem = office:ROOM\nTypeInfo = RoomTask\nNewInfo = task_case\n");
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    EXPECT_TRUE(ui.message.IsVisible());
+    EXPECT_EQ(ui.message.GetTextId(), "msg_welcome");
+    EXPECT_EQ(score(), start + 2);
+    frame();
+    EXPECT_EQ(score(), start + 5);
+    frame();
+    EXPECT_TRUE(item("office:CUP")->IsMagicStars());
+    EXPECT_EQ(score(), start + 9);
+    frame();
+    EXPECT_FALSE(item("office:CUP")->IsVisible()) << "no picture: applied at once, no dialog";
+    EXPECT_TRUE(item("evidence:NOTE")->IsVisible());
+    EXPECT_FALSE(ui.eventForItem.IsVisible());
+    EXPECT_EQ(score(), start + 14);
+    frame();
+    EXPECT_FALSE(inventory().HasItem("LETTER"));
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    EXPECT_TRUE(logged("CInvestigation::OnEventChangePersonages(). Personage 'Nobody' not exist!")) << log;
+    EXPECT_TRUE(logged("CInvestigation::FrameMove(). Change personage event, item 'NOTHING' not exist!"));
+    EXPECT_TRUE(logged("CInvestigation::OnEventChangePersonages(). Personage 'Ghost' not exist!"));
+    EXPECT_TRUE(logged("CInvestigation::OnEventChangePersonages(). Personage 'Detective', task 'NOTASK' not exist!"));
+    frame();
+    EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo("office").roomTask, "task_case");
+}
+
+// Scores are not added in a room solved through the Solve button.
+TEST_F(InvestigationEvents, NoScoreInASolvedRoom) {
+    playToOffice();
+    room("office")->GetPropertys().canSolve = true;
+    ui.panel.SetState(CDialogSpyGamePanel::RESULT_SOLVE);
+    EXPECT_EQ(frame(), S::STATE_SOLVE_CONFIRM);
+    EXPECT_TRUE(blockShown());
+    ui.solveConfirm.SetState(3);
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    ASSERT_NE(room("office")->GetSolveCount(), 0);
+    const int32_t start = score();
+    addEvents("[AddScore]\nEventName = a\nAddScore = 3\n[ShowMessage]\nEventName = m\nTextId = msg_welcome\nAddScore = 2\n");
+    frame();
+    frame();
+    EXPECT_EQ(score(), start);
+}
+
+// A jump: the history kept or cleared, the map allowed or not.
+TEST_F(InvestigationEvents, JumpToRoomWithBackAndMapSwitches) {
+    playToOffice();
+    addEvents("[JumpToRoom]\nEventName = j1\nJumpRoomName = archive\n"
+              "[JumpToRoom]\nEventName = j2\nJumpRoomName = office\nBackDisable = 1\nMapDisable = 1\n"
+              "[JumpToRoom]\nEventName = j3\nJumpRoomName = nowhere\n");
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    EXPECT_EQ(current(), "archive");
+    EXPECT_EQ(historyNames(), (std::vector<std::string>{"office"}));
+    EXPECT_TRUE(ui.panel.pBackBtnPanel->IsVisible());
+    EXPECT_TRUE(ui.panel.pMap->IsEnabled());
+    frame();  // the fixture's own event of the archive comes first
+    frame();
+    EXPECT_EQ(current(), "office");
+    EXPECT_TRUE(investigation.GetHistory().empty());
+    EXPECT_FALSE(ui.panel.pBackBtnPanel->IsVisible());
+    EXPECT_FALSE(ui.panel.pMap->IsEnabled());
+    EXPECT_FALSE(investigation.IsMapAllowed());
+    frame();
+    EXPECT_EQ(current(), "office");
+    EXPECT_TRUE(logged("Cannot find room: nowhere"));
+}
+
+// The end: the hidden evidence is counted, the investigation stops in state 26 and draws only
+// its error text.
+TEST_F(InvestigationEvents, InvestigationCloseFinishes) {
+    playToOffice();
+    addEvents("[InvestigationClose]\nEventName = end\n");
+    EXPECT_EQ(frame(), S::STATE_FINISHED);
+    EXPECT_TRUE(logged("Warning, remain not opened '2' items in evidence box!")) << log;
+    EXPECT_EQ(investigation.GetCurrentRoom(), nullptr);
+    EXPECT_EQ(frame(), S::STATE_FINISHED);
+}
+
+// A movie path taken from data that leaves the game's folders is a missing movie.
+TEST_F(InvestigationEvents, MissingOrUnsafeMovieIsNotPlayed) {
+    playToOffice();
+    addEvents("[PlayFlash]\nEventName = f1\nFlashFile = none.swf\n[PlayFlash]\nEventName = f2\nFlashFile = ../../etc/x.swf\n");
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    EXPECT_TRUE(logged("CInvestigation::OnEvent(). Error play flash 'flash:none.swf'!")) << log;
+    EXPECT_TRUE(event("f1")->IsCompleted());
+    EXPECT_EQ(frame(), S::STATE_PLAY);
+    EXPECT_TRUE(logged("Error play flash 'flash:../../etc/x.swf'!"));
+    EXPECT_EQ(current(), "office");
+    EXPECT_EQ(room("office")->GetState(), ROOM_ACTIVE);
+}
