@@ -9,6 +9,10 @@ using namespace maintest;
 
 namespace {
 
+// Case1's first event, a welcome message in the start room, gives these points on the first
+// playing frame of a new game.
+constexpr int32_t kWelcomeScore = 10;
+
 class SpyMain : public MainTest {};
 
 }  // namespace
@@ -27,18 +31,18 @@ TEST_F(SpyMain, StartsAndContinuesFromTheSavedGame) {
         const char* logLine;  // expected in the log, or null
     };
     const Case cases[] = {
-        {"no save: new game", [] {}, "Case1", 0, 5, "office", nullptr},
+        {"no save: new game", [] {}, "Case1", kWelcomeScore, 5, "office", nullptr},
         {"DisableSaves: new game though a save exists",
          [this] {
              writeSave({{"<SpyMain>", mainBlock("Case2", 70, 9)}});
              gameIni.disableSaves = true;
          },
-         "Case1", 0, 5, "office", nullptr},
+         "Case1", kWelcomeScore, 5, "office", nullptr},
         {"EndGame saved: new game",
-         [this] { writeSave({{"<SpyMain>", mainBlock("EndGame", 70, 9)}}); }, "Case1", 0, 5, "office",
+         [this] { writeSave({{"<SpyMain>", mainBlock("EndGame", 70, 9)}}); }, "Case1", kWelcomeScore, 5, "office",
          nullptr},
         {"saved name not listed: new game",
-         [this] { writeSave({{"<SpyMain>", mainBlock("Case9", 70, 9)}}); }, "Case1", 0, 5, "office",
+         [this] { writeSave({{"<SpyMain>", mainBlock("Case9", 70, 9)}}); }, "Case1", kWelcomeScore, 5, "office",
          "CSpyMain::ContinuePlay(). Investigation 'Case9' not found!"},
         {"next investigation saved at once, continued from its entry",
          [this] {
@@ -113,7 +117,7 @@ TEST_F(SpyMain, LastInvestigationFinishedEndsTheGame) {
     ASSERT_EQ(game->GetInvestigationName(), "Case2");
     EXPECT_FALSE(game->StartNextInvestigation());
     EXPECT_EQ(game->GetState(), CSpyMain::STATE_FINISHED);
-    EXPECT_EQ(*SaveImage::read(savePath()).find("<SpyMain>"), mainBlock("EndGame", 0, 5));
+    EXPECT_EQ(*SaveImage::read(savePath()).find("<SpyMain>"), mainBlock("EndGame", kWelcomeScore, 5));
     keepSeed("end_game");
     EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_FINISHED);
     continueGame();
@@ -348,8 +352,9 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
         for (CRoomBase* h : game->GetInvestigation().GetHistory()) history.push_back(h->GetName());
         EXPECT_EQ(history, c.history);
         if (c.keptAsBad) {
-            // A new game: score 0, the reset's five hints, nothing saved over the kept file yet.
-            EXPECT_EQ(game->GetInterface().panel.GetScore(), 0);
+            // A new game: the welcome's points only, the reset's five hints, nothing saved over the
+            // kept file yet.
+            EXPECT_EQ(game->GetInterface().panel.GetScore(), kWelcomeScore);
             EXPECT_EQ(game->GetInterface().panel.GetHintsCount(), 5);
             EXPECT_FALSE(saved());
         }
