@@ -38,6 +38,16 @@ Canvas panelBack() {
     return c;
 }
 
+// The sign a click that does nothing leaves on the room: a red ring with a bar across it.
+Canvas badClickSign() {
+    Canvas c(40, 40);
+    const Rgba red{200, 40, 32, 230};
+    c.paint(0, 0, 40, 40, red, [](float px, float py) {
+        return std::max(coverRing(px, py, 20, 20, 13, 18), coverSegment(px, py, 9, 31, 31, 9, 2.5f));
+    });
+    return c;
+}
+
 // A rounded box with an edge, for the 3 x 3 slices of a style: 48 x 48, corners of 16.
 Canvas frame(Rgba fill, Rgba edge) {
     Canvas c(48, 48);
@@ -128,7 +138,8 @@ bool generateGui(const std::string& data, const std::string& fontFolder, std::ve
                           png(images + "panel_button.png", buttonStrip(80), true) &&
                           png(images + "dialog_button.png", buttonStrip(100), true) &&
                           png(images + "Investigation_complete.png", complete, true) &&
-                          png(images + "The_end.png", theEnd, true);
+                          png(images + "The_end.png", theEnd, true) &&
+                          png(images + "bad_use_item.png", badClickSign(), true);
     if (!pictures) return false;
 
     BitmapFontRecipe sys;
