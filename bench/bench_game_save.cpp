@@ -111,7 +111,9 @@ struct World {
                 CPersonage::CRoomInfo& info = p->GetRoomInfo(roomName);
                 info.roomTask = "task_" + roomName;
                 for (int i = 0; i < kItems; ++i) {
-                    CPersonage::CItemInfo& item = p->GetItemInfos()[CItemKey(roomName, "I" + std::to_string(i))];
+                    std::string itemName = "I";
+                    itemName += std::to_string(i);  // (GCC 12 warns falsely on "I" + to_string)
+                    CPersonage::CItemInfo& item = p->GetItemInfos()[CItemKey(roomName, itemName)];
                     item.about = "about_" + std::to_string(i);
                     item.clickUse = "click_" + std::to_string(i);
                 }
