@@ -2,7 +2,6 @@
 
 #include "CInvestigation.h"
 
-#include <type_traits>
 
 #include "CGameIni.h"
 #include "CPersonagesManager.h"
@@ -47,17 +46,6 @@ aSound* findSound(CResManager* hub, const char* name) {
 int16_t centreOffset(uint16_t area, uint16_t size) {
     const int16_t diff = static_cast<int16_t>(static_cast<int32_t>(area) - static_cast<int32_t>(size));
     return static_cast<int16_t>(diff >> 1);
-}
-
-// The message dialog's record, once the dialog keeps one.
-template <class Dialog>
-SaveLoadEntity* entityOf(Dialog& dialog) {
-    if constexpr (std::is_base_of_v<SaveLoadEntity, Dialog>) {
-        return &dialog;
-    } else {
-        (void)dialog;
-        return nullptr;
-    }
 }
 
 }  // namespace
@@ -139,7 +127,7 @@ void CInvestigation::SaveChildren(SaveLoadSystem& system) {
     if (m_interface != nullptr) {
         system.SaveEntity(&m_interface->tips);
         system.SaveEntity(&m_interface->panel);
-        system.SaveEntity(entityOf(m_interface->message));
+        system.SaveEntity(&m_interface->message);
     }
     system.SaveEntity(m_personages);
     system.SaveEntity(m_rooms);
@@ -151,7 +139,7 @@ void CInvestigation::LoadChildren(SaveLoadSystem& system) {
     if (m_interface != nullptr) {
         system.LoadEntity(&m_interface->tips);
         system.LoadEntity(&m_interface->panel);
-        system.LoadEntity(entityOf(m_interface->message));
+        system.LoadEntity(&m_interface->message);
     }
     system.LoadEntity(m_personages);
     system.LoadEntity(m_rooms);

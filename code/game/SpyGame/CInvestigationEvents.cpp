@@ -60,17 +60,6 @@ void playOnce(aSound* sound) {
     if (sound != nullptr) sound->play(false, -1.0f, -2.0f);
 }
 
-// The message dialog shows the personage's icon when it offers one.
-template <class Message>
-void setPersonageIcon(Message& message, const std::string& name) {
-    if constexpr (requires { message.SetPersonageIcon(name); }) {
-        message.SetPersonageIcon(name);
-    } else {
-        (void)message;
-        (void)name;
-    }
-}
-
 }  // namespace
 
 bool CInvestigation::OnEvent(CSpyEventBase* event) {
@@ -417,7 +406,7 @@ void CInvestigation::SelectPersonage(const std::string& name) {
     // The strip and its arrows are the panel's.
     inventory.SetArea(panel.GetInventoryAreaRect());
     inventory.SetArrows(panel.pArrowLeft, panel.pArrowRight);
-    setPersonageIcon(m_interface->message, name);
+    m_interface->message.SetPersonageIcon(name);
     CPersonage::CInvestigationInfo& info = personage->GetInvestigationInfo();
     panel.SetInvTasks(info.invTask, &info.taskLines, m_name);
 }
