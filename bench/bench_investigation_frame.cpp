@@ -43,7 +43,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kPendingEvents = 300;
 
-const std::string kFixture = (fs::path(__FILE__).parent_path().parent_path() / "tests/data/investigation").string() + "/";
+const std::string kFixture = ZENTHA_FIXTURE_DIR;
 
 // A still mouse over the close-up, away from its items.
 class StillMouse : public platform::InputSource {
