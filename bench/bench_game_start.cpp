@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDemo = (fs::path(__FILE__).parent_path().parent_path() / "demo").string() + "/";
+const std::string kDemo = std::string(ZENTHA_SOURCE_DIR) + "demo/";
 
 struct Queued {
     enum { Images, Sounds, Particles } kind;

@@ -127,7 +127,7 @@ struct Setup {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         const char* given = std::getenv("ZENTHA_BENCH_DATA");
-        const fs::path demo = fs::path(__FILE__).parent_path().parent_path() / "demo" / "GameData";
+        const fs::path demo = fs::path(ZENTHA_SOURCE_DIR) / "demo" / "GameData";
         root = given != nullptr && *given != '\0' ? std::string(given) : demo.string();
         if (root.back() != '/') root += '/';
         for (const ListFile& l : kLists) {
