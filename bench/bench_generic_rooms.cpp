@@ -19,6 +19,7 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"
+#include "bench_room_fixture.h"
 #include "bench_scene_world.h"
 #include "platform/pf_input.h"
 
@@ -29,39 +30,6 @@ namespace {
 constexpr int kItems = 200;
 constexpr int kPictures = 20;
 constexpr float kStep = 1.0f / 60.0f;
-
-// A mouse that moves along a fixed path, no button pressed.
-class MovingMouse : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override { out = platform::InputSnapshot{}; }
-    void cursor(int& x, int& y) override {
-        x = m_x;
-        y = m_y;
-    }
-    void clientSize(int& w, int& h) override {
-        w = 1024;
-        h = 768;
-    }
-    void pictureRect(int& x, int& y, int& w, int& h) override {
-        x = y = 0;
-        w = 1024;
-        h = 768;
-    }
-    void warp(int x, int y) override {
-        m_x = x;
-        m_y = y;
-    }
-    void showCursor(bool, int) override {}
-    void step() {
-        m_x = (m_x + 7) % 1024;
-        m_y = (m_y + 3) % 768;
-    }
-
-private:
-    int m_x = 0, m_y = 0;
-};
 
 // A room of the class, played without an investigation around it.
 template <class Room>
@@ -89,7 +57,7 @@ const RoomKind kKinds[] = {
 struct World {
     aApplication app;
     std::unique_ptr<aGraphServer> server;
-    MovingMouse mouse;
+    benchroom::ScriptedMouse mouse;
     std::unique_ptr<aInputServer> input;
     Folder folder;
     std::unique_ptr<CResManager> hub;
@@ -169,7 +137,9 @@ struct World {
     }
 
     void frame(CRoomBase& room) {
-        mouse.step();
+        // The mouse moves a little every frame.
+        mouse.x = (mouse.x + 7) % 1024;
+        mouse.y = (mouse.y + 3) % 768;
         input->update();
         room.FrameMove(kStep, false);
     }

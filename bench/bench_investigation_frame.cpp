@@ -26,6 +26,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"
+#include "bench_room_fixture.h"
 #include "bench_scene_world.h"
 #include "gfx/a_gdi.h"
 #include "gfx/a_particlemanager.h"
@@ -44,29 +45,6 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kPendingEvents = 300;
 
 const std::string kFixture = ZENTHA_FIXTURE_DIR;
-
-// A still mouse over the close-up, away from its items.
-class StillMouse : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override { out = platform::InputSnapshot{}; }
-    void cursor(int& x, int& y) override {
-        x = 320;
-        y = 200;
-    }
-    void clientSize(int& w, int& h) override {
-        w = 1024;
-        h = 768;
-    }
-    void pictureRect(int& x, int& y, int& w, int& h) override {
-        x = y = 0;
-        w = 1024;
-        h = 768;
-    }
-    void warp(int, int) override {}
-    void showCursor(bool, int) override {}
-};
 
 std::vector<uint8_t> picture(int width, int height) {
     fixtures::Picture p{width, height, {}};
@@ -91,7 +69,7 @@ struct World {
     benchworld::Folder folder;
     std::string root;
     std::unique_ptr<aGraphServer> server;
-    StillMouse mouse;
+    benchroom::ScriptedMouse mouse{320, 200};  // still, over the close-up, away from its items
     std::unique_ptr<aInputServer> input;
     std::unique_ptr<CResManager> hub;
     std::unique_ptr<GUI::Server> gui;

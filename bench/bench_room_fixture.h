@@ -113,6 +113,8 @@ public:
 // A mouse that is where the benchmark puts it, and nothing else.
 class ScriptedMouse : public platform::InputSource {
 public:
+    ScriptedMouse() = default;
+    ScriptedMouse(int startX, int startY) : x(startX), y(startY) {}
     const char* openKeyboard() override { return nullptr; }
     const char* openMouse() override { return nullptr; }
     void read(platform::InputSnapshot& out) override { out = platform::InputSnapshot{}; }
