@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../gui/gui_test_support.h"
+#include "cMain.h"
 #include "demo_lint.h"
 #include "demogen.h"
 #include "gfx/a_animmanager.h"
@@ -39,13 +40,7 @@ public:
         log_setCapture(&log);
         platform::Audio::setOutput(platform::AudioOutput::None);
         files.setHome(root);
-        files.setAssign("gamedata", "home:GameData/");
-        files.setAssign("images", "gamedata:Images/");
-        files.setAssign("sounds", "gamedata:Sounds/");
-        files.setAssign("particles", "gamedata:Particles/");
-        files.setAssign("language", "gamedata:Language/English/");
-        files.setAssign("fonts", "language:Fonts/");
-        files.setAssign("gui", "language:GUI/");
+        DeclareGameRoots(files, "English");
         file_forgetDiskCache();
         graphics = std::make_unique<aGraphServer>(std::make_unique<guitest::DrawRecorder>(), 1024, 768, false, true,
                                                   true);

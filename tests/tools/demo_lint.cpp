@@ -455,17 +455,7 @@ InvestigationWorld::InvestigationWorld(const std::string& demo) : root(demo) {
     platform::Audio::setOutput(platform::AudioOutput::None);
     aFileServer& files = app.getFileServer();
     files.setHome(demo);
-    files.setAssign("gamedata", "home:GameData/");
-    files.setAssign("language", "gamedata:Language/English/");
-    files.setAssign("images", "gamedata:Images/");
-    files.setAssign("sounds", "gamedata:Sounds/");
-    files.setAssign("ambients", "gamedata:Sounds/Ambients/");
-    files.setAssign("music", "gamedata:Music/");
-    files.setAssign("particles", "gamedata:Particles/");
-    files.setAssign("video", "gamedata:Video/");
-    files.setAssign("flash", "gamedata:Flash/");
-    files.setAssign("fonts", "language:Fonts/");
-    files.setAssign("gui", "language:GUI/");
+    DeclareGameRoots(files, "English");
     file_forgetDiskCache();
     graphics = std::make_unique<aGraphServer>(std::make_unique<guitest::DrawRecorder>(), 1024, 768, false, true, true);
     input = std::make_unique<aInputServer>(source);

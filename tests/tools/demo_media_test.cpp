@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../gui/gui_test_support.h"
+#include "cMain.h"
 #include "SplashManager.h"
 #include "demogen.h"
 #include "demogen_media.h"
@@ -91,14 +92,7 @@ public:
         log_setCapture(&log);
         platform::Audio::setOutput(platform::AudioOutput::None);
         files.setHome(root);
-        files.setAssign("gamedata", "home:GameData/");
-        files.setAssign("images", "gamedata:Images/");
-        files.setAssign("sounds", "gamedata:Sounds/");
-        files.setAssign("ambients", "sounds:Ambient/");
-        files.setAssign("music", "gamedata:Music/");
-        files.setAssign("video", "gamedata:Video/");
-        files.setAssign("language", "gamedata:Language/English/");
-        files.setAssign("flash", "language:Flash/");
+        DeclareGameRoots(files, "English");
         file_forgetDiskCache();
         graphics = std::make_unique<aGraphServer>(std::make_unique<guitest::DrawRecorder>(), 1024, 768, false, true,
                                                   true);

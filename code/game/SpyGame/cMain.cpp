@@ -19,19 +19,21 @@ cMain::cMain() = default;
 
 cMain::~cMain() = default;
 
-void cMain::DeclareRoots() {
-    m_fileServer.setAssign("gamedata", "home:GameData/");
-    m_fileServer.setAssign("images", "gamedata:Images/");
-    m_fileServer.setAssign("sounds", "gamedata:Sounds/");
-    m_fileServer.setAssign("ambients", "sounds:Ambient/");
-    m_fileServer.setAssign("music", "gamedata:Music/");
-    m_fileServer.setAssign("particles", "gamedata:Particles/");
-    m_fileServer.setAssign("video", "gamedata:Video/");
-    m_fileServer.setAssign("language", ("gamedata:Language/" + m_gameIni.language + "/").c_str());
-    m_fileServer.setAssign("flash", "language:Flash/");
-    m_fileServer.setAssign("fonts", "language:Fonts/");
-    m_fileServer.setAssign("gui", "language:GUI/");
+void DeclareGameRoots(aFileServer& files, const std::string& language) {
+    files.setAssign("gamedata", "home:GameData/");
+    files.setAssign("images", "gamedata:Images/");
+    files.setAssign("sounds", "gamedata:Sounds/");
+    files.setAssign("ambients", "sounds:Ambient/");
+    files.setAssign("music", "gamedata:Music/");
+    files.setAssign("particles", "gamedata:Particles/");
+    files.setAssign("video", "gamedata:Video/");
+    files.setAssign("language", ("gamedata:Language/" + language + "/").c_str());
+    files.setAssign("flash", "language:Flash/");
+    files.setAssign("fonts", "language:Fonts/");
+    files.setAssign("gui", "language:GUI/");
 }
+
+void cMain::DeclareRoots() { DeclareGameRoots(m_fileServer, m_gameIni.language); }
 
 int cMain::init(const char* name, void* instance, const char* commandLine, const char* maker) {
     const int result = aApplication::init(name, instance, commandLine, maker);

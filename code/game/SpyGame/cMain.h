@@ -24,6 +24,10 @@ class InputSource;
 // The product word given at start; the profiles file and the saved games are named after it.
 extern std::string g_productName;
 
+// Declares the roots the game's data is named through ("gamedata:", "images:", "language:", …) on a
+// file server whose home holds "GameData/"; `language` is the folder under "GameData/Language/".
+void DeclareGameRoots(aFileServer& files, const std::string& language);
+
 // The game's application: one global instance, built before main runs. Its start reads
 // "home:Game.ini", declares the game's named roots, loads the player profiles, creates the
 // graphics and input servers, the resource hub, the GUI server and the shell, and then hands every
