@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <algorithm>
 #include <functional>
 
@@ -278,25 +277,16 @@ std::vector<char32_t> join(std::initializer_list<std::vector<char32_t>> parts) {
 
 bool generate(const std::string& root, const std::string& fontFolder, std::vector<std::string>& written,
               std::string& error) {
-    namespace fs = std::filesystem;
     const std::string data = (root.empty() || root.back() == '/' ? root : root + "/") + "GameData/";
     const std::string images = data + "Images/";
     const std::string loading = images + "LoadingScreen/";
     const std::string fonts = data + "Language/English/Fonts/";
     const std::string room = data + "_Locations/Rooms/Study/Images/";
-    for (const std::string& folder : {images, loading, images + "Particles/", fonts, room}) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) {
-            error = "cannot make the folder " + folder;
-            return false;
-        }
-    }
-    const auto png = [&](const std::string& path, const Canvas& canvas, bool alpha) {
-        if (!writePng(path, canvas, alpha, error)) return false;
-        written.push_back(path);
-        return true;
+    Output out{root.empty() || root.back() == '/' ? root : root + "/", fontFolder, written, error};
+    const auto png = [&out](const std::string& path, const Canvas& canvas, bool alpha) {
+        return out.png(path, canvas, alpha);
     };
+    if (!out.makeFolderOf(fonts)) return false;
 
     Canvas back(1024, 768);
     Canvas help(800, 560);
@@ -316,7 +306,6 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
                           png(room + "clock_strip.png", clockStrip(), true);
     if (!pictures) return false;
 
-    Output out{root.empty() || root.back() == '/' ? root : root + "/", fontFolder, written, error};
     if (!writeSounds(out) || !writeMusic(out) || !writeMovies(out) || !writeComics(out)) return false;
 
     BitmapFontRecipe blair;
@@ -332,9 +321,9 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
                             range(0x410, 0x44F), {0x451}});
     main.textureWidth = 512;
     main.name = "Main";
-    if (!generateGui(data, fontFolder, written, error)) return false;
+    if (!generateGui(data, out)) return false;
     return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error) &&
-           generateInvestigation(data, written, error);
+           generateInvestigation(data, out);
 }
 
 }  // namespace demogen

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 
 #include "demogen_canvas.h"
 #include "demogen_font.h"
@@ -106,25 +105,16 @@ std::vector<char32_t> printable() {
 
 }  // namespace
 
-bool generateGui(const std::string& data, const std::string& fontFolder, std::vector<std::string>& written,
-                 std::string& error) {
-    namespace fs = std::filesystem;
+bool generateGui(const std::string& data, Output& out) {
     const std::string images = data + "Images/";
     const std::string panel = images + "GamePanel/";
     const std::string fonts = data + "Language/English/Fonts/";
-    for (const std::string& folder : {images, panel, fonts}) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) {
-            error = "cannot make the folder " + folder;
-            return false;
-        }
-    }
-    const auto png = [&](const std::string& path, const Canvas& canvas, bool alpha) {
-        if (!writePng(path, canvas, alpha, error)) return false;
-        written.push_back(path);
-        return true;
+    const std::string& fontFolder = out.fontFolder;
+    std::string& error = out.error;
+    const auto png = [&out](const std::string& path, const Canvas& canvas, bool alpha) {
+        return out.png(path, canvas, alpha);
     };
+    if (!out.makeFolderOf(fonts)) return false;
 
     Canvas complete(640, 160);
     Canvas theEnd(480, 160);
@@ -148,7 +138,7 @@ bool generateGui(const std::string& data, const std::string& fontFolder, std::ve
     sys.characters = printable();
     sys.textureWidth = 256;
     sys.name = "SysS";
-    return writeBitmapFont(fonts, sys, written, error);
+    return writeBitmapFont(fonts, sys, out.written, error);
 }
 
 }  // namespace demogen

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 
 #include "demogen.h"
@@ -297,26 +296,16 @@ bool writeTone(const std::string& path, double seconds, double freq, double wobb
 
 }  // namespace
 
-bool generateInvestigation(const std::string& data, std::vector<std::string>& written, std::string& error) {
-    namespace fs = std::filesystem;
-    const auto folder = [&](const std::string& path) {
-        std::error_code ec;
-        fs::create_directories(path, ec);
-        if (ec) error = "cannot make the folder " + path;
-        return !ec;
-    };
+bool generateInvestigation(const std::string& data, Output& out) {
     for (const Picture& p : pictures()) {
-        const std::string dir = data + p.folder;
-        const std::string path = dir + p.name + ".png";
-        if (!folder(dir) || !writePng(path, p.draw(), p.alpha, error)) return false;
-        written.push_back(path);
+        if (!out.png(data + p.folder + p.name + ".png", p.draw(), p.alpha)) return false;
     }
     // The card's full picture, a JNG file as the board loads it.
     const std::string cardFolder = data + "_Locations/Global/InvCards/Images/InvCards/";
     Canvas card = thing(480, 340, {226, 214, 186, 255}, 12);
     for (int i = 0; i < 8; ++i) card.fillRect(40, 50 + 32 * i, 400, 2, {150, 130, 100, 255});
-    if (!folder(cardFolder) || !writeJng(cardFolder + "Ledger.jng", card, 88, error)) return false;
-    written.push_back(cardFolder + "Ledger.jng");
+    const std::string cardPath = cardFolder + "Ledger.jng";
+    if (!out.makeFolderOf(cardPath) || !writeJng(cardPath, card, 88, out.error) || !out.done(cardPath)) return false;
 
     struct Sound {
         const char* folder;
@@ -330,10 +319,10 @@ bool generateInvestigation(const std::string& data, std::vector<std::string>& wr
         {"_Locations/Rooms/Hestry-Vane/Sounds/", "put_down", 0.25, 220, 0.0},
     };
     for (const Sound& s : sounds) {
-        const std::string dir = data + s.folder;
-        const std::string path = dir + s.name + ".wav";
-        if (!folder(dir) || !writeTone(path, s.seconds, s.freq, s.wobble, error)) return false;
-        written.push_back(path);
+        const std::string path = data + s.folder + s.name + ".wav";
+        if (!out.makeFolderOf(path) || !writeTone(path, s.seconds, s.freq, s.wobble, out.error) || !out.done(path)) {
+            return false;
+        }
     }
     return true;
 }

@@ -18,6 +18,8 @@ struct Output {
     bool makeFolderOf(const std::string& path);
     // Writes a text file and records it.
     bool text(const std::string& path, const std::string& content);
+    // Writes a canvas as PNG (with its alpha channel or without) and records it.
+    bool png(const std::string& path, const Canvas& canvas, bool alpha);
     // Records a file written.
     bool done(const std::string& path) {
         written.push_back(path);

@@ -23,6 +23,10 @@ bool Output::makeFolderOf(const std::string& path) {
     return true;
 }
 
+bool Output::png(const std::string& path, const Canvas& canvas, bool alpha) {
+    return makeFolderOf(path) && writePng(path, canvas, alpha, error) && done(path);
+}
+
 bool Output::text(const std::string& path, const std::string& content) {
     if (!makeFolderOf(path)) return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
