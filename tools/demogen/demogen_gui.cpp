@@ -39,6 +39,26 @@ Canvas panelBack() {
 }
 
 // A rounded box with an edge, for the 3 x 3 slices of a style: 48 x 48, corners of 16.
+// The sign drawn where a click found nothing: a red cross with a dark rim; alpha carries the shape.
+Canvas badClick() {
+    constexpr int kSize = 40;
+    Canvas c(kSize, kSize);
+    const double centre = (kSize - 1) / 2.0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const double dx = x - centre, dy = y - centre;
+            const double off = std::min(std::fabs(dx - dy), std::fabs(dx + dy)) / std::sqrt(2.0);
+            if (std::max(std::fabs(dx), std::fabs(dy)) > centre - 3) continue;
+            if (off <= 3.5) {
+                c.set(x, y, {220, 40, 30, 255});
+            } else if (off <= 5.0) {
+                c.set(x, y, {70, 10, 10, 200});
+            }
+        }
+    }
+    return c;
+}
+
 Canvas frame(Rgba fill, Rgba edge) {
     Canvas c(48, 48);
     c.paint(0, 0, 48, 48, fill, [](float px, float py) { return coverRoundedBox(px, py, 1, 1, 46, 46, 10); });
@@ -128,7 +148,8 @@ bool generateGui(const std::string& data, const std::string& fontFolder, std::ve
                           png(images + "panel_button.png", buttonStrip(80), true) &&
                           png(images + "dialog_button.png", buttonStrip(100), true) &&
                           png(images + "Investigation_complete.png", complete, true) &&
-                          png(images + "The_end.png", theEnd, true);
+                          png(images + "The_end.png", theEnd, true) &&
+                          png(images + "bad_use_item.png", badClick(), true);
     if (!pictures) return false;
 
     BitmapFontRecipe sys;

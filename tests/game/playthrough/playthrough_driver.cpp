@@ -168,6 +168,14 @@ PlaythroughDriver::PlaythroughDriver(PlaythroughWorld& world, Options options)
         cMainShell* s = shell();
         return s != nullptr && s->GetGame() != nullptr ? std::to_string(s->GetGame()->GetState()) : std::string("-");
     });
+    addProbe("investigation", [this] {
+        cMainShell* s = shell();
+        if (s == nullptr || s->GetGame() == nullptr) return std::string("-");
+        CSpyMain& game = *s->GetGame();
+        const CInvestigation& investigation = game.GetInvestigation();
+        return std::to_string(investigation.GetState()) + " in '" + investigation.GetCurrentRoomName() + "', score " +
+               std::to_string(game.GetInterface().panel.GetScore());
+    });
 }
 
 PlaythroughDriver::~PlaythroughDriver() {
