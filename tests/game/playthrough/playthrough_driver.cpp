@@ -10,6 +10,7 @@
 
 #include "CDialogMainMenu.h"
 #include "CDialogOptions.h"
+#include "CSpyEventBase.h"
 #include "CSpyMain.h"
 #include "a_input_server.h"
 #include "cMain.h"
@@ -174,7 +175,21 @@ PlaythroughDriver::PlaythroughDriver(PlaythroughWorld& world, Options options)
         CSpyMain& game = *s->GetGame();
         const CInvestigation& investigation = game.GetInvestigation();
         return std::to_string(investigation.GetState()) + " in '" + investigation.GetCurrentRoomName() + "', score " +
-               std::to_string(game.GetInterface().panel.GetScore());
+               std::to_string(game.GetInterface().panel.GetScore()) +
+               (investigation.IsMessageVisible() ? ", message" : "");
+    });
+    // The story: how many events are done and which one is current.
+    addProbe("events", [this] {
+        cMainShell* s = shell();
+        if (s == nullptr || s->GetGame() == nullptr) return std::string("-");
+        CSpyEventsManager& events = s->GetGame()->GetInvestigation().GetEventsManager();
+        std::size_t done = 0;
+        for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
+            if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) ++done;
+        }
+        const CSpyEventBase* current = events.GetCurrentEvent();
+        return std::to_string(done) + "/" + std::to_string(events.GetEventCount()) + " done" +
+               (current != nullptr ? ", at " + current->GetName() : std::string());
     });
 }
 

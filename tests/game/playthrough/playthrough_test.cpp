@@ -67,6 +67,28 @@ CSpyMain& spyMain(PlaythroughDriver& run) { return *run.shell()->GetGame(); }
     return waitForPlayIn(run, room);
 }
 
+bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
+    return run.shellState() == cMainShell::STATE_GAME && spyMain(run).GetInvestigation().GetState() == state;
+}
+
+// The opening of the demo in the study: the intro message closed through its button, the comics
+// skipped, and the movie skipped through Escape and the question's yes; each waits for the phase
+// the story opens next.
+void playTheOpening(PlaythroughDriver& run) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    ASSERT_TRUE(investigation.IsMessageVisible()) << run.where();
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(run.waitUntil("the comics", [&] { return inInvestigationState(run, CInvestigation::STATE_COMICS); }));
+    EXPECT_FALSE(investigation.IsMessageVisible());
+    ASSERT_TRUE(run.clickWidget("Comics/skip"));
+    ASSERT_TRUE(run.waitUntil("the movie", [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH); }));
+    run.pressKey(playthrough::kEscape);
+    ASSERT_TRUE(run.waitUntil("the movie paused",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH_PAUSED); }));
+    ASSERT_TRUE(run.clickWidget("DialogYesNo/Yes"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+}
+
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
 // menu with the game saved.
 ::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
@@ -154,6 +176,8 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world) {
     EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_NEW);
     EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
     EXPECT_FALSE(run.isShown("MainMenu/Play"));
+    playTheOpening(run);
+    if (::testing::Test::HasFatalFailure()) return;
     const int32_t score = spyMain(run).GetInterface().panel.GetScore();
     ASSERT_TRUE(saveAndExit(run));
     EXPECT_TRUE(file_exists(spyMain(run).GetSaveFileName().c_str())) << spyMain(run).GetSaveFileName();
