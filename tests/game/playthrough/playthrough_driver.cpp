@@ -12,6 +12,9 @@
 #include "CDialogOptions.h"
 #include "CSpyEventBase.h"
 #include "CSpyMain.h"
+#include "Rooms/CRoomBase.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
 #include "a_input_server.h"
 #include "cMain.h"
 #include "gui_event_set.h"
@@ -335,6 +338,22 @@ bool PlaythroughDriver::isShown(std::string_view path) const {
     m_input.setButton(0, false);
     frame();
     return ::testing::AssertionSuccess();
+}
+
+// ---- the rooms ----
+
+CRoomBase* PlaythroughDriver::currentRoom() const {
+    cMainShell* s = shell();
+    if (s == nullptr || s->GetGame() == nullptr || s->GetGame()->GetState() != CSpyMain::STATE_PLAY) return nullptr;
+    return s->GetGame()->GetInvestigation().GetCurrentRoom();
+}
+
+CSpyItem* PlaythroughDriver::shownItem(const std::string& name) const {
+    CRoomBase* room = currentRoom();
+    CSpyItem* item = room != nullptr ? room->GetItem(name) : nullptr;
+    if (item == nullptr || !item->IsVisible() || item->IsInInventory() || item->GetObject() == nullptr) return nullptr;
+    const aRect r = item->GetObject()->GetRect();
+    return r.width > 0 && r.height > 0 ? item : nullptr;
 }
 
 void PlaythroughDriver::moveTo(int x, int y) {

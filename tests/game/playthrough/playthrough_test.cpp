@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "CSpyEventBase.h"
 #include "CSpyMain.h"
+#include "Rooms/CRoomBase.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
 #include "a_resmanager.h"
 #include "cMain.h"
 #include "gui_slider.h"
@@ -67,6 +71,16 @@ CSpyMain& spyMain(PlaythroughDriver& run) { return *run.shell()->GetGame(); }
     return waitForPlayIn(run, room);
 }
 
+// How many events of the story are done.
+std::size_t eventsDone(PlaythroughDriver& run) {
+    CSpyEventsManager& events = spyMain(run).GetInvestigation().GetEventsManager();
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
+        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) ++done;
+    }
+    return done;
+}
+
 bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
     return run.shellState() == cMainShell::STATE_GAME && spyMain(run).GetInvestigation().GetState() == state;
 }
@@ -87,6 +101,17 @@ void playTheOpening(PlaythroughDriver& run) {
                               [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH_PAUSED); }));
     ASSERT_TRUE(run.clickWidget("DialogYesNo/Yes"));
     ASSERT_TRUE(playOnClosingTips(run, "Study"));
+
+    // A message of the study came up while the movie ran and stays; the key lies in the room, inside
+    // the room's area.
+    EXPECT_TRUE(investigation.IsMessageVisible()) << run.where();
+    const CSpyItem* key = run.shownItem("Key");
+    ASSERT_NE(key, nullptr) << run.where();
+    const aRect r = key->GetObject()->GetRect();
+    const aRect& area = investigation.GetRoomArea();
+    EXPECT_TRUE(r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
+                r.y + r.height <= area.y + area.height)
+        << r.x << "," << r.y << " " << r.width << "x" << r.height;
 }
 
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
@@ -114,7 +139,13 @@ void playTheOpening(PlaythroughDriver& run) {
 // visits the options (moving the music slider and applying), the help and the credits, then
 // "Play" until the demo investigation plays in its start room, saves and exits the game through
 // the in-game menu, and leaves through "Exit". Fatal failures end it; the caller checks.
-void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world) {
+// What the game held when it was saved and left.
+struct SavedGame {
+    int32_t score = -1;
+    std::size_t eventsDone = 0;
+};
+
+void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, SavedGame& saved) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.skipSplash());
 
@@ -178,11 +209,12 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world) {
     EXPECT_FALSE(run.isShown("MainMenu/Play"));
     playTheOpening(run);
     if (::testing::Test::HasFatalFailure()) return;
-    const int32_t score = spyMain(run).GetInterface().panel.GetScore();
+    saved.score = spyMain(run).GetInterface().panel.GetScore();
+    saved.eventsDone = eventsDone(run);
+    EXPECT_GT(saved.eventsDone, 3u);  // the intro, the comics, the movie and what follows it
     ASSERT_TRUE(saveAndExit(run));
     EXPECT_TRUE(file_exists(spyMain(run).GetSaveFileName().c_str())) << spyMain(run).GetSaveFileName();
     EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
-    EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), score);
 
     ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
     ASSERT_TRUE(run.waitForEnd());
@@ -197,12 +229,11 @@ void report(const char* what, const PlaythroughDriver& run) {
 
 TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasItBack) {
     PlaythroughWorld world;
-    int32_t savedScore = 0;
+    SavedGame saved;
     {
         PlaythroughDriver run(world);
-        playFirstStart(run, world);
+        playFirstStart(run, world, saved);
         if (HasFatalFailure()) return;
-        savedScore = spyMain(run).GetInterface().panel.GetScore();
         EXPECT_EQ(run.finish(), 0);
         report("first start", run);
         for (const std::string& milestone : run.milestones()) std::printf("[ playthrough ]   %s\n", milestone.c_str());
@@ -226,7 +257,8 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
         EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
-        EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), savedScore);
+        EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), saved.score);
+        EXPECT_EQ(eventsDone(run), saved.eventsDone);
         ASSERT_TRUE(saveAndExit(run));
         ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
         ASSERT_TRUE(run.waitForEnd());
@@ -269,7 +301,8 @@ TEST(Playthrough, RecordedFirstStartReplaysFrameForFrame) {
     {
         PlaythroughWorld world;
         PlaythroughDriver run(world, {.recordInput = true});
-        playFirstStart(run, world);
+        SavedGame saved;
+        playFirstStart(run, world, saved);
         if (HasFatalFailure()) return;
         recording = run.recording();
         trace = run.trace();
