@@ -10,7 +10,11 @@
 
 #include "CDialogMainMenu.h"
 #include "CDialogOptions.h"
+#include "CSpyEventBase.h"
 #include "CSpyMain.h"
+#include "Rooms/CRoomBase.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
 #include "a_input_server.h"
 #include "cMain.h"
 #include "gui_event_set.h"
@@ -168,6 +172,28 @@ PlaythroughDriver::PlaythroughDriver(PlaythroughWorld& world, Options options)
         cMainShell* s = shell();
         return s != nullptr && s->GetGame() != nullptr ? std::to_string(s->GetGame()->GetState()) : std::string("-");
     });
+    addProbe("investigation", [this] {
+        cMainShell* s = shell();
+        if (s == nullptr || s->GetGame() == nullptr) return std::string("-");
+        CSpyMain& game = *s->GetGame();
+        const CInvestigation& investigation = game.GetInvestigation();
+        return std::to_string(investigation.GetState()) + " in '" + investigation.GetCurrentRoomName() + "', score " +
+               std::to_string(game.GetInterface().panel.GetScore()) +
+               (investigation.IsMessageVisible() ? ", message" : "");
+    });
+    // The story: how many events are done and which one is current.
+    addProbe("events", [this] {
+        cMainShell* s = shell();
+        if (s == nullptr || s->GetGame() == nullptr) return std::string("-");
+        CSpyEventsManager& events = s->GetGame()->GetInvestigation().GetEventsManager();
+        std::size_t done = 0;
+        for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
+            if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) ++done;
+        }
+        const CSpyEventBase* current = events.GetCurrentEvent();
+        return std::to_string(done) + "/" + std::to_string(events.GetEventCount()) + " done" +
+               (current != nullptr ? ", at " + current->GetName() : std::string());
+    });
 }
 
 PlaythroughDriver::~PlaythroughDriver() {
@@ -312,6 +338,22 @@ bool PlaythroughDriver::isShown(std::string_view path) const {
     m_input.setButton(0, false);
     frame();
     return ::testing::AssertionSuccess();
+}
+
+// ---- the rooms ----
+
+CRoomBase* PlaythroughDriver::currentRoom() const {
+    cMainShell* s = shell();
+    if (s == nullptr || s->GetGame() == nullptr || s->GetGame()->GetState() != CSpyMain::STATE_PLAY) return nullptr;
+    return s->GetGame()->GetInvestigation().GetCurrentRoom();
+}
+
+CSpyItem* PlaythroughDriver::shownItem(const std::string& name) const {
+    CRoomBase* room = currentRoom();
+    CSpyItem* item = room != nullptr ? room->GetItem(name) : nullptr;
+    if (item == nullptr || !item->IsVisible() || item->IsInInventory() || item->GetObject() == nullptr) return nullptr;
+    const aRect r = item->GetObject()->GetRect();
+    return r.width > 0 && r.height > 0 ? item : nullptr;
 }
 
 void PlaythroughDriver::moveTo(int x, int y) {

@@ -16,6 +16,8 @@
 
 class cMain;
 class cMainShell;
+class CRoomBase;
+class CSpyItem;
 
 namespace GUI {
 class Widget;
@@ -154,6 +156,13 @@ public:
     void pressKey(uint8_t key, bool shift = false);
     // Each character as its key of the US layout; false when one has no key.
     ::testing::AssertionResult typeText(std::u16string_view text);
+
+    // ---- the rooms ----
+    // The room the investigation plays in now; null outside a game.
+    CRoomBase* currentRoom() const;
+    // An item of the current room that shows on the screen (visible, not in the inventory, drawn
+    // with a size); null otherwise.
+    CSpyItem* shownItem(const std::string& name) const;
 
     // ---- the shell ----
     // Waits out the splash screens, skipping each with Escape, whether the settings show them or

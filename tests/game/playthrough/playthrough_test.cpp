@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "CSpyEventBase.h"
 #include "CSpyMain.h"
+#include "Rooms/CRoomBase.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
 #include "a_resmanager.h"
 #include "cMain.h"
 #include "gui_slider.h"
 #include "gui_widget.h"
 #include "playthrough_driver.h"
+#include "util/a_file.h"
 
 namespace {
 
@@ -18,6 +23,7 @@ using playthrough::PlaythroughDriver;
 using playthrough::PlaythroughWorld;
 
 constexpr float kMusicVolume = 0.25f;  // where the script drags the music slider (from 0.5)
+constexpr int kLoadWait = 750;        // frames, 30 s of game time: the investigation's loading
 
 bool logged(const PlaythroughWorld& world, const char* text) {
     return world.log().find(text) != std::string::npos;
@@ -28,10 +34,118 @@ std::u16string widgetText(PlaythroughDriver& run, const char* path) {
     return widget != nullptr ? widget->GetText() : u"(no widget)";
 }
 
+// The game object of the run; the shell has it from its start.
+CSpyMain& spyMain(PlaythroughDriver& run) { return *run.shell()->GetGame(); }
+
+// Waits (loading included) until the investigation plays in the room: the game in play, nothing
+// modal open and the room current.
+::testing::AssertionResult waitForPlayIn(PlaythroughDriver& run, const std::string& room) {
+    return run.waitUntil(
+        "playing in " + room,
+        [&run, &room] {
+            if (run.shellState() != cMainShell::STATE_GAME) return false;
+            CSpyMain& game = spyMain(run);
+            return game.GetState() == CSpyMain::STATE_PLAY &&
+                   game.GetInvestigation().GetState() == CInvestigation::STATE_PLAY &&
+                   game.GetInvestigation().GetCurrentRoomName() == room;
+        },
+        kLoadWait);
+}
+
+// Plays on for some frames in the room, closing each tip that comes up through its close button;
+// ends in play there.
+::testing::AssertionResult playOnClosingTips(PlaythroughDriver& run, const std::string& room, int frames = 25) {
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    for (int i = 0; i < frames; ++i) {
+        if (investigation.GetState() != CInvestigation::STATE_TIP) {
+            run.frame();
+            continue;
+        }
+        if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
+        if (auto r = run.waitUntil("the tip closed",
+                                   [&] { return investigation.GetState() != CInvestigation::STATE_TIP; });
+            !r) {
+            return r;
+        }
+    }
+    return waitForPlayIn(run, room);
+}
+
+// How many events of the story are done.
+std::size_t eventsDone(PlaythroughDriver& run) {
+    CSpyEventsManager& events = spyMain(run).GetInvestigation().GetEventsManager();
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
+        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) ++done;
+    }
+    return done;
+}
+
+bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
+    return run.shellState() == cMainShell::STATE_GAME && spyMain(run).GetInvestigation().GetState() == state;
+}
+
+// The opening of the demo in the study: the intro message closed through its button, the comics
+// skipped, and the movie skipped through Escape and the question's yes; each waits for the phase
+// the story opens next.
+void playTheOpening(PlaythroughDriver& run) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    ASSERT_TRUE(investigation.IsMessageVisible()) << run.where();
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(run.waitUntil("the comics", [&] { return inInvestigationState(run, CInvestigation::STATE_COMICS); }));
+    EXPECT_FALSE(investigation.IsMessageVisible());
+    ASSERT_TRUE(run.clickWidget("Comics/skip"));
+    ASSERT_TRUE(run.waitUntil("the movie", [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH); }));
+    run.pressKey(playthrough::kEscape);
+    ASSERT_TRUE(run.waitUntil("the movie paused",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH_PAUSED); }));
+    ASSERT_TRUE(run.clickWidget("DialogYesNo/Yes"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+
+    // A message of the study came up while the movie ran and stays; the key lies in the room, inside
+    // the room's area.
+    EXPECT_TRUE(investigation.IsMessageVisible()) << run.where();
+    const CSpyItem* key = run.shownItem("Key");
+    ASSERT_NE(key, nullptr) << run.where();
+    const aRect r = key->GetObject()->GetRect();
+    const aRect& area = investigation.GetRoomArea();
+    EXPECT_TRUE(r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
+                r.y + r.height <= area.y + area.height)
+        << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+
+// The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
+// menu with the game saved.
+::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
+    if (auto r = run.clickWidget("SpyGameInterface/Menu"); !r) return r;
+    if (auto r = run.waitUntil("the in-game menu", [&] { return spyMain(run).GetState() == CSpyMain::STATE_MENU; });
+        !r) {
+        return r;
+    }
+    if (auto r = run.clickWidget("InGameMenu/exit"); !r) return r;
+    if (auto r = run.waitUntil("the save-and-exit question",
+                               [&] { return spyMain(run).GetState() == CSpyMain::STATE_CONFIRM_EXIT; });
+        !r) {
+        return r;
+    }
+    if (auto r = run.clickWidget("ConfirmSaveExit/btn_yes"); !r) return r;
+    return run.waitUntil("back from the game in the main menu", [&] {
+        return run.shellState() == cMainShell::STATE_MAIN_MENU && spyMain(run).GetState() == CSpyMain::STATE_LEFT &&
+               run.isShown("MainMenu/Play");
+    });
+}
+
 // The first start on the demo: past the splash screens, the player "Tester" is created; the script
 // visits the options (moving the music slider and applying), the help and the credits, then
-// "Play", and leaves through "Exit". Fatal failures end it; the caller checks.
-void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world) {
+// "Play" until the demo investigation plays in its start room, saves and exits the game through
+// the in-game menu, and leaves through "Exit". Fatal failures end it; the caller checks.
+// What the game held when it was saved and left.
+struct SavedGame {
+    int32_t score = -1;
+    std::size_t eventsDone = 0;
+};
+
+void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, SavedGame& saved) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.skipSplash());
 
@@ -85,14 +199,22 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world) {
     run.clickAt(512, 384);
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
 
-    // "Play". No investigation can be played yet: the game hands back to the main menu at once.
+    // "Play": a new game of the demo investigation, loaded behind the loading screen, in its start
+    // room; left again through the in-game menu's save and exit.
     ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-    ASSERT_TRUE(run.waitUntil("back from the game in the main menu", [&] {
-        return run.shellState() == cMainShell::STATE_MAIN_MENU &&
-               run.shell()->GetGame()->GetState() == CSpyMain::STATE_LEFT;
-    }));
-    EXPECT_TRUE(logged(world, "CSpyMain. No investigation to play"));
-    EXPECT_TRUE(run.isShown("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_NEW);
+    EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
+    EXPECT_FALSE(run.isShown("MainMenu/Play"));
+    playTheOpening(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    saved.score = spyMain(run).GetInterface().panel.GetScore();
+    saved.eventsDone = eventsDone(run);
+    EXPECT_GT(saved.eventsDone, 3u);  // the intro, the comics, the movie and what follows it
+    ASSERT_TRUE(saveAndExit(run));
+    EXPECT_TRUE(file_exists(spyMain(run).GetSaveFileName().c_str())) << spyMain(run).GetSaveFileName();
+    EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
 
     ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
     ASSERT_TRUE(run.waitForEnd());
@@ -107,14 +229,16 @@ void report(const char* what, const PlaythroughDriver& run) {
 
 TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasItBack) {
     PlaythroughWorld world;
+    SavedGame saved;
     {
         PlaythroughDriver run(world);
-        playFirstStart(run, world);
+        playFirstStart(run, world, saved);
         if (HasFatalFailure()) return;
         EXPECT_EQ(run.finish(), 0);
         report("first start", run);
+        for (const std::string& milestone : run.milestones()) std::printf("[ playthrough ]   %s\n", milestone.c_str());
     }
-    // Only the files are left: the second start finds the player and the options kept.
+    // Only the files are left: the second start finds the player, the options and the game kept.
     {
         PlaythroughDriver run(world);
         ASSERT_TRUE(run.start());
@@ -126,10 +250,21 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         EXPECT_EQ(run.game().getProfiles().GetDialogMode(), ProfilesManager::DIALOG_NONE);
         EXPECT_FALSE(run.isShown("create_new_profile"));
         EXPECT_EQ(widgetText(run, "MainMenu/UserName"), u"Tester");
+        // "Play" continues the saved game where it was left.
+        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+        ASSERT_TRUE(waitForPlayIn(run, "Study"));
+        ASSERT_TRUE(playOnClosingTips(run, "Study"));
+        EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+        EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
+        EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
+        EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), saved.score);
+        EXPECT_EQ(eventsDone(run), saved.eventsDone);
+        ASSERT_TRUE(saveAndExit(run));
         ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
         ASSERT_TRUE(run.waitForEnd());
         EXPECT_EQ(run.finish(), 0);
         report("second start", run);
+        for (const std::string& milestone : run.milestones()) std::printf("[ playthrough ]   %s\n", milestone.c_str());
         // The menus were never left for the profiles.
         for (const std::string& line : run.trace()) {
             EXPECT_EQ(line.find("shell profiles"), std::string::npos) << line;
@@ -166,7 +301,8 @@ TEST(Playthrough, RecordedFirstStartReplaysFrameForFrame) {
     {
         PlaythroughWorld world;
         PlaythroughDriver run(world, {.recordInput = true});
-        playFirstStart(run, world);
+        SavedGame saved;
+        playFirstStart(run, world, saved);
         if (HasFatalFailure()) return;
         recording = run.recording();
         trace = run.trace();
