@@ -284,8 +284,8 @@ void CInvestigation::Entry() {
     if (m_state != STATE_RESET) return;
     m_history.clear();
     if (m_interface != nullptr) {
+        m_interface->ShowPanel();
         CDialogSpyGamePanel& panel = m_interface->panel;
-        if (!panel.IsVisible()) panel.Show();
         if (panel.pEvidences != nullptr) panel.pEvidences->SetEnabled(m_invDockets != nullptr);
         if (panel.pClues != nullptr) panel.pClues->SetEnabled(m_invCards != nullptr);
         if (panel.pMap != nullptr) panel.pMap->SetEnabled(m_mapAllowed && m_globalMap != nullptr);

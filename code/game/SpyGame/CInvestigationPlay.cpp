@@ -267,7 +267,7 @@ uint32_t CInvestigation::Update(float dt) {
             m_state = STATE_FLASH_PAUSED;
         } else if (!m_flashPlayer || !m_flashPlayer->isPlaying()) {
             ChangeToOwnMusic();
-            if (ui != nullptr && !ui->panel.IsVisible()) ui->panel.Show();
+            if (ui != nullptr) ui->ShowPanel();
             if (m_currentRoom != nullptr) m_currentRoom->Enter(nullptr);
             ReturnToRemembered();
             FireNextEvent();

@@ -102,9 +102,11 @@ void playTheOpening(PlaythroughDriver& run) {
     ASSERT_TRUE(run.clickWidget("DialogYesNo/Yes"));
     ASSERT_TRUE(playOnClosingTips(run, "Study"));
 
-    // A message of the study came up while the movie ran and stays; the key lies in the room, inside
-    // the room's area.
+    // A message of the study came up while the movie ran and stays in front of the panel, so its
+    // button closes it; the key lies in the room, inside the room's area.
     EXPECT_TRUE(investigation.IsMessageVisible()) << run.where();
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(run.waitUntil("the study's message closed", [&] { return !investigation.IsMessageVisible(); }));
     const CSpyItem* key = run.shownItem("Key");
     ASSERT_NE(key, nullptr) << run.where();
     const aRect r = key->GetObject()->GetRect();

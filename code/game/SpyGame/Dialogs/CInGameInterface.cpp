@@ -1,6 +1,7 @@
 #include "CInGameInterface.h"
 
 #include "gui_server.h"
+#include "gui_widget.h"
 
 void CInGameInterface::Init() {
     step("panel");
@@ -73,6 +74,13 @@ void CInGameInterface::Render() {
         gui->Render();
     }
     endScreen.Render();
+}
+
+void CInGameInterface::ShowPanel() {
+    if (!panel.IsVisible()) panel.Show();
+    if (message.IsVisible()) {
+        if (GUI::Widget* window = message.GetWindow()) window->BringToFront();
+    }
 }
 
 void CInGameInterface::HideAll() {

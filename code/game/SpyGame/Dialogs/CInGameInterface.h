@@ -46,6 +46,9 @@ public:
     void Render();
     // Hides the panel and everything HideAllDialogs hides.
     void HideAll();
+    // Shows the game panel (when hidden) under an open message: the panel covers the screen and
+    // would otherwise come in front of the message and take its clicks.
+    void ShowPanel();
     // Hides every dialog, stops the end screen and the comics; the panel stays.
     void HideAllDialogs();
     // Shows a text in the message dialog; a message with the same text already shown is not
