@@ -114,6 +114,22 @@ void playTheOpening(PlaythroughDriver& run) {
     EXPECT_TRUE(r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
                 r.y + r.height <= area.y + area.height)
         << r.x << "," << r.y << " " << r.width << "x" << r.height;
+
+    // A click on the key picks it; it has a text of its own, so the pick dialog shows it first, and
+    // after "Continue" it is in the detective's inventory.
+    run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    ASSERT_TRUE(run.waitUntil("the key's pick dialog",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
+    ASSERT_TRUE(run.waitUntil("the key in the inventory", [&] {
+        CPersonage* detective = investigation.GetTipPersonages()->GetCurrentPersonage();
+        return detective != nullptr && detective->GetInventory().HasItem("Key");
+    }));
+    // Quenna identifies the key; "Continue" goes back to the study.
+    ASSERT_TRUE(run.waitUntil("the key identified",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_ITEM_IDENT); }));
+    ASSERT_TRUE(run.clickWidget("ItemIdent/Continue"));
+    ASSERT_TRUE(run.waitUntil("back in the study", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
 }
 
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
@@ -260,7 +276,9 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), saved.score);
-        EXPECT_EQ(eventsDone(run), saved.eventsDone);
+        // Every event finished before the save stays finished; one that was waiting may fire in the
+        // first frames of the continued game.
+        EXPECT_GE(eventsDone(run), saved.eventsDone);
         ASSERT_TRUE(saveAndExit(run));
         ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
         ASSERT_TRUE(run.waitForEnd());
