@@ -344,3 +344,67 @@ TEST(PersonageBlock, GoldenBytesAndDamagedCounts) {
     EXPECT_EQ(abouts, "new old new old new ");
     EXPECT_EQ(q.GetCurrentRoomName(), "");
 }
+
+// A record read over a personage that already has entries: the saved ones are read into the
+// entries of their keys (created where missing, whatever order the records come in), the others
+// stay; a record cut anywhere is refused and changes nothing.
+TEST(PersonageBlock, RecordsMergeIntoEntriesAndCutRecordsChangeNothing) {
+    CPersonage source("Anna");
+    source.GetProperties()["mood"] = "calm";
+    const char* keys[][2] = {{"s", "B"}, {"r", "A"}, {"r", "C"}, {"t", "Z"}};
+    int n = 0;
+    for (const auto& key : keys) {
+        auto& info = source.GetItemInfos()[CItemKey(key[0], key[1])];
+        info.uses = ++n;
+        info.clicks = 10 + n;
+        info.about = std::string("about a text long enough to live on the heap ") + key[1];
+        info.clickUse = key[1];
+        info.useTo = {CItemKey(key[0], "T"), CItemKey("", key[1])};
+        info.successApply = "ok";
+        info.badUse = "no";
+    }
+    source.GetRoomInfos()["r"].findList = {CFindItemsGroup("A", 1, true)};
+    source.GetInvestigationInfo().taskLines = {CFindItemsGroup("C", 2, true)};
+    source.OnEnterRoom("r");
+    aPayloadWriter w;
+    source.SaveBlock(w);
+
+    CPersonage target("Anna");
+    target.GetProperties()["old"] = "x";
+    target.GetItemInfos()[CItemKey("r", "B")].about = "kept";
+    target.GetItemInfos()[CItemKey("r", "C")].useTo = {CItemKey("q", "Q"), CItemKey("q", "R"), CItemKey("q", "S")};
+    target.GetItemInfos()[CItemKey("t", "Z")].about = "replaced";
+    target.GetRoomInfos()["hall"].enterCount = 3;
+    const auto image = [&target] {
+        aPayloadWriter out;
+        target.SaveBlock(out);
+        return std::vector<uint8_t>(out.data(), out.data() + out.position());
+    };
+    const std::vector<uint8_t> before = image();
+    for (size_t cut = 0; cut < w.position(); ++cut) {
+        aPayloadReader in(w.data(), cut);
+        EXPECT_FALSE(target.LoadBlock(in)) << cut;
+        ASSERT_EQ(image(), before) << "cut at " << cut;
+    }
+
+    aPayloadReader whole(w.data(), w.position());
+    ASSERT_TRUE(target.LoadBlock(whole));
+    EXPECT_TRUE(whole.atEnd());
+    EXPECT_EQ(target.GetProperties(), source.GetProperties());
+    EXPECT_EQ(target.GetCurrentRoomName(), "r");
+    ASSERT_EQ(target.GetItemInfos().size(), 5u);
+    EXPECT_EQ(target.GetItemInfos()[CItemKey("r", "B")].about, "kept");
+    for (const auto& [key, want] : source.GetItemInfos()) {
+        const auto& got = target.GetItemInfos()[key];
+        EXPECT_EQ(got.uses, want.uses);
+        EXPECT_EQ(got.clicks, want.clicks);
+        EXPECT_EQ(got.about, want.about);
+        EXPECT_EQ(got.clickUse, want.clickUse);
+        EXPECT_EQ(got.useTo, want.useTo);
+        EXPECT_EQ(got.successApply, want.successApply);
+        EXPECT_EQ(got.badUse, want.badUse);
+    }
+    EXPECT_EQ(target.GetRoomInfos()["hall"].enterCount, 3);
+    EXPECT_EQ(target.GetRoomInfos()["r"].findList.size(), 1u);
+    EXPECT_EQ(target.GetInvestigationInfo().taskLines.size(), 1u);
+}

@@ -1,6 +1,8 @@
 #include "CPersonage.h"
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
 
 #include "CPersonagesManager.h"
 #include "util/a_log.h"
@@ -30,6 +32,20 @@ CItemKey readKey(aPayloadReader& in) {
     std::string item = in.readString();
     std::string room = in.readString();
     return CItemKey(room, item);
+}
+
+// Passes over one item block as CItemInfo::LoadBlock reads it.
+void skipItemBlock(aPayloadReader& in) {
+    in.readUInt();
+    in.readUInt();
+    in.readStringView();
+    in.readStringView();
+    for (uint32_t n = in.readCount(kMinItemKey); n > 0 && in.ok(); --n) {
+        in.readStringView();
+        in.readStringView();
+    }
+    in.readStringView();
+    in.readStringView();
 }
 
 bool linesDone(const std::vector<CFindItemsGroup>& lines) {
@@ -96,6 +112,17 @@ void CPersonage::CItemInfo::LoadBlock(aPayloadReader& in) {
     useTo = std::move(targets);
     successApply = std::move(sa);
     badUse = std::move(bu);
+}
+
+void CPersonage::CItemInfo::LoadCheckedBlock(aPayloadReader& in) {
+    uses = static_cast<int32_t>(in.readUInt());
+    clicks = static_cast<int32_t>(in.readUInt());
+    about.assign(in.readStringView());
+    clickUse.assign(in.readStringView());
+    useTo.resize(in.readCount(kMinItemKey));
+    for (CItemKey& key : useTo) key = readKey(in);
+    successApply.assign(in.readStringView());
+    badUse.assign(in.readStringView());
 }
 
 void CPersonage::CRoomInfo::Reset() {
@@ -589,33 +616,70 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
     m_investigation.SaveBlock(out);
 }
 
+// A damaged record must leave the personage as it was, so a first pass runs over the whole record
+// without keeping anything; only a whole record is then read again straight into the entries, which
+// saves copying the maps. Item records come in the map's order, so each is looked for first right
+// after the previous one.
 bool CPersonage::LoadBlock(aPayloadReader& in) {
-    std::string item = in.readString();
-    std::string room = in.readString();
+    aPayloadReader probe = in;
+    probe.readStringView();
+    probe.readStringView();
+    for (uint32_t n = probe.readCount(kMinProperty); n > 0 && probe.ok(); --n) {
+        probe.readStringView();
+        probe.readStringView();
+    }
+    for (uint32_t n = probe.readCount(kMinItemRecord); n > 0 && probe.ok(); --n) {
+        probe.readStringView();
+        probe.readStringView();
+        skipItemBlock(probe);
+    }
+    CRoomInfo roomScratch;
+    for (uint32_t n = probe.readCount(kMinRoomRecord); n > 0 && probe.ok(); --n) {
+        probe.readStringView();
+        roomScratch.LoadBlock(probe);
+    }
+    CInvestigationInfo investigationScratch;
+    investigationScratch.LoadBlock(probe);
+    if (!probe.ok()) {
+        in = probe;
+        return false;
+    }
+
+    const std::string_view item = in.readStringView();
+    const std::string_view room = in.readStringView();
+    m_focused = CItemKey(std::string(room), std::string(item));
     std::map<std::string, std::string> properties;
-    for (uint32_t n = in.readCount(kMinProperty); n > 0 && in.ok(); --n) {
-        std::string key = in.readString();
-        properties[key] = in.readString();
+    for (uint32_t n = in.readCount(kMinProperty); n > 0; --n) {
+        std::string key(in.readStringView());
+        properties[std::move(key)] = in.readStringView();
     }
-    ItemInfoMap items = m_items;
-    for (uint32_t n = in.readCount(kMinItemRecord); n > 0 && in.ok(); --n) {
-        const CItemKey key = readKey(in);
-        items[key].LoadBlock(in);
-    }
-    RoomInfoMap rooms = m_rooms;
-    for (uint32_t n = in.readCount(kMinRoomRecord); n > 0 && in.ok(); --n) {
-        const std::string name = in.readString();
-        rooms[name].LoadBlock(in);
-    }
-    CInvestigationInfo investigation = m_investigation;
-    investigation.LoadBlock(in);
-    if (!in.ok()) return false;
-    m_focused = CItemKey(room, item);
     m_properties = std::move(properties);
-    m_items = std::move(items);
-    m_rooms = std::move(rooms);
-    m_investigation = std::move(investigation);
-    return true;
+    const CItemKeyLess less;
+    auto next = m_items.begin();
+    for (uint32_t n = in.readCount(kMinItemRecord); n > 0; --n) {
+        const std::string_view itemName = in.readStringView();
+        const std::string_view roomName = in.readStringView();
+        const CItemKeyLess::Ref ref{roomName, itemName};
+        auto it = next;
+        if (it == m_items.end() || it->first.GetRoomName() != roomName || it->first.GetItemName() != itemName) {
+            it = m_items.lower_bound(ref);
+            if (it == m_items.end() || less(ref, it->first)) {
+                it = m_items.emplace_hint(it, std::piecewise_construct,
+                                          std::forward_as_tuple(std::string(roomName), std::string(itemName)),
+                                          std::forward_as_tuple());
+            }
+        }
+        it->second.LoadCheckedBlock(in);
+        next = std::next(it);
+    }
+    for (uint32_t n = in.readCount(kMinRoomRecord); n > 0; --n) {
+        const std::string_view name = in.readStringView();
+        auto it = m_rooms.find(name);
+        if (it == m_rooms.end()) it = m_rooms.try_emplace(std::string(name)).first;
+        it->second.LoadBlock(in);
+    }
+    m_investigation.LoadBlock(in);
+    return in.ok();
 }
 
 aPayloadWriter& CPersonage::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {

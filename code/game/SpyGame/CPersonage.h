@@ -67,6 +67,9 @@ public:
         // the record as it was.
         void SaveBlock(aPayloadWriter& out) const;
         void LoadBlock(aPayloadReader& in);
+        // The same block read straight into the fields, for a reader that has already been over
+        // it whole (it cannot fail part way).
+        void LoadCheckedBlock(aPayloadReader& in);
         // Counters to 0, current texts and uses from the loaded ones.
         void Reset();
 

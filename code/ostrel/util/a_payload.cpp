@@ -188,6 +188,10 @@ float aPayloadReader::readFloat() {
 }
 
 std::string aPayloadReader::readString() {
+    return std::string(readStringView());
+}
+
+std::string_view aPayloadReader::readStringView() {
     if (m_failed) {
         return {};
     }
@@ -204,7 +208,7 @@ std::string aPayloadReader::readString() {
     }
     const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(zero) - start);
     m_pos += len + 1;
-    return std::string(reinterpret_cast<const char*>(start), len);
+    return std::string_view(reinterpret_cast<const char*>(start), len);
 }
 
 std::u16string aPayloadReader::readWString() {

@@ -107,6 +107,8 @@ public:
     uint32_t readUInt();
     float readFloat();
     std::string readString();
+    // The same string as a view into the read range (no copy); valid while that range is.
+    std::string_view readStringView();
     std::u16string readWString();
     // A list's element count. `minElementSize` is the fewest bytes one element can take (at least
     // 1: a flag or an empty narrow string takes 1, an empty wide string 2, an int 4); a count that

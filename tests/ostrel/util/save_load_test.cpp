@@ -557,6 +557,22 @@ TEST(SaveLoad, ReaderWithoutDataFailsItsStrings) {
     EXPECT_FALSE(end.ok());
 }
 
+TEST(SaveLoad, StringViewsPointIntoTheDataAndFailLikeStrings) {
+    const uint8_t data[] = {'a', 'b', 0, 0, 'c'};
+    aPayloadReader in(data, sizeof(data));
+    const std::string_view ab = in.readStringView();
+    EXPECT_EQ(ab, "ab");
+    EXPECT_EQ(static_cast<const void*>(ab.data()), static_cast<const void*>(data));
+    EXPECT_EQ(in.readStringView(), "");
+    EXPECT_TRUE(in.ok());
+    EXPECT_EQ(in.readStringView(), "");  // "c" has no terminator
+    EXPECT_FALSE(in.ok());
+    EXPECT_EQ(in.position(), 4u);  // a failed string passes over nothing
+    aPayloadReader none;
+    EXPECT_EQ(none.readStringView(), "");
+    EXPECT_FALSE(none.ok());
+}
+
 // Bit flips, cuts and random counts over a valid image, each re-sealed so the readers are reached.
 TEST(SaveLoad, MutatedImagesNeverCrash) {
     std::vector<TestEntity> nodes;
