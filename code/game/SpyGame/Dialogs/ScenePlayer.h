@@ -6,7 +6,7 @@
 
 class CResManager;
 namespace GUI {
-class EventArgs;
+struct EventArgs;
 class SubscriberInterface;
 class Widget;
 }  // namespace GUI
