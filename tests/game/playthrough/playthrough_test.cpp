@@ -132,6 +132,40 @@ void playTheOpening(PlaythroughDriver& run) {
     ASSERT_TRUE(run.waitUntil("back in the study", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
 }
 
+// The centre of an item shown in the current room, clicked.
+::testing::AssertionResult clickShownItem(PlaythroughDriver& run, const char* name) {
+    const CSpyItem* item = run.shownItem(name);
+    if (item == nullptr) return ::testing::AssertionFailure() << name << " not shown; " << run.where();
+    const aRect r = item->GetObject()->GetRect();
+    run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    return ::testing::AssertionSuccess();
+}
+
+// Closes the message in front of the room, if one is open.
+::testing::AssertionResult closeMessage(PlaythroughDriver& run) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    if (!investigation.IsMessageVisible()) return ::testing::AssertionSuccess();
+    if (auto r = run.clickWidget("Message/Close"); !r) return r;
+    return run.waitUntil("the message closed", [&] { return !investigation.IsMessageVisible(); });
+}
+
+// After the identification: the drawer Quenna pointed at holds the letter, an evidence.
+void playTheDrawer(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(run.waitUntil("the drawer shown", [&] { return run.shownItem("Drawer") != nullptr; }));
+    if (run.shownItem("Letter") == nullptr) {
+        ASSERT_TRUE(clickShownItem(run, "Drawer"));
+        ASSERT_TRUE(run.waitUntil("the letter shown", [&] { return run.shownItem("Letter") != nullptr; }));
+    }
+    ASSERT_TRUE(clickShownItem(run, "Letter"));
+    ASSERT_TRUE(run.waitUntil("the letter's evidence dialog",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
+    ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
+    ASSERT_TRUE(run.waitUntil("back in the study after the letter",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
+    EXPECT_EQ(run.shownItem("Letter"), nullptr) << run.where();
+}
+
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
 // menu with the game saved.
 ::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
@@ -226,6 +260,8 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
     EXPECT_FALSE(run.isShown("MainMenu/Play"));
     playTheOpening(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheDrawer(run);
     if (::testing::Test::HasFatalFailure()) return;
     saved.score = spyMain(run).GetInterface().panel.GetScore();
     saved.eventsDone = eventsDone(run);
