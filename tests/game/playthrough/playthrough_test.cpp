@@ -166,6 +166,23 @@ void playTheDrawer(PlaythroughDriver& run) {
     EXPECT_EQ(run.shownItem("Letter"), nullptr) << run.where();
 }
 
+// The bell rung: its line of the story is done and the ledger turns up; a click on it shows the
+// ledger's card.
+void playTheBell(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    EXPECT_EQ(run.shownItem("Ledger"), nullptr);
+    ASSERT_TRUE(clickShownItem(run, "Bell"));
+    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(clickShownItem(run, "Ledger"));
+    ASSERT_TRUE(run.waitUntil("the ledger's card",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_INV_CARD); }));
+    ASSERT_TRUE(run.clickWidget("InvCard/Continue"));
+    ASSERT_TRUE(run.waitUntil("back in the study after the card",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
+}
+
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
 // menu with the game saved.
 ::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
@@ -262,6 +279,8 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     playTheOpening(run);
     if (::testing::Test::HasFatalFailure()) return;
     playTheDrawer(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheBell(run);
     if (::testing::Test::HasFatalFailure()) return;
     saved.score = spyMain(run).GetInterface().panel.GetScore();
     saved.eventsDone = eventsDone(run);
