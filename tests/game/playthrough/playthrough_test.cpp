@@ -183,6 +183,40 @@ void playTheBell(PlaythroughDriver& run) {
                               [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
 }
 
+// The key taken from the inventory strip onto the mouse and used on the hall door: the door
+// opens and the story jumps to the hall.
+void playTheDoor(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    CPersonage* detective = investigation.GetTipPersonages()->GetCurrentPersonage();
+    ASSERT_NE(detective, nullptr);
+    CInventory& inventory = detective->GetInventory();
+    const CSpyItem* key = inventory.GetItem("Key");
+    ASSERT_NE(key, nullptr) << run.where();
+    const aRect& strip = inventory.GetArea();
+    run.clickAt(static_cast<int>(key->GetPos().x) + key->GetRoundedWidth() / 2, strip.y + strip.height / 2);
+    ASSERT_TRUE(run.waitUntil("the key on the mouse", [&] {
+        const CRoomBase* room = investigation.GetCurrentRoom();
+        return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed("Key");
+    }));
+    EXPECT_FALSE(inventory.HasItem("Key"));
+    const int32_t scoreBefore = spyMain(run).GetInterface().panel.GetScore();
+    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
+    ASSERT_TRUE(run.waitUntil("in the hall", [&] {
+        return run.shellState() == cMainShell::STATE_GAME && investigation.GetCurrentRoomName() == "Hall";
+    }));
+    // The key's use and the opened door both scored.
+    EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), scoreBefore + 20 + 100);
+    EXPECT_FALSE(inventory.HasItem("Key"));
+
+    // Quenna's photo turns up in the hall; "Continue" goes on in the hall.
+    ASSERT_TRUE(run.waitUntil("the photo's event",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
+    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
+    ASSERT_TRUE(closeMessage(run));
+}
+
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
 // menu with the game saved.
 ::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
@@ -282,6 +316,8 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     if (::testing::Test::HasFatalFailure()) return;
     playTheBell(run);
     if (::testing::Test::HasFatalFailure()) return;
+    playTheDoor(run);
+    if (::testing::Test::HasFatalFailure()) return;
     saved.score = spyMain(run).GetInterface().panel.GetScore();
     saved.eventsDone = eventsDone(run);
     EXPECT_GT(saved.eventsDone, 3u);  // the intro, the comics, the movie and what follows it
@@ -325,8 +361,8 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         EXPECT_EQ(widgetText(run, "MainMenu/UserName"), u"Tester");
         // "Play" continues the saved game where it was left.
         ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-        ASSERT_TRUE(waitForPlayIn(run, "Study"));
-        ASSERT_TRUE(playOnClosingTips(run, "Study"));
+        ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+        ASSERT_TRUE(playOnClosingTips(run, "Hall"));
         EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
         EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
