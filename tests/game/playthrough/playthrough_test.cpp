@@ -367,6 +367,10 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), saved.score);
+        // The key went into the hall door and stays used.
+        CPersonage* detective = spyMain(run).GetInvestigation().GetTipPersonages()->GetCurrentPersonage();
+        ASSERT_NE(detective, nullptr);
+        EXPECT_FALSE(detective->GetInventory().HasItem("Key"));
         // Every event finished before the save stays finished; one that was waiting may fire in the
         // first frames of the continued game.
         EXPECT_GE(eventsDone(run), saved.eventsDone);
