@@ -132,6 +132,91 @@ void playTheOpening(PlaythroughDriver& run) {
     ASSERT_TRUE(run.waitUntil("back in the study", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
 }
 
+// The centre of an item shown in the current room, clicked.
+::testing::AssertionResult clickShownItem(PlaythroughDriver& run, const char* name) {
+    const CSpyItem* item = run.shownItem(name);
+    if (item == nullptr) return ::testing::AssertionFailure() << name << " not shown; " << run.where();
+    const aRect r = item->GetObject()->GetRect();
+    run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    return ::testing::AssertionSuccess();
+}
+
+// Closes the message in front of the room, if one is open.
+::testing::AssertionResult closeMessage(PlaythroughDriver& run) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    if (!investigation.IsMessageVisible()) return ::testing::AssertionSuccess();
+    if (auto r = run.clickWidget("Message/Close"); !r) return r;
+    return run.waitUntil("the message closed", [&] { return !investigation.IsMessageVisible(); });
+}
+
+// After the identification: the drawer Quenna pointed at holds the letter, an evidence.
+void playTheDrawer(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(run.waitUntil("the drawer shown", [&] { return run.shownItem("Drawer") != nullptr; }));
+    if (run.shownItem("Letter") == nullptr) {
+        ASSERT_TRUE(clickShownItem(run, "Drawer"));
+        ASSERT_TRUE(run.waitUntil("the letter shown", [&] { return run.shownItem("Letter") != nullptr; }));
+    }
+    ASSERT_TRUE(clickShownItem(run, "Letter"));
+    ASSERT_TRUE(run.waitUntil("the letter's evidence dialog",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
+    ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
+    ASSERT_TRUE(run.waitUntil("back in the study after the letter",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
+    EXPECT_EQ(run.shownItem("Letter"), nullptr) << run.where();
+}
+
+// The bell rung: its line of the story is done and the ledger turns up; a click on it shows the
+// ledger's card.
+void playTheBell(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    EXPECT_EQ(run.shownItem("Ledger"), nullptr);
+    ASSERT_TRUE(clickShownItem(run, "Bell"));
+    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(clickShownItem(run, "Ledger"));
+    ASSERT_TRUE(run.waitUntil("the ledger's card",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_INV_CARD); }));
+    ASSERT_TRUE(run.clickWidget("InvCard/Continue"));
+    ASSERT_TRUE(run.waitUntil("back in the study after the card",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
+}
+
+// The key taken from the inventory strip onto the mouse and used on the hall door: the door
+// opens and the story jumps to the hall.
+void playTheDoor(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    CPersonage* detective = investigation.GetTipPersonages()->GetCurrentPersonage();
+    ASSERT_NE(detective, nullptr);
+    CInventory& inventory = detective->GetInventory();
+    const CSpyItem* key = inventory.GetItem("Key");
+    ASSERT_NE(key, nullptr) << run.where();
+    const aRect& strip = inventory.GetArea();
+    run.clickAt(static_cast<int>(key->GetPos().x) + key->GetRoundedWidth() / 2, strip.y + strip.height / 2);
+    ASSERT_TRUE(run.waitUntil("the key on the mouse", [&] {
+        const CRoomBase* room = investigation.GetCurrentRoom();
+        return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed("Key");
+    }));
+    EXPECT_FALSE(inventory.HasItem("Key"));
+    const int32_t scoreBefore = spyMain(run).GetInterface().panel.GetScore();
+    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
+    ASSERT_TRUE(run.waitUntil("in the hall", [&] {
+        return run.shellState() == cMainShell::STATE_GAME && investigation.GetCurrentRoomName() == "Hall";
+    }));
+    // The key's use and the opened door both scored.
+    EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), scoreBefore + 20 + 100);
+    EXPECT_FALSE(inventory.HasItem("Key"));
+
+    // Quenna's photo turns up in the hall; "Continue" goes on in the hall.
+    ASSERT_TRUE(run.waitUntil("the photo's event",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
+    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
+    ASSERT_TRUE(closeMessage(run));
+}
+
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
 // menu with the game saved.
 ::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
@@ -227,6 +312,12 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     EXPECT_FALSE(run.isShown("MainMenu/Play"));
     playTheOpening(run);
     if (::testing::Test::HasFatalFailure()) return;
+    playTheDrawer(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheBell(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheDoor(run);
+    if (::testing::Test::HasFatalFailure()) return;
     saved.score = spyMain(run).GetInterface().panel.GetScore();
     saved.eventsDone = eventsDone(run);
     EXPECT_GT(saved.eventsDone, 3u);  // the intro, the comics, the movie and what follows it
@@ -270,12 +361,16 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
         EXPECT_EQ(widgetText(run, "MainMenu/UserName"), u"Tester");
         // "Play" continues the saved game where it was left.
         ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-        ASSERT_TRUE(waitForPlayIn(run, "Study"));
-        ASSERT_TRUE(playOnClosingTips(run, "Study"));
+        ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+        ASSERT_TRUE(playOnClosingTips(run, "Hall"));
         EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
         EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
         EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), saved.score);
+        // The key went into the hall door and stays used.
+        CPersonage* detective = spyMain(run).GetInvestigation().GetTipPersonages()->GetCurrentPersonage();
+        ASSERT_NE(detective, nullptr);
+        EXPECT_FALSE(detective->GetInventory().HasItem("Key"));
         // Every event finished before the save stays finished; one that was waiting may fire in the
         // first frames of the continued game.
         EXPECT_GE(eventsDone(run), saved.eventsDone);
