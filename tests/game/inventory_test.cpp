@@ -7,7 +7,6 @@
 #include "alloc_counter.h"
 #include "util/a_payload.h"
 #include "items/items_fixture.h"
-#include "quiet_device.h"
 
 using namespace itemtest;
 
@@ -223,14 +222,7 @@ TEST_F(StripTest, LoadDropsMissingItemsAndBadScroll) {
 
 TEST_F(StripTest, FramesAndRoomQueriesAllocateNothing) {
     if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
-    gui.reset();
-    hub.reset();
-    graphics.reset();
-    auto device = std::make_unique<QuietDevice>();
-    QuietDevice* quiet = device.get();
-    rec = nullptr;
-    graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, true);
-    hub = std::make_unique<CResManager>();
+    QuietDevice* quiet = useQuietDevice();
     makeItems(9);
     fill(9);
 

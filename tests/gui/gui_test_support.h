@@ -201,6 +201,21 @@ protected:
         input->update();
         server->Update(seconds);
     }
+    // Presses and releases the left button over (x, y), one frame each.
+    void click(int x, int y) {
+        moveTo(x, y);
+        frame();
+        button(0, true);
+        frame();
+        button(0, false);
+        frame();
+    }
+    // One frame of the widget tree drawn on the recording device.
+    void render() {
+        graphics->beginScene();
+        server->Render();
+        graphics->endScene();
+    }
 
     // ---- images: a 24-bit bitmap written to the folder and loaded under its name ----
     void addImage(const std::string& name, int width, int height) {

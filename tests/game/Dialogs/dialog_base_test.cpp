@@ -27,20 +27,6 @@ protected:
         server->InitializeWidgets();
     }
     GUI::Widget* find(const char* name) { return server->GetRoot()->FindChild(name, true); }
-    // Presses and releases the left button over (x, y).
-    void click(int x, int y) {
-        moveTo(x, y);
-        frame();
-        button(0, true);
-        frame();
-        button(0, false);
-        frame();
-    }
-    void render() {
-        graphics->beginScene();
-        server->Render();
-        graphics->endScene();
-    }
 };
 
 TEST_F(DialogBase, StatesFollowInitShowClickAndRender) {

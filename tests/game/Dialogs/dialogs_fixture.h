@@ -41,20 +41,6 @@ protected:
         GUI::MouseEventArgs args(w);
         w->LaunchEvent(GUI::EventName::Click, args);
     }
-    // Presses and releases the left button over (x, y), one frame each.
-    void click(int x, int y) {
-        moveTo(x, y);
-        frame();
-        button(0, true);
-        frame();
-        button(0, false);
-        frame();
-    }
-    void render() {
-        graphics->beginScene();
-        server->Render();
-        graphics->endScene();
-    }
 
     std::unique_ptr<CResManager> hub;
 };

@@ -19,22 +19,6 @@ constexpr int kY = 20;
 
 class GenericRoomTest : public PlayTest {
 protected:
-    // The game (every room with its items) through the save system, in memory, and back.
-    std::vector<uint8_t> saveGame() {
-        SaveLoadSystem system;
-        system.BeginSave("game.sav", 1);
-        system.SaveEntity(&rooms);
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(system.End(image));
-        return image;
-    }
-    bool loadGame(const std::vector<uint8_t>& image) {
-        SaveLoadSystem system;
-        if (!system.BeginLoad(image.data(), image.size(), 1)) return false;
-        const bool ok = system.LoadEntity(&rooms);
-        system.End();
-        return ok;
-    }
     // The mouse rests on the point for a frame of no time, then the button goes down there.
     int32_t clickAt(CRoomBase& room, int x, int y, float dt = 0.0f) {
         frame(room, x, y, false, 0.0f);

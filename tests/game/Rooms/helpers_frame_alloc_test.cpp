@@ -7,7 +7,6 @@
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
 #include "helpers_fixture.h"
-#include "quiet_device.h"
 
 using namespace helpertest;
 
@@ -19,14 +18,7 @@ class HelpersFrameTest : public HelpersTest {};
 
 TEST_F(HelpersFrameTest, EveryHelpersFrameAllocatesNothing) {
     if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
-    gui.reset();
-    hub.reset();
-    graphics.reset();
-    auto device = std::make_unique<QuietDevice>();
-    QuietDevice* quiet = device.get();
-    rec = nullptr;
-    graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, true);
-    hub = std::make_unique<CResManager>();
+    QuietDevice* quiet = useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     addFont();
     addSignsFont();

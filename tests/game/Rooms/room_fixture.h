@@ -5,8 +5,11 @@
 // rooms and personages managers and the in-game interface. Every file the hub loads takes 10 ms on
 // the test clock.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../game_builder.h"
 #include "../items/items_fixture.h"
@@ -16,6 +19,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "test_clock.h"
 #include "util/a_locale_server.h"
+#include "util/a_save_load.h"
 
 namespace roomtest {
 
@@ -112,6 +116,22 @@ protected:
         return room;
     }
     const std::u16string* text(const char* key) const { return hub->GetLocaleServer()->findString(key, kRoom); }
+    // The game (every room with its items) through the save system, in memory, and back.
+    std::vector<uint8_t> saveGame() {
+        SaveLoadSystem system;
+        system.BeginSave("game.sav", 1);
+        system.SaveEntity(&rooms);
+        std::vector<uint8_t> image;
+        EXPECT_TRUE(system.End(image));
+        return image;
+    }
+    bool loadGame(const std::vector<uint8_t>& image) {
+        SaveLoadSystem system;
+        if (!system.BeginLoad(image.data(), image.size(), 1)) return false;
+        const bool ok = system.LoadEntity(&rooms);
+        system.End();
+        return ok;
+    }
 
     TestClock clock;
     CGameIni gameIni;

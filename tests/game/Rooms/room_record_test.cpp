@@ -37,22 +37,6 @@ protected:
         hall.m_solveCount = 2;
         hall.m_pickedItem = &itemOf(hall, "LAMP");
     }
-    // The game (both rooms with their items) through the save system, in memory.
-    std::vector<uint8_t> saveGame() {
-        SaveLoadSystem system;
-        system.BeginSave("game.sav", 1);
-        system.SaveEntity(&rooms);
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(system.End(image));
-        return image;
-    }
-    bool loadGame(const std::vector<uint8_t>& image) {
-        SaveLoadSystem system;
-        if (!system.BeginLoad(image.data(), image.size(), 1)) return false;
-        const bool ok = system.LoadEntity(&rooms);
-        system.End();
-        return ok;
-    }
     // Both rooms made again from their files.
     void freshRooms() {
         rooms.ClearRooms();

@@ -2,7 +2,6 @@
 // item or sound, damaged records; and frames that allocate nothing.
 #include "../../support/alloc_counter.h"
 #include "items_fixture.h"
-#include "quiet_device.h"
 
 using namespace itemtest;
 
@@ -150,14 +149,7 @@ TEST_F(ItemRecordsTest, CutAndFlippedRecordsRestoreWholeItemsOrNone) {
 TEST_F(ItemRecordsTest, ThousandFramesOfTwoHundredItemsAllocateNothing) {
     if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
     // The same world on a device that keeps no lines.
-    gui.reset();
-    hub.reset();
-    graphics.reset();
-    auto device = std::make_unique<QuietDevice>();
-    QuietDevice* quiet = device.get();
-    rec = nullptr;
-    graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, true);
-    hub = std::make_unique<CResManager>();
+    QuietDevice* quiet = useQuietDevice();
     hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), kRoom);
     addPicture("pic", box(16, 16, 0, 0, 16, 16));
     addPicture("hov", box(16, 16, 0, 0, 16, 16));

@@ -22,6 +22,7 @@
 #include "gfx/a_imagemanager.h"
 #include "gfx/a_particlemanager.h"
 #include "items/objects/CSpyObjManager.h"
+#include "quiet_device.h"
 #include "temp_dir.h"
 #include "test_clock.h"
 #include "util/a_file.h"
@@ -105,6 +106,20 @@ protected:
         graphics.reset();
         log_setCapture(nullptr);
         file_forgetDiskCache();
+    }
+
+    // Builds the graphics server and the hub again over a device that keeps no lines, with no GUI
+    // server until the test makes one, so that frames count only their own allocations.
+    QuietDevice* useQuietDevice() {
+        gui.reset();
+        hub.reset();
+        graphics.reset();
+        auto device = std::make_unique<QuietDevice>();
+        QuietDevice* quiet = device.get();
+        rec = nullptr;
+        graphics = std::make_unique<aGraphServer>(std::move(device), 1024, 768, false, true, true);
+        hub = std::make_unique<CResManager>();
+        return quiet;
     }
 
     // Loads a picture into the room's image list under the name.
