@@ -65,20 +65,6 @@ const char* const kMissWords[] = {"Cannot",         "cannot",    "not found", "N
                                   "failed",         "Incorrect", "invalid",   "Bad ",      "has no glow image",
                                   "is not a format"};
 
-// The group task lines whose group holds hidden objects only, so that the line is empty and done
-// from the start. The hall's "MustPickGroups=Spectacles" is one, left for the demo's story to
-// settle (make the spectacles quest items, or name a group of quest items); remove the entry then.
-struct EmptyGroupLine {
-    const char* room;
-    const char* group;
-};
-const EmptyGroupLine kPendingEmptyGroupLines[] = {{"Hall", "Spectacles"}};
-
-bool emptyGroupLineTolerated(const std::string& room, const std::string& group) {
-    return std::any_of(std::begin(kPendingEmptyGroupLines), std::end(kPendingEmptyGroupLines),
-                       [&](const EmptyGroupLine& e) { return room == e.room && group == e.group; });
-}
-
 bool tolerated(const std::string& line) {
     // Said by the sound layer when it runs on its clock, as every lint run asks it to.
     if (contains(line, "aSound. Initialization failed, forcing no sound!")) return true;
@@ -844,7 +830,7 @@ void References::checkTaskLines() {
                     }
                     count = 0;
                     for (const CSpyItem* item : *group) count += item->IsInventoryItem() || item->IsCursorItem();
-                    if (count == 0 && !emptyGroupLineTolerated(room, line.name)) {
+                    if (count == 0) {
                         // Only the group's quest items fill the line: without any it is done at once.
                         out.push_back(where + " MustPickGroups: the group '" + line.name + "' of " + room +
                                       " has no quest item, so its task line is empty");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "CDialogMainMenu.h"
 #include "CDialogOptions.h"
@@ -317,6 +318,18 @@ bool PlaythroughDriver::isShown(std::string_view path) const {
 ::testing::AssertionResult PlaythroughDriver::clickWidget(std::string_view path, int maxFrames) {
     const std::string name(path);
     if (auto shown = waitUntil(name + " shown", [&] { return isShown(name); }, maxFrames); !shown) return shown;
+    // A window that slides in is clicked once it stands: pressed and released over the button.
+    std::optional<aRect> last;
+    auto still = [&] {
+        const GUI::Widget* widget = findWidget(name);
+        if (widget == nullptr) return false;
+        const aRect now = widget->GetScreenRect();
+        const bool same = last && last->x == now.x && last->y == now.y && last->width == now.width &&
+                          last->height == now.height;
+        last = now;
+        return same && isShown(name);
+    };
+    if (auto standing = waitUntil(name + " still", still, maxFrames); !standing) return standing;
     const aRect r = findWidget(name)->GetScreenRect();
     clickAt(r.x + r.width / 2, r.y + r.height / 2);
     return ::testing::AssertionSuccess();
@@ -366,6 +379,14 @@ void PlaythroughDriver::clickAt(int x, int y) {
     moveTo(x, y);
     m_input.setButton(0, true);
     frame();
+    m_input.setButton(0, false);
+    frame();
+}
+
+void PlaythroughDriver::holdAt(int x, int y, int frames) {
+    moveTo(x, y);
+    m_input.setButton(0, true);
+    for (int i = 0; i < frames; ++i) frame();
     m_input.setButton(0, false);
     frame();
 }

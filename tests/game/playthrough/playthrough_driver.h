@@ -149,6 +149,8 @@ public:
     ::testing::AssertionResult dragWidget(std::string_view path, int dx, int dy, int maxFrames = kDefaultWait);
     // Moves, presses and releases at a point of the screen (one frame each).
     void clickAt(int x, int y);
+    // Moves there, keeps the left button down for that many frames and releases it.
+    void holdAt(int x, int y, int frames);
     void moveTo(int x, int y);
 
     // ---- the keyboard ----

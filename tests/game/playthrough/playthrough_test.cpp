@@ -34,6 +34,12 @@ std::u16string widgetText(PlaythroughDriver& run, const char* path) {
     return widget != nullptr ? widget->GetText() : u"(no widget)";
 }
 
+std::string toUtf8(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
 // The game object of the run; the shell has it from its start.
 CSpyMain& spyMain(PlaythroughDriver& run) { return *run.shell()->GetGame(); }
 
@@ -146,7 +152,8 @@ void playTheOpening(PlaythroughDriver& run) {
     CInvestigation& investigation = spyMain(run).GetInvestigation();
     if (!investigation.IsMessageVisible()) return ::testing::AssertionSuccess();
     if (auto r = run.clickWidget("Message/Close"); !r) return r;
-    return run.waitUntil("the message closed", [&] { return !investigation.IsMessageVisible(); });
+    return run.waitUntil("the message closed", [&] { return !investigation.IsMessageVisible(); })
+           << " (the message: \"" << toUtf8(widgetText(run, "Message/text")) << "\")";
 }
 
 // After the identification: the drawer Quenna pointed at holds the letter, an evidence.
@@ -183,6 +190,100 @@ void playTheBell(PlaythroughDriver& run) {
                               [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
 }
 
+// The items the current room shows, for a failure message: name and rectangle.
+std::string shownItems(PlaythroughDriver& run) {
+    CRoomBase* room = run.currentRoom();
+    if (room == nullptr) return "(no room)";
+    std::string out = room->GetName() + ":";
+    CSpyItemManager& items = room->GetItemManager();
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+        const CSpyItem* item = items.GetItemAt(i);
+        if (item == nullptr || run.shownItem(item->GetKeyRef().GetItemName()) == nullptr) continue;
+        const aRect r = item->GetObject()->GetRect();
+        out += " " + item->GetKeyRef().GetItemName() + "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+               std::to_string(r.width) + "x" + std::to_string(r.height) + ")";
+    }
+    return out;
+}
+
+bool playingIn(PlaythroughDriver& run, const std::string& room) {
+    return inInvestigationState(run, CInvestigation::STATE_PLAY) &&
+           spyMain(run).GetInvestigation().GetCurrentRoomName() == room;
+}
+
+// Goes into a room through an item of the current one (a close-up) or a panel button, and waits
+// until the game plays there.
+::testing::AssertionResult enterByItem(PlaythroughDriver& run, const char* item, const std::string& room) {
+    if (auto r = clickShownItem(run, item); !r) return r;
+    return run.waitUntil("in " + room, [&] { return playingIn(run, room); });
+}
+
+::testing::AssertionResult enterByButton(PlaythroughDriver& run, const char* button, const std::string& room,
+                                         uint32_t state = CInvestigation::STATE_PLAY) {
+    if (auto r = run.clickWidget(button); !r) return r;
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    auto there = [&](uint32_t s) { return inInvestigationState(run, s) && investigation.GetCurrentRoomName() == room; };
+    if (auto r = run.waitUntil("in " + room, [&] { return there(state) || there(CInvestigation::STATE_TIP); }); !r) {
+        return r;
+    }
+    // A tip on the first visit is closed through its button.
+    if (there(CInvestigation::STATE_TIP)) {
+        if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
+    }
+    return run.waitUntil("playing in " + room, [&] { return there(state); });
+}
+
+CPersonage* currentPersonage(PlaythroughDriver& run) {
+    return spyMain(run).GetInvestigation().GetTipPersonages()->GetCurrentPersonage();
+}
+
+// The desk's close-up from the study: both switches set, the alarm display answers, the lens
+// taken; the panel's back button returns to the study.
+void playTheDesk(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "Desk", "DeskCU")) << shownItems(run);
+    ASSERT_TRUE(closeMessage(run));
+    CPersonage* detective = currentPersonage(run);
+    ASSERT_NE(detective, nullptr);
+    EXPECT_FALSE(detective->IsRoomFindListDone("DeskCU"));
+    ASSERT_TRUE(clickShownItem(run, "SwitchA"));
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(clickShownItem(run, "SwitchB"));
+    ASSERT_TRUE(closeMessage(run));
+    run.frames(3);
+    EXPECT_TRUE(detective->IsRoomFindListDone("DeskCU")) << shownItems(run);
+    ASSERT_TRUE(clickShownItem(run, "Lens"));
+    ASSERT_TRUE(run.waitUntil("the lens's pick dialog",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
+    ASSERT_TRUE(run.waitUntil("the lens in the inventory", [&] { return detective->GetInventory().HasItem("Lens"); }));
+    ASSERT_TRUE(waitForPlayIn(run, "DeskCU"));
+    ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
+}
+
+// The evidence box from the panel: the letter found in the drawer lies there.
+void playTheEvidenceBox(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Evidences", "EvidenceBox", CInvestigation::STATE_INV_DOCKETS));
+    EXPECT_NE(run.shownItem("Letter"), nullptr) << shownItems(run);
+    EXPECT_EQ(run.shownItem("Photo"), nullptr) << shownItems(run);
+    ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
+}
+
+// The board of cards from the panel: the ledger's card page opened through its tab and shut.
+void playTheCards(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Clues", "InvCards", CInvestigation::STATE_INV_CARDS));
+    EXPECT_EQ(run.shownItem("ICO_Ledger"), nullptr) << shownItems(run);
+    ASSERT_TRUE(clickShownItem(run, "OPEN_PAGE1"));
+    ASSERT_TRUE(run.waitUntil("the ledger's card page", [&] { return run.shownItem("ICO_Ledger") != nullptr; }))
+        << shownItems(run);
+    ASSERT_TRUE(clickShownItem(run, "CLOSE_PAGE1"));
+    ASSERT_TRUE(run.waitUntil("the card page shut", [&] { return run.shownItem("ICO_Ledger") == nullptr; }))
+        << shownItems(run);
+    ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
+}
+
 // The key taken from the inventory strip onto the mouse and used on the hall door: the door
 // opens and the story jumps to the hall.
 void playTheDoor(PlaythroughDriver& run) {
@@ -215,6 +316,36 @@ void playTheDoor(PlaythroughDriver& run) {
     ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
     ASSERT_TRUE(playOnClosingTips(run, "Hall"));
     ASSERT_TRUE(closeMessage(run));
+}
+
+// The shelf's close-up from the hall: the cup taken onto the mouse and held over each mug until
+// it is full; with both full the cup goes home by itself.
+void playTheShelf(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
+    ASSERT_TRUE(closeMessage(run));
+    CPersonage* detective = currentPersonage(run);
+    ASSERT_NE(detective, nullptr);
+    EXPECT_FALSE(detective->IsRoomFindListDone("ShelfCU"));
+    ASSERT_TRUE(clickShownItem(run, "Cup"));
+    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] {
+        const CRoomBase* room = run.currentRoom();
+        return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed("Cup");
+    })) << shownItems(run);
+    for (const char* mug : {"MugA", "MugB"}) {
+        const CSpyItem* target = run.shownItem(mug);
+        ASSERT_NE(target, nullptr) << shownItems(run);
+        const aRect r = target->GetObject()->GetRect();
+        run.holdAt(r.x + r.width / 2, r.y + r.height / 2, 60);  // the fill time is 2 s
+        ASSERT_TRUE(closeMessage(run));
+    }
+    ASSERT_TRUE(run.waitUntil("both mugs full", [&] {
+        return run.shownItem("MugAFull") != nullptr && run.shownItem("MugBFull") != nullptr;
+    })) << shownItems(run);
+    EXPECT_NE(run.shownItem("Cup"), nullptr) << shownItems(run);
+    run.frames(3);
+    EXPECT_TRUE(detective->IsRoomFindListDone("ShelfCU")) << shownItems(run);
+    ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Hall"));
 }
 
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
@@ -316,7 +447,15 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     if (::testing::Test::HasFatalFailure()) return;
     playTheBell(run);
     if (::testing::Test::HasFatalFailure()) return;
+    playTheDesk(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheEvidenceBox(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheCards(run);
+    if (::testing::Test::HasFatalFailure()) return;
     playTheDoor(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheShelf(run);
     if (::testing::Test::HasFatalFailure()) return;
     saved.score = spyMain(run).GetInterface().panel.GetScore();
     saved.eventsDone = eventsDone(run);
@@ -328,6 +467,14 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
     ASSERT_TRUE(run.waitForEnd());
     EXPECT_EQ(run.shellState(), cMainShell::STATE_QUIT);
+}
+
+// The end of the log, for a failed run.
+void printLogTail(const PlaythroughWorld& world, std::size_t lines = 60) {
+    const std::string& log = world.log();
+    std::size_t from = log.size();
+    for (std::size_t n = 0; n <= lines && from > 0; ++n) from = log.rfind('\n', from - 1);
+    std::printf("[ playthrough ] the log's end:\n%s\n", log.c_str() + (from == std::string::npos ? 0 : from + 1));
 }
 
 // The figures of a run for the test's output: frames, wall time of the frames, the slowest frame.
@@ -342,7 +489,7 @@ TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasI
     {
         PlaythroughDriver run(world);
         playFirstStart(run, world, saved);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure()) return printLogTail(world);
         EXPECT_EQ(run.finish(), 0);
         report("first start", run);
         for (const std::string& milestone : run.milestones()) std::printf("[ playthrough ]   %s\n", milestone.c_str());
