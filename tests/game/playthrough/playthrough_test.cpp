@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "items/objects/CSpyObject.h"
 #include "a_resmanager.h"
 #include "cMain.h"
+#include "gui_server.h"
 #include "gui_slider.h"
 #include "gui_widget.h"
 #include "playthrough_driver.h"
@@ -83,6 +85,31 @@ std::size_t eventsDone(PlaythroughDriver& run) {
     std::size_t done = 0;
     for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
         if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) ++done;
+    }
+    return done;
+}
+
+// Every window of the screen's root seen shown, across the starts of a run: a probe adds them
+// each frame and describes nothing, so the trace does not change.
+void watchWindows(PlaythroughDriver& run, std::set<std::string>& seen) {
+    run.addProbe("windows", [&seen] {
+        if (const GUI::Server* server = GUI::Server::getSingletonPtr(); server != nullptr && server->GetRoot() != nullptr) {
+            for (const GUI::Widget* window : server->GetRoot()->GetChildren()) {
+                if (window->IsVisible(true)) seen.insert(window->GetName());
+            }
+        }
+        return std::string();
+    });
+}
+
+// The classes of the events done, in the order the file lists them.
+std::vector<std::string> eventClassesDone(PlaythroughDriver& run) {
+    CSpyEventsManager& events = spyMain(run).GetInvestigation().GetEventsManager();
+    std::vector<std::string> done;
+    for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
+        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) {
+            done.emplace_back(event->GetClassName());
+        }
     }
     return done;
 }
@@ -348,6 +375,150 @@ void playTheShelf(PlaythroughDriver& run) {
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Hall"));
 }
 
+// Picks an item shown in the current room; an item with a text of its own shows it in the pick
+// dialog first, closed through "Continue".
+::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name) {
+    if (auto r = clickShownItem(run, name.c_str()); !r) return r;
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    if (auto r = run.waitUntil(name + " picked", [&] {
+            return run.shownItem(name) == nullptr || investigation.GetState() == CInvestigation::STATE_PICK_ITEM;
+        });
+        !r) {
+        return r << " " << shownItems(run);
+    }
+    if (investigation.GetState() != CInvestigation::STATE_PICK_ITEM) return ::testing::AssertionSuccess();
+    if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
+    return run.waitUntil("the pick dialog of " + name + " closed",
+                         [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; });
+}
+
+// The hall's search: the coins, both halves of the spectacles and the hidden objects drawn for
+// the detective; the coins are spent at once, and the finished search goes to the map.
+void playTheHallSearch(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    CPersonage* detective = currentPersonage(run);
+    ASSERT_NE(detective, nullptr);
+    std::vector<std::string> hidden;
+    for (const CFindItemsGroup& line : detective->GetRoomInfo("Hall").iSpyList) {
+        for (const CFindItem& item : line.items) hidden.push_back(item.name);
+    }
+    ASSERT_EQ(hidden.size(), 4u);
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+
+    // Quenna's photo is an evidence with a text: its dialog shows it, and it goes to the box.
+    ASSERT_TRUE(clickShownItem(run, "Photo"));
+    ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
+    ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
+    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+
+    for (const char* coin : {"Coin_1", "Coin_2"}) ASSERT_TRUE(pickShownItem(run, coin));
+    ASSERT_TRUE(run.waitUntil("the coins spent", [&] {
+        return !detective->GetInventory().HasItem("Coin_1") && !detective->GetInventory().HasItem("Coin_2");
+    }));
+    for (const char* half : {"SPECTACLES_L", "SPECTACLES_R"}) ASSERT_TRUE(pickShownItem(run, half));
+    EXPECT_FALSE(detective->IsRoomFindListDone("Hall"));
+    for (const std::string& name : hidden) ASSERT_TRUE(pickShownItem(run, name));
+    ASSERT_TRUE(run.waitUntil("the search finished",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_SEARCH_FINISH); }))
+        << shownItems(run);
+    EXPECT_TRUE(detective->IsRoomFindListDone("Hall"));
+    ASSERT_TRUE(run.clickWidget("SearchFinish/Ok"));
+    ASSERT_TRUE(run.waitUntil("the map", [&] { return inInvestigationState(run, CInvestigation::STATE_GLOBAL_MAP); }));
+    EXPECT_EQ(investigation.GetCurrentRoomName(), "GlobalMap");
+}
+
+// Clicks "Continue" on each page of a dialog until the investigation leaves its state.
+::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state, int maxPages = 12) {
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    for (int page = 0; page < maxPages; ++page) {
+        if (investigation.GetState() != state) return ::testing::AssertionSuccess();
+        if (auto r = run.clickWidget(button, 50); !r && investigation.GetState() == state) return r;
+        run.frame();
+    }
+    return ::testing::AssertionFailure() << "still in state " << state << " after " << maxPages << " pages";
+}
+
+// On the map Quenna calls: the phone rings, she takes over with the lens, and the map shows her
+// place, Hestry-Vane, where she and the detective talk.
+void playTheCall(PlaythroughDriver& run) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    ASSERT_TRUE(run.waitUntil("the phone call", [&] { return inInvestigationState(run, CInvestigation::STATE_PHONE); }));
+    ASSERT_TRUE(readThrough(run, "PhoneRing/Continue", CInvestigation::STATE_PHONE));
+    // The help on the new personage comes first.
+    ASSERT_TRUE(run.waitUntil("the help on Quenna",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_HELP_PERS); }));
+    ASSERT_TRUE(readThrough(run, "PersonagesHelp/Continue", CInvestigation::STATE_HELP_PERS));
+    ASSERT_TRUE(run.waitUntil("the map for Quenna",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_GLOBAL_MAP); }));
+    CPersonage* quenna = currentPersonage(run);
+    ASSERT_NE(quenna, nullptr);
+    EXPECT_EQ(quenna->GetName(), "Quenna");
+    EXPECT_TRUE(quenna->GetInventory().HasItem("Lens"));
+    EXPECT_EQ(run.shownItem("LOC_STUDY"), nullptr) << shownItems(run);
+    // Resting over the place shows its name in the hint balloon.
+    const aRect place = run.shownItem("LOC_HESTRY")->GetObject()->GetRect();
+    run.moveTo(place.x + place.width / 2, place.y + place.height / 2);
+    ASSERT_TRUE(run.waitUntil("the hint balloon over Hestry-Vane", [&] { return run.isShown("Hint"); }));
+    ASSERT_TRUE(clickShownItem(run, "LOC_HESTRY"));
+    ASSERT_TRUE(run.waitUntil("the talk in Hestry-Vane", [&] {
+        return inInvestigationState(run, CInvestigation::STATE_PERSONAGES_DIALOG) &&
+               investigation.GetCurrentRoomName() == "Hestry-Vane";
+    }));
+    // Each click shows the next phrase; after the last one the room plays.
+    for (int phrase = 0; phrase < 12 && inInvestigationState(run, CInvestigation::STATE_PERSONAGES_DIALOG); ++phrase) {
+        run.clickAt(600, 300);
+    }
+    ASSERT_TRUE(playOnClosingTips(run, "Hestry-Vane"));
+}
+
+// Quenna puts the vase and the book back in their places; then the portrait shows, and a look at
+// it finishes the place.
+void playHestryVane(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    CPersonage* quenna = currentPersonage(run);
+    ASSERT_NE(quenna, nullptr);
+    EXPECT_EQ(run.shownItem("Portrait"), nullptr);
+    for (const auto& [item, spot] : {std::pair{"Vase", "VaseSpot"}, std::pair{"Book", "BookSpot"}}) {
+        ASSERT_TRUE(clickShownItem(run, item));
+        ASSERT_TRUE(run.waitUntil(std::string(item) + " on the mouse", [&] {
+            const CRoomBase* room = run.currentRoom();
+            return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed(item);
+        })) << shownItems(run);
+        ASSERT_TRUE(clickShownItem(run, spot));
+        ASSERT_TRUE(run.waitUntil(std::string(item) + " put back", [&] {
+            const CRoomBase* room = run.currentRoom();
+            return room != nullptr && room->GetCursorItem() == nullptr;
+        })) << shownItems(run);
+        ASSERT_TRUE(closeMessage(run));
+    }
+    ASSERT_TRUE(run.waitUntil("the portrait shown", [&] { return run.shownItem("Portrait") != nullptr; }))
+        << shownItems(run);
+    ASSERT_TRUE(clickShownItem(run, "Portrait"));
+    ASSERT_TRUE(run.waitUntil("Hestry-Vane finished",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_LOCATION_FINISH); }));
+    EXPECT_TRUE(quenna->IsRoomFindListDone("Hestry-Vane"));
+    ASSERT_TRUE(run.clickWidget("LocFinish/Ok"));
+}
+
+// The investigation won: its end screen, then the credits, and back in the main menu. The classes
+// of the events done are kept before the investigation is closed.
+void playTheEnd(PlaythroughDriver& run, std::vector<std::string>& eventClasses) {
+    ASSERT_TRUE(run.waitUntil("the end screen",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_INVESTIGATION_WIN); }));
+    EXPECT_EQ(spyMain(run).GetInvestigation().GetCurrentRoomName(), "GlobalMap");
+    // The end screen runs its course by itself; the credits follow and roll until a click.
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_CREDITS, 500));
+    EXPECT_EQ(spyMain(run).GetInvestigation().GetState(), CInvestigation::STATE_FINISHED);
+    eventClasses = eventClassesDone(run);
+    run.frames(25);
+    ASSERT_EQ(run.shellState(), cMainShell::STATE_CREDITS) << run.where();
+    run.clickAt(512, 384);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.waitUntil("the main menu back", [&] { return run.isShown("MainMenu/Play"); }));
+}
+
+
 // The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
 // menu with the game saved.
 ::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
@@ -377,7 +548,41 @@ void playTheShelf(PlaythroughDriver& run) {
 struct SavedGame {
     int32_t score = -1;
     std::size_t eventsDone = 0;
+    std::vector<std::string> inventory;  // the detective's quest items held
+    std::string taskLines;               // every line of the detective's find lists, with its marks
+    std::vector<std::string> events;     // the names of the events done, in file order
 };
+
+// What the game holds now, as the save must keep it.
+SavedGame gameRecord(PlaythroughDriver& run) {
+    static const char* const kQuestItems[] = {"Key",          "Lens",         "Coin_1", "Coin_2", "SPECTACLES_L",
+                                              "SPECTACLES_R", "Letter",       "Ledger", "Photo",  "Cup"};
+    SavedGame record;
+    record.score = spyMain(run).GetInterface().panel.GetScore();
+    record.eventsDone = eventsDone(run);
+    CPersonage* detective = currentPersonage(run);
+    if (detective == nullptr) return record;
+    for (const char* item : kQuestItems) {
+        if (detective->GetInventory().HasItem(item)) record.inventory.emplace_back(item);
+    }
+    for (auto& [room, info] : detective->GetRoomInfos()) {
+        record.taskLines += room + ":";
+        for (const CFindItemsGroup& line : info.findList) {
+            for (const CFindItem& item : line.items) {
+                record.taskLines += " " + item.name + "=" + std::to_string(item.picked) + std::to_string(item.clicked) +
+                                    std::to_string(item.used);
+            }
+        }
+        record.taskLines += "\n";
+    }
+    CSpyEventsManager& events = spyMain(run).GetInvestigation().GetEventsManager();
+    for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
+        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) {
+            record.events.push_back(event->GetName());
+        }
+    }
+    return record;
+}
 
 void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, SavedGame& saved) {
     ASSERT_TRUE(run.start());
@@ -457,8 +662,8 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     if (::testing::Test::HasFatalFailure()) return;
     playTheShelf(run);
     if (::testing::Test::HasFatalFailure()) return;
-    saved.score = spyMain(run).GetInterface().panel.GetScore();
-    saved.eventsDone = eventsDone(run);
+    saved = gameRecord(run);
+    EXPECT_EQ(saved.inventory, std::vector<std::string>{"Lens"});
     EXPECT_GT(saved.eventsDone, 3u);  // the intro, the comics, the movie and what follows it
     ASSERT_TRUE(saveAndExit(run));
     EXPECT_TRUE(file_exists(spyMain(run).GetSaveFileName().c_str())) << spyMain(run).GetSaveFileName();
@@ -483,54 +688,114 @@ void report(const char* what, const PlaythroughDriver& run) {
                 run.wallMs(), run.worstFrame(), run.worstFrameMs());
 }
 
-TEST(Playthrough, FirstStartCreatesTheProfileAndVisitsTheMenusTheSecondStartHasItBack) {
+// The second start: the profile is back and "Play" continues the saved game in the hall, as it
+// was saved; the story plays on to its end screen and the credits, and the program is left.
+void playSecondStart(PlaythroughDriver& run, const SavedGame& saved, std::vector<std::string>& eventClasses) {
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(g_currentPlayer.name, "Tester");
+    EXPECT_NEAR(g_currentPlayer.musicVolume, kMusicVolume, 0.01f);
+    ASSERT_EQ(run.game().getProfiles().GetProfiles().size(), 1u);
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    EXPECT_EQ(run.game().getProfiles().GetDialogMode(), ProfilesManager::DIALOG_NONE);
+    EXPECT_FALSE(run.isShown("create_new_profile"));
+    EXPECT_EQ(widgetText(run, "MainMenu/UserName"), u"Tester");
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+    EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
+    EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
+    // The same score, quest items, task lines and events done as when it was saved.
+    const SavedGame continued = gameRecord(run);
+    EXPECT_EQ(continued.score, saved.score);
+    EXPECT_EQ(continued.inventory, saved.inventory);
+    EXPECT_EQ(continued.taskLines, saved.taskLines);
+    EXPECT_EQ(continued.events, saved.events);
+
+    playTheHallSearch(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheCall(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playHestryVane(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheEnd(run, eventClasses);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
+    ASSERT_TRUE(run.waitForEnd());
+    // The menus were never left for the profiles.
+    for (const std::string& line : run.trace()) {
+        EXPECT_EQ(line.find("shell profiles"), std::string::npos) << line;
+    }
+}
+
+// The third start: the saved game ended the investigation, so "Play" starts it anew.
+void playThirdStart(PlaythroughDriver& run) {
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_NEW);
+    EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), 0);
+    EXPECT_EQ(eventsDone(run), 1u);  // the intro's message, shown at the start
+    ASSERT_TRUE(saveAndExit(run));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
+    ASSERT_TRUE(run.waitForEnd());
+}
+
+void printRun(const char* what, const PlaythroughDriver& run) {
+    report(what, run);
+    for (const std::string& milestone : run.milestones()) std::printf("[ playthrough ]   %s\n", milestone.c_str());
+}
+
+// The demo from the first start to its end, over three starts of the program with only the files
+// kept between them. At the end every event class has fired once, every window of the game was
+// shown, and the log holds no error line.
+TEST(Playthrough, TheDemoIsPlayedFromTheFirstStartToItsEndAndStartedAnew) {
     PlaythroughWorld world;
     SavedGame saved;
+    std::set<std::string> windows;
+    std::vector<std::string> eventClasses;
     {
         PlaythroughDriver run(world);
+        watchWindows(run, windows);
         playFirstStart(run, world, saved);
         if (HasFatalFailure()) return printLogTail(world);
         EXPECT_EQ(run.finish(), 0);
-        report("first start", run);
-        for (const std::string& milestone : run.milestones()) std::printf("[ playthrough ]   %s\n", milestone.c_str());
+        printRun("first start", run);
     }
-    // Only the files are left: the second start finds the player, the options and the game kept.
     {
         PlaythroughDriver run(world);
-        ASSERT_TRUE(run.start());
-        EXPECT_EQ(g_currentPlayer.name, "Tester");
-        EXPECT_NEAR(g_currentPlayer.musicVolume, kMusicVolume, 0.01f);
-        ASSERT_EQ(run.game().getProfiles().GetProfiles().size(), 1u);
-        ASSERT_TRUE(run.skipSplash());
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-        EXPECT_EQ(run.game().getProfiles().GetDialogMode(), ProfilesManager::DIALOG_NONE);
-        EXPECT_FALSE(run.isShown("create_new_profile"));
-        EXPECT_EQ(widgetText(run, "MainMenu/UserName"), u"Tester");
-        // "Play" continues the saved game where it was left.
-        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-        ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-        ASSERT_TRUE(playOnClosingTips(run, "Hall"));
-        EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
-        EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
-        EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
-        EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), saved.score);
-        // The key went into the hall door and stays used.
-        CPersonage* detective = spyMain(run).GetInvestigation().GetTipPersonages()->GetCurrentPersonage();
-        ASSERT_NE(detective, nullptr);
-        EXPECT_FALSE(detective->GetInventory().HasItem("Key"));
-        // Every event finished before the save stays finished; one that was waiting may fire in the
-        // first frames of the continued game.
-        EXPECT_GE(eventsDone(run), saved.eventsDone);
-        ASSERT_TRUE(saveAndExit(run));
-        ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
-        ASSERT_TRUE(run.waitForEnd());
+        watchWindows(run, windows);
+        playSecondStart(run, saved, eventClasses);
+        if (HasFatalFailure()) return printLogTail(world);
         EXPECT_EQ(run.finish(), 0);
-        report("second start", run);
-        for (const std::string& milestone : run.milestones()) std::printf("[ playthrough ]   %s\n", milestone.c_str());
-        // The menus were never left for the profiles.
-        for (const std::string& line : run.trace()) {
-            EXPECT_EQ(line.find("shell profiles"), std::string::npos) << line;
-        }
+        printRun("second start", run);
+    }
+    {
+        PlaythroughDriver run(world);
+        playThirdStart(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        EXPECT_EQ(run.finish(), 0);
+        printRun("third start", run);
+    }
+
+    // One event of each class, each done once, in the story's order.
+    const std::vector<std::string> story = {
+        "ShowMessage",       "EventForComics",    "PlayFlash",     "ChangeVisibleTasks", "EventBase",
+        "NpcItemIdent",      "MagicStarsChanger", "SetTaskCompleted", "AddScore",       "JumpToRoom",
+        "EventForItem",      "ChangePersonageInfo", "DelFromInventory", "SearchFinish",  "ChangePersonages",
+        "PersonagesDialog",  "LocationFinish",    "InvestigationWin", "InvestigationClose"};
+    EXPECT_EQ(eventClasses, story);
+    // Every window the game has, but the puzzle rooms' solve question (the demo has no puzzle).
+    for (const char* window :
+         {"create_new_profile", "MainMenu",    "OptionsMenu",  "SpyGameInterface", "Message",      "ItemIdent",
+          "PickItem",           "PickEvidence", "InvCard",     "EventForItem",     "InGameMenu",   "ConfirmSaveExit",
+          "Comics",             "SearchFinish", "LocFinish",   "ToolTip",          "PersonagesHelp", "PersDialog",
+          "PhoneRing",          "DialogYesNo",  "Hint",        "CurrPers"}) {
+        EXPECT_EQ(windows.count(window), 1u) << window << " never shown; shown: " << ::testing::PrintToString(windows);
     }
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
