@@ -372,12 +372,14 @@ struct Bench {
     Capture capture;
     std::vector<std::string> trace;  // of the game on the OpenGL device
     std::vector<int> checks;         // after these frames the replay's picture is compared with the game's
-    bool ended = false;              // the recording played the start to its end
     // The game's figures, per block.
     std::vector<double> wallMs;
     double worstMs = 0.0;
     int worstFrame = 0;
     int worstBlock = 0;
+    // Each frame's time in every block, and whether a room was in play after it.
+    std::vector<std::vector<double>> frameMs;
+    std::vector<bool> inPlay;
     std::string error;
 
     // One start of the game playing the recording; false with the error when it does not start.
@@ -418,7 +420,6 @@ struct Bench {
         };
         if (!play({.finishFrames = true}, keepPictures, [&](playthrough::PlaythroughDriver& run) {
                 frames = std::min(run.frameCount(), kMostFrames);
-                ended = run.ended();
                 const aGraphServer* server = run.game().getGraphServer();
                 screen = {static_cast<uint16_t>(server->getWidth()), static_cast<uint16_t>(server->getHeight()),
                           server->isFullScreen(), server->isHiColour(), server->isVSync()};
@@ -460,10 +461,14 @@ struct Bench {
             if (at == checks.end() || static_cast<std::size_t>(at - checks.begin()) >= pictures.size()) return;
             const std::vector<uint32_t>& game = pictures[static_cast<std::size_t>(at - checks.begin())];
             const std::vector<uint32_t> replayed = picture(device);
-            std::size_t differ = 0;
-            for (std::size_t i = 0; i < game.size() && i < replayed.size(); ++i) differ += game[i] != replayed[i];
-            std::printf("After frame %d the replay's picture differs from the game's in %zu of %zu pixels\n", done,
-                        differ, game.size());
+            std::size_t differ = 0, unlikeFirst = 0;
+            for (std::size_t i = 0; i < game.size(); ++i) {
+                differ += i >= replayed.size() || game[i] != replayed[i];
+                unlikeFirst += game[i] != game[0];
+            }
+            std::printf("After frame %d the replay's picture differs from the game's in %zu of %zu pixels (%zu of the "
+                        "game's are unlike its first)\n",
+                        done, differ, game.size(), unlikeFirst);
         });
         return true;
     }
@@ -489,7 +494,18 @@ struct Bench {
 
     benchblocks::Cost gameBlock(int block) {
         benchblocks::Cost cost;
-        play({.finishFrames = true}, [](int, playthrough::PlaythroughDriver&) {}, [&](playthrough::PlaythroughDriver& run) {
+        frameMs.resize(static_cast<std::size_t>(frames));
+        inPlay.resize(static_cast<std::size_t>(frames));
+        double before = 0.0;
+        const auto keepFrame = [&](int done, playthrough::PlaythroughDriver& run) {
+            if (done > 0 && done <= frames) {
+                frameMs[static_cast<std::size_t>(done - 1)].push_back(run.wallMs() - before);
+                inPlay[static_cast<std::size_t>(done - 1)] = run.currentRoom() != nullptr;
+            }
+            before = run.wallMs();
+        };
+        play({.finishFrames = true}, keepFrame, [&](playthrough::PlaythroughDriver& run) {
+            keepFrame(run.frameCount(), run);
             cost.wall = run.wallMs() / 1000.0;
             cost.cpu = run.cpuMs() / 1000.0;
             wallMs.push_back(run.wallMs());
@@ -500,6 +516,23 @@ struct Bench {
             }
         });
         return cost;
+    }
+
+    // The slowest frames by their median over the blocks, of all and of those in play.
+    void printSlowest() const {
+        std::vector<std::pair<double, int>> slowest;
+        std::pair<double, int> inPlayWorst{0.0, 0};
+        for (std::size_t i = 0; i < frameMs.size(); ++i) {
+            const double ms = benchblocks::median(frameMs[i]);
+            slowest.emplace_back(ms, static_cast<int>(i) + 1);
+            if (inPlay[i] && ms > inPlayWorst.first) inPlayWorst = {ms, static_cast<int>(i) + 1};
+        }
+        std::sort(slowest.begin(), slowest.end(), std::greater<>());
+        std::printf("Slowest frames (median over the blocks):");
+        for (std::size_t i = 0; i < slowest.size() && i < 5; ++i) {
+            std::printf(" %d %.1f ms;", slowest[i].second, slowest[i].first);
+        }
+        std::printf(" in play (a room shown) the slowest is frame %d, %.1f ms\n", inPlayWorst.second, inPlayWorst.first);
     }
 
     // afterFrame, when given, is called untimed with the number of frames done.
@@ -545,6 +578,7 @@ void BM_PlaythroughAgainstItsDrawCalls(benchmark::State& state) {
         std::printf("The game over %d frames: wall time median %.0f ms (%.0f .. %.0f); slowest frame %.1f ms (frame %d, "
                     "block %d)\n",
                     bench.frames, wall.median, wall.low, wall.high, bench.worstMs, bench.worstFrame, bench.worstBlock);
+        bench.printSlowest();
         std::fflush(stdout);
     }
 }
