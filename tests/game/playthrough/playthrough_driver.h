@@ -16,12 +16,12 @@
 
 class cMain;
 class cMainShell;
+class CRoomBase;
+class CSpyItem;
 
 namespace platform {
 class RenderDevice;
 }
-class CRoomBase;
-class CSpyItem;
 
 namespace GUI {
 class Widget;
