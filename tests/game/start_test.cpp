@@ -315,6 +315,26 @@ TEST_F(GameStart, SettingsReachTheGraphicsServerAndFullScrIsIgnored) {
     EXPECT_EQ(&game.getGameIni(), CGameIni::getSingletonPtr());
 }
 
+// A device given before the start is the one drawn on, with the settings' size and no window.
+TEST_F(GameStart, GivenDeviceIsDrawnOnWithTheSettingsAndNoWindowOpens) {
+    game.setWorkArea(aRect{0, 0, 1920, 1040});
+    auto device = std::make_unique<platform::RecordingDevice>(800, 600);
+    platform::RecordingDevice* rec = device.get();
+    game.setRenderDevice(std::move(device));
+    ASSERT_EQ(start(smallHome("[Graphics]\nVSync=0\nScrWidth=800\nScrHeight=600\n[Other]\nSplashScrEnabled=0\n")), 0)
+        << log;
+    aGraphServer* graphics = game.getGraphServer();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(graphics->getDevice(), rec);
+    EXPECT_EQ(graphics->getWidth(), 800);
+    EXPECT_EQ(graphics->getHeight(), 600);
+    EXPECT_FALSE(graphics->isVSync());
+    EXPECT_FALSE(game.getWindow().isOpen());
+    ASSERT_EQ(frame(), 0);
+    EXPECT_EQ(rec->count("begin"), 1);
+    EXPECT_EQ(rec->count("present"), 1);
+}
+
 // A window that would not fit starts full screen; switching back to a window needs room for it.
 struct GuardCase {
     uint16_t width, height;

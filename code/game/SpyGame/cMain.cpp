@@ -19,6 +19,8 @@ cMain::cMain() = default;
 
 cMain::~cMain() = default;
 
+void cMain::setRenderDevice(std::unique_ptr<platform::RenderDevice> device) { m_renderDevice = std::move(device); }
+
 void DeclareGameRoots(aFileServer& files, const std::string& language) {
     files.setAssign("gamedata", "home:GameData/");
     files.setAssign("images", "gamedata:Images/");
@@ -61,9 +63,12 @@ int cMain::init(const char* name, void* instance, const char* commandLine, const
         return value > 0 && value <= 0x7FFF ? static_cast<uint16_t>(value) : fallback;
     };
     try {
-        auto* server = new aGraphServer(side(m_gameIni.scrWidth, 1024), side(m_gameIni.scrHeight, 768),
-                                        g_currentPlayer.fullScreen != 0, m_gameIni.hiColor, nullptr, 101,
-                                        m_gameIni.vSync, false);
+        const uint16_t width = side(m_gameIni.scrWidth, 1024), height = side(m_gameIni.scrHeight, 768);
+        auto* server = m_renderDevice != nullptr
+                           ? new aGraphServer(std::move(m_renderDevice), width, height, g_currentPlayer.fullScreen != 0,
+                                              m_gameIni.hiColor, m_gameIni.vSync)
+                           : new aGraphServer(width, height, g_currentPlayer.fullScreen != 0, m_gameIni.hiColor,
+                                              nullptr, 101, m_gameIni.vSync, false);
         server->setShowFps(m_gameIni.showFps);
         server->setFpsPosition(10, 10);
     } catch (uint32_t code) {

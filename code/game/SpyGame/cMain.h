@@ -19,6 +19,7 @@ class Server;
 
 namespace platform {
 class InputSource;
+class RenderDevice;
 }
 
 // The product word given at start; the profiles file and the saved games are named after it.
@@ -60,6 +61,9 @@ public:
     void setInputSource(platform::InputSource* source) { m_inputSource = source; }
     void setProfilesManager(ProfilesManager* profiles) { m_profilesInUse = profiles != nullptr ? profiles : &m_profiles; }
     void setShellParts(const cMainShell::Parts& parts) { m_shellParts = parts; }
+    // The device the graphics server draws on, without a window of its own; none: the game's
+    // window and its OpenGL device.
+    void setRenderDevice(std::unique_ptr<platform::RenderDevice> device);
     // Stands in for the desktop's work area that the engine records at start.
     void setWorkArea(const aRect& area) {
         m_workArea = area;
@@ -92,6 +96,7 @@ private:
 
     ProfilesManager* m_profilesInUse = &m_profiles;
     platform::InputSource* m_inputSource = nullptr;
+    std::unique_ptr<platform::RenderDevice> m_renderDevice;
     cMainShell::Parts m_shellParts;
     aRect m_workArea;
     bool m_hasWorkArea = false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,10 +19,12 @@
 #include "items/objects/CSpyObject.h"
 #include "a_input_server.h"
 #include "cMain.h"
+#include "gfx/a_graphserver.h"
 #include "gui_event_set.h"
 #include "gui_server.h"
 #include "gui_widget.h"
 #include "platform/pf_audio.h"
+#include "platform/pf_render_device.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
 #include "util/a_random.h"
@@ -205,6 +208,7 @@ PlaythroughDriver::~PlaythroughDriver() {
     // As main: the seed first, then the start with the product's names.
     a_srand(kSeed);
     m_game->setInputSource(&m_input);
+    if (m_options.device) m_game->setRenderDevice(m_options.device());
     m_game->setLockFolder(m_world.lockFolder());
     m_game->getFileServer().setHome(m_world.home());
     const int started = m_game->init("Zentha", nullptr, "", "Brackenfold");
@@ -227,11 +231,14 @@ bool PlaythroughDriver::frame() {
     if (!m_started || m_ended || m_finished) return false;
     m_world.clock().advanceMs(kFrameMs);
     ++m_frame;
+    const std::clock_t cpuBegun = std::clock();
     const auto begun = std::chrono::steady_clock::now();
     m_game->getInputServer()->update();
     int result = m_game->update();
     if (result == 0) result = m_game->render();
+    if (m_options.finishFrames && m_game->getGraphServer() != nullptr) m_game->getGraphServer()->getDevice()->finish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    m_cpuMs += static_cast<double>(std::clock() - cpuBegun) * 1000.0 / CLOCKS_PER_SEC;
     m_wallMs += ms;
     if (ms > m_worstFrameMs) {
         m_worstFrameMs = ms;

@@ -19,6 +19,10 @@ class cMainShell;
 class CRoomBase;
 class CSpyItem;
 
+namespace platform {
+class RenderDevice;
+}
+
 namespace GUI {
 class Widget;
 }
@@ -112,6 +116,11 @@ public:
         bool recordInput = false;
         // A recording to replay; the script then only lets frames run.
         const std::vector<uint8_t>* replay = nullptr;
+        // Makes the device each start draws on; none: the game's own window and OpenGL device.
+        std::function<std::unique_ptr<platform::RenderDevice>()> device{};
+        // Each frame ends by waiting for the device to finish what it was given, within the
+        // frame's time.
+        bool finishFrames = false;
     };
 
     explicit PlaythroughDriver(PlaythroughWorld& world);
@@ -180,6 +189,8 @@ public:
     // Wall time of the frames run so far, in all and of the slowest one (milliseconds).
     double wallMs() const { return m_wallMs; }
     double worstFrameMs() const { return m_worstFrameMs; }
+    // Processor time of the whole process (every thread) over the same spans.
+    double cpuMs() const { return m_cpuMs; }
     int worstFrame() const { return m_worstFrame; }
     // A probe describes a part of the game's state in a few words; the trace keeps its changes.
     void addProbe(std::string name, std::function<std::string()> probe);
@@ -206,6 +217,7 @@ private:
     int m_frame = 0;
     double m_wallMs = 0.0;
     double m_worstFrameMs = 0.0;
+    double m_cpuMs = 0.0;
     int m_worstFrame = 0;
     std::vector<std::pair<std::string, std::function<std::string()>>> m_probes;
     std::string m_lastDescription;

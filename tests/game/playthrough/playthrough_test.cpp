@@ -838,6 +838,14 @@ TEST(Playthrough, RecordedFirstStartReplaysFrameForFrame) {
         EXPECT_FALSE(logged(world, "Input log not saved"));
     }
     ASSERT_FALSE(recording.empty());
+    // The benchmark of the whole game replays this recording: the variable names where to keep it.
+    if (const char* keep = std::getenv("ZENTHA_PLAYTHROUGH_RECORDING"); keep != nullptr && *keep != '\0') {
+        std::FILE* file = std::fopen(keep, "wb");
+        ASSERT_NE(file, nullptr) << keep;
+        const bool written = std::fwrite(recording.data(), 1, recording.size(), file) == recording.size();
+        EXPECT_EQ(std::fclose(file), 0) << keep;
+        EXPECT_TRUE(written) << keep;
+    }
 
     PlaythroughWorld world;
     PlaythroughDriver replay(world, {.replay = &recording});

@@ -1,0 +1,596 @@
+// The whole game against its own draw calls. The engine side is the demo's first start, played from
+// the program's start-up by the recorded input of the game tests' playthrough (profile, menus,
+// options, help, credits, a new game, the story in Study up to Hall, save and exit): each frame is
+// the input server's update, the update and the render of a fresh `cMain` on a copy of `demo/`, on
+// the OpenGL device (off screen with SDL_VIDEODRIVER=offscreen), closed with the device's finish. The
+// peer replays what the device was given in the same frames, captured once from a run of the same
+// recording on a recording device: states, clips, clears, sprites, primitives, indexed quads,
+// texture making, uploads and releases, presents; each of its frames also ends with the finish.
+// The first 600 frames are timed, or all of them when the recording has fewer. Both sides alternate
+// in blocks (bench_blocks.h), each block from a fresh start; what comes before the first frame
+// (start-up) and after the last (shutdown) is not timed. The ratio is game / replayed draw calls.
+// Beside it: the frames played, the game's wall time over them and its slowest frame.
+//
+// The recording is bench/data/playthrough.input, written by the game tests' replay test. After a
+// change to the demo's data or to the first start's script, refresh it from the source folder with
+//   export ZENTHA_PLAYTHROUGH_RECORDING=$PWD/bench/data/playthrough.input
+//   build/test/tests/game_tests --gtest_filter=Playthrough.RecordedFirstStartReplaysFrameForFrame
+// A stale recording no longer plays the start to its end; the benchmark says so.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "a_application.h"
+#include "bench_blocks.h"
+#include "cMain.h"
+#include "gfx/a_graphserver.h"
+#include "platform/pf_recording_device.h"
+#include "platform/pf_render_device.h"
+#include "platform/pf_text_font.h"
+#include "playthrough_driver.h"
+
+namespace {
+
+constexpr int kMostFrames = 600;
+constexpr int kBlocks = 7;
+constexpr uint32_t kNone = ~0u;
+
+const std::string kRecording = std::string(ZENTHA_SOURCE_DIR) + "bench/data/playthrough.input";
+
+// ---- what the device was given ----
+
+enum class Op : uint8_t {
+    KeepPicture,
+    Begin,
+    Present,
+    Finish,
+    Reset,
+    Blend,
+    ColorOp,
+    Filter,
+    Clip,
+    Clear,
+    Sprite,
+    Primitive,
+    QuadBuffers,
+    ReleaseQuadBuffers,
+    LockQuads,
+    UnlockQuads,
+    DrawQuads,
+    Create,
+    Upload,
+    Release,
+    Read,
+};
+
+struct Call {
+    Op op;
+    uint32_t texture = 0;  // the recording device's handle
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    uint32_t data = kNone;  // index into the sprites, vertices, quads or pixels
+    uint32_t fill = kNone;  // the pixels a draw sends first, for a texture the device has not had yet
+};
+
+struct Capture {
+    std::vector<Call> calls;
+    std::vector<platform::SpriteDraw> sprites;
+    std::vector<platform::PrimVertex> vertices;
+    std::vector<platform::QuadVertex> quads;
+    std::vector<platform::PixelBytes> pixels;  // a texture's whole copy, as each upload or first draw sent it
+    std::size_t pixelBytes = 0;
+    std::vector<std::size_t> frameStarts;  // where each frame's calls begin; the last entry ends the frames
+    uint32_t mostHandle = 0;
+    int mostRead = 0;
+
+    int frames() const { return frameStarts.empty() ? 0 : static_cast<int>(frameStarts.size()) - 1; }
+};
+
+// A recording device that also keeps every call with its data, and makes real text fonts (their
+// atlas and glyph sprites go through the device as on the OpenGL device).
+class CaptureDevice : public platform::RecordingDevice {
+public:
+    CaptureDevice(Capture& capture, int width, int height)
+        : RecordingDevice(width, height), m_capture(capture), m_screenWidth(width), m_screenHeight(height),
+          m_clipWidth(width), m_clipHeight(height) {
+        maxTextureSize = 16384;  // the game's textures are not limited below what the OpenGL device takes
+    }
+
+    void keepPictureBetweenFrames(bool keep) override { add({.op = Op::KeepPicture, .a = keep ? 1 : 0}); }
+    bool reset(const platform::PresentParams& p) override {
+        add({.op = Op::Reset, .a = p.fullScreen ? 1 : 0, .b = p.swapInterval});
+        return RecordingDevice::reset(p);
+    }
+    void beginFrame() override {
+        calls.clear();  // the lines are not needed here
+        add({.op = Op::Begin});
+    }
+    void present() override { add({.op = Op::Present}); }
+    void finish() override { add({.op = Op::Finish}); }
+    void setBlend(int blend) override {
+        add({.op = Op::Blend, .a = blend});
+        RecordingDevice::setBlend(blend);
+    }
+    void setColorOp(int op) override {
+        add({.op = Op::ColorOp, .a = op});
+        RecordingDevice::setColorOp(op);
+    }
+    void setFilter(bool linear) override {
+        add({.op = Op::Filter, .a = linear ? 1 : 0});
+        RecordingDevice::setFilter(linear);
+    }
+    void setClip(int x, int y, int width, int height) override {
+        add({.op = Op::Clip, .a = x, .b = y, .c = width, .d = height});
+        RecordingDevice::setClip(x, y, width, height);
+        // As the OpenGL device keeps it: only what lies on the back buffer.
+        m_clipWidth = std::clamp(x + std::max(width, 0), 0, m_screenWidth) - std::clamp(x, 0, m_screenWidth);
+        m_clipHeight = std::clamp(y + std::max(height, 0), 0, m_screenHeight) - std::clamp(y, 0, m_screenHeight);
+    }
+    void clear(uint32_t argb) override { add({.op = Op::Clear, .data = argb}); }
+    void drawSprite(const platform::Texture* texture, const platform::SpriteDraw& sprite) override {
+        if (texture == nullptr) return;
+        Call call{.op = Op::Sprite, .texture = texture->handle, .data = static_cast<uint32_t>(m_capture.sprites.size())};
+        call.fill = fillOnDraw(texture);
+        m_capture.sprites.push_back(sprite);
+        add(call);
+    }
+    void drawPrimitive(platform::Primitive type, const platform::PrimVertex* vertices, int primitiveCount) override {
+        const int n = platform::primitiveVertexCount(type, primitiveCount);
+        if (vertices == nullptr || n <= 0 || n > platform::MAX_PRIMITIVE_VERTICES) return;
+        add({.op = Op::Primitive,
+             .a = static_cast<int32_t>(type),
+             .b = primitiveCount,
+             .data = static_cast<uint32_t>(m_capture.vertices.size())});
+        m_capture.vertices.insert(m_capture.vertices.end(), vertices, vertices + n);
+    }
+    bool readPixels(int x, int y, int width, int height, uint32_t* argb) override {
+        add({.op = Op::Read, .a = x, .b = y, .c = width, .d = height});
+        m_capture.mostRead = std::max(m_capture.mostRead, width * height);
+        return RecordingDevice::readPixels(x, y, width, height, argb);
+    }
+
+    using RecordingDevice::createTexture;
+    platform::Texture* createTexture(int width, int height, int format, platform::TextureFill fill) override {
+        platform::Texture* texture = RecordingDevice::createTexture(width, height, format, fill);
+        if (texture != nullptr) {
+            add({.op = Op::Create, .texture = texture->handle, .a = width, .b = height, .c = format});
+            m_capture.mostHandle = std::max(m_capture.mostHandle, texture->handle);
+        }
+        return texture;
+    }
+    bool uploadTexture(platform::Texture* texture, int x, int y, int width, int height) override {
+        if (!RecordingDevice::uploadTexture(texture, x, y, width, height)) return false;
+        if (width == 0 || height == 0) return true;
+        add({.op = Op::Upload, .texture = texture->handle, .a = x, .b = y, .c = width, .d = height, .data = keep(texture)});
+        texture->deviceFilled = true;
+        return true;
+    }
+    void releaseTexture(platform::Texture* texture) override {
+        if (texture != nullptr && texture->owner == this) add({.op = Op::Release, .texture = texture->handle});
+        RecordingDevice::releaseTexture(texture);
+    }
+    std::unique_ptr<platform::TextFont> createFont(const platform::FontDesc& desc) override {
+        return platform::createTextFont(*this, desc, m_lastError);
+    }
+
+    platform::QuadBufferError createQuadBuffers() override {
+        add({.op = Op::QuadBuffers});
+        return RecordingDevice::createQuadBuffers();
+    }
+    void releaseQuadBuffers() override {
+        if (quadBuffers) add({.op = Op::ReleaseQuadBuffers});
+        RecordingDevice::releaseQuadBuffers();
+    }
+    platform::QuadVertex* lockQuadVertices(int quadCount) override {
+        platform::QuadVertex* vertices = RecordingDevice::lockQuadVertices(quadCount);
+        if (vertices != nullptr) add({.op = Op::LockQuads, .a = quadCount});
+        return vertices;
+    }
+    bool unlockQuadVertices() override {
+        if (quadBuffers) {
+            add({.op = Op::UnlockQuads,
+                 .a = static_cast<int32_t>(quadVertices.size()),
+                 .data = static_cast<uint32_t>(m_capture.quads.size())});
+            m_capture.quads.insert(m_capture.quads.end(), quadVertices.begin(), quadVertices.end());
+        }
+        return RecordingDevice::unlockQuadVertices();
+    }
+    bool drawIndexedQuads(const platform::Texture* texture, int quadCount) override {
+        if (!RecordingDevice::drawIndexedQuads(texture, quadCount) || texture == nullptr) return false;
+        Call call{.op = Op::DrawQuads, .texture = texture->handle, .a = quadCount};
+        call.fill = fillOnDraw(texture);
+        add(call);
+        return true;
+    }
+
+private:
+    void add(const Call& call) { m_capture.calls.push_back(call); }
+    uint32_t keep(const platform::Texture* texture) {
+        m_capture.pixels.push_back(texture->pixels);
+        m_capture.pixelBytes += texture->pixels.size();
+        return static_cast<uint32_t>(m_capture.pixels.size() - 1);
+    }
+    // The OpenGL device sends a texture it has not had yet with its first draw that shows.
+    uint32_t fillOnDraw(const platform::Texture* texture) {
+        if (texture->deviceFilled || m_clipWidth <= 0 || m_clipHeight <= 0) return kNone;
+        texture->deviceFilled = true;
+        return keep(texture);
+    }
+
+    Capture& m_capture;
+    int m_screenWidth;
+    int m_screenHeight;
+    int m_clipWidth;
+    int m_clipHeight;
+};
+
+// ---- the replay ----
+
+class Replay {
+public:
+    Replay(platform::RenderDevice& device, Capture& capture)
+        : m_device(device), m_capture(capture), m_textures(capture.mostHandle + 1, nullptr),
+          m_read(static_cast<std::size_t>(std::max(capture.mostRead, 1))) {}
+    ~Replay() {
+        for (platform::Texture*& texture : m_textures) {
+            if (texture != nullptr) m_device.releaseTexture(texture);
+            texture = nullptr;
+        }
+        if (m_quadBuffers) m_device.releaseQuadBuffers();
+    }
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+
+    void run(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) play(m_capture.calls[i]);
+    }
+
+private:
+    // The recorded pixels stand in the texture's copy while the device takes them.
+    template <class Send>
+    void withPixels(platform::Texture* texture, uint32_t pixels, Send&& send) {
+        if (pixels == kNone) {
+            send();
+            return;
+        }
+        std::swap(texture->pixels, m_capture.pixels[pixels]);
+        send();
+        std::swap(texture->pixels, m_capture.pixels[pixels]);
+    }
+
+    void play(const Call& c) {
+        platform::RenderDevice& d = m_device;
+        platform::Texture* texture = c.texture < m_textures.size() ? m_textures[c.texture] : nullptr;
+        switch (c.op) {
+            case Op::KeepPicture:
+                d.keepPictureBetweenFrames(c.a != 0);
+                break;
+            case Op::Begin:
+                d.beginFrame();
+                break;
+            case Op::Present:
+                d.present();
+                break;
+            case Op::Finish:
+                d.finish();
+                break;
+            case Op::Reset:
+                d.reset({.fullScreen = c.a != 0, .swapInterval = c.b});
+                break;
+            case Op::Blend:
+                d.setBlend(c.a);
+                break;
+            case Op::ColorOp:
+                d.setColorOp(c.a);
+                break;
+            case Op::Filter:
+                d.setFilter(c.a != 0);
+                break;
+            case Op::Clip:
+                d.setClip(c.a, c.b, c.c, c.d);
+                break;
+            case Op::Clear:
+                d.clear(c.data);
+                break;
+            case Op::Sprite:
+                if (texture != nullptr) {
+                    withPixels(texture, c.fill, [&] { d.drawSprite(texture, m_capture.sprites[c.data]); });
+                }
+                break;
+            case Op::Primitive:
+                d.drawPrimitive(static_cast<platform::Primitive>(c.a), &m_capture.vertices[c.data], c.b);
+                break;
+            case Op::QuadBuffers:
+                m_quadBuffers = d.createQuadBuffers() == platform::QuadBufferError::None;
+                break;
+            case Op::ReleaseQuadBuffers:
+                d.releaseQuadBuffers();
+                m_quadBuffers = false;
+                break;
+            case Op::LockQuads:
+                m_locked = d.lockQuadVertices(c.a);
+                break;
+            case Op::UnlockQuads:
+                if (m_locked != nullptr) {
+                    std::memcpy(static_cast<void*>(m_locked), &m_capture.quads[c.data],
+                                static_cast<std::size_t>(c.a) * sizeof(platform::QuadVertex));
+                    d.unlockQuadVertices();
+                    m_locked = nullptr;
+                }
+                break;
+            case Op::DrawQuads:
+                if (texture != nullptr) withPixels(texture, c.fill, [&] { d.drawIndexedQuads(texture, c.a); });
+                break;
+            case Op::Create:
+                m_textures[c.texture] = d.createTexture(c.a, c.b, c.c, platform::TextureFill::Uninitialised);
+                break;
+            case Op::Upload:
+                if (texture != nullptr) withPixels(texture, c.data, [&] { d.uploadTexture(texture, c.a, c.b, c.c, c.d); });
+                break;
+            case Op::Release:
+                if (texture != nullptr) d.releaseTexture(texture);
+                m_textures[c.texture] = nullptr;
+                break;
+            case Op::Read:
+                d.readPixels(c.a, c.b, c.c, c.d, m_read.data());
+                break;
+        }
+    }
+
+    platform::RenderDevice& m_device;
+    Capture& m_capture;
+    std::vector<platform::Texture*> m_textures;
+    std::vector<uint32_t> m_read;
+    platform::QuadVertex* m_locked = nullptr;
+    bool m_quadBuffers = false;
+};
+
+// ---- the two sides ----
+
+struct Screen {
+    uint16_t width = 1024;
+    uint16_t height = 768;
+    bool fullScreen = false;
+    bool hiColour = true;
+    bool vSync = false;
+};
+
+struct Bench {
+    std::vector<uint8_t> recording;
+    int frames = 0;  // timed per block
+    Screen screen;
+    Capture capture;
+    std::vector<std::string> trace;  // of the game on the OpenGL device
+    std::vector<int> checks;         // after these frames the replay's picture is compared with the game's
+    // The game's figures, per block.
+    std::vector<double> wallMs;
+    double worstMs = 0.0;
+    int worstFrame = 0;
+    int worstBlock = 0;
+    // Each frame's time in every block, and whether a room was in play after it.
+    std::vector<std::vector<double>> frameMs;
+    std::vector<bool> inPlay;
+    std::string error;
+
+    // One start of the game playing the recording; false with the error when it does not start.
+    bool play(playthrough::PlaythroughDriver::Options options,
+              const std::function<void(int, playthrough::PlaythroughDriver&)>& beforeFrame,
+              const std::function<void(playthrough::PlaythroughDriver&)>& after) {
+        playthrough::PlaythroughWorld world;
+        options.replay = &recording;
+        playthrough::PlaythroughDriver run(world, options);
+        if (const auto started = run.start(); !started) {
+            error = started.message();
+            return false;
+        }
+        for (int i = 0; i < frames; ++i) {
+            beforeFrame(i, run);
+            if (!run.frame()) break;
+        }
+        after(run);
+        run.finish();
+        return true;
+    }
+
+    bool load() {
+        std::ifstream in(kRecording, std::ios::binary);
+        recording.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (recording.empty()) {
+            error = "no recording at " + kRecording;
+            return false;
+        }
+        // The whole recording once on the OpenGL device: its length, the screen, the trace.
+        frames = 1 << 20;
+        checks = {100, 200, 300, 400, 500};
+        std::vector<std::vector<uint32_t>> pictures;
+        const auto keepPictures = [&](int done, playthrough::PlaythroughDriver& run) {
+            if (std::find(checks.begin(), checks.end(), done) != checks.end()) {
+                pictures.push_back(picture(*run.game().getGraphServer()->getDevice()));
+            }
+        };
+        if (!play({.finishFrames = true}, keepPictures, [&](playthrough::PlaythroughDriver& run) {
+                frames = std::min(run.frameCount(), kMostFrames);
+                const aGraphServer* server = run.game().getGraphServer();
+                screen = {static_cast<uint16_t>(server->getWidth()), static_cast<uint16_t>(server->getHeight()),
+                          server->isFullScreen(), server->isHiColour(), server->isVSync()};
+                trace = run.trace();
+                std::printf("The recorded first start: %d frames, %.0f ms of wall time; slowest frame %d, %.1f ms%s\n",
+                            run.frameCount(), run.wallMs(), run.worstFrame(), run.worstFrameMs(),
+                            run.ended() ? "" : " (the recording did not play it to its end: refresh it)");
+            })) {
+            return false;
+        }
+        // The same frames on the recording device, kept call by call.
+        std::vector<std::string> captured;
+        const bool played = play(
+            {.device = [this] { return std::make_unique<CaptureDevice>(capture, screen.width, screen.height); }},
+            [this](int, playthrough::PlaythroughDriver&) { capture.frameStarts.push_back(capture.calls.size()); },
+            [&](playthrough::PlaythroughDriver& run) {
+                capture.frameStarts.push_back(capture.calls.size());
+                captured = run.trace();
+            });
+        if (!played) return false;
+        // Shutdown's calls are not replayed.
+        capture.calls.resize(capture.frameStarts.back());
+        if (!sameFrames(captured)) {
+            error = "the run on the recording device went another way than on the OpenGL device";
+            return false;
+        }
+        std::printf("Captured %d frames: %zu device calls, %zu sprites, %zu primitive vertices, %zu quad vertices, "
+                    "%zu texture sends (%.1f MB)\n",
+                    capture.frames(), capture.frameStarts.back() - capture.frameStarts.front(), capture.sprites.size(),
+                    capture.vertices.size(), capture.quads.size(), capture.pixels.size(),
+                    static_cast<double>(capture.pixelBytes) / (1024.0 * 1024.0));
+        if (capture.frames() != frames) {
+            error = "the capture has " + std::to_string(capture.frames()) + " frames, not " + std::to_string(frames);
+            return false;
+        }
+        // The replay draws what the game drew.
+        replayBlock([&](int done, platform::RenderDevice& device) {
+            const auto at = std::find(checks.begin(), checks.end(), done);
+            if (at == checks.end() || static_cast<std::size_t>(at - checks.begin()) >= pictures.size()) return;
+            const std::vector<uint32_t>& game = pictures[static_cast<std::size_t>(at - checks.begin())];
+            const std::vector<uint32_t> replayed = picture(device);
+            std::size_t differ = 0, unlikeFirst = 0;
+            for (std::size_t i = 0; i < game.size(); ++i) {
+                differ += i >= replayed.size() || game[i] != replayed[i];
+                unlikeFirst += game[i] != game[0];
+            }
+            std::printf("After frame %d the replay's picture differs from the game's in %zu of %zu pixels (%zu of the "
+                        "game's are unlike its first)\n",
+                        done, differ, game.size(), unlikeFirst);
+        });
+        return true;
+    }
+
+    std::vector<uint32_t> picture(platform::RenderDevice& device) const {
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(screen.width) * screen.height);
+        if (!device.readPixels(0, 0, screen.width, screen.height, pixels.data())) pixels.clear();
+        return pixels;
+    }
+
+    // The two runs' traces agree over the frames timed (a trace line starts with its frame).
+    bool sameFrames(const std::vector<std::string>& captured) const {
+        auto upToFrames = [this](const std::vector<std::string>& lines) {
+            std::vector<std::string> kept;
+            for (const std::string& line : lines) {
+                if (std::atoi(line.c_str() + std::strlen("frame ")) > frames) break;
+                kept.push_back(line);
+            }
+            return kept;
+        };
+        return upToFrames(trace) == upToFrames(captured);
+    }
+
+    benchblocks::Cost gameBlock(int block) {
+        benchblocks::Cost cost;
+        frameMs.resize(static_cast<std::size_t>(frames));
+        inPlay.resize(static_cast<std::size_t>(frames));
+        double before = 0.0;
+        const auto keepFrame = [&](int done, playthrough::PlaythroughDriver& run) {
+            if (done > 0 && done <= frames) {
+                frameMs[static_cast<std::size_t>(done - 1)].push_back(run.wallMs() - before);
+                inPlay[static_cast<std::size_t>(done - 1)] = run.currentRoom() != nullptr;
+            }
+            before = run.wallMs();
+        };
+        play({.finishFrames = true}, keepFrame, [&](playthrough::PlaythroughDriver& run) {
+            keepFrame(run.frameCount(), run);
+            cost.wall = run.wallMs() / 1000.0;
+            cost.cpu = run.cpuMs() / 1000.0;
+            wallMs.push_back(run.wallMs());
+            if (run.worstFrameMs() > worstMs) {
+                worstMs = run.worstFrameMs();
+                worstFrame = run.worstFrame();
+                worstBlock = block;
+            }
+        });
+        return cost;
+    }
+
+    // The slowest frames by their median over the blocks, of all and of those in play.
+    void printSlowest() const {
+        std::vector<std::pair<double, int>> slowest;
+        std::pair<double, int> inPlayWorst{0.0, 0};
+        for (std::size_t i = 0; i < frameMs.size(); ++i) {
+            const double ms = benchblocks::median(frameMs[i]);
+            slowest.emplace_back(ms, static_cast<int>(i) + 1);
+            if (inPlay[i] && ms > inPlayWorst.first) inPlayWorst = {ms, static_cast<int>(i) + 1};
+        }
+        std::sort(slowest.begin(), slowest.end(), std::greater<>());
+        std::printf("Slowest frames (median over the blocks):");
+        for (std::size_t i = 0; i < slowest.size() && i < 5; ++i) {
+            std::printf(" %d %.1f ms;", slowest[i].second, slowest[i].first);
+        }
+        std::printf(" in play (a room shown) the slowest is frame %d, %.1f ms\n", inPlayWorst.second, inPlayWorst.first);
+    }
+
+    // afterFrame, when given, is called untimed with the number of frames done.
+    benchblocks::Cost replayBlock(const std::function<void(int, platform::RenderDevice&)>& afterFrame = {}) {
+        aApplication app;
+        aGraphServer server(screen.width, screen.height, screen.fullScreen, screen.hiColour, "playthrough", 0,
+                            screen.vSync, false);
+        platform::RenderDevice& device = *server.getDevice();
+        benchblocks::Cost cost;
+        {
+            Replay replay(device, capture);
+            replay.run(0, capture.frameStarts.front());
+            device.finish();
+            for (int f = 0; f < capture.frames(); ++f) {
+                const double cpu0 = benchblocks::processCpuSeconds();
+                const double wall0 = benchblocks::wallSeconds();
+                replay.run(capture.frameStarts[f], capture.frameStarts[f + 1]);
+                device.finish();
+                cost.wall += benchblocks::wallSeconds() - wall0;
+                cost.cpu += benchblocks::processCpuSeconds() - cpu0;
+                if (afterFrame) afterFrame(f + 1, device);
+            }
+        }
+        return cost;
+    }
+};
+
+void BM_PlaythroughAgainstItsDrawCalls(benchmark::State& state) {
+    Bench bench;
+    if (!bench.load()) {
+        state.SkipWithError(bench.error.c_str());
+        std::fprintf(stderr, "%s\n", bench.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        int block = 0;
+        const benchblocks::Pairs r = benchblocks::runPairs(
+            kBlocks, [&] { return bench.gameBlock(block++); }, [&] { return bench.replayBlock(); });
+        const std::string name = "Demo first start, " + std::to_string(bench.frames) + " frames" +
+                                 (bench.frames < kMostFrames ? " (all the recording has)" : "");
+        benchblocks::reportPairs(state, name.c_str(), r, bench.frames, "frame");
+        const benchblocks::Summary wall = benchblocks::summarise(bench.wallMs);
+        std::printf("The game over %d frames: wall time median %.0f ms (%.0f .. %.0f); slowest frame %.1f ms (frame %d, "
+                    "block %d)\n",
+                    bench.frames, wall.median, wall.low, wall.high, bench.worstMs, bench.worstFrame, bench.worstBlock);
+        bench.printSlowest();
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_PlaythroughAgainstItsDrawCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
