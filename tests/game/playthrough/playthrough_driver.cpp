@@ -17,6 +17,7 @@
 #include "Rooms/CRoomBase.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
+#include "a_application.h"
 #include "a_input_server.h"
 #include "cMain.h"
 #include "gfx/a_graphserver.h"
@@ -361,6 +362,16 @@ bool PlaythroughDriver::isShown(std::string_view path) const {
 }
 
 // ---- the rooms ----
+
+std::vector<uint32_t> PlaythroughDriver::readScreen() const {
+    std::vector<uint32_t> screen(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    aGraphServer* graphics = g_application != nullptr ? g_application->getGraphServer() : nullptr;
+    if (graphics == nullptr || graphics->getDevice() == nullptr ||
+        !graphics->getDevice()->readPixels(0, 0, kScreenWidth, kScreenHeight, screen.data())) {
+        screen.clear();
+    }
+    return screen;
+}
 
 CRoomBase* PlaythroughDriver::currentRoom() const {
     cMainShell* s = shell();

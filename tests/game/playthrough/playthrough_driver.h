@@ -168,6 +168,13 @@ public:
     // Each character as its key of the US layout; false when one has no key.
     ::testing::AssertionResult typeText(std::u16string_view text);
 
+    // ---- the screen ----
+    // The picture the last frame drew, as 0xAARRGGBB from the top left, row by row; empty when
+    // the device cannot read it back.
+    std::vector<uint32_t> readScreen() const;
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 768;
+
     // ---- the rooms ----
     // The room the investigation plays in now; null outside a game.
     CRoomBase* currentRoom() const;

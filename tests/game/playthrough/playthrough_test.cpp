@@ -114,6 +114,30 @@ std::vector<std::string> eventClassesDone(PlaythroughDriver& run) {
     return done;
 }
 
+// ---- the pictures drawn
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int sum() const { return r + g + b; }
+};
+
+Rgb pixelAt(const std::vector<uint32_t>& screen, int x, int y) {
+    const uint32_t c = screen[static_cast<std::size_t>(y) * PlaythroughDriver::kScreenWidth + x];
+    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+}
+
+// Pixels of the gold the end screen's banner is lettered and framed in, between two rows.
+int goldPixels(const std::vector<uint32_t>& screen, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < PlaythroughDriver::kScreenWidth; ++x) {
+            const Rgb p = pixelAt(screen, x, y);
+            count += p.r > 190 && p.g > 150 && p.b < 150 && p.r > p.b + 80;
+        }
+    }
+    return count;
+}
+
 bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
     return run.shellState() == cMainShell::STATE_GAME && spyMain(run).GetInvestigation().GetState() == state;
 }
@@ -268,8 +292,21 @@ CPersonage* currentPersonage(PlaythroughDriver& run) {
 // taken; the panel's back button returns to the study.
 void playTheDesk(PlaythroughDriver& run) {
     ASSERT_TRUE(closeMessage(run));
+    // A point of the study outside the close-up's frame: the close-up darkens it to about 79/255.
+    constexpr int kOutX = 250, kOutY = 120, kInX = 601, kInY = 330;
+    const std::vector<uint32_t> study = run.readScreen();
+    ASSERT_FALSE(study.empty());
     ASSERT_TRUE(enterByItem(run, "Desk", "DeskCU")) << shownItems(run);
     ASSERT_TRUE(closeMessage(run));
+    {
+        const std::vector<uint32_t> desk = run.readScreen();
+        ASSERT_FALSE(desk.empty());
+        const Rgb lit = pixelAt(study, kOutX, kOutY), dark = pixelAt(desk, kOutX, kOutY);
+        const Rgb inside = pixelAt(desk, kInX, kInY);
+        ASSERT_GT(lit.sum(), 90);
+        EXPECT_NEAR(dark.sum(), lit.sum() * 79 / 255, 12) << lit.sum();
+        EXPECT_GT(inside.sum(), dark.sum() + 30);  // the close-up itself is not darkened
+    }
     CPersonage* detective = currentPersonage(run);
     ASSERT_NE(detective, nullptr);
     EXPECT_FALSE(detective->IsRoomFindListDone("DeskCU"));
@@ -504,8 +541,20 @@ void playHestryVane(PlaythroughDriver& run) {
 // The investigation won: its end screen, then the credits, and back in the main menu. The classes
 // of the events done are kept before the investigation is closed.
 void playTheEnd(PlaythroughDriver& run, std::vector<std::string>& eventClasses) {
+    const std::vector<uint32_t> map = run.readScreen();
     ASSERT_TRUE(run.waitUntil("the end screen",
                               [&] { return inInvestigationState(run, CInvestigation::STATE_INVESTIGATION_WIN); }));
+    // Two seconds on, the banner stands grown over the dimmed map.
+    run.frames(50);
+    {
+        const std::vector<uint32_t> end = run.readScreen();
+        ASSERT_FALSE(end.empty());
+        ASSERT_FALSE(map.empty());
+        const int banner = goldPixels(end, 300, 468);
+        EXPECT_GT(banner, 2000);
+        EXPECT_GT(banner, 3 * goldPixels(map, 300, 468));
+        EXPECT_LT(pixelAt(end, 600, 30).sum(), pixelAt(map, 600, 30).sum());
+    }
     EXPECT_EQ(spyMain(run).GetInvestigation().GetCurrentRoomName(), "GlobalMap");
     // The end screen runs its course by itself; the credits follow and roll until a click.
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_CREDITS, 500));
@@ -600,6 +649,23 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     EXPECT_EQ(widgetText(run, "MainMenu/UserName"), u"Tester");
     EXPECT_FALSE(run.isShown("create_new_profile"));
     EXPECT_TRUE(std::filesystem::exists(world.userDataPath("Zentha_profiles.dat")));
+
+    // The menu is drawn over its moving background: a second later much of the screen changed.
+    {
+        const std::vector<uint32_t> before = run.readScreen();
+        ASSERT_FALSE(before.empty());
+        run.frames(25);
+        const std::vector<uint32_t> after = run.readScreen();
+        ASSERT_EQ(after.size(), before.size());
+        std::size_t changed = 0;
+        std::set<uint32_t> colours;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            changed += (after[i] & 0xFFFFFF) != (before[i] & 0xFFFFFF);
+            if (i % 97 == 0) colours.insert(after[i] & 0xFFFFFF);
+        }
+        EXPECT_GT(changed, after.size() / 10);
+        EXPECT_GT(colours.size(), 50u);
+    }
 
     // Options: the music slider from the middle to a quarter, then "Apply".
     ASSERT_TRUE(run.clickWidget("MainMenu/Options"));
