@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -442,6 +443,14 @@ void playTheHallSearch(PlaythroughDriver& run) {
     ASSERT_EQ(hidden.size(), 4u);
     CInvestigation& investigation = spyMain(run).GetInvestigation();
 
+    // The panel's hint button spends a hint: an item still to find sparkles.
+    CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
+    const int32_t hints = panel.GetHintsCount();
+    ASSERT_GT(hints, 0);
+    ASSERT_TRUE(run.clickWidget("SpyGameInterface/Hints"));
+    ASSERT_TRUE(run.waitUntil("a hint shown", [&] { return !run.currentRoom()->GetActiveHints().empty(); }));
+    EXPECT_EQ(panel.GetHintsCount(), hints - 1);
+
     // Quenna's photo is an evidence with a text: its dialog shows it, and it goes to the box.
     ASSERT_TRUE(clickShownItem(run, "Photo"));
     ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
@@ -589,6 +598,15 @@ void playTheEnd(PlaythroughDriver& run, std::vector<std::string>& eventClasses) 
     });
 }
 
+// Plays the steps of the story in turn; false at the first that fails fatally.
+bool playSteps(PlaythroughDriver& run, std::initializer_list<void (*)(PlaythroughDriver&)> steps) {
+    for (auto step : steps) {
+        step(run);
+        if (::testing::Test::HasFatalFailure()) return false;
+    }
+    return true;
+}
+
 // The first start on the demo: past the splash screens, the player "Tester" is created; the script
 // visits the options (moving the music slider and applying), the help and the credits, then
 // "Play" until the demo investigation plays in its start room, saves and exits the game through
@@ -712,22 +730,10 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_NEW);
     EXPECT_EQ(spyMain(run).GetInvestigation().GetInvestigationName(), "Demo");
     EXPECT_FALSE(run.isShown("MainMenu/Play"));
-    playTheOpening(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheDrawer(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheBell(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheDesk(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheEvidenceBox(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheCards(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheDoor(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheShelf(run);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!playSteps(run, {playTheOpening, playTheDrawer, playTheBell, playTheDesk, playTheEvidenceBox, playTheCards,
+                         playTheDoor, playTheShelf})) {
+        return;
+    }
     saved = gameRecord(run);
     EXPECT_EQ(saved.inventory, std::vector<std::string>{"Lens"});
     EXPECT_GT(saved.eventsDone, 3u);  // the intro, the comics, the movie and what follows it
@@ -779,12 +785,7 @@ void playSecondStart(PlaythroughDriver& run, const SavedGame& saved, std::vector
     EXPECT_EQ(continued.taskLines, saved.taskLines);
     EXPECT_EQ(continued.events, saved.events);
 
-    playTheHallSearch(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheCall(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playHestryVane(run);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!playSteps(run, {playTheHallSearch, playTheCall, playHestryVane})) return;
     playTheEnd(run, eventClasses);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
