@@ -23,6 +23,18 @@ constexpr size_t kMinItemRecord = kMinItemKey + 4 + 4 + 1 + 1 + 4 + 1 + 1;
 constexpr size_t kMinRoomRecord = 1 + 4 + 3 + 4 + 4;
 constexpr size_t kMinProperty = 2;
 
+// Saving and loading go over the item records in order and ask for the records a few places on
+// ahead of time: the key and the fields the saved block holds.
+constexpr std::ptrdiff_t kItemsAhead = 4;
+size_t itemBlockBytes() {
+    static const size_t bytes = [] {
+        const CPersonage::ItemInfoMap::value_type entry;
+        const auto* last = reinterpret_cast<const char*>(&entry.second.badUse + 1);
+        return static_cast<size_t>(last - reinterpret_cast<const char*>(&entry));
+    }();
+    return bytes;
+}
+
 void writeKey(aPayloadWriter& out, const CItemKey& key) {
     out.writeString(key.GetItemName());
     out.writeString(key.GetRoomName());
@@ -34,18 +46,32 @@ CItemKey readKey(aPayloadReader& in) {
     return CItemKey(room, item);
 }
 
-// Passes over one item block as CItemInfo::LoadBlock reads it.
-void skipItemBlock(aPayloadReader& in) {
-    in.readUInt();
-    in.readUInt();
-    in.readStringView();
-    in.readStringView();
-    for (uint32_t n = in.readCount(kMinItemKey); n > 0 && in.ok(); --n) {
-        in.readStringView();
-        in.readStringView();
+// One item record as the checking pass finds it: views into the data, read into the entry of its
+// key once the whole record has proved sound.
+struct ItemRecordView {
+    std::string_view item, room;
+    uint32_t uses = 0, clicks = 0;
+    std::string_view about, clickUse;
+    size_t firstTarget = 0, targetCount = 0;  // in the list of use targets, two names (item, room) each
+    std::string_view successApply, badUse;
+};
+
+// Reads one item record (key and block) as CItemInfo::LoadBlock reads the block.
+void readItemRecord(aPayloadReader& in, ItemRecordView& view, std::vector<std::string_view>& targets) {
+    view.item = in.readStringView();
+    view.room = in.readStringView();
+    view.uses = in.readUInt();
+    view.clicks = in.readUInt();
+    view.about = in.readStringView();
+    view.clickUse = in.readStringView();
+    view.firstTarget = targets.size() / 2;
+    view.targetCount = in.readCount(kMinItemKey);
+    for (size_t n = view.targetCount; n > 0 && in.ok(); --n) {
+        targets.push_back(in.readStringView());
+        targets.push_back(in.readStringView());
     }
-    in.readStringView();
-    in.readStringView();
+    view.successApply = in.readStringView();
+    view.badUse = in.readStringView();
 }
 
 bool linesDone(const std::vector<CFindItemsGroup>& lines) {
@@ -112,17 +138,6 @@ void CPersonage::CItemInfo::LoadBlock(aPayloadReader& in) {
     useTo = std::move(targets);
     successApply = std::move(sa);
     badUse = std::move(bu);
-}
-
-void CPersonage::CItemInfo::LoadCheckedBlock(aPayloadReader& in) {
-    uses = static_cast<int32_t>(in.readUInt());
-    clicks = static_cast<int32_t>(in.readUInt());
-    about.assign(in.readStringView());
-    clickUse.assign(in.readStringView());
-    useTo.resize(in.readCount(kMinItemKey));
-    for (CItemKey& key : useTo) key = readKey(in);
-    successApply.assign(in.readStringView());
-    badUse.assign(in.readStringView());
 }
 
 void CPersonage::CRoomInfo::Reset() {
@@ -604,9 +619,12 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
         out.writeString(value);
     }
     out.writeCount(m_items.size());
-    for (const auto& [key, info] : m_items) {
-        writeKey(out, key);
-        info.SaveBlock(out);
+    const auto end = m_items.end();
+    const size_t recordBytes = itemBlockBytes();
+    for (auto it = m_items.begin(); it != end; ++it) {
+        it.Prefetch(kItemsAhead, end, recordBytes);
+        writeKey(out, it->first);
+        it->second.SaveBlock(out);
     }
     out.writeCount(m_rooms.size());
     for (const auto& [name, room] : m_rooms) {
@@ -617,9 +635,9 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
 }
 
 // A damaged record must leave the personage as it was, so a first pass runs over the whole record
-// without keeping anything; only a whole record is then read again straight into the entries, which
-// saves copying the maps. Item records come in the map's order, so each is looked for first right
-// after the previous one.
+// and keeps views of the item records; only a whole record is then read into the entries, the item
+// records from those views, which saves copying the maps and reading the texts twice. Item records
+// come in the map's order, so each is looked for first right after the previous one.
 bool CPersonage::LoadBlock(aPayloadReader& in) {
     aPayloadReader probe = in;
     probe.readStringView();
@@ -628,11 +646,13 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
         probe.readStringView();
         probe.readStringView();
     }
-    for (uint32_t n = probe.readCount(kMinItemRecord); n > 0 && probe.ok(); --n) {
-        probe.readStringView();
-        probe.readStringView();
-        skipItemBlock(probe);
+    std::vector<ItemRecordView> itemViews(probe.readCount(kMinItemRecord));
+    std::vector<std::string_view> targets;
+    for (ItemRecordView& view : itemViews) {
+        readItemRecord(probe, view, targets);
+        if (!probe.ok()) break;
     }
+    const aPayloadReader roomsStart = probe;
     CRoomInfo roomScratch;
     for (uint32_t n = probe.readCount(kMinRoomRecord); n > 0 && probe.ok(); --n) {
         probe.readStringView();
@@ -655,23 +675,35 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
     }
     m_properties = std::move(properties);
     const CItemKeyLess less;
+    const size_t recordBytes = itemBlockBytes();
     auto next = m_items.begin();
-    for (uint32_t n = in.readCount(kMinItemRecord); n > 0; --n) {
-        const std::string_view itemName = in.readStringView();
-        const std::string_view roomName = in.readStringView();
-        const CItemKeyLess::Ref ref{roomName, itemName};
+    for (const ItemRecordView& view : itemViews) {
+        const CItemKeyLess::Ref ref{view.room, view.item};
         auto it = next;
-        if (it == m_items.end() || it->first.GetRoomName() != roomName || it->first.GetItemName() != itemName) {
+        if (it == m_items.end() || it->first.GetRoomName() != view.room || it->first.GetItemName() != view.item) {
             it = m_items.lower_bound(ref);
             if (it == m_items.end() || less(ref, it->first)) {
                 it = m_items.emplace_hint(it, std::piecewise_construct,
-                                          std::forward_as_tuple(std::string(roomName), std::string(itemName)),
+                                          std::forward_as_tuple(std::string(view.room), std::string(view.item)),
                                           std::forward_as_tuple());
             }
         }
-        it->second.LoadCheckedBlock(in);
+        it.Prefetch(kItemsAhead, m_items.end(), recordBytes);
+        CItemInfo& info = it->second;
+        info.uses = static_cast<int32_t>(view.uses);
+        info.clicks = static_cast<int32_t>(view.clicks);
+        info.about.assign(view.about);
+        info.clickUse.assign(view.clickUse);
+        info.useTo.resize(view.targetCount);
+        for (size_t i = 0; i < view.targetCount; ++i) {
+            const size_t at = 2 * (view.firstTarget + i);
+            info.useTo[i] = CItemKey(std::string(targets[at + 1]), std::string(targets[at]));
+        }
+        info.successApply.assign(view.successApply);
+        info.badUse.assign(view.badUse);
         next = std::next(it);
     }
+    in = roomsStart;
     for (uint32_t n = in.readCount(kMinRoomRecord); n > 0; --n) {
         const std::string_view name = in.readStringView();
         auto it = m_rooms.find(name);
