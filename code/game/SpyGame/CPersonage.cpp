@@ -46,33 +46,53 @@ CItemKey readKey(aPayloadReader& in) {
     return CItemKey(room, item);
 }
 
-// One item record as the checking pass finds it: views into the data, read into the entry of its
-// key once the whole record has proved sound.
-struct ItemRecordView {
-    std::string_view item, room;
-    uint32_t uses = 0, clicks = 0;
-    std::string_view about, clickUse;
-    size_t firstTarget = 0, targetCount = 0;  // in the list of use targets, two names (item, room) each
-    std::string_view successApply, badUse;
+// One item record as the checking pass finds it: where it starts and how long its texts are. Once
+// the whole record has proved sound it is read into the entry of its key from there, without
+// looking for the ends of its texts again.
+struct ItemRecordSpan {
+    const char* start;  // the item name
+    uint32_t item, room, about, clickUse, successApply, badUse;  // text lengths
+    uint32_t targetCount;  // use targets, two text lengths each (item, room) in the list of lengths
 };
 
-// Reads one item record (key and block) as CItemInfo::LoadBlock reads the block.
-void readItemRecord(aPayloadReader& in, ItemRecordView& view, std::vector<std::string_view>& targets) {
-    view.item = in.readStringView();
-    view.room = in.readStringView();
-    view.uses = in.readUInt();
-    view.clicks = in.readUInt();
-    view.about = in.readStringView();
-    view.clickUse = in.readStringView();
-    view.firstTarget = targets.size() / 2;
-    view.targetCount = in.readCount(kMinItemKey);
-    for (size_t n = view.targetCount; n > 0 && in.ok(); --n) {
-        targets.push_back(in.readStringView());
-        targets.push_back(in.readStringView());
+// Checks one item record (key and block, as CItemInfo::LoadBlock reads the block) and notes its span.
+void checkItemRecord(aPayloadReader& in, ItemRecordSpan& span, std::vector<uint32_t>& targetLengths) {
+    auto length = [&in] { return static_cast<uint32_t>(in.readStringView().size()); };
+    const std::string_view item = in.readStringView();
+    span.start = item.data();
+    span.item = static_cast<uint32_t>(item.size());
+    span.room = length();
+    in.readUInt();
+    in.readUInt();
+    span.about = length();
+    span.clickUse = length();
+    span.targetCount = in.readCount(kMinItemKey);
+    for (uint32_t n = span.targetCount; n > 0 && in.ok(); --n) {
+        targetLengths.push_back(length());
+        targetLengths.push_back(length());
     }
-    view.successApply = in.readStringView();
-    view.badUse = in.readStringView();
+    span.successApply = length();
+    span.badUse = length();
 }
+
+// Goes over a checked record's bytes: texts of known length (with their zero bytes) and numbers.
+class CheckedCursor {
+public:
+    explicit CheckedCursor(const char* at) : m_at(at) {}
+    std::string_view Text(uint32_t length) {
+        const std::string_view text(m_at, length);
+        m_at += length + 1;
+        return text;
+    }
+    uint32_t Number() {
+        const uint32_t value = payload_getU32(reinterpret_cast<const uint8_t*>(m_at));
+        m_at += 4;
+        return value;
+    }
+
+private:
+    const char* m_at;
+};
 
 bool linesDone(const std::vector<CFindItemsGroup>& lines) {
     return std::all_of(lines.begin(), lines.end(), [](const CFindItemsGroup& g) { return g.remaining == 0; });
@@ -635,8 +655,8 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
 }
 
 // A damaged record must leave the personage as it was, so a first pass runs over the whole record
-// and keeps views of the item records; only a whole record is then read into the entries, the item
-// records from those views, which saves copying the maps and reading the texts twice. Item records
+// and notes where the item records are; only a whole record is then read into the entries, the item
+// records from those notes, which saves copying the maps and looking for the ends of texts twice. Item records
 // come in the map's order, so each is looked for first right after the previous one.
 bool CPersonage::LoadBlock(aPayloadReader& in) {
     aPayloadReader probe = in;
@@ -646,11 +666,14 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
         probe.readStringView();
         probe.readStringView();
     }
-    std::vector<ItemRecordView> itemViews(probe.readCount(kMinItemRecord));
-    std::vector<std::string_view> targets;
-    for (ItemRecordView& view : itemViews) {
-        readItemRecord(probe, view, targets);
-        if (!probe.ok()) break;
+    std::vector<ItemRecordSpan> itemSpans;
+    std::vector<uint32_t> targetLengths;
+    const uint32_t itemCount = probe.readCount(kMinItemRecord);
+    itemSpans.reserve(itemCount);
+    for (uint32_t n = itemCount; n > 0 && probe.ok(); --n) {
+        ItemRecordSpan span;  // every field is set
+        checkItemRecord(probe, span, targetLengths);
+        itemSpans.push_back(span);
     }
     const aPayloadReader roomsStart = probe;
     CRoomInfo roomScratch;
@@ -677,30 +700,36 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
     const CItemKeyLess less;
     const size_t recordBytes = itemBlockBytes();
     auto next = m_items.begin();
-    for (const ItemRecordView& view : itemViews) {
-        const CItemKeyLess::Ref ref{view.room, view.item};
+    auto targetLength = targetLengths.begin();
+    for (const ItemRecordSpan& span : itemSpans) {
+        CheckedCursor record(span.start);
+        const std::string_view itemName = record.Text(span.item);
+        const std::string_view roomName = record.Text(span.room);
+        const CItemKeyLess::Ref ref{roomName, itemName};
         auto it = next;
-        if (it == m_items.end() || it->first.GetRoomName() != view.room || it->first.GetItemName() != view.item) {
+        if (it == m_items.end() || it->first.GetRoomName() != roomName || it->first.GetItemName() != itemName) {
             it = m_items.lower_bound(ref);
             if (it == m_items.end() || less(ref, it->first)) {
                 it = m_items.emplace_hint(it, std::piecewise_construct,
-                                          std::forward_as_tuple(std::string(view.room), std::string(view.item)),
+                                          std::forward_as_tuple(std::string(roomName), std::string(itemName)),
                                           std::forward_as_tuple());
             }
         }
         it.Prefetch(kItemsAhead, m_items.end(), recordBytes);
         CItemInfo& info = it->second;
-        info.uses = static_cast<int32_t>(view.uses);
-        info.clicks = static_cast<int32_t>(view.clicks);
-        info.about.assign(view.about);
-        info.clickUse.assign(view.clickUse);
-        info.useTo.resize(view.targetCount);
-        for (size_t i = 0; i < view.targetCount; ++i) {
-            const size_t at = 2 * (view.firstTarget + i);
-            info.useTo[i] = CItemKey(std::string(targets[at + 1]), std::string(targets[at]));
+        info.uses = static_cast<int32_t>(record.Number());
+        info.clicks = static_cast<int32_t>(record.Number());
+        info.about.assign(record.Text(span.about));
+        info.clickUse.assign(record.Text(span.clickUse));
+        record.Number();
+        info.useTo.resize(span.targetCount);
+        for (CItemKey& target : info.useTo) {
+            const std::string_view targetItem = record.Text(*targetLength++);
+            const std::string_view targetRoom = record.Text(*targetLength++);
+            target = CItemKey(std::string(targetRoom), std::string(targetItem));
         }
-        info.successApply.assign(view.successApply);
-        info.badUse.assign(view.badUse);
+        info.successApply.assign(record.Text(span.successApply));
+        info.badUse.assign(record.Text(span.badUse));
         next = std::next(it);
     }
     in = roomsStart;
