@@ -107,7 +107,8 @@ void aPayloadWriter::writeFloat(float value) {
 }
 
 void aPayloadWriter::writeString(std::string_view text) {
-    const size_t len = std::min(text.size(), text.find('\0'));
+    // A zero byte inside the text would end it early when read, so the text is cut there.
+    const size_t len = zeroAt(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (uint8_t* p = reserve(len + 1)) {
         if (len > 0) {
             std::memcpy(p, text.data(), len);

@@ -606,6 +606,22 @@ TEST(SaveLoad, StringViewsEndAtTheFirstZeroOfAnyLengthAndPlace) {
     }
 }
 
+// A text is written up to its first zero byte (what a reader would see of it), then its terminator.
+TEST(SaveLoad, WrittenTextsEndAtTheirFirstZero) {
+    for (size_t length = 0; length <= 150; ++length) {
+        for (size_t zero : {size_t{0}, length / 2, length > 0 ? length - 1 : 0, length}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", zero at " << zero);
+            std::string text(length, static_cast<char>(0x80));
+            if (zero < length) text[zero] = '\0';
+            aPayloadWriter out;
+            out.writeString(text);
+            Bytes expected(zero, 0x80);
+            expected.push_back(0);
+            EXPECT_EQ(Bytes(out.data(), out.data() + out.position()), expected);
+        }
+    }
+}
+
 // Bit flips, cuts and random counts over a valid image, each re-sealed so the readers are reached.
 TEST(SaveLoad, MutatedImagesNeverCrash) {
     std::vector<TestEntity> nodes;
