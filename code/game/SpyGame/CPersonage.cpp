@@ -656,8 +656,8 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
 
 // A damaged record must leave the personage as it was, so a first pass runs over the whole record
 // and notes where the item records are; only a whole record is then read into the entries, the item
-// records from those notes, which saves copying the maps and looking for the ends of texts twice. Item records
-// come in the map's order, so each is looked for first right after the previous one.
+// records from those notes, which saves copying the maps and looking for the ends of texts twice.
+// Item records come in the map's order, so each is looked for first right after the previous one.
 bool CPersonage::LoadBlock(aPayloadReader& in) {
     aPayloadReader probe = in;
     probe.readStringView();

@@ -189,8 +189,8 @@ public:
 private:
     template <class K>
     size_type lowerIndex(const K& key) const {
-        const auto it = std::partition_point(m_slots.begin(), m_slots.end(),
-                                             [&](const std::unique_ptr<value_type>& e) { return m_less(e->first, key); });
+        const auto before = [&](const std::unique_ptr<value_type>& e) { return m_less(e->first, key); };
+        const auto it = std::partition_point(m_slots.begin(), m_slots.end(), before);
         return static_cast<size_type>(it - m_slots.begin());
     }
     // The entry's index, or size() when the key is absent.
@@ -203,9 +203,9 @@ private:
     std::pair<iterator, bool> tryEmplace(K&& key, Args&&... args) {
         const size_type at = lowerIndex(key);
         if (at != m_slots.size() && !m_less(key, m_slots[at]->first)) return {iterator(m_slots.data() + at), false};
-        m_slots.insert(m_slots.begin() + static_cast<difference_type>(at),
-                       std::make_unique<value_type>(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
-                                                    std::forward_as_tuple(std::forward<Args>(args)...)));
+        auto entry = std::make_unique<value_type>(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
+                                                  std::forward_as_tuple(std::forward<Args>(args)...));
+        m_slots.insert(m_slots.begin() + static_cast<difference_type>(at), std::move(entry));
         return {iterator(m_slots.data() + at), true};
     }
 

@@ -580,7 +580,8 @@ TEST(SaveLoad, StringViewsEndAtTheFirstZeroOfAnyLengthAndPlace) {
     for (uint8_t filler : fillers) {
         for (size_t lead = 0; lead < 8; ++lead) {
             for (size_t length = 0; length <= 150; ++length) {
-                SCOPED_TRACE(testing::Message() << "filler " << int(filler) << ", lead " << lead << ", length " << length);
+                SCOPED_TRACE(testing::Message() << "filler " << int(filler) << ", lead " << lead
+                                                << ", length " << length);
                 Bytes data(lead, 'x');
                 data.push_back(0);
                 data.insert(data.end(), length, filler);
