@@ -23,6 +23,18 @@ constexpr size_t kMinItemRecord = kMinItemKey + 4 + 4 + 1 + 1 + 4 + 1 + 1;
 constexpr size_t kMinRoomRecord = 1 + 4 + 3 + 4 + 4;
 constexpr size_t kMinProperty = 2;
 
+// Saving and loading go over the item records in order and ask for the records a few places on
+// ahead of time: the key and the fields the saved block holds.
+constexpr std::ptrdiff_t kItemsAhead = 4;
+size_t itemBlockBytes() {
+    static const size_t bytes = [] {
+        const CPersonage::ItemInfoMap::value_type entry;
+        const auto* last = reinterpret_cast<const char*>(&entry.second.badUse + 1);
+        return static_cast<size_t>(last - reinterpret_cast<const char*>(&entry));
+    }();
+    return bytes;
+}
+
 void writeKey(aPayloadWriter& out, const CItemKey& key) {
     out.writeString(key.GetItemName());
     out.writeString(key.GetRoomName());
@@ -34,19 +46,53 @@ CItemKey readKey(aPayloadReader& in) {
     return CItemKey(room, item);
 }
 
-// Passes over one item block as CItemInfo::LoadBlock reads it.
-void skipItemBlock(aPayloadReader& in) {
+// One item record as the checking pass finds it: where it starts and how long its texts are. Once
+// the whole record has proved sound it is read into the entry of its key from there, without
+// looking for the ends of its texts again.
+struct ItemRecordSpan {
+    const char* start;  // the item name
+    uint32_t item, room, about, clickUse, successApply, badUse;  // text lengths
+    uint32_t targetCount;  // use targets, two text lengths each (item, room) in the list of lengths
+};
+
+// Checks one item record (key and block, as CItemInfo::LoadBlock reads the block) and notes its span.
+void checkItemRecord(aPayloadReader& in, ItemRecordSpan& span, std::vector<uint32_t>& targetLengths) {
+    auto length = [&in] { return static_cast<uint32_t>(in.readStringView().size()); };
+    const std::string_view item = in.readStringView();
+    span.start = item.data();
+    span.item = static_cast<uint32_t>(item.size());
+    span.room = length();
     in.readUInt();
     in.readUInt();
-    in.readStringView();
-    in.readStringView();
-    for (uint32_t n = in.readCount(kMinItemKey); n > 0 && in.ok(); --n) {
-        in.readStringView();
-        in.readStringView();
+    span.about = length();
+    span.clickUse = length();
+    span.targetCount = in.readCount(kMinItemKey);
+    for (uint32_t n = span.targetCount; n > 0 && in.ok(); --n) {
+        targetLengths.push_back(length());
+        targetLengths.push_back(length());
     }
-    in.readStringView();
-    in.readStringView();
+    span.successApply = length();
+    span.badUse = length();
 }
+
+// Goes over a checked record's bytes: texts of known length (with their zero bytes) and numbers.
+class CheckedCursor {
+public:
+    explicit CheckedCursor(const char* at) : m_at(at) {}
+    std::string_view Text(uint32_t length) {
+        const std::string_view text(m_at, length);
+        m_at += length + 1;
+        return text;
+    }
+    uint32_t Number() {
+        const uint32_t value = payload_getU32(reinterpret_cast<const uint8_t*>(m_at));
+        m_at += 4;
+        return value;
+    }
+
+private:
+    const char* m_at;
+};
 
 bool linesDone(const std::vector<CFindItemsGroup>& lines) {
     return std::all_of(lines.begin(), lines.end(), [](const CFindItemsGroup& g) { return g.remaining == 0; });
@@ -112,17 +158,6 @@ void CPersonage::CItemInfo::LoadBlock(aPayloadReader& in) {
     useTo = std::move(targets);
     successApply = std::move(sa);
     badUse = std::move(bu);
-}
-
-void CPersonage::CItemInfo::LoadCheckedBlock(aPayloadReader& in) {
-    uses = static_cast<int32_t>(in.readUInt());
-    clicks = static_cast<int32_t>(in.readUInt());
-    about.assign(in.readStringView());
-    clickUse.assign(in.readStringView());
-    useTo.resize(in.readCount(kMinItemKey));
-    for (CItemKey& key : useTo) key = readKey(in);
-    successApply.assign(in.readStringView());
-    badUse.assign(in.readStringView());
 }
 
 void CPersonage::CRoomInfo::Reset() {
@@ -604,9 +639,12 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
         out.writeString(value);
     }
     out.writeCount(m_items.size());
-    for (const auto& [key, info] : m_items) {
-        writeKey(out, key);
-        info.SaveBlock(out);
+    const auto end = m_items.end();
+    const size_t recordBytes = itemBlockBytes();
+    for (auto it = m_items.begin(); it != end; ++it) {
+        it.Prefetch(kItemsAhead, end, recordBytes);
+        writeKey(out, it->first);
+        it->second.SaveBlock(out);
     }
     out.writeCount(m_rooms.size());
     for (const auto& [name, room] : m_rooms) {
@@ -617,9 +655,9 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
 }
 
 // A damaged record must leave the personage as it was, so a first pass runs over the whole record
-// without keeping anything; only a whole record is then read again straight into the entries, which
-// saves copying the maps. Item records come in the map's order, so each is looked for first right
-// after the previous one.
+// and notes where the item records are; only a whole record is then read into the entries, the item
+// records from those notes, which saves copying the maps and looking for the ends of texts twice.
+// Item records come in the map's order, so each is looked for first right after the previous one.
 bool CPersonage::LoadBlock(aPayloadReader& in) {
     aPayloadReader probe = in;
     probe.readStringView();
@@ -628,11 +666,16 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
         probe.readStringView();
         probe.readStringView();
     }
-    for (uint32_t n = probe.readCount(kMinItemRecord); n > 0 && probe.ok(); --n) {
-        probe.readStringView();
-        probe.readStringView();
-        skipItemBlock(probe);
+    std::vector<ItemRecordSpan> itemSpans;
+    std::vector<uint32_t> targetLengths;
+    const uint32_t itemCount = probe.readCount(kMinItemRecord);
+    itemSpans.reserve(itemCount);
+    for (uint32_t n = itemCount; n > 0 && probe.ok(); --n) {
+        ItemRecordSpan span;  // every field is set
+        checkItemRecord(probe, span, targetLengths);
+        itemSpans.push_back(span);
     }
+    const aPayloadReader roomsStart = probe;
     CRoomInfo roomScratch;
     for (uint32_t n = probe.readCount(kMinRoomRecord); n > 0 && probe.ok(); --n) {
         probe.readStringView();
@@ -655,10 +698,13 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
     }
     m_properties = std::move(properties);
     const CItemKeyLess less;
+    const size_t recordBytes = itemBlockBytes();
     auto next = m_items.begin();
-    for (uint32_t n = in.readCount(kMinItemRecord); n > 0; --n) {
-        const std::string_view itemName = in.readStringView();
-        const std::string_view roomName = in.readStringView();
+    auto targetLength = targetLengths.begin();
+    for (const ItemRecordSpan& span : itemSpans) {
+        CheckedCursor record(span.start);
+        const std::string_view itemName = record.Text(span.item);
+        const std::string_view roomName = record.Text(span.room);
         const CItemKeyLess::Ref ref{roomName, itemName};
         auto it = next;
         if (it == m_items.end() || it->first.GetRoomName() != roomName || it->first.GetItemName() != itemName) {
@@ -669,9 +715,24 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
                                           std::forward_as_tuple());
             }
         }
-        it->second.LoadCheckedBlock(in);
+        it.Prefetch(kItemsAhead, m_items.end(), recordBytes);
+        CItemInfo& info = it->second;
+        info.uses = static_cast<int32_t>(record.Number());
+        info.clicks = static_cast<int32_t>(record.Number());
+        info.about.assign(record.Text(span.about));
+        info.clickUse.assign(record.Text(span.clickUse));
+        record.Number();
+        info.useTo.resize(span.targetCount);
+        for (CItemKey& target : info.useTo) {
+            const std::string_view targetItem = record.Text(*targetLength++);
+            const std::string_view targetRoom = record.Text(*targetLength++);
+            target = CItemKey(std::string(targetRoom), std::string(targetItem));
+        }
+        info.successApply.assign(record.Text(span.successApply));
+        info.badUse.assign(record.Text(span.badUse));
         next = std::next(it);
     }
+    in = roomsStart;
     for (uint32_t n = in.readCount(kMinRoomRecord); n > 0; --n) {
         const std::string_view name = in.readStringView();
         auto it = m_rooms.find(name);

@@ -8,6 +8,7 @@
 
 #include "CFindItemsGroup.h"
 #include "CInventory.h"
+#include "CStableSortedMap.h"
 #include "items/CItemKey.h"
 #include "util/a_options_file.h"
 #include "util/a_save_load.h"
@@ -67,9 +68,6 @@ public:
         // the record as it was.
         void SaveBlock(aPayloadWriter& out) const;
         void LoadBlock(aPayloadReader& in);
-        // The same block read straight into the fields, for a reader that has already been over
-        // it whole (it cannot fail part way).
-        void LoadCheckedBlock(aPayloadReader& in);
         // Counters to 0, current texts and uses from the loaded ones.
         void Reset();
 
@@ -139,7 +137,8 @@ public:
         std::string invTask;
         std::vector<CFindItemsGroup> taskLines;
     };
-    using ItemInfoMap = std::map<CItemKey, CItemInfo, CItemKeyLess>;
+    // Kept in key order; an entry stays where it is while the personage lives.
+    using ItemInfoMap = CStableSortedMap<CItemKey, CItemInfo, CItemKeyLess>;
     using RoomInfoMap = std::map<std::string, CRoomInfo, std::less<>>;
 
     // Most lines one counted task entry may make.

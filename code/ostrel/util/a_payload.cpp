@@ -11,6 +11,34 @@ constexpr size_t FIRST_CAPACITY = 4096;
 // cost nothing, and the image is never copied while it grows.
 constexpr size_t WHOLE_LIMIT_AT_ONCE = 64u << 20;
 
+// Where the first zero byte of p[0, n) is, or n. Saved texts are mostly short, so the first
+// words are looked at here, eight bytes at a time, and only a longer text goes to memchr.
+size_t zeroAt(const uint8_t* p, size_t n) {
+    constexpr size_t INLINE_BYTES = 64;
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ONES = 0x0101010101010101u;
+        constexpr uint64_t HIGHS = 0x8080808080808080u;
+        for (; i + 8 <= n && i < INLINE_BYTES; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            // The lowest flagged byte is the first zero (a flag above it may be false).
+            const uint64_t zeros = (word - ONES) & ~word & HIGHS;
+            if (zeros != 0) {
+                return i + static_cast<size_t>(std::countr_zero(zeros) / 8);
+            }
+        }
+        if (i < INLINE_BYTES) {
+            for (; i < n; ++i) {
+                if (p[i] == 0) return i;
+            }
+            return n;
+        }
+    }
+    const void* zero = std::memchr(p + i, 0, n - i);
+    return zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -79,7 +107,8 @@ void aPayloadWriter::writeFloat(float value) {
 }
 
 void aPayloadWriter::writeString(std::string_view text) {
-    const size_t len = std::min(text.size(), text.find('\0'));
+    // A zero byte inside the text would end it early when read, so the text is cut there.
+    const size_t len = zeroAt(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (uint8_t* p = reserve(len + 1)) {
         if (len > 0) {
             std::memcpy(p, text.data(), len);
@@ -201,12 +230,11 @@ std::string_view aPayloadReader::readStringView() {
         return {};
     }
     const uint8_t* start = m_data + m_pos;
-    const void* zero = std::memchr(start, 0, m_size - m_pos);
-    if (zero == nullptr) {
+    const size_t len = zeroAt(start, m_size - m_pos);
+    if (len == m_size - m_pos) {
         m_failed = true;
         return {};
     }
-    const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(zero) - start);
     m_pos += len + 1;
     return std::string_view(reinterpret_cast<const char*>(start), len);
 }

@@ -573,6 +573,56 @@ TEST(SaveLoad, StringViewsPointIntoTheDataAndFailLikeStrings) {
     EXPECT_FALSE(none.ok());
 }
 
+// The text ends at its first zero byte whatever its length, its place in the data and its bytes (the
+// ones a word-wise search may take for a zero beside it included); without a zero it fails.
+TEST(SaveLoad, StringViewsEndAtTheFirstZeroOfAnyLengthAndPlace) {
+    const uint8_t fillers[] = {'a', 0x01, 0x80, 0xFF, 0x7F};
+    for (uint8_t filler : fillers) {
+        for (size_t lead = 0; lead < 8; ++lead) {
+            for (size_t length = 0; length <= 150; ++length) {
+                SCOPED_TRACE(testing::Message() << "filler " << int(filler) << ", lead " << lead
+                                                << ", length " << length);
+                Bytes data(lead, 'x');
+                data.push_back(0);
+                data.insert(data.end(), length, filler);
+                const size_t textEnd = data.size();
+                Bytes whole = data;
+                whole.push_back(0);
+                whole.push_back(0x80);
+                whole.push_back(0);
+                aPayloadReader in(whole.data(), whole.size());
+                EXPECT_EQ(in.readStringView().size(), lead);
+                const std::string_view text = in.readStringView();
+                EXPECT_EQ(text, std::string(length, static_cast<char>(filler)));
+                EXPECT_EQ(in.position(), textEnd + 1);
+                EXPECT_TRUE(in.ok());
+
+                aPayloadReader cut(data.data(), data.size());
+                cut.readStringView();
+                EXPECT_EQ(cut.readStringView(), "");
+                EXPECT_FALSE(cut.ok());
+                EXPECT_EQ(cut.position(), lead + 1);
+            }
+        }
+    }
+}
+
+// A text is written up to its first zero byte (what a reader would see of it), then its terminator.
+TEST(SaveLoad, WrittenTextsEndAtTheirFirstZero) {
+    for (size_t length = 0; length <= 150; ++length) {
+        for (size_t zero : {size_t{0}, length / 2, length > 0 ? length - 1 : 0, length}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", zero at " << zero);
+            std::string text(length, static_cast<char>(0x80));
+            if (zero < length) text[zero] = '\0';
+            aPayloadWriter out;
+            out.writeString(text);
+            Bytes expected(zero, 0x80);
+            expected.push_back(0);
+            EXPECT_EQ(Bytes(out.data(), out.data() + out.position()), expected);
+        }
+    }
+}
+
 // Bit flips, cuts and random counts over a valid image, each re-sealed so the readers are reached.
 TEST(SaveLoad, MutatedImagesNeverCrash) {
     std::vector<TestEntity> nodes;

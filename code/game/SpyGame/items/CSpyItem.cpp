@@ -752,23 +752,14 @@ void CSpyItem::CopyFrom(const CSpyItem& other) {
 // ---- save block
 
 aPayloadWriter& CSpyItem::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWriter& out) {
-    out.writeByte(m_inInventory);
-    out.writeByte(m_visible);
-    out.writeByte(m_applied);
-    out.writeByte(m_highlight);
-    out.writeByte(m_winMet);
-    out.writeByte(m_highlightOnMouseHover);
+    // The flag bytes come in two runs, each written at once.
+    const uint8_t first[6] = {m_inInventory, m_visible, m_applied, m_highlight, m_winMet, m_highlightOnMouseHover};
+    out.writeBytes(first, sizeof(first));
     out.writeInt(m_flashMode);
     out.writeFloat(m_flashPhase);
-    out.writeByte(m_flashRising);
-    out.writeByte(m_magicStarsOn);
-    out.writeByte(m_highlightForLocked);
-    out.writeByte(m_mouseOver);
-    out.writeByte(m_disabled);
-    out.writeByte(m_disabled);
-    out.writeByte(m_locked);
-    out.writeByte(m_shadowEnabled);
-    out.writeByte(m_wasPlaying);
+    const uint8_t second[9] = {m_flashRising, m_magicStarsOn, m_highlightForLocked, m_mouseOver,    m_disabled,
+                               m_disabled,    m_locked,       m_shadowEnabled,      m_wasPlaying};
+    out.writeBytes(second, sizeof(second));
     out.writeFloat(m_restartCountdown);
     out.writeString(m_userData);
     aSound* const anim = m_sounds[SOUND_ANIM];
