@@ -145,7 +145,7 @@ TEST_F(RoomPickTest, PickFollowsEveryChangeOfTheItemsTests) {
     const auto obj = [](PickRoom& r, const char* item) { return r.Item(item).GetObject(); };
     const Case cases[] = {
         {"moved", none, [](PickRoom& r) { r.Item("I1").SetPos({20.0f, 14.0f}, false); }},
-        {"zoomed", none, [](PickRoom& r) { r.Item("I2").SetZoom({2.5f, 2.0f}, false, false); }},
+        {"zoomed", none, [](PickRoom& r) { r.Item("I1").SetZoom({2.5f, 2.0f}, false, false); }},
         {"zoomed about its centre", none, [](PickRoom& r) { r.Item("I4").SetZoom({0.5f, 3.0f}, true, false); }},
         {"turned", none, [](PickRoom& r) { r.Item("I4").SetAngle(0.6f, false); }},
         {"turned further", [](PickRoom& r) { r.Item("I4").SetAngle(0.3f, false); },
