@@ -2,6 +2,7 @@
 // every item from the top would, with the same mouse-over flags left on the items, before and after
 // any change of what places the items' tests.
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,10 @@ protected:
         source.cursorY = y;
         input->update();
     }
-    // The item the plain walk answers: each item from the top, the carried and the invisible ones
-    // passed over, asked by its HitTest.
+    // The item the plain walk answers: nothing outside the room's view; else each item from the
+    // top, the carried and the invisible ones passed over, asked by its HitTest.
     static CSpyItem* plainPick(PickRoom& room, int x, int y) {
+        if (!room.GetViewRect().Contains(static_cast<int16_t>(x), static_cast<int16_t>(y))) return nullptr;
         const auto& items = room.GetItemManager().GetItems();
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             CSpyItem* item = it->get();
@@ -98,28 +100,31 @@ protected:
         }
         return -1;
     }
-    // Every point of the area picked in both rooms, the first through GetItemUnderCursor, its twin
-    // by the plain walk: the same item and the same mouse-over flags everywhere. The twin's answers.
+    // The point picked in both rooms, the first through GetItemUnderCursor, its twin by the plain
+    // walk: the same item, and the same mouse-over flags on every item afterwards (the first few
+    // differences fail the test). The twin's answer.
+    int pickBoth(PickRoom& room, PickRoom& twin, int x, int y, const std::string& what, int& wrong) {
+        pointAt(x, y);
+        const int got = slotOf(room, room.GetItemUnderCursor());
+        const int expected = slotOf(twin, plainPick(twin, x, y));
+        bool flagsAgree = true;
+        const auto& a = room.GetItemManager().GetItems();
+        const auto& b = twin.GetItemManager().GetItems();
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            flagsAgree = flagsAgree && a[i]->IsMouseOver() == b[i]->IsMouseOver();
+        }
+        if ((got != expected || !flagsAgree) && ++wrong < 5) {
+            ADD_FAILURE() << what << " at " << x << "," << y << ": item " << got << ", expected " << expected
+                          << (flagsAgree ? "" : "; mouse-over flags differ");
+        }
+        return expected;
+    }
+    // Every point of the area picked in both rooms; the twin's answers.
     std::vector<int> compare(PickRoom& room, PickRoom& twin, const std::string& what) {
         std::vector<int> answers;
         int wrong = 0;
         for (int y = -4; y < 72; ++y) {
-            for (int x = -4; x < 76; ++x) {
-                pointAt(x, y);
-                const int got = slotOf(room, room.GetItemUnderCursor());
-                const int expected = slotOf(twin, plainPick(twin, x, y));
-                answers.push_back(expected);
-                bool flagsAgree = true;
-                const auto& a = room.GetItemManager().GetItems();
-                const auto& b = twin.GetItemManager().GetItems();
-                for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-                    flagsAgree = flagsAgree && a[i]->IsMouseOver() == b[i]->IsMouseOver();
-                }
-                if ((got != expected || !flagsAgree) && ++wrong < 5) {
-                    ADD_FAILURE() << what << " at " << x << "," << y << ": item " << got << ", expected " << expected
-                                  << (flagsAgree ? "" : "; mouse-over flags differ");
-                }
-            }
+            for (int x = -4; x < 76; ++x) answers.push_back(pickBoth(room, twin, x, y, what, wrong));
         }
         return answers;
     }
@@ -201,6 +206,62 @@ TEST_F(RoomPickTest, PickFollowsEveryChangeOfTheItemsTests) {
         // The change must move some answer, or it proves nothing.
         EXPECT_NE(first, second) << c.what;
     }
+}
+
+// Many changes of many overlapping items, each followed by picks at scattered points: the rooms
+// never part, whatever the order of changes and of the points.
+TEST_F(RoomPickTest, RandomChangesBetweenPicks) {
+    std::mt19937 rnd(7);
+    const auto coord = [&](int n) { return static_cast<int>(rnd() % static_cast<uint32_t>(n)); };
+    std::string objects, items;
+    for (int i = 0; i < 30; ++i) {
+        const std::string n = std::to_string(i);
+        objects += "[o" + n + "]\nClass = " + (i % 5 == 4 ? "object\nWidth = 9\nHeight = 7" : "image\nImage = dot") +
+                   "\nX = " + std::to_string(coord(60)) + "\nY = " + std::to_string(coord(60)) + "\n";
+        items += "[I" + n + "]\nObject = o" + n + "\n";
+        // Every third item shows the next object while locked.
+        if (i % 3 == 0 && i + 1 < 30) items += "ObjectOnItemLocked = o" + std::to_string(i + 1) + "\n";
+    }
+    PickRoom room, twin;
+    room.Build(objects, items);
+    twin.Build(objects, items);
+    using Change = std::function<void(PickRoom&, CSpyItem&)>;
+    int hits = 0;
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t count = room.GetItemManager().GetItemCount();
+        const std::size_t which = rnd() % count;
+        const float u = static_cast<float>(coord(1000)) / 1000.0f;
+        const float v = static_cast<float>(coord(1000)) / 1000.0f;
+        const int kind = coord(9);
+        const Change change = [&](PickRoom& r, CSpyItem& item) {
+            switch (kind) {
+                case 0: item.SetPos({u * 70.0f - 5.0f, v * 70.0f - 5.0f}, false); break;
+                case 1: item.SetZoom({u * 3.0f, v * 3.0f}, (step & 1) != 0, false); break;
+                case 2: item.SetAngle(u * 7.0f - 3.5f, false); break;
+                case 3: item.SetPivot({u * 20.0f - 5.0f, v * 20.0f - 5.0f}, false); break;
+                case 4: item.SetVisible(!item.IsVisible()); break;
+                case 5:
+                    if (item.IsLocked()) {
+                        item.Unlock(false);
+                    } else {
+                        item.Lock();
+                    }
+                    break;
+                case 6: r.GetItemManager().MoveItemToTop(item.GetKeyRef().GetItemName()); break;
+                case 7: item.GetObject()->SetIconMode(!item.GetObject()->IsIconMode()); break;
+                default: r.Carry(r.GetCursorItem() == &item ? nullptr : &item); break;
+            }
+        };
+        change(room, *room.GetItemManager().GetItemAt(which));
+        change(twin, *twin.GetItemManager().GetItemAt(which));
+        int wrong = 0;
+        for (int p = 0; p < 40; ++p) {
+            hits += pickBoth(room, twin, coord(84) - 6, coord(84) - 6, "step " + std::to_string(step), wrong) >= 0;
+        }
+        if (wrong != 0) break;
+    }
+    // Enough of the points land on items for the comparison to mean something.
+    EXPECT_GT(hits, 1500);
 }
 
 }  // namespace
