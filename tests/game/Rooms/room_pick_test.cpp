@@ -256,7 +256,9 @@ TEST_F(RoomPickTest, RandomChangesBetweenPicks) {
         change(twin, *twin.GetItemManager().GetItemAt(which));
         int wrong = 0;
         for (int p = 0; p < 40; ++p) {
-            hits += pickBoth(room, twin, coord(84) - 6, coord(84) - 6, "step " + std::to_string(step), wrong) >= 0;
+            const int x = coord(84) - 6;
+            const int y = coord(84) - 6;
+            hits += pickBoth(room, twin, x, y, "step " + std::to_string(step), wrong) >= 0;
         }
         if (wrong != 0) break;
     }
