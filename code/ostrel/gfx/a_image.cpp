@@ -19,6 +19,8 @@ std::list<aImage::TextureData*>& g_textureList = image_textureList();
 
 namespace {
 
+uint64_t g_sizeGeneration = 0;
+
 aGraphServer* graphServer() {
     return g_application != nullptr ? g_application->getGraphServer() : nullptr;
 }
@@ -137,6 +139,7 @@ LoadedTexture decodeToTexture(platform::RenderDevice& device, const uint8_t* dat
 }
 
 void setSlot(aImage::TextureSlot& slot, platform::Texture* texture, int format) {
+    ++g_sizeGeneration;
     slot.texture = texture;
     slot.imageWidth = static_cast<uint16_t>(texture->width);
     slot.imageHeight = static_cast<uint16_t>(texture->height);
@@ -224,6 +227,7 @@ void aImage::TextureData::ReleaseTextures(bool full) {
     }
     blurRadius = -1;
     if (full) {
+        ++g_sizeGeneration;
         for (auto& slot : slots) {
             slot.reset();
         }
@@ -446,7 +450,7 @@ aImage& aImage::operator=(const aImage& other) {
     ++shared->useCount;  // before the release: the two may share the record
     release();
     m_data = shared;
-    m_current = nullptr;
+    setCurrent(nullptr);
     m_effect = EFFECT_NONE;
     if (m_data->HasTexture()) {
         drawPlainSlot();
@@ -470,11 +474,11 @@ void aImage::release() {
         delete m_data;
     }
     m_data = nullptr;
-    m_current = nullptr;
+    setCurrent(nullptr);
 }
 
 void aImage::detach() {
-    m_current = nullptr;
+    setCurrent(nullptr);
     m_effect = EFFECT_NONE;
     // A record of its own without a texture can take the new picture; a shared one never.
     if (m_data->useCount == 1 && !m_data->HasTexture()) {
@@ -485,8 +489,19 @@ void aImage::detach() {
 }
 
 void aImage::drawPlainSlot() {
-    m_current = m_data->slots[SLOT_PLAIN].get();
+    setCurrent(m_data->slots[SLOT_PLAIN].get());
     m_effect = EFFECT_NONE;
+}
+
+void aImage::setCurrent(TextureSlot* slot) {
+    if (slot != m_current) {
+        ++g_sizeGeneration;
+        m_current = slot;
+    }
+}
+
+uint64_t aImage::GetSizeGeneration() {
+    return g_sizeGeneration;
 }
 
 void aImage::Load(const char* name, int format16, int format32) {
@@ -534,7 +549,7 @@ bool aImage::SetEffect(int32_t mode, EffectParamInterface* params) {
         const auto* given = dynamic_cast<GrayScaleParam*>(params);
         const bool inPlace = given != nullptr && given->inPlace;
         m_data->ApplyGrayScale(inPlace);
-        m_current = m_data->slots[inPlace ? SLOT_PLAIN : SLOT_GRAY].get();
+        setCurrent(m_data->slots[inPlace ? SLOT_PLAIN : SLOT_GRAY].get());
         m_effect = mode;
         return true;
     }
@@ -550,7 +565,7 @@ bool aImage::SetEffect(int32_t mode, EffectParamInterface* params) {
         bloom->radius = given->radius;
         m_data->ApplyBlur(given->radius);
     }
-    m_current = m_data->slots[mode == EFFECT_BLUR ? SLOT_BLURRED : SLOT_PLAIN].get();
+    setCurrent(m_data->slots[mode == EFFECT_BLUR ? SLOT_BLURRED : SLOT_PLAIN].get());
     m_effect = mode;
     return true;
 }

@@ -176,6 +176,11 @@ public:
     TextureData* GetTextureData() const { return m_data; }
     const TextureSlot* GetCurrentSlot() const { return m_current; }
 
+    // A count that moves on whenever any handle may have come to draw another slot, or any slot
+    // may have taken another picture size (a load, an effect, a texture made again). Caches of
+    // sizes taken from pictures keep it and hold while it stays the same.
+    static uint64_t GetSizeGeneration();
+
     // Decodes a JNG file into the record's plain texture.
     static bool createFromMNG(TextureData& record, const uint8_t* data, std::size_t size);
 
@@ -187,6 +192,8 @@ private:
     void release();
     void detach();
     void drawPlainSlot();
+    // Makes the slot the drawn one; the size generation moves on when it is another.
+    void setCurrent(TextureSlot* slot);
 
     TextureData* m_data = nullptr;
     TextureSlot* m_current = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -545,4 +546,43 @@ TEST(ImageNoServer, CreationLogsWhatIsMissing) {
         image.DrawAt(0, 0);
     }
     log_setCapture(nullptr);
+}
+
+// Whatever may change the size a handle draws at moves the size generation on; what a frame does
+// with a handle (drawing it, asking for the plain slot it already draws, painting pixels) does not.
+TEST_F(ImageTest, SizeGenerationMovesWithEveryChangeOfTheDrawnSize) {
+    const std::string a = put("a.png", pngRGBA(pattern(6, 4, true)));
+    const std::string b = put("b.png", pngRGBA(pattern(9, 3, true)));
+    aImage image(a.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
+    aImage other(b.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
+    aImage::BloomParam blur;
+    blur.radius = 2;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"drawn", [&] { image.DrawAt(0, 0); }, false},
+        {"plain slot asked for again", [&] { ASSERT_TRUE(image.SetEffect(aImage::EFFECT_NONE, nullptr)); }, false},
+        {"pixels painted",
+         [&] {
+             aImage::LockInfo info;
+             ASSERT_TRUE(image.Lock(info));
+             info.SetColorAt(0, 0, 0xFF102030u);
+             image.Unlock();
+         },
+         false},
+        {"blurred", [&] { ASSERT_TRUE(image.SetEffect(aImage::EFFECT_BLUR, &blur)); }, true},
+        {"plain again", [&] { ASSERT_TRUE(image.SetEffect(aImage::EFFECT_NONE, nullptr)); }, true},
+        {"loaded from another file", [&] { image.Load(b.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8); }, true},
+        {"made empty", [&] { image.CreateEmpty(5, 2); }, true},
+        {"assigned", [&] { image = other; }, true},
+        {"colour depth switched", [&] { server->setVideoMode(false, false, true); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = aImage::GetSizeGeneration();
+        c.act();
+        EXPECT_EQ(aImage::GetSizeGeneration() != before, c.moves) << c.what;
+    }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Rooms/CRoomServices.h"
+#include "Rooms/cItemHitBoxes.h"
 #include "gfx/a_image.h"
 #include "items/CSpyItemManager.h"
 #include "sound/a_ambient_sound.h"
@@ -384,6 +385,8 @@ protected:
     int32_t m_mouseX = -1;
     int32_t m_mouseY = -1;
     bool m_mouseClicked = false;
+    // The items' hit boxes GetItemUnderCursor looks through.
+    cItemHitBoxes m_hitBoxes;
 };
 
 // ---- helpers shared by rooms, puzzles and the shell

@@ -161,13 +161,9 @@ CSpyItem* CRoomBase::GetItemUnderCursor() {
     if (m_state != ROOM_ACTIVE) return nullptr;
     ReadMouse();
     if (!MouseInView()) return nullptr;
-    const auto& items = m_items.GetItems();
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        CSpyItem* item = it->get();
-        if (item == m_cursorItem || !item->IsVisible()) continue;
-        if (item->HitTest(m_mouseX, m_mouseY)) return item;
-    }
-    return nullptr;
+    // The top-most visible item that its HitTest says is under the mouse (the carried one passed
+    // over); the boxes spare asking the items far from the mouse.
+    return m_hitBoxes.Pick(m_items, m_mouseX, m_mouseY, m_cursorItem);
 }
 
 // ---- clicks

@@ -1,5 +1,6 @@
 #include "items/CSpyItem.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "Rooms/CRoomBase.h"
@@ -10,7 +11,10 @@
 #include "cConvert.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_particle.h"
+#include "items/CSpyItemContainer.h"
+#include "items/CSpyItemDoor.h"
 #include "items/CSpyItemManager.h"
+#include "items/CSpyItemZoomRoom.h"
 #include "items/objects/CSpyObjManager.h"
 #include "items/objects/CSpyObject.h"
 #include "sound/a_sound.h"
@@ -53,7 +57,31 @@ void readString(const aOptionsFile& reader, const char* key, std::string& out) {
 }  // namespace
 
 CSpyItem::CSpyItem() = default;
-CSpyItem::~CSpyItem() = default;
+
+CSpyItem::~CSpyItem() {
+    SetMouseOver(false);
+    // A list of hit boxes made with this item must not outlive it.
+    CSpyObject::HitLayoutChanged();
+}
+
+void CSpyItem::SetMouseOver(bool over) {
+    if (over == m_mouseOver) return;
+    m_mouseOver = over;
+    if (over) {
+        m_mouseOverPrev = nullptr;
+        m_mouseOverNext = s_mouseOverFirst;
+        if (s_mouseOverFirst != nullptr) s_mouseOverFirst->m_mouseOverPrev = this;
+        s_mouseOverFirst = this;
+        return;
+    }
+    if (m_mouseOverPrev != nullptr) {
+        m_mouseOverPrev->m_mouseOverNext = m_mouseOverNext;
+    } else {
+        s_mouseOverFirst = m_mouseOverNext;
+    }
+    if (m_mouseOverNext != nullptr) m_mouseOverNext->m_mouseOverPrev = m_mouseOverPrev;
+    m_mouseOverPrev = m_mouseOverNext = nullptr;
+}
 
 void CSpyItem::PlaySound(aSound* sound) {
     if (sound != nullptr) sound->play(false, sound->getVolume(), sound->getPan());
@@ -200,6 +228,7 @@ void CSpyItem::Reset() {
     m_lockedObject = (!m_lockedObjectName.empty() && m_objManager != nullptr)
                          ? m_objManager->GetObject(m_lockedObjectName)
                          : nullptr;
+    CSpyObject::HitLayoutChanged();
     for (CSpyObject* o : {m_mainObject, m_hoverObject, m_lockedObject}) {
         if (o != nullptr) o->Reset();
     }
@@ -436,7 +465,7 @@ void CSpyItem::FrameMove(float dt) {
     } else if (!CanUnlock()) {
         Lock();
     }
-    m_mouseOver = false;
+    SetMouseOver(false);
 }
 
 void CSpyItem::FrameMoveObject(float dt) {
@@ -445,7 +474,7 @@ void CSpyItem::FrameMoveObject(float dt) {
 
 void CSpyItem::Deactivate() {
     if (aSound* s = m_sounds[SOUND_ANIM]; s != nullptr && s->isPlaying()) s->pause(true);
-    m_mouseOver = false;
+    SetMouseOver(false);
 }
 
 // ---- drawing
@@ -505,11 +534,35 @@ bool CSpyItem::HitTest(int32_t x, int32_t y) {
     if (m_isShadow) return false;
     CSpyObject* tested = (IsLocked() && m_lockedObject != nullptr) ? m_lockedObject : m_mainObject;
     if (tested == nullptr) {
-        m_mouseOver = false;
+        SetMouseOver(false);
         return false;
     }
-    m_mouseOver = tested->HitTest(x, y);
+    SetMouseOver(tested->HitTest(x, y));
     return m_mouseOver;
+}
+
+bool CSpyItem::GetHitBounds(CSpyObject::HitBox& box) const {
+    // Only the kinds known to keep this class's HitTest; any other kind sends every point to its
+    // own test.
+    const std::type_info& kind = typeid(*this);
+    if (kind != typeid(CSpyItem) && kind != typeid(CSpyItemContainer) && kind != typeid(CSpyItemDoor) &&
+        kind != typeid(CSpyItemZoomRoom)) {
+        return false;
+    }
+    // Whether the locked object or the main one is tested changes with the lock, which no box
+    // follows: the box holds both.
+    CSpyObject::HitBox main, locked;
+    if (m_mainObject != nullptr && !m_mainObject->GetHitBounds(main)) return false;
+    if (m_lockedObject != nullptr && !m_lockedObject->GetHitBounds(locked)) return false;
+    if (m_mainObject == nullptr && m_lockedObject == nullptr) {
+        // Nothing is tested: any box will do.
+        box = main;
+    } else if (m_mainObject == nullptr || m_lockedObject == nullptr) {
+        box = m_mainObject != nullptr ? main : locked;
+    } else {
+        box = CSpyObject::HitBox::Joined(main, locked);
+    }
+    return true;
 }
 
 bool CSpyItem::CanAutoPick() const {
@@ -720,6 +773,7 @@ void CSpyItem::CopyFrom(const CSpyItem& other) {
     m_roomsManager = other.m_roomsManager;
     m_scrAdapter = other.m_scrAdapter;
     m_mainObject = other.m_mainObject;
+    CSpyObject::HitLayoutChanged();
     m_isShadow = other.m_isShadow;
     m_shadowItem = other.m_shadowItem;
     m_hoverObject = other.m_hoverObject;
@@ -739,7 +793,7 @@ void CSpyItem::CopyFrom(const CSpyItem& other) {
     m_flashRising = other.m_flashRising;
     m_magicStarsOn = other.m_magicStarsOn;
     m_highlightForLocked = other.m_highlightForLocked;
-    m_mouseOver = other.m_mouseOver;
+    SetMouseOver(other.m_mouseOver);
     m_disabled = other.m_disabled;
     m_locked = other.m_locked;
     m_shadowEnabled = other.m_shadowEnabled;
@@ -804,7 +858,7 @@ aPayloadReader& CSpyItem::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& i
     m_flashRising = flags[6] != 0;
     m_magicStarsOn = flags[7] != 0;
     m_highlightForLocked = flags[8] != 0;
-    m_mouseOver = flags[9] != 0;
+    SetMouseOver(flags[9] != 0);
     m_disabled = flags[10] != 0;
     m_disabled = flags[11] != 0;  // the second copy wins
     m_locked = flags[12] != 0;

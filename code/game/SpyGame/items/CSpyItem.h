@@ -6,6 +6,7 @@
 #include <string>
 
 #include "items/CItemKey.h"
+#include "items/objects/CSpyObject.h"
 #include "util/a_log.h"
 #include "util/a_save_load.h"
 
@@ -15,7 +16,6 @@ class aSound;
 class CRoomsManager;
 class CSpyItemManager;
 class CSpyObjManager;
-class CSpyObject;
 
 // Lets room helpers place an item at a point of its room: the room's position and scale (read
 // through the room's own fields, so they follow the room) and the item.
@@ -67,7 +67,17 @@ public:
     virtual bool IsVisible() const { return m_visible; }
     virtual void SetInInventory(bool inInventory);
     virtual bool IsInInventory() const { return m_inInventory; }
+    // The locked object's test while locked and it has one, else the main object's; the answer is
+    // kept as the mouse-over flag (a shadow item answers false and keeps its flag).
     virtual bool HitTest(int32_t x, int32_t y);
+    // A box holding every point HitTest can accept (both objects it may test joined), for the item
+    // kinds that keep this class's HitTest and objects that can name their box; false otherwise.
+    // It holds while the hit layout generation and the pictures' size generation stay the same.
+    bool GetHitBounds(CSpyObject::HitBox& box) const;
+    // What HitTest does at a point it turns away, for callers that know it would without asking.
+    void NoteMissedHitTest() {
+        if (!m_isShadow) SetMouseOver(false);
+    }
     virtual bool OnClickUse();
     virtual void SetVisible(bool visible);
     virtual CScrAdapter<CSpyItem>* GetScrAdapter() const { return m_scrAdapter.get(); }
@@ -170,6 +180,12 @@ public:
     float GetRestartCountdown() const { return m_restartCountdown; }
     bool IsApplied() const { return m_applied; }
     bool IsMouseOver() const { return m_mouseOver; }
+    // The items whose mouse-over flag is set, one after the other (in no particular order).
+    static CSpyItem* FirstMouseOverItem() { return s_mouseOverFirst; }
+    CSpyItem* NextMouseOverItem() const { return m_mouseOverNext; }
+    // Where the item stood in the last list of hit boxes made with it; a hint its owner checks.
+    uint32_t GetHitSlot() const { return m_hitSlot; }
+    void SetHitSlot(uint32_t slot) { m_hitSlot = slot; }
     bool IsAutoActivateOnAnimFinish() const { return m_autoActivateOnAnimFinish; }
     aSound* GetPickSound() const { return m_sounds[SOUND_PICK]; }
     aSound* GetBadClickUseSound() const { return m_sounds[SOUND_BAD_CLICK_USE]; }
@@ -194,6 +210,9 @@ protected:
     bool GroupHolds(const std::deque<CSpyItem*>* group, const std::string& name, int check) const;
     bool CheckDep(const CItemKey& key, const std::string& text, const std::deque<CSpyItem*>* group,
                   const std::string& groupName, int check) const;
+
+    // Sets the mouse-over flag, keeping the list of items whose flag is set.
+    void SetMouseOver(bool over);
 
     friend class CSpyItemManager;
 
@@ -279,6 +298,11 @@ protected:
     float m_restartCountdown = 0.0f;
     bool m_animSoundStarted = false;
     std::string m_userData;
+    // The list of items whose mouse-over flag is set, linked through the items (no allocation).
+    inline static CSpyItem* s_mouseOverFirst = nullptr;
+    CSpyItem* m_mouseOverPrev = nullptr;
+    CSpyItem* m_mouseOverNext = nullptr;
+    uint32_t m_hitSlot = 0;
 };
 
 // Sets the item's position to room position + room scale x point, per axis.

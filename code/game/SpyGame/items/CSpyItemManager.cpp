@@ -105,6 +105,7 @@ bool CSpyItemManager::AddItem(std::unique_ptr<CSpyItem>& item) {
     }
     m_names.emplace(name, item.get());
     m_items.push_back(std::move(item));
+    CSpyObject::HitLayoutChanged();
     return true;
 }
 
@@ -235,6 +236,7 @@ CSpyItem* CSpyItemManager::CloneItem(const std::string& sourceName, const std::s
     item->m_key = CItemKey(src->m_key.GetRoomName(), newName);
     item->m_objectName = obj != nullptr ? obj->GetName() : std::string();
     item->m_mainObject = obj;
+    CSpyObject::HitLayoutChanged();
     // The clone places, updates and draws itself: an adapter that points at it and its own stars.
     if (src->m_scrAdapter) item->MakeScrAdapter(src->m_scrAdapter->roomPos, src->m_scrAdapter->roomScale);
     if (src->m_magicStars) {
@@ -258,6 +260,7 @@ void CSpyItemManager::MoveItemToTop(const std::string& name) {
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
         m_cursor = i;
         m_items.push_back(std::move(item));
+        CSpyObject::HitLayoutChanged();
         return;
     }
 }
@@ -294,6 +297,7 @@ void CSpyItemManager::RenderExcept(float factor, std::span<const CSpyItem* const
 
 void CSpyItemManager::DeleteItems() {
     m_items.clear();
+    CSpyObject::HitLayoutChanged();
     m_names.clear();
     m_groups.clear();
     m_iSpyGroups.clear();

@@ -1,9 +1,7 @@
 #include "items/objects/CSpyObjImage.h"
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
-#include <limits>
+#include <typeinfo>
 
 #include "a_application.h"
 #include "a_resmanager.h"
@@ -34,6 +32,7 @@ CSpyObjImage::CSpyObjImage() = default;
 CSpyObjImage::~CSpyObjImage() = default;
 
 void CSpyObjImage::FindImages(const std::string& imageName, bool quiet) {
+    HitLayoutChanged();
     m_image = nullptr;
     m_icon = nullptr;
     aImageManager* images = imageManager();
@@ -150,56 +149,19 @@ bool CSpyObjImage::HitKeyHolds() const {
     return same && (k.angle == 0 || bits(m_pivot) == k.pivot);
 }
 
-void CSpyObjImage::MakeHitBox() {
-    const aRect r = GetRect();
-    HitBox& b = m_hit.box;
-    if (m_angle == 0.0f) {
-        // Exactly the rectangle InsideRect tests (an empty one lets its corner through, which the
-        // full test then turns away).
-        b.left = r.x;
-        b.top = r.y;
-        b.spanX = r.width > 0 ? r.width - 1u : 0u;
-        b.spanY = r.height > 0 ? r.height - 1u : 0u;
-        return;
-    }
-    // Turned: the rectangle's points turned about the centre keep their distance from it, so a
-    // point farther from the centre than every corner of the rectangle (widened by a pixel for the
-    // truncation, and by a margin for the rounding of the float sums) cannot land inside.
-    const double cx = static_cast<double>(m_pivot.x) * m_zoom.x + r.x;
-    const double cy = static_cast<double>(m_pivot.y) * m_zoom.y + r.y;
-    const double x0 = r.x - 1.0, y0 = r.y - 1.0;
-    const double x1 = static_cast<double>(r.x) + r.width + 1.0, y1 = static_cast<double>(r.y) + r.height + 1.0;
-    const double dx = std::max(std::abs(x0 - cx), std::abs(x1 - cx));
-    const double dy = std::max(std::abs(y0 - cy), std::abs(y1 - cy));
-    double radius = std::sqrt(dx * dx + dy * dy);
-    radius += 2.0 + 1e-4 * (radius + std::abs(cx) + std::abs(cy));
-    constexpr double kLow = std::numeric_limits<int32_t>::min();
-    constexpr double kHigh = std::numeric_limits<int32_t>::max();
-    if (!(radius < 1e9) || !(std::abs(cx) < 1e9) || !(std::abs(cy) < 1e9)) {
-        // Nothing sound to say: every point goes on to the full test.
-        b.left = b.top = std::numeric_limits<int32_t>::min();
-        b.spanX = b.spanY = std::numeric_limits<uint32_t>::max();
-        return;
-    }
-    const double left = std::max(std::floor(cx - radius), kLow), right = std::min(std::ceil(cx + radius), kHigh);
-    const double top = std::max(std::floor(cy - radius), kLow), bottom = std::min(std::ceil(cy + radius), kHigh);
-    b.left = static_cast<int32_t>(left);
-    b.top = static_cast<int32_t>(top);
-    b.spanX = static_cast<uint32_t>(right - left);
-    b.spanY = static_cast<uint32_t>(bottom - top);
-}
-
 bool CSpyObjImage::HitTest(int32_t x, int32_t y) {
     if (!HitKeyHolds()) {
         m_hit.key = CurrentHitKey();
-        MakeHitBox();
+        m_hit.box = MakeHitBox();
     }
-    // One test for both axes and no branch on each: most points miss.
-    const HitBox& b = m_hit.box;
-    const bool outside = (static_cast<uint32_t>(x) - static_cast<uint32_t>(b.left) > b.spanX) |
-                         (static_cast<uint32_t>(y) - static_cast<uint32_t>(b.top) > b.spanY);
-    if (outside) return false;
+    if (!m_hit.box.Holds(x, y)) return false;
     return ImageHitTest(x, y);
+}
+
+bool CSpyObjImage::GetHitBounds(HitBox& box) const {
+    if (typeid(*this) != typeid(CSpyObjImage)) return false;
+    box = MakeHitBox();
+    return true;
 }
 
 void CSpyObjImage::CopyFrom(const CSpyObject& other) {
@@ -209,5 +171,6 @@ void CSpyObjImage::CopyFrom(const CSpyObject& other) {
         const auto& o = static_cast<const CSpyObjImage&>(other);
         m_image = o.m_image;
         m_icon = o.m_icon;
+        HitLayoutChanged();
     }
 }

@@ -25,6 +25,9 @@ public:
     // anything it was made from differs (see HitBox), so it never answers for a stale picture.
     // Kinds whose size does not come from the picture alone override this (the text kinds do).
     bool HitTest(int32_t x, int32_t y) override;
+    // The image kind itself answers with the box its own test turns points away by; the kinds made
+    // from it test otherwise and answer false.
+    bool GetHitBounds(HitBox& box) const override;
     float GetWidth() const override;
     float GetHeight() const override;
 
@@ -59,19 +62,12 @@ private:
         uint16_t width = 0, height = 0;
         uint8_t iconMode = 2;  // no object has this: the first test makes the box
     };
-    // Points (x, y) with (x - left) and (y - top), as unsigned 32-bit values, at most spanX and
-    // spanY; holds every point the image test can take (and maybe some more). Unturned, it is the
-    // rectangle, or a single point when the rectangle is empty.
-    struct HitBox {
-        int32_t left = 0, top = 0;
-        uint32_t spanX = 0, spanY = 0;
-    };
     HitKey CurrentHitKey() const;
     // True when the key still describes the object and its picture.
     bool HitKeyHolds() const;
-    void MakeHitBox();
 
     // Read by every test together: one cache line.
+    // The box holds every point the image test can take (and maybe some more).
     struct alignas(64) HitCache {
         HitKey key;
         HitBox box;

@@ -17,7 +17,7 @@ void CSpyObjParticles::Init(const std::string& name, const std::string& roomName
 void CSpyObjParticles::Reset() {
     if (m_system && m_prototype != nullptr) m_system->CopySettings(*m_prototype);
     // The settings are the prototype's again: the zoom scaling starts from 1.
-    m_zoom = aVector2{1.0f, 1.0f};
+    SetHitField(m_zoom, aVector2{1.0f, 1.0f});
     CSpyObject::Reset();
     if (m_system) m_system->Update(PRESIMULATION);
     m_paused = false;
@@ -31,7 +31,7 @@ void CSpyObjParticles::PlayAnim() {
 }
 
 void CSpyObjParticles::SetPos(const aVector2& pos) {
-    m_pos = pos;
+    SetHitField(m_pos, pos);
     if (m_system) m_system->MoveTo(pos);
 }
 

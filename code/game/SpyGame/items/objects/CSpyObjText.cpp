@@ -93,7 +93,7 @@ void CSpyObjText::SetZoom(const aVector2& zoom, bool keepCentre) {
 }
 
 void CSpyObjText::SetPos(const aVector2& pos) {
-    m_pos = pos;
+    SetHitField(m_pos, pos);
     if (!m_widget) return;
     m_widget->SetPosition(c_truncSat<int16_t>(static_cast<float>(m_horzBorder) * m_zoom.x + pos.x),
                           static_cast<int16_t>(m_widget->GetY()));

@@ -1,15 +1,19 @@
 #include "items/objects/CSpyObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
+#include <typeinfo>
 
 #include "cConvert.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
 
 CSpyObject::CSpyObject() = default;
-CSpyObject::~CSpyObject() = default;
+// A box cached for this object must not outlive it.
+CSpyObject::~CSpyObject() { HitLayoutChanged(); }
 
 bool CSpyObject::ParseDecimal(const std::string& text, float& out) {
     // Digits with at most one point and an optional sign and exponent: no "nan", "inf" or
@@ -75,6 +79,7 @@ void CSpyObject::Init(const std::string& name, const std::string& roomName, aOpt
     m_startPos.y = static_cast<float>(reader.getKeyInt("Y"));
     m_width = static_cast<uint32_t>(reader.getKeyIntDef("Width", 0));
     m_height = static_cast<uint32_t>(reader.getKeyIntDef("Height", 0));
+    HitLayoutChanged();
     m_alphaClick = reader.hasKey("AlphaClick") ? static_cast<uint8_t>(reader.getKeyInt("AlphaClick")) : 1;
     m_startZoom.x = ReadDecimalKey(reader, "ZoomX", 1.0f);
     m_startZoom.y = ReadDecimalKey(reader, "ZoomY", 1.0f);
@@ -101,8 +106,7 @@ void CSpyObject::Reset() {
 void CSpyObject::SetZoom(const aVector2& zoom, bool keepCentre) {
     const aVector2 old = m_zoom;
     // Written so that NaN becomes 0 as well.
-    m_zoom.x = zoom.x > 0.0f ? zoom.x : 0.0f;
-    m_zoom.y = zoom.y > 0.0f ? zoom.y : 0.0f;
+    SetHitField(m_zoom, aVector2{zoom.x > 0.0f ? zoom.x : 0.0f, zoom.y > 0.0f ? zoom.y : 0.0f});
     if (!keepCentre) return;
     const float w = m_zoom.x != 0.0f ? GetWidth() / m_zoom.x : static_cast<float>(m_width);
     const float h = m_zoom.y != 0.0f ? GetHeight() / m_zoom.y : static_cast<float>(m_height);
@@ -164,6 +168,71 @@ bool CSpyObject::HitTest(int32_t x, int32_t y) {
     return InsideRect(GetRect(), x, y, p);
 }
 
+CSpyObject::HitBox CSpyObject::HitBox::Everywhere() {
+    HitBox b;
+    b.left = b.top = std::numeric_limits<int32_t>::min();
+    b.spanX = b.spanY = std::numeric_limits<uint32_t>::max();
+    return b;
+}
+
+CSpyObject::HitBox CSpyObject::HitBox::Joined(const HitBox& a, const HitBox& b) {
+    const auto axis = [](int32_t lowA, uint32_t spanA, int32_t lowB, uint32_t spanB, int32_t& low, uint32_t& span) {
+        const int64_t from = std::min<int64_t>(lowA, lowB);
+        const int64_t to = std::max<int64_t>(int64_t{lowA} + spanA, int64_t{lowB} + spanB);
+        low = static_cast<int32_t>(from);
+        span = static_cast<uint32_t>(std::min<int64_t>(to - from, std::numeric_limits<uint32_t>::max()));
+    };
+    HitBox j;
+    axis(a.left, a.spanX, b.left, b.spanX, j.left, j.spanX);
+    axis(a.top, a.spanY, b.top, b.spanY, j.top, j.spanY);
+    return j;
+}
+
+CSpyObject::HitBox CSpyObject::MakeHitBox() const {
+    const aRect r = GetRect();
+    HitBox b;
+    if (m_angle == 0.0f) {
+        // Exactly the rectangle InsideRect tests (an empty one lets its corner through, which the
+        // full test then turns away).
+        b.left = r.x;
+        b.top = r.y;
+        b.spanX = r.width > 0 ? r.width - 1u : 0u;
+        b.spanY = r.height > 0 ? r.height - 1u : 0u;
+        return b;
+    }
+    // Turned: the rectangle's points turned about the centre keep their distance from it, so a
+    // point farther from the centre than every corner of the rectangle (widened by a pixel for the
+    // truncation, and by a margin for the rounding of the float sums) cannot land inside.
+    const double cx = static_cast<double>(m_pivot.x) * m_zoom.x + r.x;
+    const double cy = static_cast<double>(m_pivot.y) * m_zoom.y + r.y;
+    const double x0 = r.x - 1.0, y0 = r.y - 1.0;
+    const double x1 = static_cast<double>(r.x) + r.width + 1.0, y1 = static_cast<double>(r.y) + r.height + 1.0;
+    const double dx = std::max(std::abs(x0 - cx), std::abs(x1 - cx));
+    const double dy = std::max(std::abs(y0 - cy), std::abs(y1 - cy));
+    double radius = std::sqrt(dx * dx + dy * dy);
+    radius += 2.0 + 1e-4 * (radius + std::abs(cx) + std::abs(cy));
+    if (!(radius < 1e9) || !(std::abs(cx) < 1e9) || !(std::abs(cy) < 1e9)) {
+        // Nothing sound to say: every point goes on to the full test.
+        return HitBox::Everywhere();
+    }
+    constexpr double kLow = std::numeric_limits<int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<int32_t>::max();
+    const double left = std::max(std::floor(cx - radius), kLow), right = std::min(std::ceil(cx + radius), kHigh);
+    const double top = std::max(std::floor(cy - radius), kLow), bottom = std::min(std::ceil(cy + radius), kHigh);
+    b.left = static_cast<int32_t>(left);
+    b.top = static_cast<int32_t>(top);
+    b.spanX = static_cast<uint32_t>(right - left);
+    b.spanY = static_cast<uint32_t>(bottom - top);
+    return b;
+}
+
+bool CSpyObject::GetHitBounds(HitBox& box) const {
+    // Only the plain kind itself: a kind made from it may test otherwise.
+    if (typeid(*this) != typeid(CSpyObject)) return false;
+    box = MakeHitBox();
+    return true;
+}
+
 uint32_t CSpyObject::DrawColor(uint32_t color) const { return c_colorWithAlpha(color, m_alpha); }
 
 void CSpyObject::CopyFrom(const CSpyObject& other) {
@@ -184,6 +253,7 @@ void CSpyObject::CopyFrom(const CSpyObject& other) {
     m_angle = other.m_angle;
     m_pivot = other.m_pivot;
     m_iconMode = other.m_iconMode;
+    HitLayoutChanged();
 }
 
 CSpyObject::BaseBlock CSpyObject::ReadBaseBlock(aPayloadReader& in) {
@@ -203,6 +273,7 @@ CSpyObject::BaseBlock CSpyObject::ReadBaseBlock(aPayloadReader& in) {
 }
 
 void CSpyObject::ApplyBaseBlock(const BaseBlock& b) {
+    HitLayoutChanged();
     m_pos = b.pos;
     m_zoom = b.zoom;
     m_color = b.color;

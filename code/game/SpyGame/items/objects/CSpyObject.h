@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cConvert.h"
@@ -43,11 +44,11 @@ public:
     virtual void Reset();
     virtual aVector2 GetPos() const { return m_pos; }
     virtual aVector2 GetStartPos() const { return m_startPos; }
-    virtual void SetPos(const aVector2& pos) { m_pos = pos; }
+    virtual void SetPos(const aVector2& pos) { SetHitField(m_pos, pos); }
     virtual float GetAngle() const { return m_angle; }
-    virtual void SetAngle(float angle) { m_angle = angle; }
+    virtual void SetAngle(float angle) { SetHitField(m_angle, angle); }
     virtual aVector2 GetPivot() const { return m_pivot; }
-    virtual void SetPivot(const aVector2& pivot) { m_pivot = pivot; }
+    virtual void SetPivot(const aVector2& pivot) { SetHitField(m_pivot, pivot); }
     virtual aVector2 GetZoom() const { return m_zoom; }
     virtual aVector2 GetStartZoom() const { return m_startZoom; }
     // Negative components become 0; with keepCentre the position moves so that the centre stays.
@@ -62,13 +63,42 @@ public:
     virtual float GetHeight() const { return static_cast<float>(m_height) * m_zoom.y; }
     // Position and size, each + 0.55 and truncated to 16 bits (saturating).
     virtual aRect GetRect() const;
-    virtual void SetIconMode(bool iconMode) { m_iconMode = iconMode; }
+    virtual void SetIconMode(bool iconMode) { SetHitField(m_iconMode, iconMode); }
     virtual bool IsIconMode() const { return m_iconMode; }
     virtual void SetText(const std::u16string& /*text*/) {}
     virtual std::u16string GetText() const { return std::u16string(); }
     virtual void PlayAnim() {}
     virtual void SetPaused(bool paused) { m_paused = paused; }
     virtual bool IsPlaying() const { return false; }
+
+    // Points (x, y) with (x - left) and (y - top), as unsigned 32-bit values, at most spanX and
+    // spanY.
+    struct HitBox {
+        int32_t left = 0, top = 0;
+        uint32_t spanX = 0, spanY = 0;
+
+        // One test for both axes and no branch on each: most points miss.
+        bool Holds(int32_t x, int32_t y) const {
+            return !((static_cast<uint32_t>(x) - static_cast<uint32_t>(left) > spanX) |
+                     (static_cast<uint32_t>(y) - static_cast<uint32_t>(top) > spanY));
+        }
+        // Every point.
+        static HitBox Everywhere();
+        // The smallest box holding both.
+        static HitBox Joined(const HitBox& a, const HitBox& b);
+    };
+    // A box holding every point HitTest can accept as the object stands now, for the kinds whose
+    // test this class knows in full (the plain rectangle, the image); false for every other kind,
+    // whose points must all go to HitTest. The box holds while GetHitLayoutGeneration and
+    // aImage::GetSizeGeneration both stay the same.
+    virtual bool GetHitBounds(HitBox& box) const;
+
+    // Moves on whenever anything changes that places an object's hit test (position, zoom, angle,
+    // pivot, icon mode, size, picture) or that decides which objects an item tests and in which
+    // order (an item's objects, a room's item list). Every write of those goes through a setter
+    // that moves it on, or moves it on itself. Caches of hit boxes keep it; main thread only.
+    static uint64_t GetHitLayoutGeneration() { return s_hitLayoutGeneration; }
+    static void HitLayoutChanged() { ++s_hitLayoutGeneration; }
 
     // The point (x, y) turned by the object's angle about its pivot placed in the rectangle, each
     // coordinate truncated toward zero; unchanged at angle 0.
@@ -112,6 +142,19 @@ protected:
                (x < int32_t{RectCoord(m_pos.x)} || y < int32_t{RectCoord(m_pos.y)});
     }
     static int16_t RectCoord(float v);
+    // The box around the points the rectangle test (InsideRect over GetRect) can accept: unturned,
+    // exactly the rectangle (or its corner alone when it is empty); turned, a square around the
+    // circle the rectangle sweeps about the turning centre.
+    HitBox MakeHitBox() const;
+    // Writes a field the hit test depends on; any change at all (compared as bits, so NaN counts
+    // too) moves the hit layout generation on.
+    template <typename T>
+    void SetHitField(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) != 0) {
+            field = value;
+            HitLayoutChanged();
+        }
+    }
     // The pixel test of the kinds that show a picture (drawn at its natural size in icon mode):
     // the rectangle first, then the alpha of the pixel under the point (scaled by the object's
     // colour unless the icon is tested) against the click alpha. pixelAt(fx, fy) gives the pixel at
@@ -172,4 +215,7 @@ protected:
     uint32_t m_startColor = 0xFFFFFFFF;
     std::string m_roomName;
     std::string m_dataFolder;
+
+private:
+    inline static uint64_t s_hitLayoutGeneration = 0;
 };
