@@ -46,6 +46,11 @@ std::string toUtf8(const std::u16string& text) {
 // The game object of the run; the shell has it from its start.
 CSpyMain& spyMain(PlaythroughDriver& run) { return *run.shell()->GetGame(); }
 
+// The personage the player plays now.
+CPersonage* currentPersonage(PlaythroughDriver& run) {
+    return spyMain(run).GetInvestigation().GetTipPersonages()->GetCurrentPersonage();
+}
+
 // Waits (loading included) until the investigation plays in the room: the game in play, nothing
 // modal open and the room current.
 ::testing::AssertionResult waitForPlayIn(PlaythroughDriver& run, const std::string& room) {
@@ -80,12 +85,14 @@ CSpyMain& spyMain(PlaythroughDriver& run) { return *run.shell()->GetGame(); }
     return waitForPlayIn(run, room);
 }
 
-// How many events of the story are done.
-std::size_t eventsDone(PlaythroughDriver& run) {
+// The events of the story done, in the order the file lists them.
+std::vector<const CSpyEventBase*> eventsDone(PlaythroughDriver& run) {
     CSpyEventsManager& events = spyMain(run).GetInvestigation().GetEventsManager();
-    std::size_t done = 0;
+    std::vector<const CSpyEventBase*> done;
     for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
-        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) ++done;
+        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) {
+            done.push_back(event);
+        }
     }
     return done;
 }
@@ -105,14 +112,9 @@ void watchWindows(PlaythroughDriver& run, std::set<std::string>& seen) {
 
 // The classes of the events done, in the order the file lists them.
 std::vector<std::string> eventClassesDone(PlaythroughDriver& run) {
-    CSpyEventsManager& events = spyMain(run).GetInvestigation().GetEventsManager();
-    std::vector<std::string> done;
-    for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
-        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) {
-            done.emplace_back(event->GetClassName());
-        }
-    }
-    return done;
+    std::vector<std::string> classes;
+    for (const CSpyEventBase* event : eventsDone(run)) classes.emplace_back(event->GetClassName());
+    return classes;
 }
 
 // ---- the pictures drawn
@@ -180,7 +182,7 @@ void playTheOpening(PlaythroughDriver& run) {
                               [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_ITEM); }));
     ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
     ASSERT_TRUE(run.waitUntil("the key in the inventory", [&] {
-        CPersonage* detective = investigation.GetTipPersonages()->GetCurrentPersonage();
+        CPersonage* detective = currentPersonage(run);
         return detective != nullptr && detective->GetInventory().HasItem("Key");
     }));
     // Quenna identifies the key; "Continue" goes back to the study.
@@ -258,35 +260,35 @@ std::string shownItems(PlaythroughDriver& run) {
     return out;
 }
 
-bool playingIn(PlaythroughDriver& run, const std::string& room) {
-    return inInvestigationState(run, CInvestigation::STATE_PLAY) &&
-           spyMain(run).GetInvestigation().GetCurrentRoomName() == room;
+bool inRoom(PlaythroughDriver& run, const std::string& room, uint32_t state = CInvestigation::STATE_PLAY) {
+    return inInvestigationState(run, state) && spyMain(run).GetInvestigation().GetCurrentRoomName() == room;
+}
+
+// Whether the current room carries that item on the mouse.
+bool carrying(PlaythroughDriver& run, const char* item) {
+    const CRoomBase* room = run.currentRoom();
+    return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed(item);
 }
 
 // Goes into a room through an item of the current one (a close-up) or a panel button, and waits
 // until the game plays there.
 ::testing::AssertionResult enterByItem(PlaythroughDriver& run, const char* item, const std::string& room) {
     if (auto r = clickShownItem(run, item); !r) return r;
-    return run.waitUntil("in " + room, [&] { return playingIn(run, room); });
+    return run.waitUntil("in " + room, [&] { return inRoom(run, room); });
 }
 
 ::testing::AssertionResult enterByButton(PlaythroughDriver& run, const char* button, const std::string& room,
                                          uint32_t state = CInvestigation::STATE_PLAY) {
     if (auto r = run.clickWidget(button); !r) return r;
-    const CInvestigation& investigation = spyMain(run).GetInvestigation();
-    auto there = [&](uint32_t s) { return inInvestigationState(run, s) && investigation.GetCurrentRoomName() == room; };
-    if (auto r = run.waitUntil("in " + room, [&] { return there(state) || there(CInvestigation::STATE_TIP); }); !r) {
+    const auto tip = CInvestigation::STATE_TIP;
+    if (auto r = run.waitUntil("in " + room, [&] { return inRoom(run, room, state) || inRoom(run, room, tip); }); !r) {
         return r;
     }
     // A tip on the first visit is closed through its button.
-    if (there(CInvestigation::STATE_TIP)) {
+    if (inRoom(run, room, tip)) {
         if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
     }
-    return run.waitUntil("playing in " + room, [&] { return there(state); });
-}
-
-CPersonage* currentPersonage(PlaythroughDriver& run) {
-    return spyMain(run).GetInvestigation().GetTipPersonages()->GetCurrentPersonage();
+    return run.waitUntil("playing in " + room, [&] { return inRoom(run, room, state); });
 }
 
 // The desk's close-up from the study: both switches set, the alarm display answers, the lens
@@ -354,17 +356,14 @@ void playTheCards(PlaythroughDriver& run) {
 void playTheDoor(PlaythroughDriver& run) {
     ASSERT_TRUE(closeMessage(run));
     CInvestigation& investigation = spyMain(run).GetInvestigation();
-    CPersonage* detective = investigation.GetTipPersonages()->GetCurrentPersonage();
+    CPersonage* detective = currentPersonage(run);
     ASSERT_NE(detective, nullptr);
     CInventory& inventory = detective->GetInventory();
     const CSpyItem* key = inventory.GetItem("Key");
     ASSERT_NE(key, nullptr) << run.where();
     const aRect& strip = inventory.GetArea();
     run.clickAt(static_cast<int>(key->GetPos().x) + key->GetRoundedWidth() / 2, strip.y + strip.height / 2);
-    ASSERT_TRUE(run.waitUntil("the key on the mouse", [&] {
-        const CRoomBase* room = investigation.GetCurrentRoom();
-        return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed("Key");
-    }));
+    ASSERT_TRUE(run.waitUntil("the key on the mouse", [&] { return carrying(run, "Key"); }));
     EXPECT_FALSE(inventory.HasItem("Key"));
     const int32_t scoreBefore = spyMain(run).GetInterface().panel.GetScore();
     ASSERT_TRUE(clickShownItem(run, "HallDoor"));
@@ -393,10 +392,7 @@ void playTheShelf(PlaythroughDriver& run) {
     ASSERT_NE(detective, nullptr);
     EXPECT_FALSE(detective->IsRoomFindListDone("ShelfCU"));
     ASSERT_TRUE(clickShownItem(run, "Cup"));
-    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] {
-        const CRoomBase* room = run.currentRoom();
-        return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed("Cup");
-    })) << shownItems(run);
+    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
     for (const char* mug : {"MugA", "MugB"}) {
         const CSpyItem* target = run.shownItem(mug);
         ASSERT_NE(target, nullptr) << shownItems(run);
@@ -527,10 +523,8 @@ void playHestryVane(PlaythroughDriver& run) {
     EXPECT_EQ(run.shownItem("Portrait"), nullptr);
     for (const auto& [item, spot] : {std::pair{"Vase", "VaseSpot"}, std::pair{"Book", "BookSpot"}}) {
         ASSERT_TRUE(clickShownItem(run, item));
-        ASSERT_TRUE(run.waitUntil(std::string(item) + " on the mouse", [&] {
-            const CRoomBase* room = run.currentRoom();
-            return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed(item);
-        })) << shownItems(run);
+        ASSERT_TRUE(run.waitUntil(std::string(item) + " on the mouse", [&] { return carrying(run, item); }))
+            << shownItems(run);
         ASSERT_TRUE(clickShownItem(run, spot));
         ASSERT_TRUE(run.waitUntil(std::string(item) + " put back", [&] {
             const CRoomBase* room = run.currentRoom();
@@ -607,14 +601,9 @@ bool playSteps(PlaythroughDriver& run, std::initializer_list<void (*)(Playthroug
     return true;
 }
 
-// The first start on the demo: past the splash screens, the player "Tester" is created; the script
-// visits the options (moving the music slider and applying), the help and the credits, then
-// "Play" until the demo investigation plays in its start room, saves and exits the game through
-// the in-game menu, and leaves through "Exit". Fatal failures end it; the caller checks.
 // What the game held when it was saved and left.
 struct SavedGame {
     int32_t score = -1;
-    std::size_t eventsDone = 0;
     std::vector<std::string> inventory;  // the detective's quest items held
     std::string taskLines;               // every line of the detective's find lists, with its marks
     std::vector<std::string> events;     // the names of the events done, in file order
@@ -626,7 +615,6 @@ SavedGame gameRecord(PlaythroughDriver& run) {
                                               "SPECTACLES_R", "Letter",       "Ledger", "Photo",  "Cup"};
     SavedGame record;
     record.score = spyMain(run).GetInterface().panel.GetScore();
-    record.eventsDone = eventsDone(run);
     CPersonage* detective = currentPersonage(run);
     if (detective == nullptr) return record;
     for (const char* item : kQuestItems) {
@@ -642,15 +630,15 @@ SavedGame gameRecord(PlaythroughDriver& run) {
         }
         record.taskLines += "\n";
     }
-    CSpyEventsManager& events = spyMain(run).GetInvestigation().GetEventsManager();
-    for (std::size_t i = 0; i < events.GetEventCount(); ++i) {
-        if (const CSpyEventBase* event = events.GetEventAt(i); event != nullptr && event->IsCompleted()) {
-            record.events.push_back(event->GetName());
-        }
-    }
+    for (const CSpyEventBase* event : eventsDone(run)) record.events.push_back(event->GetName());
     return record;
 }
 
+// The first start on the demo: past the splash screens, the player "Tester" is created; the script
+// visits the options (moving the music slider and applying), the help and the credits, then
+// "Play": the story from the study through both close-ups, the evidence box and the card board
+// into the hall, where the game is saved and left through the in-game menu; "Exit" ends the
+// program. Fatal failures end it; the caller checks.
 void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, SavedGame& saved) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.skipSplash());
@@ -736,7 +724,7 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     }
     saved = gameRecord(run);
     EXPECT_EQ(saved.inventory, std::vector<std::string>{"Lens"});
-    EXPECT_GT(saved.eventsDone, 3u);  // the intro, the comics, the movie and what follows it
+    EXPECT_GT(saved.events.size(), 3u);  // the intro, the comics, the movie and what follows it
     ASSERT_TRUE(saveAndExit(run));
     EXPECT_TRUE(file_exists(spyMain(run).GetSaveFileName().c_str())) << spyMain(run).GetSaveFileName();
     EXPECT_EQ(spyMain(run).GetInvestigationName(), "Demo");
@@ -806,7 +794,7 @@ void playThirdStart(PlaythroughDriver& run) {
     ASSERT_TRUE(playOnClosingTips(run, "Study"));
     EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_NEW);
     EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), 0);
-    EXPECT_EQ(eventsDone(run), 1u);  // the intro's message, shown at the start
+    EXPECT_EQ(eventsDone(run).size(), 1u);  // the intro's message, shown at the start
     ASSERT_TRUE(saveAndExit(run));
     ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
     ASSERT_TRUE(run.waitForEnd());
