@@ -199,6 +199,17 @@ auto timed(int reps, Work work) {
     };
 }
 
+// A Google Benchmark function's loop with manual timing: each iteration runs `work` and reports the
+// time `clock` measured over it (the wall clock unless told).
+template <class Work>
+void timeEach(benchmark::State& state, Work&& work, double (*clock)() = wallSeconds) {
+    for (auto _ : state) {
+        const double start = clock();
+        work();
+        state.SetIterationTime(clock() - start);
+    }
+}
+
 // Both sides are plain work of one block each, timed on the wall clock.
 template <class Engine, class Peer>
 Result alternateWork(int blocks, Engine&& engine, Peer&& peer) {

@@ -14,6 +14,7 @@
 #include "ProfilesManager.h"
 #include "Rooms/CRoomBase.h"
 #include "bench_blocks.h"
+#include "bench_investigation_fixture.h"
 #include "bench_scene_world.h"
 #include "gui_server.h"
 #include "util/a_options_file.h"
@@ -168,14 +169,7 @@ World& world() {
     return w;
 }
 
-template <class Work>
-void timeEach(benchmark::State& state, Work&& work) {
-    for (auto _ : state) {
-        const double start = benchblocks::wallSeconds();
-        work();
-        state.SetIterationTime(benchblocks::wallSeconds() - start);
-    }
-}
+using benchblocks::timeEach;
 
 void GameSave(benchmark::State& state) {
     timeEach(state, [] { benchmark::DoNotOptimize(world().saveGame()); });
@@ -204,22 +198,13 @@ double once(bool (World::*work)()) {
 // Load and Init of the game tests' fixture investigation "Case1" (its folder copied, full-size room
 // pictures written), the resource loading between them included; the median of five.
 double fixtureLoadInit() {
-    namespace fs = std::filesystem;
     Folder data;
-    fs::copy(ZENTHA_FIXTURE_DIR, data.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const struct {
-        const char* folder;
-        int width, height;
-    } pictures[] = {{"Rooms/office/", 845, 768},       {"Rooms/archive/", 902, 768},     {"CloseUps/desk/", 600, 400},
-                    {"InvDockets/evidence/", 845, 768}, {"Global/GlobalMap/", 845, 768}, {"Global/InvCards/", 845, 768}};
-    for (const auto& p : pictures) {
-        fixtures::Picture picture{p.width, p.height, std::vector<uint32_t>(static_cast<size_t>(p.width * p.height),
-                                                                          0xFF808080u)};
-        data.write(std::string("_Locations/") + p.folder + "Images/background.png", fixtures::pngRGBA(picture));
-    }
+    benchinvestigation::copyFixture(data, [](int width, int height) {
+        return fixtures::pngRGBA(
+            fixtures::Picture{width, height, std::vector<uint32_t>(static_cast<size_t>(width * height), 0xFF808080u)});
+    });
     World& w = world();
-    w.app.getFileServer().setAssign("gamedata", data.path().c_str());
-    w.app.getFileServer().setAssign("language", (data.path() + "Language/English/").c_str());
+    benchinvestigation::assignFolders(w.app, data);
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
         CInGameInterface ui;

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <sstream>
 
 #include "Rooms/CRoomBase.h"
 #include "Rooms/cCoffeRoom.h"
@@ -88,33 +87,23 @@ struct World {
 
     // The room's data (pictures, objects, items) once; "room_ext.ini" and "items_ext.ini" per room.
     void writeFolders() {
-        std::filesystem::create_directories(folder.path() + "data/Images");
-        std::filesystem::create_directories(folder.path() + "lang");
-        std::string list = "background.png 8888 8888\n";
-        folder.write("data/Images/background.png", fixtures::pngRGBA(disc(1, 1024, 768)));
+        const benchroom::RoomTexts texts = benchroom::makeRoomTexts(kItems, kPictures, 2026, [](int i) {
+            std::string keys;
+            if (i == 0) keys += "IsQuestItem = Cursor\n";
+            if (i >= 10 && i < 16) keys += "Group = pots\n";
+            return keys;
+        });
+        benchroom::writeFile(folder, "data/Images/background.png", fixtures::pngRGBA(disc(1, 1024, 768)));
         for (int k = 0; k < kPictures; ++k) {
-            const std::string name = "pic" + std::to_string(k) + ".png";
-            folder.write("data/Images/" + name, fixtures::pngRGBA(disc(k)));
-            list += name + " 8888 8888\n";
+            folder.write("data/Images/pic" + std::to_string(k) + ".png", fixtures::pngRGBA(disc(k)));
         }
-        folder.write("data/Images/_images.list", list);
+        folder.write("data/Images/_images.list", texts.pictureList);
         folder.write("data/room.ini", std::string("[Room]\nClass = RoomBase\n"));
         folder.write("data/items.ini", std::string());
-        Seeded rnd(2026);
-        std::ostringstream objects, items;
-        for (int i = 0; i < kItems; ++i) {
-            const int x = static_cast<int>(rnd.next() % 960), y = static_cast<int>(rnd.next() % 704);
-            objects << "[o" << i << "]\nClass = image\nImage = pic" << i % kPictures << "\nX = " << x << "\nY = " << y
-                    << "\n";
-            items << "[I" << i << "]\nObject = o" << i << "\n";
-            if (i == 0) items << "IsQuestItem = Cursor\n";
-            if (i >= 10 && i < 16) items << "Group = pots\n";
-        }
-        folder.write("lang/objects.ini", objects.str());
+        benchroom::writeFile(folder, "lang/objects.ini", texts.objects);
         for (const RoomKind& kind : kKinds) {
             const std::string inv = std::string("inv/") + kind.name + "/";
-            std::filesystem::create_directories(folder.path() + inv);
-            folder.write(inv + "items_ext.ini", items.str());
+            benchroom::writeFile(folder, inv + "items_ext.ini", texts.items);
             folder.write(inv + "room_ext.ini", std::string(kind.ext));
         }
     }
@@ -126,9 +115,7 @@ struct World {
         aOptionsFile ini("gamedata:data/room.ini");
         room->LoadResources(kind.name, "Inv1", "gamedata:data/", std::string("gamedata:inv/") + kind.name + "/",
                             "gamedata:lang/", ini);
-        hub->StartLoading();
-        for (int i = 0; i < 100000 && !hub->IsDone(); ++i) hub->LoadStep();
-        hub->ClearTasks();
+        benchroom::loadAll(*hub);
         room->AfterLoadInit(nullptr, nullptr);
         room->Reset();
         room->Play();

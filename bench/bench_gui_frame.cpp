@@ -173,7 +173,6 @@ Setup& setup() {
     return s;
 }
 
-
 struct Times {
     double cpu = 0.0;
     Clock::duration wall{};

@@ -137,7 +137,6 @@ Setup& setup() {
     return s;
 }
 
-
 double textFrame() {
     Setup& s = setup();
     const double start = threadSeconds();

@@ -26,6 +26,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"
+#include "bench_investigation_fixture.h"
 #include "bench_room_fixture.h"
 #include "bench_scene_world.h"
 #include "gfx/a_gdi.h"
@@ -37,14 +38,11 @@
 #include "platform/pf_audio.h"
 #include "platform/pf_input.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kPendingEvents = 300;
-
-const std::string kFixture = ZENTHA_FIXTURE_DIR;
 
 std::vector<uint8_t> picture(int width, int height) {
     fixtures::Picture p{width, height, {}};
@@ -52,16 +50,6 @@ std::vector<uint8_t> picture(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) p.argb.push_back(0xFF000000u | static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) << 8);
     return fixtures::pngRGBA(p);
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 struct World {
@@ -84,25 +72,21 @@ struct World {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform::Audio::setOutput(platform::AudioOutput::None);
         root = folder.path();
-        fs::copy(kFixture, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const struct {
-            const char* folder;
-            int width, height;
-        } pictures[] = {{"Rooms/office/", 845, 768},     {"Rooms/archive/", 902, 768},    {"CloseUps/desk/", 600, 400},
-                        {"InvDockets/evidence/", 845, 768}, {"Global/GlobalMap/", 845, 768}, {"Global/InvCards/", 845, 768}};
-        for (const auto& p : pictures) writeFile(root + "_Locations/" + p.folder + "Images/background.png", picture(p.width, p.height));
-        writeFile(root + "Global/Images/bad_use_item.png", picture(4, 4));
-        writeText(root + "psys/MagicStars.psys", "fps 50\nemit_per_sec 30\nemitter_size 4 4\nparticle_life 1 2\n");
+        benchinvestigation::copyFixture(folder, picture);
+        benchroom::writeFile(folder, "Global/Images/bad_use_item.png", picture(4, 4));
+        benchroom::writeFile(folder, "psys/MagicStars.psys",
+                             std::string("fps 50\nemit_per_sec 30\nemitter_size 4 4\nparticle_life 1 2\n"));
         // Six inventory items over the rooms.
-        const std::string inv = root + "_Investigations/Case1/";
-        writeText(inv + "office/items_ext.ini", "[LETTER]\nIsQuestItem = Inventory\n[CUP]\nIsQuestItem = Inventory\n");
-        writeText(inv + "archive/items_ext.ini", "[BOX]\nIsQuestItem = Inventory\n");
-        writeText(inv + "desk/items_ext.ini", "[PEN]\nIsQuestItem = Inventory\n");
-        writeText(inv + "evidence/items_ext.ini", "[GUN]\nIsQuestItem = Inventory\n[NOTE]\nIsQuestItem = Inventory\n");
+        const std::string inv = "_Investigations/Case1/";
+        const std::pair<const char*, const char*> inventory[] = {
+            {"office/", "[LETTER]\nIsQuestItem = Inventory\n[CUP]\nIsQuestItem = Inventory\n"},
+            {"archive/", "[BOX]\nIsQuestItem = Inventory\n"},
+            {"desk/", "[PEN]\nIsQuestItem = Inventory\n"},
+            {"evidence/", "[GUN]\nIsQuestItem = Inventory\n[NOTE]\nIsQuestItem = Inventory\n"}};
+        for (const auto& [room, ext] : inventory) benchroom::writeFile(folder, inv + room + "items_ext.ini", std::string(ext));
         file_forgetDiskCache();
 
-        app.getFileServer().setAssign("gamedata", root.c_str());
-        app.getFileServer().setAssign("language", (root + "Language/English/").c_str());
+        benchinvestigation::assignFolders(app, folder);
         server = std::make_unique<aGraphServer>(1024, 768, false, true, "investigation", 0, false, false);
         input = std::make_unique<aInputServer>(mouse);
         hub = std::make_unique<CResManager>();
@@ -161,7 +145,7 @@ struct World {
             }
         }
         // Into the close-up: the developer command enters it over the office.
-        for (int wParam : {0}) investigation.OnDebugCommand(nullptr, 1024, static_cast<uintptr_t>(wParam), 0);
+        investigation.OnDebugCommand(nullptr, 1024, 0, 0);
         for (char ch : std::string("desk")) investigation.OnDebugCommand(nullptr, 1024, 1, ch);
         investigation.OnDebugCommand(nullptr, 1024, 2, 0);
         ready = investigation.GetState() == CInvestigation::STATE_PLAY && investigation.GetCurrentRoom() != nullptr &&
@@ -173,11 +157,7 @@ struct World {
         investigation.Unload();
         rooms.ClearRooms();
     }
-    void loadAll() {
-        hub->StartLoading();
-        for (int i = 0; i < 100000 && !hub->IsDone(); ++i) hub->LoadStep();
-        hub->ClearTasks();
-    }
+    void loadAll() { benchroom::loadAll(*hub); }
 };
 
 World& world() {

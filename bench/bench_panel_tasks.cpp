@@ -137,7 +137,6 @@ Setup& setup() {
     return s;
 }
 
-
 long g_panelAllocations = 0;
 
 void panelFrame() {

@@ -92,6 +92,14 @@ inline void assignFolders(aApplication& app, const benchworld::Folder& folder) {
     file_forgetDiskCache();
 }
 
+// Runs the hub's queued loading to its end and clears the queue (bounded, so that a loader that never
+// finishes cannot hang the benchmark).
+inline void loadAll(CResManager& hub) {
+    hub.StartLoading();
+    for (int i = 0; i < 100000 && !hub.IsDone(); ++i) hub.LoadStep();
+    hub.ClearTasks();
+}
+
 // A room made in memory from the texts over pictures already in the hub: items created and reset,
 // the view the whole screen, the room playing. Benchmarks derive from it to reach its fields.
 class MemoryRoom : public CRoomBase {

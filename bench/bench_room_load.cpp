@@ -88,12 +88,6 @@ Setup& setup() {
     return s;
 }
 
-void loadToEnd(CResManager& hub) {
-    hub.StartLoading();
-    while (!hub.IsDone()) hub.LoadStep();
-    hub.ClearTasks();
-}
-
 void Room(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
@@ -102,7 +96,7 @@ void Room(benchmark::State& state) {
         room->AttachToManager(&s.rooms, &s.personages, &s.ui);
         s.rooms.GetRooms()["room"] = room;
         room->LoadResources("room", "Inv", kDataFolder, kInvFolder, kLangFolder, s.roomIni);
-        loadToEnd(*s.hub);
+        benchroom::loadAll(*s.hub);
         room->AfterLoadInit(nullptr, nullptr);
         benchmark::DoNotOptimize(room->GetItemManager().GetItemCount());
         state.SetIterationTime(benchblocks::threadSeconds() - start);
@@ -116,7 +110,7 @@ void HubAndFiles(benchmark::State& state) {
     for (auto _ : state) {
         const double start = benchblocks::threadSeconds();
         s.hub->GetImageManager()->AddListToTask(list.c_str(), "room");
-        loadToEnd(*s.hub);
+        benchroom::loadAll(*s.hub);
         aOptionsFile roomIni((std::string(kDataFolder) + "room.ini").c_str());
         aOptionsFile ext((std::string(kInvFolder) + "room_ext.ini").c_str());
         aOptionsFile objects((std::string(kLangFolder) + "objects.ini").c_str());

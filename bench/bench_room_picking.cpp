@@ -119,34 +119,36 @@ inline const CSpyItem* plainPick(const std::vector<Ref>& refs, int x, int y) {
 void Room(benchmark::State& state) {
     Setup& s = setup();
     int64_t found = 0;
-    for (auto _ : state) {
-        const double start = benchblocks::threadSeconds();
-        for (const auto& [x, y] : s.points) {
-            s.mouse.x = x;
-            s.mouse.y = y;
-            s.input->update();
-            found += s.room->GetItemUnderCursor() != nullptr ? 1 : 0;
-        }
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
+    benchblocks::timeEach(
+        state,
+        [&] {
+            for (const auto& [x, y] : s.points) {
+                s.mouse.x = x;
+                s.mouse.y = y;
+                s.input->update();
+                found += s.room->GetItemUnderCursor() != nullptr ? 1 : 0;
+            }
+        },
+        benchblocks::threadSeconds);
     benchmark::DoNotOptimize(found);
 }
 
 void PlainLoop(benchmark::State& state) {
     Setup& s = setup();
     int64_t found = 0;
-    for (auto _ : state) {
-        const double start = benchblocks::threadSeconds();
-        for (const auto& [x, y] : s.points) {
-            s.mouse.x = x;
-            s.mouse.y = y;
-            s.input->update();
-            int mx = 0, my = 0;
-            s.input->getMousePos(mx, my);
-            found += plainPick(s.refs, mx, my) != nullptr ? 1 : 0;
-        }
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
+    benchblocks::timeEach(
+        state,
+        [&] {
+            for (const auto& [x, y] : s.points) {
+                s.mouse.x = x;
+                s.mouse.y = y;
+                s.input->update();
+                int mx = 0, my = 0;
+                s.input->getMousePos(mx, my);
+                found += plainPick(s.refs, mx, my) != nullptr ? 1 : 0;
+            }
+        },
+        benchblocks::threadSeconds);
     benchmark::DoNotOptimize(found);
 }
 

@@ -153,14 +153,7 @@ World& world() {
     return w;
 }
 
-template <class Work>
-void timeEach(benchmark::State& state, Work&& work) {
-    for (auto _ : state) {
-        const double start = benchblocks::wallSeconds();
-        work();
-        state.SetIterationTime(benchblocks::wallSeconds() - start);
-    }
-}
+using benchblocks::timeEach;
 
 void RoomSave(benchmark::State& state) {
     World& w = world();
