@@ -11,18 +11,15 @@
 #include <vector>
 
 #include "../gui/gui_test_support.h"
-#include "cMain.h"
 #include "demo_lint.h"
 #include "demogen.h"
 #include "gfx/a_animmanager.h"
 #include "gfx/a_font.h"
 #include "gfx/a_particle.h"
 #include "gfx/a_particlemanager.h"
-#include "platform/pf_audio.h"
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
 #include "util/a_file.h"
-#include "util/a_file_server.h"
 #include "util/a_locale_server.h"
 
 namespace fs = std::filesystem;
@@ -34,16 +31,9 @@ const std::string kCommitted = demolint::committedDemo();
 // The engine over one demo folder: roots as the game declares them, the resource managers, the
 // texts and the GUI server on a recording device, with every demo list loaded the way the
 // loading screen and a room load them.
-class DemoWorld {
+class DemoWorld : public demolint::DemoEngine {
 public:
-    explicit DemoWorld(const std::string& root) {
-        log_setCapture(&log);
-        platform::Audio::setOutput(platform::AudioOutput::None);
-        files.setHome(root);
-        DeclareGameRoots(files, "English");
-        file_forgetDiskCache();
-        graphics = std::make_unique<aGraphServer>(std::make_unique<guitest::DrawRecorder>(), 1024, 768, false, true,
-                                                  true);
+    explicit DemoWorld(const std::string& root) : DemoEngine(root) {
         input = std::make_unique<aInputServer>(source);
         images = std::make_unique<aImageManager>();
         sounds = std::make_unique<aSoundManager>();
@@ -60,10 +50,6 @@ public:
         sounds.reset();
         images.reset();
         input.reset();
-        graphics.reset();
-        platform::Audio::setOutput(platform::AudioOutput::Device);
-        log_setCapture(nullptr);
-        file_forgetDiskCache();
     }
 
     // Every list, description and layout of the demo, in an order that has each one's images
@@ -89,11 +75,7 @@ public:
         gui->InitializeWidgets();
     }
 
-    std::string log;
-    aApplication app;
-    aFileServer files;
     guitest::ScriptedInput source;
-    std::unique_ptr<aGraphServer> graphics;
     std::unique_ptr<aInputServer> input;
     std::unique_ptr<aImageManager> images;
     std::unique_ptr<aSoundManager> sounds;

@@ -32,14 +32,14 @@ namespace fs = std::filesystem;
 
 namespace demolint {
 
-namespace {
-
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
+
+namespace {
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -436,7 +436,7 @@ CPersonage* Host::GetPersonage(const std::string& name) const { return m_persona
 bool Host::HasItem(const CItemKey& key) const { return m_rooms.HasItem(key.GetRoomName(), key.GetItemName()); }
 CSpyItem* Host::GetItem(const CItemKey& key) const { return m_rooms.GetItem(key.GetRoomName(), key.GetItemName()); }
 
-InvestigationWorld::InvestigationWorld(const std::string& demo) : root(demo) {
+DemoEngine::DemoEngine(const std::string& demo) {
     log_setCapture(&log);
     platform::Audio::setOutput(platform::AudioOutput::None);
     aFileServer& files = app.getFileServer();
@@ -444,6 +444,16 @@ InvestigationWorld::InvestigationWorld(const std::string& demo) : root(demo) {
     DeclareGameRoots(files, "English");
     file_forgetDiskCache();
     graphics = std::make_unique<aGraphServer>(std::make_unique<guitest::DrawRecorder>(), 1024, 768, false, true, true);
+}
+
+DemoEngine::~DemoEngine() {
+    graphics.reset();
+    platform::Audio::setOutput(platform::AudioOutput::Device);
+    log_setCapture(nullptr);
+    file_forgetDiskCache();
+}
+
+InvestigationWorld::InvestigationWorld(const std::string& demo) : DemoEngine(demo), root(demo) {
     input = std::make_unique<aInputServer>(source);
     hub = std::make_unique<CResManager>();
     hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), "Particles");
@@ -459,10 +469,6 @@ InvestigationWorld::~InvestigationWorld() {
     gui.reset();
     hub.reset();
     input.reset();
-    graphics.reset();
-    platform::Audio::setOutput(platform::AudioOutput::Device);
-    log_setCapture(nullptr);
-    file_forgetDiskCache();
 }
 
 // The names the shared media provide to every room ("bad_use_item", the pick and click sounds):

@@ -30,6 +30,8 @@ using Problems = std::vector<std::string>;
 // The source tree and the committed demo folder (each with a trailing '/').
 std::string sourceFolder();
 std::string committedDemo();
+// A file's whole contents ("" when it cannot be read).
+std::string readText(const std::string& path);
 
 // The lines of a captured log in which a reader reports something it did not find or did not
 // understand, less the tolerated lines named in demo_lint.cpp; each line starts with the label.
@@ -98,10 +100,24 @@ private:
     std::string m_room;
 };
 
-// The engine and the game's managers over a demo folder, the roots as the game declares them;
-// load() reads the investigation "Demo" as the game does: the shared lists, every room (with the
-// two common rooms), the personages and their task scripts, and the events.
-class InvestigationWorld {
+// The engine over a demo folder: the log captured, no sound output, the files rooted at the folder
+// with the roots the game declares, and graphics on a recording device.
+class DemoEngine {
+public:
+    explicit DemoEngine(const std::string& demo);
+    ~DemoEngine();
+    DemoEngine(const DemoEngine&) = delete;
+    DemoEngine& operator=(const DemoEngine&) = delete;
+
+    std::string log;
+    aApplication app;
+    std::unique_ptr<aGraphServer> graphics;
+};
+
+// The engine and the game's managers over a demo folder; load() reads the investigation "Demo" as
+// the game does: the shared lists, every room (with the two common rooms), the personages and
+// their task scripts, and the events.
+class InvestigationWorld : public DemoEngine {
 public:
     explicit InvestigationWorld(const std::string& demo);
     ~InvestigationWorld();
@@ -115,12 +131,9 @@ public:
     static const std::string kFolder;         // its folder under "gamedata:"
 
     std::string root;
-    std::string log;
     Problems problems;  // of the loading itself (a room without a folder, a missing room)
     TempDir temp;
-    aApplication app;
     guitest::ScriptedInput source;
-    std::unique_ptr<aGraphServer> graphics;
     std::unique_ptr<aInputServer> input;
     std::unique_ptr<CResManager> hub;
     std::unique_ptr<guitest::TestServer> gui;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "demo_lint.h"
@@ -16,13 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using demolint::Problems;
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 TEST(DemoLint, EveryOptionsFileKeepsTheFormatsTraps) {
     int files = 0;
@@ -89,7 +81,7 @@ TEST(DemoLint, NamesEachSeededMistake) {
     };
     for (const Seed& seed : seeds) {
         const std::string path = demo + seed.file;
-        std::string text = readText(path);
+        std::string text = demolint::readText(path);
         const std::size_t at = text.find(seed.from);
         ASSERT_NE(at, std::string::npos) << seed.kind << ": '" << seed.from << "' not in " << seed.file;
         text.replace(at, std::string(seed.from).size(), seed.to);

@@ -17,20 +17,18 @@
 #include <vector>
 
 #include "../gui/gui_test_support.h"
-#include "cMain.h"
 #include "SplashManager.h"
+#include "demo_lint.h"
 #include "demogen.h"
 #include "demogen_media.h"
 #include "gfx/a_image.h"
 #include "gfx/a_image_pixels.h"
-#include "platform/pf_audio.h"
 #include "sound/a_ambient_sound.h"
 #include "sound/a_music_manager.h"
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
 #include "temp_dir.h"
 #include "util/a_file.h"
-#include "util/a_file_server.h"
 #include "util/a_log.h"
 #include "video/a_flash_player.h"
 #include "video/a_theora_video.h"
@@ -39,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kCommitted = std::string(ZENTHA_TEST_DATA) + "/../../demo/";
+const std::string kCommitted = demolint::committedDemo();
 
 // Every sound the game looks up by name in the unnamed sound list.
 const char* const kNamedSounds[] = {
@@ -85,31 +83,6 @@ std::set<std::string> filesBelow(const std::string& root) {
     return out;
 }
 
-// The engine over one demo folder, with the game's roots and the log captured.
-class MediaWorld {
-public:
-    explicit MediaWorld(const std::string& root) {
-        log_setCapture(&log);
-        platform::Audio::setOutput(platform::AudioOutput::None);
-        files.setHome(root);
-        DeclareGameRoots(files, "English");
-        file_forgetDiskCache();
-        graphics = std::make_unique<aGraphServer>(std::make_unique<guitest::DrawRecorder>(), 1024, 768, false, true,
-                                                  true);
-    }
-    ~MediaWorld() {
-        graphics.reset();
-        platform::Audio::setOutput(platform::AudioOutput::Device);
-        log_setCapture(nullptr);
-        file_forgetDiskCache();
-    }
-
-    std::string log;
-    aApplication app;
-    aFileServer files;
-    std::unique_ptr<aGraphServer> graphics;
-};
-
 // Length in seconds and channel count of a sound file, through libsndfile.
 struct SoundInfo {
     double seconds = 0;
@@ -136,7 +109,7 @@ int framesOf(aTheoraVideo& video) {
 
 // Checks every media file of a demo folder through the engine.
 void expectMediaLoad(const std::string& root) {
-    MediaWorld w(root);
+    demolint::DemoEngine w(root);
 
     // Music: the playlist names each track, each a loop of a few seconds that the manager takes.
     {

@@ -4,9 +4,7 @@
 // ask for exist (the lint's checks, demo_lint.h); the credits use every part of their language.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "demo_lint.h"
@@ -19,13 +17,6 @@ namespace {
 using demolint::Problems;
 
 const std::string kDemo = demolint::committedDemo();
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 TEST(DemoShell, MenusInGameInterfaceCreditsAndTipsFindEverythingTheyLookUp) {
     demolint::ShellRun run(kDemo);
@@ -82,7 +73,7 @@ TEST(DemoShellTexts, CreditsScriptUsesEveryPartOfItsLanguage) {
         EXPECT_EQ(mainKeys.count(key), 1u) << key;
     }
     // Some value of the scene is a variable's name.
-    const std::string text = readText(kDemo + "GameData/Language/English/credits.ini");
+    const std::string text = demolint::readText(kDemo + "GameData/Language/English/credits.ini");
     bool variableUsed = false;
     for (const std::string& name : variables) {
         variableUsed = variableUsed || text.find("= " + name + "\n") != std::string::npos;

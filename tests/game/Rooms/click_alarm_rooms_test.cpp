@@ -13,10 +13,6 @@ using namespace roomtest;
 
 namespace {
 
-// Boxes of 20 x 20 in a row at y 10; the centre of the n-th is (20 + 30 n, 20).
-int cx(int n) { return 20 + 30 * n; }
-constexpr int kY = 20;
-
 class GenericRoomTest : public PlayTest {
 protected:
     // The mouse rests on the point for a frame of no time, then the button goes down there.
@@ -36,7 +32,7 @@ protected:
     cRoomClickCounter& counterRoom(const std::string& ext) {
         hero("BELL").useTo({"ONESELF"});
         return playRoom<cRoomClickCounter>(
-            boxes({{"BELL", 10, 10, 20, 20}, {"A", 40, 10, 20, 20}, {"B", 70, 10, 20, 20}, {"C", 100, 10, 20, 20}}),
+            row({"BELL", "A", "B", "C"}),
             itemsIni({{"BELL", ""}, {"A", "Visible = 0\n"}, {"B", "Visible = 0\n"}, {"C", "Visible = 0\n"}}), ext);
     }
     // The letters of the items A, B, C that are visible.
@@ -148,7 +144,7 @@ protected:
         addFont();
         writeText(root + "lang/_Locations/Rooms/hall/room.txt", "NORMAL \"Calm\"\nALARM \"Fire\"\n");
         return playRoom<cUtilityAlarm>(
-            boxes({{"T1", 10, 10, 20, 20}, {"T2", 40, 10, 20, 20}, {"OTHER", 70, 10, 20, 20}}) +
+            row({"T1", "T2", "OTHER"}) +
                 "[SIGN]\nClass = text\nX = 200\nY = 100\nWidth = 100\nHeight = 20\nFont = digits\n",
             itemsIni({{"T1", ""}, {"T2", ""}, {"OTHER", ""}, {"SIGN", ""}}), ext);
     }

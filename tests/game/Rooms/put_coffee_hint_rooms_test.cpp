@@ -25,10 +25,6 @@ using namespace roomtest;
 
 namespace {
 
-// Boxes of 20 x 20 in a row at y 10; the centre of the n-th is (20 + 30 n, 20).
-int cx(int n) { return 20 + 30 * n; }
-constexpr int kY = 20;
-
 class CarryTest : public PlayTest {
 protected:
     // One frame with the mouse at the point and the button (0 left, 1 right) pressed or held.
@@ -72,14 +68,7 @@ class PutItemsTest : public CarryTest {
 protected:
     CountingPutRoom& putRoom() {
         return playRoom<CountingPutRoom>(
-            boxes({{"PEN", 10, 10, 20, 20},
-                   {"SLOT", 40, 10, 20, 20},
-                   {"SLOT2", 70, 10, 20, 20},
-                   {"WRONG", 100, 10, 20, 20},
-                   {"SHOWN", 130, 10, 20, 20},
-                   {"SHOWN2", 160, 10, 20, 20},
-                   {"PRIZE", 190, 10, 20, 20},
-                   {"LOOSE", 220, 10, 20, 20}}),
+            row({"PEN", "SLOT", "SLOT2", "WRONG", "SHOWN", "SHOWN2", "PRIZE", "LOOSE"}),
             itemsIni({{"PEN", "IsQuestItem = Cursor\n"},
                       {"SLOT", ""},
                       {"SLOT2", ""},
@@ -192,14 +181,7 @@ protected:
         addSound("ding");
         addPicture("ghost", box(12, 12, 0, 0, 12, 12));
         return playRoom<cCoffeRoom>(
-            boxes({{"CUP", 10, 10, 20, 20},
-                   {"T1", 40, 10, 20, 20},
-                   {"T2", 70, 10, 20, 20},
-                   {"R1", 100, 10, 20, 20},
-                   {"R2", 130, 10, 20, 20},
-                   {"T1_anim", 160, 10, 20, 20},
-                   {"T1_anim1", 190, 10, 20, 20},
-                   {"OTHER", 280, 10, 20, 20}}) +
+            row({"CUP", "T1", "T2", "R1", "R2", "T1_anim", "T1_anim1"}) + boxes({{"OTHER", 280, 10, 20, 20}}) +
                 "[HOMER]\nClass = image\nImage = ghost\nX = 220\nY = 10\n",
             itemsIni({{"CUP", "IsQuestItem = Cursor\n"},
                       {"T1", "Group = pots\nUsedItem = R1\n"},
@@ -330,7 +312,7 @@ TEST_F(CoffeeTest, HintsLeaveOutTheCupAndPointAtTargetsWithTheirItemsAvailable) 
 
     // The same hero in a plain room hints the cup.
     rooms.ClearRooms();
-    CRoomBase& plain = playRoom(boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", "IsQuestItem = Cursor\n"}}));
+    CRoomBase& plain = playRoom(row({"CUP"}), itemsIni({{"CUP", "IsQuestItem = Cursor\n"}}));
     plain.UpdateHints();
     EXPECT_EQ(plain.GetHintLists()[0], (std::vector<std::string>{"CUP"}));
 }
@@ -471,8 +453,7 @@ TEST_F(CarryTest, HintReplacerRedirectsQuestHintsToExistingItems) {
     hero("K").useTo({"hall:X"});
     hero("K2").useTo({"hall:X"});
     cHintReplacerRoom& room = playRoom<cHintReplacerRoom>(
-        boxes({{"A", 10, 10, 20, 20}, {"B", 40, 10, 20, 20}, {"C", 70, 10, 20, 20}, {"D", 100, 10, 20, 20},
-               {"X", 130, 10, 20, 20}, {"K", 160, 10, 20, 20}, {"K2", 190, 10, 20, 20}}),
+        row({"A", "B", "C", "D", "X", "K", "K2"}),
         itemsIni({{"A", "IsQuestItem = Inventory\n"}, {"B", ""}, {"C", ""}, {"D", ""}, {"X", ""},
                   {"K", "IsQuestItem = Inventory\n"}, {"K2", "IsQuestItem = Inventory\n"}}),
         "[HintsReplaceList]\nA = B\nC = D\nE = NOPE\nK = \nK2 = X\n");

@@ -14,9 +14,6 @@ public:
     void setState(int32_t state) { m_state = state; }
 };
 
-int cx(int n) { return 20 + 30 * n; }
-constexpr int kY = 20;
-
 }  // namespace
 
 TEST_F(PlayTest, ResetWaitsForLoadingAndEndsIdle) {
@@ -46,7 +43,7 @@ TEST_F(PlayTest, ActiveExactlyFromFiveToNine) {
 
 TEST_F(PlayTest, IdleRoomTakesNoInput) {
     hero().room(kRoom).iSpyLine("line", {"CUP"});
-    writePlayRoom(kRoom, boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
+    writePlayRoom(kRoom, row({"CUP"}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
     globals();
     CRoomBase& room = initRoom(kRoom);
     room.Reset();
@@ -59,7 +56,7 @@ TEST_F(PlayTest, PlaysWithoutPersonageAndWithoutPanelWidgets) {
     ui.panel.pGamePanel = nullptr;
     ui.panel.pBlockWidget = nullptr;
     game.noCurrentPersonage();
-    writePlayRoom(kRoom, boxes({{"CUP", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}, {"DOOR", 70, 10, 20, 20}}),
+    writePlayRoom(kRoom, row({"CUP", "KEY", "DOOR"}),
                   itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"KEY", "IsQuestItem = Cursor\n"}}) +
                       "[DOOR]\nClass = Door\nObject = DOOR\nUseRoom = study\n");
     globals();
@@ -82,7 +79,7 @@ TEST_F(PlayTest, PlaysWithoutPersonageAndWithoutPanelWidgets) {
 TEST_F(PlayTest, ExitTargetIsGivenOnce) {
     hero("DOOR").useTo({"ONESELF"});
     hero("DESK").useTo({"ONESELF"});
-    CRoomBase& room = playRoom(boxes({{"DOOR", 10, 10, 20, 20}, {"DESK", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"DOOR", "DESK"}),
                                "[DOOR]\nClass = Door\nObject = DOOR\nUseRoom = study\n"
                                "[DESK]\nClass = ZoomRoom\nObject = DESK\nUseRoom = deskcu\n");
     struct Case {
@@ -105,7 +102,7 @@ TEST_F(PlayTest, ExitTargetIsGivenOnce) {
 
 TEST_F(PlayTest, LeavingPutsTheItemOnTheMouseWhereItBelongs) {
     CRoomBase& room = playRoom(
-        boxes({{"ROD", 10, 10, 20, 20}, {"BAG", 40, 10, 20, 20}, {"WAND", 70, 10, 20, 20}}),
+        row({"ROD", "BAG", "WAND"}),
         itemsIni({{"ROD", "IsQuestItem = Cursor\n"}, {"BAG", "IsQuestItem = Inventory\n"}, {"WAND", "IsQuestItem = OnlyCursor\n"}}));
     CInventory& inventory = personages.GetCurrentPersonage()->GetInventory();
     struct Case {
@@ -133,8 +130,7 @@ TEST_F(PlayTest, LeavingPutsTheItemOnTheMouseWhereItBelongs) {
 }
 
 TEST_F(PlayTest, ShuffleSwapsPlacesWithinGroupsAndLeavesAGroupOfOneAlone) {
-    CRoomBase& room = playRoom(boxes({{"A", 10, 10, 20, 20}, {"B", 40, 10, 20, 20}, {"C", 70, 10, 20, 20},
-                                      {"SOLO", 100, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"A", "B", "C", "SOLO"}),
                                itemsIni({{"A", "Group = trio\n"}, {"B", "Group = trio\n"}, {"C", "Group = trio\n"},
                                          {"SOLO", "Group = solo\n"}}),
                                "[Room]\nShuffleGroups = trio, solo\n");
@@ -154,7 +150,7 @@ TEST_F(PlayTest, ResetNamesItemsThatMatterButCannotBeTaken) {
     hero("VASE").useTo({"hall:CHEST"});
     hero("KEY").useTo({"hall:CHEST"});
     game.personage("Other").item("hall:VASE").useTo({"ONESELF"});
-    playRoom(boxes({{"VASE", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}}),
+    playRoom(row({"VASE", "KEY"}),
              itemsIni({{"VASE", ""}, {"KEY", "IsQuestItem = Inventory\n"}}));
     EXPECT_EQ(countLogged("CRoomBase::Reset(). Room 'hall', error in Hero.ai, item 'VASE' is not quest!"), 1);
     EXPECT_FALSE(logged("item 'KEY' is not quest"));
@@ -162,7 +158,7 @@ TEST_F(PlayTest, ResetNamesItemsThatMatterButCannotBeTaken) {
 }
 
 TEST_F(PlayTest, ItemsFoundInTheirOriginalPlaces) {
-    CRoomBase& room = playRoom(boxes({{"A", 10, 10, 20, 20}, {"B", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"A", "B"}),
                                itemsIni({{"A", "Group = pair\n"}, {"B", "Group = pair\n"}}));
     EXPECT_TRUE(room.CheckItemsFoundInOrigPlace("pair"));
     room.GetItem("B")->SetPos(aVector2{40.0f, 10.5f}, false);
@@ -176,7 +172,7 @@ TEST_F(PlayTest, SolveStopsAfterSixteenPasses) {
     // The box stays locked (it also waits for a hidden item), so using the key on it is progress
     // in every pass.
     hero("KEY").useTo({"hall:LOCKBOX"});
-    CRoomBase& room = playRoom(boxes({{"LOCKBOX", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}, {"GHOST", 70, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"LOCKBOX", "KEY", "GHOST"}),
                                itemsIni({{"LOCKBOX", "UsedItem = KEY\nDepFromVisibleItem = GHOST\n"},
                                          {"KEY", "IsQuestItem = Inventory\nNotVanishOnApply = 1\n"},
                                          {"GHOST", "Visible = 0\n"}}));
@@ -190,8 +186,7 @@ TEST_F(PlayTest, SolveFindsEveryHiddenObjectOnceAndCountsOnlyWhereAllowed) {
     hero().room(kRoom).iSpyLine("line", {"CUP", "PEN"});
     hero("BELL").useTo({"ONESELF"});
     hero("HORN").useTo({"ONESELF"});
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}, {"PEN", 40, 10, 20, 20}, {"BELL", 70, 10, 20, 20},
-                                      {"HORN", 100, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"CUP", "PEN", "BELL", "HORN"}),
                                itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"PEN", "IsISpyItem = 1\n"}, {"BELL", ""},
                                          {"HORN", ""}}));
     // Two clicks make three passes; the hidden objects are queued in the first only.
@@ -213,7 +208,7 @@ TEST_F(PlayTest, EnterGreetsShowsTheInventoryAndGivesTheStartingItems) {
     game.personage("Other");
     hero("RING").useTo({"hall:CHEST"});
     CRoomBase& room = playRoom(
-        boxes({{"BAG", 10, 10, 20, 20}, {"RING", 40, 10, 20, 20}, {"COIN", 70, 10, 20, 20}}),
+        row({"BAG", "RING", "COIN"}),
         itemsIni({{"BAG", "IsQuestItem = Inventory\n"}, {"RING", "IsQuestItem = Inventory\nAutoPickItem = 1\n"},
                   {"COIN", "IsQuestItem = Inventory\nAutoPickItem = 1\n"}}),
         "[Room]\nAutoPickItems = Other:BAG, Nobody:BAG\n");

@@ -33,7 +33,7 @@ using Lists = std::array<std::vector<std::string>, 3>;
 
 TEST_F(PlayTest, HintsCycleThroughTheCandidatesBeforeRepeating) {
     hero().room(kRoom).findLine("line", {{"CUP", 1}, {"PEN", 1}, {"BOOK", 1}});
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}, {"PEN", 40, 10, 20, 20}, {"BOOK", 70, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"CUP", "PEN", "BOOK"}),
                                itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"PEN", "IsISpyItem = 1\n"}, {"BOOK", "IsISpyItem = 1\n"}}));
     std::set<std::string> first;
     for (int i = 0; i < 3; ++i) first.insert(nextHint(room));
@@ -45,7 +45,7 @@ TEST_F(PlayTest, HintsCycleThroughTheCandidatesBeforeRepeating) {
 TEST_F(PlayTest, LowerListWaitsWhileAHigherOneHasAFreshCandidate) {
     hero().room(kRoom).findLine("line", {{"CUP", 1}});
     hero("BELL").useTo({"ONESELF"});
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}, {"BELL", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"CUP", "BELL"}),
                                itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"BELL", ""}}));
     EXPECT_EQ(room.GetHintLists(), (Lists{{{"CUP"}, {"BELL"}, {}}}));
     EXPECT_EQ(nextHint(room), "CUP");
@@ -55,7 +55,7 @@ TEST_F(PlayTest, LowerListWaitsWhileAHigherOneHasAFreshCandidate) {
 
 TEST_F(PlayTest, NoHintWhileOneRuns) {
     hero().room(kRoom).findLine("line", {{"CUP", 1}});
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
+    CRoomBase& room = playRoom(row({"CUP"}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
     ASSERT_TRUE(room.IsHintAvailable());
     room.ShowHint();
     EXPECT_TRUE(playing(room.GetSound("show_hint")));
@@ -88,7 +88,7 @@ TEST_F(PlayTest, RoomTaskSwitchesSelectTheTaskTypes) {
             .findLine("pick", {{"CUP", 1}})
             .findLine("click", {{"BELL", 2}})
             .findLine("use", {{"LOCK", 4}});
-        writePlayRoom(c.name, boxes({{"CUP", 10, 10, 20, 20}, {"BELL", 40, 10, 20, 20}, {"LOCK", 70, 10, 20, 20}}),
+        writePlayRoom(c.name, row({"CUP", "BELL", "LOCK"}),
                       itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"BELL", ""}, {"LOCK", ""}}),
                       "[Hints]\nHintsForQuestItems = 0\nHintsForClickUseItems = 0\nHintsForRoomTaskQuestItems = " +
                           std::to_string(c.pick) + "\nHintsForRoomTaskClickItems = " + std::to_string(c.click) +
@@ -102,7 +102,7 @@ TEST_F(PlayTest, RoomTaskSwitchesSelectTheTaskTypes) {
 
 TEST_F(PlayTest, ExcludedItemsForOnePersonageOnly) {
     for (const char* who : {kHero, "Other"}) game.personage(who).room(kRoom).findLine("line", {{"CUP", 1}, {"PEN", 1}});
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}, {"PEN", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"CUP", "PEN"}),
                                itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"PEN", "IsISpyItem = 1\n"}}),
                                "[Hints]\nHintsForQuestItems = 0\nExcludeItems = Hero:CUP\n");
     EXPECT_EQ(room.GetHintLists()[0], (std::vector<std::string>{"PEN"}));
@@ -113,7 +113,7 @@ TEST_F(PlayTest, ExcludedItemsForOnePersonageOnly) {
 
 TEST_F(PlayTest, LockedItemIsHintedOnlyWhileItsKeyIsCarried) {
     hero("KEY").useTo({"hall:LOCK"});
-    CRoomBase& room = playRoom(boxes({{"LOCK", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"LOCK", "KEY"}),
                                itemsIni({{"LOCK", "UsedItem = KEY\n"}, {"KEY", "IsQuestItem = Inventory\n"}}),
                                "[Hints]\nHintsForQuestItems = 0\n");
     room.UpdateHints();
@@ -124,7 +124,7 @@ TEST_F(PlayTest, LockedItemIsHintedOnlyWhileItsKeyIsCarried) {
 }
 
 TEST_F(PlayTest, HintListsOfUnknownNamesEnd) {
-    ListRoom& room = playRoom<ListRoom>(boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", ""}}));
+    ListRoom& room = playRoom<ListRoom>(row({"CUP"}), itemsIni({{"CUP", ""}}));
     room.put(0, "NOBODY");
     room.put(0, "NOTHING");
     EXPECT_EQ(nextHint(room), "");

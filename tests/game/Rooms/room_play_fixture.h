@@ -14,6 +14,10 @@ namespace roomtest {
 
 inline constexpr const char* kHero = "Hero";
 
+// Boxes of 20 x 20 in a row at y 10 (see PlayTest::row); the centre of the n-th is (cx(n), kY).
+inline int cx(int n) { return 20 + 30 * n; }
+inline constexpr int kY = 20;
+
 class PlayTest : public RoomTest {
 protected:
     void SetUp() override {
@@ -40,6 +44,16 @@ protected:
         for (const Box& b : list) {
             ini += std::string("[") + b.name + "]\nClass = object\nX = " + std::to_string(b.x) + "\nY = " +
                    std::to_string(b.y) + "\nWidth = " + std::to_string(b.w) + "\nHeight = " + std::to_string(b.h) + "\n";
+        }
+        return ini;
+    }
+    // The named boxes in a row: the n-th at (10 + 30 n, 10), 20 x 20.
+    static std::string row(std::initializer_list<const char*> names) {
+        std::string ini;
+        int n = 0;
+        for (const char* name : names) {
+            ini += boxes({{name, cx(n) - 10, kY - 10, 20, 20}});
+            ++n;
         }
         return ini;
     }

@@ -5,17 +5,9 @@
 
 using namespace roomtest;
 
-namespace {
-
-// Boxes of 20 x 20 in a row at y 10; the centre of the n-th is (20 + 30 n, 20).
-int cx(int n) { return 20 + 30 * n; }
-constexpr int kY = 20;
-
-}  // namespace
-
 TEST_F(PlayTest, AnimatedPickEndsInThe39thFrameAndFadesFromTimerTwo) {
     hero().room(kRoom).iSpyLine("line", {"CUP"});
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
+    CRoomBase& room = playRoom(row({"CUP"}), itemsIni({{"CUP", "IsISpyItem = 1\n"}}));
     CSpyItem* cup = room.GetItem("CUP");
     ASSERT_EQ(cup->GetStartColor() >> 24, 255u);
     ASSERT_EQ(click(room, cx(0), kY), ROOM_ACTIVE);
@@ -44,7 +36,7 @@ TEST_F(PlayTest, AnimatedPickEndsInThe39thFrameAndFadesFromTimerTwo) {
 
 TEST_F(PlayTest, FrozenFramesHoldPicksAndHintsWhileSignsFade) {
     hero().room(kRoom).iSpyLine("line", {"CUP"});
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}, {"LAMP", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"CUP", "LAMP"}),
                                itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"LAMP", ""}}));
     click(room, cx(0), kY);
     ASSERT_TRUE(room.StartHintForItem("LAMP"));
@@ -63,7 +55,7 @@ TEST_F(PlayTest, FrozenFramesHoldPicksAndHintsWhileSignsFade) {
 TEST_F(PlayTest, InventoryItemWithAnAboutTextBlocksClicksUntilItsPickEnds) {
     hero("KEY").useTo({"hall:CHEST"}).about("KEY_ABOUT");
     hero().room(kRoom).iSpyLine("line", {"CUP"});
-    CRoomBase& room = playRoom(boxes({{"KEY", 10, 10, 20, 20}, {"CUP", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"KEY", "CUP"}),
                                itemsIni({{"KEY", "IsQuestItem = Inventory\n"}, {"CUP", "IsISpyItem = 1\n"}}));
     CSpyItem* key = room.GetItem("KEY");
     EXPECT_EQ(click(room, cx(0), kY), ROOM_PICKING);
@@ -91,7 +83,7 @@ TEST_F(PlayTest, InventoryItemWithAnAboutTextBlocksClicksUntilItsPickEnds) {
 
 TEST_F(PlayTest, PickNotByClickIsHandedOverAtOnce) {
     hero("KEY").useTo({"hall:CHEST"}).about("KEY_ABOUT");
-    CRoomBase& room = playRoom(boxes({{"KEY", 10, 10, 20, 20}}), itemsIni({{"KEY", "IsQuestItem = Inventory\n"}}));
+    CRoomBase& room = playRoom(row({"KEY"}), itemsIni({{"KEY", "IsQuestItem = Inventory\n"}}));
     CSpyItem* key = room.GetItem("KEY");
     EXPECT_TRUE(room.PickItem(key, false));
     EXPECT_EQ(room.GetState(), ROOM_PICKED);
@@ -102,7 +94,7 @@ TEST_F(PlayTest, PickNotByClickIsHandedOverAtOnce) {
 
 TEST_F(PlayTest, PickedItemsGoToTheInventoryUnlessUsedNowhere) {
     CRoomBase& room =
-        playRoom(boxes({{"KEY", 10, 10, 20, 20}, {"GEM", 40, 10, 20, 20}, {"RING", 70, 10, 20, 20}}),
+        playRoom(row({"KEY", "GEM", "RING"}),
                  itemsIni({{"KEY", "IsQuestItem = Inventory\n"},
                            {"GEM", "IsQuestItem = Inventory\n"},
                            {"RING", "IsQuestItem = Inventory\n"}}));
@@ -138,7 +130,7 @@ TEST_F(PlayTest, PickedItemsGoToTheInventoryUnlessUsedNowhere) {
 
 TEST_F(PlayTest, EvidencePlaysTheClueSoundAndShowsItsAboutText) {
     hero("CLUE").useTo({"hall:CHEST"}).clickUse("EVIDENCE").about("CLUE_ABOUT");
-    CRoomBase& room = playRoom(boxes({{"CLUE", 10, 10, 20, 20}}), itemsIni({{"CLUE", "IsQuestItem = Inventory\n"}}));
+    CRoomBase& room = playRoom(row({"CLUE"}), itemsIni({{"CLUE", "IsQuestItem = Inventory\n"}}));
     EXPECT_EQ(click(room, cx(0), kY), ROOM_ACTIVE);
     EXPECT_TRUE(playing(room.GetGlobalSound(CRoomBase::SOUND_CLUE)));
     EXPECT_FALSE(playing(room.GetGlobalSound(CRoomBase::SOUND_QUEST_PICK)));
@@ -148,12 +140,12 @@ TEST_F(PlayTest, EvidencePlaysTheClueSoundAndShowsItsAboutText) {
 
 TEST_F(PlayTest, ClicksAnswerBySoundSignAndText) {
     // A room of its own for the item carried in from elsewhere.
-    writePlayRoom("attic", boxes({{"ROPE", 10, 10, 20, 20}}), itemsIni({{"ROPE", "IsQuestItem = Inventory\n"}}));
+    writePlayRoom("attic", row({"ROPE"}), itemsIni({{"ROPE", "IsQuestItem = Inventory\n"}}));
     hero("KEY").useTo({"hall:CHEST"}).successApply("OPENED").scores(0, 5);
     hero("CHEST").badUse("CHEST_LOCKED");
     game.personage(kHero).item("attic:ROPE").badUse("ROPE_NO");
     CRoomBase& room = playRoom(
-        boxes({{"VASE", 10, 10, 20, 20}, {"CHEST", 40, 10, 20, 20}, {"KEY", 70, 10, 20, 20}}),
+        row({"VASE", "CHEST", "KEY"}),
         itemsIni({{"VASE", ""}, {"CHEST", "UsedItem = KEY\n"}, {"KEY", "IsQuestItem = Inventory\nNotVanishOnApply = 1\n"}}));
     CRoomBase& attic = initRoom("attic");
     attic.Reset();
@@ -216,9 +208,9 @@ TEST_F(PlayTest, ClicksAnswerBySoundSignAndText) {
 }
 
 TEST_F(PlayTest, CursorImageAndHotSpots) {
-    writePlayRoom("attic", boxes({{"ROPE", 10, 10, 20, 20}, {"BIGROPE", 40, 10, 20, 20}}),
+    writePlayRoom("attic", row({"ROPE", "BIGROPE"}),
                   itemsIni({{"ROPE", "IsQuestItem = Inventory\n"}, {"BIGROPE", ""}}));
-    CRoomBase& room = playRoom(boxes({{"KEY", 10, 10, 20, 20}, {"BIGKEY", 40, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"KEY", "BIGKEY"}),
                                itemsIni({{"KEY", "IsQuestItem = Cursor\nCursorHotSpot = 3, 4\n"},
                                          {"BIGKEY", "CursorHotSpot = 5, 5\n"}}));
     CRoomBase& attic = initRoom("attic");
@@ -268,7 +260,7 @@ TEST_F(PlayTest, CursorImageAndHotSpots) {
 
 TEST_F(PlayTest, DoorThatOpensItselfIsClickedByTheFrame) {
     hero("DOOR").useTo({"ONESELF"});
-    CRoomBase& room = playRoom(boxes({{"DOOR", 10, 10, 20, 20}}),
+    CRoomBase& room = playRoom(row({"DOOR"}),
                                "[DOOR]\nClass = Door\nObject = DOOR\nUseRoom = study\nUsedItem = KEY\n"
                                "AutoActivateOnUnlock = 1\n");
     CSpyItem* door = room.GetItem("DOOR");
@@ -279,7 +271,7 @@ TEST_F(PlayTest, DoorThatOpensItselfIsClickedByTheFrame) {
 }
 
 TEST_F(PlayTest, PuzzleRoomsQueueRefusalSignsByTheirOwnName) {
-    CRoomBase& room = playRoom(boxes({{"CUP", 10, 10, 20, 20}}), itemsIni({{"CUP", ""}}));
+    CRoomBase& room = playRoom(row({"CUP"}), itemsIni({{"CUP", ""}}));
     room.SetPickedItemTarget(50.0f, 40.0f);
     ASSERT_EQ(room.GetBadClickSigns().size(), 1u);
     EXPECT_EQ(room.GetBadClickSigns().back().x, 48.0f);  // the 4 x 4 sign centred on the point
@@ -291,7 +283,7 @@ TEST_F(PlayTest, PlayingFramesAllocateNothing) {
     hero().room(kRoom).iSpyLine("line", {"CUP"});
     hero("KEY").useTo({"hall:CHEST"});
     CRoomBase& room = playRoom(
-        boxes({{"CUP", 10, 10, 20, 20}, {"KEY", 40, 10, 20, 20}, {"CHEST", 70, 10, 20, 20}, {"LAMP", 100, 10, 20, 20}}),
+        row({"CUP", "KEY", "CHEST", "LAMP"}),
         itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"KEY", "IsQuestItem = Cursor\n"}, {"CHEST", "UsedItem = KEY\n"}, {"LAMP", ""}}));
     click(room, cx(0), kY);
     room.SetCursorItem(room.GetItem("KEY"), nullptr, nullptr);

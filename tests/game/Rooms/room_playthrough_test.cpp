@@ -8,10 +8,6 @@ using namespace roomtest;
 
 namespace {
 
-// Boxes of 20 x 20 in a row at y 10; the centre of the n-th is (20 + 30 n, 20).
-int cx(int n) { return 20 + 30 * n; }
-constexpr int kY = 20;
-
 enum Box { CUP, PEN, BOOK, KEY, DOOR, DESK };
 
 }  // namespace
@@ -22,18 +18,13 @@ class PlayThroughTest : public PlayTest {
 protected:
     void writeRooms() {
         writePlayRoom("Hall",
-                      boxes({{"CUP", 10, 10, 20, 20},
-                             {"PEN", 40, 10, 20, 20},
-                             {"BOOK", 70, 10, 20, 20},
-                             {"KEY", 100, 10, 20, 20},
-                             {"DOOR", 130, 10, 20, 20},
-                             {"DESK", 160, 10, 20, 20}}),
+                      row({"CUP", "PEN", "BOOK", "KEY", "DOOR", "DESK"}),
                       itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"PEN", "IsISpyItem = 1\n"}, {"BOOK", "IsISpyItem = 1\n"},
                                 {"KEY", "IsQuestItem = Inventory\n"}}) +
                           "[DOOR]\nClass = Door\nObject = DOOR\nUseRoom = Study\nUsedItem = KEY\n"
                           "[DESK]\nClass = ZoomRoom\nObject = DESK\nUseRoom = DeskCU\n");
-        writePlayRoom("Study", boxes({{"LAMP", 10, 10, 20, 20}}), itemsIni({{"LAMP", ""}}));
-        writePlayRoom("DeskCU", boxes({{"NOTE", 10, 10, 20, 20}}), itemsIni({{"NOTE", ""}}));
+        writePlayRoom("Study", row({"LAMP"}), itemsIni({{"LAMP", ""}}));
+        writePlayRoom("DeskCU", row({"NOTE"}), itemsIni({{"NOTE", ""}}));
         globals();
         game.personage(kHero, true)
             .item("Hall:KEY").useTo({"Hall:DOOR"})

@@ -163,10 +163,7 @@ protected:
     }
     // A manager made from an "objects.ini" text.
     CSpyObjManager& make(const std::string& ini) {
-        mgr = std::make_unique<CSpyObjManager>();
-        aOptionsFile reader;
-        reader.loadFromMemory(ini.data(), ini.size(), "objects.ini");
-        mgr->CreateObjects(reader, kRoom, kDataFolder);
+        mgr = another(ini);
         return *mgr;
     }
     // A second manager from the same kind of text, for loading.

@@ -49,8 +49,21 @@ protected:
         for (const auto& o : m.GetObjects()) out.push_back(save(*o));
         return out;
     }
+    // Every object's own block, by name, in the manager's order.
+    static std::map<std::string, std::vector<std::vector<uint8_t>>> blocksByName(const CSpyObjManager& m) {
+        std::map<std::string, std::vector<std::vector<uint8_t>>> out;
+        for (const auto& o : m.GetObjects()) out[o->GetName()].push_back(save(*o));
+        return out;
+    }
     static void resetAll(const CSpyObjManager& m) {
         for (const auto& o : m.GetObjects()) o->Reset();
+    }
+    // A manager made from the text, reset, then stirred.
+    CSpyObjManager& stirred(const std::string& ini) {
+        CSpyObjManager& m = make(ini);
+        resetAll(m);
+        stir(m);
+        return m;
     }
     // Gives every object a state of its own, unlike its reset state.
     static void stir(const CSpyObjManager& m) {
@@ -109,9 +122,7 @@ TEST_F(RecordsTest, LookupsFindTheFirstOfAName) {
 }
 
 TEST_F(RecordsTest, ClonesTakeTheGivenOrTheSourcesStartValues) {
-    CSpyObjManager& m = make(kEveryKind);
-    resetAll(m);
-    stir(m);
+    CSpyObjManager& m = stirred(kEveryKind);
     const aVector2 pos{40.0f, 50.0f};
     const uint32_t colour = 0x11223344;
     struct Case {
@@ -229,9 +240,7 @@ TEST_F(RecordsTest, GoldenBlocks) {
 }
 
 TEST_F(RecordsTest, EveryKindRoundTrips) {
-    CSpyObjManager& m = make(kEveryKind);
-    resetAll(m);
-    stir(m);
+    CSpyObjManager& m = stirred(kEveryKind);
     static_cast<CSpyObjAnimation*>(m.GetObject("walk"))->SetFrame(2);
     static_cast<CSpyObjAdvAnim*>(m.GetObject("flag"))->SetFrame(3);
     const std::vector<uint8_t> record = save(m);
@@ -268,11 +277,8 @@ TEST_F(RecordsTest, EntriesFollowTheirObjectsByNameAndOrder) {
         "[changed]\nClass = object\nX = 0\nY = 0\n"
         "[label]\nClass = strline\nX = 0\nY = 0\nWidth = 100\nHeight = 20\nFont = digits\n"
         "[fresh]\nClass = image\nX = 9\nY = 9\nImage = pic\n";
-    CSpyObjManager& m = make(before);
-    resetAll(m);
-    stir(m);
-    std::map<std::string, std::vector<std::vector<uint8_t>>> saved;
-    for (const auto& o : m.GetObjects()) saved[o->GetName()].push_back(save(*o));
+    CSpyObjManager& m = stirred(before);
+    auto saved = blocksByName(m);
     const std::vector<uint8_t> record = save(m);
 
     auto loaded = another(after);
@@ -314,11 +320,8 @@ TEST_F(RecordsTest, EachObjectTakesItsOwnEntryWhateverTheOrderOfTheRecord) {
         std::string before, after;
         for (char n : c.saved) before += section(n);
         for (char n : c.loaded) after += section(n);
-        CSpyObjManager& m = make(before);
-        resetAll(m);
-        stir(m);
-        std::map<std::string, std::vector<std::vector<uint8_t>>> saved;
-        for (const auto& o : m.GetObjects()) saved[o->GetName()].push_back(save(*o));
+        CSpyObjManager& m = stirred(before);
+        auto saved = blocksByName(m);
         const std::vector<uint8_t> record = save(m);
 
         auto loaded = another(after);
@@ -337,9 +340,7 @@ TEST_F(RecordsTest, EachObjectTakesItsOwnEntryWhateverTheOrderOfTheRecord) {
 }
 
 TEST_F(RecordsTest, DamagedRecordsLoadWithoutHarm) {
-    CSpyObjManager& m = make(kEveryKind);
-    resetAll(m);
-    stir(m);
+    CSpyObjManager& m = stirred(kEveryKind);
     const auto saved = blocks(m);
     const std::vector<uint8_t> record = save(m);
     auto fresh = another(kEveryKind);
