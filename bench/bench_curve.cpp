@@ -11,7 +11,7 @@
 
 #include "bench_alloc_count.h"
 #include "bench_blocks.h"
-#include "util/a_curve.h"
+#include "geom/a_curve.h"
 
 namespace {
 

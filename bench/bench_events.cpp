@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "CPersonagesManager.h"
-#include "CSpyEventBase.h"
-#include "CSpyEventsHost.h"
-#include "CSpyEventsManager.h"
+#include "Personages/CPersonagesManager.h"
+#include "Investigation/CSpyEventBase.h"
+#include "Investigation/CSpyEventsHost.h"
+#include "Investigation/CSpyEventsManager.h"
 #include "bench_alloc_count.h"
 #include "bench_blocks.h"
 #include "items/CSpyItem.h"

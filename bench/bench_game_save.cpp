@@ -8,10 +8,10 @@
 
 #include <sstream>
 
-#include "CPersonage.h"
-#include "CPersonagesManager.h"
-#include "CSpyMain.h"
-#include "ProfilesManager.h"
+#include "Personages/CPersonage.h"
+#include "Personages/CPersonagesManager.h"
+#include "Investigation/CSpyMain.h"
+#include "Shell/ProfilesManager.h"
 #include "Rooms/CRoomBase.h"
 #include "bench_blocks.h"
 #include "bench_investigation_fixture.h"

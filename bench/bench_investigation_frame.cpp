@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "../tests/ostrel/gfx/image_fixtures.h"
-#include "CGameIni.h"
-#include "CInvestigation.h"
-#include "CPersonage.h"
-#include "CPersonagesManager.h"
+#include "Shell/CGameIni.h"
+#include "Investigation/CInvestigation.h"
+#include "Personages/CPersonage.h"
+#include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"

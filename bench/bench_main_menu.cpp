@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../tests/support/theora_fixture.h"
-#include "CDialogMainMenu.h"
+#include "Shell/CDialogMainMenu.h"
 #include "a_application.h"
 #include "a_resmanager.h"
 #include "bench_blocks.h"

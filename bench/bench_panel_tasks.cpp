@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CFindItemsGroup.h"
+#include "Personages/CFindItemsGroup.h"
 #include "Dialogs/CDialogSpyGamePanel.h"
 #include "a_application.h"
 #include "a_input_server.h"

@@ -13,7 +13,7 @@
 
 #include "bench_alloc_count.h"
 #include "bench_blocks.h"
-#include "util/a_pathfind.h"
+#include "geom/a_pathfind.h"
 
 namespace {
 

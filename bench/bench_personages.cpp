@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "CPersonagesManager.h"
+#include "Personages/CPersonagesManager.h"
 #include "bench_blocks.h"
 #include "items/CSpyItemManager.h"
 #include "platform/pf_disk.h"

@@ -33,7 +33,7 @@
 
 #include "a_application.h"
 #include "bench_blocks.h"
-#include "cMain.h"
+#include "Shell/cMain.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_recording_device.h"
 #include "platform/pf_render_device.h"

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "CGameIni.h"
-#include "CPersonagesManager.h"
+#include "Shell/CGameIni.h"
+#include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "CGameIni.h"
-#include "CPersonagesManager.h"
+#include "Shell/CGameIni.h"
+#include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "CResLoader.h"
-#include "CSpyMain.h"
-#include "ProfilesManager.h"
+#include "Shell/CResLoader.h"
+#include "Investigation/CSpyMain.h"
+#include "Shell/ProfilesManager.h"
 #include "a_resmanager.h"
 #include "fuzz_support.h"
 #include "gfx/a_graphserver.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "util/a_curve.h"
+#include "geom/a_curve.h"
 
 int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();

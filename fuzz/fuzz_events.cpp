@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "CPersonagesManager.h"
-#include "CSpyEventBase.h"
-#include "CSpyEventsHost.h"
-#include "CSpyEventsManager.h"
+#include "Personages/CPersonagesManager.h"
+#include "Investigation/CSpyEventBase.h"
+#include "Investigation/CSpyEventsHost.h"
+#include "Investigation/CSpyEventsManager.h"
 #include "fuzz_support.h"
 #include "items/CSpyItem.h"
 #include "util/a_options_file.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "util/a_pathfind.h"
+#include "geom/a_pathfind.h"
 
 int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();

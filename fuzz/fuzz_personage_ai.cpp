@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "CPersonagesManager.h"
+#include "Personages/CPersonagesManager.h"
 #include "fuzz_support.h"
 #include "items/CSpyItemManager.h"
 #include "util/a_options_file.h"

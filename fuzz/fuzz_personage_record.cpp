@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CPersonagesManager.h"
+#include "Personages/CPersonagesManager.h"
 #include "fuzz_support.h"
 #include "util/a_payload.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ProfilesManager.h"
+#include "Shell/ProfilesManager.h"
 #include "fuzz_support.h"
 #include "util/a_payload.h"
 #include "util/a_save_load_codec.h"

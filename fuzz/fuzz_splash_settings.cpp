@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SplashManager.h"
+#include "Shell/SplashManager.h"
 #include "fuzz_support.h"
 
 int fuzz::testOne(const uint8_t* data, size_t size) {

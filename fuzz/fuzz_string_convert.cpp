@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_string.h"
 
 int fuzz::testOne(const uint8_t* data, size_t size) {

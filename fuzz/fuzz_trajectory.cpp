@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "util/a_curve.h"
-#include "util/a_trajectory.h"
+#include "geom/a_curve.h"
+#include "geom/a_trajectory.h"
 
 int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init();

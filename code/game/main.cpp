@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "SpyGame/cMain.h"
+#include "Shell/cMain.h"
 #include "platform/pf_time.h"
 #include "util/a_random.h"
 

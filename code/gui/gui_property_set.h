@@ -7,7 +7,7 @@
 
 #include "gui_names.h"
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 namespace GUI {
 

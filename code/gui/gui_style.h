@@ -5,7 +5,7 @@
 
 #include "gui_color.h"
 #include "gui_property_set.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 class aImage;
 class aSprite;

@@ -8,7 +8,7 @@
 #include "gui_event_set.h"
 #include "gui_names.h"
 #include "gui_property_set.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_string.h"
 
 class aFont;

@@ -11,7 +11,7 @@
 #include "platform/pf_instance.h"
 #include "platform/pf_window.h"
 #include "util/a_file_server.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_timer.h"
 
 class aGraphServer;

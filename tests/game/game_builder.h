@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "CFindItem.h"
-#include "CFindItemsGroup.h"
-#include "CPersonage.h"
-#include "CPersonagesManager.h"
+#include "Personages/CFindItem.h"
+#include "Personages/CFindItemsGroup.h"
+#include "Personages/CPersonage.h"
+#include "Personages/CPersonagesManager.h"
 #include "items/CItemKey.h"
 
 namespace gametest {

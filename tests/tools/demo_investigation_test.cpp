@@ -4,7 +4,7 @@
 // jumps, item conditions, texts, task lines and pictures (the lint's checks, demo_lint.h).
 #include <gtest/gtest.h>
 
-#include "CPersonage.h"
+#include "Personages/CPersonage.h"
 #include "Rooms/CRoomBase.h"
 #include "demo_lint.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "CISpyPool.h"
-#include "CPersonage.h"
-#include "ProfilesManager.h"
+#include "Personages/CISpyPool.h"
+#include "Personages/CPersonage.h"
+#include "Shell/ProfilesManager.h"
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../gui/gui_test_support.h"
-#include "SplashManager.h"
+#include "Shell/SplashManager.h"
 #include "demo_lint.h"
 #include "demogen.h"
 #include "demogen_media.h"

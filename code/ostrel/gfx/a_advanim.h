@@ -8,7 +8,7 @@
 
 #include "util/a_log.h"
 #include "util/a_options_file.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 class aImage;
 class aImageManager;

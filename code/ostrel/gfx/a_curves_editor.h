@@ -8,8 +8,8 @@
 
 #include "gfx/a_context_menu.h"
 #include "gfx/a_gdi.h"
-#include "util/a_curve.h"
-#include "util/a_rect.h"
+#include "geom/a_curve.h"
+#include "geom/a_rect.h"
 
 class aInputServer;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_root.h"
 
 class aImage;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/pf_render_device.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 class aGraphServer;
 

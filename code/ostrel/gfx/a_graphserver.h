@@ -7,7 +7,7 @@
 
 #include "platform/pf_render_device.h"
 #include "platform/pf_window.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_timer.h"
 
 // What a font is made from: height (negative = character height in pixels), weight (400 normal,

@@ -10,7 +10,7 @@
 #include "gfx/a_image_pixels.h"
 #include "util/a_exception.h"
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 namespace platform {
 struct Texture;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 // Effects on 32-bit ARGB pixels in memory, rows `pitch` pixels apart.
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 namespace platform {
 struct QuadVertex;

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/pf_crash.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_saturate.h"
 #include "util/a_timer.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 class aGraphServer;
 

@@ -7,7 +7,7 @@
 #include "gfx/a_image.h"
 #include "util/a_critical_section.h"
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "video/a_byte_source.h"
 
 // Plays an Ogg Theora video (".ogv") into a frame image: the Ogg stream is read in 8192-byte chunks,

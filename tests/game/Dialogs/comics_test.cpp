@@ -9,7 +9,7 @@
 #include "../../ostrel/sound/sound_fixtures.h"
 #include "../../support/alloc_counter.h"
 #include "Dialogs/ScenePlayer.h"
-#include "ProfilesManager.h"
+#include "Shell/ProfilesManager.h"
 #include "gfx/a_image.h"
 #include "gfx/a_image_pixels.h"
 #include "gui_static_image.h"

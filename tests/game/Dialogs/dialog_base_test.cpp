@@ -5,7 +5,7 @@
 
 #include "../../gui/gui_test_support.h"
 #include "../../support/alloc_counter.h"
-#include "CDialogBase.h"
+#include "Dialogs/CDialogBase.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../../support/alloc_counter.h"
-#include "CDialogMainMenu.h"
-#include "CGameIni.h"
-#include "ProfilesManager.h"
+#include "Shell/CDialogMainMenu.h"
+#include "Shell/CGameIni.h"
+#include "Shell/ProfilesManager.h"
 #include "menu_fixture.h"
 #include "util/a_random.h"
 

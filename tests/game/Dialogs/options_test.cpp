@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../../ostrel/sound/sound_fixtures.h"
-#include "CDialogOptions.h"
-#include "ProfilesManager.h"
+#include "Shell/CDialogOptions.h"
+#include "Shell/ProfilesManager.h"
 #include "gui_checkbox.h"
 #include "gui_slider.h"
 #include "menu_fixture.h"

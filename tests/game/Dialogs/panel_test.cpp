@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "../../gui/control_test_support.h"
-#include "CFindItemsGroup.h"
+#include "Personages/CFindItemsGroup.h"
 #include "Dialogs/CDialogSpyGamePanel.h"
 #include "a_resmanager.h"
 #include "gui_static_text.h"

@@ -6,7 +6,7 @@
 
 #include "../../support/alloc_counter.h"
 #include "Dialogs/CTipManager.h"
-#include "ProfilesManager.h"
+#include "Shell/ProfilesManager.h"
 #include "dialogs_fixture.h"
 #include "gui_window.h"
 #include "util/a_options_file.h"

@@ -13,7 +13,7 @@
 
 #include "../game_builder.h"
 #include "../items/items_fixture.h"
-#include "CGameIni.h"
+#include "Shell/CGameIni.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"

@@ -10,16 +10,16 @@
 #include <iterator>
 #include <optional>
 
-#include "CDialogMainMenu.h"
-#include "CDialogOptions.h"
-#include "CSpyEventBase.h"
-#include "CSpyMain.h"
+#include "Shell/CDialogMainMenu.h"
+#include "Shell/CDialogOptions.h"
+#include "Investigation/CSpyEventBase.h"
+#include "Investigation/CSpyMain.h"
 #include "Rooms/CRoomBase.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "a_application.h"
 #include "a_input_server.h"
-#include "cMain.h"
+#include "Shell/cMain.h"
 #include "gfx/a_graphserver.h"
 #include "gui_event_set.h"
 #include "gui_server.h"

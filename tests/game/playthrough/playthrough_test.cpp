@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "CSpyEventBase.h"
-#include "CSpyMain.h"
+#include "Investigation/CSpyEventBase.h"
+#include "Investigation/CSpyMain.h"
 #include "Rooms/CRoomBase.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "a_resmanager.h"
-#include "cMain.h"
+#include "Shell/cMain.h"
 #include "gui_server.h"
 #include "gui_slider.h"
 #include "gui_widget.h"

@@ -10,7 +10,7 @@
 #include "gfx/a_curves_editor.h"
 #include "temp_dir.h"
 #include "ui_fixture.h"
-#include "util/a_trajectory.h"
+#include "geom/a_trajectory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "util/a_cmdline.h"
 #include "util/a_exception.h"
 #include "util/a_random.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_singleton.h"
 #include "util/a_timer.h"
 

@@ -8,7 +8,7 @@
 
 #include "temp_dir.h"
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 namespace {
 

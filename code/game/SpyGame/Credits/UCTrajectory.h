@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "util/a_curve.h"
+#include "geom/a_curve.h"
 
 class aOptionsFile;
 

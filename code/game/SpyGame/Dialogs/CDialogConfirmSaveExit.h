@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 
 // The question whether to save the game before leaving it. Window "ConfirmSaveExit"; results: "btn_yes" 3, "btn_no" 4.
 class CDialogConfirmSaveExit : public CDialogBase {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 
 // The help page on the personages. Window "PersonagesHelp"; results: "Continue" 3.
 class CDialogHelpPers : public CDialogBase {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 
 namespace GUI {
 class Widget;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 
 // The menu opened during play. Window "InGameMenu"; results: "resume" 3, "options" 4, "exit" 5, "help" 6.
 class CDialogInGameMenu : public CDialogBase {

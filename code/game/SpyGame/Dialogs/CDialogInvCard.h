@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 
 class aImage;
 namespace GUI {

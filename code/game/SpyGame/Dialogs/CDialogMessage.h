@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../CDialogBase.h"
-#include "util/a_rect.h"
+#include "CDialogBase.h"
+#include "geom/a_rect.h"
 #include "util/a_save_load.h"
 
 namespace GUI {

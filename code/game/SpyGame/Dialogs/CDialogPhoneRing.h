@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 
 namespace GUI {
 class Widget;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 
 // The question whether to name the culprit now. Window "SolveConfirm"; results: "Yes" 3, "No" 4.
 class CDialogSolveConfirm : public CDialogBase {

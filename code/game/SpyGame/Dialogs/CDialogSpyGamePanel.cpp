@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "CFindItemsGroup.h"
-#include "CInventory.h"
+#include "Personages/CFindItemsGroup.h"
+#include "Personages/CInventory.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../CDialogBase.h"
+#include "CDialogBase.h"
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_save_load.h"
 
 namespace GUI {

@@ -5,8 +5,8 @@
 #include "a_resmanager.h"
 #include <vector>
 
-#include "../CDialogBase.h"
-#include "../ProfilesManager.h"
+#include "CDialogBase.h"
+#include "Shell/ProfilesManager.h"
 #include "DialogHelpers.h"
 #include "gui_names.h"
 #include "gui_server.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "../CDialogBase.h"
-#include "../ProfilesManager.h"
+#include "CDialogBase.h"
+#include "Shell/ProfilesManager.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

@@ -1,6 +1,6 @@
 #include "Rooms/CGlobalMap.h"
 
-#include "CPersonage.h"
+#include "Personages/CPersonage.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/CRoomsManager.h"
 #include "a_application.h"

@@ -16,7 +16,7 @@
 #include "items/CSpyItemManager.h"
 #include "sound/a_ambient_sound.h"
 #include "util/a_options_file.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_save_load.h"
 
 namespace GUI {

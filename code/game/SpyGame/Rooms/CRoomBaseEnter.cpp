@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
-#include "CPersonage.h"
-#include "CPersonagesManager.h"
+#include "Personages/CPersonage.h"
+#include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/CRoomBase.h"
 #include "a_application.h"

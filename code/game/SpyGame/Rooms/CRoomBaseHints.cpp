@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "CPersonage.h"
+#include "Personages/CPersonage.h"
 #include "Rooms/CRoomBase.h"
 #include "cConvert.h"
 #include "util/a_exception.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "CGameIni.h"
-#include "CPersonagesManager.h"
+#include "Shell/CGameIni.h"
+#include "Personages/CPersonagesManager.h"
 #include "Rooms/CRoomBase.h"
 #include "a_application.h"
 #include "a_resmanager.h"

@@ -1,8 +1,8 @@
 // A playing room's frame and everything the mouse does in it: the item under the mouse, clicks,
 // the item carried on the mouse, the timed pick animation and handing picked items over.
 
-#include "CPersonage.h"
-#include "CPersonagesManager.h"
+#include "Personages/CPersonage.h"
+#include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"

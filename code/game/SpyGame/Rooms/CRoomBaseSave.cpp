@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "CPersonagesManager.h"
+#include "Personages/CPersonagesManager.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "Rooms/cItemRefs.h"

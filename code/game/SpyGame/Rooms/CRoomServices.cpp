@@ -1,7 +1,7 @@
 #include "Rooms/CRoomServices.h"
 
-#include "CPersonage.h"
-#include "CPersonagesManager.h"
+#include "Personages/CPersonage.h"
+#include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "gui_widget.h"
 #include "util/a_log.h"

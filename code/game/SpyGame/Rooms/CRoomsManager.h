@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "../CISpyPool.h"
+#include "Personages/CISpyPool.h"
 #include "util/a_save_load.h"
 #include "util/a_string_list.h"
 

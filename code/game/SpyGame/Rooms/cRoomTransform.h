@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 class CSpyItem;
 

@@ -6,7 +6,7 @@
 
 #include "cConvert.h"
 #include "util/a_log.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 #include "util/a_save_load.h"
 
 class aOptionsFile;

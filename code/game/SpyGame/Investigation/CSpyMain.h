@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CInvestigation.h"
+#include "Personages/CPersonagesManager.h"
+#include "Dialogs/CInGameInterface.h"
+#include "Rooms/CRoomsManager.h"
+#include "platform/pf_window.h"
+#include "util/a_save_load.h"
+#include "util/a_string_list.h"
+
+class aImage;
+class CDialogBase;
+class CDialogOptions;
+class CResLoader;
+class CResManager;
+class ProfilesManager;
+
+// The game in play: chooses the investigation from "_investigations.list", starts a new game or
+// continues the saved one, loads each investigation behind the loading screen, runs the in-game
+// menu with options, help and save-and-exit, moves on to the next investigation and records the
+// end of the game. The shell drives it and leaves the game when Update returns 6 (left through
+// save and exit, or nothing playable) or 7 (the last investigation is finished).
+//
+// The saved game is one file per profile, version kSaveVersion: this object's record "<SpyMain>"
+// (investigation name, zero-terminated; carried score and carried hints, 32 bits signed each)
+// beside the investigation's records. A game is saved after save and exit, when the next
+// investigation is entered and when the last one ends, never otherwise. A save that cannot be
+// read or continued is kept beside the new one as its name + ".bad".
+class CSpyMain : public SaveLoadEntity {
+public:
+    enum : int32_t {
+        STATE_NONE = 0,
+        STATE_READY = 1,
+        STATE_LOAD = 2,
+        STATE_LISTED = 3,
+        STATE_PLAYING = 4,  // what the shell's doubles report while a game runs
+        STATE_INTERFACE = 5,
+        STATE_LEFT = 6,
+        STATE_FINISHED = 7,
+        STATE_CHOSEN = 8,
+        STATE_LOADING = 9,
+        STATE_START = 10,
+        STATE_PLAY = 12,
+        STATE_MENU = 13,
+        STATE_OPTIONS = 14,
+        STATE_HELP = 15,
+        STATE_CONFIRM_EXIT = 16,
+    };
+    // How the chosen investigation starts.
+    enum : int32_t { START_NEW = 0, START_CONTINUE = 1, START_NEXT = 2 };
+
+    static constexpr uint32_t kSaveVersion = 4170;
+    static constexpr const char* kEndGame = "EndGame";
+    static constexpr const char* kInvestigationsList = "gamedata:_Investigations/_investigations.list";
+
+    CSpyMain();
+    CSpyMain(const CSpyMain&) = delete;
+    CSpyMain& operator=(const CSpyMain&) = delete;
+
+    // ---- virtual operations, in slot order
+    ~CSpyMain() override;
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
+    aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
+
+    virtual void Init(CDialogOptions* options);
+    // The common rooms and the investigations list; the number of listed investigations.
+    virtual int32_t LoadCommonRooms();
+    virtual void InitInterface();
+    virtual void PlaceCommonRooms();
+    virtual void ContinuePlay();
+    virtual void StartNewGame();
+    virtual int32_t Update(float seconds);
+    virtual void Render();
+    virtual void CloseInvestigation();
+    // Developer commands sent to the game window.
+    virtual void OnDebugCommand(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    // Writes the saved game; false when the file was not written (logged, the old file kept).
+    // Nothing is written, and true returned, when saving is disabled.
+    bool SaveGame();
+    bool StartNextInvestigation();
+    bool SelectInvestigation(int32_t index);
+    bool FindInvestigation(const std::string& name);
+    int32_t GetInvestigationIndex() const;
+
+    int32_t GetState() const { return m_state; }
+    int32_t GetStartMode() const { return m_startMode; }
+    const std::string& GetInvestigationName() const { return m_investigationName; }
+    int32_t GetCarriedScore() const { return m_carriedScore; }
+    int32_t GetCarriedHints() const { return m_carriedHints; }
+    // Where the saved game of the current profile lives; the shell gives the profiles.
+    void SetProfiles(ProfilesManager* profiles) { m_profiles = profiles; }
+    std::string GetSaveFileName() const;
+
+    CInvestigation& GetInvestigation() { return m_investigation; }
+    CRoomsManager& GetRoomsManager() { return m_roomsManager; }
+    CPersonagesManager& GetPersonagesManager() { return m_personagesManager; }
+    CInGameInterface& GetInterface() { return m_interface; }
+    aStringList& GetInvestigationsList() { return m_investigationsList; }
+    SaveLoadSystem& GetSaveSystem() { return m_saveSystem; }
+
+protected:
+    // State 10: starts the chosen investigation by the start mode.
+    void StartInvestigation();
+    // Reads the investigation's records of the open saved game; false when the game cannot go on
+    // from them.
+    bool ContinueInvestigation();
+    // A saved game that could not be read or continued is kept as its name + ".bad".
+    void KeepBadSave(const std::string& path);
+    // After Entry: an investigation left with nothing to play goes back to the menu.
+    bool LeaveWhenNothingToPlay();
+    bool DisabledSaves() const;
+    CDialogSpyGamePanel& Panel() { return m_interface.panel; }
+
+    int32_t m_state = STATE_NONE;
+    SaveLoadSystem m_saveSystem;
+    int32_t m_startMode = START_NEW;
+    CResManager* m_resManager = nullptr;
+    CResLoader* m_resLoader = nullptr;
+    CDialogBase* m_options = nullptr;
+    aStringList m_investigationsList;
+    CInvestigation m_investigation;
+    CRoomsManager m_roomsManager;
+    CPersonagesManager m_personagesManager;
+    CInGameInterface m_interface;
+    std::string m_investigationName;
+    int32_t m_carriedScore = 0;
+    int32_t m_carriedHints = 0;
+
+    ProfilesManager* m_profiles = nullptr;
+    // The path of the saved game open for a continue (empty when none).
+    std::string m_loadingPath;
+    // The help screen, looked up when the help is opened.
+    aImage* m_helpScreen = nullptr;
+    bool m_helpMissLogged = false;
+};

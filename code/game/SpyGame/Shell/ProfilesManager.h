@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Dialogs/CDialogBase.h"
+#include "util/a_save_load.h"
+
+namespace GUI {
+class Editbox;
+class Widget;
+}  // namespace GUI
+
+// One player profile: the name (UTF-8, as typed) and the options the player chose.
+struct ProfileRecord {
+    std::string name = "Player";
+    float soundVolume = 1.0f;
+    float musicVolume = 0.5f;
+    float ambientVolume = 1.0f;
+    int32_t reserved = 0;
+    uint8_t reservedFlag = 1;
+    uint8_t showTips = 1;
+    uint8_t fullScreen = 1;
+};
+
+// The profile in use; every part of the game reads the player's volumes, tips switch and display
+// mode here.
+extern ProfileRecord g_currentPlayer;
+
+// The player profiles, their file and their three dialogs on the menu screen: the list
+// ("FadeProfileList"), the create dialog ("create_new_profile") and the delete confirmation
+// ("confirm_profile_delete"). It also names each profile's saved game.
+//
+// The profiles file "<product>_profiles.dat" in the user data folder is a save image of version 2
+// with one record "<profiles>": the current player, then the count and the profiles, each as name
+// and zero byte, three floats (sound, music, ambient volume), an int32 and three bytes. A file that
+// exists but cannot be read is renamed to the same name + ".bad" before anything writes a new one.
+class ProfilesManager : public SaveLoadEntity, public SaveLoadSystem {
+public:
+    // Dialog modes: none open, creating the first profile (cannot be cancelled), the list.
+    enum : int32_t { DIALOG_NONE = 0, DIALOG_CREATE_FIRST = 1, DIALOG_LIST = 2 };
+    static constexpr uint32_t FILE_VERSION = 2;
+    // The longest name the create dialog takes, in characters.
+    static constexpr int32_t kMaxNameLength = 32;
+    // The longest file name the system takes, in bytes.
+    static constexpr std::size_t kMaxFileName = 255;
+
+    ProfilesManager();
+    ~ProfilesManager() override;
+    ProfilesManager(const ProfilesManager&) = delete;
+    ProfilesManager& operator=(const ProfilesManager&) = delete;
+
+    // Reads the profiles file and selects the profile of the current player; the number of
+    // profiles.
+    virtual int32_t Load();
+    // Writes the profiles file, first bringing the selected profile and the current player together.
+    virtual void Save();
+    // Finds the profile dialogs below the GUI root and subscribes to their widgets.
+    virtual void InitDialogs(GUI::Widget* root);
+    // Opens the create dialog when there is no profile yet, else, unless onlyWhenNone, the list.
+    // True when a profile dialog is open.
+    virtual bool ShowDialog(bool onlyWhenNone);
+    virtual int32_t GetDialogMode() const { return m_dialogMode; }
+    // Shows the profiles in the list's slots, then writes the file.
+    void RefreshList();
+
+    // The saved game of a profile: the saved-games folder, the product word, "_", the escaped name
+    // and ".save". Letters, digits and "_" stay; a run of other bytes is opened by "+", each byte
+    // written as "%" and two lower-case hex digits, and the run closed by "+" before the next kept
+    // character. A name too long for one file name is cut and marked with "~" and a hash of the
+    // whole name.
+    std::string GetSaveFileName(const ProfileRecord& profile) const;
+    // The file name part of the above.
+    static std::string SaveFileNameOf(std::string_view name);
+    // The first profile whose name equals `name` when A-Z are folded to a-z; -1 when none.
+    int32_t FindProfile(std::string_view name) const;
+    std::string GetProfilesFileName() const;
+
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
+    aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
+
+    // Where the profiles file and the saved games live; the application's folders by default.
+    void SetFolders(std::string dataFolder, std::string savesFolder) {
+        m_dataFolder = std::move(dataFolder);
+        m_savesFolder = std::move(savesFolder);
+    }
+    const std::vector<ProfileRecord>& GetProfiles() const { return m_profiles; }
+    int32_t GetSelected() const { return m_selected; }
+
+protected:
+    int32_t m_dialogMode = DIALOG_NONE;
+
+private:
+    bool OnNewProfile(const GUI::EventArgs& args);
+    bool OnDelProfile(const GUI::EventArgs& args);
+    bool OnSlotDown(const GUI::EventArgs& args);
+    bool OnSelectAndClose(const GUI::EventArgs& args);
+    bool OnCreateButton(const GUI::EventArgs& args);
+    bool OnNameChanged(const GUI::EventArgs& args);
+    bool OnNameKey(const GUI::EventArgs& args);
+    bool OnDeleteButton(const GUI::EventArgs& args);
+    void CreateKey(int32_t key);
+    void CreatedProfile();
+    void MoveSelection();
+    void SetBoxVisible(GUI::Widget* widget, bool visible);
+    void KeepDamagedFile();
+    void DeleteSaveOf(const ProfileRecord& profile);
+    template <class H>
+    void Listen(GUI::Widget* widget, std::string_view eventName, H handler);
+
+    GUI::Widget* m_listWindow = nullptr;
+    GUI::Widget* m_listPanel = nullptr;
+    GUI::Widget* m_createWindow = nullptr;
+    GUI::Widget* m_deleteWindow = nullptr;
+    GUI::Widget* m_selectionFrame = nullptr;
+    GUI::Editbox* m_nameBox = nullptr;
+    GUI::Widget* m_existsText = nullptr;
+    GUI::Widget* m_newButton = nullptr;
+    GUI::Widget* m_delButton = nullptr;
+    GUI::Widget* m_okButton = nullptr;
+    std::vector<ProfileRecord> m_profiles;
+    std::vector<GUI::Widget*> m_slots;
+    int32_t m_selected = -1;
+
+    std::string m_dataFolder;
+    std::string m_savesFolder;
+    bool m_fileDamaged = false;  // the profiles file exists but could not be read
+    bool m_loadedSelf = false;
+    CDialogBase m_events;  // the subscriptions to the dialogs' widgets
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+// A fake investigation for the events: current room, close-up, message dialog, personages with
+// their inventories and room lists, and room items whose win condition and visibility tests set.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Personages/CPersonagesManager.h"
+#include "Investigation/CSpyEventBase.h"
+#include "Investigation/CSpyEventsHost.h"
+#include "Investigation/CSpyEventsManager.h"
+#include "items/CSpyItem.h"
+#include "util/a_log.h"
+#include "util/a_options_file.h"
+
+namespace eventtest {
+
+class FakeItem : public CSpyItem {
+public:
+    explicit FakeItem(const CItemKey& key) { Init(key, nullptr, nullptr, nullptr); }
+    bool IsWinConditionMet() const override { return win; }
+    bool IsVisible() const override { return visible; }
+    bool IsInventoryItem() const override { return true; }
+    void SetInInventory(bool) override {}
+
+    bool win = false;
+    bool visible = true;
+};
+
+class FakeInvestigation : public CSpyEventsHost {
+public:
+    const std::string& GetInvestigationName() const override { return name; }
+    uint32_t GetWorldVersion() const override { return version; }
+    const std::string& GetCurrentRoomName() const override { return room; }
+    bool IsCloseUpOpen() const override { return closeUp; }
+    bool IsMessageVisible() const override { return message; }
+    CPersonage* GetCurrentPersonage() const override { return personages.GetCurrentPersonage(); }
+    CPersonage* GetPersonage(const std::string& n) const override { return personages.GetPersonage(n); }
+    bool HasItem(const CItemKey& key) const override { return Find(key) != nullptr; }
+    CSpyItem* GetItem(const CItemKey& key) const override {
+        CSpyItem* item = Find(key);
+        if (item == nullptr) log_printf("fake GetItem miss: %s", key.ToString().c_str());
+        return item;
+    }
+
+    FakeItem& AddItem(const std::string& roomName, const std::string& itemName) {
+        ++version;
+        auto& slot = items[CItemKey(roomName, itemName)];
+        slot = std::make_unique<FakeItem>(CItemKey(roomName, itemName));
+        return *slot;
+    }
+    FakeItem& Item(const std::string& roomName, const std::string& itemName) {
+        return *items.at(CItemKey(roomName, itemName));
+    }
+    CPersonage& AddPersonage(const std::string& n) {
+        ++version;
+        return personages.AddPersonage(n);
+    }
+    // Gives the personage's find list (or hidden-object list) of the room one line with that many
+    // items left.
+    void SetRoomList(const std::string& personage, const std::string& roomName, bool iSpy, int16_t remaining) {
+        CFindItemsGroup line;
+        line.name = "line";
+        line.remaining = remaining;
+        CPersonage::CRoomInfo& room = GetPersonage(personage)->GetRoomInfo(roomName);
+        (iSpy ? room.iSpyList : room.findList).assign(1, line);
+    }
+
+    std::string name = "case1";
+    std::string room = "Hall";
+    bool closeUp = false;
+    bool message = false;
+    uint32_t version = 1;
+    CPersonagesManager personages;
+    std::map<CItemKey, std::unique_ptr<FakeItem>> items;
+
+private:
+    FakeItem* Find(const CItemKey& key) const {
+        auto it = items.find(key.GetRoomName().empty() ? CItemKey(room, key.GetItemName()) : key);
+        return it == items.end() ? nullptr : it->second.get();
+    }
+};
+
+// Reads events texts into a manager over the fake investigation, the log captured.
+class EventsFixture {
+public:
+    EventsFixture() {
+        log_setCapture(&log);
+        manager.SetInvestigation(&inv);
+    }
+    ~EventsFixture() { log_setCapture(nullptr); }
+
+    void Read(const std::string& text) {
+        aOptionsFile settings;
+        settings.loadFromMemory(text.data(), text.size(), "_events.ini");
+        manager.AddEvents(settings);
+    }
+    CSpyEventBase& At(std::size_t i) { return *manager.GetEventAt(i); }
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (std::size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + text.size())) ++n;
+        return n;
+    }
+    int Lines() const {
+        int n = 0;
+        for (char c : log) n += c == '\n';
+        return n;
+    }
+
+    std::string log;
+    FakeInvestigation inv;
+    CSpyEventsManager manager;
+};
+
+}  // namespace eventtest

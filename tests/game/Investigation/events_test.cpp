@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "Investigation/SpyEvents.h"
+#include "events_fixture.h"
+#include "util/a_payload.h"
+
+using namespace eventtest;
+using namespace SpyEvents;
+
+namespace {
+
+template <class T>
+T& As(CSpyEventBase& e) {
+    T* p = dynamic_cast<T*>(&e);
+    EXPECT_NE(p, nullptr) << e.GetClassName();
+    if (p == nullptr) throw std::runtime_error("wrong class");
+    return *p;
+}
+
+struct ReadCase {
+    const char* label;
+    const char* ini;
+    std::vector<const char*> logs;  // each logged exactly once; nothing else is logged
+    std::function<void(EventsFixture&)> check;
+};
+
+TEST(EventsReadTest, Table) {
+    const ReadCase cases[] = {
+        {"repeated sections in file order",
+         "[ShowMessage]\nTextId = a\n[AddScore]\nAddScore = 5\n[ShowMessage]\nTextId = b\nAddScore = 7\n",
+         {},
+         [](EventsFixture& f) {
+             ASSERT_EQ(f.manager.GetEventCount(), 3u);
+             EXPECT_EQ(As<EShowMessage>(f.At(0)).textId, "a");
+             EXPECT_EQ(As<EAddScore>(f.At(1)).score, 5);
+             EXPECT_EQ(As<EShowMessage>(f.At(2)).textId, "b");
+             EXPECT_EQ(As<EShowMessage>(f.At(2)).score, 7);
+             EXPECT_EQ(f.manager.GetName(), "SpyEventsManager : case1");
+         }},
+        {"unknown class skipped",
+         "[ShowMessage]\nTextId = a\n[Showmessage]\nTextId = b\n[AddScore]\nAddScore = 1\n",
+         {"CSpyEventsManager::AddEvents(). Investigation 'case1', not find class for event 'Showmessage'"},
+         [](EventsFixture& f) {
+             ASSERT_EQ(f.manager.GetEventCount(), 2u);
+             EXPECT_STREQ(f.At(1).GetClassName(), "AddScore");
+         }},
+        {"duplicate name: the later event stays without a name entry",
+         "[ShowMessage]\nEventName = x\nTextId = a\n[AddScore]\nEventName = x\nAddScore = 2\n[EventBase]\nAfterEvents = x\n",
+         {"CSpyEventsManager::AddEvents(). Warning, event with name 'x' already exist!"},
+         [](EventsFixture& f) {
+             ASSERT_EQ(f.manager.GetEventCount(), 3u);
+             EXPECT_EQ(f.manager.GetEvent("x"), &f.At(0));
+             EXPECT_EQ(f.At(1).GetName(), "x");
+             f.At(1).SetCompleted();
+             EXPECT_FALSE(f.At(2).CanStart());  // waits for the first "x"
+             f.At(0).SetCompleted();
+             EXPECT_TRUE(f.At(2).CanStart());
+         }},
+        {"missing required keys take their defaults",
+         "[ShowMessage]\nAddScore = 3\n[AddScore]\n",
+         {"Event system: not found required key 'TextId' in event 'ShowMessage'!",
+          "Event system: not found required key 'AddScore' in event 'AddScore'!"},
+         [](EventsFixture& f) {
+             ASSERT_EQ(f.manager.GetEventCount(), 2u);
+             EXPECT_EQ(As<EShowMessage>(f.At(0)).textId, "");
+             EXPECT_EQ(As<EShowMessage>(f.At(0)).score, 3);
+             EXPECT_EQ(As<EAddScore>(f.At(1)).score, 0);
+         }},
+        {"a key of an unused condition is warned, kept and not tested",
+         "[InvestigationWin]\nPersonage = Bob\n",
+         {"Event system: warning, key 'Personage' in event 'InvestigationWin' not used."},
+         [](EventsFixture& f) {
+             EXPECT_EQ(f.At(0).GetPersonage(), "Bob");
+             EXPECT_TRUE(f.At(0).CanStart());
+         }},
+        {"SendItemsList with a malformed middle entry",
+         "[ChangePersonages]\nNewPersonages = Bob\nSendItemsList = Ann:cup>Bob, Ann:key, Bob:pen>Ann\n",
+         {"EChangePersonages::ReadFromIniFile(). Error in expression: Ann:key"},
+         [](EventsFixture& f) {
+             const auto& t = As<EChangePersonages>(f.At(0)).transfers;
+             ASSERT_EQ(t.size(), 2u);
+             EXPECT_EQ(t[0].from + "|" + t[0].item + "|" + t[0].to, "Ann|cup|Bob");
+             EXPECT_EQ(t[1].from + "|" + t[1].item + "|" + t[1].to, "Bob|pen|Ann");
+         }},
+        {"defaults of the flags",
+         "[ChangePersonages]\n[SearchFinish]\nLocation = Hall\n[InvestigationWin]\n[LocationFinish]\nLocation = Hall\n"
+         "[ChangePersonages]\nIsGoToMap = 0\n[LocationFinish]\nLocation = Hall\nDisableOnMap = 0\nHideOnMap = 2\n",
+         {},
+         [](EventsFixture& f) {
+             EXPECT_TRUE(As<EChangePersonages>(f.At(0)).goToMap);
+             EXPECT_FALSE(As<ESearchFinish>(f.At(1)).goToMap);
+             EXPECT_FALSE(As<EInvestigationWin>(f.At(2)).goToMap);
+             EXPECT_TRUE(As<ELocationFinish>(f.At(3)).disableOnMap);
+             EXPECT_FALSE(As<EChangePersonages>(f.At(4)).goToMap);
+             EXPECT_FALSE(As<ELocationFinish>(f.At(5)).disableOnMap);
+             EXPECT_TRUE(As<ELocationFinish>(f.At(5)).hideOnMap);
+         }},
+        {"a location finish without its location starts anywhere",
+         "[LocationFinish]\n",
+         {"Event system: not found required key 'Location' in event 'LocationFinish'!"},
+         [](EventsFixture& f) { EXPECT_TRUE(f.At(0).CanStart()); }},
+        {"EventBase: common keys only",
+         "[EventBase]\nEventName = e\nLocation = Hall\nAfterEvents = p, q,,r\n",
+         {},
+         [](EventsFixture& f) {
+             ASSERT_EQ(f.manager.GetEventCount(), 1u);
+             EXPECT_STREQ(f.At(0).GetClassName(), "EventBase");
+             EXPECT_EQ(f.manager.GetEvent("e"), &f.At(0));
+             EXPECT_EQ(f.At(0).GetLocation(), "Hall");
+             EXPECT_EQ(f.At(0).GetAfterEvents(), (std::vector<std::string>{"p", "q", "r"}));
+         }},
+        {"NpcItemIdent copies its inventory item; ChangePersonageInfo reads Personage twice",
+         "[NpcItemIdent]\nItemInInventory = Cup\nNPC_Image = n\nTextId = t\nShowItem = Hall:Vase\nIsDelItem = 1\n"
+         "[ChangePersonageInfo]\nPersonage = Ann\nItem = Hall:Cup\nTypeInfo = About\nNewInfo = x\n",
+         {},
+         [](EventsFixture& f) {
+             EXPECT_EQ(As<ENpcItemIdent>(f.At(0)).item, "Cup");
+             EXPECT_TRUE(As<ENpcItemIdent>(f.At(0)).deleteItem);
+             EXPECT_EQ(As<EChangePersonageInfo>(f.At(1)).personage, "Ann");
+             EXPECT_EQ(f.At(1).GetPersonage(), "Ann");
+         }},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EventsFixture f;
+        f.inv.personages.SetCurrentPersonage(&f.inv.AddPersonage("Quenna"));
+        f.Read(c.ini);
+        for (const char* line : c.logs) EXPECT_EQ(f.Count(line), 1) << line << "\n" << f.log;
+        EXPECT_EQ(f.Lines(), static_cast<int>(c.logs.size())) << f.log;
+        c.check(f);
+    }
+}
+
+TEST(EventsReadTest, UsageCodesAfterInit) {
+    struct Row {
+        const char* cls;
+        std::array<int32_t, CSpyEventBase::COND_COUNT> usage;  // location .. personage
+    };
+    const Row rows[] = {
+        {"EventBase", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"ShowMessage", {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"NpcItemIdent", {1, 1, 1, 1, 1, 1, 2, 1, 1}},
+        {"ChangePersonageInfo", {1, 1, 1, 1, 1, 0, 1, 1, 1}},
+        {"MagicStarsChanger", {0, 0, 1, 1, 1, 0, 1, 1, 1}},
+        {"SearchFinish", {2, 0, 1, 1, 1, 1, 1, 1, 1}},
+        {"LocationFinish", {2, 0, 1, 1, 1, 1, 1, 1, 1}},
+        {"InvestigationWin", {0, 0, 1, 1, 1, 1, 1, 1, 0}},
+        {"InvestigationClose", {0, 0, 1, 1, 1, 1, 1, 1, 0}},
+    };
+    FakeInvestigation inv;
+    CSpyEventsManager manager;
+    for (const Row& r : rows) {
+        auto e = CSpyEventsManager::CreateEvent(r.cls);
+        ASSERT_TRUE(e) << r.cls;
+        EXPECT_STREQ(e->GetClassName(), r.cls);
+        e->Init(&inv, &manager);
+        for (int32_t c = 0; c < CSpyEventBase::COND_COUNT; ++c) {
+            EXPECT_EQ(e->GetUsage(static_cast<CSpyEventBase::Condition>(c)), r.usage[c]) << r.cls << " " << c;
+        }
+    }
+    EXPECT_FALSE(CSpyEventsManager::CreateEvent("eventbase"));
+}
+
+TEST(EventsReadTest, NothingWithoutAnInvestigation) {
+    std::string log;
+    log_setCapture(&log);
+    CSpyEventsManager manager;
+    aOptionsFile s;
+    const std::string text = "[ShowMessage]\n";
+    s.loadFromMemory(text.data(), text.size(), "_events.ini");
+    manager.AddEvents(s);
+    EXPECT_EQ(manager.GetEventCount(), 0u);
+    EShowMessage lone;
+    lone.ReadFromIniFile(s);
+    EXPECT_FALSE(lone.CanStart());
+    log_setCapture(nullptr);
+    EXPECT_EQ(log, "");
+}
+
+// The world every condition case starts from: room "Hall", personages Quenna (current) and Bob,
+// items Study:Cup (win not met), Hall:Vase (visible), Quenna's records of Hall:Pills (used on
+// herself) and Hall:Lamp.
+void Populate(FakeInvestigation& inv) {
+    CPersonage& q = inv.AddPersonage("Quenna");
+    inv.AddPersonage("Bob");
+    inv.personages.SetCurrentPersonage(&q);
+    inv.AddItem("Study", "Cup");
+    inv.AddItem("Hall", "Vase");
+    inv.AddItem("Hall", "Key");
+    q.GetItemInfos()[CItemKey("Hall", "Pills")].useTo = {CItemKey("ONESELF")};
+    q.GetItemInfos()[CItemKey("Hall", "Lamp")].useTo = {CItemKey("Hall:Door")};
+}
+
+class EventsConditionTest : public ::testing::Test, public EventsFixture {
+protected:
+    void SetUp() override { Populate(inv); }
+    CPersonage& Quenna() { return *inv.GetPersonage("Quenna"); }
+};
+
+struct ConditionCase {
+    const char* label;
+    const char* ini;  // the last event is tested
+    std::function<void(EventsFixture&)> setup;
+    bool expected;
+};
+
+TEST(EventsConditionTableTest, CanStartInTheOrderOfItsSteps) {
+    auto none = [](EventsFixture&) {};
+    auto itemInfo = [](EventsFixture& f, const char* item) -> CPersonage::CItemInfo& {
+        return f.inv.GetPersonage("Quenna")->GetItemInfos()[CItemKey("Hall", item)];
+    };
+    const ConditionCase cases[] = {
+        {"message visible", "[EventBase]\nWaitCloseMessage = 1\n", [](EventsFixture& f) { f.inv.message = true; }, false},
+        {"message closed", "[EventBase]\nWaitCloseMessage = 1\n", none, true},
+        {"message not a condition of this class",
+         "[ChangePersonageInfo]\nWaitCloseMessage = 1\nItem = a\nTypeInfo = b\nNewInfo = c\n",
+         [](EventsFixture& f) { f.inv.message = true; }, true},
+        {"another personage current", "[EventBase]\nPersonage = Bob\n", none, false},
+        {"that personage current", "[EventBase]\nPersonage = Quenna\n", none, true},
+        {"a personage no one bears", "[EventBase]\nPersonage = Nobody\n", none, false},
+        {"another room", "[EventBase]\nLocation = Study\n", none, false},
+        {"that room", "[EventBase]\nLocation = Hall\n", none, true},
+        {"close-up open", "[EventBase]\nNotInCloseUp = 1\n", [](EventsFixture& f) { f.inv.closeUp = true; }, false},
+        {"close-up open, not a condition of this class", "[SearchFinish]\nLocation = Hall\nNotInCloseUp = 1\n",
+         [](EventsFixture& f) { f.inv.closeUp = true; }, true},
+        {"after an event still pending", "[EventBase]\nEventName = a\n[EventBase]\nAfterEvents = a\n", none, false},
+        {"after a completed event", "[EventBase]\nEventName = a\n[EventBase]\nAfterEvents = a\n",
+         [](EventsFixture& f) { f.At(0).SetCompleted(); }, true},
+        {"after an unknown event", "[EventBase]\nAfterEvents = zz\n", none, true},
+        {"before an event still pending", "[EventBase]\nEventName = a\n[EventBase]\nBeforeEvents = a, zz\n", none, true},
+        {"before a completed event", "[EventBase]\nEventName = a\n[EventBase]\nBeforeEvents = a\n",
+         [](EventsFixture& f) { f.At(0).SetCompleted(); }, false},
+        {"item not in the inventory", "[EventBase]\nItemInInventory = Key\n", none, false},
+        {"item in the inventory", "[EventBase]\nItemInInventory = Key\n",
+         [](EventsFixture& f) { f.inv.GetCurrentPersonage()->GetInventory().AddItem(&f.inv.Item("Hall", "Key")); }, true},
+        {"!Study:Cup before its win condition", "[EventBase]\nWinItemsList = !Study:Cup\n", none, true},
+        {"!Study:Cup after its win condition", "[EventBase]\nWinItemsList = !Study:Cup\n",
+         [](EventsFixture& f) { f.inv.Item("Study", "Cup").win = true; }, false},
+        {"Study:Cup before its win condition", "[EventBase]\nWinItemsList = Study:Cup\n", none, false},
+        {"a missing item passes", "[EventBase]\nWinItemsList = Study:Ghost, !Study:Ghost\n", none, true},
+        {"TASK without a room record", "[EventBase]\nWinItemsList = @Quenna:Hall:TASK\n", none, true},
+        {"TASK with a record not done", "[EventBase]\nWinItemsList = @Quenna:Hall:TASK\n",
+         [](EventsFixture& f) { f.inv.SetRoomList("Quenna", "Hall", false, 1); }, false},
+        {"TASK with a record done", "[EventBase]\nWinItemsList = @Quenna:Hall:TASK\n",
+         [](EventsFixture& f) { f.inv.SetRoomList("Quenna", "Hall", false, 0); }, true},
+        {"ISPY not done", "[EventBase]\nWinItemsList = @Quenna:Hall:ISPY\n",
+         [](EventsFixture& f) { f.inv.SetRoomList("Quenna", "Hall", true, 1); }, false},
+        {"ISPY done, the find list not", "[EventBase]\nWinItemsList = @Quenna:Hall:ISPY\n",
+         [](EventsFixture& f) {
+             f.inv.SetRoomList("Quenna", "Hall", true, 0);
+             f.inv.SetRoomList("Quenna", "Hall", false, 1);
+         }, true},
+        {"ONESELF item clicked, not used", "[EventBase]\nWinItemsList = @Quenna:Hall:Pills\n",
+         [&](EventsFixture& f) { itemInfo(f, "Pills").clicks = 3; }, false},
+        {"ONESELF item used", "[EventBase]\nWinItemsList = @Quenna:Hall:Pills\n",
+         [&](EventsFixture& f) { itemInfo(f, "Pills").uses = 1; }, true},
+        {"other item used, not clicked", "[EventBase]\nWinItemsList = @Quenna:Hall:Lamp\n",
+         [&](EventsFixture& f) { itemInfo(f, "Lamp").uses = 5; }, false},
+        {"other item clicked", "[EventBase]\nWinItemsList = !@Quenna:Hall:Lamp\n",
+         [&](EventsFixture& f) { itemInfo(f, "Lamp").clicks = 1; }, false},
+        {"@Nobody: tested as the item", "[EventBase]\nWinItemsList = @Nobody:Study:Cup\n", none, false},
+        {"@Nobody: the item's win condition met", "[EventBase]\nWinItemsList = @Nobody:Study:Cup\n",
+         [](EventsFixture& f) { f.inv.Item("Study", "Cup").win = true; }, true},
+        {"visible item", "[EventBase]\nVisibilityItems = Hall:Vase\n", none, true},
+        {"!visible item", "[EventBase]\nVisibilityItems = !Hall:Vase\n", none, false},
+        {"!hidden item", "[EventBase]\nVisibilityItems = !Hall:Vase\n",
+         [](EventsFixture& f) { f.inv.Item("Hall", "Vase").visible = false; }, true},
+        {"an item of the current room", "[EventBase]\nVisibilityItems = !Vase\n", none, false},
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EventsFixture f;
+        Populate(f.inv);
+        f.Read(c.ini);
+        CSpyEventBase& e = f.At(f.manager.GetEventCount() - 1);
+        c.setup(f);
+        EXPECT_EQ(e.CanStart(), c.expected);
+        EXPECT_FALSE(e.IsCompleted());
+        EXPECT_EQ(f.Count("fake GetItem miss"), 0) << f.log;
+    }
+}
+
+TEST_F(EventsConditionTest, ConditionsFollowTheWorldAfterTheyAreRead) {
+    Read("[EventBase]\nWinItemsList = Study:Cup, @Bob:Hall:Key\nPersonage = Quenna\n");
+    CSpyEventBase& e = At(0);
+    EXPECT_FALSE(e.CanStart());
+    inv.Item("Study", "Cup").win = true;
+    EXPECT_FALSE(e.CanStart());  // Bob has not clicked the key
+    inv.GetPersonage("Bob")->GetItemInfos()[CItemKey("Hall", "Key")].clicks = 1;
+    EXPECT_TRUE(e.CanStart());
+    // The rooms are made again: the new items count.
+    inv.AddItem("Study", "Cup");
+    EXPECT_FALSE(e.CanStart());
+    inv.Item("Study", "Cup").win = true;
+    inv.personages.SetCurrentPersonage(inv.GetPersonage("Bob"));
+    EXPECT_FALSE(e.CanStart());
+    inv.personages.SetCurrentPersonage(&Quenna());
+    EXPECT_TRUE(e.CanStart());
+}
+
+TEST_F(EventsConditionTest, MissingWinItemLogsOnceOverManyFrames) {
+    Read("[EventBase]\nWinItemsList = Study:Ghost, Study:Cup\n[EventBase]\nWinItemsList = Study:Ghost\nLocation = Study\n");
+    for (int frame = 0; frame < 100; ++frame) {
+        EXPECT_EQ(manager.GetNextEvent(), nullptr);
+        if (frame == 50) ++inv.version;  // the world changes: still one line
+    }
+    EXPECT_EQ(Count("item 'Study:Ghost' not exist"), 1) << log;
+    EXPECT_EQ(Lines(), 1) << log;
+}
+
+TEST_F(EventsConditionTest, MissingVisibilityItemCompletesTheEvent) {
+    Read("[EventBase]\nLocation = Study\nVisibilityItems = Hall:Ghost\n[EventBase]\nVisibilityItems = Hall:Vase, Hall:Ghost\n");
+    EXPECT_FALSE(At(0).CanStart());  // held back by its room before the items are tested
+    EXPECT_FALSE(At(0).IsCompleted());
+    EXPECT_EQ(manager.GetNextEvent(), nullptr);
+    EXPECT_TRUE(At(1).IsCompleted());
+    EXPECT_EQ(Count("CSpyEventBase::CheckVisibilityItems(). Item 'Hall:Ghost' not exist!"), 1) << log;
+    inv.room = "Study";
+    EXPECT_EQ(manager.GetNextEvent(), nullptr);
+    EXPECT_TRUE(At(0).IsCompleted());
+    EXPECT_EQ(Count("not exist!"), 2) << log;
+}
+
+TEST_F(EventsConditionTest, OneEventPerFrameInFileOrder) {
+    Read("[ShowMessage]\nEventName = a\nTextId = 1\n[AddScore]\nAddScore = 1\n[ShowMessage]\nTextId = 3\nLocation = Study\n"
+         "[AddScore]\nEventName = d\nAddScore = 4\n");
+    auto fire = [&] {
+        CSpyEventBase* e = manager.GetNextEvent();
+        if (e != nullptr) e->SetCompleted();
+        return e;
+    };
+    EXPECT_EQ(fire(), &At(0));
+    EXPECT_EQ(fire(), &At(1));
+    EXPECT_EQ(fire(), &At(3));
+    EXPECT_EQ(manager.GetCurrentEvent(), &At(3));
+    EXPECT_EQ(fire(), nullptr);
+    EXPECT_EQ(manager.GetCurrentEvent(), &At(3));  // nothing startable: current kept
+    inv.room = "Study";
+    EXPECT_EQ(fire(), &At(2));
+    manager.ResetAll();
+    EXPECT_EQ(manager.GetCurrentEvent(), nullptr);
+    for (std::size_t i = 0; i < manager.GetEventCount(); ++i) EXPECT_FALSE(At(i).IsCompleted());
+    EXPECT_EQ(fire(), &At(0));
+}
+
+// --- save block -------------------------------------------------------------------------------
+
+const char* const kStory =
+    "[ShowMessage]\nEventName = intro\nTextId = 1\n"
+    "[ShowMessage]\nTextId = 2\n"
+    "[AddScore]\nEventName = bonus\nAddScore = 5\n"
+    "[ShowMessage]\nTextId = 3\n"
+    "[JumpToRoom]\nEventName = jump\nJumpRoomName = Study\n"
+    "[EventBase]\nEventName = tail\n";
+
+std::vector<uint8_t> Save(CSpyEventsManager& m) {
+    SaveLoadSystem system;
+    aPayloadWriter out;
+    m.SaveSelf(system, out);
+    return std::vector<uint8_t>(out.data(), out.data() + out.position());
+}
+
+bool Load(CSpyEventsManager& m, const std::vector<uint8_t>& bytes) {
+    SaveLoadSystem system;
+    aPayloadReader in(bytes.data(), bytes.size());
+    m.LoadSelf(system, in);
+    return in.ok();
+}
+
+std::string Flags(EventsFixture& f) {
+    std::string s;
+    for (std::size_t i = 0; i < f.manager.GetEventCount(); ++i) s += f.At(i).IsCompleted() ? '1' : '0';
+    return s;
+}
+
+TEST(EventsSaveTest, GoldenBytes) {
+    EventsFixture f;
+    f.Read("[ShowMessage]\nEventName = hi\nTextId = t\n[AddScore]\nAddScore = 1\n");
+    f.At(1).SetCompleted();
+    f.manager.GetNextEvent();
+    const std::string tail("ShowMessage\0hi\0AddScore\0\0", 25);
+    std::vector<uint8_t> expected = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(Save(f.manager), expected);
+
+    f.manager.ResetAll();
+    expected[6] = 0xFF;  // no current event: -1
+    for (int i = 7; i < 10; ++i) expected[i] = 0xFF;
+    f.At(0).SetCompleted();
+    expected[4] = 1;
+    expected[5] = 0;
+    EXPECT_EQ(Save(f.manager), expected);
+}
+
+struct SaveCase {
+    const char* label;
+    const char* later;  // the events file when the game is loaded
+    bool oldBlock;      // the block has no names
+    const char* flags;    // '.': an unnamed event that either saved flag may land on
+    const char* current;  // name of the current event after loading, "" for none
+    int differenceLines;
+};
+
+TEST(EventsSaveTest, LoadTable) {
+    const std::string storyWithInsert = std::string("[ShowMessage]\nEventName = new\nTextId = 0\n[AddScore]\nAddScore = 9\n") + kStory;
+    std::string storyWithRemoval = kStory;  // the unnamed "TextId = 2" event goes
+    storyWithRemoval.erase(storyWithRemoval.find("[ShowMessage]\nTextId = 2\n"), std::strlen("[ShowMessage]\nTextId = 2\n"));
+    std::string both = storyWithInsert;
+    both.erase(both.find("[AddScore]\nEventName = bonus\nAddScore = 5\n"), std::strlen("[AddScore]\nEventName = bonus\nAddScore = 5\n"));
+
+    const SaveCase cases[] = {
+        {"unchanged file", kStory, false, "110010", "jump", 0},
+        {"unchanged file, old block", kStory, true, "110010", "jump", 0},
+        {"two sections inserted before", storyWithInsert.c_str(), false, "00110010", "jump", 1},
+        {"an unnamed section removed", storyWithRemoval.c_str(), false, "10.10", "jump", 1},
+        {"inserted and the named bonus removed", both.c_str(), false, "0011010", "jump", 1},
+        {"inserted, old block: by position", storyWithInsert.c_str(), true, "11001001", "bonus", 1},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> block;
+        {
+            EventsFixture before;
+            before.Read(kStory);
+            for (std::size_t i = 0; i < 4; ++i) before.At(i).SetCompleted();
+            CSpyEventBase* started = before.manager.GetNextEvent();
+            ASSERT_EQ(started, &before.At(4));
+            started->SetCompleted();
+            before.At(2).ResetCompleted();
+            before.At(3).ResetCompleted();
+            ASSERT_EQ(Flags(before), "110010");
+            block = Save(before.manager);
+            if (c.oldBlock) block.resize(4 + 6 + 4);
+        }
+        EventsFixture after;
+        after.Read(c.later);
+        after.At(after.manager.GetEventCount() - 1).SetCompleted();  // overwritten or cleared by the load
+        EXPECT_TRUE(Load(after.manager, block));
+        const std::string flags = Flags(after);
+        ASSERT_EQ(flags.size(), std::strlen(c.flags));
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            if (c.flags[i] != '.') {
+                EXPECT_EQ(flags[i], c.flags[i]) << "event " << i << ": " << flags;
+            }
+        }
+        CSpyEventBase* cur = after.manager.GetCurrentEvent();
+        EXPECT_EQ(cur != nullptr ? cur->GetName() : std::string(), c.current);
+        EXPECT_EQ(after.Count("CSpyEventsManager::LoadSelf(). Saved events difference!"), c.differenceLines) << after.log;
+    }
+}
+
+TEST(EventsSaveTest, DamagedBlocksChangeNothing) {
+    const std::vector<std::vector<uint8_t>> blocks = {
+        {0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0, 0, 0, 0},
+        {3, 0, 0, 0, 1, 1},
+        {1, 0, 0, 0, 1, 0, 0, 0, 0, 'A', 'd', 'd'},
+        {},
+    };
+    for (const auto& block : blocks) {
+        EventsFixture f;
+        f.Read(kStory);
+        f.At(5).SetCompleted();
+        f.manager.GetNextEvent();
+        EXPECT_FALSE(Load(f.manager, block));
+        EXPECT_EQ(Flags(f), "000001");
+        EXPECT_EQ(f.manager.GetCurrentEvent(), &f.At(0));
+    }
+}
+
+}  // namespace

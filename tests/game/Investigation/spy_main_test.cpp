@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Investigation/CSpyEventBase.h"
+#include "spy_main_fixture.h"
+
+using namespace maintest;
+
+namespace {
+
+// Case1's first event, a welcome message in the start room, gives these points on the first
+// playing frame of a new game.
+constexpr int32_t kWelcomeScore = 10;
+
+class SpyMain : public MainTest {};
+
+}  // namespace
+
+// How a game starts or goes on, over the fixture's two investigations. Each scenario prepares the
+// saved game (or plays to make one), continues in a fresh main object, and is judged by where the
+// game stands then.
+TEST_F(SpyMain, StartsAndContinuesFromTheSavedGame) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* investigation;  // the investigation played after the continue
+        int32_t score;
+        int32_t hints;
+        const char* room;     // current room after the continue
+        const char* logLine;  // expected in the log, or null
+    };
+    const Case cases[] = {
+        {"no save: new game", [] {}, "Case1", kWelcomeScore, 5, "office", nullptr},
+        {"DisableSaves: new game though a save exists",
+         [this] {
+             writeSave({{"<SpyMain>", mainBlock("Case2", 70, 9)}});
+             gameIni.disableSaves = true;
+         },
+         "Case1", kWelcomeScore, 5, "office", nullptr},
+        {"EndGame saved: new game",
+         [this] { writeSave({{"<SpyMain>", mainBlock("EndGame", 70, 9)}}); }, "Case1", kWelcomeScore, 5, "office",
+         nullptr},
+        {"saved name not listed: new game",
+         [this] { writeSave({{"<SpyMain>", mainBlock("Case9", 70, 9)}}); }, "Case1", kWelcomeScore, 5, "office",
+         "CSpyMain::ContinuePlay(). Investigation 'Case9' not found!"},
+        {"next investigation saved at once, continued from its entry",
+         [this] {
+             newGame();
+             game->GetInterface().panel.SetScore(40);
+             ASSERT_TRUE(game->StartNextInvestigation());
+             runToRest();
+             ASSERT_EQ(game->GetInvestigationName(), "Case2");
+             ASSERT_EQ(SaveImage::read(savePath()).find("Investigation : Case2")->at(0), 4);  // saved state 4
+             keepSeed("next_investigation_entry");
+             game = boot();
+         },
+         "Case2", 40, 10, "archive", nullptr},
+        {"save and exit, continued in the menu's place",
+         [this] {
+             newGame();
+             game->GetInterface().panel.SetScore(25);
+             saveAndExit();
+             ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+             ASSERT_EQ(SaveImage::read(savePath()).find("Investigation : Case1")->at(0), 28);
+             game = boot();
+         },
+         "Case1", 25, 5, "office", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.prepare();
+        log.clear();
+        continueGame();
+        EXPECT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+        EXPECT_EQ(game->GetInvestigationName(), c.investigation);
+        EXPECT_EQ(game->GetInvestigation().GetInvestigationName(), c.investigation);
+        EXPECT_EQ(game->GetInterface().panel.GetScore(), c.score);
+        EXPECT_EQ(game->GetInterface().panel.GetHintsCount(), c.hints);
+        ASSERT_NE(game->GetInvestigation().GetCurrentRoom(), nullptr);
+        EXPECT_EQ(game->GetInvestigation().GetCurrentRoom()->GetName(), c.room);
+        EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+        if (c.logLine != nullptr) {
+            EXPECT_TRUE(logged(c.logLine)) << log;
+        }
+        EXPECT_FALSE(std::filesystem::exists(savePath() + ".bad"));
+    }
+}
+
+// Choosing the investigation that is loaded already goes straight to its start: no loading screen,
+// nothing loaded again.
+TEST_F(SpyMain, ChoosingTheLoadedInvestigationSkipsLoading) {
+    newGame();
+    saveAndExit();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+    log.clear();
+    game->ContinuePlay();
+    const std::vector<int32_t> states = runToRest();
+    EXPECT_EQ(states, (std::vector<int32_t>{CSpyMain::STATE_START, CSpyMain::STATE_PLAY})) << log;
+    EXPECT_FALSE(logged("Load investigation:"));
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+
+    // A first choice passes through the loading screen.
+    game = boot();
+    game->StartNewGame();
+    EXPECT_EQ(runToRest(), (std::vector<int32_t>{CSpyMain::STATE_LOAD, CSpyMain::STATE_LOADING, CSpyMain::STATE_START,
+                                                 CSpyMain::STATE_PLAY}));
+}
+
+// The last investigation finished: "EndGame" is saved, the game ends; a continue starts anew.
+TEST_F(SpyMain, LastInvestigationFinishedEndsTheGame) {
+    newGame();
+    ASSERT_TRUE(game->StartNextInvestigation());
+    runToRest();
+    ASSERT_EQ(game->GetInvestigationName(), "Case2");
+    EXPECT_FALSE(game->StartNextInvestigation());
+    EXPECT_EQ(game->GetState(), CSpyMain::STATE_FINISHED);
+    EXPECT_EQ(*SaveImage::read(savePath()).find("<SpyMain>"), mainBlock("EndGame", kWelcomeScore, 5));
+    keepSeed("end_game");
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_FINISHED);
+    continueGame();
+    EXPECT_EQ(game->GetInvestigationName(), "Case1");
+    EXPECT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
+}
+
+// The in-game menu's branches: options come back to the menu, help leaves on a released left
+// button only, "no" to save and exit goes back to the menu, "resume" to play; states the machine
+// does not list stay as they are.
+TEST_F(SpyMain, InGameMenuBranchesReturnToTheMenu) {
+    newGame();
+    game->GetInvestigation().OpenMenu();
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    CDialogInGameMenu& menu = game->GetInterface().inGameMenu;
+    game->Update(0.02f);
+    EXPECT_TRUE(menu.IsVisible());
+
+    menu.SetState(CDialogInGameMenu::RESULT_OPTIONS);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_OPTIONS);
+    game->Update(0.02f);
+    EXPECT_TRUE(options.IsVisible());
+    options.result = CDialogOptions::RESULT_APPLY;
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    EXPECT_FALSE(options.IsVisible());
+    game->Update(0.02f);
+    EXPECT_TRUE(menu.IsVisible());
+
+    menu.SetState(CDialogInGameMenu::RESULT_HELP);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_HELP);
+    source.next.buttons[0] = 0x80;  // pressed
+    input->update();
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_HELP);
+    input->update();  // held
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_HELP);
+    source.next.buttons[0] = 0;
+    input->update();  // released this frame
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    input->update();
+
+    game->Update(0.02f);
+    menu.SetState(CDialogInGameMenu::RESULT_EXIT);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_CONFIRM_EXIT);
+    game->Update(0.02f);
+    game->GetInterface().confirmSaveExit.SetState(CDialogConfirmSaveExit::RESULT_NO);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+    EXPECT_FALSE(saved());
+
+    game->Update(0.02f);
+    menu.SetState(CDialogInGameMenu::RESULT_RESUME);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_PLAY);
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+    EXPECT_FALSE(menu.IsVisible());
+
+    CSpyMain idle;
+    EXPECT_EQ(idle.Update(0.02f), CSpyMain::STATE_NONE);
+    game = boot();
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
+}
+
+// The help screen's picture is looked up once, when the help opens; a missing one is logged once.
+TEST_F(SpyMain, HelpScreenIsLookedUpWhenItOpens) {
+    newGame();
+    for (int round = 0; round < 2; ++round) {
+        game->GetInvestigation().OpenMenu();
+        game->Update(0.02f);
+        game->Update(0.02f);
+        game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_HELP);
+        game->Update(0.02f);
+        ASSERT_EQ(game->GetState(), CSpyMain::STATE_HELP);
+        for (int frame = 0; frame < 3; ++frame) game->Render();
+        EXPECT_EQ(countLogged("Help_screen"), 1) << log;
+        source.next.buttons[0] = 0x80;
+        input->update();
+        source.next.buttons[0] = 0;
+        input->update();
+        game->Update(0.02f);
+        input->update();
+        game->Update(0.02f);  // the menu shows again
+        game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_RESUME);
+        game->Update(0.02f);
+        ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
+    }
+    writeBytes(root + "pics/Help_screen.png", fixtures::pngRGBA(box(16, 8, 0, 0, 16, 8)));
+    file_forgetDiskCache();
+    hub->GetImageManager()->LoadFile((root + "pics/").c_str(), "Help_screen.png 8888 8888", "");
+    game->GetInvestigation().OpenMenu();
+    game->Update(0.02f);
+    game->Update(0.02f);
+    game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_HELP);
+    game->Update(0.02f);
+    rec->calls.clear();
+    graphics->beginScene();
+    game->Render();
+    graphics->endScene();
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws()[0].rfind("draw 16x8", 0), 0u) << draws()[0];
+}
+
+// Save and exit, then a continue in a fresh process: every saved block reads back and writes again
+// byte for byte, and the investigation resumes in its room with its own music, not the title's.
+TEST_F(SpyMain, SaveAndContinueRoundTripKeepsEveryBlock) {
+    newGame();
+    CPersonage* detective = game->GetPersonagesManager().GetCurrentPersonage();
+    ASSERT_NE(detective, nullptr);
+    detective->NotePickInFindLists(CItemKey("office", "CUP"));
+    // Laid out in the panel's inventory strip, as play shows it.
+    detective->GetInventory().SetArea(game->GetInterface().panel.GetInventoryAreaRect());
+    detective->GetInventory().Show(true);
+    detective->GetInventory().AddItem(game->GetRoomsManager().GetItem("office", "LETTER"));
+    game->GetInterface().panel.SetScore(33);
+    game->GetInvestigation().GetEventsManager().GetEvent("bonus")->SetCompleted();
+    saveAndExit();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+    const SaveImage first = SaveImage::read(savePath());
+    ASSERT_FALSE(first.records.empty());
+    keepSeed("menu_state_28");
+
+    game = boot();
+    hub->GetMusicManager()->Play("zentha_main_title", "", false);  // the shell's menu
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_PLAY);
+    ASSERT_NE(game->GetInvestigation().GetCurrentRoom(), nullptr);
+    EXPECT_EQ(game->GetInvestigation().GetCurrentRoom()->GetName(), "office");
+    EXPECT_EQ(currentMusic(), "case_theme");
+    EXPECT_FALSE(logged("damaged")) << log;
+
+    game->GetInvestigation().OpenMenu();
+    ASSERT_TRUE(game->SaveGame());
+    keepSeed("continued_and_saved_again");
+    SaveImage second = SaveImage::read(savePath());
+    EXPECT_EQ(second.names(), first.names());
+    for (const auto& [name, payload] : first.records) {
+        const std::vector<uint8_t>* again = second.find(name);
+        ASSERT_NE(again, nullptr) << name;
+        EXPECT_EQ(*again, payload) << name;
+    }
+}
+
+// What can go wrong with a saved game, and where the player ends up. Each case starts from a game
+// saved through save and exit in office.
+TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
+    const std::string inv = "Investigation : Case1";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        int32_t state;         // the main object's state after the continue
+        bool keptAsBad;        // the save was renamed to ".bad"
+        const char* room;      // current room, null when none
+        std::vector<std::string> history;
+        const char* logLine;
+    };
+    auto rewriteRecord = [this](const std::string& name, std::vector<uint8_t> payload) {
+        SaveImage image = SaveImage::read(savePath());
+        ASSERT_NE(image.find(name), nullptr) << name;
+        *image.find(name) = std::move(payload);
+        image.write(savePath());
+    };
+    const Case cases[] = {
+        {"investigation record refused",
+         [&] { rewriteRecord(inv, {1, 2, 3}); },
+         CSpyMain::STATE_PLAY, true, "office", {}, "SaveLoadSystem: record \"Investigation : Case1\" damaged!"},
+        {"a child record refused",
+         [&] { rewriteRecord(game->GetInterface().panel.GetName(), {7}); }, CSpyMain::STATE_PLAY, true, "office", {},
+         "damaged!"},
+        {"wrong version",
+         [&] {
+             SaveImage image = SaveImage::read(savePath());
+             image.version = CSpyMain::kSaveVersion - 1;
+             image.write(savePath());
+         },
+         CSpyMain::STATE_PLAY, true, "office", {}, "load failed!"},
+        {"truncated file",
+         [&] {
+             const std::string bytes = readFile(savePath());
+             writeText(savePath(), bytes.substr(0, bytes.size() / 2));
+             file_forgetDiskCache();
+         },
+         CSpyMain::STATE_PLAY, true, "office", {}, "load failed!"},
+        {"current room gone from the list",
+         [&] {
+             rewriteRecord(inv, investigationBlock(28, 5, "", "desk", 1.0f, true, {"office"}));
+             rewrite("_Investigations/Case1/_rooms.list", "office\narchive\nevidence\n");
+         },
+         CSpyMain::STATE_PLAY, true, "office", {}, "Saved current room 'desk' does not exist!"},
+        {"history room gone from the list",
+         [&] {
+             rewriteRecord(inv, investigationBlock(28, 5, "", "desk", 1.0f, true, {"office", "archive"}));
+             rewrite("_Investigations/Case1/_rooms.list", "office\ndesk\nevidence\n");
+         },
+         CSpyMain::STATE_PLAY, false, "desk", {"office"}, "Saved history room 'archive' does not exist, dropped"},
+        {"restored state without its dialog",
+         [&] { rewriteRecord(inv, investigationBlock(9, 5, "", "office", 1.0f, true, {})); }, CSpyMain::STATE_PLAY,
+         true, "office", {}, "cannot be continued (state 9)"},
+        {"menu opened from a dialog",
+         [&] { rewriteRecord(inv, investigationBlock(28, 9, "", "office", 1.0f, true, {})); }, CSpyMain::STATE_PLAY,
+         true, "office", {}, "cannot be continued (state 28)"},
+        {"empty investigations list",
+         [&] {
+             rewrite("_Investigations/_investigations.list", "");
+             game = boot();
+         },
+         CSpyMain::STATE_LEFT, false, nullptr, {}, "CSpyMain::StartNewGame(). No investigation in"},
+        {"missing start room",
+         [&] {
+             std::filesystem::remove(savePath());
+             rewrite("_Investigations/Case1/_investigation.ini",
+                     "[Main]\nStartRoom = nowhere\n[Personages]\nPersonagesList = Detective\n"
+                     "StartPersonages = Detective\n");
+         },
+         CSpyMain::STATE_LEFT, false, nullptr, {}, "CInvestigation::Entry(). Not find start room 'nowhere'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        newGame();
+        saveAndExit();
+        ASSERT_TRUE(saved());
+        c.damage();
+        keepSeed(std::string("damaged_") + std::to_string(&c - cases));
+        game = boot();
+        log.clear();
+        continueGame();
+        EXPECT_EQ(game->GetState(), c.state) << log;
+        EXPECT_EQ(std::filesystem::exists(savePath() + ".bad"), c.keptAsBad);
+        EXPECT_TRUE(logged(c.logLine)) << log;
+        CRoomBase* current = game->GetInvestigation().GetCurrentRoom();
+        EXPECT_EQ(current != nullptr ? current->GetName() : std::string("(none)"), c.room ? c.room : "(none)");
+        std::vector<std::string> history;
+        for (CRoomBase* h : game->GetInvestigation().GetHistory()) history.push_back(h->GetName());
+        EXPECT_EQ(history, c.history);
+        if (c.keptAsBad) {
+            // A new game: the welcome's points only, the reset's five hints, nothing saved over the
+            // kept file yet.
+            EXPECT_EQ(game->GetInterface().panel.GetScore(), kWelcomeScore);
+            EXPECT_EQ(game->GetInterface().panel.GetHintsCount(), 5);
+            EXPECT_FALSE(saved());
+        }
+        if (c.state == CSpyMain::STATE_LEFT) {
+            EXPECT_NE(game->GetInvestigation().GetState(), CInvestigation::STATE_RESET);
+        }
+    }
+}
+
+// A save that cannot be written keeps the player in the game, in the menu, with the message, and
+// leaves the old save as it was; the player may try again.
+TEST_F(SpyMain, FailedSaveAtExitKeepsThePlayerInTheGame) {
+    newGame();
+    saveAndExit();
+    const std::string before = readFile(savePath());
+    game = boot();
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
+    game->GetInterface().panel.SetScore(90);
+    platform::setFileWriteFailHook([](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
+    log.clear();
+    saveAndExit();
+    EXPECT_EQ(game->GetState(), CSpyMain::STATE_MENU);
+    EXPECT_TRUE(logged("CSpyMain::SaveGame(). Save \"" + savePath() + "\" failed!")) << log;
+    EXPECT_TRUE(game->GetInterface().message.IsVisible());
+    EXPECT_EQ(game->GetInterface().message.GetTextId(), "save_failed");
+    EXPECT_EQ(game->GetInterface().message.GetTextGroup(), "");
+    EXPECT_EQ(readFile(savePath()), before);
+    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_MENU);
+
+    platform::setFileWriteFailHook(nullptr);
+    game->Update(0.02f);
+    game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_EXIT);
+    game->Update(0.02f);
+    game->Update(0.02f);
+    game->GetInterface().confirmSaveExit.SetState(CDialogConfirmSaveExit::RESULT_YES);
+    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
+    EXPECT_NE(readFile(savePath()), before);
+}
+
+// The two blocks byte by byte, and the order of the records in the plain image: the main object's
+// record first, then the investigation's children in their fixed order, the investigation last.
+TEST_F(SpyMain, SaveLayoutIsFixed) {
+    newGame();
+    game->GetInterface().panel.SetScore(12);
+    game->StartNextInvestigation();  // carries score 12 and hints 5 into Case2
+    runToRest();
+    ASSERT_EQ(game->GetInvestigationName(), "Case2");
+    {
+        SaveLoadSystem system;
+        aPayloadWriter out;
+        game->SaveSelf(system, out);
+        const std::vector<uint8_t> expected = {'C', 'a', 's', 'e', '2', 0, 12, 0, 0, 0, 5, 0, 0, 0};
+        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.position()), expected);
+    }
+    // Two rooms under a close-up, restored from a block and written back.
+    CInvestigation& inv = game->GetInvestigation();
+    const std::vector<uint8_t> block = {
+        28, 0, 0, 0,                               // state
+        27, 0, 0, 0,                               // remembered state
+        'a', 'r', 'c', 'h', 'i', 'v', 'e', 0,      // last map location
+        'I', 'n', 'v', 'C', 'a', 'r', 'd', 's', 0, // current room
+        0, 0, 0, 0x3F,                             // fade 0.5
+        0,                                         // map allowed
+        2, 0, 0, 0,                                // history
+        'G', 'l', 'o', 'b', 'a', 'l', 'M', 'a', 'p', 0, 'a', 'r', 'c', 'h', 'i', 'v', 'e', 0,
+    };
+    {
+        SaveLoadSystem system;
+        aPayloadReader in(block.data(), block.size());
+        inv.LoadSelf(system, in);
+        ASSERT_TRUE(in.ok());
+        EXPECT_TRUE(in.atEnd());
+        aPayloadWriter out;
+        inv.SaveSelf(system, out);
+        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.position()), block);
+        EXPECT_EQ(inv.GetHistory().size(), 2u);
+    }
+
+    ASSERT_TRUE(game->SaveGame());
+    keepSeed("close_up_over_two_rooms");
+    const std::vector<std::string> names = SaveImage::read(savePath()).names();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "<SpyMain>");
+    EXPECT_EQ(names.back(), "Investigation : Case2");
+    auto at = [&](const std::string& name) {
+        const auto it = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(it, names.end()) << name;
+        return it - names.begin();
+    };
+    const std::vector<std::string> children = {inv.GetTipEvents().GetName(), game->GetInterface().tips.GetName(),
+                                               game->GetInterface().panel.GetName(),
+                                               game->GetPersonagesManager().GetName(),
+                                               game->GetRoomsManager().GetName(), inv.GetEventsManager().GetName()};
+    for (std::size_t i = 1; i < children.size(); ++i) {
+        EXPECT_LT(at(children[i - 1]), at(children[i])) << children[i - 1] << " before " << children[i];
+    }
+    // A personage's records precede the personages manager's.
+    EXPECT_LT(at("Inventory : Detective"), at(children[3]));
+}

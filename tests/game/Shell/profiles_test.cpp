@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../gui/edit_test_support.h"
+#include "Shell/ProfilesManager.h"
+#include "Shell/cMain.h"
+#include "gui_editbox.h"
+#include "platform/pf_file_write.h"
+#include "util/a_file.h"
+#include "util/a_locale_server.h"
+#include "util/a_save_load_codec.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+void putZ(Bytes& b, const std::string& s) {
+    put(b, s);
+    b.push_back(0);
+}
+void put32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A sealed profiles image of the version around one "<profiles>" payload.
+Bytes image(const Bytes& payload, uint32_t version = 2) {
+    Bytes b;
+    put32(b, version);
+    put32(b, 1);
+    putZ(b, "<profiles>");
+    put32(b, static_cast<uint32_t>(payload.size()));
+    b.insert(b.end(), payload.begin(), payload.end());
+    put32(b, 0);
+    save_sealImage(b.data(), b.size());
+    return b;
+}
+
+// One profile in the file: the name, sound 1.0, music 0.5, ambient 1.0, reserved 7, flags 1 0 1.
+void profile(Bytes& b, const std::string& name) {
+    putZ(b, name);
+    put(b, std::string("\x00\x00\x80\x3f\x00\x00\x00\x3f\x00\x00\x80\x3f\x07\x00\x00\x00\x01\x00\x01", 19));
+}
+
+ProfileRecord record(const std::string& name) {
+    ProfileRecord p;
+    p.name = name;
+    p.reserved = 7;
+    p.showTips = 0;
+    return p;
+}
+
+class Profiles : public guitest::EditFixture {
+protected:
+    void SetUp() override {
+        EditFixture::SetUp();
+        g_productName = "Zentha";
+        g_currentPlayer = ProfileRecord{};
+        file = dir.folder() + "Zentha_profiles.dat";
+        profiles.SetFolders(dir.folder(), dir.folder());
+    }
+    void TearDown() override {
+        g_currentPlayer = ProfileRecord{};
+        platform::setFileWriteFailHook(nullptr);
+        EditFixture::TearDown();
+    }
+    void write(const std::string& path, const Bytes& b) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        file_forgetDiskCache();
+    }
+    Bytes read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+    std::string file;
+    ProfilesManager profiles;
+};
+
+TEST_F(Profiles, FileHoldsTheCurrentPlayerAndTheProfilesInOrder) {
+    Bytes payload;
+    profile(payload, "Anna");
+    put32(payload, 2);
+    profile(payload, "Anna");
+    profile(payload, "Bob");
+    write(file, image(payload));
+    EXPECT_EQ(profiles.Load(), 2);
+    EXPECT_EQ(profiles.GetSelected(), 0);
+    EXPECT_EQ(g_currentPlayer.reserved, 7);
+    EXPECT_EQ(g_currentPlayer.showTips, 0);
+    EXPECT_FLOAT_EQ(g_currentPlayer.musicVolume, 0.5f);
+
+    g_currentPlayer = record("Anna");  // what the game changed is written into the selected one
+    std::remove(file.c_str());
+    profiles.Save();
+    Bytes written = read(file);
+    ASSERT_TRUE(save_openImage(written.data(), written.size()));
+    Bytes expected = image(payload);
+    save_openImage(expected.data(), expected.size());
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(Profiles, CurrentPlayerSelectsTheFirstProfileOfThatNameInAnyCase) {
+    Bytes payload;
+    profile(payload, "ANNA");
+    put32(payload, 3);
+    for (const char* name : {"Bob", "anna", "Anna"}) profile(payload, name);
+    write(file, image(payload));
+    EXPECT_EQ(profiles.Load(), 3);
+    EXPECT_EQ(profiles.GetSelected(), 1);
+    EXPECT_TRUE(logged("Profiles list"));
+    EXPECT_TRUE(logged("* anna"));
+    EXPECT_EQ(profiles.FindProfile("bOB"), 0);
+}
+
+TEST_F(Profiles, FindProfileFoldsOnlyAsciiLetters) {
+    Bytes payload;
+    profile(payload, "x");
+    put32(payload, 2);
+    profile(payload, "\xc3\xa9va");  // éva
+    profile(payload, "Zo\xc3\xab");
+    write(file, image(payload));
+    ASSERT_EQ(profiles.Load(), 2);
+    EXPECT_EQ(profiles.FindProfile("\xc3\x89VA"), -1);  // ÉVA
+    EXPECT_EQ(profiles.FindProfile("\xc3\xa9VA"), 0);
+    EXPECT_EQ(profiles.FindProfile("zO\xc3\xab"), 1);
+    EXPECT_EQ(profiles.FindProfile("Zo"), -1);
+}
+
+// A layout without the create dialog: the first start takes the default profile instead of waiting
+// for a name nobody can type.
+TEST_F(Profiles, FirstStartWithoutTheCreateDialogTakesTheDefaultProfile) {
+    server->load("widget other\n{\n  AreaRect 0 0 10 10\n}\n");
+    profiles.InitDialogs(server->GetRoot());
+    EXPECT_TRUE(logged("CDialogBase::Init(). Window 'create_new_profile': widget 'create_new_profile' not found"));
+    EXPECT_EQ(profiles.Load(), 0);
+    EXPECT_FALSE(profiles.ShowDialog(true));
+    ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+    EXPECT_EQ(g_currentPlayer.name, "Player");
+    EXPECT_FALSE(profiles.ShowDialog(false));  // no list to show either
+}
+
+// A damaged file: the default player, no profiles, the old file kept beside, the next save good.
+TEST_F(Profiles, DamagedFilesAreKeptAndReplaced) {
+    Bytes current;
+    profile(current, "Anna");
+    auto with = [&](std::initializer_list<Bytes> parts) {
+        Bytes b = current;
+        for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    Bytes count1, countMinus1, countHuge, anna, cutName, cutFloats;
+    put32(count1, 1);
+    put32(countMinus1, 0xffffffffu);
+    put32(countHuge, 1000000000u);
+    profile(anna, "Anna");
+    put(cutName, "An");
+    cutFloats.assign(anna.begin(), anna.begin() + 7);
+    Bytes badChecksum = image(with({count1, anna}));
+    badChecksum[badChecksum.size() - 1] ^= 0x55;
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"cut in a name", image(with({count1, cutName}))},
+        {"cut in the floats", image(with({count1, cutFloats}))},
+        {"version 4170", image(with({count1, anna}), 4170)},
+        {"bad checksum", badChecksum},
+        {"count -1", image(with({countMinus1, anna}))},
+        {"count 10^9", image(with({countHuge, anna}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProfilesManager fresh;
+        fresh.SetFolders(dir.folder(), dir.folder());
+        g_currentPlayer = ProfileRecord{};
+        write(file, c.file);
+        EXPECT_EQ(fresh.Load(), 0);
+        EXPECT_EQ(g_currentPlayer.name, "Player");
+        EXPECT_EQ(fresh.GetSelected(), -1);
+        fresh.Save();
+        EXPECT_EQ(read(file + ".bad"), c.file);
+        ProfilesManager again;
+        again.SetFolders(dir.folder(), dir.folder());
+        EXPECT_EQ(again.Load(), 0);
+        std::remove((file + ".bad").c_str());
+        again.Save();
+        EXPECT_FALSE(exists(file + ".bad"));  // a good file is not moved away
+    }
+}
+
+TEST_F(Profiles, FailedWriteKeepsTheOldFile) {
+    Bytes payload;
+    profile(payload, "Anna");
+    put32(payload, 1);
+    profile(payload, "Anna");
+    write(file, image(payload));
+    ASSERT_EQ(profiles.Load(), 1);
+    platform::setFileWriteFailHook([](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
+    g_currentPlayer.soundVolume = 0.25f;
+    profiles.Save();
+    EXPECT_EQ(read(file), image(payload));
+    EXPECT_TRUE(logged("ProfilesManager::Save(). Cannot write"));
+}
+
+TEST_F(Profiles, SaveFileNames) {
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"Anna", "Zentha_Anna.save"},
+        {"Bob!", "Zentha_Bob+%21.save"},
+        {"Mr Jones", "Zentha_Mr+%20+Jones.save"},
+        {"Zo\xc3\xa9", "Zentha_Zo+%c3%a9.save"},
+        {"a%b", "Zentha_a+%25+b.save"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProfilesManager::SaveFileNameOf(c.name), c.file);
+    }
+    EXPECT_EQ(profiles.GetSaveFileName(record("Anna")), dir.folder() + "Zentha_Anna.save");
+    for (const char* fill : {"a", "!"}) {
+        const std::string longName(299, fill[0]);
+        const std::string one = ProfilesManager::SaveFileNameOf(longName + "x");
+        const std::string two = ProfilesManager::SaveFileNameOf(longName + "y");
+        EXPECT_LE(one.size(), 255u);
+        EXPECT_NE(one, two);
+        EXPECT_EQ(one.substr(one.size() - 5), ".save");
+        // The file can be written.
+        write(dir.folder() + one, Bytes{1});
+        EXPECT_TRUE(exists(dir.folder() + one)) << one;
+    }
+}
+
+// The three profile dialogs over a small layout with three list slots.
+class ProfileDialogs : public Profiles {
+protected:
+    void SetUp() override {
+        Profiles::SetUp();
+        server->load(
+            "widget FadeProfileList\n{\n  AreaRect 0 0 400 300\n  Visible 0\n"
+            "  widget profiles_list\n  {\n    AreaRect 0 0 400 300\n"
+            "    widget slot1\n    {\n      AreaRect 10 10 200 20\n      Tag 1\n    }\n"
+            "    widget slot2\n    {\n      AreaRect 10 40 200 20\n      Tag 1\n    }\n"
+            "    widget slot3\n    {\n      AreaRect 10 70 200 20\n      Tag 1\n    }\n"
+            "    widget selection\n    {\n      AreaRect 5 0 210 20\n    }\n"
+            "    widget new_profile\n    {\n      AreaRect 10 200 50 20\n    }\n"
+            "    widget del_profile\n    {\n      AreaRect 70 200 50 20\n    }\n"
+            "    widget close\n    {\n      AreaRect 130 200 50 20\n    }\n  }\n}\n"
+            "widget create_new_profile\n{\n  AreaRect 500 0 300 200\n  Visible 0\n"
+            "  editbox name\n  {\n    AreaRect 10 10 280 20\n    MaxLength 32\n  }\n"
+            "  widget btn_ok\n  {\n    AreaRect 10 50 50 20\n    Tag 1\n  }\n"
+            "  widget btn_cancel\n  {\n    AreaRect 70 50 50 20\n  }\n"
+            "  widget profile_exist\n  {\n    AreaRect 10 80 100 20\n    Visible 0\n  }\n}\n"
+            "widget confirm_profile_delete\n{\n  AreaRect 500 300 300 200\n  Visible 0\n"
+            "  widget name\n  {\n    AreaRect 10 10 100 20\n  }\n"
+            "  widget btn_yes\n  {\n    AreaRect 10 50 50 20\n    Tag 1\n  }\n"
+            "  widget btn_no\n  {\n    AreaRect 70 50 50 20\n  }\n}\n");
+        server->InitializeWidgets();
+        nameBox = dynamic_cast<GUI::Editbox*>(find("create_new_profile")->FindChild("name", true));
+        ASSERT_NE(nameBox, nullptr);
+        nameBox->SetFont(font.get());
+        profiles.InitDialogs(server->GetRoot());
+        log.clear();
+    }
+    GUI::Widget* find(const char* name) { return server->GetRoot()->FindChild(name, true); }
+    void typeName(const std::u16string& text) { type(nameBox, text); }
+    void key(int code) { press(nameBox, code); }
+    void clickOn(const char* name) {
+        GUI::MouseEventArgs args(find(name));
+        find(name)->OnClick(args);
+    }
+    void mouseDown(GUI::Widget* w) {
+        GUI::MouseEventArgs args(w);
+        w->OnMouseDown(args);
+    }
+    bool visible(const char* name) { return find(name)->IsVisible(true); }
+
+    GUI::Editbox* nameBox = nullptr;
+    static constexpr int kEnter = 28, kEscape = 1;
+};
+
+TEST_F(ProfileDialogs, FirstRunCreatesTheTypedProfile) {
+    write(dir.folder() + "Zentha_Bob+%21.save", Bytes{1, 2});
+    EXPECT_EQ(profiles.Load(), 0);
+    ASSERT_TRUE(profiles.ShowDialog(true));
+    EXPECT_EQ(profiles.GetDialogMode(), ProfilesManager::DIALOG_CREATE_FIRST);
+    EXPECT_TRUE(visible("create_new_profile"));
+    EXPECT_FALSE(find("btn_ok")->IsEnabled(true));
+    typeName(u"   ");
+    EXPECT_FALSE(find("btn_ok")->IsEnabled(true));
+    key(kEnter);  // all blank: nothing
+    EXPECT_EQ(profiles.GetProfiles().size(), 0u);
+    nameBox->SetText(u"");
+    typeName(u"  Bob! ");
+    EXPECT_TRUE(find("btn_ok")->IsEnabled(true));
+    key(kEnter);
+    ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+    EXPECT_EQ(profiles.GetProfiles()[0].name, "Bob!");
+    EXPECT_EQ(g_currentPlayer.name, "Bob!");
+    EXPECT_EQ(profiles.GetDialogMode(), ProfilesManager::DIALOG_NONE);
+    EXPECT_FALSE(visible("create_new_profile"));
+    EXPECT_TRUE(logged("Created new profile \"Bob!\""));
+    EXPECT_FALSE(exists(dir.folder() + "Zentha_Bob+%21.save"));
+    ProfilesManager next;  // kept across runs
+    next.SetFolders(dir.folder(), dir.folder());
+    g_currentPlayer = ProfileRecord{};
+    EXPECT_EQ(next.Load(), 1);
+    EXPECT_EQ(g_currentPlayer.name, "Bob!");
+}
+
+TEST_F(ProfileDialogs, EscapeOnFirstRunTakesTheDefaultName) {
+    aLocaleServer texts;
+    aLocaleServer* old = g_localeServer;
+    g_localeServer = &texts;
+    const std::string def = "default_player \"Zo\xc3\xab\"\n";
+    texts.parseText(def.c_str(), def.size(), "test.txt");
+    profiles.Load();
+    profiles.ShowDialog(true);
+    key(kEscape);
+    g_localeServer = old;
+    ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+    EXPECT_EQ(profiles.GetProfiles()[0].name, "Zo\xc3\xab");
+    EXPECT_EQ(profiles.GetDialogMode(), ProfilesManager::DIALOG_NONE);
+}
+
+TEST_F(ProfileDialogs, ExistingNameIsRefusedAndLongNamesStopAtThirtyTwo) {
+    profiles.Load();
+    profiles.ShowDialog(true);
+    typeName(u"Bob!");
+    key(kEnter);
+    ASSERT_TRUE(profiles.ShowDialog(false));
+    clickOn("new_profile");
+    typeName(u"Zo\u00e9");
+    key(kEnter);
+    ASSERT_EQ(profiles.GetProfiles().size(), 2u);
+    EXPECT_EQ(profiles.GetProfiles()[1].name, "Zo\xc3\xa9");
+    clickOn("new_profile");
+    typeName(u"BOB!");
+    key(kEnter);
+    EXPECT_EQ(profiles.GetProfiles().size(), 2u);
+    EXPECT_EQ(profiles.GetSelected(), 0);
+    EXPECT_TRUE(visible("profile_exist"));
+    EXPECT_TRUE(visible("create_new_profile"));
+    EXPECT_EQ(find("selection")->GetAreaRect().y, 10);
+    nameBox->SetText(u"");
+    typeName(std::u16string(33, u'x'));
+    EXPECT_EQ(nameBox->GetText().size(), 32u);
+}
+
+TEST_F(ProfileDialogs, ListSelectsDeletesAndCloses) {
+    profiles.Load();
+    profiles.ShowDialog(true);
+    typeName(u"Anna");
+    key(kEnter);
+    ASSERT_TRUE(profiles.ShowDialog(false));
+    EXPECT_FALSE(find("del_profile")->IsEnabled(true));  // one profile
+    for (const char16_t* name : {u"Bob", u"Carl"}) {
+        clickOn("new_profile");
+        typeName(name);
+        key(kEnter);
+    }
+    EXPECT_FALSE(find("new_profile")->IsEnabled(true));  // as many as slots
+    EXPECT_TRUE(find("del_profile")->IsEnabled(true));
+    EXPECT_EQ(find("slot3")->GetText(), u"Carl");
+    mouseDown(find("slot2"));
+    EXPECT_EQ(profiles.GetSelected(), 1);
+    EXPECT_EQ(find("selection")->GetAreaRect().y, 40);
+    EXPECT_EQ(find("selection")->GetAreaRect().x, 5);
+
+    mouseDown(find("slot3"));
+    write(profiles.GetSaveFileName(profiles.GetProfiles()[2]), Bytes{1});
+    clickOn("del_profile");
+    EXPECT_EQ(find("confirm_profile_delete")->FindChild("name", true)->GetText(), u"Carl");
+    clickOn("btn_yes");
+    EXPECT_TRUE(logged("Profile \"Carl\" deleted"));
+    EXPECT_FALSE(exists(dir.folder() + "Zentha_Carl.save"));
+    EXPECT_EQ(profiles.GetSelected(), 1);
+    EXPECT_EQ(find("selection")->GetAreaRect().y, 40);
+    EXPECT_FALSE(find("slot3")->IsVisible(true));
+    ProfilesManager written;  // every refresh writes the file
+    written.SetFolders(dir.folder(), dir.folder());
+    EXPECT_EQ(written.Load(), 2);
+
+    GUI::MouseEventArgs twice(find("slot1"));
+    find("slot1")->OnDoubleClick(twice);
+    EXPECT_EQ(profiles.GetSelected(), 0);
+    EXPECT_EQ(profiles.GetDialogMode(), ProfilesManager::DIALOG_NONE);
+    EXPECT_EQ(g_currentPlayer.name, "Anna");
+    EXPECT_FALSE(visible("FadeProfileList"));
+
+    ASSERT_TRUE(profiles.ShowDialog(false));
+    mouseDown(find("slot2"));
+    clickOn("close");
+    EXPECT_EQ(g_currentPlayer.name, "Bob");
+}
+
+}  // namespace
