@@ -28,7 +28,8 @@ Rgba shade(Rgba c, float k) {
 Canvas rimmedBox(int w, int h, Rgba colour, float radius, float rim) {
     Canvas c(w, h);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    c.paint(0, 0, w, h, shade(colour, 0.55f), [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, fw, fh, radius); });
+    c.paint(0, 0, w, h, shade(colour, 0.55f),
+            [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, fw, fh, radius); });
     c.paint(0, 0, w, h, colour, [=](float px, float py) {
         return coverRoundedBox(px, py, rim, rim, fw - 2 * rim, fh - 2 * rim, std::max(0.0f, radius - rim));
     });
@@ -80,7 +81,8 @@ Canvas mapPlace() {
             return coverRoundedBox(px, py, x, y, 17, 17, 3);
         });
     }
-    c.paint(0, 0, 56, 56, {120, 150, 210, 255}, [](float px, float py) { return coverRoundedBox(px, py, 31, 31, 17, 17, 3); });
+    c.paint(0, 0, 56, 56, {120, 150, 210, 255},
+            [](float px, float py) { return coverRoundedBox(px, py, 31, 31, 17, 17, 3); });
     return c;
 }
 
@@ -98,7 +100,8 @@ Canvas plaque() {
 bool generatePuzzles(const std::string& data, Output& out) {
     const std::string map = data + "_Locations/Global/GlobalMap/Images/";
     const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
-    return out.png(map + "loc_puzzles.png", mapPlace(), true) && out.png(hub + "background.png", galleryWall(), false) &&
+    return out.png(map + "loc_puzzles.png", mapPlace(), true) &&
+           out.png(hub + "background.png", galleryWall(), false) &&
            out.png(hub + "title_plate.png", rimmedBox(300, 30, {34, 44, 58, 210}, 8, 2), true) &&
            out.png(hub + "notice_back.png", rimmedBox(400, 104, {238, 230, 206, 255}, 4, 3), true) &&
            out.png(hub + "plaque.png", plaque(), true);
