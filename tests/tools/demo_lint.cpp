@@ -576,6 +576,8 @@ public:
 private:
     bool hasRoom(const std::string& name) const { return w.rooms.HasRoom(name); }
     bool hasText(const std::string& id, const std::string& group) const { return w.text(id, group) != nullptr; }
+    bool usableByAnyone(const CItemKey& key) const;
+    bool laterUsable(const std::string& room, const std::string& item) const;
 
     InvestigationWorld& w;
     const std::string& inv = InvestigationWorld::kInvestigation;
@@ -619,8 +621,50 @@ void References::checkRooms() {
             if (!hasRoom(target)) {
                 out.push_back(itemFile(name, itemName) + ": [" + itemName + "] UseRoom='" + target + "': no such room");
             }
+            // A room disables a door or entrance its personage may not use on itself: one without
+            // such a record in any script, and that no event or script gives one later, is shut
+            // for good.
+            if (!usableByAnyone(item->GetKeyRef()) && !laterUsable(name, itemName)) {
+                out.push_back(invPath + (name == "GlobalMap" ? name + ".AI" : name) + "/: [" + itemName +
+                              "]: no personage's script has UseTo=ONESELF for it");
+            }
         }
     }
+}
+
+bool References::usableByAnyone(const CItemKey& key) const {
+    for (const std::string& who : listOf(w.settings.getSectionKey("Personages", "PersonagesList"))) {
+        const CPersonage* p = w.personages.GetPersonage(who);
+        if (p != nullptr && p->IsUseOnSelf(key)) return true;
+    }
+    return false;
+}
+
+bool References::laterUsable(const std::string& room, const std::string& item) const {
+    // An event that changes the item's use, or a script's change at the use of another item.
+    const auto value = [](const aOptionsFile::Section& s, const char* key) {
+        for (const auto& [k, v] : s.keys) {
+            if (k == key) return v;
+        }
+        return std::string();
+    };
+    const aOptionsFile events((InvestigationWorld::kFolder + "_events.ini").c_str());
+    for (const aOptionsFile::Section& s : events.sections()) {
+        if (s.name == "ChangePersonageInfo" && value(s, "TypeInfo") == "UseTo" && value(s, "Item") == room + ":" + item) {
+            return true;
+        }
+    }
+    for (const std::string& r : w.roomNames) {
+        for (const char* who : {"Detective", "Quenna"}) {
+            const std::string path = InvestigationWorld::kFolder + r + "/" + who + ".ai";
+            if (!file_exists(path.c_str())) continue;
+            const aOptionsFile ai(path.c_str());
+            for (const aOptionsFile::Section& s : ai.sections()) {
+                if (contains(value(s, "ChangeItemInfoAtUse"), ("$" + item + ":UseTo:").c_str())) return true;
+            }
+        }
+    }
+    return false;
 }
 
 void References::checkEvents() {

@@ -78,6 +78,11 @@ TEST(DemoLint, NamesEachSeededMistake) {
          "UseRoom=Hall\n",
          "UseRoom=Cellar\n",
          {"GameData/_Investigations/Demo/Study/items_ext.ini", "[HallDoor] UseRoom='Cellar'", "no such room"}},
+        {"a close-up entrance nobody may use",
+         "GameData/_Investigations/Demo/Hall/Detective.ai",
+         "[ShelfZoom]\nUseTo=ONESELF\n",
+         "[ShelfZoom]\nUseTo=NONE\n",
+         {"GameData/_Investigations/Demo/Hall/", "[ShelfZoom]", "UseTo=ONESELF"}},
     };
     for (const Seed& seed : seeds) {
         const std::string path = demo + seed.file;

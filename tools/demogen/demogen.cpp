@@ -11,6 +11,7 @@
 #include "demogen_gui.h"
 #include "demogen_investigation.h"
 #include "demogen_parts.h"
+#include "demogen_puzzles.h"
 
 namespace demogen {
 
@@ -323,7 +324,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
     main.name = "Main";
     if (!generateGui(data, out)) return false;
     return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error) &&
-           generateInvestigation(data, out);
+           generateInvestigation(data, out) && generatePuzzles(data, out);
 }
 
 }  // namespace demogen

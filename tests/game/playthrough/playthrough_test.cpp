@@ -148,7 +148,7 @@ bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
 // The opening of the demo in the study: the intro message closed through its button, the comics
 // skipped, and the movie skipped through Escape and the question's yes; each waits for the phase
 // the story opens next.
-void playTheOpening(PlaythroughDriver& run) {
+void playTheIntro(PlaythroughDriver& run) {
     CInvestigation& investigation = spyMain(run).GetInvestigation();
     ASSERT_TRUE(investigation.IsMessageVisible()) << run.where();
     ASSERT_TRUE(run.clickWidget("Message/Close"));
@@ -161,6 +161,13 @@ void playTheOpening(PlaythroughDriver& run) {
                               [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH_PAUSED); }));
     ASSERT_TRUE(run.clickWidget("DialogYesNo/Yes"));
     ASSERT_TRUE(playOnClosingTips(run, "Study"));
+}
+
+// After the intro, the key: picked, identified by Quenna, and back in the study.
+void playTheOpening(PlaythroughDriver& run) {
+    playTheIntro(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
 
     // A message of the study came up while the movie ran and stays in front of the panel, so its
     // button closes it; the key lies in the room, inside the room's area.
@@ -913,6 +920,54 @@ TEST(Playthrough, RecordedFirstStartReplaysFrameForFrame) {
     EXPECT_EQ(replay.finish(), 0);
     report("replay", replay);
     EXPECT_TRUE(std::filesystem::exists(world.userDataPath("Zentha_profiles.dat")));
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
+// The puzzle gallery on a new game, right after the intro: the panel's map shows its place beside
+// the study's, below the rows the end screen's banner is checked in, with its balloon; the place
+// leads into the hub, drawn with its title and notice, where the map is the way out (the history
+// is empty, so there is no back button); the map leads back into the study, where the story goes
+// on. No line of the log reports an error.
+TEST(Playthrough, TheMapLeadsIntoThePuzzleGalleryAndBack) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+    ASSERT_TRUE(run.typeText(u"Tester"));
+    run.pressKey(playthrough::kEnter);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+    playTheIntro(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(closeMessage(run));
+
+    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
+    const CSpyItem* place = run.shownItem("LOC_PUZZLES");
+    ASSERT_NE(place, nullptr) << shownItems(run);
+    EXPECT_NE(run.shownItem("LOC_STUDY"), nullptr) << shownItems(run);
+    EXPECT_EQ(run.shownItem("LOC_HESTRY"), nullptr) << shownItems(run);
+    const aRect r = place->GetObject()->GetRect();
+    EXPECT_GE(r.y, 500);
+    run.moveTo(r.x + r.width / 2, r.y + r.height / 2);
+    ASSERT_TRUE(run.waitUntil("the gallery's balloon", [&] { return run.isShown("Hint"); }));
+    EXPECT_EQ(widgetText(run, "Hint/text"), u"The puzzle gallery");
+
+    ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+    EXPECT_TRUE(run.currentRoom()->HasBackground());
+    EXPECT_NE(run.shownItem("TITLE"), nullptr) << shownItems(run);
+    EXPECT_NE(run.shownItem("NOTICE"), nullptr) << shownItems(run);
+    EXPECT_FALSE(run.isShown("BackBtnPanel/Back"));
+
+    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
+    ASSERT_TRUE(enterByItem(run, "LOC_STUDY", "Study")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+    EXPECT_NE(run.shownItem("Key"), nullptr) << shownItems(run);
+    EXPECT_EQ(run.finish(), 1);
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
 }

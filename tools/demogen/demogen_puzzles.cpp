@@ -1,0 +1,110 @@
+#include "demogen_puzzles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "demogen_canvas.h"
+
+namespace demogen {
+
+namespace {
+
+// The hub's wall: where the picture rail runs, where the panelling and the floor begin.
+constexpr int kRailY = 150;
+constexpr int kPanelY = 620;
+constexpr int kFloorY = 680;
+// The plaques hang in columns below the rail, one lamp over each column (the slots the room's
+// objects file names: X = 20 + 163 × column).
+constexpr int kColumns = 5;
+constexpr int kColumnPitch = 163;
+constexpr int kPlaqueWidth = 150;
+constexpr int kPlaqueHeight = 90;
+
+Rgba shade(Rgba c, float k) {
+    return {static_cast<uint8_t>(c.r * k), static_cast<uint8_t>(c.g * k), static_cast<uint8_t>(c.b * k), c.a};
+}
+
+// A rounded box with a darker rim, filling the picture.
+Canvas rimmedBox(int w, int h, Rgba colour, float radius, float rim) {
+    Canvas c(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, shade(colour, 0.55f),
+            [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, fw, fh, radius); });
+    c.paint(0, 0, w, h, colour, [=](float px, float py) {
+        return coverRoundedBox(px, py, rim, rim, fw - 2 * rim, fh - 2 * rim, std::max(0.0f, radius - rim));
+    });
+    return c;
+}
+
+// The hub: a quiet gallery wall with a picture rail and a lamp over each column of plaques,
+// panelling and a plank floor.
+Canvas galleryWall() {
+    const int w = 845, h = 768;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, kPanelY, {36, 50, 64, 255}, {62, 78, 90, 255});
+    // The rail and its shadow.
+    c.fillRect(0, kRailY, w, 8, {104, 80, 54, 255});
+    c.fillRect(0, kRailY, w, 2, {150, 120, 80, 255});
+    c.fillRect(0, kRailY + 8, w, 3, {30, 40, 50, 255});
+    // A lamp on the rail over each column and the light it throws on the wall below.
+    for (int column = 0; column < kColumns; ++column) {
+        const float cx = 20.0f + kColumnPitch * column + kPlaqueWidth / 2.0f;
+        c.paint(static_cast<int>(cx) - 80, kRailY + 11, static_cast<int>(cx) + 80, kPanelY, {255, 236, 190, 36},
+                [=](float px, float py) {
+                    const float depth = (py - kRailY) / static_cast<float>(kPanelY - kRailY);
+                    const float half = 18.0f + 60.0f * depth;
+                    const float across = std::clamp((half - std::fabs(px - cx)) / 12.0f, 0.0f, 1.0f);
+                    return across * (1.0f - depth);
+                });
+        c.paint(static_cast<int>(cx) - 22, kRailY - 4, static_cast<int>(cx) + 22, kRailY + 18, {60, 48, 36, 255},
+                [=](float px, float py) { return coverRoundedBox(px, py, cx - 20, kRailY - 2, 40, 18, 6); });
+        c.paint(static_cast<int>(cx) - 16, kRailY + 12, static_cast<int>(cx) + 16, kRailY + 18, {255, 226, 150, 255},
+                [=](float px, float py) { return coverRoundedBox(px, py, cx - 14, kRailY + 13, 28, 4, 2); });
+    }
+    // Panelling: a darker band with a moulding on top and panels in it.
+    c.fillRect(0, kPanelY, w, kFloorY - kPanelY, {58, 46, 40, 255});
+    c.fillRect(0, kPanelY, w, 4, {110, 86, 60, 255});
+    for (int x = 16; x + 120 < w; x += 138) c.fillRect(x, kPanelY + 14, 120, kFloorY - kPanelY - 26, {50, 40, 35, 255});
+    // The floor: planks darkening towards the viewer.
+    c.verticalGradient(0, kFloorY, w, h - kFloorY, {96, 72, 50, 255}, {64, 46, 34, 255});
+    for (int y = kFloorY + 14; y < h; y += 18) c.fillRect(0, y, w, 1, {50, 36, 26, 255});
+    return c;
+}
+
+// The place on the map: a frame with four tiles, one of them lifted out of its place.
+Canvas mapPlace() {
+    Canvas c = rimmedBox(56, 56, {226, 214, 186, 255}, 8, 3);
+    const Rgba tile{70, 96, 150, 255};
+    for (int i = 0; i < 4; ++i) {
+        const float x = 9.0f + 20 * (i % 2) + (i == 3 ? 4 : 0), y = 9.0f + 20 * (i / 2) + (i == 3 ? 4 : 0);
+        c.paint(0, 0, 56, 56, i == 3 ? shade(tile, 0.5f) : tile, [=](float px, float py) {
+            return coverRoundedBox(px, py, x, y, 17, 17, 3);
+        });
+    }
+    c.paint(0, 0, 56, 56, {120, 150, 210, 255},
+            [](float px, float py) { return coverRoundedBox(px, py, 31, 31, 17, 17, 3); });
+    return c;
+}
+
+// The plaque a puzzle room hangs in: a wooden frame round a light card for the room's name.
+Canvas plaque() {
+    Canvas c = rimmedBox(kPlaqueWidth, kPlaqueHeight, {120, 84, 50, 255}, 6, 3);
+    const float w = static_cast<float>(kPlaqueWidth), h = static_cast<float>(kPlaqueHeight);
+    c.paint(0, 0, kPlaqueWidth, kPlaqueHeight, {236, 226, 200, 255},
+            [=](float px, float py) { return coverRoundedBox(px, py, 10, 10, w - 20, h - 20, 3); });
+    return c;
+}
+
+}  // namespace
+
+bool generatePuzzles(const std::string& data, Output& out) {
+    const std::string map = data + "_Locations/Global/GlobalMap/Images/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    return out.png(map + "loc_puzzles.png", mapPlace(), true) &&
+           out.png(hub + "background.png", galleryWall(), false) &&
+           out.png(hub + "title_plate.png", rimmedBox(300, 30, {34, 44, 58, 210}, 8, 2), true) &&
+           out.png(hub + "notice_back.png", rimmedBox(400, 104, {238, 230, 206, 255}, 4, 3), true) &&
+           out.png(hub + "plaque.png", plaque(), true);
+}
+
+}  // namespace demogen
