@@ -97,7 +97,7 @@ void expectDemoContent(DemoWorld& w) {
         {"progress_inlay", "LoadingScreen", 890, 16}, {"progress_left", "LoadingScreen", 24, 32},
         {"progress_right", "LoadingScreen", 24, 32},  {"number_plate", "LoadingScreen", 240, 150},
         {"night_street", "", 320, 240},               {"magnifier", "", 64, 64},
-        {"Help_screen", "", 800, 560},                {"credits_back", "", 1024, 768},
+        {"Help_screen", "", 1024, 768},               {"credits_back", "", 1024, 768},
         {"sparkle", "Particles", 32, 32},             {"clock_strip", "Study", 512, 64},
     };
     for (const Picture& p : pictures) {
