@@ -205,6 +205,7 @@ TEST(DemoData, GeneratorOutputLoadsAndItsFontsKeepTheirPromises) {
     for (char16_t c = u'a'; c <= u'z'; ++c) blairSet += c;
     const FontCase fonts[] = {
         {"fonts:Main.ini", mainSet, 18, 26},
+        {"fonts:Note.ini", mainSet, 15, 22},
         {"fonts:Blair.ini", blairSet, 40, 52},
     };
     for (const FontCase& f : fonts) {

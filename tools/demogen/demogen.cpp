@@ -339,9 +339,13 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
                             range(0x410, 0x44F), {0x451}});
     main.textureWidth = 512;
     main.name = "Main";
+    // The notepad's hand: the main font's letters a size smaller, so a room's long list fits.
+    BitmapFontRecipe note = main;
+    note.pixelSize = 15;
+    note.name = "Note";
     if (!generateGui(data, out)) return false;
     return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error) &&
-           generateInvestigation(data, out);
+           writeBitmapFont(fonts, note, written, error) && generateInvestigation(data, out);
 }
 
 }  // namespace demogen

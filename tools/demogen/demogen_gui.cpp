@@ -33,10 +33,11 @@ Canvas panelBack() {
     c.paint(0, 196, w, 506, {232, 220, 188, 255},
             [](float px, float py) { return coverRoundedBox(px, py, 12, 198, 155, 306, 4); });
     // Under the room's task at the top a double rule; then a rule under each line of the column
-    // (lines of 22 pixels and a gap of 1, the baseline 17 below a line's top).
-    c.fillRect(18, 251, 143, 1, {150, 110, 70, 255});
-    c.fillRect(18, 253, 143, 1, {150, 110, 70, 255});
-    for (int i = 0; i < 10; ++i) c.fillRect(18, 273 + 23 * i, 143, 1, {196, 184, 160, 255});
+    // from y 250 (the notepad's font: lines of 18 pixels and a gap of 1, the baseline 14 below a
+    // line's top).
+    c.fillRect(18, 245, 143, 1, {150, 110, 70, 255});
+    c.fillRect(18, 247, 143, 1, {150, 110, 70, 255});
+    for (int i = 0; i < 13; ++i) c.fillRect(18, 266 + 19 * i, 143, 1, {196, 184, 160, 255});
     c.paint(0, 680, w, 764, {12, 8, 6, 255}, [](float px, float py) { return coverRoundedBox(px, py, 6, 682, 167, 80, 6); });
     return c;
 }

@@ -194,11 +194,14 @@ double pictureShown(const std::vector<uint32_t>& screen, const aImageBuffer& pic
 }
 
 // The notepad as the panel laid it out in the last frame: every line written in full inside its
-// box, no two lines over each other and no task listed twice. Empty when all is well.
+// box and on the notepad, no two lines over each other and no task listed twice. Empty when all is
+// well.
 std::string notepadFaults(PlaythroughDriver& run) {
     CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
     const std::vector<CDialogSpyGamePanel::NotepadLine> lines = panel.GetNotepadLines();
     std::string faults;
+    const GUI::Widget* notepad = run.findWidget("SpyGameInterface/PersonagesNotepads");
+    const aRect sheet = notepad != nullptr ? notepad->GetScreenRect() : aRect{};
     const auto name = [](const CDialogSpyGamePanel::NotepadLine& l) {
         return "\"" + toUtf8(l.text) + "\" (" + std::to_string(static_cast<int>(l.y)) + "+" +
                std::to_string(static_cast<int>(l.height)) + ")";
@@ -207,6 +210,7 @@ std::string notepadFaults(PlaythroughDriver& run) {
         const auto& a = lines[i];
         if (a.height < 1.0f) faults += name(a) + " has no height; ";
         if (a.y < a.boxY - 0.5f || a.y + a.height > a.boxY + a.boxHeight + 0.5f) faults += name(a) + " cut off by its box; ";
+        if (a.y < sheet.y || a.y + a.height > sheet.y + sheet.height) faults += name(a) + " off the notepad; ";
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
             const auto& b = lines[j];
             if (a.y < b.y + b.height - 0.5f && b.y < a.y + a.height - 0.5f && a.x < b.x + b.width && b.x < a.x + a.width) {
