@@ -658,6 +658,8 @@ void playTheHallSearch(PlaythroughDriver& run) {
 void playTheCall(PlaythroughDriver& run) {
     CInvestigation& investigation = spyMain(run).GetInvestigation();
     ASSERT_TRUE(run.waitUntil("the phone call", [&] { return inInvestigationState(run, CInvestigation::STATE_PHONE); }));
+    run.frames(10);
+    keepScreen(run, "phone_call");
     ASSERT_TRUE(readThrough(run, "PhoneRing/Continue", CInvestigation::STATE_PHONE));
     // The help on the new personage comes first.
     ASSERT_TRUE(run.waitUntil("the help on Quenna",
@@ -681,6 +683,7 @@ void playTheCall(PlaythroughDriver& run) {
     }));
     // Each click shows the next phrase; after the last one the room plays.
     for (int phrase = 0; phrase < 12 && inInvestigationState(run, CInvestigation::STATE_PERSONAGES_DIALOG); ++phrase) {
+        keepScreen(run, ("talk_" + std::to_string(phrase)).c_str());
         run.clickAt(600, 300);
     }
     ASSERT_TRUE(playOnClosingTips(run, "Hestry-Vane"));
@@ -831,6 +834,7 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     ASSERT_EQ(run.game().getProfiles().GetDialogMode(), ProfilesManager::DIALOG_CREATE_FIRST);
     ASSERT_TRUE(run.isShown("create_new_profile/name")) << run.where();
     ASSERT_TRUE(run.typeText(u"Tester"));
+    keepScreen(run, "create_profile");
     EXPECT_EQ(widgetText(run, "create_new_profile/name"), u"Tester");
     run.pressKey(playthrough::kEnter);
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
