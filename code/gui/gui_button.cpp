@@ -134,7 +134,11 @@ void ButtonBase::DrawText(const aRect& area) const {
     } else if (m_vertAlign == 2) {
         y = ay + ah - m_extent.y - lines * lineHeight;
     }
-    font->setColor(GetStateTextColor());
+    // The label fades with its button.
+    const uint32_t colour = GetStateTextColor();
+    const float alpha = std::clamp(GetAlpha(false), 0.0f, 1.0f);
+    const auto a = static_cast<uint32_t>(static_cast<float>(colour >> 24) * alpha + 0.5f);
+    font->setColor((a << 24) | (colour & 0x00FFFFFFu));
     const std::u16string_view all(text);
     std::size_t from = 0;
     for (;;) {

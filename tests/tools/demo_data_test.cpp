@@ -97,7 +97,7 @@ void expectDemoContent(DemoWorld& w) {
         {"progress_inlay", "LoadingScreen", 890, 16}, {"progress_left", "LoadingScreen", 24, 32},
         {"progress_right", "LoadingScreen", 24, 32},  {"number_plate", "LoadingScreen", 240, 150},
         {"night_street", "", 320, 240},               {"magnifier", "", 64, 64},
-        {"Help_screen", "", 800, 560},                {"credits_back", "", 1024, 768},
+        {"Help_screen", "", 1024, 768},               {"credits_back", "", 1024, 768},
         {"sparkle", "Particles", 32, 32},             {"clock_strip", "Study", 512, 64},
     };
     for (const Picture& p : pictures) {
@@ -205,6 +205,7 @@ TEST(DemoData, GeneratorOutputLoadsAndItsFontsKeepTheirPromises) {
     for (char16_t c = u'a'; c <= u'z'; ++c) blairSet += c;
     const FontCase fonts[] = {
         {"fonts:Main.ini", mainSet, 18, 26},
+        {"fonts:Note.ini", mainSet, 15, 22},
         {"fonts:Blair.ini", blairSet, 40, 52},
     };
     for (const FontCase& f : fonts) {

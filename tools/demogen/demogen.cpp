@@ -176,26 +176,44 @@ Canvas numberPlate() {
 
 // ---- shared pictures ----
 
-// A sheet of parchment with a question mark: the help screen's backdrop.
+// The help screen: a sheet of parchment over the whole screen that says how to play.
 bool helpScreen(Canvas& c, const std::string& fonts, std::string& error) {
-    const Rgba top{242, 228, 196, 255}, bottom{222, 200, 156, 255};
-    for (int y = 0; y < c.height(); ++y) {
-        const Rgba row = mix(top, bottom, static_cast<float>(y) / (c.height() - 1));
-        for (int x = 0; x < c.width(); ++x) {
-            const float k = coverRoundedBox(x + 0.5f, y + 0.5f, 0, 0, c.width(), c.height(), 20);
-            c.set(x, y, {row.r, row.g, row.b, static_cast<uint8_t>(std::lround(k * 255))});
-        }
-    }
+    c.verticalGradient(0, 0, c.width(), c.height(), {40, 28, 22, 255}, {22, 16, 14, 255});
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
+    const auto sheet = [w, h](float px, float py) { return coverRoundedBox(px, py, 112, 84, w - 224, h - 168, 20); };
+    c.paint(0, 0, c.width(), c.height(), {238, 224, 190, 255}, sheet);
     c.paint(0, 0, c.width(), c.height(), {120, 84, 44, 255}, [w, h](float px, float py) {
-        return std::max(0.0f, coverRoundedBox(px, py, 10, 10, w - 20, h - 20, 12) -
-                                  coverRoundedBox(px, py, 13, 13, w - 26, h - 26, 9));
+        return std::max(0.0f, coverRoundedBox(px, py, 122, 94, w - 244, h - 188, 12) -
+                                  coverRoundedBox(px, py, 125, 97, w - 250, h - 194, 9));
     });
-    for (int i = 0; i < 10; ++i) c.fillRect(60, 160 + 36 * i, c.width() - 120, 1, {204, 182, 140, 255});
-    FaceRenderer mark;
-    if (!mark.open(fonts + "DejaVuSerif-Bold.ttf", 96, error)) return false;
-    const std::u32string q = U"?";
-    return drawText(c, mark, q, (c.width() - textWidth(mark, q)) / 2, 120, {110, 72, 36, 255}, error);
+    FaceRenderer title, body;
+    if (!title.open(fonts + "DejaVuSerif-Bold.ttf", 40, error) || !body.open(fonts + "DejaVuSans.ttf", 20, error)) {
+        return false;
+    }
+    const std::u32string heading = U"How to play";
+    if (!drawText(c, title, heading, (c.width() - textWidth(title, heading)) / 2, 170, {110, 72, 36, 255}, error)) {
+        return false;
+    }
+    const std::u32string lines[] = {
+        U"The notepad on the left lists what your personage must do.",
+        U"Click things in the room to pick them or look at them.",
+        U"Take an item from the strip at the bottom left and click",
+        U"with it where it belongs.",
+        U"Click a desk or a shelf to look closer; Back returns.",
+        U"Hints makes a thing you still have to find sparkle.",
+        U"Evidences and Clues open the letters and cards you found.",
+        U"The map takes you to the places the story opens.",
+        U"Menu saves the game; Play goes on where you left.",
+        U"",
+        U"Click anywhere to go back to the menu.",
+    };
+    int baseline = 240;
+    for (const std::u32string& line : lines) {
+        c.fillRect(170, baseline + 8, c.width() - 340, 1, {204, 182, 140, 255});
+        if (!line.empty() && !drawText(c, body, line, 180, baseline, {60, 40, 20, 255}, error)) return false;
+        baseline += 36;
+    }
+    return true;
 }
 
 // A night sky of fixed stars behind the credits.
@@ -290,7 +308,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
     if (!out.makeFolderOf(fonts)) return false;
 
     Canvas back(1024, 768);
-    Canvas help(800, 560);
+    Canvas help(1024, 768);
     if (!loadingBack(back, fontFolder, error) || !helpScreen(help, fontFolder, error)) return false;
     const Canvas cap = progressCap();
     const bool pictures = png(images + "night_street.png", nightStreet(), false) &&
@@ -322,9 +340,14 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
                             range(0x410, 0x44F), {0x451}});
     main.textureWidth = 512;
     main.name = "Main";
+    // The notepad's hand: the main font's letters a size smaller, so a room's long list fits.
+    BitmapFontRecipe note = main;
+    note.pixelSize = 15;
+    note.name = "Note";
     if (!generateGui(data, out)) return false;
     return writeBitmapFont(fonts, blair, written, error) && writeBitmapFont(fonts, main, written, error) &&
-           generateInvestigation(data, out) && generatePuzzles(data, out);
+           writeBitmapFont(fonts, note, written, error) && generateInvestigation(data, out) &&
+           generatePuzzles(data, out);
 }
 
 }  // namespace demogen

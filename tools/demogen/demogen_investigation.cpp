@@ -8,6 +8,7 @@
 
 #include "demogen.h"
 #include "demogen_canvas.h"
+#include "demogen_font.h"
 
 namespace demogen {
 
@@ -118,11 +119,12 @@ Canvas portrait(int w, int h, Rgba ground, Rgba coat, Rgba hair, bool speaking) 
     return c;
 }
 
-// A name plate: a rounded bar in the personage's colour with a light rule.
-Canvas plate(Rgba colour) {
-    Canvas c = thing(180, 36, colour, 10);
-    c.fillRect(20, 17, 140, 2, mix(colour, {255, 255, 255, 255}, 0.6f));
-    return c;
+// A name plate: a rounded bar in the personage's colour with the name lettered on it.
+bool plate(Canvas& c, Rgba colour, FaceRenderer& face, const std::string& name, std::string& error) {
+    c = thing(180, 36, colour, 10);
+    const std::u32string words(name.begin(), name.end());
+    const int baseline = (c.height() + face.ascender() - face.descender()) / 2;
+    return drawText(c, face, words, (c.width() - textWidth(face, words)) / 2, baseline, {250, 240, 220, 255}, error);
 }
 
 // The map: land, water, roads between two places.
@@ -240,9 +242,7 @@ std::vector<Picture> pictures() {
             }
         }
         const std::string name = p.name;
-        out.push_back({phone, name + "_name", [=] { return plate(p.coat); }, true});
         out.push_back({npc, name, [=] { return portrait(120, 150, p.ground, p.coat, p.hair, true); }, true});
-        out.push_back({npc, name + "_name", [=] { return plate(p.coat); }, true});
         out.push_back({npc, name + "_dialog", [=] { return portrait(90, 110, p.ground, p.coat, p.hair, true); }, true});
     }
     return out;
@@ -299,6 +299,16 @@ bool writeTone(const std::string& path, double seconds, double freq, double wobb
 bool generateInvestigation(const std::string& data, Output& out) {
     for (const Picture& p : pictures()) {
         if (!out.png(data + p.folder + p.name + ".png", p.draw(), p.alpha)) return false;
+    }
+    // The name plates of the phone call and the conversation.
+    FaceRenderer face;
+    if (!face.open(out.fontFolder + "DejaVuSerif-Bold.ttf", 20, out.error)) return false;
+    for (const auto& [name, coat] : {std::pair{"Detective", kDetectiveCoat}, std::pair{"Quenna", kQuennaCoat}}) {
+        Canvas c(1, 1);
+        if (!plate(c, coat, face, name, out.error)) return false;
+        for (const char* folder : {"Images/PhoneRings/", "Images/NpcDialogs/"}) {
+            if (!out.png(data + folder + name + "_name.png", c, true)) return false;
+        }
     }
     // The card's full picture, a JNG file as the board loads it.
     const std::string cardFolder = data + "_Locations/Global/InvCards/Images/InvCards/";

@@ -25,8 +25,9 @@ uint8_t toByte(double v) {
 
 // ---- the main menu's scenes ----
 
-// 1024 × 768 clips of four frames at two frames a second: a sky gradient over a dark ground with a
-// slow ripple, each in the colours of its time of day.
+// 1024 × 768 clips of four frames at two frames a second: a sky gradient with a slow ripple, each in
+// the colours of its time of day, over the dark houses of a street with some windows lit and its
+// paving stones.
 bool menuVideos(Output& out) {
     struct Scene {
         const char* name;
@@ -45,10 +46,20 @@ bool menuVideos(Output& out) {
         f.fpsNumerator = 2;
         f.quality = 10;
         const std::string path = out.root + "GameData/Video/" + s.name + ".ogv";
+        // The roofs of a street along the horizon: (left edge, roof line) of each house in turn.
+        static constexpr int kRoofs[][2] = {{0, 380},   {90, 350},  {170, 400}, {260, 330}, {330, 372},
+                                            {430, 300}, {520, 390}, {600, 342}, {700, 410}, {770, 320},
+                                            {860, 366}, {950, 396}, {1024, 0}};
         const bool ok = out.makeFolderOf(path) && writeTheora(path, f, 4, [&](int frame, Planes& p) {
             for (int y = 0; y < 768; ++y) {
-                if (y >= 480) {  // the dark ground below the horizon
-                    for (int x = 0; x < 1024; ++x) p.set(x, y, {22, 128, 130});
+                if (y >= 480) {  // the street below the horizon: paving stones darkening towards us
+                    const int depth = y - 480;
+                    const uint8_t shade = static_cast<uint8_t>(62 - depth * 40 / 288);
+                    const int course = 6 + depth / 8;  // the rows of stones widen towards us
+                    for (int x = 0; x < 1024; ++x) {
+                        const bool joint = depth % course == 0 || (x + (depth / course) * 17) % (course * 3) == 0;
+                        p.set(x, y, {static_cast<uint8_t>(joint ? shade / 2 : shade), 126, 132});
+                    }
                     continue;
                 }
                 const float t = static_cast<float>(y) / 479.0f;
@@ -57,7 +68,19 @@ bool menuVideos(Output& out) {
                 const Yuv c{static_cast<uint8_t>(s.top.y + (s.horizon.y - s.top.y) * t + ripple),
                             static_cast<uint8_t>(s.top.u + (s.horizon.u - s.top.u) * t),
                             static_cast<uint8_t>(s.top.v + (s.horizon.v - s.top.v) * t)};
-                for (int x = 0; x < 1024; ++x) p.set(x, y, c);
+                for (int x = 0; x < 1024; ++x) {
+                    int house = 0;
+                    while (kRoofs[house + 1][0] <= x) ++house;
+                    if (y < kRoofs[house][1]) {
+                        p.set(x, y, c);
+                        continue;
+                    }
+                    // A house front; every third window of a grid is lit.
+                    const int wx = (x - kRoofs[house][0]) % 30, wy = (y - kRoofs[house][1]) % 36;
+                    const bool window = wx >= 10 && wx < 20 && wy >= 14 && wy < 28 && y < 466;
+                    const bool lit = window && ((x / 30 + y / 36 + house) % 3 == 0);
+                    p.set(x, y, lit ? Yuv{190, 100, 160} : Yuv{static_cast<uint8_t>(window ? 30 : 18), 130, 126});
+                }
             }
         }, out.error);
         if (!ok) return false;

@@ -143,6 +143,18 @@ TEST_F(PanelTest, PressOnDisabledHintsReportsOncePerPress) {
     EXPECT_EQ(panel->GetGlowPhase(), phase);
 }
 
+// A notepad without its two texts shows no tasks: each missing one is named in the log, once per
+// choice of the personage; a whole notepad says nothing.
+TEST_F(PanelTest, NotepadWithoutItsTextsIsReportedPerMissingText) {
+    panel->SetPersonage("Quenna");
+    EXPECT_EQ(countLogged("has no"), 0);
+    panel->SetPersonage("Bob");
+    EXPECT_EQ(panel->GetPersonage(), "Bob");
+    EXPECT_EQ(countLogged("Notepad of personage 'Bob' has no 'text2'"), 1);
+    EXPECT_EQ(countLogged("Notepad of personage 'Bob' has no 'text'"), 0);
+    EXPECT_EQ(countLogged("has no"), 1);
+}
+
 TEST_F(PanelTest, PersonageWithoutNotepadKeepsTheNotepad) {
     panel->SetPersonage("Quenna");
     panel->SetPersonage("Zed");

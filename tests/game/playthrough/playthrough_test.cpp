@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <set>
@@ -9,11 +10,14 @@
 
 #include "Investigation/CSpyEventBase.h"
 #include "Investigation/CSpyMain.h"
+#include "Dialogs/CDialogSpyGamePanel.h"
 #include "Rooms/CRoomBase.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "a_resmanager.h"
 #include "Shell/cMain.h"
+#include "gfx/a_bmp_writer.h"
+#include "gfx/a_image_decoders.h"
 #include "gui_server.h"
 #include "gui_slider.h"
 #include "gui_widget.h"
@@ -141,6 +145,104 @@ int goldPixels(const std::vector<uint32_t>& screen, int top, int bottom) {
     return count;
 }
 
+// The screen of the last frame kept as "<name>.bmp" in the folder ZENTHA_PLAYTHROUGH_SHOTS names,
+// to look at the screens of a run; nothing without it.
+void keepScreen(PlaythroughDriver& run, const char* name) {
+    const char* folder = std::getenv("ZENTHA_PLAYTHROUGH_SHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    const std::vector<uint32_t> screen = run.readScreen();
+    if (screen.empty()) return;
+    const std::string path = std::string(folder) + "/" + name + ".bmp";
+    EXPECT_TRUE(bmp_write24(path.c_str(), PlaythroughDriver::kScreenWidth, PlaythroughDriver::kScreenHeight, screen.data()))
+        << path;
+}
+
+// A picture of the demo's data, decoded; empty when it cannot be read.
+aImageBuffer demoPicture(const std::string& path) {
+    aImageBuffer picture;
+    const std::string file = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/" + path;
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        uint8_t chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    if (bytes.empty() || image_decode(bytes.data(), bytes.size(), 4096, picture) != aImageError::None) picture.clear();
+    return picture;
+}
+
+// The share (0 to 1) of the picture's opaque pixels, sampled every 4 pixels at least `inset`
+// pixels inside its edges, that the screen shows at (x0, y0) + their place within 24 in each
+// colour: 1 for a picture drawn as it is, little for one under a layer or not drawn at all.
+double pictureShown(const std::vector<uint32_t>& screen, const aImageBuffer& picture, int x0, int y0, int inset = 8) {
+    int seen = 0, same = 0;
+    for (int y = inset; y < picture.height - inset; y += 4) {
+        for (int x = inset; x < picture.width - inset; x += 4) {
+            const uint32_t p = picture.at(x, y);
+            const int sx = x0 + x, sy = y0 + y;
+            if ((p >> 24) < 250 || sx < 0 || sy < 0 || sx >= PlaythroughDriver::kScreenWidth ||
+                sy >= PlaythroughDriver::kScreenHeight) {
+                continue;
+            }
+            const Rgb s = pixelAt(screen, sx, sy);
+            ++seen;
+            same += std::abs(s.r - static_cast<int>((p >> 16) & 0xFF)) <= 24 &&
+                    std::abs(s.g - static_cast<int>((p >> 8) & 0xFF)) <= 24 && std::abs(s.b - static_cast<int>(p & 0xFF)) <= 24;
+        }
+    }
+    return seen == 0 ? 0.0 : static_cast<double>(same) / seen;
+}
+
+// The notepad as the panel laid it out in the last frame: every line written in full inside its
+// box and on the notepad, no two lines over each other and no task listed twice. Empty when all is
+// well.
+std::string notepadFaults(PlaythroughDriver& run) {
+    CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
+    const std::vector<CDialogSpyGamePanel::NotepadLine> lines = panel.GetNotepadLines();
+    std::string faults;
+    const GUI::Widget* notepad = run.findWidget("SpyGameInterface/PersonagesNotepads");
+    const aRect sheet = notepad != nullptr ? notepad->GetScreenRect() : aRect{};
+    const auto name = [](const CDialogSpyGamePanel::NotepadLine& l) {
+        return "\"" + toUtf8(l.text) + "\" (" + std::to_string(static_cast<int>(l.y)) + "+" +
+               std::to_string(static_cast<int>(l.height)) + ")";
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& a = lines[i];
+        if (a.height < 1.0f) faults += name(a) + " has no height; ";
+        if (a.y < a.boxY - 0.5f || a.y + a.height > a.boxY + a.boxHeight + 0.5f) faults += name(a) + " cut off by its box; ";
+        if (a.y < sheet.y || a.y + a.height > sheet.y + sheet.height) faults += name(a) + " off the notepad; ";
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            const auto& b = lines[j];
+            if (a.y < b.y + b.height - 0.5f && b.y < a.y + a.height - 0.5f && a.x < b.x + b.width && b.x < a.x + a.width) {
+                faults += name(a) + " over " + name(b) + "; ";
+            }
+            if (!a.heading && !b.heading && a.text == b.text) faults += name(a) + " listed twice; ";
+        }
+    }
+    return faults;
+}
+
+// The notepad's line of that text, as laid out in the last frame; null when there is none.
+const CDialogSpyGamePanel::NotepadLine* notepadLine(const std::vector<CDialogSpyGamePanel::NotepadLine>& lines,
+                                                    const std::u16string& text) {
+    for (const auto& line : lines) {
+        if (line.text == text) return &line;
+    }
+    return nullptr;
+}
+
+// Whether a dark stroke runs across the line on the screen: a row of its box dark over 80 % of
+// its width.
+bool struckThrough(const std::vector<uint32_t>& screen, const CDialogSpyGamePanel::NotepadLine& line) {
+    for (int y = static_cast<int>(line.y); y < static_cast<int>(line.y + line.height); ++y) {
+        int dark = 0;
+        const int width = static_cast<int>(line.width);
+        for (int x = static_cast<int>(line.x); x < static_cast<int>(line.x) + width; ++x) dark += pixelAt(screen, x, y).sum() < 150;
+        if (dark * 5 > width * 4) return true;
+    }
+    return false;
+}
+
 bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
     return run.shellState() == cMainShell::STATE_GAME && spyMain(run).GetInvestigation().GetState() == state;
 }
@@ -154,6 +256,32 @@ void playTheIntro(PlaythroughDriver& run) {
     ASSERT_TRUE(run.clickWidget("Message/Close"));
     ASSERT_TRUE(run.waitUntil("the comics", [&] { return inInvestigationState(run, CInvestigation::STATE_COMICS); }));
     EXPECT_FALSE(investigation.IsMessageVisible());
+    // Left alone, the comic's buttons fade out after two seconds and their labels with them: no
+    // white letter of "Next" is left on the page.
+    {
+        const auto whiteIn = [](const std::vector<uint32_t>& screen, const aRect& r) {
+            int white = 0;
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const Rgb p = pixelAt(screen, x, y);
+                    white += p.r > 225 && p.g > 225 && p.b > 225;
+                }
+            }
+            return white;
+        };
+        const GUI::Widget* next = run.findWidget("Comics/next");
+        ASSERT_NE(next, nullptr);
+        run.frames(5);
+        const std::vector<uint32_t> shown = run.readScreen();
+        ASSERT_FALSE(shown.empty());
+        run.frames(100);
+        const std::vector<uint32_t> faded = run.readScreen();
+        keepScreen(run, "comic");
+        ASSERT_TRUE(inInvestigationState(run, CInvestigation::STATE_COMICS)) << run.where();
+        const aRect r = next->GetScreenRect();
+        EXPECT_GT(whiteIn(shown, r), 20);
+        EXPECT_EQ(whiteIn(faded, r), 0);
+    }
     ASSERT_TRUE(run.clickWidget("Comics/skip"));
     ASSERT_TRUE(run.waitUntil("the movie", [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH); }));
     run.pressKey(playthrough::kEscape);
@@ -169,11 +297,10 @@ void playTheOpening(PlaythroughDriver& run) {
     if (::testing::Test::HasFatalFailure()) return;
     CInvestigation& investigation = spyMain(run).GetInvestigation();
 
-    // A message of the study came up while the movie ran and stays in front of the panel, so its
-    // button closes it; the key lies in the room, inside the room's area.
-    EXPECT_TRUE(investigation.IsMessageVisible()) << run.where();
-    ASSERT_TRUE(run.clickWidget("Message/Close"));
-    ASSERT_TRUE(run.waitUntil("the study's message closed", [&] { return !investigation.IsMessageVisible(); }));
+    // No message of the study came up over the movie; the key lies in the room, inside the room's
+    // area.
+    EXPECT_FALSE(investigation.IsMessageVisible()) << run.where();
+    keepScreen(run, "study_after_movie");
     const CSpyItem* key = run.shownItem("Key");
     ASSERT_NE(key, nullptr) << run.where();
     const aRect r = key->GetObject()->GetRect();
@@ -303,7 +430,9 @@ bool carrying(PlaythroughDriver& run, const char* item) {
 void playTheDesk(PlaythroughDriver& run) {
     ASSERT_TRUE(closeMessage(run));
     // A point of the study outside the close-up's frame: the close-up darkens it to about 79/255.
-    constexpr int kOutX = 250, kOutY = 120, kInX = 601, kInY = 330;
+    constexpr int kOutX = 250, kOutY = 120;
+    keepScreen(run, "study");
+    EXPECT_EQ(notepadFaults(run), "");
     const std::vector<uint32_t> study = run.readScreen();
     ASSERT_FALSE(study.empty());
     ASSERT_TRUE(enterByItem(run, "Desk", "DeskCU")) << shownItems(run);
@@ -312,10 +441,15 @@ void playTheDesk(PlaythroughDriver& run) {
         const std::vector<uint32_t> desk = run.readScreen();
         ASSERT_FALSE(desk.empty());
         const Rgb lit = pixelAt(study, kOutX, kOutY), dark = pixelAt(desk, kOutX, kOutY);
-        const Rgb inside = pixelAt(desk, kInX, kInY);
+        keepScreen(run, "closeup_desk");
         ASSERT_GT(lit.sum(), 90);
         EXPECT_NEAR(dark.sum(), lit.sum() * 79 / 255, 12) << lit.sum();
-        EXPECT_GT(inside.sum(), dark.sum() + 30);  // the close-up itself is not darkened
+        // The close-up itself shows as its picture: neither darkened nor under its frame.
+        const aVector2 at = run.currentRoom()->GetPos();
+        const aImageBuffer picture = demoPicture("_Locations/CloseUps/DeskCU/Images/background.png");
+        ASSERT_GT(picture.width, 0);
+        EXPECT_GT(pictureShown(desk, picture, static_cast<int>(at.x), static_cast<int>(at.y)), 0.75);
+        EXPECT_EQ(notepadFaults(run), "");
     }
     CPersonage* detective = currentPersonage(run);
     ASSERT_NE(detective, nullptr);
@@ -352,6 +486,17 @@ void playTheCards(PlaythroughDriver& run) {
     ASSERT_TRUE(clickShownItem(run, "OPEN_PAGE1"));
     ASSERT_TRUE(run.waitUntil("the ledger's card page", [&] { return run.shownItem("ICO_Ledger") != nullptr; }))
         << shownItems(run);
+    // The page's sheet opens with it, under the card's thumbnail.
+    run.frames(2);
+    {
+        keepScreen(run, "cards");
+        const CSpyItem* page = run.shownItem("PAGE1_OPENED");
+        ASSERT_NE(page, nullptr) << shownItems(run);
+        const aRect r = page->GetObject()->GetRect();
+        const aImageBuffer picture = demoPicture("_Locations/Global/InvCards/Images/page_opened.png");
+        ASSERT_GT(picture.width, 0);
+        EXPECT_GT(pictureShown(run.readScreen(), picture, r.x, r.y), 0.75);
+    }
     ASSERT_TRUE(clickShownItem(run, "CLOSE_PAGE1"));
     ASSERT_TRUE(run.waitUntil("the card page shut", [&] { return run.shownItem("ICO_Ledger") == nullptr; }))
         << shownItems(run);
@@ -395,6 +540,14 @@ void playTheShelf(PlaythroughDriver& run) {
     ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
     ASSERT_TRUE(closeMessage(run));
+    {
+        const aVector2 at = run.currentRoom()->GetPos();
+        keepScreen(run, "closeup_shelf");
+        const aImageBuffer picture = demoPicture("_Locations/CloseUps/ShelfCU/Images/background.png");
+        ASSERT_GT(picture.width, 0);
+        EXPECT_GT(pictureShown(run.readScreen(), picture, static_cast<int>(at.x), static_cast<int>(at.y)), 0.75);
+        EXPECT_EQ(notepadFaults(run), "");
+    }
     CPersonage* detective = currentPersonage(run);
     ASSERT_NE(detective, nullptr);
     EXPECT_FALSE(detective->IsRoomFindListDone("ShelfCU"));
@@ -450,9 +603,28 @@ void playTheHallSearch(PlaythroughDriver& run) {
     CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
     const int32_t hints = panel.GetHintsCount();
     ASSERT_GT(hints, 0);
+    EXPECT_EQ(notepadFaults(run), "");
+    const std::vector<uint32_t> before = run.readScreen();
     ASSERT_TRUE(run.clickWidget("SpyGameInterface/Hints"));
     ASSERT_TRUE(run.waitUntil("a hint shown", [&] { return !run.currentRoom()->GetActiveHints().empty(); }));
     EXPECT_EQ(panel.GetHintsCount(), hints - 1);
+    // A second on, a ring of gold stars turns round the item: pixels of the room turned gold.
+    run.frames(25);
+    {
+        const std::vector<uint32_t> after = run.readScreen();
+        keepScreen(run, "hall_hint");
+        ASSERT_FALSE(after.empty());
+        ASSERT_FALSE(before.empty());
+        const auto gold = [](Rgb p) { return p.r > 220 && p.g > 160 && p.b < 130; };
+        const aRect& area = investigation.GetRoomArea();
+        int turned = 0;
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            for (int x = area.x; x < area.x + area.width; ++x) {
+                turned += gold(pixelAt(after, x, y)) && !gold(pixelAt(before, x, y));
+            }
+        }
+        EXPECT_GT(turned, 200);
+    }
 
     // Quenna's photo is an evidence with a text: its dialog shows it, and it goes to the box.
     ASSERT_TRUE(clickShownItem(run, "Photo"));
@@ -493,6 +665,8 @@ void playTheHallSearch(PlaythroughDriver& run) {
 void playTheCall(PlaythroughDriver& run) {
     CInvestigation& investigation = spyMain(run).GetInvestigation();
     ASSERT_TRUE(run.waitUntil("the phone call", [&] { return inInvestigationState(run, CInvestigation::STATE_PHONE); }));
+    run.frames(10);
+    keepScreen(run, "phone_call");
     ASSERT_TRUE(readThrough(run, "PhoneRing/Continue", CInvestigation::STATE_PHONE));
     // The help on the new personage comes first.
     ASSERT_TRUE(run.waitUntil("the help on Quenna",
@@ -516,6 +690,7 @@ void playTheCall(PlaythroughDriver& run) {
     }));
     // Each click shows the next phrase; after the last one the room plays.
     for (int phrase = 0; phrase < 12 && inInvestigationState(run, CInvestigation::STATE_PERSONAGES_DIALOG); ++phrase) {
+        keepScreen(run, ("talk_" + std::to_string(phrase)).c_str());
         run.clickAt(600, 300);
     }
     ASSERT_TRUE(playOnClosingTips(run, "Hestry-Vane"));
@@ -538,6 +713,17 @@ void playHestryVane(PlaythroughDriver& run) {
             return room != nullptr && room->GetCursorItem() == nullptr;
         })) << shownItems(run);
         ASSERT_TRUE(closeMessage(run));
+        EXPECT_EQ(notepadFaults(run), "") << item;
+    }
+    // The vase's line of her investigation's tasks is struck through.
+    run.frames(2);
+    {
+        const std::vector<CDialogSpyGamePanel::NotepadLine> lines = spyMain(run).GetInterface().panel.GetNotepadLines();
+        const CDialogSpyGamePanel::NotepadLine* vase = notepadLine(lines, u"Put the vase back");
+        ASSERT_NE(vase, nullptr);
+        EXPECT_TRUE(vase->done);
+        keepScreen(run, "notepad_quenna");
+        EXPECT_TRUE(struckThrough(run.readScreen(), *vase));
     }
     ASSERT_TRUE(run.waitUntil("the portrait shown", [&] { return run.shownItem("Portrait") != nullptr; }))
         << shownItems(run);
@@ -655,6 +841,7 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     ASSERT_EQ(run.game().getProfiles().GetDialogMode(), ProfilesManager::DIALOG_CREATE_FIRST);
     ASSERT_TRUE(run.isShown("create_new_profile/name")) << run.where();
     ASSERT_TRUE(run.typeText(u"Tester"));
+    keepScreen(run, "create_profile");
     EXPECT_EQ(widgetText(run, "create_new_profile/name"), u"Tester");
     run.pressKey(playthrough::kEnter);
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
@@ -680,6 +867,7 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
         EXPECT_GT(colours.size(), 50u);
     }
 
+    keepScreen(run, "main_menu");
     // Options: the music slider from the middle to a quarter, then "Apply".
     ASSERT_TRUE(run.clickWidget("MainMenu/Options"));
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_OPTIONS));
@@ -687,6 +875,29 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     const auto* music = dynamic_cast<const GUI::Slider*>(run.findWidget("OptionsMenu/music_vol"));
     ASSERT_NE(music, nullptr);
     EXPECT_FLOAT_EQ(music->GetSliderPosition(), 0.5f);
+    // Every control is drawn on the dialog's panel: the sliders' knobs, the boxes and the buttons.
+    run.frames(2);
+    {
+        const std::vector<uint32_t> options = run.readScreen();
+        keepScreen(run, "options");
+        ASSERT_FALSE(options.empty());
+        const auto goldAt = [&](const char* path, int dx, int dy) {
+            const aRect r = run.findWidget(path)->GetScreenRect();
+            const Rgb p = pixelAt(options, r.x + dx, r.y + dy);
+            return p.r > 150 && p.g > 100 && p.b < 130 && p.r > p.b + 60;
+        };
+        for (const char* thumb : {"OptionsMenu/sound_vol_auto_thumb", "OptionsMenu/ambient_vol_auto_thumb",
+                                  "OptionsMenu/music_vol_auto_thumb"}) {
+            EXPECT_TRUE(goldAt(thumb, 10, 10)) << thumb;
+        }
+        for (const char* box : {"OptionsMenu/fullscreen", "OptionsMenu/show_tips"}) EXPECT_TRUE(goldAt(box, 1, 15)) << box;
+        for (const char* button : {"OptionsMenu/btn_apply", "OptionsMenu/btn_cancel"}) {
+            EXPECT_TRUE(goldAt(button, 50, 1)) << button;
+        }
+        const aRect window = run.findWidget("OptionsMenu")->GetScreenRect();
+        const Rgb panel = pixelAt(options, window.x + window.width / 2, window.y + 300);
+        EXPECT_TRUE(panel.b > panel.r && panel.sum() < 200) << panel.r << "," << panel.g << "," << panel.b;
+    }
     const int free = music->GetWidth() - run.findWidget("OptionsMenu/music_vol_auto_thumb")->GetWidth();
     ASSERT_TRUE(run.dragWidget("OptionsMenu/music_vol_auto_thumb", -free / 4, 0));
     EXPECT_NEAR(music->GetSliderPosition(), kMusicVolume, 0.01f);
@@ -703,6 +914,14 @@ void playFirstStart(PlaythroughDriver& run, const PlaythroughWorld& world, Saved
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_HELP));
     run.frames(5);
     ASSERT_EQ(run.shellState(), cMainShell::STATE_HELP) << run.where();
+    {
+        // The help picture fills the screen.
+        keepScreen(run, "help");
+        const aImageBuffer help = demoPicture("Images/Help_screen.png");
+        EXPECT_EQ(help.width, PlaythroughDriver::kScreenWidth);
+        EXPECT_EQ(help.height, PlaythroughDriver::kScreenHeight);
+        EXPECT_GT(pictureShown(run.readScreen(), help, 0, 0, 0), 0.9);
+    }
     run.clickAt(512, 384);
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
     run.frames(5);

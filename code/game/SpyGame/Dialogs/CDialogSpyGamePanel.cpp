@@ -1,5 +1,6 @@
 #include "CDialogSpyGamePanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Personages/CFindItemsGroup.h"
@@ -173,6 +174,14 @@ void CDialogSpyGamePanel::SetPersonage(const std::string& name) {
     }
     if (pick(pPersonagesNotepads)) {
         m_personage = name;
+        // Without its two texts the notepad stays blank: say which one is missing.
+        GUI::Widget* notepad = pPersonagesNotepads->FindChild(name, true);
+        for (const char* child : {"text", "text2"}) {
+            if (notepad == nullptr || notepad->FindChild(child, true) == nullptr) {
+                log_printf("CDialogSpyGamePanel::SetPersonage(). Notepad of personage '%s' has no '%s': its tasks are not shown",
+                           name.c_str(), child);
+            }
+        }
     } else {
         log_printf("CDialogSpyGamePanel::SetPersonage(). Notepad for personage '%s' not exist", name.c_str());
     }
@@ -243,7 +252,14 @@ void CDialogSpyGamePanel::MeasureHeading(GUI::Widget* text, const std::string& h
         CResManager* res = CResManager::getSingletonPtr();
         heading = res != nullptr ? res->GetString(headingId.c_str(), textGroup.c_str()) : std::u16string();
         text->SetText(heading);
-        if (auto* st = dynamic_cast<GUI::StaticText*>(text)) y += st->GetTextHeight();
+        if (auto* st = dynamic_cast<GUI::StaticText*>(text)) {
+            const float height = st->GetTextHeight();
+            y += height;
+            // A heading of more lines than its box was laid out for would be cut off at the box.
+            if (height > static_cast<float>(text->GetHeight())) {
+                text->SetHeight(static_cast<int16_t>(std::min(std::ceil(height), 32767.0f)));
+            }
+        }
     }
     text->SetText(heading);
 }
@@ -374,6 +390,7 @@ bool CDialogSpyGamePanel::OnRender(const GUI::EventArgs&) {
     std::size_t slot = 0;
     if (m_invTasksText != nullptr) DrawTasks(m_invTasksText, m_invTextGroup, m_invGroups, px, py, slot);
     if (m_roomTasksText != nullptr) DrawTasks(m_roomTasksText, m_roomTextGroup, m_roomGroups, px, py, slot);
+    m_drawnLines = slot;
     if (m_inventory != nullptr) m_inventory->Render();
     if (!m_inventoryShown && pBlockInventory != nullptr) {
         pBlockInventory->SetVisible(true);
@@ -467,6 +484,35 @@ void CDialogSpyGamePanel::DrawTasks(GUI::Widget* notepadText, const std::string&
         }
         py += textHeight + gap;
     }
+}
+
+std::vector<CDialogSpyGamePanel::NotepadLine> CDialogSpyGamePanel::GetNotepadLines() {
+    std::vector<NotepadLine> out;
+    const auto add = [&out](GUI::Widget* text, bool heading) {
+        auto* st = dynamic_cast<GUI::StaticText*>(text);
+        if (st == nullptr || !text->IsVisible(true) || text->GetText().empty()) return;
+        const aRect screen = text->GetScreenRect();
+        const float textHeight = st->GetTextHeight();
+        // A heading is written from the top of its box, or lower when the box sets it lower.
+        float top = static_cast<float>(screen.y);
+        if (heading && st->GetVertFormatting() == GUI::FORMAT_BOTTOM) {
+            top += static_cast<float>(screen.height) - textHeight;
+        } else if (heading && st->GetVertFormatting() == GUI::FORMAT_CENTER) {
+            top += (static_cast<float>(screen.height) - textHeight) / 2.0f;
+        }
+        out.push_back({text->GetText(), static_cast<float>(screen.x), top, static_cast<float>(screen.width), textHeight,
+                       static_cast<float>(screen.y), static_cast<float>(screen.height), heading, false});
+    };
+    add(m_invTasksText, true);
+    if (m_roomTasksText != m_invTasksText) add(m_roomTasksText, true);
+    for (std::size_t i = 0; i < m_drawnLines && i < m_lines.size(); ++i) {
+        const TaskLine& line = m_lines[i];
+        const float x = static_cast<float>(line.text->GetX()), y = static_cast<float>(line.text->GetY());
+        const float h = line.text->GetTextHeight();
+        out.push_back({line.text->GetText(), x, y, static_cast<float>(line.text->GetWidth()), h, y, h, false,
+                       line.group != nullptr && line.remaining == 0});
+    }
+    return out;
 }
 
 aPayloadWriter& CDialogSpyGamePanel::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {

@@ -84,6 +84,17 @@ public:
     void SetInventoryShown(bool shown) { m_inventoryShown = shown; }
     float GetGlowPhase() const { return m_glowPhase; }
 
+    // A line of the notepad as the last frame laid it out, in screen pixels: the two headings (the
+    // text where it is written, the box it is clipped to) and the task lines drawn below them.
+    struct NotepadLine {
+        std::u16string text;
+        float x, y, width, height;  // where the text is written
+        float boxY, boxHeight;      // the box that clips it
+        bool heading;
+        bool done;                  // a task line struck through
+    };
+    std::vector<NotepadLine> GetNotepadLines();
+
     bool evidencesGlow = false;  // new evidence waits in the evidence box
     bool cluesGlow = false;      // a new investigation card is open
 
@@ -156,5 +167,6 @@ private:
     std::string m_invTextGroup;
     std::string m_roomHeadingId;
     std::vector<TaskLine> m_lines;
+    std::size_t m_drawnLines = 0;  // how many of the kept lines the last frame drew
     std::set<std::string> m_logged;
 };
