@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the TGA reference table the picture tests compare against: small files of every TGA kind
-# the engine reads, made by ImageMagick's `convert` (the tool content authors use), and the pixels
-# ImageMagick reads back from each of them.
+# the engine reads, made by `convert` (the picture tool content authors use, Debian package
+# imagemagick), and the pixels `convert` reads back from each of them.
 #
 #   tools/tga-reference.sh [folder]     default: tests/data/tga
 #
@@ -17,14 +17,14 @@
 # per file:
 #   NAME WIDTH HEIGHT AARRGGBB...      (pixels row by row from the top left)
 # Each file is also put into the TGA reader's fuzz corpus (fuzz/corpus/image_tga/, named by its
-# SHA-1). The files and pixels.txt are committed; run again only to rebuild them (needs ImageMagick
-# 6.9: it reads a TGA's rows in the order the file stores them).
+# SHA-1). The files and pixels.txt are committed; run again only to rebuild them (with the 6.9
+# series of that tool: it reads a TGA's rows in the order the file stores them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-tests/data/tga}
 
-if ! convert -version 2>/dev/null | grep -q ImageMagick; then
-  echo "tools/tga-reference.sh: ImageMagick's convert is needed (apt-get install imagemagick)" >&2
+if ! convert -version 2>/dev/null | grep -q '^Version: .* 6\.9'; then
+  echo "tools/tga-reference.sh: convert 6.9 is needed (apt-get install imagemagick)" >&2
   exit 1
 fi
 mkdir -p "$out"
@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 # The picture, RGBA row by row:  A A A B C / D E E F F / F G H H H
 A='\xc8\x1e\x5a\xff' B='\x20\xe0\x98\xa0' C='\xf0\x80\x10\x28' D='\x10\x40\xf8\xff'
 E='\x90\xf0\x30\x00' F='\x60\x08\xc0\xff' G='\xe8\xe8\x20\x64' H='\x38\x70\xa8\xff'
-printf "$A$A$A$B$C$D$E$E$F$F$F$G$H$H$H" | convert -size 5x3 -depth 8 rgba:- "$work/source.png"
+printf %b "$A$A$A$B$C$D$E$E$F$F$F$G$H$H$H" | convert -size 5x3 -depth 8 rgba:- "$work/source.png"
 
 # name|convert options|header bytes to set afterwards (offset=value ...)
 kinds=(
@@ -61,7 +61,7 @@ make() {
   read -r -a patches <<<"$4"
   convert "$work/source.png" "${options[@]}" -orient "$2" "$file"
   for patch in "${patches[@]}"; do
-    printf "\\x$(printf %02x "${patch#*=}")" | dd of="$file" bs=1 seek="${patch%%=*}" conv=notrunc status=none
+    printf %b "\\x$(printf %02x "${patch#*=}")" | dd of="$file" bs=1 seek="${patch%%=*}" conv=notrunc status=none
   done
   size=$(convert "$file" -format '%w %h' info:)
   pixels=$(convert "$file" -depth 8 rgba:- | od -An -v -tx1 | tr -s ' \n' ' ' |
