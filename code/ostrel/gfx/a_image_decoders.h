@@ -65,7 +65,8 @@ aImageError image_decodeJPEG(const uint8_t* data, std::size_t size, int maxSize,
 // and RLE8, 16 bits (5-5-5 or masks), 24 bits, 32 bits (plain or masks); either row order; the 12-byte
 // core header and the 40-, 52-, 56-, 108- and 124-byte Windows headers.
 aImageError image_decodeBMP(const uint8_t* data, std::size_t size, int maxSize, aImageTarget& target);
-// TGA: colour-mapped, true colour (15, 16, 24, 32 bits) and grey, plain or RLE, either origin.
+// TGA: colour-mapped, true colour (15, 16, 24, 32 bits) and grey, plain or RLE, either origin; the
+// rows land in the order the file stores them (first row on top), whatever its origin bits say.
 aImageError image_decodeTGA(const uint8_t* data, std::size_t size, int maxSize, aImageTarget& target);
 // DDS: the top level of a 16-, 24- or 32-bit masked surface (or luminance), or of DXT1, DXT3 and
 // DXT5 blocks, decoded; further levels, faces and slices are skipped.

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -71,22 +72,23 @@ bool fits(const Header& h) {
     }
 }
 
-// A 15/16/24/32-bit colour to ARGB. 16-bit colours carry alpha in their top bit only when the
-// header gives the picture alpha bits; 32-bit colours always carry it.
+// A 15/16/24/32-bit colour to ARGB. 5-bit channels scale down (v * 255 / 31, the fraction dropped),
+// as the common authoring tool reads them. 15- and 16-bit pixels carry alpha in their top bit when
+// the header gives the picture alpha bits; 15- and 16-bit map entries never do; 32-bit colours
+// always carry it.
 struct ColourReader {
     int bytes = 0;
     bool grey = false;
     bool alpha16 = false;
-    image_reader::Channel red, green, blue, alpha;
+    std::array<uint8_t, 32> five{};
 
     void init(uint8_t depth, bool isGrey, bool alphaBits) {
         bytes = (depth + 7) / 8;
         grey = isGrey;
-        alpha16 = depth == 16 && alphaBits;
-        red.set(0x7C00u);
-        green.set(0x03E0u);
-        blue.set(0x001Fu);
-        alpha.set(0x8000u);
+        alpha16 = bytes == 2 && alphaBits;
+        for (uint32_t v = 0; v < 32; ++v) {
+            five[v] = static_cast<uint8_t>(v * 255u / 31u);
+        }
     }
     uint32_t read(const uint8_t* p) const {
         if (grey) {
@@ -97,8 +99,9 @@ struct ColourReader {
         switch (bytes) {
         case 2: {
             const uint32_t v = static_cast<uint32_t>(p[0] | (p[1] << 8));
-            const uint32_t a = alpha16 ? alpha.get(v) : 255u;
-            return (a << 24) | (red.get(v) << 16) | (green.get(v) << 8) | blue.get(v);
+            const uint32_t a = alpha16 && (v & 0x8000u) == 0 ? 0u : 255u;
+            return (a << 24) | (static_cast<uint32_t>(five[(v >> 10) & 31u]) << 16) |
+                   (static_cast<uint32_t>(five[(v >> 5) & 31u]) << 8) | five[v & 31u];
         }
         case 3:
             return 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
@@ -111,18 +114,18 @@ struct ColourReader {
     }
 };
 
-// Writes the pixels of the file's order into the picture, row by row and from either side.
+// Writes the pixels in the order the file stores them: its first row is the picture's top row and
+// each row goes left to right. The origin bits of the descriptor are not applied, as the authoring
+// tool reads them: it keeps them as a note and leaves the rows as stored.
 class PixelWriter {
 public:
-    PixelWriter(uint32_t* pixels, std::size_t pitch, std::size_t width, std::size_t height, bool top, bool right)
-        : m_pixels(pixels), m_pitch(pitch), m_width(width), m_height(height), m_top(top), m_right(right) {
-        startRow();
-    }
+    PixelWriter(uint32_t* pixels, std::size_t pitch, std::size_t width, std::size_t height)
+        : m_row(pixels), m_pitch(pitch), m_width(width), m_height(height) {}
     bool done() const { return m_y == m_height; }
     std::size_t leftInRow() const { return m_width - m_x; }
     // Up to leftInRow() pixels of one colour.
     void fill(uint32_t colour, std::size_t count) {
-        uint32_t* first = m_right ? m_row + (m_width - m_x - count) : m_row + m_x;
+        uint32_t* first = m_row + m_x;
         for (std::size_t i = 0; i < count; ++i) {
             first[i] = colour;
         }
@@ -131,40 +134,29 @@ public:
     // Up to leftInRow() pixels, each read from its bytes.
     template <class Read>
     void copy(const uint8_t* src, std::size_t count, std::size_t bytes, const Read& read) {
-        if (m_right) {
-            uint32_t* dst = m_row + (m_width - 1 - m_x);
-            for (std::size_t i = 0; i < count; ++i, src += bytes) *(dst - i) = read(src);
-        } else {
-            uint32_t* dst = m_row + m_x;
-            for (std::size_t i = 0; i < count; ++i, src += bytes) dst[i] = read(src);
-        }
+        uint32_t* dst = m_row + m_x;
+        for (std::size_t i = 0; i < count; ++i, src += bytes) dst[i] = read(src);
         advance(count);
     }
 
 private:
-    void startRow() {
-        if (m_y < m_height) {
-            m_row = m_pixels + (m_top ? m_y : m_height - 1 - m_y) * m_pitch;
-        }
-    }
     void advance(std::size_t count) {
         m_x += count;
         if (m_x == m_width) {
             m_x = 0;
             ++m_y;
-            startRow();
+            if (m_y < m_height) {
+                m_row += m_pitch;
+            }
         }
     }
 
-    uint32_t* m_pixels;
-    uint32_t* m_row = nullptr;
+    uint32_t* m_row;
     std::size_t m_pitch;
     std::size_t m_width;
     std::size_t m_height;
     std::size_t m_x = 0;
     std::size_t m_y = 0;
-    bool m_top;
-    bool m_right;
 };
 
 // The pixel data after the header and the map.
@@ -270,7 +262,7 @@ aImageError image_decodeTGA(const uint8_t* data, std::size_t size, int maxSize, 
     std::vector<uint32_t> map;
     if (base == kMapped) {
         ColourReader entry;
-        entry.init(h.mapDepth, false, alphaBits);
+        entry.init(h.mapDepth, false, false);
         map.resize(static_cast<std::size_t>(h.mapFirst) + h.mapLength, 0xFF000000u);
         for (std::size_t i = 0; i < h.mapLength; ++i) {
             map[h.mapFirst + i] = entry.read(in.at(at + i * mapEntry));
@@ -301,7 +293,7 @@ aImageError image_decodeTGA(const uint8_t* data, std::size_t size, int maxSize, 
     if (pixels == nullptr) {
         return aImageError::NoMemory;
     }
-    PixelWriter out(pixels, pitch, w, rows, (h.descriptor & 0x20u) != 0, (h.descriptor & 0x10u) != 0);
+    PixelWriter out(pixels, pitch, w, rows);
     const Pixels src{in.at(at), in.size() - at, bytes, count, rle};
     const uint32_t* table = map.data();
     if (base == kMapped) {

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 #include "gfx/a_image_decoders.h"
 #include "image_fixtures.h"
@@ -95,6 +100,38 @@ TEST(ImageDecoders, EveryFixtureDecodesToItsPixels) {
             EXPECT_LE(maxChannelError(out, f.expected), f.tolerance);
         }
     }
+}
+
+// TGA files written by the authoring tool (tools/tga-reference.sh): true colour of 15, 16, 24 and 32
+// bits, colour-mapped with 24- and 16-bit maps, grey; plain and RLE; each of the four origins; and a
+// 15-bit file and a 16-bit map under headers that name alpha bits. Each reads exactly as that tool
+// reads it: rows in the order the file stores them, 5-bit channels scaled down without rounding,
+// alpha from the top bit of 15- and 16-bit pixels when the header names alpha bits but never from
+// 16-bit map entries.
+TEST(ImageDecoders, TgaFilesReadAsTheAuthoringToolReadsThem) {
+    const std::string folder = std::string(ZENTHA_TEST_DATA) + "/tga/";
+    std::ifstream table(folder + "pixels.txt");
+    ASSERT_TRUE(table.is_open());
+    std::set<std::tuple<int, int, int, int>> kinds;  // image type, depth, map depth, descriptor
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        Picture want;
+        fields >> name >> want.width >> want.height >> std::hex;
+        for (uint32_t v; fields >> v;) want.argb.push_back(v);
+        SCOPED_TRACE(name);
+        std::ifstream file(folder + name, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 18u);
+        kinds.insert({bytes[2], bytes[16], bytes[7], bytes[17]});
+        aImageBuffer out;
+        ASSERT_EQ(image_decode(bytes.data(), bytes.size(), kMaxSize, out), aImageError::None);
+        ASSERT_EQ(out.width, want.width);
+        ASSERT_EQ(out.height, want.height);
+        EXPECT_EQ(out.pixels, want.argb);
+    }
+    EXPECT_EQ(kinds.size(), 7u * 2u * 4u + 2u);
 }
 
 TEST(ImageDecoders, FormatComesFromTheBytes) {

@@ -519,7 +519,9 @@ inline Bytes bmpMasked(const Picture& p, int bits, uint32_t compression, uint32_
 }
 
 // TGA: colour-mapped (8-bit indexes into a 24-bit map starting at entry 2), true colour 15, 16,
-// 24, 32 bits, grey 8 bits; RLE packets over the file's pixel order; either origin.
+// 24, 32 bits, grey 8 bits; RLE packets over the file's pixel order. The rows are stored top row
+// first whichever origin the header names (a reader leaves them as stored), and 5-bit channels
+// read as v * 255 / 31 without rounding.
 enum class TgaKind { Mapped, Rgb15, Rgb16Alpha, Rgb24, Rgb32, Grey };
 
 inline Bytes tga(const Picture& p, TgaKind kind, bool rle, bool topOrigin, Picture* expected) {
@@ -549,8 +551,7 @@ inline Bytes tga(const Picture& p, TgaKind kind, bool rle, bool topOrigin, Pictu
     // Each pixel as the file stores it, in file order, and what it decodes to.
     std::vector<Bytes> stored;
     *expected = p;
-    for (int row = 0; row < p.height; ++row) {
-        const int y = topOrigin ? row : p.height - 1 - row;
+    for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             const uint32_t v = p.at(x, y);
             const uint32_t a = v >> 24, r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
@@ -571,8 +572,8 @@ inline Bytes tga(const Picture& p, TgaKind kind, bool rle, bool topOrigin, Pictu
             case TgaKind::Rgb16Alpha: {
                 const uint32_t on = kind == TgaKind::Rgb16Alpha && a >= 128 ? 1 : 0;
                 put16le(px, (on << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-                want = argb(kind == TgaKind::Rgb15 || on ? 255 : 0, scaleBits(r >> 3, 5), scaleBits(g >> 3, 5),
-                            scaleBits(b >> 3, 5));
+                want = argb(kind == TgaKind::Rgb15 || on ? 255 : 0, (r >> 3) * 255 / 31, (g >> 3) * 255 / 31,
+                            (b >> 3) * 255 / 31);
                 break;
             }
             case TgaKind::Rgb24:
