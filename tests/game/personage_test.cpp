@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +101,46 @@ TEST(Personage, ItemQueriesFollowTheRecords) {
     EXPECT_EQ(manager.GetPersonage("Anna"), &p);
     EXPECT_EQ(manager.GetPersonage("Bob"), nullptr);
     EXPECT_EQ(manager.GetPersonageNames(), std::vector<std::string>{"Anna"});
+}
+
+// A held item's record is searched by its name room by room, the first room in name order
+// winning: with 25,000 records in each of four rooms a search costs about what it costs with one
+// record each (a walk over every record would cost 25,000 times as much).
+TEST(Personage, HeldItemRecordsAreSearchedByName) {
+    auto build = [](CPersonage& p, int perRoom) {
+        char name[16];
+        for (const char* room : {"a", "b", "c", "d"}) {
+            for (int i = 0; i < perRoom; ++i) {
+                std::snprintf(name, sizeof name, "I%06d", i);
+                p.GetItemInfos()[CItemKey(room, name)];
+            }
+        }
+        p.GetItemInfos()[key("b:LAMP")].useTo = keys({"d:DOOR"});
+        p.GetItemInfos()[key("c:LAMP")].useTo = keys({"c:SAFE"});
+        p.GetItemInfos()[key("d:KEY")].useTo = keys({"d:DOOR"});
+    };
+    CPersonage small("Anna"), large("Anna");
+    build(small, 1);
+    build(large, 25000);
+    for (CPersonage* p : {&small, &large}) {
+        EXPECT_TRUE(p->CanUseItemOn("LAMP", key("d:DOOR")));
+        EXPECT_FALSE(p->CanUseItemOn("LAMP", key("c:SAFE")));
+        EXPECT_TRUE(p->CanUseItemOn("KEY", key("d:DOOR")));
+        EXPECT_FALSE(p->CanUseItemOn("NONE", key("d:DOOR")));
+    }
+    // Searches for a name no room holds, timed; the large personage gets a bounded time.
+    using Clock = std::chrono::steady_clock;
+    auto searches = [](const CPersonage& p, int count, Clock::duration limit) {
+        const Clock::time_point start = Clock::now();
+        int done = 0;
+        for (; done < count && Clock::now() - start < limit; ++done) (void)p.CanUseItemOn("GHOST", key("d:DOOR"));
+        return std::pair{done, Clock::now() - start};
+    };
+    constexpr int kSearches = 20000;
+    const auto [smallDone, smallTime] = searches(small, kSearches, std::chrono::seconds(10));
+    ASSERT_EQ(smallDone, kSearches);
+    const auto [largeDone, largeTime] = searches(large, kSearches, 100 * smallTime + std::chrono::milliseconds(20));
+    EXPECT_EQ(largeDone, kSearches) << "the large personage's searches took more than 100 times as long";
 }
 
 TEST(Personage, FirstEnterTextOnlyOnTheFirstEntry) {
