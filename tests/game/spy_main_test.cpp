@@ -224,8 +224,6 @@ TEST_F(SpyMain, SaveAndContinueRoundTripKeepsEveryBlock) {
     CPersonage* detective = game->GetPersonagesManager().GetCurrentPersonage();
     ASSERT_NE(detective, nullptr);
     detective->NotePickInFindLists(CItemKey("office", "CUP"));
-    // Laid out in the panel's inventory strip, as play shows it.
-    detective->GetInventory().SetArea(game->GetInterface().panel.GetInventoryAreaRect());
     detective->GetInventory().Show(true);
     detective->GetInventory().AddItem(game->GetRoomsManager().GetItem("office", "LETTER"));
     game->GetInterface().panel.SetScore(33);
