@@ -298,6 +298,14 @@ TEST_F(CreditsTest, CascadeShowsElementsPauseApart) {
         runFor(*s, c.at);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(alphaOf(s->GetBlock(0), i), c.alphas[i]) << i;
     }
+    // A block with more elements than the cascade has items: the ones beyond stay hidden.
+    std::string two = cascade;
+    two.replace(two.find("ItemsCount = 3"), 14, "ItemsCount = 2");
+    char more[512];
+    std::snprintf(more, sizeof more, two.c_str(), "0.5");
+    auto s = scene("Trajectory = c\nBlockVert =\nImage = p40\nImage = p50\nImage = p60\nBlockEnd =\n", more);
+    runFor(*s, 2.0f);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(alphaOf(s->GetBlock(0), i), i < 2 ? 255u : 0u) << i;
 }
 
 TEST_F(CreditsTest, GhostCurveFadesAtTheScreenEdges) {

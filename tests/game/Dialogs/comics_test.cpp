@@ -206,16 +206,21 @@ TEST_F(Comics, SceneMusicGivesWayToThePreviousTrackAtThePlayersVolume) {
     pages("s", 1);
     start();
     std::string list;
-    for (bool withMusic : {false, true}) {
-        SCOPED_TRACE(withMusic);
-        play("s", true, withMusic ? "theme" : "", withMusic ? "comics" : "");
-        EXPECT_EQ(music->GetCurrentMusic(list), withMusic ? "theme" : "menu");
-        EXPECT_EQ(list, withMusic ? "comics" : "");
+    const int16_t menu = music->FindTrack("menu", "");
+    // No music of its own, its own track, and a track that is not loaded: the menu's plays on after.
+    for (const char* track : {"", "theme", "ghost"}) {
+        SCOPED_TRACE(track);
+        const bool loaded = std::string(track) == "theme";
+        play("s", true, track, *track != '\0' ? "comics" : "");
+        EXPECT_EQ(music->GetCurrentMusic(list), loaded ? "theme" : "menu");
+        EXPECT_EQ(list, loaded ? "comics" : "");
         player->Stop();
         EXPECT_EQ(music->GetCurrentMusic(list), "menu");
         EXPECT_EQ(list, "");
+        const int32_t state = music->GetTrackState(menu);
+        EXPECT_TRUE(state == aMusicManager::PLAYING || state == aMusicManager::FADING_IN) << state;
     }
-    EXPECT_FLOAT_EQ(music->GetTrackVolume(music->FindTrack("menu", "")), 0.3f);
+    EXPECT_FLOAT_EQ(music->GetTrackVolume(menu), 0.3f);
 }
 
 TEST_F(Comics, FramesOfAShownPageAllocateNothing) {

@@ -85,6 +85,25 @@ TEST_F(DialogBase, DestroyedDialogLeavesNoSubscriber) {
     render();
 }
 
+// Two widgets of one name, each with a handler of the dialog: the destroyed dialog lets go of both.
+TEST_F(DialogBase, DestroyedDialogLeavesNoSubscriberOnWidgetsSharingAName) {
+    load("widget dlg\n{\n  AreaRect 100 100 200 100\n"
+         "  widget left\n  {\n    AreaRect 0 0 100 100\n    widget twin\n    {\n      AreaRect 10 10 50 20\n    }\n  }\n"
+         "  widget right\n  {\n    AreaRect 100 0 100 100\n    widget twin\n    {\n      AreaRect 10 10 50 20\n    }\n  }\n}\n");
+    GUI::Widget* twins[] = {find("left")->FindChild("twin", false), find("right")->FindChild("twin", false)};
+    ASSERT_NE(twins[0], nullptr);
+    ASSERT_NE(twins[1], nullptr);
+    ASSERT_NE(twins[0], twins[1]);
+    auto d = std::make_unique<TwoButtons>();
+    for (GUI::Widget* twin : twins) {
+        d->SubscribeMember(twin, GUI::EventName::Click,
+                           new GUI::_memberBinder<CDialogBase>(d.get(), &CDialogBase::OnWidgetEvent));
+    }
+    d.reset();
+    for (GUI::Widget* twin : twins) EXPECT_EQ(twin->GetEvent(GUI::EventName::Click)->GetSubscriberCount(), 0u);
+    click(115, 115);  // the first twin: reaches no dialog (the sanitizers watch)
+}
+
 TEST_F(DialogBase, DialogOutlivingTheServerLetsGoQuietly) {
     load(kLayout);
     TwoButtons d;

@@ -60,10 +60,6 @@ TEST(InGameInterface, PanelWithoutWidgetsAnswersNeutrally) {
 
 namespace {
 
-void recordStep(void* user, const char* step) {
-    static_cast<std::vector<std::string>*>(user)->push_back(step);
-}
-
 // Every window the holder's members look for, each with nothing inside.
 std::string everyWindow() {
     std::string layout;
@@ -80,22 +76,33 @@ class Holder : public guitest::GuiFixture {};
 
 }  // namespace
 
-TEST_F(Holder, InitAndUpdateVisitTheMembersInOrder) {
+// Init reaches every member: each dialog takes its window, the end screen is made (finished),
+// the tips know their file. Update reaches the panel's glow, the message's time and the end screen.
+TEST_F(Holder, InitAndUpdateReachTheMembers) {
     server->load(everyWindow());
     server->InitializeWidgets();
     CInGameInterface ui;
-    std::vector<std::string> steps;
-    ui.SetStepHook(&recordStep, &steps);
     ui.Init();
-    EXPECT_EQ(steps, (std::vector<std::string>{"panel", "message", "endScreen", "itemIdent", "pickItem", "pickEvidence",
-                                               "invCard", "hint", "eventForItem", "inGameMenu", "confirmSaveExit",
-                                               "comics", "searchFinish", "locFinish", "solveConfirm", "tips",
-                                               "helpPers", "speakPersonages", "phoneRing", "yesNo"}));
+    const CDialogBase* dialogs[] = {&ui.panel,        &ui.message,         &ui.itemIdent,    &ui.pickItem,
+                                    &ui.pickEvidence, &ui.invCard,         &ui.hint,         &ui.eventForItem,
+                                    &ui.inGameMenu,   &ui.confirmSaveExit, &ui.searchFinish, &ui.locFinish,
+                                    &ui.solveConfirm, &ui.helpPers,        &ui.speakPersonages, &ui.phoneRing,
+                                    &ui.yesNo};
+    for (std::size_t i = 0; i < sizeof dialogs / sizeof dialogs[0]; ++i) {
+        EXPECT_NE(dialogs[i]->GetWindow(), nullptr) << i;
+        EXPECT_EQ(dialogs[i]->GetState(), CDialogBase::STATE_HIDDEN) << i;
+    }
+    EXPECT_EQ(ui.endScreen.GetState(), 4);
     EXPECT_EQ(ui.tips.GetTipsFile(), "gamedata:tips.ini");
-    steps.clear();
-    ui.Update(0.01f);
-    EXPECT_EQ(steps, (std::vector<std::string>{"gui", "panel", "message", "hint", "endScreen", "comics", "tips",
-                                               "speakPersonages", "phoneRing"}));
+
+    ui.ShowMessage("text", "room", true);
+    ui.endScreen.Show(false);
+    ui.Update(0.5f);
+    EXPECT_GT(ui.panel.GetGlowPhase(), 0.0f);
+    EXPECT_GT(ui.endScreen.GetElapsed(), 0.0f);
+    ui.Update(CInGameInterface::kMessageAutoClose);
+    ui.Update(0.5f);
+    EXPECT_FALSE(ui.message.IsVisible());
 }
 
 TEST_F(Holder, EmptyLayoutLogsEachMissingWindowAndRuns) {

@@ -199,9 +199,9 @@ TEST_F(MainMenu, ButtonsWelcomeAndUserName) {
     EXPECT_TRUE(widget("Welcome")->IsVisible(true));
     EXPECT_FALSE(widget("Play")->IsVisible(true));
     ProfileRecord profile;
-    profile.name = "Anna \xC0";  // code page 1251: a Cyrillic capital A
+    profile.name = "Zo\xC3\xA9 \xD0\x90";  // names are UTF-8: an e acute and a Cyrillic capital A
     menu.SetUserName(profile);
-    EXPECT_EQ(widget("UserName")->GetText(), u"Anna \u0410");
+    EXPECT_EQ(widget("UserName")->GetText(), u"Zo\u00E9 \u0410");
 }
 
 TEST_F(MainMenu, AmbienceIsQueuedOnlyWhenSwitchedOnAndDescribed) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../../gui/control_test_support.h"
+#include "../../support/alloc_counter.h"
 #include "Personages/CFindItemsGroup.h"
 #include "Dialogs/CDialogSpyGamePanel.h"
 #include "a_resmanager.h"
@@ -22,14 +23,14 @@ const char* const kLayout =
     "window SpyGameInterface\n{\n  AreaRect 0 0 1024 768\n  Font fake\n"
     "  widget GamePanel\n  {\n    AreaRect 0 600 1024 168\n  }\n"
     "  widget BackBtnPanel\n  {\n    AreaRect 100 0 100 60\n"
-    "    imagebutton Back\n    {\n      AreaRect 10 10 40 40\n      Image glow\n    }\n  }\n"
+    "    imagebutton Back\n    {\n      AreaRect 10 10 40 40\n      Image back_and_clues_glow\n    }\n  }\n"
     "  widget SolveBtnPanel\n  {\n    AreaRect 200 0 100 60\n"
     "    imagebutton Solve\n    {\n      AreaRect 10 10 40 40\n      Image plain\n    }\n  }\n"
     "  imagebutton Map\n  {\n    AreaRect 300 0 40 40\n    Image plain\n  }\n"
     "  imagebutton Menu\n  {\n    AreaRect 350 0 40 40\n    Image plain\n  }\n"
     "  imagebutton ArrowLeft\n  {\n    AreaRect 400 0 40 40\n    Image plain\n  }\n"
     "  imagebutton ArrowRight\n  {\n    AreaRect 450 0 40 40\n    Image plain\n  }\n"
-    "  imagebutton Clues\n  {\n    AreaRect 500 0 40 40\n    Image glow\n  }\n"
+    "  imagebutton Clues\n  {\n    AreaRect 500 0 40 40\n    Image back_and_clues_glow\n  }\n"
     "  imagebutton Evidences\n  {\n    AreaRect 550 0 40 40\n  }\n"
     "  imagebutton Hints\n  {\n    AreaRect 600 0 40 40\n    Image plain\n"
     "    statictext HintsCount\n    {\n      AreaRect 0 0 40 20\n    }\n  }\n"
@@ -58,7 +59,7 @@ protected:
         std::ofstream(dir.folder() + "empty.ini", std::ios::binary) << "[General]\nFormat32 = 8888\n";
         file_forgetDiskCache();
         server->load("fontlist\n{\n  empty " + home("empty.ini") + "\n}\n", "empty.agui");
-        addImage("glow", 40, 50);
+        addImage("back_and_clues_glow", 40, 50);  // a name too long to be copied without the heap
         addImage("plain", 40, 40);
         layout(kLayout);
         panel = std::make_unique<CDialogSpyGamePanel>();
@@ -269,6 +270,30 @@ TEST_F(PanelTest, GlowFollowsThePhaseAndSkipsHoveredButtons) {
     gameFrame(0.0f);
     EXPECT_EQ(glows().size(), 1u);
     EXPECT_EQ(countLogged("'Evidences' has no glow image"), 1) << log;
+}
+
+// A glow drawn frame after frame allocates only what the recorder keeps of its draw.
+TEST_F(PanelTest, GlowFramesAllocateNothingOfTheirOwn) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "no allocation counter in this build";
+    panel->cluesGlow = true;
+    moveTo(0, 400);
+    gameFrame(0.5f / 0.7f);
+    rec->calls.clear();
+    rec->calls.reserve(1000);
+    GUI::WidgetEventArgs args;
+    std::size_t allocations = 0;
+    {
+        alloc_counter::Scope scope;
+        for (int i = 0; i < 200; ++i) {
+            for (const char* button : {"Back", "Clues"}) {
+                args.widget = w(button);
+                w(button)->GetEvent(GUI::EventName::EndRender)->Fire(args);
+            }
+        }
+        allocations = scope.count();
+    }
+    ASSERT_EQ(rec->calls.size(), 400u);
+    EXPECT_LE(allocations, rec->calls.size());
 }
 
 TEST_F(PanelTest, ScoreTextTakesTheScoreOnlyThroughOneIntegerConversion) {

@@ -78,7 +78,7 @@ public:
 
 private:
     FakeItem* Find(const CItemKey& key) const {
-        auto it = items.find(key.GetRoomName().empty() ? CItemKey(room, key.GetItemName()) : key);
+        auto it = items.find(key);
         return it == items.end() ? nullptr : it->second.get();
     }
 };

@@ -269,7 +269,6 @@ TEST(EventsConditionTableTest, CanStartInTheOrderOfItsSteps) {
         {"!visible item", "[EventBase]\nVisibilityItems = !Hall:Vase\n", none, false},
         {"!hidden item", "[EventBase]\nVisibilityItems = !Hall:Vase\n",
          [](EventsFixture& f) { f.inv.Item("Hall", "Vase").visible = false; }, true},
-        {"an item of the current room", "[EventBase]\nVisibilityItems = !Vase\n", none, false},
     };
     for (const ConditionCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -256,3 +256,35 @@ TEST_F(InvestigationEvents, MissingOrUnsafeMovieIsNotPlayed) {
     EXPECT_EQ(current(), "office");
     EXPECT_EQ(room("office")->GetState(), ROOM_ACTIVE);
 }
+
+// Condition keys name their room: a key without one finds no item, not even in the current room
+// (a missing win item passes, a missing visibility item completes its event unfired).
+TEST_F(InvestigationEvents, ConditionKeysWithoutARoomFindNoItem) {
+    playToOffice();
+    const int32_t start = score();
+    addEvents("[AddScore]\nEventName = w\nWinItemsList = CUP\nAddScore = 1\n"
+              "[AddScore]\nEventName = v\nVisibilityItems = CUP\nAddScore = 2\n");
+    frame();
+    frame();
+    EXPECT_TRUE(event("w")->IsCompleted());
+    EXPECT_TRUE(event("v")->IsCompleted());
+    EXPECT_EQ(score(), start + 1);
+    EXPECT_TRUE(logged("item ':CUP' not exist, entry 'CUP' passes")) << log;
+    EXPECT_TRUE(logged("CSpyEventBase::CheckVisibilityItems(). Item 'CUP' not exist!")) << log;
+}
+
+// An item cloned during play counts in the conditions read before it existed.
+TEST_F(InvestigationEvents, ConditionsSeeItemsClonedDuringPlay) {
+    playToOffice();
+    const int32_t start = score();
+    addEvents("[AddScore]\nEventName = gate\nLocation = archive\n"
+              "[AddScore]\nEventName = c\nAfterEvents = gate\nWinItemsList = office:CUP2\nAddScore = 1\n");
+    frame();  // held back by the gate, the missing clone looked up
+    ASSERT_NE(room("office")->GetItemManager().CloneItem("CUP", "CUP2", nullptr, nullptr), nullptr);
+    event("gate")->SetCompleted();
+    frame();
+    frame();
+    EXPECT_FALSE(event("c")->IsCompleted()) << "the clone's win condition is not met";
+    EXPECT_EQ(score(), start);
+    EXPECT_FALSE(logged("not exist")) << log;
+}

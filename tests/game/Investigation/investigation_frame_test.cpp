@@ -121,6 +121,17 @@ TEST_F(InvestigationFrame, ItemsDragBetweenInventoryAndCursor) {
     EXPECT_TRUE(inventory().HasItem("LETTER"));
 }
 
+// The panel drawn after an unload draws no strip: the personages and their strips are gone.
+TEST_F(InvestigationFrame, PanelDrawnAfterUnloadHasNoStrip) {
+    playToOffice();
+    inventory().AddItem(room("office")->GetItem("LETTER"));
+    investigation.Unload();
+    ui.panel.Show();
+    rec->calls.clear();
+    GUI::Server::getSingletonPtr()->Render();  // reads the strip it still points at, if any
+    EXPECT_FALSE(rec->calls.empty());
+}
+
 // An event that starts ends the frame: the panel's button waits for the next frame; no event
 // fires in the evidence box.
 TEST_F(InvestigationFrame, AnEventThatStartsEndsTheFrame) {

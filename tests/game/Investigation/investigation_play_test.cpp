@@ -56,10 +56,13 @@ TEST_F(InvestigationPlay, CloseUpFadesInAtFourPerSecond) {
 }
 
 // Panel codes: the map, the evidence box and the cards room, and back from them without a fade.
+// Those rooms hide the strip: the panel covers it with its block there.
 TEST_F(InvestigationPlay, PanelButtonsOpenTheCommonRooms) {
     playToOffice();
+    EXPECT_TRUE(ui.panel.IsInventoryShown());
     EXPECT_EQ(panelPress(CDialogSpyGamePanel::RESULT_EVIDENCES), S::STATE_INV_DOCKETS);
     EXPECT_EQ(current(), "evidence");
+    EXPECT_FALSE(ui.panel.IsInventoryShown());
     EXPECT_EQ(historyNames(), (std::vector<std::string>{"office"}));
     EXPECT_FALSE(ui.panel.pEvidences->IsEnabled());
 
@@ -67,15 +70,18 @@ TEST_F(InvestigationPlay, PanelButtonsOpenTheCommonRooms) {
     EXPECT_EQ(panelPress(CDialogSpyGamePanel::RESULT_CLUES), S::STATE_INV_CARDS);
     EXPECT_EQ(historyNames(), (std::vector<std::string>{"office"}));
     EXPECT_TRUE(ui.panel.pEvidences->IsEnabled());
+    EXPECT_FALSE(ui.panel.IsInventoryShown());
 
     // Back from the cards room: no fade.
     EXPECT_EQ(panelPress(CDialogSpyGamePanel::RESULT_BACK), S::STATE_ZOOM_OUT);
     EXPECT_FLOAT_EQ(investigation.GetFade(), 0.0f);
     EXPECT_EQ(frame(), S::STATE_PLAY);
     EXPECT_EQ(current(), "office");
+    EXPECT_TRUE(ui.panel.IsInventoryShown());
 
     EXPECT_EQ(panelPress(CDialogSpyGamePanel::RESULT_MAP), S::STATE_GLOBAL_MAP);
     EXPECT_EQ(current(), "GlobalMap");
+    EXPECT_FALSE(ui.panel.IsInventoryShown());
     EXPECT_FALSE(ui.panel.pMap->IsEnabled());
     EXPECT_EQ(panelPress(CDialogSpyGamePanel::RESULT_EVIDENCES), S::STATE_INV_DOCKETS);
     EXPECT_EQ(historyNames(), (std::vector<std::string>{"GlobalMap"}));

@@ -224,8 +224,6 @@ TEST_F(SpyMain, SaveAndContinueRoundTripKeepsEveryBlock) {
     CPersonage* detective = game->GetPersonagesManager().GetCurrentPersonage();
     ASSERT_NE(detective, nullptr);
     detective->NotePickInFindLists(CItemKey("office", "CUP"));
-    // Laid out in the panel's inventory strip, as play shows it.
-    detective->GetInventory().SetArea(game->GetInterface().panel.GetInventoryAreaRect());
     detective->GetInventory().Show(true);
     detective->GetInventory().AddItem(game->GetRoomsManager().GetItem("office", "LETTER"));
     game->GetInterface().panel.SetScore(33);
@@ -255,6 +253,78 @@ TEST_F(SpyMain, SaveAndContinueRoundTripKeepsEveryBlock) {
         const std::vector<uint8_t>* again = second.find(name);
         ASSERT_NE(again, nullptr) << name;
         EXPECT_EQ(*again, payload) << name;
+    }
+}
+
+// A continue with the second personage current: her strip takes the panel's area when the personages
+// are made, so the items she carries are laid out and drawn in it from the first frame.
+TEST_F(SpyMain, ContinueWithTheSecondPersonageShowsHerStrip) {
+    rewrite("_Investigations/Case1/_investigation.ini",
+            "[Main]\nStartRoom = office\nMusic = case_theme\nInvDocketsRoom = evidence\n[Personages]\n"
+            "PersonagesList = Detective, Quenna\nStartPersonages = Detective, Quenna\n");
+    rewrite("_Investigations/Case1/office/items_ext.ini",
+            "[LETTER]\nIsQuestItem = Inventory\n[CUP]\nIsQuestItem = Inventory\n");
+    newGame();
+    game->GetInvestigation().SelectPersonage("Quenna");
+    for (const char* name : {"LETTER", "CUP"}) {
+        game->GetPersonagesManager().GetCurrentPersonage()->GetInventory().AddItem(
+            game->GetRoomsManager().GetItem("office", name));
+    }
+    saveAndExit();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+
+    game = boot();
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    CPersonage* quenna = game->GetPersonagesManager().GetCurrentPersonage();
+    ASSERT_NE(quenna, nullptr);
+    ASSERT_EQ(quenna->GetName(), "Quenna");
+    const CInventory& strip = quenna->GetInventory();
+    const aRect area = game->GetInterface().panel.GetInventoryAreaRect();
+    ASSERT_EQ(area.width, 200);
+    EXPECT_EQ(strip.GetSlotCount(), 4);
+    ASSERT_EQ(strip.GetItems().size(), 2u);
+    EXPECT_EQ(strip.GetFirstDrawn(), 0);
+    EXPECT_EQ(strip.GetEndDrawn(), 2);
+    for (const CSpyItem* item : strip.GetItems()) {
+        EXPECT_GE(item->GetPos().x, area.x) << item->GetKeyRef().ToString();
+        EXPECT_LT(item->GetPos().x, area.x + area.width) << item->GetKeyRef().ToString();
+    }
+}
+
+// A new game later in the same run starts the map afresh, where it was placed.
+TEST_F(SpyMain, NewGameInTheSameRunStartsTheMapAfresh) {
+    newGame();
+    CRoomBase* map = game->GetRoomsManager().GetRoom("GlobalMap");
+    ASSERT_NE(map, nullptr);
+    const aVector2 placed = map->GetPos();
+    CSpyItem* location = map->GetItem("LOC_ARCHIVE");
+    ASSERT_NE(location, nullptr);
+    const bool stars = location->IsMagicStars();
+    location->SetMagicStars(!stars);
+    saveAndExit();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+    game->StartNewGame();
+    runToRest();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    EXPECT_EQ(location->IsMagicStars(), stars);
+    EXPECT_EQ(map->GetPos().x, placed.x);
+    EXPECT_EQ(map->GetPos().y, placed.y);
+}
+
+// Loading the common rooms reports whether the investigations list was loaded, once, after Init.
+TEST_F(SpyMain, LoadCommonRoomsReportsTheListsLoad) {
+    game.reset();
+    for (const bool withList : {true, false}) {
+        SCOPED_TRACE(withList);
+        if (!withList) std::filesystem::remove(root + "_Investigations/_investigations.list");
+        file_forgetDiskCache();
+        CSpyMain made;
+        made.SetProfiles(&profiles);
+        EXPECT_EQ(made.LoadCommonRooms(), 0) << "before Init";
+        made.Init(&options);
+        EXPECT_EQ(made.LoadCommonRooms(), withList ? 1 : 0);
+        EXPECT_EQ(made.LoadCommonRooms(), 0) << "only once";
     }
 }
 

@@ -19,7 +19,7 @@ public:
     std::string name = "Hall";
     const char* className = "RoomBase";
     bool hint = false;
-    std::string GetName() const override { return name; }
+    const std::string& GetName() const override { return name; }
     const char* GetClassName() const override { return className; }
     bool IsHintAvailable() override { return hint; }
 };
@@ -160,25 +160,28 @@ TEST_F(TipEvents, HelpShownSurvivesSaveAndLoad) {
     EXPECT_TRUE(ui.helpPers.IsVisible());
 }
 
+// Also in a room whose name is too long to be copied without the heap.
 TEST_F(TipEvents, UpdateAllocatesNothing) {
-    CInGameInterface ui;
-    prepare(ui);
-    FakeRoom room;
-    room.hint = true;
-    room.name = "Hestry-Vane";
-    FakeInvestigation inv;
-    inv.room = &room;
-    inv.personages.SetCurrentPersonage(&inv.personages.AddPersonage("Dorn"));
-    CTipEvents events;
-    events.Init(&ui, &inv);
-    for (int i = 0; i < 4; ++i) events.Update(0.01f);  // every tip used up
-    ui.panel.SetState(11);
-    alloc_counter::Scope scope;
-    for (int i = 0; i < 1000; ++i) {
-        events.Update(0.01f);
-        ui.tips.Update(0.01f);
+    for (const char* name : {"Hestry-Vane", "Hestry-Vane, the long gallery"}) {
+        CInGameInterface ui;
+        prepare(ui);
+        FakeRoom room;
+        room.hint = true;
+        room.name = name;
+        FakeInvestigation inv;
+        inv.room = &room;
+        inv.personages.SetCurrentPersonage(&inv.personages.AddPersonage("Dorn"));
+        CTipEvents events;
+        events.Init(&ui, &inv);
+        for (int i = 0; i < 4; ++i) events.Update(0.01f);  // every tip used up
+        ui.panel.SetState(11);
+        alloc_counter::Scope scope;
+        for (int i = 0; i < 1000; ++i) {
+            events.Update(0.01f);
+            ui.tips.Update(0.01f);
+        }
+        EXPECT_EQ(scope.count(), 0u) << name;
     }
-    EXPECT_EQ(scope.count(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,6 +144,35 @@ TEST_F(PersonageScript, CountedLinesAreCapped) {
     EXPECT_EQ(lines[0].remaining, 1000);
     EXPECT_EQ(lines[1].items.size(), 1000u);
     EXPECT_TRUE(logged("CPersonage::LoadRoomAiData(). Error in expression: X[5000]"));
+}
+
+// All counted entries of one script together make at most ten thousand items, or one per byte of a
+// longer script: ten full entries are kept, two hundred are cut once the total is reached.
+TEST_F(PersonageScript, CountedLinesOfAScriptAreBoundedTogether) {
+    auto total = [](CPersonage& p) {
+        size_t n = 0;
+        for (const CFindItemsGroup& line : p.GetRoomInfos().at("hall").taskLines) n += line.items.size();
+        return n;
+    };
+    // Twenty keys of ten entries each.
+    std::string ten = "[ROOM]\n", all;
+    for (int key = 0; key < 20; ++key) {
+        std::string line = key % 2 == 0 ? "MustPickItems =" : "MustClickItems =";
+        for (int i = 0; i < 10; ++i) line += " X" + std::to_string(key * 10 + i) + "[1000]";
+        if (key == 0) ten += line + "\n";
+        all += line + "\n";
+    }
+    CPersonage full("Anna");
+    load(full, ten);
+    EXPECT_EQ(total(full), 10000u);
+    EXPECT_EQ(log, "");
+
+    CPersonage cut("Anna");
+    load(cut, "[ROOM]\n" + all);
+    EXPECT_EQ(total(cut), 10000u);
+    EXPECT_EQ(cut.GetRoomInfos().at("hall").taskLines.size(), 10u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(logged("Too many counted task items in one script, left out from: X10[1000]")) << log;
 }
 
 TEST_F(PersonageScript, AfterResetTheLoadedValuesAreCurrent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +100,33 @@ TEST(Personage, ItemQueriesFollowTheRecords) {
     EXPECT_EQ(manager.GetPersonage("Anna"), &p);
     EXPECT_EQ(manager.GetPersonage("Bob"), nullptr);
     EXPECT_EQ(manager.GetPersonageNames(), std::vector<std::string>{"Anna"});
+}
+
+// A held item's record is searched by its name room by room, the first room in name order
+// winning, with one record or 25,000 records in each of four rooms around it.
+TEST(Personage, HeldItemRecordsAreSearchedByName) {
+    auto build = [](CPersonage& p, int perRoom) {
+        char name[16];
+        for (const char* room : {"a", "b", "c", "d"}) {
+            for (int i = 0; i < perRoom; ++i) {
+                std::snprintf(name, sizeof name, "I%06d", i);
+                p.GetItemInfos()[CItemKey(room, name)];
+            }
+        }
+        p.GetItemInfos()[key("b:LAMP")].useTo = keys({"d:DOOR"});
+        p.GetItemInfos()[key("c:LAMP")].useTo = keys({"c:SAFE"});
+        p.GetItemInfos()[key("d:KEY")].useTo = keys({"d:DOOR"});
+    };
+    CPersonage small("Anna"), large("Anna");
+    build(small, 1);
+    build(large, 25000);
+    for (CPersonage* p : {&small, &large}) {
+        EXPECT_TRUE(p->CanUseItemOn("LAMP", key("d:DOOR")));
+        EXPECT_FALSE(p->CanUseItemOn("LAMP", key("c:SAFE")));
+        EXPECT_TRUE(p->CanUseItemOn("KEY", key("d:DOOR")));
+        EXPECT_FALSE(p->CanUseItemOn("NONE", key("d:DOOR")));
+        EXPECT_FALSE(p->CanUseItemOn("GHOST", key("d:DOOR")));
+    }
 }
 
 TEST(Personage, FirstEnterTextOnlyOnTheFirstEntry) {

@@ -341,10 +341,10 @@ int32_t TrCascadePos::Update(float dt) {
 }
 
 uint32_t TrCascadePos::TransformColour(uint32_t argb) const {
+    // Elements not shown yet, and elements beyond the items (a block with more elements than
+    // "ItemsCount"), stay hidden.
     if (m_current < 0 || m_current > ShownItems()) return 0;
-    // Elements beyond the items follow the last one.
-    const int32_t item = std::min(m_current, m_itemsCount - 1);
-    return m_items[static_cast<std::size_t>(item)].TransformColour(argb);
+    return m_items[static_cast<std::size_t>(m_current)].TransformColour(argb);
 }
 
 }  // namespace UC

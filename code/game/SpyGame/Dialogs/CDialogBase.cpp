@@ -32,10 +32,9 @@ CDialogBase::CDialogBase() = default;
 
 CDialogBase::~CDialogBase() {
     for (auto& [name, entry] : m_subscriptions) {
-        const bool alive = widgetAlive(entry.widget);
         for (const Connection& c : entry.connections) {
-            if (alive) {
-                if (GUI::Event* event = entry.widget->GetEvent(c.eventName)) {
+            if (widgetAlive(c.widget)) {
+                if (GUI::Event* event = c.widget->GetEvent(c.eventName)) {
                     event->Unsubscribe(c.subscriber);
                 }
             }
@@ -159,7 +158,7 @@ void CDialogBase::connect(Entry& entry, GUI::Widget* widget, std::string_view ev
     }
     event->Subscribe(subscriber);
     entry.widget = widget;
-    entry.connections.push_back(Connection{event->GetName(), subscriber});
+    entry.connections.push_back(Connection{widget, event->GetName(), subscriber});
 }
 
 bool CDialogBase::Subscribe(GUI::Widget* widget, std::string_view eventName, int32_t code) {

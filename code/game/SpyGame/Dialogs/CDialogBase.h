@@ -97,7 +97,9 @@ protected:
     std::string m_windowName;
 
 private:
+    // Each connection keeps its own widget: two widgets may share a name, and so one entry.
     struct Connection {
+        GUI::Widget* widget;
         const char* eventName;  // the library's own constant, alive as long as the program
         GUI::SubscriberInterface* subscriber;
     };

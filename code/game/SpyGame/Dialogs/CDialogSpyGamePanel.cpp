@@ -115,6 +115,7 @@ void CDialogSpyGamePanel::Init() {
     pGameScore = Find("GameScore");
 
     m_glowPhase = 0.0f;
+    m_backGlow = m_evidencesGlow = m_cluesGlow = Glow{};
     m_invGroups = m_roomGroups = nullptr;
     m_invTasksText = m_roomTasksText = nullptr;
     m_hintsAllowed = true;
@@ -341,21 +342,21 @@ bool CDialogSpyGamePanel::OnHints(const GUI::EventArgs&) {
 }
 
 bool CDialogSpyGamePanel::OnBackGlow(const GUI::EventArgs&) {
-    if (pBackBtnPanel != nullptr) DrawGlow(pBack, static_cast<float>(pBackBtnPanel->GetX()), static_cast<float>(pBackBtnPanel->GetY()));
+    if (pBackBtnPanel != nullptr) DrawGlow(pBack, m_backGlow, static_cast<float>(pBackBtnPanel->GetX()), static_cast<float>(pBackBtnPanel->GetY()));
     return true;
 }
 
 bool CDialogSpyGamePanel::OnEvidencesGlow(const GUI::EventArgs&) {
-    if (evidencesGlow) DrawGlow(pEvidences, 0.0f, 0.0f);
+    if (evidencesGlow) DrawGlow(pEvidences, m_evidencesGlow, 0.0f, 0.0f);
     return true;
 }
 
 bool CDialogSpyGamePanel::OnCluesGlow(const GUI::EventArgs&) {
-    if (cluesGlow) DrawGlow(pClues, 0.0f, 0.0f);
+    if (cluesGlow) DrawGlow(pClues, m_cluesGlow, 0.0f, 0.0f);
     return true;
 }
 
-void CDialogSpyGamePanel::DrawGlow(GUI::Widget* button, float offsetX, float offsetY) {
+void CDialogSpyGamePanel::DrawGlow(GUI::Widget* button, Glow& glow, float offsetX, float offsetY) {
     if (button == nullptr || !button->IsEnabled()) return;
     if (pBlockWidget == nullptr || !pBlockWidget->IsVisible()) {
         int mx = 0, my = 0;
@@ -366,12 +367,14 @@ void CDialogSpyGamePanel::DrawGlow(GUI::Widget* button, float offsetX, float off
             return;
         }
     }
-    GUI::Server* server = GUI::Server::getSingletonPtr();
-    aImage* image = server != nullptr ? server->GetImage(button->Get("image")) : nullptr;
-    if (image == nullptr) {
-        LogOnce("CDialogSpyGamePanel. Button '" + button->GetName() + "' has no glow image");
-        return;
+    if (!glow.looked) {
+        glow.looked = true;
+        GUI::Server* server = GUI::Server::getSingletonPtr();
+        glow.image = server != nullptr ? server->GetImage(button->Get("image")) : nullptr;
+        if (glow.image == nullptr) LogOnce("CDialogSpyGamePanel. Button '" + button->GetName() + "' has no glow image");
     }
+    aImage* image = glow.image;
+    if (image == nullptr) return;
     const int opacity = static_cast<int>(m_glowPhase < 1.0f ? 255.0f * m_glowPhase : 255.0f * (2.0f - m_glowPhase));
     const int w = image->GetWidth(), h = image->GetHeight();
     aRect source;

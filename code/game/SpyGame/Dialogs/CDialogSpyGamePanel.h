@@ -19,6 +19,7 @@ class Widget;
 }  // namespace GUI
 class CFindItemsGroup;
 class CInventory;
+class aImage;
 
 // The game panel that stays on screen during play: the game's buttons, the current personage's
 // photo, title and notepad with the task lists, the score, the hints left, the investigation's
@@ -82,6 +83,7 @@ public:
     // The inventory drawn over the panel, and whether it shows (else "BlockInventory" covers it).
     void SetInventory(CInventory* inventory) { m_inventory = inventory; }
     void SetInventoryShown(bool shown) { m_inventoryShown = shown; }
+    bool IsInventoryShown() const { return m_inventoryShown; }
     float GetGlowPhase() const { return m_glowPhase; }
 
     // A line of the notepad as the last frame laid it out, in screen pixels: the two headings (the
@@ -137,7 +139,12 @@ private:
     bool OnCluesGlow(const GUI::EventArgs& args);
     bool OnHints(const GUI::EventArgs& args);
 
-    void DrawGlow(GUI::Widget* button, float offsetX, float offsetY);
+    // The glow picture of a button: its "image", looked up at the first draw and kept.
+    struct Glow {
+        bool looked = false;
+        aImage* image = nullptr;
+    };
+    void DrawGlow(GUI::Widget* button, Glow& glow, float offsetX, float offsetY);
     // Draws one task list from the point, which moves down; `slot` is the next kept line to use.
     void DrawTasks(GUI::Widget* notepadText, const std::string& textGroup, const std::vector<CFindItemsGroup>* groups,
                    float& px, float& py, std::size_t& slot);
@@ -157,6 +164,7 @@ private:
     bool m_hintsAllowed = false;
     CInventory* m_inventory = nullptr;
     bool m_inventoryShown = true;
+    Glow m_backGlow, m_evidencesGlow, m_cluesGlow;
     int32_t m_score = 0;
     std::map<std::string, std::pair<float, float>> m_invTasksStart;
     std::vector<CFindItemsGroup>* m_invGroups = nullptr;

@@ -4,68 +4,39 @@
 #include "gui_widget.h"
 
 void CInGameInterface::Init() {
-    step("panel");
     panel.Init();
-    step("message");
     message.Init();
-    step("endScreen");
     endScreen.Init();
-    step("itemIdent");
     itemIdent.Init();
-    step("pickItem");
     pickItem.Init();
-    step("pickEvidence");
     pickEvidence.Init();
-    step("invCard");
     invCard.Init();
-    step("hint");
     hint.Init();
-    step("eventForItem");
     eventForItem.Init();
-    step("inGameMenu");
     inGameMenu.Init();
-    step("confirmSaveExit");
     confirmSaveExit.Init();
-    step("comics");
     comics.Init();
-    step("searchFinish");
     searchFinish.Init();
-    step("locFinish");
     locFinish.Init();
-    step("solveConfirm");
     solveConfirm.Init();
-    step("tips");
     tips.Init(kTipsFile);
-    step("helpPers");
     helpPers.Init();
-    step("speakPersonages");
     speakPersonages.Init(&message);
-    step("phoneRing");
     phoneRing.Init();
-    step("yesNo");
     yesNo.Init();
 }
 
 void CInGameInterface::Update(float seconds) {
-    step("gui");
     if (GUI::Server* gui = GUI::Server::getSingletonPtr()) {
         gui->Update(seconds);
     }
-    step("panel");
     panel.Update(seconds);
-    step("message");
     message.Update(seconds);
-    step("hint");
     hint.Update(seconds);
-    step("endScreen");
     endScreen.Update(seconds);
-    step("comics");
     comics.Update(seconds);
-    step("tips");
     tips.Update(seconds);
-    step("speakPersonages");
     speakPersonages.CheckClick();
-    step("phoneRing");
     phoneRing.Update(seconds);
 }
 

@@ -34,9 +34,6 @@ public:
     // The file the tip manager reads its tips from.
     static constexpr const char* kTipsFile = "gamedata:tips.ini";
 
-    // Tests: told the name of each step of Init and Update just before it runs.
-    using StepHook = void (*)(void* user, const char* step);
-
     // Initialises every member once; the GUI layout must be loaded before.
     void Init();
     // The GUI's input routing first, so that dialog states are set when the game reads them later
@@ -55,11 +52,6 @@ public:
     // restarted. With autoClose it closes itself after kMessageAutoClose seconds (asked again for
     // the shown text, the time starts again), otherwise it stays until it is closed.
     void ShowMessage(const std::string& textId, const std::string& group, bool autoClose);
-
-    void SetStepHook(StepHook hook, void* user) {
-        m_stepHook = hook;
-        m_stepUser = user;
-    }
 
     CDialogSpyGamePanel panel;
     CDialogMessage message;
@@ -81,14 +73,4 @@ public:
     CDialogSpeakPersonages speakPersonages;
     CDialogPhoneRing phoneRing;
     CDialogYesNo yesNo;
-
-private:
-    void step(const char* name) const {
-        if (m_stepHook != nullptr) {
-            m_stepHook(m_stepUser, name);
-        }
-    }
-
-    StepHook m_stepHook = nullptr;
-    void* m_stepUser = nullptr;
 };

@@ -160,6 +160,9 @@ void ScenePlayer::Stop() {
     aMusicManager* musicManager = m_resources != nullptr ? m_resources->GetMusicManager() : nullptr;
     if (!m_music.empty() && musicManager != nullptr) {
         musicManager->ChangeMusic(m_savedMusic, g_currentPlayer.musicVolume, false, true, m_savedMusicList);
+        // A scene track that was not loaded never became current: the change then finds the paused
+        // track current and leaves it, so it is resumed here.
+        if (!m_savedMusic.empty()) musicManager->Play(m_savedMusic, m_savedMusicList, true);
     }
 }
 

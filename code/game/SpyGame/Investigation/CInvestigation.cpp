@@ -18,6 +18,7 @@
 #include "gfx/a_graphserver.h"
 #include "gui_server.h"
 #include "gui_window.h"
+#include "items/CSpyItemManager.h"
 #include "sound/a_ambient_sound.h"
 #include "sound/a_music_manager.h"
 #include "sound/a_sound_manager.h"
@@ -250,6 +251,12 @@ void CInvestigation::Reset(bool keep) {
     if (m_personages != nullptr) m_personages->ResetPersonages(keep);
     if (m_rooms != nullptr) m_rooms->ResetRooms(m_folder);
     if (auto* cards = dynamic_cast<CInvCards*>(m_invCards)) cards->ResetCards(keep, m_name);
+    // The map outlives the games of a run: a fresh game starts it afresh, where it is placed.
+    if (!keep && m_globalMap != nullptr) {
+        const aVector2 placed = m_globalMap->GetPos();
+        m_globalMap->Reset();
+        m_globalMap->SetPos(placed);
+    }
     if (m_interface != nullptr) m_interface->tips.ResetCounters(!keep);
     if (!keep) m_tipEvents.Reset();
 
@@ -334,7 +341,10 @@ void CInvestigation::Unload() {
     Stop();
     if (m_rooms != nullptr) m_rooms->RemoveRooms(m_folder);
     if (m_personages != nullptr) m_personages->Clear();
-    if (m_interface != nullptr) m_interface->panel.ClearTasks();
+    if (m_interface != nullptr) {
+        m_interface->panel.ClearTasks();
+        m_interface->panel.SetInventory(nullptr);  // the personages' strips are gone
+    }
     aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
     if (texts != nullptr) {
         if (!m_commonTextsPath.empty()) texts->unloadFile(m_commonTextsPath.c_str(), m_name.c_str());
@@ -391,14 +401,13 @@ CPersonage* CInvestigation::GetPersonage(const std::string& name) const {
     return m_personages != nullptr ? m_personages->GetPersonage(name) : nullptr;
 }
 
+uint32_t CInvestigation::GetWorldVersion() const { return m_worldVersion + CSpyItemManager::GetItemsGeneration(); }
+
+// A key names its room: one without a room names no item, as the event actions read it too.
 bool CInvestigation::HasItem(const CItemKey& key) const {
-    if (m_rooms == nullptr) return false;
-    const std::string& room = key.GetRoomName().empty() ? m_currentRoomName : key.GetRoomName();
-    return m_rooms->HasItem(room, key.GetItemName());
+    return m_rooms != nullptr && m_rooms->HasItem(key.GetRoomName(), key.GetItemName());
 }
 
 CSpyItem* CInvestigation::GetItem(const CItemKey& key) const {
-    if (m_rooms == nullptr) return nullptr;
-    const std::string& room = key.GetRoomName().empty() ? m_currentRoomName : key.GetRoomName();
-    return m_rooms->GetItem(room, key.GetItemName());
+    return m_rooms != nullptr ? m_rooms->GetItem(key.GetRoomName(), key.GetItemName()) : nullptr;
 }

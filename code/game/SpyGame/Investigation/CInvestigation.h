@@ -136,7 +136,8 @@ public:
     // ---- what the events ask (CSpyEventsHost)
     // The name of the loaded investigation, empty when none.
     const std::string& GetInvestigationName() const override { return m_name; }
-    uint32_t GetWorldVersion() const override { return m_worldVersion; }
+    // Moves with the investigation's own changes and with every item made or deleted in any room.
+    uint32_t GetWorldVersion() const override;
     const std::string& GetCurrentRoomName() const override { return m_currentRoomName; }
     bool IsCloseUpOpen() const override { return !m_history.empty(); }
     bool IsMessageVisible() const override;

@@ -403,9 +403,6 @@ void CInvestigation::SelectPersonage(const std::string& name) {
     panel.SetPersonage(name);
     CInventory& inventory = personage->GetInventory();
     panel.SetInventory(&inventory);
-    // The strip and its arrows are the panel's.
-    inventory.SetArea(panel.GetInventoryAreaRect());
-    inventory.SetArrows(panel.pArrowLeft, panel.pArrowRight);
     m_interface->message.SetPersonageIcon(name);
     CPersonage::CInvestigationInfo& info = personage->GetInvestigationInfo();
     panel.SetInvTasks(info.invTask, &info.taskLines, m_name);

@@ -166,12 +166,9 @@ void CSpyEventBase::Resolve() {
     m_personageRef = m_personage.empty() ? nullptr : m_investigation->GetPersonage(m_personage);
     for (WinEntry& e : m_win) {
         e.personage = e.hasPersonage ? m_investigation->GetPersonage(e.personageName) : nullptr;
-        // Keys without a room follow the current room: looked up at every test.
-        e.item = e.personage == nullptr && !e.key.GetRoomName().empty() ? FindItem(e.key) : nullptr;
+        e.item = e.personage == nullptr ? FindItem(e.key) : nullptr;
     }
-    for (VisibilityEntry& e : m_visibility) {
-        e.item = e.key.GetRoomName().empty() ? nullptr : FindItem(e.key);
-    }
+    for (VisibilityEntry& e : m_visibility) e.item = FindItem(e.key);
 }
 
 bool CSpyEventBase::CanStart() {
@@ -226,7 +223,7 @@ bool CSpyEventBase::TestWinEntry(WinEntry& e) {
         return e.personage->IsUseOnSelf(e.key) ? e.personage->GetItemUseCount(e.key) != 0
                                                : e.personage->GetItemClickCount(e.key) != 0;
     }
-    CSpyItem* item = e.key.GetRoomName().empty() ? FindItem(e.key) : e.item;
+    CSpyItem* item = e.item;
     if (item == nullptr) {
         if (!e.missingLogged) {
             e.missingLogged = true;
@@ -260,7 +257,7 @@ bool CSpyEventBase::CheckVisibilityItems() {
 
 bool CSpyEventBase::TestVisibilityItems() {
     for (VisibilityEntry& e : m_visibility) {
-        CSpyItem* item = e.key.GetRoomName().empty() ? FindItem(e.key) : e.item;
+        CSpyItem* item = e.item;
         if (item == nullptr) {
             SetCompleted();
             log_printf("CSpyEventBase::CheckVisibilityItems(). Item '%s' not exist!", e.keyText.c_str());

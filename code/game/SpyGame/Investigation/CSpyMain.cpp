@@ -82,13 +82,14 @@ int32_t CSpyMain::LoadCommonRooms() {
         if (file_dirExists(folder.c_str())) m_roomsManager.AddRoom(name, "", folder);
     }
     m_investigationsList.Clear();
-    if (file_exists(kInvestigationsList)) {
+    const bool listed = file_exists(kInvestigationsList);
+    if (listed) {
         m_investigationsList.LoadFile(kInvestigationsList);
     } else {
         log_printf("CSpyMain::LoadCommonRooms(). The game data has no investigations list '%s'", kInvestigationsList);
     }
     m_state = STATE_LISTED;
-    return m_investigationsList.GetCount();
+    return listed ? 1 : 0;
 }
 
 void CSpyMain::InitInterface() {

@@ -66,7 +66,8 @@ public:
     aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
 
     virtual void Init(CDialogOptions* options);
-    // The common rooms and the investigations list; the number of listed investigations.
+    // The common rooms and the investigations list; 1 when the list was loaded, else 0 (also outside
+    // the state after Init).
     virtual int32_t LoadCommonRooms();
     virtual void InitInterface();
     virtual void PlaceCommonRooms();

@@ -33,7 +33,13 @@ void CInventory::Init(const std::string& personageName, CInGameInterface* gameIn
     SetName("Inventory : " + personageName);
     m_interface = gameInterface;
     m_rooms = rooms;
-    SetArea(m_area);
+    // The strip lives in the panel: its area and arrows are the panel's widgets.
+    if (gameInterface != nullptr) {
+        SetArea(gameInterface->panel.GetInventoryAreaRect());
+        SetArrows(gameInterface->panel.pArrowLeft, gameInterface->panel.pArrowRight);
+    } else {
+        SetArea(m_area);
+    }
     m_putSound = findSound("inventory_item_put");
     m_takeSound = findSound("inventory_item_take");
 }
@@ -57,6 +63,8 @@ void CInventory::PlaySound(aSound* sound) {
 
 void CInventory::Show(bool visible) {
     m_shown = visible;
+    // The panel covers a hidden strip with its block.
+    if (m_interface != nullptr) m_interface->panel.SetInventoryShown(visible);
     if (visible) {
         Layout();
         return;

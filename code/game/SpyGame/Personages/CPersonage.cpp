@@ -236,8 +236,21 @@ CPersonage::CItemInfo& CPersonage::ItemRecord(const CItemKey& key) {
 }
 
 CPersonage::CItemInfo* CPersonage::FindItemAnyRoom(std::string_view itemName) {
-    for (auto& [key, info] : m_items) {
-        if (key.GetItemName() == itemName) return &info;
+    // The records order by room, then item: one search per room that has records, rooms in name
+    // order, so the first room holding the name wins.
+    std::string nextRoom;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        const std::string& room = it->first.GetRoomName();
+        auto hit = m_items.lower_bound(CItemKeyLess::Ref{room, itemName});
+        if (hit == m_items.end() || hit->first.GetRoomName() != room) {
+            it = hit;  // already in the next room
+            continue;
+        }
+        if (hit->first.GetItemName() == itemName) return &hit->second;
+        // Past every record of this room: the room's name with a zero byte after it orders right after them.
+        nextRoom.assign(room);
+        nextRoom.push_back('\0');
+        it = m_items.lower_bound(CItemKeyLess::Ref{nextRoom, std::string_view()});
     }
     return nullptr;
 }

@@ -143,6 +143,9 @@ public:
 
     // Most lines one counted task entry may make.
     static constexpr int32_t kMaxCountedItems = 1000;
+    // Most lines all counted entries of one script may make together: this many, or one per byte of
+    // the script when it is longer.
+    static constexpr size_t kMaxCountedTotal = 10 * kMaxCountedItems;
     // Draw start levels by "ISpyDiffLevel".
     static constexpr int32_t kStartLevels[6] = {0, 1, 1, 2, 2, 2};
 
@@ -251,8 +254,14 @@ public:
     bool LoadRoomAiData(const std::string& folder, const std::string& roomName);
     // The same from a script already read.
     void LoadRoomAiData(const aOptionsFile& script, const std::string& roomName);
-    // Appends the lines of a task list.
-    void ParseTaskList(std::string_view value, std::vector<CFindItemsGroup>& target, int32_t type, bool groupForm);
+    // What the counted entries of one script may still make.
+    struct CountBudget {
+        size_t left = 0;
+        bool logged = false;
+    };
+    // Appends the lines of a task list; counted entries draw on the script's budget.
+    void ParseTaskList(std::string_view value, std::vector<CFindItemsGroup>& target, int32_t type, bool groupForm,
+                       CountBudget& budget);
     void ParseKey_ChangeItemInfo(std::string_view value, std::vector<CItemInfoChange>& target);
     void ChangeState(std::string_view value, std::vector<CStateChange>& target);
 
@@ -287,7 +296,7 @@ private:
     // Fills the records from a script's sections and keys.
     class ScriptReader;
     void ReadTaskKey(std::string_view key, std::string_view value, std::vector<CFindItemsGroup>& lines,
-                     bool allowGroups);
+                     bool allowGroups, CountBudget& budget);
     void LogExpressionError(std::string_view value) const;
 
     CPersonagesManager* m_owner = nullptr;

@@ -65,7 +65,10 @@ bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& 
 
 class CPersonage::ScriptReader final : public aOptionsFile::Reader {
 public:
-    ScriptReader(CPersonage& personage, const std::string& roomName) : m_personage(personage), m_roomName(roomName) {}
+    ScriptReader(CPersonage& personage, const std::string& roomName, size_t scriptSize)
+        : m_personage(personage), m_roomName(roomName) {
+        m_budget.left = std::max(kMaxCountedTotal, scriptSize);
+    }
 
     void onSection(std::string_view name) override {
         m_investigation = false;
@@ -93,7 +96,7 @@ public:
             if (key == "InvTask"sv) {
                 m_personage.m_investigation.invTask.assign(value);
             } else {
-                m_personage.ReadTaskKey(key, value, m_personage.m_investigation.taskLines, false);
+                m_personage.ReadTaskKey(key, value, m_personage.m_investigation.taskLines, false, m_budget);
             }
         }
     }
@@ -113,7 +116,7 @@ private:
         } else if (key == "ShuffleTasks"sv) {
             room.shuffleTasks = toInt(value) != 0;
         } else {
-            m_personage.ReadTaskKey(key, value, room.taskLines, true);
+            m_personage.ReadTaskKey(key, value, room.taskLines, true, m_budget);
         }
     }
 
@@ -166,6 +169,7 @@ private:
     CRoomInfo* m_room = nullptr;
     CItemInfo* m_item = nullptr;
     uint32_t m_seen = 0;
+    CountBudget m_budget;
 };
 
 bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& roomName) {
@@ -179,13 +183,18 @@ bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& ro
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     file.reset();
     // The records are filled straight from the text; no settings object is kept.
-    ScriptReader reader(*this, roomName);
+    ScriptReader reader(*this, roomName, text.size());
     aOptionsFile::read(text.data(), text.size(), path.c_str(), reader);
     return true;
 }
 
 void CPersonage::LoadRoomAiData(const aOptionsFile& script, const std::string& roomName) {
-    ScriptReader reader(*this, roomName);
+    size_t size = 0;
+    for (const aOptionsFile::Section& section : script.sections()) {
+        size += section.name.size();
+        for (const auto& [key, value] : section.keys) size += key.size() + value.size();
+    }
+    ScriptReader reader(*this, roomName, size);
     for (const aOptionsFile::Section& section : script.sections()) {
         reader.onSection(section.name);
         for (const auto& [key, value] : section.keys) reader.onKey(key, value);
@@ -193,15 +202,15 @@ void CPersonage::LoadRoomAiData(const aOptionsFile& script, const std::string& r
 }
 
 void CPersonage::ReadTaskKey(std::string_view key, std::string_view value, std::vector<CFindItemsGroup>& lines,
-                             bool allowGroups) {
+                             bool allowGroups, CountBudget& budget) {
     if (key == "MustClickItems"sv) {
-        ParseTaskList(value, lines, CFindItem::TYPE_CLICK, false);
+        ParseTaskList(value, lines, CFindItem::TYPE_CLICK, false, budget);
     } else if (key == "MustUseItems"sv) {
-        ParseTaskList(value, lines, CFindItem::TYPE_USE, false);
+        ParseTaskList(value, lines, CFindItem::TYPE_USE, false, budget);
     } else if (key == "MustPickItems"sv) {
-        ParseTaskList(value, lines, CFindItem::TYPE_PICK, false);
+        ParseTaskList(value, lines, CFindItem::TYPE_PICK, false, budget);
     } else if (allowGroups && key == "MustPickGroups"sv) {
-        ParseTaskList(value, lines, CFindItem::TYPE_PICK, true);
+        ParseTaskList(value, lines, CFindItem::TYPE_PICK, true, budget);
     }
 }
 
@@ -210,7 +219,7 @@ void CPersonage::LogExpressionError(std::string_view value) const {
 }
 
 void CPersonage::ParseTaskList(std::string_view value, std::vector<CFindItemsGroup>& target, int32_t type,
-                               bool groupForm) {
+                               bool groupForm, CountBudget& budget) {
     forEachEntry(value, [&](std::string_view entry) {
         bool visible = true;
         if (entry[0] == '*') {
@@ -226,7 +235,17 @@ void CPersonage::ParseTaskList(std::string_view value, std::vector<CFindItemsGro
                 LogExpressionError(entry);
                 count = count < 0 ? 0 : kMaxCountedItems;
             }
+            if (static_cast<size_t>(count) > budget.left) {
+                if (!budget.logged) {
+                    budget.logged = true;
+                    log_printf("CPersonage::LoadRoomAiData(). [%s] Too many counted task items in one script, left "
+                               "out from: %s",
+                               m_personageName.c_str(), std::string(entry).c_str());
+                }
+                count = static_cast<int32_t>(budget.left);
+            }
             if (count == 0) return;
+            budget.left -= static_cast<size_t>(count);
             CFindItemsGroup line;
             line.name.assign(entry.substr(0, open));
             line.initiallyVisible = line.visible = visible ? 1 : 0;

@@ -128,7 +128,7 @@ public:
     virtual void Render();
     virtual void RenderCursorItem();
     // model
-    virtual std::string GetName() const { return m_name; }
+    virtual const std::string& GetName() const { return m_name; }
     virtual int32_t GetState() const { return m_state; }
     virtual CRoomPropertys& GetPropertys() { return m_propertys; }
     // With a view rectangle it becomes the room's; otherwise the view follows the position.

@@ -267,6 +267,6 @@ void CDialogMainMenu::ShowWelcome(bool visible) {
 
 void CDialogMainMenu::SetUserName(const ProfileRecord& profile) {
     if (m_userName != nullptr) {
-        m_userName->SetText(string_cp1251ToWide(profile.name));
+        m_userName->SetText(string_utf8ToWide(profile.name));
     }
 }

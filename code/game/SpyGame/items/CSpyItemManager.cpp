@@ -106,6 +106,7 @@ bool CSpyItemManager::AddItem(std::unique_ptr<CSpyItem>& item) {
     m_names.emplace(name, item.get());
     m_items.push_back(std::move(item));
     CSpyObject::HitLayoutChanged();
+    ++s_itemsGeneration;
     return true;
 }
 
@@ -296,6 +297,7 @@ void CSpyItemManager::RenderExcept(float factor, std::span<const CSpyItem* const
 }
 
 void CSpyItemManager::DeleteItems() {
+    ++s_itemsGeneration;
     m_items.clear();
     CSpyObject::HitLayoutChanged();
     m_names.clear();

@@ -47,6 +47,9 @@ public:
 
     // A new item of the class (exact, case included), or null.
     static std::unique_ptr<CSpyItem> CreateItem(const std::string& className);
+    // Moves whenever any manager takes or deletes items: pointers found by name before it moved
+    // may be stale or missing an item created since.
+    static uint32_t GetItemsGeneration() { return s_itemsGeneration; }
     CSpyItem* GetItem(const std::string& name) const;
     const CSpyItem* GetItemConst(const std::string& name) const;
     bool HasItem(const std::string& name) const;
@@ -84,6 +87,7 @@ public:
     CRoomsManager* GetRoomsManager() const { return m_roomsManager; }
 
 private:
+    static inline uint32_t s_itemsGeneration = 0;
     void RenderItem(CSpyItem& item, float factor);
     // The item a record's entry at `index` of that name restores (null: none).
     CSpyItem* ItemForEntry(std::size_t index, const std::string& name) const;
