@@ -886,7 +886,7 @@ TEST(Playthrough, CloseDuringPlaySavesAndTheNextStartGoesOnThere) {
         closed = gameRecord(run);
         ASSERT_EQ(closed.inventory, std::vector<std::string>{"Key"});
         const std::string save = spyMain(run).GetSaveFileName();
-        ASSERT_FALSE(std::filesystem::exists(save));
+        ASSERT_FALSE(file_exists(save.c_str()));
         const std::string profiles = readFile(world.userDataPath("Zentha_profiles.dat"));
         g_currentPlayer.musicVolume = kMusicVolume;  // an option the player changed in play
 
@@ -895,7 +895,7 @@ TEST(Playthrough, CloseDuringPlaySavesAndTheNextStartGoesOnThere) {
         ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
         ASSERT_TRUE(run.pumpMessages());
         // Written at the close, not at the shutdown.
-        EXPECT_TRUE(std::filesystem::exists(save)) << save;
+        EXPECT_TRUE(file_exists(save.c_str())) << save;
         EXPECT_NE(readFile(world.userDataPath("Zentha_profiles.dat")), profiles);
         EXPECT_TRUE(logged(world, "CSpyMain: the game was saved as the program closed"));
         EXPECT_EQ(run.finish(), 0);
