@@ -104,7 +104,11 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
         log_puts("");
         logSystemInfo();
     } else {
+        // Nothing can be kept in the user data folder: the player is told which folder, and the
+        // game runs on without it.
         showError(A_ERROR_LOG_FILE);
+        std::fprintf(stderr, "%s: the folder \"%s\" cannot be written; the log, profiles and options are not kept.\n",
+                     m_name.c_str(), m_fileServer.manglePath(m_userDataFolder.c_str()).c_str());
     }
 
     int x = 0, y = 0, w = 0, h = 0;
@@ -196,16 +200,22 @@ void aApplication::frame() {
     } else if (!m_paused) {
         m_frameResult = update();
     }
+    // Print Screen asks for the frame drawn now: it is read before the present shows it.
+    if (m_frameResult >= 0 && canTakeScreenshot() && m_inputServer != nullptr &&
+        m_inputServer->getState(A_KEY_PRINTSCREEN) == 2) {
+        m_graphServer->requestScreenshot(m_screenshotFolder.c_str(), "ScreenShot");
+    }
     // Toggling and paused frames keep the last result: they render only while it is 0.
     if (m_frameResult == 0) {
         m_frameResult = render();
     }
 
     if (m_frameResult < 0) {
+        m_graphServer->dropPendingScreenshot();
         closeWindow();
-    } else if (canTakeScreenshot() && m_inputServer != nullptr &&
-               m_inputServer->getState(A_KEY_PRINTSCREEN) == 2) {
-        m_graphServer->saveScreenshot(m_screenshotFolder.c_str(), "ScreenShot");
+    } else {
+        // A frame that drew nothing: the picture the device holds.
+        m_graphServer->takePendingScreenshot();
     }
 }
 
@@ -332,7 +342,9 @@ std::string aApplication::getErrorText(uint32_t code) const {
                    "latest version of DirectX and latest version of drivers\nfor your video card are correctly "
                    "installed.";
         case A_ERROR_LOG_FILE:
-            return "Game error. Please reinstall.";
+            // Which folder could not be written, so that the player can mend it.
+            return "Game error. The folder\n\"" + m_fileServer.manglePath(m_userDataFolder.c_str()) +
+                   "\"\ncannot be written: the log, profiles and options are not kept.";
         default:
             return "Unknown error. Please reinstall or contact user support.";
     }

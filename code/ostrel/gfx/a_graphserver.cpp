@@ -144,6 +144,11 @@ void aGraphServer::openWindowAndDevice(const char* title, int iconId) {
     }
     window->setPictureSize(m_width, m_height);
     window->show();
+    if (m_fullScreen && !window->fullScreenGranted()) {
+        log_puts("aGraphServer. Full screen not granted: the game stays in a window");
+        window->setFullScreen(false);
+        m_fullScreen = false;
+    }
     if (!m_fullScreen) {
         // The frames are known once the window is shown: place it again with them.
         const aRect r = getWindowRect(m_width, m_height);
@@ -329,9 +334,32 @@ void aGraphServer::checkSwapInterval() {
     const std::string& refusal = m_device->swapRefusal();
     // Without the wait the frames would follow each other as fast as they are drawn.
     m_displayWaitRefused = !refusal.empty() && m_presentParams.swapInterval != 0;
+    // The new parameters are measured anew.
+    m_presentsDoNotWait = false;
+    m_shortPresents = 0;
+    m_lastPresentCount = 0;
     if (!refusal.empty() && !m_swapRefusalLogged) {
         log_printf("aGraphServer. Swap interval %d refused (%s)", m_presentParams.swapInterval, refusal.c_str());
         m_swapRefusalLogged = true;
+    }
+}
+
+void aGraphServer::measurePresentWait() {
+    if (m_presentsDoNotWait || m_presentParams.swapInterval == 0 || m_displayWaitRefused) return;
+    const uint64_t now = platform::counter();
+    const uint64_t last = m_lastPresentCount;
+    m_lastPresentCount = now;
+    if (last == 0 || now < last) return;
+    // A present that waits for the display comes once per period; one that comes back within
+    // half of it did not wait. An unknown rate is the frame loop's own.
+    const uint32_t rate = m_refreshRate > 0 && m_refreshRate <= 1000 ? m_refreshRate : 100;
+    const double seconds = static_cast<double>(now - last) / static_cast<double>(platform::counterFrequency());
+    m_shortPresents = seconds < 0.5 / static_cast<double>(rate) ? m_shortPresents + 1 : 0;
+    if (m_shortPresents >= kShortPresentsToPace) {
+        m_presentsDoNotWait = true;
+        log_printf("aGraphServer. Presents do not wait for the display (%d in a row under %.1f ms): "
+                   "the frame loop paces the frames",
+                   m_shortPresents, 500.0 / static_cast<double>(rate));
     }
 }
 
@@ -415,8 +443,12 @@ void aGraphServer::endScene() {
         m_systemFont->draw(wide, static_cast<std::size_t>(length), m_fpsX, m_fpsY, 120, 20, 0xFFFFFFFF, false);
     }
 
+    // The picture asked for is read before the present: afterwards the back buffer's pixels are
+    // gone on many drivers.
+    takePendingScreenshot();
     if (m_lockBackBuffer) m_device->finish();
     m_device->present();
+    measurePresentWait();
 
     // Frame statistics.
     float t = m_fpsTimer.GetElapsedSec();
@@ -495,9 +527,14 @@ void aGraphServer::setFullScreen(bool fullScreen) {
     if (fullScreen) {
         m_clientWidth = m_width;
         m_clientHeight = m_height;
-        if (m_window != nullptr) m_window->setFullScreen(true);
-    } else {
-        if (m_window != nullptr) m_window->setFullScreen(false);
+        if (m_window != nullptr && !m_window->setFullScreen(true)) {
+            log_puts("aGraphServer. Full screen not granted: the game stays in a window");
+            m_fullScreen = false;
+        }
+    } else if (m_window != nullptr) {
+        m_window->setFullScreen(false);
+    }
+    if (!m_fullScreen) {
         const aRect r = getWindowRect(m_width, m_height);
         if (m_window != nullptr) {
             int left = 0, top = 0, right = 0, bottom = 0;
@@ -605,6 +642,18 @@ void aGraphServer::deleteFont(const char* name) {
     it->second.font.reset();
     if (it->second.target != nullptr) *it->second.target = nullptr;
     m_fonts.erase(it);
+}
+
+void aGraphServer::requestScreenshot(const char* folder, const char* prefix) {
+    m_screenshotFolder = folder != nullptr ? folder : "";
+    m_screenshotPrefix = prefix != nullptr ? prefix : "";
+    m_screenshotPending = true;
+}
+
+void aGraphServer::takePendingScreenshot() {
+    if (!m_screenshotPending) return;
+    m_screenshotPending = false;
+    saveScreenshot(m_screenshotFolder.c_str(), m_screenshotPrefix.c_str());
 }
 
 bool aGraphServer::saveScreenshot(const char* folder, const char* prefix) {

@@ -69,6 +69,13 @@ public:
 
     // Writes the last finished frame as "<folder>/<prefix>NNN.bmp" (the first free number).
     virtual bool saveScreenshot(const char* folder, const char* prefix);
+    // Asks for a screenshot of the frame being drawn: endScene writes it before the present,
+    // while the back buffer still holds the picture. takePendingScreenshot writes one still
+    // asked for (no frame was drawn) from what the device holds; dropPendingScreenshot forgets it.
+    void requestScreenshot(const char* folder, const char* prefix);
+    void takePendingScreenshot();
+    void dropPendingScreenshot() { m_screenshotPending = false; }
+    bool isScreenshotPending() const { return m_screenshotPending; }
 
     void logCaps();
     // The window rectangle (frames included) for a client of width x height in the desktop work
@@ -95,9 +102,12 @@ public:
     bool isHiColour() const { return m_hiColour; }
     bool isVSync() const { return m_vSync; }
     // True when the frame loop sleeps to the refresh rate itself: in a window with vertical sync
-    // (the device then presents at once), and wherever the device was asked to wait for the
-    // display but its driver refused the swap interval.
-    bool framesPacedByLoop() const { return (m_vSync && !m_fullScreen) || m_displayWaitRefused; }
+    // (the device then presents at once), wherever the device was asked to wait for the display
+    // but its driver refused the swap interval, and where it took the interval but its presents
+    // were measured not to wait.
+    bool framesPacedByLoop() const { return (m_vSync && !m_fullScreen) || m_displayWaitRefused || m_presentsDoNotWait; }
+    // Consecutive presents this much shorter than the display's period show that they do not wait.
+    static constexpr int kShortPresentsToPace = 30;
     bool isInScene() const { return m_inScene; }
     // The display's refresh rate in Hz (0 when unknown).
     uint32_t getRefreshRate() const { return m_refreshRate; }
@@ -155,6 +165,8 @@ protected:
     // After a device reset: notes whether the device waits for the display as asked; a refused
     // swap interval is logged the first time only.
     void checkSwapInterval();
+    // After each present asked to wait for the display: does it?
+    void measurePresentWait();
 
     int16_t m_fpsX = 0;
     int16_t m_fpsY = 0;
@@ -185,6 +197,13 @@ protected:
     bool m_recreateTextures = false;
     bool m_displayWaitRefused = false;
     bool m_swapRefusalLogged = false;
+    bool m_screenshotPending = false;
+    std::string m_screenshotFolder;
+    std::string m_screenshotPrefix;
+    // Presents asked to wait for the display that came back well within its period, in a row.
+    bool m_presentsDoNotWait = false;
+    int m_shortPresents = 0;
+    uint64_t m_lastPresentCount = 0;
     bool m_filtering = true;
     int m_mode16 = -1;
     int m_mode32 = -1;

@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "platform/pf_instance.h"
+#include "platform/pf_window_system.h"
 
 namespace platform {
 
 SdlEventSource::SdlEventSource() {
     m_ready = SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // The windowing system's own events tell a window destroyed from outside.
+    if (m_ready) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 SdlEventSource::~SdlEventSource() {
@@ -31,6 +34,10 @@ void SdlEventSource::post(const Message& message) {
 }
 
 bool SdlEventSource::takePosted(Message& out) {
+    if (takeSystemWindowLost()) {
+        out = Message{WM_DESTROY, 0, 0};
+        return true;
+    }
     if (consumeRaiseRequest()) {
         out = Message{WM_APP_RAISE, 0, 0};
         return true;
@@ -54,6 +61,11 @@ bool SdlEventSource::translate(const void* sdlEvent, Message& out) {
             return true;
         case SDL_MOUSEMOTION:
             out = Message{WM_MOUSEMOVE, 0, 0};
+            return true;
+        case SDL_SYSWMEVENT:
+            // The window destroyed from outside: handled as a close, and nothing more is drawn.
+            if (!isSystemWindowDestroyed(&e)) return false;
+            out = Message{WM_DESTROY, 0, 0};
             return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {

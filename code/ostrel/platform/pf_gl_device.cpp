@@ -582,7 +582,7 @@ void GlDevice::beginFrame() {
 
 void GlDevice::chooseTarget() {
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    m_window.drawableSize(dw, dh);
     // The window's pixels are not kept from one present to the next, so a frame that must find
     // the last one's stays off-screen.
     const bool direct = !m_keepPicture && dw == m_width && dh == m_height;
@@ -826,7 +826,7 @@ void GlDevice::present() {
     makeCurrent();
     submit();
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    m_window.drawableSize(dw, dh);
     if (m_direct && (dw != m_width || dh != m_height)) {
         // The window changed size during the frame: its pixels are lost, show what is left.
         m_direct = false;
@@ -871,7 +871,7 @@ bool GlDevice::readPixels(int x, int y, int width, int height, uint32_t* argb) {
 
 bool GlDevice::readWindowPixels(int x, int y, int width, int height, uint32_t* argb) {
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_window.sdlWindow(), &dw, &dh);
+    m_window.drawableSize(dw, dh);
     if (argb == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > dw || y + height > dh) {
         m_lastError = "rectangle outside the window";
         return false;

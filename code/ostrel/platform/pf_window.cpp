@@ -1,13 +1,135 @@
 #include "platform/pf_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/pf_gl_device.h"
+#include "platform/pf_window_system.h"
+
+// Last: the X headers it brings define short macros (None, Status, ...).
+#include <SDL_syswm.h>
 
 namespace platform {
+
+namespace {
+
+// X11's own word on the window's size, through the X library SDL has loaded.
+bool x11WindowSize(SDL_Window* window, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    using GetAttributes = int (*)(Display*, ::Window, XWindowAttributes*);
+    static const GetAttributes getAttributes = [] {
+        void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        return library != nullptr ? reinterpret_cast<GetAttributes>(dlsym(library, "XGetWindowAttributes")) : nullptr;
+    }();
+    XWindowAttributes attributes{};
+    if (getAttributes == nullptr || getAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    return width > 0 && height > 0;
+#else
+    (void)window, (void)width, (void)height;
+    return false;
+#endif
+}
+
+WindowSizeReader g_sizeReader = &x11WindowSize;
+
+bool realSize(SDL_Window* window, int& width, int& height) {
+    int w = 0, h = 0;
+    if (g_sizeReader == nullptr || !g_sizeReader(window, w, h) || w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// The noted window, and the one found gone (its errors pass).
+std::atomic<unsigned long> g_systemWindow{0};
+std::atomic<unsigned long> g_goneWindow{0};
+std::atomic<bool> g_lostUntold{false};
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFunction g_nextErrorHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* error) {
+    const unsigned long id = error->resourceid;
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && id != 0 &&
+        (id == g_systemWindow.load() || id == g_goneWindow.load())) {
+        // Destroyed from outside: a close, told through the event source, not the end.
+        if (g_goneWindow.exchange(id) != id) g_lostUntold = true;
+        return 0;
+    }
+    return g_nextErrorHandler != nullptr ? g_nextErrorHandler(display, error) : 0;
+}
+
+void installXErrorHandler() {
+    static bool installed = false;
+    if (installed) return;
+    using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    const auto set = library != nullptr ? reinterpret_cast<SetHandler>(dlsym(library, "XSetErrorHandler")) : nullptr;
+    if (set == nullptr) return;
+    g_nextErrorHandler = set(&onXError);
+    installed = true;
+}
+#endif
+
+void noteWindowOf(SDL_Window* window) {
+    unsigned long id = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        id = info.info.x11.window;
+    }
+#else
+    (void)window;
+#endif
+    noteSystemWindow(id);
+}
+
+}  // namespace
+
+void noteSystemWindow(unsigned long id) {
+    g_systemWindow = id;
+    g_lostUntold = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (id != 0) installXErrorHandler();
+#endif
+}
+
+bool isSystemWindowDestroyed(const void* sdlEvent) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    const unsigned long id = g_systemWindow.load();
+    if (x.type != DestroyNotify || id == 0 || x.xdestroywindow.window != id) return false;
+    g_goneWindow = id;
+    g_lostUntold = false;
+    return true;
+#else
+    (void)sdlEvent;
+    return false;
+#endif
+}
+
+bool takeSystemWindowLost() {
+    return g_lostUntold.exchange(false);
+}
+
+void setWindowSizeReaderForTests(WindowSizeReader reader) {
+    g_sizeReader = reader != nullptr ? reader : &x11WindowSize;
+}
 
 bool registerWindowClass(WindowClass& windowClass) {
     windowClass.registered = true;
@@ -94,6 +216,7 @@ bool Window::create(const WindowClass& windowClass, const char* title, int x, in
     }
     m_window = SDL_CreateWindow(title ? title : "", x, y, width, height, sdlFlags);
     if (m_window == nullptr) return false;
+    noteWindowOf(m_window);
     m_fullScreen = (flags & FullScreen) != 0;
     m_pictureWidth = width;
     m_pictureHeight = height;
@@ -147,13 +270,21 @@ bool Window::isMinimized() const {
 void Window::clientSize(int& width, int& height) const {
     width = 0;
     height = 0;
-    if (m_window) SDL_GetWindowSize(m_window, &width, &height);
+    if (m_window != nullptr && !realSize(m_window, width, height)) SDL_GetWindowSize(m_window, &width, &height);
 }
 
 void Window::drawableSize(int& width, int& height) const {
     width = 0;
     height = 0;
-    if (m_window) SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (m_window == nullptr) return;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    int sdlWidth = 0, sdlHeight = 0, realWidth = 0, realHeight = 0;
+    SDL_GetWindowSize(m_window, &sdlWidth, &sdlHeight);
+    if (sdlWidth > 0 && sdlHeight > 0 && realSize(m_window, realWidth, realHeight)) {
+        // The display's scale over the size the window really has.
+        width = static_cast<int>(static_cast<long long>(realWidth) * width / sdlWidth);
+        height = static_cast<int>(static_cast<long long>(realHeight) * height / sdlHeight);
+    }
 }
 
 void Window::frameSizes(int& left, int& top, int& right, int& bottom) const {
@@ -169,10 +300,30 @@ void Window::setClientRect(int x, int y, int width, int height) {
     SDL_SetWindowPosition(m_window, x, y);
 }
 
-void Window::setFullScreen(bool fullScreen) {
-    if (m_window == nullptr) return;
+bool Window::setFullScreen(bool fullScreen) {
+    if (m_window == nullptr) return false;
     SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     m_fullScreen = fullScreen;
+    if (fullScreen && !fullScreenGranted()) {
+        SDL_SetWindowFullscreen(m_window, 0);
+        m_fullScreen = false;
+        return false;
+    }
+    return true;
+}
+
+bool Window::fullScreenGranted() const {
+    if (m_window == nullptr || !m_fullScreen) return false;
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(m_window), 0), &display) != 0) return true;
+    // A window manager may take a moment to lay the window over the display.
+    for (int waited = 0;; waited += 10) {
+        int width = 0, height = 0;
+        if (!realSize(m_window, width, height)) return true;  // the system tells nothing: as asked
+        if (width == display.w && height == display.h) return true;
+        if (waited >= 250) return false;
+        SDL_Delay(10);
+    }
 }
 
 void Window::setPictureSize(int width, int height) {

@@ -40,15 +40,21 @@ public:
     void minimize();
     void restore();
     bool isMinimized() const;
+    // The client size as the windowing system has it (where it tells one: SDL keeps the size it
+    // asked for also where it was not granted), else as SDL has it.
     void clientSize(int& width, int& height) const;
-    // The drawable size in pixels (the client size unless the display scales).
+    // The drawable size in pixels (the client size unless the display scales), read the same way.
     void drawableSize(int& width, int& height) const;
     // Frame thickness around the client area; zeros when the system does not tell.
     void frameSizes(int& left, int& top, int& right, int& bottom) const;
     // Client position and size.
     void setClientRect(int x, int y, int width, int height);
-    // Over the whole desktop (the display mode is kept) or back in a window.
-    void setFullScreen(bool fullScreen);
+    // Over the whole desktop (the display mode is kept) or back in a window. False when full
+    // screen was asked for and the window did not get the display's size (no window manager
+    // granted it): the window is then put back as a window.
+    bool setFullScreen(bool fullScreen);
+    // True unless the windowing system tells a size of the window other than its display's.
+    bool fullScreenGranted() const;
     bool isFullScreen() const { return m_fullScreen; }
     // The size of the picture shown in the window (the back buffer).
     void setPictureSize(int width, int height);
@@ -69,6 +75,11 @@ private:
 // The picture of pictureWidth x pictureHeight scaled uniformly into the client and centred.
 void fitPicture(int clientWidth, int clientHeight, int pictureWidth, int pictureHeight, int& x, int& y, int& width,
                 int& height);
+
+// Reads the size of a window as its windowing system has it; false when it tells none. The
+// system's own reader asks X11; tests put one of their own in (null: the system's again).
+using WindowSizeReader = bool (*)(SDL_Window* window, int& width, int& height);
+void setWindowSizeReaderForTests(WindowSizeReader reader);
 
 // Brings up SDL's video subsystem (once); false when no display can be had.
 bool initVideo();

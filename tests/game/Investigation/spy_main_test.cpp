@@ -434,35 +434,50 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
     }
 }
 
-// A save that cannot be written keeps the player in the game, in the menu, with the message, and
-// leaves the old save as it was; the player may try again.
-TEST_F(SpyMain, FailedSaveAtExitKeepsThePlayerInTheGame) {
+// A save that cannot be written leaves the old save as it was and asks whether to leave without
+// saving: "No" goes back to the menu, where the player may try again; "Yes" leaves the game, the
+// old save kept.
+TEST_F(SpyMain, FailedSaveAtExitOffersLeavingWithoutSaving) {
     newGame();
     saveAndExit();
-    const std::string before = readFile(savePath());
-    game = boot();
-    continueGame();
-    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
-    game->GetInterface().panel.SetScore(90);
-    platform::setFileWriteFailHook([](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
-    log.clear();
-    saveAndExit();
-    EXPECT_EQ(game->GetState(), CSpyMain::STATE_MENU);
-    EXPECT_TRUE(logged("CSpyMain::SaveGame(). Save \"" + savePath() + "\" failed!")) << log;
-    EXPECT_TRUE(game->GetInterface().message.IsVisible());
-    EXPECT_EQ(game->GetInterface().message.GetTextId(), "save_failed");
-    EXPECT_EQ(game->GetInterface().message.GetTextGroup(), "");
-    EXPECT_EQ(readFile(savePath()), before);
-    EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_MENU);
-
-    platform::setFileWriteFailHook(nullptr);
-    game->Update(0.02f);
-    game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_EXIT);
-    game->Update(0.02f);
-    game->Update(0.02f);
-    game->GetInterface().confirmSaveExit.SetState(CDialogConfirmSaveExit::RESULT_YES);
-    EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
-    EXPECT_NE(readFile(savePath()), before);
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        const std::string before = readFile(savePath());
+        game = boot();
+        continueGame();
+        ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY);
+        game->GetInterface().panel.SetScore(90);
+        platform::setFileWriteFailHook(
+            [](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
+        log.clear();
+        saveAndExit();
+        platform::setFileWriteFailHook(nullptr);
+        EXPECT_EQ(game->GetState(), CSpyMain::STATE_SAVE_FAILED);
+        EXPECT_TRUE(logged("CSpyMain::SaveGame(). Save \"" + savePath() + "\" failed!")) << log;
+        CDialogYesNo& question = game->GetInterface().yesNo;
+        EXPECT_TRUE(question.IsVisible());
+        EXPECT_EQ(question.GetTextId(), "save_failed");
+        EXPECT_EQ(readFile(savePath()), before);
+        EXPECT_EQ(game->GetInvestigation().GetState(), CInvestigation::STATE_MENU);
+        question.SetState(leave ? CDialogYesNo::RESULT_YES : CDialogYesNo::RESULT_NO);
+        if (leave) {
+            EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
+            EXPECT_FALSE(question.IsVisible());
+            EXPECT_TRUE(logged("CSpyMain: investigation '" + game->GetInvestigationName() + "' left without saving"))
+                << log;
+            EXPECT_EQ(readFile(savePath()), before);
+            continue;
+        }
+        EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_MENU);
+        EXPECT_FALSE(question.IsVisible());
+        game->Update(0.02f);
+        game->GetInterface().inGameMenu.SetState(CDialogInGameMenu::RESULT_EXIT);
+        game->Update(0.02f);
+        game->Update(0.02f);
+        game->GetInterface().confirmSaveExit.SetState(CDialogConfirmSaveExit::RESULT_YES);
+        EXPECT_EQ(game->Update(0.02f), CSpyMain::STATE_LEFT);
+        EXPECT_NE(readFile(savePath()), before);
+    }
 }
 
 // The two blocks byte by byte, and the order of the records in the plain image: the main object's

@@ -11,10 +11,13 @@
 #include <thread>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "temp_dir.h"
 
@@ -32,10 +35,12 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the program with the variables given, its user folders in the test's folder.
-Outcome runProgram(const std::string& program, const std::string& env, const TempDir& dir) {
+// Runs the program with the variables given, its user folders in the test's folder; from the
+// folder `from` when one is given.
+Outcome runProgram(const std::string& program, const std::string& env, const TempDir& dir,
+                   const std::string& from = {}) {
     const std::string errPath = dir.folder() + "stderr.txt";
-    const std::string command = "env XDG_DATA_HOME='" + dir.folder() + "data' XDG_RUNTIME_DIR='" + dir.folder() +
+    const std::string command = (from.empty() ? std::string() : "cd '" + from + "' && ") + "env XDG_DATA_HOME='" + dir.folder() + "data' XDG_RUNTIME_DIR='" + dir.folder() +
                                 "run' SDL_AUDIODRIVER=dummy " + env + " '" + program + "' 2>'" + errPath +
                                 "' >/dev/null";
     fs::create_directories(dir.folder() + "run");
@@ -75,6 +80,60 @@ TEST(Program, FailedStartsEndNonZeroAndSayWhy) {
     }
 }
 
+// Headless, as the README runs the demo: the splash screens play through and the main menu comes
+// up, at a frame rate a display could show (the off-screen driver's presents do not wait).
+TEST(Program, HeadlessRunPlaysTheSplashScreensIntoTheMenu) {
+    TempDir dir;
+    const std::string home = dir.folder() + "home/";
+    fs::copy(std::string(ZENTHA_TEST_DATA) + "/../../demo/", home, fs::copy_options::recursive);
+    const std::string program = home + "zentha";
+    fs::copy_file(ZENTHA_GAME_PROGRAM, program);
+    fs::permissions(program, fs::perms::owner_all);
+    {
+        std::ifstream in(home + "Game.ini");
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_NE(text.str().find("SplashScrEnabled=1"), std::string::npos) << text.str();
+    }
+    fs::create_directories(dir.folder() + "run");
+    const std::string data = "XDG_DATA_HOME=" + dir.folder() + "data";
+    const std::string run = "XDG_RUNTIME_DIR=" + dir.folder() + "run";
+    char* const env[] = {const_cast<char*>(data.c_str()), const_cast<char*>(run.c_str()),
+                         const_cast<char*>("SDL_VIDEODRIVER=offscreen"), const_cast<char*>("SDL_AUDIODRIVER=dummy"),
+                         nullptr};
+    const std::string logPath = dir.folder() + "data/Brackenfold/Zentha/ostrel.log";
+    const auto logText = [&] {
+        std::ifstream in(logPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const int devNull = open("/dev/null", O_WRONLY);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(devNull, 2);
+        execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), env);
+        _exit(127);
+    }
+    close(devNull);
+    bool menu = false;
+    for (int i = 0; i < 1200 && !menu; ++i) {  // two minutes at most
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        menu = logText().find("cMainShell. Main menu shown") != std::string::npos;
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string log = logText();
+    EXPECT_TRUE(menu) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const std::size_t at = log.find("aGraphServer. Average fps ");
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const double fps = std::atof(log.c_str() + at + std::strlen("aGraphServer. Average fps "));
+    EXPECT_GT(fps, 0.0);
+    EXPECT_LT(fps, 300.0);
+}
+
 TEST(Program, SecondStartEndsWithOneWhileTheFirstRuns) {
     TempDir dir;
     fs::create_directories(dir.folder() + "run");
@@ -102,14 +161,30 @@ TEST(Program, SecondStartEndsWithOneWhileTheFirstRuns) {
         }
         if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // The second start, from a folder of its own, ends before it has anything to keep.
+    const std::string from = dir.folder() + "from/";
+    fs::create_directories(from);
+    const auto entries = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> dataBefore, dataAfter;
     Outcome second;
-    if (locked) second = runProgram(ZENTHA_GAME_PROGRAM, "SDL_VIDEODRIVER=offscreen", dir);
+    if (locked) {
+        dataBefore = entries(dir.folder() + "data");
+        second = runProgram(ZENTHA_GAME_PROGRAM, "SDL_VIDEODRIVER=offscreen", dir, from);
+        dataAfter = entries(dir.folder() + "data");
+    }
     kill(first, SIGTERM);
     int status = 0;
     waitpid(first, &status, 0);
     ASSERT_TRUE(locked);
     EXPECT_EQ(second.exitCode, 1) << second.err;
     EXPECT_NE(second.err.find("Zentha is already running."), std::string::npos) << second.err;
+    EXPECT_EQ(entries(from), std::vector<std::string>{});
+    EXPECT_EQ(dataAfter, dataBefore);
 }
 
 }  // namespace

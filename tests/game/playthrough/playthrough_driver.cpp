@@ -287,6 +287,22 @@ void PlaythroughDriver::frames(int count) {
     return waitUntil("the program ends", [this] { return m_ended; }, maxFrames);
 }
 
+bool PlaythroughDriver::pumpMessages() {
+    if (!m_started || m_finished || m_ended) return m_ended;
+    platform::EventSource& events = m_game->getEventSource();
+    platform::Message message;
+    while (events.peek(message)) {
+        if (message.message == platform::WM_QUIT) {
+            // The loop ends on it, as `run` does.
+            m_ended = true;
+            keepRecording();
+            return true;
+        }
+        m_game->msgProc(&m_game->getWindow(), message.message, message.wParam, message.lParam);
+    }
+    return false;
+}
+
 int PlaythroughDriver::finish() {
     if (!m_started || m_finished) return 1;
     keepRecording();

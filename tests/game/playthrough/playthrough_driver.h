@@ -142,6 +142,10 @@ public:
     ::testing::AssertionResult waitForShellState(int32_t state, int maxFrames = kDefaultWait);
     // Until the program ends by itself (after "Exit").
     ::testing::AssertionResult waitForEnd(int maxFrames = kDefaultWait);
+    // Hands the messages waiting in the program's event source to it, as its run loop does between
+    // frames: the system's quit and the window's close arrive so. True once the quit message came;
+    // the program has then ended.
+    bool pumpMessages();
     // Shuts the program down as `main` does. 0 when the game itself ended the engine's loop (as
     // `main` returns then), 1 when the script stops a program that still runs.
     int finish();

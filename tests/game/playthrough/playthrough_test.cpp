@@ -1,8 +1,11 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -31,6 +34,11 @@ using playthrough::PlaythroughWorld;
 
 constexpr float kMusicVolume = 0.25f;  // where the script drags the music slider (from 0.5)
 constexpr int kLoadWait = 750;        // frames, 30 s of game time: the investigation's loading
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 bool logged(const PlaythroughWorld& world, const char* text) {
     return world.log().find(text) != std::string::npos;
@@ -1078,6 +1086,60 @@ TEST(Playthrough, TheDemoIsPlayedFromTheFirstStartToItsEndAndStartedAnew) {
           "PhoneRing",          "DialogYesNo",  "Hint",        "CurrPers"}) {
         EXPECT_EQ(windows.count(window), 1u) << window << " never shown; shown: " << ::testing::PrintToString(windows);
     }
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
+// A close while a game is played (the system's quit, as a logout or a SIGTERM gives it) saves the
+// game as save and leave does, and the profiles with the options, before the engine stops: the
+// next start continues where the close came.
+TEST(Playthrough, CloseDuringPlaySavesAndTheNextStartGoesOnThere) {
+    PlaythroughWorld world;
+    SavedGame closed;
+    {
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+        ASSERT_TRUE(run.typeText(u"Tester"));
+        run.pressKey(playthrough::kEnter);
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+        ASSERT_TRUE(waitForPlayIn(run, "Study"));
+        ASSERT_TRUE(playOnClosingTips(run, "Study"));
+        playTheOpening(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        closed = gameRecord(run);
+        ASSERT_EQ(closed.inventory, std::vector<std::string>{"Key"});
+        const std::string save = spyMain(run).GetSaveFileName();
+        ASSERT_FALSE(file_exists(save.c_str()));
+        const std::string profiles = readFile(world.userDataPath("Zentha_profiles.dat"));
+        g_currentPlayer.musicVolume = kMusicVolume;  // an option the player changed in play
+
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+        ASSERT_TRUE(run.pumpMessages());
+        // Written at the close, not at the shutdown.
+        EXPECT_TRUE(file_exists(save.c_str())) << save;
+        EXPECT_NE(readFile(world.userDataPath("Zentha_profiles.dat")), profiles);
+        EXPECT_TRUE(logged(world, "CSpyMain: the game was saved as the program closed"));
+        EXPECT_EQ(run.finish(), 0);
+    }
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    EXPECT_NEAR(g_currentPlayer.musicVolume, kMusicVolume, 0.01f);
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+    const SavedGame continued = gameRecord(run);
+    EXPECT_EQ(continued.score, closed.score);
+    EXPECT_EQ(continued.inventory, closed.inventory);
+    EXPECT_EQ(continued.taskLines, closed.taskLines);
+    EXPECT_EQ(continued.events, closed.events);
+    EXPECT_EQ(run.finish(), 1);
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
 }

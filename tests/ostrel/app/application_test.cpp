@@ -21,9 +21,14 @@
 #include "gfx/a_graphserver.h"
 #include "platform/pf_instance.h"
 #include "platform/pf_recording_device.h"
+#include "platform/pf_window_system.h"
 #include "temp_dir.h"
 #include "test_clock.h"
 #include "util/a_log.h"
+
+// Last: the X headers it brings define short macros.
+#include <SDL.h>
+#include <SDL_syswm.h>
 
 extern char** environ;
 
@@ -219,6 +224,78 @@ TEST_F(FrameLoopTest, PrintScreenTakesOneShotPerPress) {
     m_app.releaseInput();
 }
 
+// The shot of a Print Screen is read from the frame drawn in it, before its present: after the
+// swap many drivers hand back nothing of the back buffer.
+TEST_F(FrameLoopTest, PrintScreenReadsTheFrameBeforeItsPresent) {
+    struct ShotServer : aGraphServer {
+        using aGraphServer::aGraphServer;
+        bool saveScreenshot(const char*, const char*) override {
+            uint32_t pixel = 0;
+            return getDevice()->readPixels(0, 0, 1, 1, &pixel);
+        }
+    };
+    struct DrawingApp : LoopApp {
+        int render() override {
+            ++renders;
+            if (!getGraphServer()->beginScene()) return 1;
+            getGraphServer()->endScene();
+            return 0;
+        }
+    } app;
+    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+    platform::RecordingDevice* rec = device.get();
+    std::string log;
+    log_setCapture(&log);
+    ShotServer gs(std::move(device), 1024, 768, false, true, false);
+    log_setCapture(nullptr);
+    app.setEventSource(&m_events);
+    app.setGraphServer(&gs);
+    app.setInputServer(new ScriptedInput({{}, {{A_KEY_PRINTSCREEN, 2}}, {}}));
+    app.stopAt = 4;
+    rec->calls.clear();
+    app.run();
+    // The second frame: the shot between its drawing and its present.
+    std::vector<std::string> order;
+    for (const std::string& call : rec->calls) {
+        if (call == "read" || call == "present") order.push_back(call);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"present", "read", "present", "present"}));
+    EXPECT_FALSE(gs.isScreenshotPending());
+    app.releaseInput();
+    app.setGraphServer(nullptr);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The game's window destroyed from outside (X11 tells it by DestroyNotify) arrives as the window's
+// destruction, which closes the program as the close box does; another window's does not.
+TEST_F(FrameLoopTest, WindowDestroyedFromOutsideIsAClose) {
+    platform::SdlEventSource source;
+    platform::noteSystemWindow(0x5A5A);
+    const auto destroyed = [](unsigned long window) {
+        SDL_SysWMmsg msg{};
+        msg.subsystem = SDL_SYSWM_X11;
+        msg.msg.x11.event.type = DestroyNotify;
+        msg.msg.x11.event.xdestroywindow.window = window;
+        SDL_Event event{};
+        event.type = SDL_SYSWMEVENT;
+        event.syswm.msg = &msg;
+        return SDL_PushEvent(&event) == 1;
+    };
+    ASSERT_TRUE(destroyed(0x777));
+    ASSERT_TRUE(destroyed(0x5A5A));
+    std::vector<uint32_t> messages;
+    platform::Message message;
+    while (source.peek(message)) messages.push_back(message.message);
+    EXPECT_EQ(messages, std::vector<uint32_t>{platform::WM_DESTROY});
+    m_app.setEventSource(&source);
+    m_app.msgProc(nullptr, platform::WM_DESTROY, 0, 0);
+    ASSERT_TRUE(source.peek(message));
+    EXPECT_EQ(message.message, platform::WM_QUIT);
+    m_app.setEventSource(&m_events);
+    platform::noteSystemWindow(0);
+}
+#endif
+
 TEST_F(FrameLoopTest, ActivationPausesAndWithoutGraphicsTheRunEnds) {
     std::string log;
     log_setCapture(&log);
@@ -283,6 +360,24 @@ TEST(Application, StartWritesBannerAndFolders) {
     EXPECT_EQ(a.app.getErrorText(A_ERROR_CRASH),
               "Critical error. File \"crash.dmp\" has been saved to \n\"" + dir.folder() + "data/ZenthaTest/\"\n");
     EXPECT_EQ(a.app.getErrorText(12345), "Unknown error. Please reinstall or contact user support.");
+}
+
+// A user data folder that cannot be made or written: the box and stderr name it, and the start
+// goes on.
+TEST(Application, UnwritableUserFolderIsNamedAndTheStartGoesOn) {
+    TempDir dir;
+    IsolatedApp a(dir);
+    a.app.setLockFolder(dir.folder() + "run/");
+    std::ofstream(dir.folder() + "data") << "a file where the data folder would be";
+    ::testing::internal::CaptureStderr();
+    const int started = a.app.init("ZenthaTest", nullptr, "", "Maker");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    a.app.shutdown();
+    EXPECT_EQ(started, 0);
+    const std::string folder = dir.folder() + "data/Maker/ZenthaTest/";
+    EXPECT_NE(err.find("Error!\nGame error. The folder\n\"" + folder + "\"\ncannot be written"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("ZenthaTest: the folder \"" + folder + "\" cannot be written"), std::string::npos) << err;
 }
 
 TEST(Application, CrashLeavesAReportAndALogLine) {

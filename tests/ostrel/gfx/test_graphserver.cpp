@@ -214,6 +214,41 @@ TEST_F(RecordingServer, RefusedSwapIntervalIsLoggedOnceAndTheLoopPaces) {
     EXPECT_FALSE(server->framesPacedByLoop());
 }
 
+// A driver may take the swap interval and still present at once: the frames, measured, then
+// come far faster than the display shows them, and the loop paces them from then on. Presents
+// that wait never turn the pacing on; a new mode is measured anew.
+TEST_F(RecordingServer, PresentsThatDoNotWaitArePacedByTheLoop) {
+    platform::setClock(&clock);
+    rec->current.refreshRate = 60;
+    server->setVideoMode(true, true, true);
+    ASSERT_FALSE(server->framesPacedByLoop());
+    const auto run = [&](double frameMs, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            clock.advanceMs(frameMs);
+            ASSERT_TRUE(server->beginScene());
+            server->endScene();
+        }
+    };
+    run(1000.0 / 60.0, 200);  // every present waits for the display
+    EXPECT_FALSE(server->framesPacedByLoop());
+    run(0.2, aGraphServer::kShortPresentsToPace - 1);
+    run(16.0, 1);  // one slow frame in between: the count starts again
+    run(0.2, aGraphServer::kShortPresentsToPace - 1);
+    EXPECT_FALSE(server->framesPacedByLoop());
+    run(0.2, 2);
+    EXPECT_TRUE(server->framesPacedByLoop());
+    EXPECT_NE(log.find("aGraphServer. Presents do not wait for the display"), std::string::npos) << log;
+    run(1000.0 / 60.0, 10);  // paced frames keep the pacing
+    EXPECT_TRUE(server->framesPacedByLoop());
+
+    server->setVideoMode(false, true, false);  // a window without vsync: the device waits again
+    server->setVideoMode(true, true, true);
+    EXPECT_FALSE(server->framesPacedByLoop());
+    server->setVideoMode(true, true, false);  // no wait asked for: nothing is measured
+    run(0.2, 100);
+    EXPECT_FALSE(server->framesPacedByLoop());
+}
+
 struct HookCounts {
     int released = 0;
     int recreated = 0;

@@ -1,5 +1,6 @@
 // Drawing on the OpenGL device (off-screen with SDL_VIDEODRIVER=offscreen), checked by reading
 // the back buffer back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -450,6 +451,44 @@ TEST_F(GlServer, RefusedSwapIntervalStillSwitchesToFullScreen) {
     EXPECT_EQ(log.find("Swap interval", log.find(line) + line.size()), std::string::npos) << log;
     ASSERT_TRUE(server->beginScene());
     server->endScene();
+}
+
+// The windowing system's own size of the window decides: where full screen did not give the
+// window the display's size (no window manager to grant it), the game stays in a window; the
+// mouse's picture rectangle and the drawable the picture is shown in come from that same size.
+TEST_F(GlServer, FullScreenNotGrantedStaysInAWindowAndTheRealSizeMapsThePicture) {
+    static int realWidth = 0, realHeight = 0;
+    platform::setWindowSizeReaderForTests([](SDL_Window*, int& width, int& height) {
+        width = realWidth;
+        height = realHeight;
+        return true;
+    });
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    ASSERT_TRUE(display.w != W || display.h != H);
+
+    realWidth = W, realHeight = H;  // the window kept its size
+    server->setFullScreen(true);
+    EXPECT_FALSE(server->isFullScreen());
+    EXPECT_FALSE(server->getWindow()->isFullScreen());
+    EXPECT_NE(log.find("aGraphServer. Full screen not granted: the game stays in a window"), std::string::npos) << log;
+    ASSERT_TRUE(server->beginScene());
+    server->endScene();
+
+    realWidth = display.w, realHeight = display.h;  // granted
+    server->setFullScreen(true);
+    EXPECT_TRUE(server->isFullScreen());
+    EXPECT_TRUE(server->getWindow()->isFullScreen());
+
+    // The system reports a size other than SDL's: picture and mouse both use it.
+    realWidth = 3 * W, realHeight = 2 * H;
+    int x = 0, y = 0, w = 0, h = 0, dw = 0, dh = 0;
+    server->getWindow()->pictureRect(x, y, w, h);
+    EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({W / 2, 0, 2 * W, 2 * H}));
+    server->getWindow()->drawableSize(dw, dh);
+    EXPECT_EQ(std::vector<int>({dw, dh}), std::vector<int>({3 * W, 2 * H}));
+    platform::setWindowSizeReaderForTests(nullptr);
+    server->setFullScreen(false);
 }
 
 TEST(GlServerStart, NoVideoDriverThrowsAndLeavesNoWindow) {

@@ -14,6 +14,7 @@ void CDialogYesNo::Init() {
 }
 
 void CDialogYesNo::SetText(const std::string& textId, const std::string& group) {
+    m_textId = textId;
     if (m_text != nullptr) {
         m_text->SetText(dialogs::LocalText(textId, group));
     }

@@ -17,6 +17,7 @@ public:
     void Init() override;
     // The localised text of the id ("String '<id>' not found!" when missing) in "text".
     void SetText(const std::string& textId, const std::string& group);
+    const std::string& GetTextId() const { return m_textId; }
     // Sets the question and shows it.
     void Ask(const std::string& textId, const std::string& group);
     // Centres the window in the rectangle, or on the screen without one.
@@ -24,5 +25,6 @@ public:
 
 protected:
     GUI::Widget* m_text = nullptr;  // "text"
+    std::string m_textId;
     aRect m_home;  // the window as laid out
 };

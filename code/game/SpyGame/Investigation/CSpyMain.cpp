@@ -224,6 +224,29 @@ bool CSpyMain::SaveGame() {
     return true;
 }
 
+bool CSpyMain::SaveOnClose() {
+    if (DisabledSaves()) return false;
+    const bool inMenu = m_state == STATE_MENU || m_state == STATE_OPTIONS || m_state == STATE_HELP ||
+                        m_state == STATE_CONFIRM_EXIT || m_state == STATE_SAVE_FAILED;
+    if (!inMenu && m_state != STATE_PLAY) return false;
+    const bool opened = m_state == STATE_PLAY && m_investigation.GetState() != CInvestigation::STATE_MENU;
+    if (opened) m_investigation.OpenMenu();
+    if (m_investigation.GetState() != CInvestigation::STATE_MENU) {
+        log_printf("CSpyMain: closed in state %u of the investigation, the last save is kept",
+                   m_investigation.GetState());
+        return false;
+    }
+    if (!SaveGame()) {
+        if (opened) m_investigation.ResumeFromMenu();
+        return false;
+    }
+    log_puts("CSpyMain: the game was saved as the program closed");
+    m_investigation.Stop();
+    m_interface.HideAll();
+    m_state = STATE_LEFT;
+    return true;
+}
+
 bool CSpyMain::StartNextInvestigation() {
     m_interface.tips.OnLevelChange();
     if (SelectInvestigation(GetInvestigationIndex() + 1)) {
@@ -419,13 +442,29 @@ int32_t CSpyMain::Update(float seconds) {
                     m_interface.HideAll();
                     m_state = STATE_LEFT;
                 } else {
-                    // The player stays in the game and may try again.
+                    // The player may leave without saving, or stay in the game and try again.
                     confirm.Hide();
-                    m_interface.ShowMessage("save_failed", "", true);
-                    m_state = STATE_MENU;
+                    m_interface.yesNo.CenterIn(nullptr);
+                    m_interface.yesNo.Ask("save_failed", "");
+                    m_state = STATE_SAVE_FAILED;
                 }
             } else if (result == CDialogConfirmSaveExit::RESULT_NO) {
                 confirm.Hide();
+                m_state = STATE_MENU;
+            }
+            break;
+        }
+        case STATE_SAVE_FAILED: {
+            CDialogYesNo& question = m_interface.yesNo;
+            m_interface.Update(seconds);
+            const int32_t result = question.GetState();
+            if (result == CDialogYesNo::RESULT_YES) {
+                log_printf("CSpyMain: investigation '%s' left without saving", m_investigationName.c_str());
+                m_investigation.Stop();
+                m_interface.HideAll();
+                m_state = STATE_LEFT;
+            } else if (result == CDialogYesNo::RESULT_NO || !question.IsVisible()) {
+                question.Hide();
                 m_state = STATE_MENU;
             }
             break;
@@ -447,6 +486,7 @@ void CSpyMain::Render() {
         case STATE_MENU:
         case STATE_OPTIONS:
         case STATE_CONFIRM_EXIT:
+        case STATE_SAVE_FAILED:
             m_investigation.Render();
             break;
         case STATE_HELP:

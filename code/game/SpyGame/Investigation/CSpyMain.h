@@ -48,6 +48,8 @@ public:
         STATE_OPTIONS = 14,
         STATE_HELP = 15,
         STATE_CONFIRM_EXIT = 16,
+        // The save at save and exit failed: the player may leave without saving or go back.
+        STATE_SAVE_FAILED = 17,
     };
     // How the chosen investigation starts.
     enum : int32_t { START_NEW = 0, START_CONTINUE = 1, START_NEXT = 2 };
@@ -82,6 +84,10 @@ public:
     // Writes the saved game; false when the file was not written (logged, the old file kept).
     // Nothing is written, and true returned, when saving is disabled.
     bool SaveGame();
+    // The program closes during play: the game is saved and left as save and leave does, in the
+    // investigation's menu state, so that a continue goes on where the close came. A phase no
+    // continue could resume from keeps the last save. True when a save was written.
+    bool SaveOnClose();
     bool StartNextInvestigation();
     bool SelectInvestigation(int32_t index);
     bool FindInvestigation(const std::string& name);

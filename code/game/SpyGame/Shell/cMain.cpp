@@ -103,12 +103,14 @@ int cMain::init(const char* name, void* instance, const char* commandLine, const
     m_shell = new cMainShell(m_shellParts);
     m_shell->Start(m_profilesInUse);
     m_updateTimer.Reset();
+    m_started = true;
     return 0;
 }
 
 int cMain::shutdown() {
-    // The player's options are kept before anything goes.
-    m_profilesInUse->Save();
+    // The player's options are kept before anything goes; a start that ended early has neither a
+    // profile list nor a user folder to keep them in.
+    if (m_started) m_profilesInUse->Save();
     if (m_shell != nullptr) {
         m_shell->Teardown();
         delete m_shell;
@@ -131,7 +133,17 @@ intptr_t cMain::msgProc(platform::Window* window, uint32_t message, uintptr_t wP
     if (m_shell != nullptr) {
         m_shell->OnWindowMessage(window, message, wParam, lParam);
     }
+    if (message == platform::WM_CLOSE || message == platform::WM_DESTROY) {
+        keepProgressOnClose();
+    }
     return aApplication::msgProc(window, message, wParam, lParam);
+}
+
+void cMain::keepProgressOnClose() {
+    if (!m_started || m_closeHandled) return;
+    m_closeHandled = true;
+    if (m_shell != nullptr) m_shell->SaveOnClose();
+    m_profilesInUse->Save();
 }
 
 bool cMain::canToggleFullScreen() {

@@ -32,7 +32,8 @@ void DeclareGameRoots(aFileServer& files, const std::string& language);
 // The game's application: one global instance, built before main runs. Its start reads
 // "home:Game.ini", declares the game's named roots, loads the player profiles, creates the
 // graphics and input servers, the resource hub, the GUI server and the shell, and then hands every
-// frame to the shell. Shutdown saves the profiles and destroys everything in reverse order.
+// frame to the shell. A close of the window keeps the game under way and the profiles; shutdown
+// saves the profiles of a completed start and destroys everything in reverse order.
 class cMain : public aApplication {
 public:
     // The code update returns when the shell quits: the run loop closes the window on it.
@@ -85,6 +86,9 @@ public:
 
 private:
     void DeclareRoots();
+    // The window closes: the game under way is saved as save and leave saves it, then the
+    // profiles with the player's options. Once per start.
+    void keepProgressOnClose();
 
     std::unique_ptr<aCmdLine> m_cmdLine;
     CGameIni m_gameIni;
@@ -103,4 +107,7 @@ private:
     float m_lastFrameTime = 0.0f;
     bool m_languageMissing = false;
     bool m_deviceLost = false;
+    // Set once init has completed: a start that ended early writes nothing.
+    bool m_started = false;
+    bool m_closeHandled = false;
 };

@@ -195,6 +195,7 @@ void cMainShell::EnterMainMenu() {
     } else {
         m_state = STATE_MAIN_MENU;
     }
+    if (m_firstEntry) log_puts("cMainShell. Main menu shown");
     m_firstEntry = false;
 }
 
@@ -371,6 +372,10 @@ void cMainShell::Render() {
 
 void cMainShell::OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (m_game != nullptr) m_game->OnDebugCommand(window, message, wParam, lParam);
+}
+
+void cMainShell::SaveOnClose() {
+    if (m_state == STATE_GAME && m_game != nullptr) m_game->SaveOnClose();
 }
 
 void cMainShell::OnDeactivate() {}

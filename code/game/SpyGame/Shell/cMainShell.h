@@ -73,6 +73,9 @@ public:
     void OnWindowMessage(platform::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
     void OnDeactivate();
     void OnActivate();
+    // The window closes while the program runs: a game under way is saved as save and leave
+    // saves it.
+    void SaveOnClose();
     // Destroys the game, the loading screen and the menu screen, then lets go of the credits and
     // the splash screens.
     void Teardown();
