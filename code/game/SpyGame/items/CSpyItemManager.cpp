@@ -297,6 +297,7 @@ void CSpyItemManager::RenderExcept(float factor, std::span<const CSpyItem* const
 
 void CSpyItemManager::DeleteItems() {
     m_items.clear();
+    m_objManager.Clear();
     CSpyObject::HitLayoutChanged();
     m_names.clear();
     m_groups.clear();
