@@ -189,7 +189,7 @@ TEST_F(RoomTest, LoadsInitialisesReleasesAndReloads) {
         loadAll();
         room.AfterLoadInit(nullptr, nullptr);
         EXPECT_EQ(room.GetState(), 3);
-        EXPECT_EQ(room.GetItemManager().GetItemCount(), 4u);
+        EXPECT_EQ(room.GetItemManager().GetItemCount(), 5u);  // the particles object is an item too
         EXPECT_EQ(room.GetItemManager().GetObjManager().GetObjects().size(), objects);
         EXPECT_EQ(log, firstLog);
         EXPECT_EQ(room.GetViewRect().width, 64);
