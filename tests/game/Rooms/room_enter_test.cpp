@@ -156,12 +156,12 @@ TEST_F(PlayTest, ItemsFoundInTheirOriginalPlaces) {
 TEST_F(PlayTest, SolveCountsAndSpendsOnlyAcceptedUses) {
     hero("KEY").useTo({"hall:LOCKBOX"});
     hero("PASS").useTo({"hall:GATE"});
-    CRoomBase& room = playRoom(row({"LOCKBOX", "KEY", "GHOST", "GATE", "PASS"}),
-                               itemsIni({{"LOCKBOX", "UsedItem = KEY\nDepFromVisibleItem = GHOST\n"},
-                                         {"KEY", "IsQuestItem = Inventory\nNotVanishOnApply = 1\n"},
-                                         {"GHOST", "Visible = 0\n"},
-                                         {"PASS", "IsQuestItem = Inventory\n"}}) +
-                                   "[GATE]\nClass = Door\nObject = GATE\nUseRoom = street\nUsedItem = PASS\n");
+    CRoomBase& room = playRoom(row({"GATE", "PASS", "LOCKBOX", "KEY", "GHOST"}),
+                               "[GATE]\nClass = Door\nObject = GATE\nUseRoom = street\nUsedItem = PASS\n" +
+                                   itemsIni({{"PASS", "IsQuestItem = Inventory\n"},
+                                             {"LOCKBOX", "UsedItem = KEY\nDepFromVisibleItem = GHOST\n"},
+                                             {"KEY", "IsQuestItem = Inventory\nNotVanishOnApply = 1\n"},
+                                             {"GHOST", "Visible = 0\n"}}));
     hero().carry(room.GetItem("KEY")).carry(room.GetItem("PASS"));
     room.Solve();
     CPersonage& p = *personages.GetCurrentPersonage();
