@@ -1,8 +1,8 @@
 // The room's save record: the input is the record's payload, loaded into the hall (items CUP, LAMP,
 // BOX), a room that owns one of each room helper and reads their records after its own, beside the
 // study (item PEN) whose items its references may name. Then the room is moved and scaled by what it
-// read, its helpers run a few frames (a brush dab and a group zoom each) and everything is drawn with
-// its cursor item; finally the room is saved again.
+// read, its helpers run a few frames (a brush dab, a dab where the loaded stroke stood and a group
+// zoom each) and everything is drawn with its cursor item; finally the room is saved again.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,9 +78,11 @@ int fuzz::testOne(const uint8_t* data, std::size_t size) {
     hall->SetPos(hall->GetPos());
     aGraphServer* g = fuzz::graphics();
     g->beginScene();
+    const aPointL stroke = hall->painter.GetStrokePoint();
     for (int i = 0; i < 3; ++i) {
         hall->UpdateHelpers(0.3f);
         hall->painter.Paint(3, 4, 0.3f);
+        hall->painter.Paint(stroke.x, stroke.y, 0.3f);  // the stroke going on from where it was
         hall->group.SetZoom(1.5f, 0.5f);
         hall->Render();
     }

@@ -139,6 +139,8 @@ public:
     int32_t GetLoops() const { return m_loops; }
     bool IsReverse() const { return m_reverse; }
     bool IsPingPong() const { return m_pingPong; }
+    // Whether the play list turns round at its ends (the file's "PingPong" until set).
+    void SetPingPong(bool pingPong) { m_pingPong = pingPong; }
     bool IsPlaying() const { return m_playing; }
     void SetPlaying(bool playing) { m_playing = playing; }
     bool IsPaused() const { return m_paused; }

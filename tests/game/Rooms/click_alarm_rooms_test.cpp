@@ -195,6 +195,37 @@ TEST_F(AlarmTest, TargetsRaiseTheAlarmForItsTimeThenTheNormalTextShows) {
     EXPECT_EQ(sign(room), u"Fire");
 }
 
+// Only a press over the room counts: the item the mouse rested on before it went over the panel or
+// the message window, or before the room was left, raises nothing.
+TEST_F(AlarmTest, PressesAwayFromTheRoomRaiseNothing) {
+    cUtilityAlarm& room = alarmRoom();
+    struct Case {
+        const char* what;
+        int x, y;
+        bool message, leave;
+    };
+    const Case cases[] = {
+        {"over the panel", 300, 710, false, false},
+        {"over the message window", 260, 110, true, false},
+        {"first press after coming back", 300, 200, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame(room, cx(0), kY, false, 0.0f);  // resting on a target
+        if (c.message) ui.message.ShowText("SOMETHING", kRoom);
+        if (c.leave) {
+            room.Leave();
+            room.Enter(nullptr);
+        }
+        if (!c.leave) frame(room, c.x, c.y, false, 0.0f);
+        frame(room, c.x, c.y, true, 0.04f);
+        frame(room, c.x, c.y, false, 0.0f);
+        EXPECT_EQ(room.GetCountdown(), 0.0f);
+        EXPECT_EQ(sign(room), u"");
+        ui.message.Hide();
+    }
+}
+
 TEST_F(AlarmTest, WaitTimeOfZeroOrLessKeepsTheAlarmTextUp) {
     for (const char* wait : {"0", "-2"}) {
         SCOPED_TRACE(wait);

@@ -17,13 +17,13 @@ protected:
 
 }  // namespace
 
-TEST_F(EvidenceBoxTest, IsARoomWithoutTheInventoryStrip) {
-    CInvDockets fresh;
-    EXPECT_FALSE(fresh.GetPropertys().showInventory);
-    EXPECT_TRUE(fresh.GetPropertys().hintsTip);
-    EXPECT_STREQ(fresh.GetClassName(), "EvidenceBox");
-    EXPECT_STREQ(CInvDockets::GetClassStaticName(), "EvidenceBox");
-    EXPECT_FALSE(fresh.HasNewEvidence());
+// The box is a room without the inventory strip: entering it hides the personage's strip.
+TEST_F(EvidenceBoxTest, EnteringHidesTheInventoryStrip) {
+    game.personage("Hero", true);
+    CInventory& strip = personages.GetCurrentPersonage()->GetInventory();
+    strip.Show(true);
+    box(4).Enter(nullptr);
+    EXPECT_FALSE(strip.IsShown());
 }
 
 // Revealing works while the box is idle or open; anything else changes nothing, silently.

@@ -40,12 +40,13 @@ protected:
 
 }  // namespace
 
-TEST_F(InvCardsTest, StartsWithoutInventoryAndFlags) {
-    CInvCards fresh;
-    EXPECT_FALSE(fresh.GetPropertys().showInventory);
-    EXPECT_STREQ(fresh.GetClassName(), "InvCards");
-    EXPECT_STREQ(CInvCards::GetClassStaticName(), "InvCards");
-    EXPECT_FALSE(fresh.IsResetFlag() || fresh.IsCardOpenedFlag() || fresh.IsUnseenCardFlag());
+// The board is a room without the inventory strip: entering it hides the personage's strip.
+TEST_F(InvCardsTest, EnteringHidesTheInventoryStrip) {
+    game.personage("Hero", true);
+    CInventory& strip = personages.GetCurrentPersonage()->GetInventory();
+    strip.Show(true);
+    cards(4).Enter(nullptr);
+    EXPECT_FALSE(strip.IsShown());
 }
 
 // A card's picture: the thumbnail prefix is dropped only from a longer name, the data folder comes

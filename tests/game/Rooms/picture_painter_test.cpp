@@ -166,3 +166,24 @@ TEST_F(PainterTest, LayerRecordLoadsIntoAnyLayer) {
     EXPECT_FALSE(loadInto(other, big.v, refs()));
     EXPECT_TRUE(logged("cBlockPictureRenderer::Load(). Record cut short"));
 }
+
+// A damaged record's stroke point and brush size are held to the pictures: the point to the layer's
+// rectangle, the size to the brush picture's; the stroke then goes on from there.
+TEST_F(PainterTest, DamagedStrokeIsHeldToThePictures) {
+    cBlockPictureRenderer painter(&roomPos, &roomScale);
+    setUpSmall(painter);
+    Bytes b;
+    b.u32(0x7FFFFFFFu).u32(0x80000000u).u16(0).u16(0).u16(0xFFFF).u16(0xFFFF).u16(0).u16(0).u16(20).u16(20);
+    b.u32(7).f32(100.0f).f32(0.0f).u8(200).bytes(std::vector<uint8_t>(400, 0));
+    ASSERT_TRUE(loadInto(painter, b.v, refs()));
+    EXPECT_EQ(painter.GetStrokePoint().x, 20);
+    EXPECT_EQ(painter.GetStrokePoint().y, 0);
+    EXPECT_FLOAT_EQ(painter.GetJitterX(), 5.0f / 6.0f);
+    EXPECT_FLOAT_EQ(painter.GetJitterY(), 5.0f / 6.0f);
+    source.cursorX = 0;
+    source.cursorY = 0;
+    frame({}, true, 4, 2);
+    frame({}, true, 1, 1);
+    EXPECT_TRUE(painter.Stroke(0.01f));
+    EXPECT_GT(painter.GetPaintedAmount(), 0.0f);
+}

@@ -6,16 +6,6 @@
 
 using namespace roomtest;
 
-namespace {
-
-// A room whose state a test may set.
-class StateRoom : public CRoomBase {
-public:
-    void setState(int32_t state) { m_state = state; }
-};
-
-}  // namespace
-
 TEST_F(PlayTest, ResetWaitsForLoadingAndEndsIdle) {
     writeRoom();
     CRoomBase fresh;
@@ -31,14 +21,6 @@ TEST_F(PlayTest, ResetWaitsForLoadingAndEndsIdle) {
     room.AfterLoadInit(nullptr, nullptr);
     room.Reset();
     EXPECT_EQ(room.GetState(), ROOM_IDLE);
-}
-
-TEST_F(PlayTest, ActiveExactlyFromFiveToNine) {
-    StateRoom room;
-    for (int32_t s = 0; s <= 10; ++s) {
-        room.setState(s);
-        EXPECT_EQ(room.IsActive(), s >= 5 && s <= 9) << s;
-    }
 }
 
 TEST_F(PlayTest, IdleRoomTakesNoInput) {
@@ -168,18 +150,45 @@ TEST_F(PlayTest, ItemsFoundInTheirOriginalPlaces) {
     EXPECT_TRUE(logged("CRoomBase::CheckItemsFoundInOrigPlace: &listItems != NULL "));
 }
 
-TEST_F(PlayTest, SolveStopsAfterSixteenPasses) {
-    // The box stays locked (it also waits for a hidden item), so using the key on it is progress
-    // in every pass.
+// A use its target refuses is no progress and costs nothing: the box takes the key once (it stays
+// locked by its hidden dependency), the gate the hero may not pass yet refuses the pass, and both
+// keys stay with the hero.
+TEST_F(PlayTest, SolveCountsAndSpendsOnlyAcceptedUses) {
     hero("KEY").useTo({"hall:LOCKBOX"});
-    CRoomBase& room = playRoom(row({"LOCKBOX", "KEY", "GHOST"}),
-                               itemsIni({{"LOCKBOX", "UsedItem = KEY\nDepFromVisibleItem = GHOST\n"},
-                                         {"KEY", "IsQuestItem = Inventory\nNotVanishOnApply = 1\n"},
-                                         {"GHOST", "Visible = 0\n"}}));
-    hero().carry(room.GetItem("KEY"));
+    hero("PASS").useTo({"hall:GATE"});
+    CRoomBase& room = playRoom(row({"GATE", "PASS", "LOCKBOX", "KEY", "GHOST"}),
+                               "[GATE]\nClass = Door\nObject = GATE\nUseRoom = street\nUsedItem = PASS\n" +
+                                   itemsIni({{"PASS", "IsQuestItem = Inventory\n"},
+                                             {"LOCKBOX", "UsedItem = KEY\nDepFromVisibleItem = GHOST\n"},
+                                             {"KEY", "IsQuestItem = Inventory\nNotVanishOnApply = 1\n"},
+                                             {"GHOST", "Visible = 0\n"}}));
+    hero().carry(room.GetItem("KEY")).carry(room.GetItem("PASS"));
     room.Solve();
+    CPersonage& p = *personages.GetCurrentPersonage();
     EXPECT_TRUE(room.GetItem("LOCKBOX")->IsLocked());
-    EXPECT_EQ(personages.GetCurrentPersonage()->GetItemUseCount(CItemKey("hall:LOCKBOX")), 16);
+    EXPECT_EQ(p.GetItemUseCount(CItemKey("hall:LOCKBOX")), 1);
+    EXPECT_TRUE(p.GetInventory().HasItem("KEY"));
+    EXPECT_TRUE(room.GetItem("GATE")->IsLocked());
+    EXPECT_EQ(p.GetItemUseCount(CItemKey("hall:GATE")), 0);
+    EXPECT_TRUE(p.GetInventory().HasItem("PASS"));
+}
+
+// Real progress (one click per pass) still ends after sixteen passes.
+TEST_F(PlayTest, SolveStopsAfterSixteenPasses) {
+    std::string objects, items;
+    for (int n = 0; n < 20; ++n) {
+        const std::string name = "B" + std::to_string(n);
+        hero(name).useTo({"ONESELF"});
+        objects += boxes({{name.c_str(), cx(n) - 10, kY - 10, 20, 20}});
+        items += "[" + name + "]\nObject = " + name + "\n";
+    }
+    CRoomBase& room = playRoom(objects, items);
+    room.Solve();
+    int clicked = 0;
+    for (int n = 0; n < 20; ++n) {
+        clicked += personages.GetCurrentPersonage()->GetItemClickCount(CItemKey("hall:B" + std::to_string(n)));
+    }
+    EXPECT_EQ(clicked, 16);
 }
 
 TEST_F(PlayTest, SolveFindsEveryHiddenObjectOnceAndCountsOnlyWhereAllowed) {

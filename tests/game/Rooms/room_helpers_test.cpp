@@ -1,5 +1,7 @@
 // Transform, rectangle helpers, the item fader, the strip scroller, floating labels and the
 // item-reference records.
+#include <algorithm>
+
 #include "Rooms/cItemFader.h"
 #include "Rooms/cRoomTransform.h"
 #include "items/CSpyItem.h"
@@ -221,9 +223,12 @@ TEST_F(RoomHelpersTest, ScrollerDrawsTheOwnersPictureWrapped) {
     EXPECT_EQ(draws(), strip);
     rec->calls.clear();
     cItemScroller other;
-    other.Init(false, 0.0f, &item("A"), 0.0f);  // no picture named A
-    other.Draw(hub.get(), kRoom, 0xFFFFFFFFu);
+    other.Init(false, 0.0f, &item("A"), 0.0f);  // no picture named A: one line, not one a frame
+    log.clear();
+    for (int f = 0; f < 3; ++f) other.Draw(hub.get(), kRoom, 0xFFFFFFFFu);
     EXPECT_TRUE(draws().empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(logged("'A'")) << log;
 }
 
 TEST_F(RoomHelpersTest, LabelsAgeGrowAndGo) {

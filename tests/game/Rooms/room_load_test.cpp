@@ -122,7 +122,7 @@ TEST_F(RoomTest, LoadsInitialisesReleasesAndReloads) {
               "[ZOOM]\nClass = ZoomRoom\nObject = zoom\nUseRoom = desk\n");
     writeText(lang + "objects.ini",
               "[cup]\nClass = image\nImage = cup\n[exit]\nClass = image\nImage = cup\n[lamp]\nClass = image\n"
-              "Image = cup\n[zoom]\nClass = image\nImage = cup\n");
+              "Image = cup\n[zoom]\nClass = image\nImage = cup\n[sparks]\nClass = particles\n");
     imageList(data + "ImagesExt/", {"ext_pic"});
     soundList(data + "Sounds/", {"drip"});
     writeText(root + "ambients/_sounds.list", "wind.wav 1\n");
@@ -138,8 +138,14 @@ TEST_F(RoomTest, LoadsInitialisesReleasesAndReloads) {
     for (const bool ambient : {false, true}) {
         SCOPED_TRACE(ambient);
         gameIni.ambient = ambient;
+        writeText(inv + "room_ext.ini", "[Hints]\nExcludeItems = LAMP\n");
+        file_forgetDiskCache();
         log.clear();
         CRoomBase& room = readyRoom();
+        const std::string firstLog = log;
+        const std::size_t objects = room.GetItemManager().GetObjManager().GetObjects().size();
+        EXPECT_EQ(objects, 5u);
+        EXPECT_EQ(room.GetExcludeItems(), std::vector<std::string>{"LAMP"});
         ASSERT_EQ(room.GetState(), 3);
         EXPECT_EQ(room.GetName(), kRoom);
         EXPECT_EQ(room.SaveLoadEntity::GetName(), "RoomBase : hall");
@@ -170,16 +176,37 @@ TEST_F(RoomTest, LoadsInitialisesReleasesAndReloads) {
         EXPECT_EQ(hub->GetParticle("sparks", kRoom), nullptr);
         EXPECT_EQ(text("title"), nullptr);
         EXPECT_EQ(room.GetItemManager().GetItemCount(), 0u);
+        EXPECT_TRUE(room.GetItemManager().GetObjManager().GetObjects().empty());
+        EXPECT_TRUE(room.GetExcludeItems().empty());
         EXPECT_EQ(room.GetAmbientSounds().GetState(), 0);
 
-        // And again: the released room loads and initialises as before.
+        // And again: the released room loads and initialises as before, with objects of its own
+        // new pictures, and plays, draws and saves. The extension file has lost its key meanwhile.
+        writeText(inv + "room_ext.ini", "[Hints]\nExcludeItems = LAMP\n");
+        file_forgetDiskCache();
+        log.clear();
         load(room);
         loadAll();
         room.AfterLoadInit(nullptr, nullptr);
         EXPECT_EQ(room.GetState(), 3);
-        EXPECT_EQ(room.GetItemManager().GetItemCount(), 4u);
+        EXPECT_EQ(room.GetItemManager().GetItemCount(), 5u);  // the particles object is an item too
+        EXPECT_EQ(room.GetItemManager().GetObjManager().GetObjects().size(), objects);
+        EXPECT_EQ(log, firstLog);
         EXPECT_EQ(room.GetViewRect().width, 64);
         EXPECT_EQ(narrow(text("title")), "Hall");
+        room.ReleaseResources();
+        writeText(inv + "room_ext.ini", "");
+        file_forgetDiskCache();
+        load(room);
+        loadAll();
+        room.AfterLoadInit(nullptr, nullptr);
+        EXPECT_TRUE(room.GetExcludeItems().empty());
+        room.Reset();
+        ASSERT_EQ(room.GetState(), ROOM_IDLE);
+        rec->calls.clear();
+        room.Render();
+        EXPECT_FALSE(rec->calls.empty());
+        EXPECT_FALSE(saveGame().empty());
         rooms.ClearRooms();
     }
 }

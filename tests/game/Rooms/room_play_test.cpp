@@ -258,6 +258,41 @@ TEST_F(PlayTest, CursorImageAndHotSpots) {
     EXPECT_TRUE(room.IsSystemCursorInView());
 }
 
+// The cursor image is updated as an item of its own (here its flash runs on) and stays hidden.
+TEST_F(PlayTest, CursorImageRunsItsOwnUpdateWhileHidden) {
+    CRoomBase& room = playRoom(row({"KEY", "BIGKEY"}),
+                               itemsIni({{"KEY", "IsQuestItem = Cursor\n"}, {"BIGKEY", "Visible = 0\nFlash = Rapid\n"}}));
+    CSpyItem* big = room.GetItem("BIGKEY");
+    hero("KEY").cursorBigItem("BIGKEY");
+    frame(room, 100, 100);
+    room.SetCursorItem(room.GetItem("KEY"), nullptr, nullptr);
+    ASSERT_EQ(room.GetCursorImage(), big);
+    frame(room, 100, 100, false, 0.25f);
+    EXPECT_FLOAT_EQ(big->GetFlashPhase(), 0.25f);
+    EXPECT_FALSE(big->IsVisible());
+}
+
+// Two picks that end in the same frame are handed over one after the other.
+TEST_F(PlayTest, PicksEndingInOneFrameAreHandedOverInTurn) {
+    hero("BAG").useTo({"hall:CHEST"});
+    hero("RING").useTo({"hall:CHEST"});
+    CRoomBase& room = playRoom(row({"BAG", "RING"}),
+                               itemsIni({{"BAG", "IsQuestItem = Inventory\n"}, {"RING", "IsQuestItem = Inventory\n"}}));
+    ASSERT_TRUE(room.PickItem(room.GetItem("BAG"), true));
+    ASSERT_TRUE(room.PickItem(room.GetItem("RING"), true));
+    std::vector<std::string> handed;
+    for (int f = 0; f < 3; ++f) {
+        if (frame(room, 300, 200, false, f == 0 ? 2.0f : 0.04f) != ROOM_PICKED) continue;
+        handed.push_back(room.GetPickedItem()->GetKeyRef().GetItemName());
+        room.PutPickedItemToInventory();
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"BAG", "RING"}));
+    for (const char* name : {"BAG", "RING"}) {
+        EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().HasItem(name)) << name;
+        EXPECT_FALSE(room.GetItem(name)->IsDisabled()) << name;
+    }
+}
+
 TEST_F(PlayTest, DoorThatOpensItselfIsClickedByTheFrame) {
     hero("DOOR").useTo({"ONESELF"});
     CRoomBase& room = playRoom(row({"DOOR"}),

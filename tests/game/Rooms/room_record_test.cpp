@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "helper_room.h"
 #include "room_open_fixture.h"
 
@@ -224,6 +225,11 @@ TEST_F(RoomRecordTest, HelperRecordsFollowTheRoomsOwn) {
     Bytes nine;
     nine.u32(9);
     badRunner.insert(badRunner.end(), nine.v.begin(), nine.v.end());
+    // A stroke point at the end of the 32-bit range and the largest brush: held to the pictures.
+    std::vector<uint8_t> farStroke = record;
+    const std::size_t painterAt = static_cast<std::size_t>(painterPart - record.begin());
+    for (std::size_t i : {0, 1, 2, 12, 13, 14, 15}) farStroke[painterAt + i] = 0xFF;
+    farStroke[painterAt + 3] = 0x7F;
     // Cut inside the painter's alpha bytes.
     const std::vector<uint8_t> cut(record.begin(), painterPart + kPainterHead + 100);
 
@@ -237,12 +243,15 @@ TEST_F(RoomRecordTest, HelperRecordsFollowTheRoomsOwn) {
         {"helpers-negative-layer", negative, true, runnerAt},
         {"helpers-bad-runner", badRunner, true, 0},
         {"helpers-cut", cut, false, runnerAt},
+        {"helpers-far-stroke", farStroke, true, runnerAt},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(loadRecord(again, record));
         EXPECT_EQ(loadRecord(again, c.bytes), c.loads) << c.name;
         EXPECT_EQ(again.runner.GetCurrent(), c.runner) << c.name;
         EXPECT_EQ(again.list.size(), 3u) << c.name;
+        const aPointL stroke = again.painter.GetStrokePoint();
+        again.painter.Paint(stroke.x, stroke.y, 0.3f);
     }
 
     if (const char* folder = std::getenv("ZENTHA_RECORD_SEEDS")) {
@@ -274,6 +283,62 @@ TEST_F(RoomRecordTest, MissingItemDropsOnlyItsEntry) {
     EXPECT_EQ(again.m_pendingPicks.back().item, &itemOf(again, "BOX"));
     EXPECT_EQ(again.m_solveCount, 2);
     EXPECT_EQ(again.m_pickedItem, nullptr);
+}
+
+// A running hint is one of the room's own items: a record naming an item of another room drops that
+// hint with a line and keeps the rest.
+TEST_F(RoomRecordTest, RunningHintsNameOnlyTheRoomsOwnItems) {
+    OpenRoom& hall = openRoom();
+    openRoom("study");
+    const std::vector<uint8_t> reset = save(hall);
+    std::vector<uint8_t> record(reset.begin(), reset.end() - 17);
+    Bytes hints;
+    hints.u32(2).str("PEN").str("study").f32(1.0f).str("CUP").str(kRoom).f32(2.0f);
+    record.insert(record.end(), hints.v.begin(), hints.v.end());
+    record.insert(record.end(), reset.end() - 13, reset.end());
+    log.clear();
+    ASSERT_TRUE(loadRecord(hall, record)) << log;
+    EXPECT_EQ(hall.m_activeHints, (std::map<CSpyItem*, float>{{&itemOf(hall, "CUP"), 2.0f}}));
+    EXPECT_EQ(countLogged("CRoomBase::LoadSelf(). Room 'hall', hint of item 'PEN' of room 'study' dropped"), 1) << log;
+}
+
+// An initialised room takes the states a saved room can be in (reset and after); a record that
+// would send it back before its items were made is damaged.
+TEST_F(RoomRecordTest, InitialisedRoomTakesOnlyTheStatesOfPlay) {
+    OpenRoom& hall = openRoom();
+    const std::vector<uint8_t> reset = save(hall);
+    for (int32_t state = -1; state <= 10; ++state) {
+        std::vector<uint8_t> record = reset;
+        const Bytes bits = Bytes().u32(static_cast<uint32_t>(state));
+        std::copy(bits.v.begin(), bits.v.end(), record.begin() + 4);
+        const bool loads = state >= ROOM_IDLE && state <= ROOM_ACTIVE;
+        EXPECT_EQ(loadRecord(hall, record), loads) << state;
+        EXPECT_EQ(hall.GetState(), loads ? state : ROOM_IDLE) << state;
+        ASSERT_TRUE(loadRecord(hall, reset));
+    }
+}
+
+// A count is believed only as far as its entries are read: a damaged list whose count is as large as
+// the bytes left allow asks for little memory.
+TEST_F(RoomRecordTest, ListsGrowOnlyAsTheirEntriesAreRead) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    OpenRoom& hall = openRoom();
+    const std::vector<uint8_t> reset = save(hall);
+    for (int list = 0; list < 3; ++list) {  // running hints, hinted names, pending picks
+        std::vector<uint8_t> record(reset.begin(), reset.end() - 17);
+        Bytes counts;
+        for (int k = 0; k < 3; ++k) counts.u32(k == list ? 30000u : 0u);
+        record.insert(record.end(), counts.v.begin(), counts.v.end());
+        record.insert(record.end(), 200000, 0xFF);  // no string ever ends
+        std::size_t bytes = 0;
+        log.clear();  // the line about the damage goes into room already there
+        {
+            alloc_counter::Scope scope;
+            EXPECT_FALSE(loadRecord(hall, record)) << list;
+            bytes = scope.bytes();
+        }
+        EXPECT_LT(bytes, 100000u) << list;
+    }
 }
 
 TEST_F(RoomRecordTest, RunningHintsAreWrittenInItemOrder) {

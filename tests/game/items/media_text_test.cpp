@@ -283,3 +283,21 @@ TEST_F(TextsTest, TextObjectDefaultsZoomAndHitTest) {
     graphics->endScene();
     EXPECT_EQ(glyphs().size(), 4u);
 }
+
+// Rooms give a text item's object its colour and ask its font without knowing its kind: both text
+// kinds answer through the scene object, other kinds have neither.
+TEST_F(TextsTest, TextColourAndFontThroughAnyObject) {
+    CSpyObjManager& m = make(
+        "[line]\nClass = strline\nX = 0\nY = 0\nWidth = 100\nHeight = 20\nFont = digits\n"
+        "[note]\nClass = text\nX = 0\nY = 0\nWidth = 100\nHeight = 40\nFont = digits\n"
+        "[img]\nClass = image\nX = 0\nY = 0\nImage = pic\n");
+    for (const char* name : {"line", "note", "img"}) {
+        SCOPED_TRACE(name);
+        CSpyObject& o = *m.GetObject(name);
+        o.Reset();
+        o.SetTextColor(0x80123456u);
+        const bool text = std::string(name) != "img";
+        EXPECT_EQ(o.GetTextColor(), text ? 0x80123456u : 0u);
+        EXPECT_EQ(o.GetFont() != nullptr, text);
+    }
+}

@@ -243,6 +243,7 @@ TEST_F(RecordsTest, EveryKindRoundTrips) {
     CSpyObjManager& m = stirred(kEveryKind);
     static_cast<CSpyObjAnimation*>(m.GetObject("walk"))->SetFrame(2);
     static_cast<CSpyObjAdvAnim*>(m.GetObject("flag"))->SetFrame(3);
+    static_cast<CSpyObjAdvAnim*>(m.GetObject("flag"))->GetAnim()->SetPingPong(true);  // the file says no
     const std::vector<uint8_t> record = save(m);
     const auto saved = blocks(m);
 
@@ -254,6 +255,7 @@ TEST_F(RecordsTest, EveryKindRoundTrips) {
     EXPECT_EQ(loaded->GetObject("note")->GetText(), m.GetObject("note")->GetText());
     EXPECT_EQ(loaded->GetObject("note")->GetWidth(), m.GetObject("note")->GetWidth());
     EXPECT_EQ(static_cast<CSpyObjAdvAnim*>(loaded->GetObject("flag"))->GetAnim()->GetFrameNumber(), 3);
+    EXPECT_TRUE(static_cast<CSpyObjAdvAnim*>(loaded->GetObject("flag"))->GetAnim()->IsPingPong());
     EXPECT_EQ(static_cast<CSpyObjAnimation*>(loaded->GetObject("walk"))->GetAnim()->getFrame(), 2);
     EXPECT_FALSE(logged("CSpyObjManager::LoadSelf")) << log;
 }

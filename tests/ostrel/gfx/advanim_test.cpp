@@ -188,14 +188,23 @@ TEST_F(AdvAnimTest, LoopsThenTheNextEntryStartsInTheSameUpdate) {
     }
 }
 
+// Ping-pong from the file, or set on an animation whose file does not ask for it.
 TEST_F(AdvAnimTest, PingPongRunsUpDownUp) {
-    auto anim = load<CountingAnim>("[_General_]\nAutoStart=1\nPingPong=1\nNLoops=3\n[_Play_]\na=(Fps=10)\nb=(Fps=10)\n[a]\n" +
-                                   frames(2) + "[b]\n" + frames(2));
-    for (int i = 0; i < 20 && anim->IsPlaying(); ++i) anim->Update(0.1f);
-    EXPECT_FALSE(anim->IsPlaying());
-    EXPECT_EQ(anim->frames, (std::vector<int32_t>{1, 2, 3, 2, 1, 0, 1, 2, 3}));
-    EXPECT_EQ(anim->listEnds, 3);
-    EXPECT_EQ(anim->started, 5);
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile);
+        auto anim = load<CountingAnim>(std::string("[_General_]\nAutoStart=1\nNLoops=3\n") +
+                                       (fromFile ? "PingPong=1\n" : "") + "[_Play_]\na=(Fps=10)\nb=(Fps=10)\n[a]\n" +
+                                       frames(2) + "[b]\n" + frames(2));
+        if (!fromFile) anim->SetPingPong(true);
+        EXPECT_TRUE(anim->IsPingPong());
+        for (int i = 0; i < 20 && anim->IsPlaying(); ++i) anim->Update(0.1f);
+        EXPECT_FALSE(anim->IsPlaying());
+        EXPECT_EQ(anim->frames, (std::vector<int32_t>{1, 2, 3, 2, 1, 0, 1, 2, 3}));
+        EXPECT_EQ(anim->listEnds, 3);
+        EXPECT_EQ(anim->started, 5);
+        anim->SetPingPong(false);
+        EXPECT_FALSE(anim->IsPingPong());
+    }
 }
 
 TEST_F(AdvAnimTest, SetFrameFindsTheEntryAndTheFrame) {

@@ -113,6 +113,7 @@ void CRoomBase::Leave() {
     aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;
     if (input != nullptr && !input->isNonExclusive()) input->initMouse(true, false);
     FlushPendingPicks();
+    m_focusedItem = nullptr;
     for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) m_items.GetItemAt(i)->Deactivate();
     if (CSpyItem* held = m_cursorItem; held != nullptr && held->IsInventoryItem()) {
         if (held->IsCursorItem()) {
@@ -202,10 +203,10 @@ void CRoomBase::Solve() {
             }
             if (progress) break;
             const std::string used = item->GetUsedItem();
+            // Only a use the target accepts spends the key and counts as progress.
             if (item->IsLocked() && !used.empty() && m_services.InventoryHasItem(used) &&
-                m_services.CanUseItemOn(used, item->GetKeyRef())) {
+                m_services.CanUseItemOn(used, item->GetKeyRef()) && item->ApplyItem(used)) {
                 CSpyItem* key = m_services.RemoveFromInventory(used);
-                item->ApplyItem(used);
                 m_services.OnApplyItemToFocusedItem(used);
                 if (key != nullptr && key->IsNotVanishOnApply()) m_services.AddToInventory(key);
                 progress = true;

@@ -238,6 +238,9 @@ void CRoomBase::ReleaseResources() {
     m_autoPickItems.clear();
     m_hintedNames.clear();
     m_pendingPicks.clear();
+    m_oneClickItems.clear();
+    m_excludeItems.clear();
+    m_everyFullReset = false;
     m_sounds.fill(nullptr);
     // A hub that has gone away (the game tears the hub down after the rooms) is not asked.
     if (m_resManager != nullptr && m_resManager == CResManager::getSingletonPtr()) {

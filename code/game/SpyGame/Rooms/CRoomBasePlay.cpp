@@ -110,6 +110,12 @@ int32_t CRoomBase::FrameMove(float dt, bool frozen) {
         CSpyItem* item = it->item;
         it->timer += dt * kPickSpeed;
         if (it->timer > kPickEnd) {
+            // One item waits for the investigation at a time; another that ends in the same frame
+            // is handed over in a later one.
+            if (item->IsInventoryItem() && m_state == ROOM_PICKED) {
+                ++it;
+                continue;
+            }
             it = m_pendingPicks.erase(it);
             m_services.SetFocusedItem(item->GetKeyRef().GetItemName());
             m_services.ApplyFocusedItemScripts();
@@ -151,6 +157,8 @@ int32_t CRoomBase::FrameMove(float dt, bool frozen) {
                 } else {
                     OnClick(dt);
                 }
+            } else {
+                m_focusedItem = nullptr;
             }
         }
     }
@@ -426,7 +434,7 @@ void CRoomBase::UpdateCursorItem(float dt) {
             at.y -= hot.y;
         }
         m_cursorImage->SetPos(at, false);
-        m_cursorImage->FrameMoveObject(dt);
+        m_cursorImage->FrameMoveAsCursorImage(dt);
         return;
     }
     const aVector2 hot = m_cursorItem->GetCursorHotSpot();

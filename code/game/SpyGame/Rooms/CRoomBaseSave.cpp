@@ -146,26 +146,37 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
         ItemRefNames item;
         float seconds = 0.0f;
     };
-    std::vector<Hint> hints(in.readCount(kMinHintSize));
-    for (Hint& hint : hints) {
+    // The lists grow as their entries are read: a count is no promise that they are there.
+    std::vector<Hint> hints;
+    for (uint32_t n = in.readCount(kMinHintSize); n > 0 && in.ok(); --n) {
+        Hint hint;
         ReadItemRef(in, hint.item);
         hint.seconds = in.readFloat();
+        if (in.ok()) hints.push_back(std::move(hint));
     }
-    std::vector<std::string> hinted(in.readCount(kMinNameSize));
-    for (std::string& name : hinted) name = in.readString();
+    std::vector<std::string> hinted;
+    for (uint32_t n = in.readCount(kMinNameSize); n > 0 && in.ok(); --n) {
+        std::string name = in.readString();
+        if (in.ok()) hinted.push_back(std::move(name));
+    }
     struct Pick {
         float timer = 0.0f;
         std::string name;
     };
-    std::vector<Pick> picks(in.readCount(kMinPickSize));
-    for (Pick& pick : picks) {
+    std::vector<Pick> picks;
+    for (uint32_t n = in.readCount(kMinPickSize); n > 0 && in.ok(); --n) {
+        Pick pick;
         pick.timer = in.readFloat();
         pick.name = in.readString();
+        if (in.ok()) picks.push_back(std::move(pick));
     }
     const int32_t solveCount = in.readInt();
     const std::string picked = in.readString();
 
-    if (!in.ok() || state < ROOM_CREATED || state > ROOM_ACTIVE) {
+    // A room whose items are made was reset before any save: an earlier state would leave it
+    // drawing nothing and refusing to be entered.
+    const int32_t lowest = m_state >= ROOM_INITED ? ROOM_IDLE : ROOM_CREATED;
+    if (!in.ok() || state < lowest || state > ROOM_ACTIVE) {
         log_printf("CRoomBase::LoadSelf(). Room '%s', damaged record: the room stays as it was", m_name.c_str());
         in.fail();
         return in;
@@ -191,10 +202,18 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
     }
     m_entryItem = ResolveItemRef(entryItem);
 
-    // Hints of items that are gone are dropped; each item restores its own flash from its record.
+    // Hints run on the room's own items only; hints of items that are gone or belong to another room
+    // are dropped. Each item restores its own flash from its record.
     m_activeHints.clear();
     for (const Hint& hint : hints) {
-        if (CSpyItem* item = ResolveItemRef(hint.item)) m_activeHints[item] = hint.seconds;
+        if (hint.item.item.empty() || hint.item.room.empty()) continue;
+        if (hint.item.room != m_name) {
+            log_printf("CRoomBase::LoadSelf(). Room '%s', hint of item '%s' of room '%s' dropped: not an item of "
+                       "this room",
+                       m_name.c_str(), hint.item.item.c_str(), hint.item.room.c_str());
+            continue;
+        }
+        if (CSpyItem* item = m_items.GetItem(hint.item.item)) m_activeHints[item] = hint.seconds;
     }
 
     if (IsActive()) {

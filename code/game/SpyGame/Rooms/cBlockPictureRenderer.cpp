@@ -112,9 +112,10 @@ bool cBlockPictureRenderer::Stroke(float dt) {
     return painted;
 }
 
-void cBlockPictureRenderer::Paint(int32_t x, int32_t y, float dt) {
-    x += jitter(m_jitterX);
-    y += jitter(m_jitterY);
+void cBlockPictureRenderer::Paint(int32_t atX, int32_t atY, float dt) {
+    // In 64 bits: the point may lie anywhere in the 32-bit range.
+    const int64_t x = int64_t{atX} + jitter(m_jitterX);
+    const int64_t y = int64_t{atY} + jitter(m_jitterY);
     if (m_brush == nullptr) return;
     aImage::LockInfo brush;
     if (!m_brush->Lock(brush, nullptr, true)) return;
@@ -247,14 +248,20 @@ void cBlockPictureRenderer::Load(aPayloadReader& in, const cItemRefReader&) {
     std::vector<uint8_t> alpha(count);
     in.readBytes(alpha.data(), count);
 
-    m_strokeX = strokeX;
-    m_strokeY = strokeY;
+    // A record is held to the pictures: a stroke point (none is -1, -1) to the layer's rectangle and
+    // the brush size to the brush picture's, so that the next stroke stays short and its dabs near.
+    const bool stroking = strokeX != -1 || strokeY != -1;
+    const int32_t right = rx + std::max<int32_t>(rw, 0), bottom = ry + std::max<int32_t>(rh, 0);
+    m_strokeX = stroking ? std::clamp<int32_t>(strokeX, rx, right) : strokeX;
+    m_strokeY = stroking ? std::clamp<int32_t>(strokeY, ry, bottom) : strokeY;
     m_sourceX = sourceX;
     m_sourceY = sourceY;
-    m_brushW = brushW;
-    m_brushH = brushH;
-    m_jitterX = static_cast<float>(brushW) / 6.0f;
-    m_jitterY = static_cast<float>(brushH) / 6.0f;
+    const int32_t brushPictureW = m_brush != nullptr ? std::clamp(m_brush->GetWidth(), 0, 0xFFFF) : 0xFFFF;
+    const int32_t brushPictureH = m_brush != nullptr ? std::clamp(m_brush->GetHeight(), 0, 0xFFFF) : 0xFFFF;
+    m_brushW = static_cast<uint16_t>(std::min<int32_t>(brushW, brushPictureW));
+    m_brushH = static_cast<uint16_t>(std::min<int32_t>(brushH, brushPictureH));
+    m_jitterX = static_cast<float>(m_brushW) / 6.0f;
+    m_jitterY = static_cast<float>(m_brushH) / 6.0f;
     m_layerRect.Set(rx, ry, static_cast<uint16_t>(std::max<int16_t>(rw, 0)), static_cast<uint16_t>(std::max<int16_t>(rh, 0)));
     m_value = value;
     m_strength = strength;

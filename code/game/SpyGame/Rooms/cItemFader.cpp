@@ -105,6 +105,7 @@ void cItemScroller::Init(bool mirrored, float speed, CSpyItem* owner, float acce
     m_speed = speed;
     m_owner = owner;
     m_acceleration = acceleration;
+    m_missingLogged = false;
 }
 
 void cItemScroller::Update(float dt) {
@@ -133,8 +134,18 @@ float cItemScroller::GetOffset() const {
 
 void cItemScroller::Draw(CResManager* hub, const char* imageList, uint32_t color) const {
     if (m_owner == nullptr || hub == nullptr || hub->GetImageManager() == nullptr) return;
-    const aImage* picture =
-        hub->GetImageManager()->GetImage(m_owner->GetKeyRef().GetItemName().c_str(), imageList != nullptr ? imageList : "");
+    aImageManager* images = hub->GetImageManager();
+    const char* name = m_owner->GetKeyRef().GetItemName().c_str();
+    const char* list = imageList != nullptr ? imageList : "";
+    // Asked first, so that a missing picture is said once and not every frame.
+    if (!images->HasImage(name, list)) {
+        if (!m_missingLogged) {
+            log_printf("cItemScroller::Draw(). No picture '%s' in '%s': the scroller draws nothing", name, list);
+            m_missingLogged = true;
+        }
+        return;
+    }
+    const aImage* picture = images->GetImage(name, list);
     if (picture == nullptr) return;
     aRect source;
     source.Set(0, 0, static_cast<uint16_t>(std::clamp(picture->GetWidth(), 0, 0xFFFF)),
@@ -169,6 +180,7 @@ void cItemScroller::Load(aPayloadReader& in, const cItemRefReader& refs) {
     m_acceleration = acceleration;
     m_mirrored = mirrored;
     m_owner = owner;
+    m_missingLogged = false;
 }
 
 // ---- labels ----

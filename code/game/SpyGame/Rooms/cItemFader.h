@@ -90,6 +90,7 @@ private:
     float m_acceleration = 0.0f;
     bool m_mirrored = false;
     CSpyItem* m_owner = nullptr;
+    mutable bool m_missingLogged = false;  // the owner's picture was found missing and said so
 };
 
 // Floating texts over a room that grow while they fade out.

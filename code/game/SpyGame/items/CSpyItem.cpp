@@ -468,6 +468,17 @@ void CSpyItem::FrameMove(float dt) {
     SetMouseOver(false);
 }
 
+void CSpyItem::FrameMoveAsCursorImage(float dt) {
+    if (m_visible) {
+        FrameMove(dt);
+        return;
+    }
+    m_visible = true;
+    FrameMove(dt);
+    m_visible = false;
+    if (aSound* s = m_sounds[SOUND_ANIM]; s != nullptr && s->isPlaying()) s->pause(true);
+}
+
 void CSpyItem::FrameMoveObject(float dt) {
     if (m_mainObject != nullptr) m_mainObject->FrameMove(dt);
 }

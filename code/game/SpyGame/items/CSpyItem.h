@@ -60,6 +60,9 @@ public:
     virtual void CheckUnlock();
     virtual void FrameMove(float dt);
     virtual void FrameMoveObject(float dt);
+    // The update of an item that only the room's cursor drawing shows: FrameMove as though it were
+    // shown, without showing and hiding it; its animation sound stays paused while it is hidden.
+    void FrameMoveAsCursorImage(float dt);
     virtual void EmptyHook() {}
     virtual void Deactivate();
     virtual void Render();

@@ -299,6 +299,7 @@ void CSpyItemManager::RenderExcept(float factor, std::span<const CSpyItem* const
 void CSpyItemManager::DeleteItems() {
     ++s_itemsGeneration;
     m_items.clear();
+    m_objManager.Clear();
     CSpyObject::HitLayoutChanged();
     m_names.clear();
     m_groups.clear();

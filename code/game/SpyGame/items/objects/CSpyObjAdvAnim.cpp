@@ -109,7 +109,7 @@ CSpyObjAdvAnim::Part CSpyObjAdvAnim::ReadPart(aPayloadReader& in) {
 
 void CSpyObjAdvAnim::ApplyPart(aAdvAnim& anim, const Part& part, bool isIcon) {
     anim.Play();
-    // The ping-pong flag belongs to the animation's file and has no setter: it is read and kept.
+    anim.SetPingPong(part.pingPong);
     anim.SetReverse(part.reverse);
     if (isIcon) {
         anim.SetFrame(part.frame);

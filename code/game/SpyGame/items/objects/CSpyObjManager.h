@@ -39,6 +39,8 @@ public:
                             const uint32_t* startColor);
 
     const std::deque<std::shared_ptr<CSpyObject>>& GetObjects() const { return m_objects; }
+    // Gives every object up (the room's pictures they show are about to go).
+    void Clear() { m_objects.clear(); }
 
 private:
     CSpyObject* FindObject(const std::string& name) const;

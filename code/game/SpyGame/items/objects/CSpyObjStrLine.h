@@ -35,9 +35,9 @@ public:
     void SetText(const std::u16string& text) override;
     std::u16string GetText() const override { return m_text; }
 
-    void SetTextColor(uint32_t color) { m_textColor = color; }
-    uint32_t GetTextColor() const { return m_textColor; }
-    aFont* GetFont() const { return m_font; }
+    void SetTextColor(uint32_t color) override { m_textColor = color; }
+    uint32_t GetTextColor() const override { return m_textColor; }
+    aFont* GetFont() const override { return m_font; }
     float GetFontSize() const { return m_fontSize; }
     int32_t GetHorzFormat() const { return m_horzFormat; }
     int32_t GetVertFormat() const { return m_vertFormat; }

@@ -42,9 +42,9 @@ public:
     void SetText(const std::u16string& text) override;
     std::u16string GetText() const override;
 
-    void SetTextColor(uint32_t color) { m_textColor = color; }
-    uint32_t GetTextColor() const { return m_textColor; }
-    aFont* GetFont() const;
+    void SetTextColor(uint32_t color) override { m_textColor = color; }
+    uint32_t GetTextColor() const override { return m_textColor; }
+    aFont* GetFont() const override;
     GUI::StaticText* GetWidget() const { return m_widget.get(); }
     float GetFontSize() const { return m_fontSize; }
     int32_t GetHorzFormat() const { return m_horzFormat; }

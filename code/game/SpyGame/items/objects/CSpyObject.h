@@ -9,6 +9,7 @@
 #include "geom/a_rect.h"
 #include "util/a_save_load.h"
 
+class aFont;
 class aOptionsFile;
 
 // One drawable thing of a room, placed with a position, zoom, colour, alpha, angle and rotation
@@ -67,6 +68,11 @@ public:
     virtual bool IsIconMode() const { return m_iconMode; }
     virtual void SetText(const std::u16string& /*text*/) {}
     virtual std::u16string GetText() const { return std::u16string(); }
+    // The text colour and font of the text kinds, asked by rooms that do not know the kind; other
+    // kinds have no text colour (0) and no font.
+    virtual void SetTextColor(uint32_t /*color*/) {}
+    virtual uint32_t GetTextColor() const { return 0; }
+    virtual aFont* GetFont() const { return nullptr; }
     virtual void PlayAnim() {}
     virtual void SetPaused(bool paused) { m_paused = paused; }
     virtual bool IsPlaying() const { return false; }
