@@ -106,6 +106,7 @@ private:
     void MoveSelection();
     void SetBoxVisible(GUI::Widget* widget, bool visible);
     void KeepDamagedFile();
+    void DropRepeatedNames();
     void DeleteSaveOf(const ProfileRecord& profile);
     template <class H>
     void Listen(GUI::Widget* widget, std::string_view eventName, H handler);
