@@ -536,14 +536,8 @@ bool ProfilesManager::OnDeleteButton(const GUI::EventArgs& args) {
     if (button != nullptr && button->GetTag() != 0 && m_selected >= 0 &&
         m_selected < static_cast<int32_t>(m_profiles.size()) && m_profiles.size() > 1) {
         const ProfileRecord gone = m_profiles[m_selected];
+        DeleteSaveOf(gone);
         m_profiles.erase(m_profiles.begin() + m_selected);
-        // A saved game that another profile still names stays.
-        const std::string goneFile = SaveFileNameOf(gone.name);
-        if (FindProfile(gone.name) < 0 &&
-            std::none_of(m_profiles.begin(), m_profiles.end(),
-                         [&](const ProfileRecord& p) { return SaveFileNameOf(p.name) == goneFile; })) {
-            DeleteSaveOf(gone);
-        }
         if (m_selected >= static_cast<int32_t>(m_profiles.size())) {
             m_selected = static_cast<int32_t>(m_profiles.size()) - 1;
         }
