@@ -53,7 +53,7 @@ public:
     ProfilesManager& operator=(const ProfilesManager&) = delete;
 
     // Reads the profiles file and selects the profile of the current player; the number of
-    // profiles.
+    // profiles. A name that repeats (A-Z folded) keeps only its first profile.
     virtual int32_t Load();
     // Writes the profiles file, first bringing the selected profile and the current player together.
     virtual void Save();
