@@ -109,6 +109,8 @@ void Server::InitializeWidgets() {
     m_shownCursor = nullptr;
     m_cursorShown = true;
     m_repeatKey = -1;
+    m_repeatFromNow = false;
+    m_inputSeen = false;
 }
 
 bool Server::IsButtonDown(int button) const {
@@ -171,64 +173,87 @@ void Server::Update(float seconds) {
         m_capturedButton = MOUSE_NONE;
     }
 
-    // 3. Keys. In a live window the characters come from the system's text input: each key press
-    // takes the first character its key typed this frame; the others go to the focused widget on
-    // their own (key 0). Scripted input and replays type through the US key table.
+    // 3. Keys. In a live window the input server also gives the key presses and the characters of
+    // the system's text input in the order they came: a new key press that has an entry there is
+    // served at that place with the character it typed, so text arrives as typed however many keys
+    // one frame holds; other characters go to the focused widget on their own (key 0). Scripted
+    // input and replays type through the US key table.
     const bool textInput = m_input != nullptr && m_input->hasTextInput();
     const int typedCount = textInput ? m_input->getTypedCount() : 0;
     const platform::TypedChar* typed = textInput ? m_input->getTyped() : nullptr;
-    bool claimed[platform::InputSnapshot::MAX_TYPED] = {};
-    const auto claim = [&](int key) -> char16_t {
-        for (int i = 0; i < typedCount; ++i) {
-            if (!claimed[i] && typed[i].key == key) {
-                claimed[i] = true;
-                return typed[i].character;
-            }
-        }
-        return 0;
-    };
+    int16_t claimedBy[platform::InputSnapshot::MAX_TYPED];
+    std::fill(std::begin(claimedBy), std::end(claimedBy), int16_t{-1});
+    // A key already held when the GUI missed updates (or on its first) went down in one of them: it
+    // is no new press.
+    bool missedUpdates = false;
+    if (m_input != nullptr) {
+        const uint32_t count = m_input->getUpdateCount();
+        missedUpdates = !m_inputSeen || count - m_inputUpdate > 1;
+        m_inputUpdate = count;
+        m_inputSeen = true;
+    }
+    KeyTarget();
     for (int key = 0; key < 256; ++key) {
-        const bool down = m_input != nullptr && isDown(m_input->getKeyState(key));
-        if (down && !m_keyHeld[key] && m_capturedButton == MOUSE_NONE) {
+        const int state = m_input != nullptr ? m_input->getKeyState(key) : A_INPUT_UP;
+        const bool down = isDown(state);
+        if (down && m_capturedButton == MOUSE_NONE && (!m_keyHeld[key] || state == A_INPUT_PRESSED)) {
             m_keyHeld[key] = true;
+            if (state != A_INPUT_PRESSED && missedUpdates) continue;
             m_repeatTimer = 0.0f;
             m_repeatKey = key;
             m_repeatStarted = false;
-            const char16_t typedChar = textInput ? claim(key) : 0;
-            m_repeatChar = textInput ? typedChar : KeyToChar(key, m_modifiers);
-            if (!m_root->ProcessHotkey(key, m_modifiers) && m_focused != nullptr && m_focused->IsEnabled(false)) {
-                KeybEventArgs args = MakeKeybArgs(m_focused, key);
-                if (textInput) {
-                    args.character = typedChar;
-                    args.fromKeyTable = false;
-                }
-                m_focused->OnKeyDown(args);
+            m_repeatFromNow = true;
+            int entry = -1;
+            for (int i = 0; i < typedCount && entry < 0; ++i) {
+                if (claimedBy[i] < 0 && typed[i].key == key) entry = i;
             }
+            if (entry >= 0) {
+                claimedBy[entry] = static_cast<int16_t>(key);  // served in typed order below
+                continue;
+            }
+            m_repeatChar = textInput ? 0 : KeyToChar(key, m_modifiers);
+            PressKey(key, textInput, 0);
         } else if (!down && m_keyHeld[key]) {
             m_keyHeld[key] = false;
             if (m_repeatKey == key) m_repeatKey = -1;
-            if (m_focused != nullptr && m_focused->IsEnabled(false)) {
-                KeybEventArgs args = MakeKeybArgs(m_focused, key);
+            if (Widget* focused = KeyTarget()) {
+                KeybEventArgs args = MakeKeybArgs(focused, key);
                 if (textInput) {
                     args.character = 0;
                     args.fromKeyTable = false;
                 }
-                m_focused->OnKeyUp(args);
+                focused->OnKeyUp(args);
             }
         }
     }
     for (int i = 0; i < typedCount; ++i) {
-        if (claimed[i] || m_focused == nullptr || !m_focused->IsEnabled(false)) continue;
-        KeybEventArgs args = MakeKeybArgs(m_focused, 0);
-        args.character = typed[i].character;
-        args.fromKeyTable = false;
-        m_focused->OnKeyDown(args);
+        if (claimedBy[i] >= 0) {
+            const int key = claimedBy[i];
+            if (m_keyHeld[key]) {
+                // The last key typed repeats what it typed.
+                m_repeatKey = key;
+                m_repeatChar = typed[i].character;
+            }
+            PressKey(key, true, typed[i].character);
+        } else if (typed[i].character != 0) {
+            if (Widget* focused = KeyTarget()) {
+                KeybEventArgs args = MakeKeybArgs(focused, 0);
+                args.character = typed[i].character;
+                args.fromKeyTable = false;
+                focused->OnKeyDown(args);
+            }
+        }
     }
 
-    // 4. Auto-repeat of the held button or key.
+    // 4. Auto-repeat of the held button or key. A key's delay counts from the update that saw it
+    // go down, not from the update before.
     if (m_capturedButton != MOUSE_NONE || m_repeatKey != -1) {
-        m_repeatTimer += seconds;
-        Widget* target = m_capturedButton != MOUSE_NONE ? m_hovered : m_focused;
+        if (m_capturedButton == MOUSE_NONE && m_repeatFromNow) {
+            m_repeatFromNow = false;
+        } else {
+            m_repeatTimer += seconds;
+        }
+        Widget* target = m_capturedButton != MOUSE_NONE ? m_hovered : KeyTarget();
         if (target != nullptr && target->IsEnabled(false)) {
             bool fire = false;
             if (!m_repeatStarted) {
@@ -260,6 +285,7 @@ void Server::Update(float seconds) {
             }
         }
     }
+    m_repeatFromNow = false;
 
     // 5. Hover, while no button is held.
     if (m_capturedButton == MOUSE_NONE) {
@@ -280,6 +306,29 @@ void Server::Update(float seconds) {
 
     // 7. The tree.
     m_root->Update(seconds);
+}
+
+Widget* Server::KeyTarget() {
+    if (m_focused != nullptr && (!m_focused->IsVisible(false) || !m_focused->IsEnabled(false))) {
+        // The held keys stay in the table: no hotkey sees a key already held as pressed again.
+        Widget* old = m_focused;
+        m_focused = nullptr;
+        WidgetEventArgs args(old);
+        old->OnFocusLost(args);
+    }
+    return m_focused;
+}
+
+void Server::PressKey(int32_t key, bool textInput, char16_t character) {
+    if (m_root->ProcessHotkey(key, m_modifiers)) return;
+    if (Widget* focused = KeyTarget()) {
+        KeybEventArgs args = MakeKeybArgs(focused, key);
+        if (textInput) {
+            args.character = character;
+            args.fromKeyTable = false;
+        }
+        focused->OnKeyDown(args);
+    }
 }
 
 void Server::Render() {

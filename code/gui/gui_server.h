@@ -123,6 +123,10 @@ private:
     MouseEventArgs MakeMouseArgs(Widget* widget) const;
     KeybEventArgs MakeKeybArgs(Widget* widget, int32_t key) const;
     bool IsButtonDown(int button) const;
+    // The focused widget while it is shown and enabled; a hidden or disabled one loses the focus.
+    Widget* KeyTarget();
+    // A new key press: a hotkey, else the focused widget's key down with the character it typed.
+    void PressKey(int32_t key, bool textInput, char16_t character);
     // Font resources: a font read from a description file, and its end.
     static aFont* LoadFont(const std::string& path);
     static void DeleteFont(aFont* font);
@@ -157,7 +161,11 @@ private:
     char16_t m_repeatChar = 0;  // what the repeat key typed when it went down
     float m_repeatTimer = 0.0f;
     bool m_repeatStarted = false;
+    bool m_repeatFromNow = false;  // the repeat key went down in this update: its time starts now
     bool m_keyHeld[256] = {};
+    // The input server's update count at the last update, to see updates that were skipped.
+    uint32_t m_inputUpdate = 0;
+    bool m_inputSeen = false;
     int32_t m_capturedButton = MOUSE_NONE;
     bool m_cursorShown = true;
     MouseCursor* m_shownCursor = nullptr;

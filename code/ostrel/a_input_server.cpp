@@ -151,6 +151,7 @@ int aInputServer::nextState(int state, bool down) {
 void aInputServer::update() {
     const uint32_t ms = m_timer.GetElapsedMs();
     m_timer.Reset();
+    ++m_updates;
     const bool active = isActive();
 
     // The device is drained every frame, so nothing piles up while it is not used.
@@ -277,6 +278,11 @@ void aInputServer::updateCursor() {
     if (pw <= 0 || ph <= 0) {
         return;  // minimised or not shown yet: the last position holds
     }
+    if (m_pinned) {
+        // Where setMousePos put it: scaling back could land a pixel off.
+        if (cx == m_pinX && cy == m_pinY) return;
+        m_pinned = false;
+    }
     int width = 0, height = 0;
     backBufferSize(width, height);
     m_x = floorDiv(static_cast<int64_t>(width) * (cx - px), pw);
@@ -291,9 +297,14 @@ void aInputServer::setMousePos(int x, int y) {
     m_source->pictureRect(px, py, pw, ph);
     int width = 0, height = 0;
     backBufferSize(width, height);
+    m_pinned = false;
     if (width <= 0 || height <= 0 || pw <= 0 || ph <= 0) return;  // nothing shown to move over
-    m_source->warp(px + floorDiv(static_cast<int64_t>(x) * pw, width),
-                   py + floorDiv(static_cast<int64_t>(y) * ph, height));
+    m_pinX = px + floorDiv(static_cast<int64_t>(x) * pw, width);
+    m_pinY = py + floorDiv(static_cast<int64_t>(y) * ph, height);
+    m_source->warp(m_pinX, m_pinY);
+    int cx = 0, cy = 0;
+    m_source->cursor(cx, cy);
+    m_pinned = cx == m_pinX && cy == m_pinY;
 }
 
 void aInputServer::resetMouseButtons() {

@@ -67,6 +67,7 @@ public:
         x = m_x;
         y = m_y;
     }
+    // Moves the cursor there; it reads back as that point until the pointer really moves.
     void setMousePos(int x, int y);
     // The mouse's movement in the last update (device counts, before any clamping to the window).
     void getMouseMove(int& dx, int& dy) const {
@@ -75,6 +76,9 @@ public:
     }
     // Wheel movement of the last update, 120 per notch, positive away from the user.
     int getWheel() const { return m_raw.wheel; }
+
+    // How many updates have run: a reader that skipped some sees it.
+    uint32_t getUpdateCount() const { return m_updates; }
 
     // Whether characters come from the system's text input (a live window; not in a replay).
     bool hasTextInput() const;
@@ -176,6 +180,11 @@ private:
     int m_logMode = A_INPUT_LOG_OFF;
     int32_t m_x = 0;
     int32_t m_y = 0;
+    // The client point setMousePos warped to, while the pointer stays there.
+    bool m_pinned = false;
+    int m_pinX = 0;
+    int m_pinY = 0;
+    uint32_t m_updates = 0;
     int32_t m_replayX = 0;  // the cursor of the record just read
     int32_t m_replayY = 0;
     ReplayEndCallback m_replayEnd = nullptr;

@@ -164,8 +164,9 @@ TEST_F(RoutingTest, KeysRepeatAfterTheDelayThenAtTheRateUntilReleased) {
     server->SetFocus(edit);
     EXPECT_EQ(events.take(), (Lines{"edit FocusGain"}));
     key(kA, true);
-    // The frame of the press counts towards the delay.
+    // The delay counts from the update that saw the press: the time before it is not held time.
     EXPECT_EQ(at(0, 0, 0.1f), (Lines{"edit KeyDown k30 'a'"}));
+    EXPECT_EQ(at(0, 0, 0.1f), Lines{});
     EXPECT_EQ(at(0, 0, 0.1f), Lines{});
     EXPECT_EQ(at(0, 0, 0.1f), (Lines{"edit KeyDown k30 'a'"}));  // 0.3 s: the delay
     EXPECT_EQ(at(0, 0, 0.05f), Lines{});
@@ -224,14 +225,14 @@ TEST_F(RoutingTest, HotkeysTakeTheKeyBeforeTheFocusedWidget) {
     events.take();
     key(kS, true);
     EXPECT_EQ(at(0, 0), (Lines{"edit KeyDown k31 'S' m3"}));
-    // Nor while the widget is hidden.
+    // Nor while the widget is hidden; the edit box hidden with it loses the focus.
     key(kS, false);
     key(kLShift, false);
     at(0, 0);
     events.take();
     panel->SetVisible(false);
     key(kS, true);
-    EXPECT_EQ(at(0, 0), (Lines{"panel Hide", "edit KeyDown k31 's' m2"}));
+    EXPECT_EQ(at(0, 0), (Lines{"panel Hide", "edit FocusLost"}));
 }
 
 TEST_F(RoutingTest, DeletingAnUnrelatedWidgetKeepsTheCaptureAndTheFocus) {

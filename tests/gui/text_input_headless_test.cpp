@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "a_application.h"
@@ -13,10 +15,29 @@
 #include "gui_clipboard.h"
 #include "gui_editbox.h"
 #include "gui_server.h"
+#include "gui_test_support.h"
 #include "util/a_log.h"
 #include "util/a_string.h"
 
 namespace {
+
+// Runs the GUI in its update and pushes each frame's events after drawing it.
+class GuiApp : public aApplication {
+public:
+    int update() override {
+        if (server != nullptr) server->Update(0.01f);
+        return 0;
+    }
+    int render() override {
+        ++frames;
+        if (frames >= script.size()) return -1;
+        for (SDL_Event e : script[frames]) SDL_PushEvent(&e);
+        return 0;
+    }
+    GUI::Server* server = nullptr;
+    std::vector<std::vector<SDL_Event>> script;
+    std::size_t frames = 0;
+};
 
 class TextInputHeadless : public ::testing::Test {
 protected:
@@ -68,8 +89,33 @@ protected:
         SDL_PushEvent(&e);
     }
 
+    static SDL_Event keyEvent(SDL_Scancode sc, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        return e;
+    }
+    // Types the text with one key per character, the next key going down before the last one
+    // comes up, `perFrame` characters to a frame.
+    void typeRolling(const std::string& text, std::size_t perFrame) {
+        SDL_Scancode last = SDL_SCANCODE_UNKNOWN;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+            const SDL_Scancode sc = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+            if (sc == last) push(last, false);  // the same key again
+            push(sc, true);
+            pushText(std::string(1, text[i]).c_str());
+            if (last != SDL_SCANCODE_UNKNOWN && last != sc) push(last, false);
+            last = sc;
+            if ((i + 1) % perFrame == 0) frame();
+        }
+        push(last, false);
+        for (int i = 0; i < 8; ++i) frame();
+    }
+
     std::string log;
-    aApplication app;
+    GuiApp app;
     std::unique_ptr<aGraphServer> graph;
     aInputServer* input = nullptr;
     std::unique_ptr<GUI::Server> server;
@@ -115,6 +161,76 @@ TEST_F(TextInputHeadless, HeldKeyRepeatsItsCharacter) {
     push(SDL_SCANCODE_X, false);
     frame();
     EXPECT_EQ(string_wideToUtf8(box->GetText()), "xxx");
+}
+
+TEST_F(TextInputHeadless, TypedTextArrivesInOrderEachCharacterOnce) {
+    const struct {
+        const char* text;
+        std::size_t perFrame;
+    } cases[] = {{"Wrenfield", 1}, {"Wrenfield", 2}, {"Wrenfield", 3}, {"Wrenfield", 9}, {"Anna", 4}, {"Wrenn", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.perFrame) + " a frame");
+        box->SetText(u"");
+        typeRolling(c.text, c.perFrame);
+        EXPECT_EQ(string_wideToUtf8(box->GetText()), c.text);
+    }
+}
+
+TEST_F(TextInputHeadless, RepeatWaitsItsDelayFromThePress) {
+    box->SetAutoRepeatDelay(0.3f);
+    box->SetAutoRepeatRate(0.1f);
+    push(SDL_SCANCODE_X, true);
+    pushText("x");
+    frame(0.25f);  // a slow frame: the key went down at its end
+    frame(0.1f);
+    EXPECT_EQ(string_wideToUtf8(box->GetText()), "x");
+    frame(0.25f);
+    EXPECT_EQ(string_wideToUtf8(box->GetText()), "xx");
+    push(SDL_SCANCODE_X, false);
+    frame();
+}
+
+TEST_F(TextInputHeadless, HiddenOrDisabledWidgetHoldsNoFocus) {
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        box->SetText(u"");
+        server->SetFocus(box);
+        hide ? box->SetVisible(false) : box->SetEnabled(false);
+        push(SDL_SCANCODE_A, true);
+        pushText("a");
+        push(SDL_SCANCODE_A, false);
+        frame();
+        frame();
+        EXPECT_EQ(server->GetFocus(), nullptr);
+        hide ? box->SetVisible(true) : box->SetEnabled(true);
+        push(SDL_SCANCODE_B, true);
+        pushText("b");
+        push(SDL_SCANCODE_B, false);
+        frame();
+        frame();
+        EXPECT_EQ(string_wideToUtf8(box->GetText()), "");
+    }
+}
+
+// Alt+Enter switches the display in a frame that runs no update: the GUI's next update finds
+// Return held, which is no new press.
+TEST_F(TextInputHeadless, ReturnHeldThroughTheDisplaySwitchIsNoNewPress) {
+    guitest::EventLog events;
+    events.watch(box, {GUI::EventName::KeyDown});
+    app.server = server.get();
+    app.script = {
+        {keyEvent(SDL_SCANCODE_LALT, true), keyEvent(SDL_SCANCODE_RETURN, true)},
+        {},
+        {keyEvent(SDL_SCANCODE_RETURN, false), keyEvent(SDL_SCANCODE_LALT, false)},
+        {keyEvent(SDL_SCANCODE_RETURN, true)},
+        {keyEvent(SDL_SCANCODE_RETURN, false)},
+        {},
+    };
+    for (SDL_Event e : app.script[0]) SDL_PushEvent(&e);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(graph->isFullScreen());
+    // Only the later press of Return alone reaches the box.
+    EXPECT_EQ(events.take(), std::vector<std::string>{"box KeyDown k28"});
 }
 
 TEST_F(TextInputHeadless, LockKeysReachTheModifierFlags) {

@@ -261,14 +261,22 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
             std::memcpy(&scancode, &e.key.keysym.scancode, sizeof scancode);
             const int dik = dikFromScancode(scancode);
             if (dik >= 0) {
-                m_pending.keys[dik] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+                change(m_keyDown[dik], m_keyQueued[dik], e.type == SDL_KEYDOWN);
             }
             if (e.type == SDL_KEYDOWN) {
-                // The GUI repeats keys itself: text that follows the system's repeats is dropped.
+                // The GUI repeats keys itself: the system's repeats and their text are dropped.
                 m_lastKeyRepeat = e.key.repeat != 0;
-                if (!m_lastKeyRepeat) m_lastKey = dik >= 0 ? dik : 0;
+                if (!m_lastKeyRepeat) {
+                    m_lastKey = dik >= 0 ? dik : 0;
+                    m_pressEntry = -1;
+                    if (dik >= 0 && m_pending.typedCount < InputSnapshot::MAX_TYPED) {
+                        m_pressEntry = m_pending.typedCount;
+                        m_pending.typed[m_pending.typedCount++] = TypedChar{static_cast<uint8_t>(dik), 0};
+                    }
+                }
             } else {
                 m_lastKeyRepeat = false;
+                m_pressEntry = -1;
             }
             break;
         }
@@ -277,7 +285,14 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
             char16_t units[SDL_TEXTINPUTEVENT_TEXT_SIZE];
             const std::size_t n = utf8ToUtf16(std::string_view(e.text.text, strnlen(e.text.text, sizeof e.text.text)),
                                               units, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-            for (std::size_t i = 0; i < n && m_pending.typedCount < InputSnapshot::MAX_TYPED; ++i) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (m_pressEntry >= 0) {
+                    // The first character of a press goes with the press.
+                    m_pending.typed[m_pressEntry].character = units[i];
+                    m_pressEntry = -1;
+                    continue;
+                }
+                if (m_pending.typedCount >= InputSnapshot::MAX_TYPED) break;
                 TypedChar& t = m_pending.typed[m_pending.typedCount++];
                 t.key = static_cast<uint8_t>(m_lastKey);
                 t.character = units[i];
@@ -292,15 +307,21 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
             else if (e.button.button == SDL_BUTTON_RIGHT) b = 1;
             else if (e.button.button == SDL_BUTTON_MIDDLE) b = 2;
             if (b >= 0) {
-                m_pending.buttons[b] = e.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+                change(m_buttonDown[b], m_buttonQueued[b], e.type == SDL_MOUSEBUTTONDOWN);
             }
             m_x = e.button.x;
             m_y = e.button.y;
             break;
         }
         case SDL_MOUSEMOTION:
-            m_pending.dx += e.motion.xrel;
-            m_pending.dy += e.motion.yrel;
+            if (m_warpPending && e.motion.x == m_warpX && e.motion.y == m_warpY) {
+                // The warp's own motion (the system may report it more than once): the pointer was
+                // moved, not the mouse.
+            } else {
+                m_warpPending = false;
+                m_pending.dx += e.motion.xrel;
+                m_pending.dy += e.motion.yrel;
+            }
             m_x = e.motion.x;
             m_y = e.motion.y;
             break;
@@ -313,8 +334,8 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    std::memset(m_pending.keys, 0, sizeof m_pending.keys);
-                    std::memset(m_pending.buttons, 0, sizeof m_pending.buttons);
+                    for (int k = 0; k < 256; ++k) release(m_pending.keys[k], m_keyDown[k], m_keyQueued[k]);
+                    for (int b = 0; b < 3; ++b) release(m_pending.buttons[b], m_buttonDown[b], m_buttonQueued[b]);
                     m_pending.dx = m_pending.dy = 0;
                     m_wheel = 0.0;
                     break;
@@ -338,9 +359,39 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
     }
 }
 
+void SdlInputSource::change(uint8_t& actual, uint8_t& queued, bool down) {
+    const uint8_t level = down ? 0x80 : 0;
+    if (level == actual) return;  // the system's repeat, or a release never pressed here
+    actual = level;
+    // Changes alternate, so the count alone says where they lead. A burst beyond what a few frames
+    // can show drops whole press-and-release pairs.
+    constexpr uint8_t kMostQueued = 6;
+    queued = queued < kMostQueued ? static_cast<uint8_t>(queued + 1) : static_cast<uint8_t>(queued - 1);
+}
+
+void SdlInputSource::release(uint8_t& shown, uint8_t& actual, uint8_t& queued) {
+    actual = 0;
+    queued = shown != 0 ? 1 : 0;
+}
+
 void SdlInputSource::read(InputSnapshot& out) {
+    // One change of each key and button per read, so that a press shows before its release.
+    for (int k = 0; k < 256; ++k) {
+        if (m_keyQueued[k] != 0) {
+            m_pending.keys[k] ^= 0x80;
+            --m_keyQueued[k];
+        }
+    }
+    for (int b = 0; b < 3; ++b) {
+        if (m_buttonQueued[b] != 0) {
+            m_pending.buttons[b] ^= 0x80;
+            --m_buttonQueued[b];
+        }
+    }
+    if (m_warpPending && ++m_warpReads > 2) m_warpPending = false;  // its motion never came
     out = m_pending;
     m_pending.typedCount = 0;
+    m_pressEntry = -1;
     const int32_t whole = static_cast<int32_t>(m_wheel);  // toward zero; the fraction waits
     m_wheel -= whole;
     out.wheel = whole;
@@ -373,6 +424,10 @@ void SdlInputSource::pictureRect(int& x, int& y, int& width, int& height) {
 
 void SdlInputSource::warp(int x, int y) {
     if (m_window == nullptr || !m_window->isOpen()) return;
+    m_warpPending = true;
+    m_warpReads = 0;
+    m_warpX = x;
+    m_warpY = y;
     SDL_WarpMouseInWindow(m_window->sdlWindow(), x, y);
     m_x = x;
     m_y = y;

@@ -7,7 +7,9 @@ namespace platform {
 class SdlEventSource;
 class Window;
 
-// A character the system's text input typed, with the key whose press typed it (0 when unknown).
+// A key press or a character the system's text input typed, in the order they came: a press
+// carries its key and the first character it typed (0 when it typed none); a further character
+// carries the key of the press before it (0 when unknown).
 struct TypedChar {
     uint8_t key = 0;  // DirectInput scan code
     char16_t character = 0;
@@ -15,13 +17,17 @@ struct TypedChar {
 
 // What the keyboard and the mouse did since the last read.
 struct InputSnapshot {
-    static constexpr int MAX_TYPED = 32;
-    uint8_t keys[256] = {};    // by DirectInput scan code, high bit = down
+    static constexpr int MAX_TYPED = 64;
+    // By DirectInput scan code, high bit = down. A key or button changes at most once per read: a
+    // press released before the read reads down once and up at the next read, so no press or
+    // release is lost however short it was.
+    uint8_t keys[256] = {};
     uint8_t buttons[3] = {};   // left, right, middle; high bit = down
     int32_t dx = 0;            // movement since the last read
     int32_t dy = 0;
     int32_t wheel = 0;         // 120 per notch, positive away from the user
-    // UTF-16 characters typed since the last read, in order (the rest of a longer burst is dropped).
+    // Key presses and UTF-16 characters since the last read, in order (the rest of a longer burst
+    // is dropped).
     TypedChar typed[MAX_TYPED] = {};
     int32_t typedCount = 0;
 };
@@ -99,10 +105,23 @@ public:
 private:
     static void hook(const void* sdlEvent, void* user);
     void* systemCursor(int id);
+    static void change(uint8_t& actual, uint8_t& queued, bool down);
+    static void release(uint8_t& shown, uint8_t& actual, uint8_t& queued);
 
     SdlEventSource* m_events;
     Window* m_window;
-    InputSnapshot m_pending;
+    InputSnapshot m_pending;  // keys and buttons as the next read shows them
+    // The real state of each key and button, and how many changes wait to be shown, one per read.
+    uint8_t m_keyDown[256] = {};
+    uint8_t m_keyQueued[256] = {};
+    uint8_t m_buttonDown[3] = {};
+    uint8_t m_buttonQueued[3] = {};
+    int m_pressEntry = -1;  // the typed entry of the last key press, while its character may follow
+    // The client point of the last warp, whose motion is no movement of the pointer.
+    bool m_warpPending = false;
+    int m_warpReads = 0;
+    int m_warpX = 0;
+    int m_warpY = 0;
     double m_wheel = 0.0;  // 120 per notch, fraction kept
     int m_x = 0;
     int m_y = 0;

@@ -112,7 +112,7 @@ TEST_F(Profiles, CurrentPlayerSelectsTheFirstProfileOfThatNameInAnyCase) {
     put32(payload, 3);
     for (const char* name : {"Bob", "anna", "Anna"}) profile(payload, name);
     write(file, image(payload));
-    EXPECT_EQ(profiles.Load(), 3);
+    EXPECT_EQ(profiles.Load(), 2);  // "Anna" repeats "anna"
     EXPECT_EQ(profiles.GetSelected(), 1);
     EXPECT_TRUE(logged("Profiles list"));
     EXPECT_TRUE(logged("* anna"));
@@ -351,6 +351,49 @@ TEST_F(ProfileDialogs, ExistingNameIsRefusedAndLongNamesStopAtThirtyTwo) {
     nameBox->SetText(u"");
     typeName(std::u16string(33, u'x'));
     EXPECT_EQ(nameBox->GetText().size(), 32u);
+}
+
+// After the first profile the name box is hidden: keys typed in the menu reach neither it nor
+// the profiles, and its Return creates nothing.
+TEST_F(ProfileDialogs, HiddenNameBoxMakesNoProfile) {
+    profiles.Load();
+    profiles.ShowDialog(true);
+    typeName(u"Wren");
+    key(kEnter);
+    ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+    ASSERT_FALSE(visible("create_new_profile"));
+    for (int code : {45, kEnter}) {  // x, Return
+        GuiFixture::key(code, true);
+        frame();
+        GuiFixture::key(code, false);
+        frame();
+    }
+    EXPECT_EQ(server->GetFocus(), nullptr);
+    key(kEnter);
+    ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+    EXPECT_EQ(profiles.GetProfiles()[0].name, "Wren");
+    EXPECT_EQ(g_currentPlayer.name, "Wren");
+}
+
+// A file with one name twice (written before names were kept apart) loads the first of them, and
+// deleting what is left never takes the saved game of that name.
+TEST_F(ProfileDialogs, RepeatedNamesLoadOnceAndKeepTheirSave) {
+    Bytes payload;
+    profile(payload, "Wren");
+    put32(payload, 4);
+    for (const char* name : {"Wren", "Wren", "WREN", "Bob"}) profile(payload, name);
+    write(file, image(payload));
+    EXPECT_EQ(profiles.Load(), 2);
+    EXPECT_TRUE(logged("A second profile named \"WREN\" is dropped"));
+    const std::string save = dir.folder() + "Zentha_Wren.save";
+    write(save, Bytes{1});
+    ASSERT_TRUE(profiles.ShowDialog(false));
+    mouseDown(find("slot2"));
+    clickOn("del_profile");
+    clickOn("btn_yes");
+    ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+    EXPECT_EQ(profiles.GetProfiles()[0].name, "Wren");
+    EXPECT_TRUE(exists(save));
 }
 
 TEST_F(ProfileDialogs, ListSelectsDeletesAndCloses) {

@@ -160,8 +160,103 @@ TEST_F(InputHeadless, AltEnterPrintScreenAndEscapeThroughTheRealPump) {
         files.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(files, std::vector<std::string>{"ScreenShot000.bmp"});
-    // A key pressed and released within one frame is not seen.
-    EXPECT_EQ(s[3].b, 0);
+    // A key pressed and released within one frame reads pressed in it and released in the next.
+    EXPECT_EQ(s[3].b, 2);
+    EXPECT_EQ(s[4].b, 1);
+    EXPECT_EQ(s[5].b, 0);
+}
+
+// Presses shorter than a frame (a tap, a quick key) keep every change, one per frame, with the
+// click sequence they make.
+TEST_F(InputHeadless, PressesWithinOneFrameAreNotLost) {
+    constexpr int kLeft = 292, kEnter = 28;
+    const struct {
+        const char* what;
+        std::vector<SDL_Event> events;  // all within one frame
+        int index;
+        std::vector<int> states;
+        int doubleClickFrame;  // -1: none
+    } cases[] = {
+        {"a tap", {leftButton(true, 100, 100), leftButton(false, 100, 100)}, kLeft, {2, 1, 0}, -1},
+        {"a quick Return", {key(SDL_SCANCODE_RETURN, true), key(SDL_SCANCODE_RETURN, false)}, kEnter, {2, 1, 0}, -1},
+        {"two clicks",
+         {leftButton(true, 100, 100), leftButton(false, 100, 100), leftButton(true, 100, 100),
+          leftButton(false, 100, 100)},
+         kLeft,
+         {2, 1, 2, 1, 0},
+         2},
+        {"Return held", {key(SDL_SCANCODE_RETURN, true)}, kEnter, {2, 3}, -1},
+        {"Return released and pressed again", {key(SDL_SCANCODE_RETURN, false), key(SDL_SCANCODE_RETURN, true)}, kEnter, {1, 2, 3}, -1},
+    };
+    SDL_Event start = motion(100, 100);
+    SDL_PushEvent(&start);
+    pump();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        input->resetMouseButtons();  // no click sequence from the case before
+        for (SDL_Event e : c.events) SDL_PushEvent(&e);
+        std::vector<int> states;
+        int doubleClickFrame = -1;
+        for (std::size_t f = 0; f < c.states.size(); ++f) {
+            pump();
+            states.push_back(input->getState(c.index));
+            if (input->isDoubleClicked(0)) doubleClickFrame = static_cast<int>(f);
+        }
+        EXPECT_EQ(states, c.states);
+        EXPECT_EQ(doubleClickFrame, c.doubleClickFrame);
+    }
+    SDL_Event up = key(SDL_SCANCODE_RETURN, false);
+    SDL_PushEvent(&up);
+    pump();
+}
+
+// Moving the pointer from the program is no movement of the mouse, and the point set reads back
+// as set until the pointer really moves.
+TEST_F(InputHeadless, SetMousePosIsNoMovementAndReadsBack) {
+    SDL_Event first[] = {motion(100, 100), leftButton(true, 100, 100)};
+    for (SDL_Event& e : first) SDL_PushEvent(&e);
+    pump();
+    int dx = 0, dy = 0, sumX = 0, sumY = 0;
+    input->setMousePos(100, 106);
+    // The window system reports the warp as a motion to the new point.
+    SDL_Event warped = motion(100, 106);
+    warped.motion.yrel = 6;
+    SDL_PushEvent(&warped);
+    pump();
+    input->getMouseMove(dx, dy);
+    sumX += dx;
+    sumY += dy;
+    SDL_Event release = leftButton(false, 100, 106);
+    SDL_PushEvent(&release);
+    pump();
+    input->getMouseMove(dx, dy);
+    sumX += dx;
+    sumY += dy;
+    EXPECT_EQ(sumX, 0);
+    EXPECT_EQ(sumY, 0);
+    SDL_Event moved = motion(100, 110);
+    moved.motion.yrel = 4;
+    SDL_PushEvent(&moved);
+    pump();
+    input->getMouseMove(dx, dy);
+    EXPECT_EQ(dy, 4);  // a real move after it counts
+
+    // A back buffer of 1024 x 768 in an 800 x 600 window: no client point maps back to 513, 385.
+    app.getWindow().setClientRect(0, 0, 800, 600);
+    input->setMousePos(513, 385);
+    int x = 0, y = 0, wrong = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        pump();
+        input->getMousePos(x, y);
+        if (x != 513 || y != 385) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "last read " << x << ", " << y;
+    SDL_Event away = motion(200, 150);
+    SDL_PushEvent(&away);
+    pump();
+    input->getMousePos(x, y);
+    EXPECT_EQ(x, 256);
+    EXPECT_EQ(y, 192);
 }
 
 TEST_F(InputHeadless, CursorInWindowUnitsAndTheCursorRule) {

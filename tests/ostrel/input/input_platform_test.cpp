@@ -252,9 +252,11 @@ TEST(InputPlatform, FocusLossReleasesEverythingAndLeavingReadsOutside) {
     EXPECT_EQ(downKeys(snap), 0);
     EXPECT_EQ(snap.buttons[0], 0);
 
-    // Press and release between two reads: never seen.
+    // Press and release between two reads: down in the first, up in the next.
     SDL_Event quick[] = {keyEvent(SDL_SCANCODE_B, true), keyEvent(SDL_SCANCODE_B, false)};
     for (SDL_Event& e : quick) source.handleEvent(&e);
+    source.read(snap);
+    EXPECT_EQ(snap.keys[48], 0x80);
     source.read(snap);
     EXPECT_EQ(downKeys(snap), 0);
 

@@ -198,6 +198,7 @@ int32_t ProfilesManager::Load() {
         const bool found = LoadEntity(this);
         End();
         if (found && m_loadedSelf) {
+            DropRepeatedNames();
             m_selected = FindProfile(g_currentPlayer.name);
         } else {
             m_profiles.clear();
@@ -213,6 +214,17 @@ int32_t ProfilesManager::Load() {
         log_printf("%c %s", static_cast<int32_t>(i) == m_selected ? '*' : ' ', m_profiles[i].name.c_str());
     }
     return static_cast<int32_t>(m_profiles.size());
+}
+
+void ProfilesManager::DropRepeatedNames() {
+    // Two profiles of one name would share one saved game: the first keeps it.
+    for (std::size_t i = m_profiles.size(); i-- > 0;) {
+        const int32_t first = FindProfile(m_profiles[i].name);
+        if (first >= 0 && static_cast<std::size_t>(first) < i) {
+            log_printf("ProfilesManager::Load(). A second profile named \"%s\" is dropped", m_profiles[i].name.c_str());
+            m_profiles.erase(m_profiles.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 }
 
 void ProfilesManager::KeepDamagedFile() {
@@ -231,8 +243,10 @@ void ProfilesManager::Save() {
     if (m_selected >= 0 && m_selected < static_cast<int32_t>(m_profiles.size())) {
         if (m_dialogMode != DIALOG_NONE) {
             g_currentPlayer = m_profiles[m_selected];
-        } else {
-            m_profiles[m_selected] = g_currentPlayer;
+        } else if (const int32_t own = FindProfile(g_currentPlayer.name); own >= 0) {
+            // The player's options go into the player's own profile, never over another one.
+            m_selected = own;
+            m_profiles[own] = g_currentPlayer;
         }
     }
     KeepDamagedFile();
@@ -468,6 +482,10 @@ void ProfilesManager::CreateKey(int32_t key) {
         return;
     }
     if (key != kKeyEnter || m_nameBox == nullptr) {
+        return;
+    }
+    // Only the open create dialog creates a profile.
+    if (m_dialogMode == DIALOG_NONE || (m_createWindow != nullptr && !m_createWindow->IsVisible(false))) {
         return;
     }
     if (m_okButton != nullptr && !m_okButton->IsEnabled(true)) {

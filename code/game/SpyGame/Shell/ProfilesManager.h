@@ -53,7 +53,7 @@ public:
     ProfilesManager& operator=(const ProfilesManager&) = delete;
 
     // Reads the profiles file and selects the profile of the current player; the number of
-    // profiles.
+    // profiles. A name that repeats (A-Z folded) keeps only its first profile.
     virtual int32_t Load();
     // Writes the profiles file, first bringing the selected profile and the current player together.
     virtual void Save();
@@ -106,6 +106,7 @@ private:
     void MoveSelection();
     void SetBoxVisible(GUI::Widget* widget, bool visible);
     void KeepDamagedFile();
+    void DropRepeatedNames();
     void DeleteSaveOf(const ProfileRecord& profile);
     template <class H>
     void Listen(GUI::Widget* widget, std::string_view eventName, H handler);
