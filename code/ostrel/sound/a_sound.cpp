@@ -104,7 +104,8 @@ aSound::aSound(const aSound& other)
       m_pan(other.m_pan),
       m_groupVolume(other.m_groupVolume),
       m_volume(other.m_volume),
-      m_loop(other.m_loop) {}
+      m_loop(other.m_loop),
+      m_muted(other.m_muted) {}
 
 aSound::~aSound() = default;
 
@@ -136,6 +137,7 @@ void aSound::play(bool loop, float volume, float pan) {
         m_volume = volume;
     }
     setVolume(m_volume);
+    Audio::setMute(m_channel, m_muted);
     Audio::setPaused(m_channel, false);
     m_pausedPosition = -1.0f;
 }
@@ -173,15 +175,11 @@ bool aSound::isLooped() const {
     return isPaused() ? m_loop : Audio::getLoopMode(m_channel) == 2;
 }
 
-bool aSound::isMuted() const {
-    return Audio::getMute(m_channel);
-}
-
 void aSound::setMute(bool mute) {
-    if (!isPaused() && !(m_channel != -1 && Audio::isPlaying(m_channel))) {
-        return;
+    m_muted = mute;
+    if (m_channel != -1) {
+        Audio::setMute(m_channel, mute);
     }
-    Audio::setMute(m_channel, mute);
 }
 
 void aSound::setPan(float pan) {

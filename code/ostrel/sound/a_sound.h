@@ -66,7 +66,9 @@ public:
     bool isPlaying() const;
     bool isPaused() const { return m_pausedPosition != -1.0f; }
     bool isLooped() const;
-    bool isMuted() const;
+    // The mute flag is the sound's own, like its volume and pan: it holds while the sound is
+    // stopped or paused and applies to every channel the sound plays on.
+    bool isMuted() const { return m_muted; }
     void setMute(bool mute);
     void setPan(float pan);
     void setVolume(float volume);
@@ -92,6 +94,7 @@ private:
     int32_t m_channel = -1;
     float m_pausedPosition = -1.0f;
     bool m_loop = false;
+    bool m_muted = false;
 };
 
 // The sound-state block saved with rooms, items and puzzles: a present byte, then (when present)

@@ -228,6 +228,16 @@ TEST_F(EditBoxTest, ScreenInventoryPairs) {
     EXPECT_EQ(copy.m_screenToInventory, pair.m_screenToInventory);
     EXPECT_EQ(copy.m_screenItems, pair.m_screenItems);
     EXPECT_EQ(copy.m_inventoryItems, pair.m_inventoryItems);
+
+    // The lookups: the other name and the filled-in item, empty and null for a name not listed.
+    EXPECT_EQ(copy.GetPairedName("S1"), "I1");
+    EXPECT_EQ(copy.GetScreenName("I1"), "S1");
+    EXPECT_EQ(copy.GetPairedName("I1"), "");
+    EXPECT_EQ(copy.GetScreenName("S9"), "");
+    EXPECT_EQ(copy.GetScreenItem("S1"), &item("FIELD"));
+    EXPECT_EQ(copy.GetInventoryItem("I1"), &item("PLAIN"));
+    EXPECT_EQ(copy.GetScreenItem("S9"), nullptr);
+    EXPECT_EQ(copy.GetInventoryItem("S1"), nullptr);
 }
 
 TEST_F(EditBoxTest, CaretBlinksAfterTheTextInTheTextColour) {

@@ -5,6 +5,7 @@
 #include "gfx/a_graphserver.h"
 #include "gfx/a_particle.h"
 #include "items/CSpyItemContainer.h"
+#include "items/objects/CSpyObject.h"
 #include "items_fixture.h"
 
 using namespace itemtest;
@@ -408,6 +409,34 @@ TEST_F(ItemBehaviourTest, DrawingAHiddenItemAsVisibleChangesNothing) {
     rec->calls.clear();
     cup.RenderAsVisible(false);
     EXPECT_EQ(drawsAndBlends().size(), 4u);
+}
+
+// A copy drawn elsewhere in another colour (a faint copy, a dragged piece): the draw lands there,
+// and nothing of the item moves, not even its hit layout.
+TEST_F(ItemBehaviourTest, DrawingACopyElsewhereChangesNothing) {
+    addPicture("pic", box(8, 8, 0, 0, 8, 8));
+    build("[cup]\nClass = image\nImage = pic\nX = 10\nY = 20\n", "", "[CUP]\nObject = cup\n");
+    items->Reset();
+    CSpyItem& cup = item("CUP");
+    rec->calls.clear();
+    cup.Render();
+    const auto own = drawsAndBlends();
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].find("at 10,20 "), std::string::npos) << own[0];
+    const uint64_t layout = CSpyObject::GetHitLayoutGeneration();
+    rec->calls.clear();
+    cup.RenderAt(aVector2{50.0f, 60.0f}, 0x40FFFFFFu);
+    const auto copy = drawsAndBlends();
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_NE(copy[0].find("at 50,60 "), std::string::npos) << copy[0];
+    EXPECT_NE(copy[0].find("40ffffff"), std::string::npos) << copy[0];
+    EXPECT_EQ(CSpyObject::GetHitLayoutGeneration(), layout);
+    EXPECT_EQ(cup.GetPos().x, 10.0f);
+    EXPECT_EQ(cup.GetPos().y, 20.0f);
+    EXPECT_EQ(cup.GetColor(), 0xFFFFFFFFu);
+    rec->calls.clear();
+    cup.Render();
+    EXPECT_EQ(drawsAndBlends(), own);
 }
 
 TEST_F(ItemBehaviourTest, Containers) {

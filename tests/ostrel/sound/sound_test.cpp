@@ -196,6 +196,36 @@ TEST_F(SoundTest, StateBlockRoundTrips) {
     EXPECT_EQ(rm.position(), A_SOUND_STATE_SIZE);
 }
 
+TEST_F(SoundTest, MuteHoldsThroughPauseStopAndALoad) {
+    auto saved = makeSound(threeSeconds);
+    saved->play(true);
+    saved->setMute(true);
+    saved->pause(true);
+    saved->pause(false);
+    EXPECT_TRUE(Audio::getMute(saved->getChannel())) << "a resumed sound stays muted";
+    aPayloadWriter w;
+    aSound* s = saved.get();
+    SaveSoundState(w, &s);
+    const std::vector<uint8_t> block = bytesOf(w);
+
+    // Loaded into a sound that is stopped (no channel yet) and into one that plays.
+    for (bool playingBefore : {false, true}) {
+        auto loaded = makeSound(threeSeconds);
+        if (playingBefore) loaded->play(false);
+        aSound* l = loaded.get();
+        aPayloadReader r(block.data(), block.size());
+        LoadSoundState(r, &l);
+        EXPECT_TRUE(loaded->isMuted()) << playingBefore;
+        EXPECT_TRUE(loaded->isLooped()) << playingBefore;
+        EXPECT_TRUE(Audio::getMute(loaded->getChannel())) << playingBefore;
+        loaded->stop();
+        loaded->play(false);
+        EXPECT_TRUE(Audio::getMute(loaded->getChannel())) << "kept like volume and pan";
+        loaded->setMute(false);
+        EXPECT_FALSE(Audio::getMute(loaded->getChannel()));
+    }
+}
+
 TEST_F(SoundTest, DamagedStateBlocksAreLoggedAndNeverCrash) {
     auto sound = makeSound(threeSeconds, 0.25f);
     aSound* s = sound.get();

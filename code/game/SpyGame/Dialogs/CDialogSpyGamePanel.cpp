@@ -141,6 +141,10 @@ void CDialogSpyGamePanel::AttachWindow(GUI::Widget* window) {
     pClues = find("Clues");
     pMap = find("Map");
     pGameScore = find("GameScore");
+    pSolveBtnPanel = find("SolveBtnPanel");
+    pSolve = find("Solve");
+    pHints = find("Hints");
+    pHintsCount = find("HintsCount");
 }
 
 void CDialogSpyGamePanel::Update(float dt) {

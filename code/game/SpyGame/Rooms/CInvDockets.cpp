@@ -1,6 +1,7 @@
 #include "Rooms/CInvDockets.h"
 
 #include "Dialogs/CInGameInterface.h"
+#include "Rooms/Puzzles/cPuzzleShared.h"
 #include "util/a_payload.h"
 
 CInvDockets::CInvDockets() { m_propertys.showInventory = false; }
@@ -9,14 +10,13 @@ CInvDockets::~CInvDockets() = default;
 
 aPayloadReader& CInvDockets::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     CRoomBase::LoadSelf(system, in);
-    const bool newEvidence = in.readFlag();
-    if (in.ok()) m_newEvidence = newEvidence;
+    LoadRoomFlag(in, m_newEvidence);
     return in;
 }
 
 aPayloadWriter& CInvDockets::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
     CRoomBase::SaveSelf(system, out);
-    out.writeFlag(m_newEvidence);
+    SaveRoomFlag(out, m_newEvidence);
     return out;
 }
 

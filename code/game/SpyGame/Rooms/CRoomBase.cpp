@@ -85,6 +85,15 @@ void CRoomBase::ShowMessage(const std::string& textId) {
     m_interface->ShowMessage(textId, m_name, true);
 }
 
+std::u16string CRoomBase::GetText(const std::string& id) const {
+    return m_resManager != nullptr ? m_resManager->GetString(id.c_str(), m_name.c_str()) : std::u16string();
+}
+
+void CRoomBase::ShowHintText() {
+    if (m_interface != nullptr) m_interface->panel.SetHintsCount(m_interface->panel.GetHintsCount() + 1);
+    ShowMessage("HINT_TEXT");
+}
+
 // ---- helpers
 
 uint32_t MakeColor(float a, float r, float g, float b) {

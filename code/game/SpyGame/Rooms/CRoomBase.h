@@ -187,8 +187,12 @@ public:
     aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
     // How many of the room's items are not visible.
     int32_t CountHiddenItems() const;
-    // Puzzle rooms' name for a refusal sign centred on the point.
+    // Puzzle rooms' names for a refusal sign centred on the point (screen pixels).
     void SetPickedItemTarget(float x, float y) { ShowBadClickSign(x, y); }
+    void AddBadClickMark(int32_t x, int32_t y) { ShowBadClickSign(static_cast<float>(x), static_cast<float>(y)); }
+    // The room's text of the id (the room's name is its group; the id alone for a room without a
+    // name); empty, after the text server's log line, when there is none.
+    std::u16string GetText(const std::string& id) const;
     // Records of the helpers rooms own: a 32-bit count, then item references (item name, room name,
     // both empty for none), or key and value names, or keys with item references, in key order.
     static void SaveItemList(aPayloadWriter& out, const std::vector<CSpyItem*>& items);
@@ -255,6 +259,9 @@ protected:
     void CheckHintEntries(const std::vector<std::string>& entries, const char* key) const;
     void ReadRoomSettings();
     void ReadRoomExtSettings();
+    // A ShowHint that gives the hint back: the panel's hint count goes up by one (the panel took
+    // one before ShowHint ran), then the room's text "HINT_TEXT" shows as a message.
+    void ShowHintText();
 
     // 1.-3.
     std::string m_name;

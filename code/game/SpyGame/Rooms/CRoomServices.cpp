@@ -25,6 +25,7 @@ GUI::Widget* CRoomServices::Widget(PanelWidget which) const {
         case PanelWidget::Map: return panel.pMap;
         case PanelWidget::BackBtnPanel: return panel.pBackBtnPanel;
         case PanelWidget::Clues: return panel.pClues;
+        case PanelWidget::SolveBtnPanel: return panel.pSolveBtnPanel;
     }
     return nullptr;
 }

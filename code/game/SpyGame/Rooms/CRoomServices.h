@@ -21,7 +21,7 @@ class CSpyItem;
 class CRoomServices {
 public:
     // The panel widgets rooms touch.
-    enum class PanelWidget : uint8_t { BlockWidget, Evidences, Map, BackBtnPanel, Clues };
+    enum class PanelWidget : uint8_t { BlockWidget, Evidences, Map, BackBtnPanel, Clues, SolveBtnPanel };
 
     CRoomServices() = default;
     CRoomServices(const CRoomServices&) = delete;

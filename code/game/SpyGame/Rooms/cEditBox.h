@@ -128,8 +128,22 @@ public:
     virtual void Save(aPayloadWriter& out, const CRoomBase* room = nullptr) const;
     virtual void Load(aPayloadReader& in, const cItemRefReader& refs);
 
+    // The other name of a pair, empty when the name is not listed; the item the room filled in,
+    // null when none.
+    std::string GetPairedName(const std::string& screenName) const { return Find(m_screenToInventory, screenName); }
+    std::string GetScreenName(const std::string& inventoryName) const { return Find(m_inventoryToScreen, inventoryName); }
+    CSpyItem* GetInventoryItem(const std::string& inventoryName) const { return Find(m_inventoryItems, inventoryName); }
+    CSpyItem* GetScreenItem(const std::string& screenName) const { return Find(m_screenItems, screenName); }
+
     std::map<std::string, std::string> m_inventoryToScreen;
     std::map<std::string, std::string> m_screenToInventory;
     std::map<std::string, CSpyItem*> m_screenItems;
     std::map<std::string, CSpyItem*> m_inventoryItems;
+
+private:
+    template <class Value>
+    static Value Find(const std::map<std::string, Value>& map, const std::string& key) {
+        const auto it = map.find(key);
+        return it != map.end() ? it->second : Value();
+    }
 };

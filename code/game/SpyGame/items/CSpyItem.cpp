@@ -508,6 +508,10 @@ void CSpyItem::RenderAsVisible(bool withShadow) {
     if (m_mainObject != nullptr) Draw();
 }
 
+void CSpyItem::RenderAt(const aVector2& pos, uint32_t colour) {
+    if (CSpyObject* shown = ShownObject()) shown->RenderAt(pos, colour);
+}
+
 void CSpyItem::Draw() {
     CSpyObject* shown = ShownObject();
     if (shown == nullptr) return;

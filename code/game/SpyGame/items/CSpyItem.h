@@ -138,6 +138,10 @@ public:
     // changing nothing: no sound, no visibility, no win condition. Rooms draw picked and cursor
     // items with it instead of showing and hiding them around the draw.
     void RenderAsVisible(bool withShadow);
+    // Draws the shown object as a copy with its top-left corner at `pos` in `colour` (a faint copy,
+    // a piece drawn where it is dragged), changing nothing of the item: not its position, colour or
+    // visibility, no sound, no magic stars, no hit layout.
+    void RenderAt(const aVector2& pos, uint32_t colour);
 
     CItemKey GetKey() const { return m_key; }
     const CItemKey& GetKeyRef() const { return m_key; }

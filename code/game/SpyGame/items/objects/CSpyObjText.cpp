@@ -94,6 +94,16 @@ void CSpyObjText::SetZoom(const aVector2& zoom, bool keepCentre) {
 
 void CSpyObjText::SetPos(const aVector2& pos) {
     SetHitField(m_pos, pos);
+    PlaceWidget(pos);
+}
+
+void CSpyObjText::RenderAt(const aVector2& pos, uint32_t colour) {
+    PlaceWidget(pos);
+    CSpyObject::RenderAt(pos, colour);
+    PlaceWidget(m_pos);
+}
+
+void CSpyObjText::PlaceWidget(const aVector2& pos) {
     if (!m_widget) return;
     m_widget->SetPosition(c_truncSat<int16_t>(static_cast<float>(m_horzBorder) * m_zoom.x + pos.x),
                           static_cast<int16_t>(m_widget->GetY()));

@@ -34,6 +34,7 @@ public:
     bool HitTest(int32_t x, int32_t y) override;
     void Reset() override;
     void SetPos(const aVector2& pos) override;
+    void RenderAt(const aVector2& pos, uint32_t colour) override;
     void SetAngle(float /*angle*/) override {}
     // Scales the box, the font size and the line spacing; keepCentre keeps the box's centre.
     void SetZoom(const aVector2& zoom, bool keepCentre) override;
@@ -52,6 +53,8 @@ public:
     bool GetWordWrap() const { return m_wordWrap; }
 
 private:
+    // The text widget's place for the object standing at `pos`.
+    void PlaceWidget(const aVector2& pos);
     void MakeWidget();
 
     aGDI* m_gdi = nullptr;

@@ -91,6 +91,18 @@ void CSpyObject::Init(const std::string& name, const std::string& roomName, aOpt
     m_blendMode = reader.hasKey("BlendMode") ? static_cast<uint32_t>(reader.getKeyInt("BlendMode")) : 0;
 }
 
+void CSpyObject::RenderAt(const aVector2& pos, uint32_t colour) {
+    // Drawing reads these two fields only; no hit test runs in between.
+    const aVector2 pos0 = m_pos;
+    const uint32_t colour0 = m_color;
+    m_pos = pos;
+    m_color = colour;
+    Render();
+    RenderText();
+    m_pos = pos0;
+    m_color = colour0;
+}
+
 void CSpyObject::Reset() {
     SetPos(m_startPos);
     SetColor(m_startColor);

@@ -40,6 +40,9 @@ public:
     virtual void Render() {}
     virtual void RenderText() {}
     virtual void RenderIcon() {}
+    // Draws the object and its text as if it stood at `pos` in `colour`, then puts both back
+    // without moving the hit layout on: a copy drawn elsewhere changes nothing of the object.
+    virtual void RenderAt(const aVector2& pos, uint32_t colour);
     virtual void FrameMove(float /*seconds*/) {}
     virtual bool HitTest(int32_t x, int32_t y);
     virtual void Reset();

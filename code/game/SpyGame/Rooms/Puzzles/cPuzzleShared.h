@@ -1,0 +1,128 @@
+#pragma once
+
+// What the puzzle rooms share: the vector records of their save blocks, the settings readers for a
+// rectangle and a point, two rectangle tests, the record of two wide texts, the one shuffle, the
+// one-flag record and the checks that end the reading of a puzzle room's block.
+//
+// Rules every puzzle room follows
+//
+// - Settings: a room reads its sections from "room.ini" or "room_ext.ini"; where nothing names the
+//   file of a section, the room reads it from "room.ini".
+// - Randomness: a_rand / a_srand only (never the C library's generator, never std::shuffle, whose
+//   order differs between libraries). A reseed "from the tick count" is a_srand(platform::tickMs())
+//   (tests drive it with their TestClock). A random shuffle of a list is RandomShuffle below.
+// - Saves: the room's own block follows the base room's record. LoadSelf runs the base first and
+//   returns at once when the base part was refused. It then takes the rest of the record as the
+//   block (TakePuzzleBlock) and reads all of it into a temporary state: counts by readCount
+//   (the vector loaders below do), indices checked against the lists Reset built, names compared
+//   with the rebuilt records' names, enumerations in range, floats finite. Records that Reset
+//   rebuilds from the settings are saved with a count (or with their names) so that a save from
+//   other data is refused instead of shifting every later field. AcceptPuzzleBlock then says
+//   whether to apply the state: a block that is cut, too long or holds a value out of range is
+//   refused with the log line "<Class>::LoadSelf(). Room '<name>', bad save block" and the room
+//   runs its own Reset; the rest of the saved game still loads (the record's reader stays good).
+// - Items: looked up once (after loading, or at Reset for clones), never by name in a frame; a
+//   missing item is logged once (by the lookup) and every step that uses it is skipped.
+// - Drawing: an item hidden or shown only to be drawn once is drawn with CSpyItem::RenderAsVisible
+//   or left out with CSpyItemManager::RenderExcept; one drawn elsewhere or in another colour goes
+//   through CSpyItem::RenderAt. Neither toggles visibility (which pauses and replays sounds) nor
+//   moves the item (which also moves its magic stars).
+// - Sounds: looked up once with CRoomBase::GetSound; a null sound is never played. Sounds play
+//   without loop at their stored volume and pan (play(false, -1, -2)).
+// - Hints: a room whose hints are switched off answers false from IsHintAvailable while they are
+//   off. A room that gives the hint back shows its text with CRoomBase::ShowHintText.
+// - The end of the puzzle: the room clears its solve switch where it says so, hides the panel's
+//   "SolveBtnPanel" (CRoomServices) and shows its completion item.
+// - Slots a room does not change are not overridden: an override that only calls the base is the
+//   same as none.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/a_log.h"
+#include "util/a_payload.h"
+#include "util/a_random.h"
+#include "util/a_rect.h"
+
+class aOptionsFile;
+class CRoomBase;
+
+// ---- vector records of a save block: a 32-bit count, then the elements
+//
+// point: x, y floats; integer: 32 bits; string: its bytes and a zero byte; flag: one byte (any
+// non-zero byte loads as set). A loader reads the count with readCount, so a count larger than the
+// bytes left could hold fails the reader at once; the vector then holds what was read before (empty
+// for a bad count). A loader returns the reader's state.
+
+void SavePointVector(aPayloadWriter& out, const std::vector<aVector2>& points);
+bool LoadPointVector(aPayloadReader& in, std::vector<aVector2>& points);
+void SaveIntVector(aPayloadWriter& out, const std::vector<int32_t>& values);
+bool LoadIntVector(aPayloadReader& in, std::vector<int32_t>& values);
+void SaveStringVector(aPayloadWriter& out, const std::vector<std::string>& strings);
+bool LoadStringVector(aPayloadReader& in, std::vector<std::string>& strings);
+void SaveBoolVector(aPayloadWriter& out, const std::vector<bool>& flags);
+bool LoadBoolVector(aPayloadReader& in, std::vector<bool>& flags);
+
+// ---- settings readers (the options file's current section)
+//
+// The key's value read as "x y width height" (x and y signed 16-bit, width and height unsigned
+// 16-bit, each clamped to its range) or as "x y" floats; numbers are read in the "C" locale
+// whatever the user's locale. Without the key the default comes back and nothing is logged. Fields
+// the value holds no number for keep the default's values; a value without any number is logged
+// with its key.
+aRect ReadOptionRect(const aOptionsFile& settings, const char* key, const aRect& def);
+aVector2 ReadOptionPoint(const aOptionsFile& settings, const char* key, const aVector2& def);
+
+// ---- rectangles (right = x + width, bottom = y + height, computed in 32 bits)
+
+// True when they overlap; rectangles that only touch along an edge do not.
+bool RectIntersects(const aRect& a, const aRect& b);
+// The smallest rectangle holding both (its fields cut to 16 bits).
+aRect RectUnion(const aRect& a, const aRect& b);
+
+// ---- two wide texts kept together (a caption and its variant); destroying one frees both.
+struct WideStringPair {
+    std::u16string first;
+    std::u16string second;
+};
+// Frees both texts and leaves them empty (the destructor does the same).
+void DestroyWideStringPair(WideStringPair& pair);
+
+// ---- the shuffle: Fisher-Yates from the last element, j = a_rand() % (i + 1) for i from the last
+// index down to 1, so one seed gives one order everywhere.
+template <class T>
+void RandomShuffle(std::vector<T>& items) {
+    for (std::size_t i = items.size(); i > 1; --i) {
+        const std::size_t j = static_cast<std::size_t>(a_rand()) % i;
+        using std::swap;
+        swap(items[i - 1], items[j]);
+    }
+}
+
+// ---- the one-flag record some rooms append after the base record (a new-evidence mark, a lock
+// that is open): one byte. The loader applies it only when it was read.
+void SaveRoomFlag(aPayloadWriter& out, bool flag);
+bool LoadRoomFlag(aPayloadReader& in, bool& flag);
+
+// ---- reading a puzzle room's block
+
+// The rest of the room's record as a cursor of its own; `in` passes over it and stays good.
+inline aPayloadReader TakePuzzleBlock(aPayloadReader& in) { return in.readBlock(in.remaining()); }
+// Whether an index read from a block names an element of a list of `size`.
+inline bool IndexIn(int32_t index, std::size_t size) {
+    return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+inline bool AllFinite(std::initializer_list<float> values) {
+    for (float v : values) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+// True when the block was read whole (nothing cut, nothing left over) and the room found its values
+// `valid`. Otherwise logs "<method>(). Room '<name>', bad save block" and runs the room's Reset.
+bool AcceptPuzzleBlock(CRoomBase& room, const char* method, const aPayloadReader& block, bool valid);
