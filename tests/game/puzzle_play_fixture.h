@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "CInvestigation.h"
+#include "Investigation/CInvestigation.h"
 #include "Rooms/CRoomFactory.h"
-#include "investigation_play_fixture.h"
+#include "Investigation/investigation_play_fixture.h"
 
 namespace invtest {
 

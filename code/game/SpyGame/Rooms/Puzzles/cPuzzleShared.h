@@ -47,7 +47,7 @@
 #include "util/a_log.h"
 #include "util/a_payload.h"
 #include "util/a_random.h"
-#include "util/a_rect.h"
+#include "geom/a_rect.h"
 
 class aOptionsFile;
 class CRoomBase;
