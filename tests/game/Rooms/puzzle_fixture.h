@@ -30,7 +30,7 @@
 //   on a refused block ("bad save block").
 // - Fonts: addFont(name, chars): a font of 8 x 8 boxes for any of the characters.
 // For what only the investigation does (picked items, the confirmed Solve, hint count, messages,
-// inventory, events) use invtest::PuzzlePlayTest (puzzle_play_fixture.h).
+// inventory, events) use invtest::PuzzlePlayTest (Puzzles/puzzle_play_fixture.h).
 //
 // The rules a puzzle room follows are written atop Rooms/Puzzles/cPuzzleShared.h; the kit's tests
 // (Puzzles/puzzle_kit_test.cpp) check them on CKitPuzzle (Puzzles/kit_puzzle.h).

@@ -14,7 +14,7 @@
 
 #include "Investigation/CInvestigation.h"
 #include "Rooms/CRoomFactory.h"
-#include "Investigation/investigation_play_fixture.h"
+#include "../../Investigation/investigation_play_fixture.h"
 
 namespace invtest {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Rooms/Puzzles/kit_puzzle.h"
+#include "kit_puzzle.h"
 #include "puzzle_play_fixture.h"
 
 namespace {
