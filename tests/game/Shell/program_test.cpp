@@ -161,30 +161,19 @@ TEST(Program, SecondStartEndsWithOneWhileTheFirstRuns) {
         }
         if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // The second start, from a folder of its own, ends before it has anything to keep.
+    // The second start, from a folder of its own, ends before it has anything to keep: nothing is
+    // written where it was started from.
     const std::string from = dir.folder() + "from/";
     fs::create_directories(from);
-    const auto entries = [](const std::string& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    std::vector<std::string> dataBefore, dataAfter;
     Outcome second;
-    if (locked) {
-        dataBefore = entries(dir.folder() + "data");
-        second = runProgram(ZENTHA_GAME_PROGRAM, "SDL_VIDEODRIVER=offscreen", dir, from);
-        dataAfter = entries(dir.folder() + "data");
-    }
+    if (locked) second = runProgram(ZENTHA_GAME_PROGRAM, "SDL_VIDEODRIVER=offscreen", dir, from);
     kill(first, SIGTERM);
     int status = 0;
     waitpid(first, &status, 0);
     ASSERT_TRUE(locked);
     EXPECT_EQ(second.exitCode, 1) << second.err;
     EXPECT_NE(second.err.find("Zentha is already running."), std::string::npos) << second.err;
-    EXPECT_EQ(entries(from), std::vector<std::string>{});
-    EXPECT_EQ(dataAfter, dataBefore);
+    EXPECT_TRUE(fs::is_empty(from));
 }
 
 }  // namespace

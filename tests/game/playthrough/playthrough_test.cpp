@@ -255,6 +255,20 @@ bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
     return run.shellState() == cMainShell::STATE_GAME && spyMain(run).GetInvestigation().GetState() == state;
 }
 
+// A first start to play: the splash skipped, the player "Tester" made, "Play", and the study's
+// tips closed. Fatal failures end it; the caller checks.
+void startANewGame(PlaythroughDriver& run) {
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+    ASSERT_TRUE(run.typeText(u"Tester"));
+    run.pressKey(playthrough::kEnter);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+}
+
 // The opening of the demo in the study: the intro message closed through its button, the comics
 // skipped, and the movie skipped through Escape and the question's yes; each waits for the phase
 // the story opens next.
@@ -1098,15 +1112,8 @@ TEST(Playthrough, CloseDuringPlaySavesAndTheNextStartGoesOnThere) {
     SavedGame closed;
     {
         PlaythroughDriver run(world);
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(run.skipSplash());
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
-        ASSERT_TRUE(run.typeText(u"Tester"));
-        run.pressKey(playthrough::kEnter);
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-        ASSERT_TRUE(waitForPlayIn(run, "Study"));
-        ASSERT_TRUE(playOnClosingTips(run, "Study"));
+        startANewGame(run);
+        if (HasFatalFailure()) return printLogTail(world);
         playTheOpening(run);
         if (HasFatalFailure()) return printLogTail(world);
         closed = gameRecord(run);
@@ -1213,15 +1220,8 @@ TEST(Playthrough, RecordedFirstStartReplaysFrameForFrame) {
 TEST(Playthrough, TheMapLeadsIntoThePuzzleGalleryAndBack) {
     PlaythroughWorld world;
     PlaythroughDriver run(world);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.skipSplash());
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
-    ASSERT_TRUE(run.typeText(u"Tester"));
-    run.pressKey(playthrough::kEnter);
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+    startANewGame(run);
+    if (HasFatalFailure()) return printLogTail(world);
     playTheIntro(run);
     if (HasFatalFailure()) return printLogTail(world);
     ASSERT_TRUE(closeMessage(run));
