@@ -255,7 +255,7 @@ std::set<std::string> literalArguments(const std::string& sourceFile, const std:
     return out;
 }
 
-std::set<std::string> tipsAskedFor() { return literalArguments("CTipEvents.cpp", "ask"); }
+std::set<std::string> tipsAskedFor() { return literalArguments("Investigation/CTipEvents.cpp", "ask"); }
 
 Problems shellTexts(const std::string& demo) {
     Problems out;
@@ -272,7 +272,7 @@ Problems shellTexts(const std::string& demo) {
     // profiles, the panel and the title read by name in the code; each tip's text.
     std::set<std::string> keys = {"app_name",           "default_player", "game_score",           "investigation",
                                   "skip_scene_confirm", "save_failed",    "loading_investigation"};
-    for (const char* source : {"cMain.cpp", "ProfilesManager.cpp"}) {
+    for (const char* source : {"Shell/cMain.cpp", "Shell/ProfilesManager.cpp"}) {
         for (const std::string& key : literalArguments(source, "findString")) keys.insert(key);
     }
     for (const std::string& key : literalArguments("Dialogs/CDialogSpyGamePanel.cpp", "Text")) keys.insert(key);

@@ -42,7 +42,7 @@ TEST(DemoShell, MenusInGameInterfaceCreditsAndTipsFindEverythingTheyLookUp) {
 TEST(DemoShellTexts, EveryTextAndTipTheCodeAsksForExists) {
     // The tip events' source is read: a tip added there without its data fails here.
     ASSERT_GE(demolint::tipsAskedFor().size(), 6u);
-    ASSERT_GE(demolint::literalArguments("ProfilesManager.cpp", "findString").size(), 1u);
+    ASSERT_GE(demolint::literalArguments("Shell/ProfilesManager.cpp", "findString").size(), 1u);
     EXPECT_EQ(demolint::shellTexts(kDemo), Problems{});
 }
 
