@@ -148,6 +148,23 @@ struct Picture {
     bool alpha;
 };
 
+// Hestry-Vane's vase, book and the empty place either stands on.
+Canvas vase() { return thing(50, 90, {60, 100, 160, 255}, 20); }
+Canvas book() { return thing(70, 24, {120, 30, 30, 255}, 3); }
+Canvas spot() { return thing(80, 30, {50, 40, 36, 120}, 8); }
+
+// A thing standing on its place: the place at the foot of the picture, `spotTop` down, the thing
+// over it at (x, 0), so that its foot rests on the place.
+Canvas onSpot(const Canvas& item, int x, int spotTop) {
+    const Canvas place = spot();
+    Canvas c(place.width(), std::max(spotTop + place.height(), item.height()));
+    c.copyFrom(place, 0, spotTop);
+    for (int y = 0; y < item.height(); ++y) {
+        for (int xx = 0; xx < item.width(); ++xx) c.blend(x + xx, y, item.get(xx, y));
+    }
+    return c;
+}
+
 const Rgba kWood{130, 84, 46, 255}, kBrass{212, 170, 70, 255}, kPaper{238, 230, 206, 255};
 const Rgba kDetectiveCoat{70, 76, 96, 255}, kQuennaCoat{128, 40, 60, 255};
 
@@ -197,9 +214,11 @@ std::vector<Picture> pictures() {
          }, true},
         {hall, "notice_back", [] { return thing(220, 80, kPaper, 4); }, true},
         {hestry, "background", [] { return backdrop(845, 768, {60, 70, 50, 255}, {96, 110, 80, 255}, {70, 60, 50, 255}); }, false},
-        {hestry, "vase", [] { return thing(50, 90, {60, 100, 160, 255}, 20); }, true},
-        {hestry, "book", [] { return thing(70, 24, {120, 30, 30, 255}, 3); }, true},
-        {hestry, "spot", [] { return thing(80, 30, {50, 40, 36, 120}, 8); }, true},
+        {hestry, "vase", [] { return vase(); }, true},
+        {hestry, "book", [] { return book(); }, true},
+        {hestry, "spot", [] { return spot(); }, true},
+        {hestry, "vase_placed", [] { return onSpot(vase(), 15, 80); }, true},
+        {hestry, "book_placed", [] { return onSpot(book(), 5, 10); }, true},
         {hestry, "title_plate", [] { return thing(300, 30, {30, 40, 24, 200}, 8); }, true},
         {hestry, "portrait", [] { return portrait(140, 180, {90, 70, 50, 255}, {40, 60, 40, 255}, {60, 40, 20, 255}, true); }, true},
         {desk, "background", [] { return backdrop(480, 360, {100, 72, 48, 255}, {120, 88, 60, 255}, {80, 56, 36, 255}); }, false},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -348,11 +349,17 @@ void playTheOpening(PlaythroughDriver& run) {
     ASSERT_TRUE(run.waitUntil("back in the study", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }));
 }
 
+// Where an item is drawn: its locked look while it is locked, else its own.
+aRect drawnRect(const CSpyItem& item) {
+    const CSpyObject* locked = item.IsLocked() ? item.GetLockedObject() : nullptr;
+    return (locked != nullptr ? locked : item.GetObject())->GetRect();
+}
+
 // The centre of an item shown in the current room, clicked.
 ::testing::AssertionResult clickShownItem(PlaythroughDriver& run, const char* name) {
     const CSpyItem* item = run.shownItem(name);
     if (item == nullptr) return ::testing::AssertionFailure() << name << " not shown; " << run.where();
-    const aRect r = item->GetObject()->GetRect();
+    const aRect r = drawnRect(*item);
     run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
     return ::testing::AssertionSuccess();
 }
@@ -718,6 +725,18 @@ void playTheCall(PlaythroughDriver& run) {
     ASSERT_TRUE(playOnClosingTips(run, "Hestry-Vane"));
 }
 
+// Whether the picture is drawn standing on the place: its foot in the place's rows, its middle over
+// the place's columns.
+bool standsOn(const std::vector<uint32_t>& screen, const aImageBuffer& picture, const aRect& place) {
+    if (picture.width == 0) return false;
+    for (int y = place.y; y <= place.y + place.height; ++y) {
+        for (int x = place.x; x <= place.x + place.width; ++x) {
+            if (pictureShown(screen, picture, x - picture.width / 2, y - picture.height, 4) > 0.9) return true;
+        }
+    }
+    return false;
+}
+
 // Quenna puts the vase and the book back in their places; then the portrait shows, and a look at
 // it finishes the place.
 void playHestryVane(PlaythroughDriver& run) {
@@ -725,6 +744,13 @@ void playHestryVane(PlaythroughDriver& run) {
     CPersonage* quenna = currentPersonage(run);
     ASSERT_NE(quenna, nullptr);
     EXPECT_EQ(run.shownItem("Portrait"), nullptr);
+    // Where the empty places are drawn before the things are put on them.
+    std::map<std::string, aRect> places;
+    for (const char* spot : {"VaseSpot", "BookSpot"}) {
+        const CSpyItem* place = run.shownItem(spot);
+        ASSERT_NE(place, nullptr) << spot;
+        places[spot] = drawnRect(*place);
+    }
     for (const auto& [item, spot] : {std::pair{"Vase", "VaseSpot"}, std::pair{"Book", "BookSpot"}}) {
         ASSERT_TRUE(clickShownItem(run, item));
         ASSERT_TRUE(run.waitUntil(std::string(item) + " on the mouse", [&] { return carrying(run, item); }))
@@ -749,6 +775,16 @@ void playHestryVane(PlaythroughDriver& run) {
     }
     ASSERT_TRUE(run.waitUntil("the portrait shown", [&] { return run.shownItem("Portrait") != nullptr; }))
         << shownItems(run);
+    // Each thing put back stands on its place, drawn as it was before it was taken.
+    run.frames(2);
+    {
+        const std::vector<uint32_t> screen = run.readScreen();
+        keepScreen(run, "hestry_vane_put");
+        const char* folder = "_Locations/Rooms/Hestry-Vane/Images/";
+        for (const auto& [picture, spot] : {std::pair{"vase", "VaseSpot"}, std::pair{"book", "BookSpot"}}) {
+            EXPECT_TRUE(standsOn(screen, demoPicture(std::string(folder) + picture + ".png"), places[spot])) << picture;
+        }
+    }
     ASSERT_TRUE(clickShownItem(run, "Portrait"));
     ASSERT_TRUE(run.waitUntil("Hestry-Vane finished",
                               [&] { return inInvestigationState(run, CInvestigation::STATE_LOCATION_FINISH); }));
