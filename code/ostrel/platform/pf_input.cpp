@@ -363,9 +363,10 @@ void SdlInputSource::change(uint8_t& actual, uint8_t& queued, bool down) {
     const uint8_t level = down ? 0x80 : 0;
     if (level == actual) return;  // the system's repeat, or a release never pressed here
     actual = level;
-    // Changes alternate, so the count alone says where they lead. A burst beyond what a few frames
-    // can show drops whole press-and-release pairs.
-    constexpr uint8_t kMostQueued = 6;
+    // Changes alternate, so the count alone says where they lead. Each read shows one, so a burst
+    // is shown over the frames that follow; only a burst of more than 16 clicks or presses before
+    // they could be shown drops whole press-and-release pairs, which keeps the lag bounded.
+    constexpr uint8_t kMostQueued = 32;
     queued = queued < kMostQueued ? static_cast<uint8_t>(queued + 1) : static_cast<uint8_t>(queued - 1);
 }
 
