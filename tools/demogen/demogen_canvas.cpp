@@ -27,6 +27,10 @@ Rgba mix(Rgba a, Rgba b, float t) {
             toByte(a.a + (b.a - a.a) * t)};
 }
 
+Rgba darker(Rgba c, float k) {
+    return {static_cast<uint8_t>(c.r * k), static_cast<uint8_t>(c.g * k), static_cast<uint8_t>(c.b * k), c.a};
+}
+
 Canvas::Canvas(int width, int height, Rgba fill)
     : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width) * height * 4) {
     for (std::size_t i = 0; i < m_pixels.size(); i += 4) {
@@ -164,6 +168,17 @@ bool writePng(const std::string& path, const Canvas& canvas, bool withAlpha, std
         return false;
     }
     return true;
+}
+
+Canvas rimmedBox(int w, int h, Rgba colour, float radius, float rim) {
+    Canvas c(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, darker(colour, 0.55f),
+            [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, fw, fh, radius); });
+    c.paint(0, 0, w, h, colour, [=](float px, float py) {
+        return coverRoundedBox(px, py, rim, rim, fw - 2 * rim, fh - 2 * rim, std::max(0.0f, radius - rim));
+    });
+    return c;
 }
 
 }  // namespace demogen

@@ -13,6 +13,9 @@ struct Rgba {
 // Mixes two colours channel by channel: t = 0 gives a, t = 1 gives b.
 Rgba mix(Rgba a, Rgba b, float t);
 
+// Each colour channel times k (alpha kept).
+Rgba darker(Rgba c, float k);
+
 // An RGBA picture in memory, 8 bits per channel, straight (not premultiplied) alpha, rows from
 // the top.
 class Canvas {
@@ -60,6 +63,9 @@ private:
 float coverDisc(float px, float py, float cx, float cy, float radius);
 float coverRing(float px, float py, float cx, float cy, float inner, float outer);
 float coverRoundedBox(float px, float py, float x, float y, float w, float h, float radius);
+
+// A rounded box filling a w × h picture, with a rim `rim` pixels wide in a darker tone.
+Canvas rimmedBox(int w, int h, Rgba colour, float radius, float rim);
 float coverSegment(float px, float py, float ax, float ay, float bx, float by, float halfWidth);
 
 // Writes the canvas as an 8-bit PNG: RGBA with alpha, otherwise RGB (the alpha channel dropped).

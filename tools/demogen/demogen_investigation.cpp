@@ -16,10 +16,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Rgba darker(Rgba c, float k) {
-    return {static_cast<uint8_t>(c.r * k), static_cast<uint8_t>(c.g * k), static_cast<uint8_t>(c.b * k), c.a};
-}
-
 // A room's backdrop: a wall from one colour to another, a skirting board, a floor and a row of
 // panels in a lighter tone.
 Canvas backdrop(int w, int h, Rgba top, Rgba bottom, Rgba floor) {
@@ -39,15 +35,7 @@ Canvas backdrop(int w, int h, Rgba top, Rgba bottom, Rgba floor) {
 }
 
 // A thing with a dark rim: a rounded box filling the picture.
-Canvas thing(int w, int h, Rgba colour, float radius) {
-    Canvas c(w, h);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    c.paint(0, 0, w, h, darker(colour, 0.55f),
-            [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, fw, fh, radius); });
-    c.paint(0, 0, w, h, colour,
-            [=](float px, float py) { return coverRoundedBox(px, py, 3, 3, fw - 6, fh - 6, std::max(0.0f, radius - 3)); });
-    return c;
-}
+Canvas thing(int w, int h, Rgba colour, float radius) { return rimmedBox(w, h, colour, radius, 3); }
 
 // A round thing: coins, cups seen from above, switches.
 Canvas roundThing(int size, Rgba colour) {

@@ -20,22 +20,6 @@ constexpr int kColumnPitch = 163;
 constexpr int kPlaqueWidth = 150;
 constexpr int kPlaqueHeight = 90;
 
-Rgba shade(Rgba c, float k) {
-    return {static_cast<uint8_t>(c.r * k), static_cast<uint8_t>(c.g * k), static_cast<uint8_t>(c.b * k), c.a};
-}
-
-// A rounded box with a darker rim, filling the picture.
-Canvas rimmedBox(int w, int h, Rgba colour, float radius, float rim) {
-    Canvas c(w, h);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    c.paint(0, 0, w, h, shade(colour, 0.55f),
-            [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, fw, fh, radius); });
-    c.paint(0, 0, w, h, colour, [=](float px, float py) {
-        return coverRoundedBox(px, py, rim, rim, fw - 2 * rim, fh - 2 * rim, std::max(0.0f, radius - rim));
-    });
-    return c;
-}
-
 // The hub: a quiet gallery wall with a picture rail and a lamp over each column of plaques,
 // panelling and a plank floor.
 Canvas galleryWall() {
@@ -77,7 +61,7 @@ Canvas mapPlace() {
     const Rgba tile{70, 96, 150, 255};
     for (int i = 0; i < 4; ++i) {
         const float x = 9.0f + 20 * (i % 2) + (i == 3 ? 4 : 0), y = 9.0f + 20 * (i / 2) + (i == 3 ? 4 : 0);
-        c.paint(0, 0, 56, 56, i == 3 ? shade(tile, 0.5f) : tile, [=](float px, float py) {
+        c.paint(0, 0, 56, 56, i == 3 ? darker(tile, 0.5f) : tile, [=](float px, float py) {
             return coverRoundedBox(px, py, x, y, 17, 17, 3);
         });
     }
