@@ -1272,6 +1272,7 @@ TEST(Playthrough, TheMapLeadsIntoThePuzzleGalleryAndBack) {
     run.moveTo(r.x + r.width / 2, r.y + r.height / 2);
     ASSERT_TRUE(run.waitUntil("the gallery's balloon", [&] { return run.isShown("Hint"); }));
     EXPECT_EQ(widgetText(run, "Hint/text"), u"The puzzle gallery");
+    keepScreen(run, "map_gallery_place");
 
     ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
     ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
@@ -1279,6 +1280,7 @@ TEST(Playthrough, TheMapLeadsIntoThePuzzleGalleryAndBack) {
     EXPECT_NE(run.shownItem("TITLE"), nullptr) << shownItems(run);
     EXPECT_NE(run.shownItem("NOTICE"), nullptr) << shownItems(run);
     EXPECT_FALSE(run.isShown("BackBtnPanel/Back"));
+    keepScreen(run, "gallery_hub");
 
     ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
     ASSERT_TRUE(enterByItem(run, "LOC_STUDY", "Study")) << shownItems(run);
