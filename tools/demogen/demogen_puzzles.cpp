@@ -13,12 +13,12 @@ namespace {
 constexpr int kRailY = 150;
 constexpr int kPanelY = 620;
 constexpr int kFloorY = 680;
-// The plaques hang in columns below the rail, one lamp over each column (the slots the room's
-// objects file names: X = 20 + 163 × column).
-constexpr int kColumns = 5;
-constexpr int kColumnPitch = 163;
-constexpr int kPlaqueWidth = 150;
-constexpr int kPlaqueHeight = 90;
+// The plaques hang in six columns of six below the rail, one lamp over each column (the slots the
+// room's objects file names: X = 20 + 138 × column, Y = 176 + 72 × row).
+constexpr int kColumns = 6;
+constexpr int kColumnPitch = 138;
+constexpr int kPlaqueWidth = 128;
+constexpr int kPlaqueHeight = 64;
 
 // The hub: a quiet gallery wall with a picture rail and a lamp over each column of plaques,
 // panelling and a plank floor.
@@ -33,10 +33,10 @@ Canvas galleryWall() {
     // A lamp on the rail over each column and the light it throws on the wall below.
     for (int column = 0; column < kColumns; ++column) {
         const float cx = 20.0f + kColumnPitch * column + kPlaqueWidth / 2.0f;
-        c.paint(static_cast<int>(cx) - 80, kRailY + 11, static_cast<int>(cx) + 80, kPanelY, {255, 236, 190, 36},
+        c.paint(static_cast<int>(cx) - 68, kRailY + 11, static_cast<int>(cx) + 68, kPanelY, {255, 236, 190, 36},
                 [=](float px, float py) {
                     const float depth = (py - kRailY) / static_cast<float>(kPanelY - kRailY);
-                    const float half = 18.0f + 60.0f * depth;
+                    const float half = 16.0f + 50.0f * depth;
                     const float across = std::clamp((half - std::fabs(px - cx)) / 12.0f, 0.0f, 1.0f);
                     return across * (1.0f - depth);
                 });
@@ -72,10 +72,10 @@ Canvas mapPlace() {
 
 // The plaque a puzzle room hangs in: a wooden frame round a light card for the room's name.
 Canvas plaque() {
-    Canvas c = rimmedBox(kPlaqueWidth, kPlaqueHeight, {120, 84, 50, 255}, 6, 3);
+    Canvas c = rimmedBox(kPlaqueWidth, kPlaqueHeight, {120, 84, 50, 255}, 5, 3);
     const float w = static_cast<float>(kPlaqueWidth), h = static_cast<float>(kPlaqueHeight);
     c.paint(0, 0, kPlaqueWidth, kPlaqueHeight, {236, 226, 200, 255},
-            [=](float px, float py) { return coverRoundedBox(px, py, 10, 10, w - 20, h - 20, 3); });
+            [=](float px, float py) { return coverRoundedBox(px, py, 8, 8, w - 16, h - 16, 3); });
     return c;
 }
 
@@ -84,11 +84,13 @@ Canvas plaque() {
 bool generatePuzzles(const std::string& data, Output& out) {
     const std::string map = data + "_Locations/Global/GlobalMap/Images/";
     const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
-    return out.png(map + "loc_puzzles.png", mapPlace(), true) &&
-           out.png(hub + "background.png", galleryWall(), false) &&
-           out.png(hub + "title_plate.png", rimmedBox(300, 30, {34, 44, 58, 210}, 8, 2), true) &&
-           out.png(hub + "notice_back.png", rimmedBox(400, 104, {238, 230, 206, 255}, 4, 3), true) &&
-           out.png(hub + "plaque.png", plaque(), true);
+    bool ok = out.png(map + "loc_puzzles.png", mapPlace(), true) &&
+              out.png(hub + "background.png", galleryWall(), false) &&
+              out.png(hub + "title_plate.png", rimmedBox(300, 30, {34, 44, 58, 210}, 8, 2), true) &&
+              out.png(hub + "notice_back.png", rimmedBox(400, 104, {238, 230, 206, 255}, 4, 3), true) &&
+              out.png(hub + "plaque.png", plaque(), true);
+    // Each puzzle room's pictures and tones, one line a room.
+    return ok;
 }
 
 }  // namespace demogen

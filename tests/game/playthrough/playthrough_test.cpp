@@ -1291,4 +1291,56 @@ TEST(Playthrough, TheMapLeadsIntoThePuzzleGalleryAndBack) {
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
 }
 
+
+// The puzzle rooms hung in the gallery: the hub's plaque item and the room it leads into. Each
+// puzzle room adds its row here.
+struct GalleryPuzzle {
+    const char* plaque;
+    const char* room;
+};
+const std::vector<GalleryPuzzle> kGalleryPuzzles = {
+};
+
+// Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
+// through the panel's Solve and its confirmation (counted once), a message it shows closed, and
+// left through the panel's Back into the hub again. No line of the log reports an error.
+TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
+    if (kGalleryPuzzles.empty()) GTEST_SKIP() << "no puzzle hangs in the gallery yet";
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    startANewGame(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    playTheIntro(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
+    ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+
+    for (const GalleryPuzzle& puzzle : kGalleryPuzzles) {
+        SCOPED_TRACE(puzzle.room);
+        ASSERT_TRUE(enterByItem(run, puzzle.plaque, puzzle.room)) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, puzzle.room));
+        keepScreen(run, puzzle.room);
+        ASSERT_TRUE(run.isShown("SolveBtnPanel"));
+        ASSERT_TRUE(run.clickWidget("SpyGameInterface/Solve"));
+        ASSERT_TRUE(run.waitUntil("the solve question", [&] { return run.isShown("SolveConfirm"); }));
+        ASSERT_TRUE(run.clickWidget("SolveConfirm/Yes"));
+        ASSERT_TRUE(run.waitUntil("the room solved", [&] { return run.currentRoom()->GetSolveCount() == 1; }));
+        ASSERT_TRUE(run.waitUntil("the message or play", [&] {
+            return spyMain(run).GetInvestigation().IsMessageVisible() ||
+                   inInvestigationState(run, CInvestigation::STATE_PLAY);
+        }));
+        ASSERT_TRUE(closeMessage(run));
+        ASSERT_TRUE(playOnClosingTips(run, puzzle.room));
+        EXPECT_EQ(run.currentRoom()->GetSolveCount(), 1);
+        std::string solved = std::string(puzzle.room) + "_solved";
+        keepScreen(run, solved.c_str());
+        ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+    }
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
 }  // namespace
