@@ -362,5 +362,7 @@ aPayloadReader& CClimbIvyWall::LoadSelf(SaveLoadSystem& system, aPayloadReader& 
     m_fallSpeed = fallSpeed;
     m_fader = std::move(fader);
     m_firstHint = firstHint;
+    // The record does not keep the drawing order: the hand on a crumbling spot goes on top again.
+    if (m_fallState != FALL_NONE && m_lastHand != nullptr) m_items.MoveItemToTop(m_lastHand->GetKeyRef().GetItemName());
     return in;
 }
