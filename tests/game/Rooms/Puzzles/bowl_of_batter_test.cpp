@@ -440,3 +440,39 @@ TEST_F(BowlOfBatterTest, FramesWithoutAStateChangeAllocateNothing) {
 }
 
 }  // namespace
+
+// The gallery's bowl from the committed demo: stirred and picked to its end from the start, saved
+// and restored halfway; and solved at once.
+TEST_F(BowlOfBatterTest, TheGalleryBowlPlaysToItsEnd) {
+    copyGalleryRoom("BowlOfBatter");
+    panel();
+    for (const char* name : {"Berry1", "Berry2", "Berry3", "Berry4", "Nut1", "Nut2", "Nut3", "Cake"}) {
+        record(std::string("BowlOfBatter:") + name).useTo({"NONE"});
+    }
+    a_srand(12);
+    CBowlOfBatter* room = &addPuzzle<CBowlOfBatter>("BowlOfBatter");
+    ASSERT_EQ(room->GetIngredients().size(), 7u);
+    ASSERT_NE(room->GetFinalItem(), nullptr);
+    EXPECT_EQ(room->GetRevealCount(), 2);
+    int stirs = 0;
+    while (!room->GetQueue().empty() && stirs < 10) {
+        ASSERT_TRUE(stir(*room));
+        ++stirs;
+        EXPECT_EQ(shown(*room).size(), stirs < 4 ? 2u : 1u);
+        pickShown(*room);
+        if (stirs == 2) room = &expectSaveRoundTrip<CBowlOfBatter>();
+    }
+    EXPECT_EQ(stirs, 4);
+    ASSERT_TRUE(until(*room, [&] { return room->GetFader().GetCount() == 0; }));
+    clickItem(*room, room->GetFinalItem());
+    EXPECT_TRUE(room->IsDone());
+    EXPECT_FALSE(solveShown());
+    ASSERT_TRUE(until(*room, [&] { return room->GetPendingPicks().empty(); }));
+    EXPECT_TRUE(room->GetFinalItem()->IsInInventory());
+
+    restart(*room);
+    solve(*room);
+    EXPECT_TRUE(room->IsDone());
+    EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
+}

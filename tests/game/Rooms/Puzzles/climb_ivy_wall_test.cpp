@@ -427,3 +427,39 @@ TEST_F(ClimbIvyWallTest, FramesWithoutAStateChangeAllocateNothing) {
 }
 
 }  // namespace
+
+// The gallery's wall from the committed demo: climbed from the start with one deliberate fall,
+// saved and restored halfway; and solved at once.
+TEST_F(ClimbIvyWallTest, TheGalleryWallIsClimbedToItsEnd) {
+    copyGalleryRoom("ClimbIvyWall");
+    panel();
+    CClimbIvyWall* room = &addPuzzle<CClimbIvyWall>("ClimbIvyWall");
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    ASSERT_EQ(room->GetCells().size(), 8u);
+    ASSERT_EQ(room->GetLeftHand().size(), 2u);
+    ASSERT_EQ(room->GetRightHand().size(), 2u);
+    const auto climb = [&](int spot) {
+        const auto [x, y] = centre(room->GetItem("Spot" + std::to_string(spot)));
+        tick(*room, x, y);
+        ASSERT_NE(room->GetCursorHand(), nullptr);
+        tick(*room, x, y, true);
+        tick(*room, x, y, false, 0.0f);
+        ASSERT_FALSE(room->GetItem("Spot" + std::to_string(spot))->IsVisible()) << spot;
+        ASSERT_TRUE(settle(*room));
+    };
+    for (int spot : {1, 2, 3, 4}) climb(spot);
+    EXPECT_EQ(room->GetBadClickSigns().size(), 0u);
+    room = &expectSaveRoundTrip<CClimbIvyWall>();
+    for (int spot : {6, 7, 8}) climb(spot);
+    ASSERT_TRUE(wait(*room, [&] { return room->GetItem("PUZZLE_COMPLETE")->IsVisible(); }, 20));
+    EXPECT_EQ(used(*room), std::vector<bool>(8, true));
+    EXPECT_FALSE(solveShown());
+
+    restart(*room);
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    solve(*room);
+    ASSERT_TRUE(wait(*room, [&] { return room->GetItem("PUZZLE_COMPLETE")->IsVisible(); }, 20));
+    EXPECT_FALSE(solveShown());
+    // The kit has no fonts and not the game's common texts.
+    expectNoErrorLines({"font 'main' not found", "String [ivy_complete] not found"});
+}

@@ -68,6 +68,13 @@ void CClimbIvyWall::LoadCells() {
         cell.trueWay = m_roomIni.getKeyIntDef("TrueWay", 0) == 1;
         m_cells.push_back(cell);
     }
+    StackHands();
+}
+
+void CClimbIvyWall::StackHands() {
+    for (const std::vector<CSpyItem*>* hand : {&m_leftHand, &m_rightHand}) {
+        for (CSpyItem* item : *hand) m_items.MoveItemToTop(item->GetKeyRef().GetItemName());
+    }
 }
 
 void CClimbIvyWall::Reset() {
@@ -87,6 +94,7 @@ void CClimbIvyWall::Reset() {
     m_propertys.canSolve = true;
     m_fader.Clear();
     for (Cell& cell : m_cells) cell.used = false;
+    StackHands();
 }
 
 // ---- the cursor and the clicks
@@ -199,6 +207,7 @@ int32_t CClimbIvyWall::FrameMove(float dt, bool frozen) {
             if (!m_lastHand->IsVisible()) {
                 m_fallState = FALL_NONE;
                 m_inputEnabled = true;
+                StackHands();
             }
         }
         if (m_moved && m_fader.GetCount() == 0) {
@@ -362,7 +371,9 @@ aPayloadReader& CClimbIvyWall::LoadSelf(SaveLoadSystem& system, aPayloadReader& 
     m_fallSpeed = fallSpeed;
     m_fader = std::move(fader);
     m_firstHint = firstHint;
-    // The record does not keep the drawing order: the hand on a crumbling spot goes on top again.
+    // The saved game does not keep the drawing order: the hands go back to theirs, and a hand on a
+    // crumbling spot on top again.
+    StackHands();
     if (m_fallState != FALL_NONE && m_lastHand != nullptr) m_items.MoveItemToTop(m_lastHand->GetKeyRef().GetItemName());
     return in;
 }

@@ -67,6 +67,10 @@ private:
     // The settings of "CellOptions" and the cells, read once after loading.
     void LoadCells();
     void Complete();
+    // The hands drawn above the wall's other items, in their own order (left "Free", "Busy", right
+    // "Free", "Busy"). A hand gripping a crumbling spot goes on top of them until its fall ends, so
+    // the drawing order is always one that a load can rebuild from the room's block.
+    void StackHands();
     bool IsHandItem(const CSpyItem* item) const;
 
     std::vector<Cell> m_cells;
