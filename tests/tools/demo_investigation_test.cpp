@@ -42,9 +42,9 @@ TEST(DemoInvestigation, NamesResolve) {
     ASSERT_EQ(world.problems, Problems{});
     demolint::ReferenceCounts counts;
     EXPECT_EQ(demolint::investigationReferences(world, &counts), Problems{});
-    // The check saw the whole story: seven doors and close-up entrances, one event of every
-    // class, eleven task scripts (two of them the puzzle gallery's), the map's three places (the
-    // third the gallery).
+    // The check saw the whole story: nine doors and close-up entrances (two of them the gallery's
+    // plaques), one event of every class, fifteen task scripts (two of them the puzzle gallery's,
+    // four its puzzle rooms'), the map's three places (the third the gallery).
     EXPECT_EQ(counts.doors, 9);
     EXPECT_EQ(counts.eventClasses, 19);
     EXPECT_EQ(counts.scripts, 15);
