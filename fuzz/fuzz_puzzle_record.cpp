@@ -19,6 +19,8 @@
 #include "Rooms/CRoomsManager.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
+#include "Rooms/Puzzles/BowlOfBatter.h"
+#include "Rooms/Puzzles/ClimbIvyWall.h"
 
 namespace {
 
@@ -38,6 +40,37 @@ const PuzzleRow kRows[] = {
      "[t2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
      "[win]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
      "[T0]\nObject = t0\n[T1]\nObject = t1\n[T2]\nObject = t2\n[WINPUZZLE]\nObject = win\n"},
+    {"Bowl", [] { return std::make_shared<CBowlOfBatter>(); },
+     "[Room]\nClass = BowlOfBatter\n[Settings]\nBowlItems = 1\nItemsPrefix1 = I\nItemsCount1 = 3\nLifeTimeGen = 1 2\n"
+     "ItemFinal = F\nItemGenCount = 2\n",
+     "[b]\nClass = object\nX = 10\nY = 10\nWidth = 100\nHeight = 100\n"
+     "[i1]\nClass = object\nX = 20\nY = 20\nWidth = 10\nHeight = 10\n"
+     "[i2]\nClass = object\nX = 40\nY = 20\nWidth = 10\nHeight = 10\n"
+     "[i3]\nClass = object\nX = 60\nY = 20\nWidth = 10\nHeight = 10\n"
+     "[f]\nClass = object\nX = 50\nY = 50\nWidth = 10\nHeight = 10\n"
+     "[w]\nClass = object\nX = 120\nY = 10\nWidth = 10\nHeight = 40\n",
+     "[#N_TESTO]\nObject = b\n[I1]\nObject = i1\nVisible = 0\n[I2]\nObject = i2\nVisible = 0\n[I3]\nObject = i3\n"
+     "Visible = 0\n[F]\nObject = f\nVisible = 0\n[#N_MESH]\nObject = w\n"},
+    {"Wall", [] { return std::make_shared<CClimbIvyWall>(); },
+     "[Room]\nClass = ClimbIvyWall\n[CellOptions]\nCellCount = 3\nHandPosDelta = -5 -5\nHandLEFT_Free = LF\n"
+     "HandLEFT_Busy = LB\nHandRIGHT_Free = RF\nHandRIGHT_Busy = RB\n[Cell_1]\nDetector = D1\nMarkerCoord = M1\n"
+     "TrueWay = 1\n[Cell_2]\nDetector = D2\nMarkerCoord = M2\nCrushItem = C2\n[Cell_3]\nDetector = D3\n"
+     "MarkerCoord = M3\nTrueWay = 1\n",
+     "[c2]\nClass = object\nX = 40\nY = 60\nWidth = 20\nHeight = 10\n"
+     "[d1]\nClass = object\nX = 10\nY = 90\nWidth = 20\nHeight = 10\n"
+     "[d2]\nClass = object\nX = 40\nY = 60\nWidth = 20\nHeight = 10\n"
+     "[d3]\nClass = object\nX = 20\nY = 30\nWidth = 20\nHeight = 10\n"
+     "[m1]\nClass = object\nX = 20\nY = 95\nWidth = 2\nHeight = 2\n"
+     "[m2]\nClass = object\nX = 50\nY = 65\nWidth = 2\nHeight = 2\n"
+     "[m3]\nClass = object\nX = 30\nY = 35\nWidth = 2\nHeight = 2\n"
+     "[lf]\nClass = object\nX = 100\nY = 100\nWidth = 10\nHeight = 10\n"
+     "[lb]\nClass = object\nX = 100\nY = 100\nWidth = 10\nHeight = 10\n"
+     "[rf]\nClass = object\nX = 110\nY = 100\nWidth = 10\nHeight = 10\n"
+     "[rb]\nClass = object\nX = 110\nY = 100\nWidth = 10\nHeight = 10\n"
+     "[done]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 10\n",
+     "[C2]\nObject = c2\n[D1]\nObject = d1\n[D2]\nObject = d2\n[D3]\nObject = d3\n[M1]\nObject = m1\n[M2]\nObject = m2\n"
+     "[M3]\nObject = m3\n[LF]\nObject = lf\nVisible = 0\n[LB]\nObject = lb\nVisible = 0\n[RF]\nObject = rf\n"
+     "Visible = 0\n[RB]\nObject = rb\nVisible = 0\n[PUZZLE_COMPLETE]\nObject = done\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

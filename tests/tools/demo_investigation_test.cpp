@@ -23,6 +23,8 @@ struct PuzzleRoom {
     int scripts;
 };
 const std::vector<PuzzleRoom> kPuzzleRooms = {
+    {"BowlOfBatter", 1, 2},
+    {"ClimbIvyWall", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1299,6 +1299,8 @@ struct GalleryPuzzle {
     const char* room;
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
+    {"Plaque_BowlOfBatter", "BowlOfBatter"},
+    {"Plaque_ClimbIvyWall", "ClimbIvyWall"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -6,6 +6,8 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/BowlOfBatter.h"
+#include "Rooms/Puzzles/ClimbIvyWall.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -43,7 +45,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("PresidioBarrack4_Bunks"),
     known("TheQuestionsGame"),
     known("VideoPuzzle"),
-    known("ClimbIvyWall"),
+    built<CClimbIvyWall>("ClimbIvyWall"),
     known("SpiderSpray"),
     known("SortBalls"),
     known("FlowerNameMatch"),
@@ -64,7 +66,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("AtticPuzzle"),
     known("Decipher"),
     known("HonorsBoard"),
-    known("BowlOfBatter"),
+    built<CBowlOfBatter>("BowlOfBatter"),
     known("SelectNames"),
     known("Dryer"),
     built<cUtilityAlarm>("UtilityAlarm"),

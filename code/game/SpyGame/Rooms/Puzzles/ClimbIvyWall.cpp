@@ -1,0 +1,379 @@
+#include "Rooms/Puzzles/ClimbIvyWall.h"
+
+#include <string>
+
+#include "Dialogs/CInGameInterface.h"
+#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "items/CSpyItem.h"
+#include "sound/a_sound.h"
+#include "util/a_log.h"
+
+namespace {
+
+// Alpha per second of the fades (a fade takes 0.3 seconds).
+constexpr float kFadeSpeed = 10.0f / 3.0f;
+// The falling hand's fade-out, in seconds.
+constexpr float kFallFadeSeconds = 0.8f;
+// Fall speed gained per second; the hand moves down by the speed each frame.
+constexpr float kFallAcceleration = 10.0f;
+constexpr const char* kDiagram = "#N_SPOTS_DIAGRAM";
+
+void AddIfFound(std::vector<CSpyItem*>& hand, CSpyItem* item) {
+    if (item != nullptr) hand.push_back(item);
+}
+
+}  // namespace
+
+CClimbIvyWall::CClimbIvyWall() {
+    m_fader.m_defaultSpeed = kFadeSpeed;
+    m_fader.m_defaultFadeOut = false;
+}
+
+void CClimbIvyWall::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
+    CRoomBase::AfterLoadInit(evidenceBox, invCards);
+    if (m_state != ROOM_INITED) return;
+    m_climbSound = GetSound("ivy_climb");
+    m_fallSound = GetSound("ivy_almost_fall");
+    LoadCells();
+}
+
+void CClimbIvyWall::LoadCells() {
+    m_cells.clear();
+    m_leftHand.clear();
+    m_rightHand.clear();
+    m_complete = m_items.FindItem("PUZZLE_COMPLETE");
+    if (m_complete == nullptr) {
+        log_printf("%s(). Room '%s', no item PUZZLE_COMPLETE: no hints, and the climb's end shows nothing",
+                   "CClimbIvyWall::AfterLoadInit", m_name.c_str());
+    }
+    if (!m_roomIni.selectSection("CellOptions")) return;
+    const int32_t count = m_roomIni.getKeyIntDef("CellCount", 0);
+    m_handOffset = ReadOptionPoint(m_roomIni, "HandPosDelta", aVector2{0.0f, 0.0f});
+    const auto hand = [this](const char* key) -> CSpyItem* {
+        const std::string name = m_roomIni.getKeyDef(key, "");
+        return name.empty() ? nullptr : GetItem(name);
+    };
+    AddIfFound(m_leftHand, hand("HandLEFT_Free"));
+    AddIfFound(m_leftHand, hand("HandLEFT_Busy"));
+    AddIfFound(m_rightHand, hand("HandRIGHT_Free"));
+    AddIfFound(m_rightHand, hand("HandRIGHT_Busy"));
+    for (int32_t n = 1; n <= count; ++n) {
+        if (!m_roomIni.selectSection("Cell_" + std::to_string(n))) continue;
+        Cell cell;
+        cell.detector = GetItem(m_roomIni.getKeyDef("Detector", ""));
+        cell.marker = GetItem(m_roomIni.getKeyDef("MarkerCoord", ""));
+        if (cell.detector == nullptr || cell.marker == nullptr) continue;
+        const std::string crush = m_roomIni.getKeyDef("CrushItem", "");
+        cell.crushItem = crush.empty() ? nullptr : GetItem(crush);
+        cell.trueWay = m_roomIni.getKeyIntDef("TrueWay", 0) == 1;
+        m_cells.push_back(cell);
+    }
+    StackHands();
+}
+
+void CClimbIvyWall::StackHands() {
+    for (const std::vector<CSpyItem*>* hand : {&m_leftHand, &m_rightHand}) {
+        for (CSpyItem* item : *hand) m_items.MoveItemToTop(item->GetKeyRef().GetItemName());
+    }
+}
+
+void CClimbIvyWall::Reset() {
+    if (m_state < ROOM_INITED) return;
+    CRoomBase::Reset();
+    m_rightActive = false;
+    m_moved = false;
+    m_firstWarning = true;
+    m_inputEnabled = true;
+    m_firstHint = true;
+    m_fallState = FALL_NONE;
+    m_fallSpeed = 0.0f;
+    m_fallFadeStarted = false;
+    m_cursorHand = nullptr;
+    m_lastHand = nullptr;
+    m_crushItem = nullptr;
+    m_propertys.canSolve = true;
+    m_fader.Clear();
+    for (Cell& cell : m_cells) cell.used = false;
+    StackHands();
+}
+
+// ---- the cursor and the clicks
+
+void CClimbIvyWall::RenderCursorItem() {
+    m_cursorHand = nullptr;
+    m_systemCursorInView = true;
+    ReadMouse();
+    if (m_inputEnabled && m_cursorItem == nullptr && MouseInView()) {
+        bool over = false;
+        for (const Cell& cell : m_cells) {
+            if (!cell.used && cell.detector == m_focusedItem && m_focusedItem != nullptr) over = true;
+        }
+        if (m_leftHand.size() == 2 && m_rightHand.size() == 2) {
+            CSpyItem* hand = (m_rightActive ? m_rightHand : m_leftHand)[over ? 1 : 0];
+            const aVector2 hot = hand->GetCursorHotSpot();
+            hand->SetPos(aVector2{static_cast<float>(m_mouseX) - hot.x, static_cast<float>(m_mouseY) - hot.y}, false);
+            hand->RenderIcon();
+            m_cursorHand = hand;
+        }
+    }
+    CRoomBase::RenderCursorItem();
+}
+
+void CClimbIvyWall::OnClick(float dt) {
+    if (!m_mouseClicked || m_cursorHand == nullptr || m_focusedItem == nullptr || !m_inputEnabled) {
+        CRoomBase::OnClick(dt);
+        return;
+    }
+    // 1. The free safe spots up to the clicked one, the clicked one included.
+    std::size_t clicked = m_cells.size();
+    int32_t ahead = 0;
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+        const Cell& cell = m_cells[i];
+        if (!cell.used && cell.crushItem == nullptr) ++ahead;
+        if (cell.detector == m_focusedItem) {
+            clicked = i;
+            break;
+        }
+    }
+    if (clicked == m_cells.size()) {
+        CRoomBase::OnClick(dt);
+        return;
+    }
+    Cell& cell = m_cells[clicked];
+    // 2. Beyond the next safe spot: refused.
+    if (ahead >= 2) {
+        const aVector2 p = m_focusedItem->GetPos();
+        SetPickedItemTarget(static_cast<float>(static_cast<int32_t>(p.x + m_focusedItem->GetWidth() * 0.5f)),
+                            static_cast<float>(static_cast<int32_t>(p.y + m_focusedItem->GetHeight() * 0.5f)));
+        return;
+    }
+    // 3.-4.
+    if (cell.used) return;
+    cell.detector->SetVisible(false);
+    const aVector2 marker = cell.marker->GetPos();
+    const aVector2 place{marker.x + m_handOffset.x, marker.y + m_handOffset.y};
+    if (cell.crushItem != nullptr) {
+        // 5. The spot crumbles under the hand.
+        m_crushItem = cell.crushItem;
+        m_fallState = FALL_GRIP;
+        m_inputEnabled = false;
+        m_fader.Clear();
+        m_cursorHand->SetPos(place, false);
+        m_items.MoveItemToTop(m_cursorHand->GetKeyRef().GetItemName());
+        m_fader.StartFade(m_cursorHand);
+        cell.used = true;
+        PlayRoomSound(m_fallSound);
+    } else {
+        // 6. A safe spot; the crumbling spots passed over count as used.
+        for (std::size_t i = 0; i < clicked; ++i) {
+            if (!m_cells[i].used && m_cells[i].crushItem != nullptr) m_cells[i].used = true;
+        }
+        m_fader.Clear();
+        m_cursorHand->SetPos(place, false);
+        m_fader.StartFade(m_cursorHand);
+        m_rightActive = !m_rightActive;
+        cell.used = true;
+        // The hand that is to move next leaves the wall.
+        const std::vector<CSpyItem*>& next = m_rightActive ? m_rightHand : m_leftHand;
+        if (next.size() >= 2) next[1]->SetVisible(false);
+        m_moved = true;
+        PlayRoomSound(m_climbSound);
+    }
+    // 7.
+    m_lastHand = m_cursorHand;
+}
+
+// ---- the frame
+
+int32_t CClimbIvyWall::FrameMove(float dt, bool frozen) {
+    if (IsActive()) {
+        m_fader.Update(dt);
+        if (m_fallState == FALL_GRIP && m_fader.GetCount() == 0) {
+            m_fallState = FALL_DOWN;
+            m_fader.StartFade(m_crushItem, 1);
+            m_fallSpeed = 0.0f;
+            m_fallFadeStarted = false;
+            ShowMessage(m_firstWarning ? "MSG_WARNING1" : "MSG_WARNING2");
+            m_firstWarning = false;
+        }
+        if (m_fallState == FALL_DOWN && m_lastHand != nullptr) {
+            m_fallSpeed += kFallAcceleration * dt;
+            const aVector2 p = m_lastHand->GetPos();
+            m_lastHand->SetPos(aVector2{p.x, p.y + m_fallSpeed}, false);
+            if (!m_fallFadeStarted && m_fallSpeed > 1.0f) {
+                m_fader.StartFade(m_lastHand, 1, kFallFadeSeconds);
+                m_fallFadeStarted = true;
+            }
+            if (!m_lastHand->IsVisible()) {
+                m_fallState = FALL_NONE;
+                m_inputEnabled = true;
+                StackHands();
+            }
+        }
+        if (m_moved && m_fader.GetCount() == 0) {
+            m_moved = false;
+            bool all = true;
+            for (const Cell& cell : m_cells) all = all && cell.used;
+            if (all) Complete();
+        }
+    }
+    return CRoomBase::FrameMove(dt, frozen);
+}
+
+void CClimbIvyWall::Complete() {
+    m_inputEnabled = false;
+    if (m_lastHand != nullptr && m_lastHand->IsVisible()) m_fader.StartFade(m_lastHand, 1);
+    if (Services().InventoryHasItem(kDiagram)) {
+        Services().RemoveFromInventory(kDiagram);
+    } else if (m_cursorItem != nullptr && m_cursorItem->IsNamed(kDiagram)) {
+        SetCursorItem(nullptr, nullptr, nullptr);
+    }
+    if (m_complete != nullptr) m_complete->SetVisible(true);
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+}
+
+// ---- hints and solve
+
+void CClimbIvyWall::ShowHint() {
+    for (auto& list : m_hintLists) list.clear();
+    if (m_firstHint) {
+        m_firstHint = false;
+        ShowMessage("PUZ_HINT1");
+        return;
+    }
+    for (const Cell& cell : m_cells) {
+        if (!cell.trueWay || !cell.detector->IsVisible()) continue;
+        m_hintLists[0].push_back(cell.detector->GetKeyRef().GetItemName());
+        CRoomBase::ShowHint();
+        return;
+    }
+    // Nothing to point at: the hint the panel took is given back.
+    if (m_interface != nullptr) m_interface->panel.SetHintsCount(m_interface->panel.GetHintsCount() + 1);
+}
+
+bool CClimbIvyWall::IsHintAvailable() { return m_complete != nullptr && !m_complete->IsVisible(); }
+
+void CClimbIvyWall::Solve() {
+    CRoomBase::Solve();
+    if (m_complete != nullptr && !m_complete->IsVisible()) {
+        for (Cell& cell : m_cells) cell.used = true;
+        m_moved = true;
+    }
+    for (const std::vector<CSpyItem*>* hand : {&m_leftHand, &m_rightHand}) {
+        for (CSpyItem* item : *hand) item->SetVisible(false);
+    }
+}
+
+// ---- saves
+
+bool CClimbIvyWall::IsHandItem(const CSpyItem* item) const {
+    for (const std::vector<CSpyItem*>* hand : {&m_leftHand, &m_rightHand}) {
+        for (const CSpyItem* h : *hand) {
+            if (h == item) return true;
+        }
+    }
+    return false;
+}
+
+aPayloadWriter& CClimbIvyWall::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
+    CRoomBase::SaveSelf(system, out);
+    for (const Cell& cell : m_cells) {
+        SaveItemRef(out, cell.detector);
+        SaveItemRef(out, cell.marker);
+        SaveItemRef(out, cell.crushItem);
+        out.writeFlag(cell.trueWay);
+        out.writeFlag(cell.used);
+    }
+    out.writeFlag(m_rightActive);
+    out.writeFlag(m_inputEnabled);
+    out.writeFlag(m_moved);
+    out.writeFlag(m_fallFadeStarted);
+    out.writeFlag(m_firstWarning);
+    SaveItemRef(out, m_cursorHand);
+    out.writeInt(m_fallState);
+    SaveItemRef(out, m_crushItem);
+    SaveItemRef(out, m_lastHand);
+    out.writeFloat(m_fallSpeed);
+    m_fader.Save(out, this);
+    out.writeFlag(m_firstHint);
+    return out;
+}
+
+aPayloadReader& CClimbIvyWall::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
+    CRoomBase::LoadSelf(system, in);
+    if (!in.ok()) return in;
+    aPayloadReader block = TakePuzzleBlock(in);
+    // A reference names the item (none for none).
+    const auto names = [](const ItemRefNames& ref, const CSpyItem* item) {
+        if (item == nullptr) return ref.item.empty() && ref.room.empty();
+        return ref.item == item->GetKeyRef().GetItemName() && ref.room == item->GetKeyRef().GetRoomName();
+    };
+    // A reference to a hand item of the room, or none; null when it names anything else.
+    const auto hand = [this](const ItemRefNames& ref, bool& valid) -> CSpyItem* {
+        if (ref.item.empty() && ref.room.empty()) return nullptr;
+        CSpyItem* item = ref.room == m_name ? m_items.FindItem(ref.item) : nullptr;
+        if (!IsHandItem(item)) valid = false;
+        return item;
+    };
+    bool valid = true;
+    std::vector<Cell> cells = m_cells;
+    for (Cell& cell : cells) {
+        ItemRefNames detector, marker, crush;
+        ReadItemRef(block, detector);
+        ReadItemRef(block, marker);
+        ReadItemRef(block, crush);
+        cell.trueWay = block.readFlag();
+        cell.used = block.readFlag();
+        valid = valid && names(detector, cell.detector) && names(marker, cell.marker) && names(crush, cell.crushItem);
+    }
+    const bool rightActive = block.readFlag();
+    const bool inputEnabled = block.readFlag();
+    const bool moved = block.readFlag();
+    const bool fallFadeStarted = block.readFlag();
+    const bool firstWarning = block.readFlag();
+    ItemRefNames ref;
+    ReadItemRef(block, ref);
+    CSpyItem* cursorHand = hand(ref, valid);
+    const int32_t fallState = block.readInt();
+    ReadItemRef(block, ref);
+    CSpyItem* crushItem = nullptr;
+    if (!ref.item.empty() || !ref.room.empty()) {
+        bool found = false;
+        for (const Cell& cell : m_cells) {
+            if (cell.crushItem != nullptr && names(ref, cell.crushItem)) {
+                crushItem = cell.crushItem;
+                found = true;
+            }
+        }
+        valid = valid && found;
+    }
+    ReadItemRef(block, ref);
+    CSpyItem* lastHand = hand(ref, valid);
+    const float fallSpeed = block.readFloat();
+    cItemFader fader = m_fader;
+    fader.Load(block, cItemRefReader(m_items));
+    const bool firstHint = block.readFlag();
+    // A hand falls only when there is one: a fall without it would keep the input off for good.
+    valid = valid && fallState >= FALL_NONE && fallState <= FALL_DOWN && AllFinite({fallSpeed}) &&
+            !(fallState == FALL_DOWN && lastHand == nullptr);
+    if (!AcceptPuzzleBlock(*this, "CClimbIvyWall::LoadSelf", block, valid)) return in;
+    m_cells = std::move(cells);
+    m_rightActive = rightActive;
+    m_inputEnabled = inputEnabled;
+    m_moved = moved;
+    m_fallFadeStarted = fallFadeStarted;
+    m_firstWarning = firstWarning;
+    m_cursorHand = cursorHand;
+    m_fallState = fallState;
+    m_crushItem = crushItem;
+    m_lastHand = lastHand;
+    m_fallSpeed = fallSpeed;
+    m_fader = std::move(fader);
+    m_firstHint = firstHint;
+    // The saved game does not keep the drawing order: the hands go back to theirs, and a hand on a
+    // crumbling spot on top again.
+    StackHands();
+    if (m_fallState != FALL_NONE && m_lastHand != nullptr) m_items.MoveItemToTop(m_lastHand->GetKeyRef().GetItemName());
+    return in;
+}
