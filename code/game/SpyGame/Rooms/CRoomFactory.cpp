@@ -6,6 +6,8 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/CoffeeStain.h"
+#include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -51,8 +53,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("JigsawBluePaper"),
     known("ShredderSwap"),
     known("LetterBoxSlider"),
-    known("CoffeeStain"),
-    known("CoffeeStainTable"),
+    built<CoffeeStain>("CoffeeStain"),
+    built<CoffeeStainTable>("CoffeeStainTable"),
     known("MorseQuestionAnagram"),
     known("LaundrySortPuzzle"),
     known("FixingIntercom"),
