@@ -720,3 +720,85 @@ TEST_F(CoffeeStainTableTest, SavesRoundTripHalfDabbedAndRefuseBadBlocks) {
 }
 
 }  // namespace
+
+// ---- the gallery's rooms, played from the start
+
+class CoffeeStainGalleryTest : public CoffeeStainTest {
+protected:
+    template <class Room>
+    Room& gallery(const std::string& name) {
+        copyGalleryRoom(name);
+        addMagicStars();
+        panel();
+        return addPuzzle<Room>(name);
+    }
+};
+
+TEST_F(CoffeeStainGalleryTest, TheRecipeIsPlayedToItsEndAndSavedHalfway) {
+    CoffeeStain* room = &gallery<CoffeeStain>("CoffeeStain");
+    ASSERT_EQ(room->GetIngredients().size(), 4u);
+    for (const CoffeeStain::Ingredient& ing : room->GetIngredients()) {
+        EXPECT_NE(ing.pair, nullptr);
+        EXPECT_NE(ing.done, nullptr);
+        EXPECT_NE(ing.sound, nullptr);
+    }
+    EXPECT_EQ(room->GetFallSpeed(), 200.0f);
+    // Back on its outline first, then into the bowl.
+    drop(*room, "FLOUR", 45, 325);
+    EXPECT_TRUE(item(*room, "FLOUR")->IsVisible());
+    for (const char* ingredient : {"FLOUR", "SUGAR"}) drop(*room, ingredient, 320, 370);
+    EXPECT_TRUE(item(*room, "VASE")->IsVisible());
+    room = &expectSaveRoundTrip<CoffeeStain>();
+    EXPECT_EQ(room->GetRemaining(), 2);
+    EXPECT_TRUE(item(*room, "REC_SUGARDONE")->IsVisible());
+    drop(*room, "MILK", 320, 370);
+    drop(*room, "QUARTER", 589, 154);
+    ASSERT_TRUE(until(*room, [&] { return room->IsCanLanded(); }, 100));
+    EXPECT_FALSE(room->IsRecipeDone());
+    drop(*room, "7UP", 320, 370);
+    EXPECT_TRUE(room->IsRecipeDone());
+    EXPECT_EQ(ui.message.GetTextId(), "MSG_RECIPE_DONE");
+    for (const char* tick : {"REC_FLOURDONE", "REC_SUGARDONE", "REC_MILKDONE", "REC_SODADONE"}) {
+        EXPECT_TRUE(item(*room, tick)->IsVisible()) << tick;
+    }
+    expectNoErrorLines();
+}
+
+TEST_F(CoffeeStainGalleryTest, TheTableIsDabbedCleanAndSavedHalfway) {
+    CoffeeStainTable* room = &gallery<CoffeeStainTable>("CoffeeStainTable");
+    ASSERT_EQ(room->GetStains().size(), 4u);
+    ASSERT_EQ(room->GetTowels().size(), 3u);
+    for (const CSpyItem* towel : room->GetTowels()) EXPECT_NE(towel, nullptr);
+    const int stains[][2] = {{155, 118}, {358, 94}, {260, 260}, {445, 222}};
+    ASSERT_TRUE(room->PickItemToCursor(item(*room, "TOWEL_DRY")));
+    int dabs = 0;
+    for (const auto& stain : stains) {
+        for (int d = 0; d < 3; ++d) {
+            if (room->GetWetDabs() == 0) clickAt(*room, 490, 410);
+            ASSERT_GT(room->GetWetDabs(), 0);
+            clickAt(*room, stain[0], stain[1]);
+            if (++dabs == 5) {
+                room = &expectSaveRoundTrip<CoffeeStainTable>();
+                EXPECT_EQ(room->GetDabsLeft(), (std::vector<int32_t>{0, 1, 3, 3}));
+            }
+        }
+    }
+    EXPECT_TRUE(room->IsClean());
+    EXPECT_TRUE(item(*room, "CLEAN_CUP")->IsVisible());
+    EXPECT_EQ(room->GetCursorItem(), nullptr);
+    expectNoErrorLines();
+}
+
+TEST_F(CoffeeStainGalleryTest, BothRoomsAreSolvedBySolve) {
+    CoffeeStain& recipeRoom = gallery<CoffeeStain>("CoffeeStain");
+    solve(recipeRoom);
+    EXPECT_TRUE(recipeRoom.IsRecipeDone());
+    EXPECT_FALSE(solveShown());
+    CoffeeStainTable& tableRoom = gallery<CoffeeStainTable>("CoffeeStainTable");
+    EXPECT_TRUE(solveShown());
+    solve(tableRoom);
+    EXPECT_TRUE(tableRoom.IsClean());
+    EXPECT_TRUE(item(tableRoom, "CLEAN_CUP")->IsVisible());
+    EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
+}
