@@ -44,8 +44,9 @@ protected:
                             img("blackboard", 300, 20) + img("machine", 300, 60) + img("hole", 340, 60) +
                             img("can", 320, 150) + img("can_end", 320, 250) + img("fdone", 200, 160) +
                             img("sdone", 230, 160) + img("mdone", 260, 160) + img("cdone", 290, 160) +
-                            img("f", 0, 280) + img("s", 0, 280) + img("m", 0, 280) + img("c", 0, 280) + img("vase", 100, 200) + img("paper", 0, 250),
-                        "[FLOUR]\nObject = flour\nIsQuestItem = Cursor\n[SUGAR]\nObject = sugar\nIsQuestItem = Cursor\n"
+                            img("f", 0, 280) + img("s", 0, 280) + img("m", 0, 280) + img("c", 0, 280) +
+                            img("vase", 100, 200) + img("paper", 0, 250),
+                        withoutItem("[FLOUR]\nObject = flour\nIsQuestItem = Cursor\n[SUGAR]\nObject = sugar\nIsQuestItem = Cursor\n"
                         "[MILK]\nObject = milk\nIsQuestItem = Cursor\n[QUARTER]\nObject = quarter\nIsQuestItem = Cursor\n"
                         "[7UP]\nObject = can\nIsQuestItem = Cursor\nVisible = 0\n"
                         "[END_7UP_MOVE]\nObject = can_end\nVisible = 0\n"
@@ -56,7 +57,7 @@ protected:
                         "[MDONE]\nObject = mdone\nVisible = 0\n[CDONE]\nObject = cdone\nVisible = 0\n"
                         "[F]\nObject = f\nVisible = 0\n[S]\nObject = s\nVisible = 0\n"
                         "[M]\nObject = m\nVisible = 0\n[C]\nObject = c\nVisible = 0\n"
-                        "[VASE]\nObject = vase\nVisible = 0\n[#H_PAPER]\nObject = paper\nVisible = 0\n",
+                        "[VASE]\nObject = vase\nVisible = 0\n[#H_PAPER]\nObject = paper\nVisible = 0\n"),
                         "", "MSG_RECIPE_DONE \"Done.\"\nHINT_MSG \"Follow the recipe.\"\n");
         pictures("Recipe");
         addMagicStars();
@@ -71,6 +72,15 @@ protected:
         }
         return room;
     }
+    // The items' text without the section of `missingItem` (when set).
+    std::string withoutItem(std::string items) const {
+        if (missingItem.empty()) return items;
+        const size_t at = items.find("[" + missingItem + "]\n");
+        if (at == std::string::npos) return items;
+        const size_t next = items.find('[', at + 1);
+        return items.erase(at, next == std::string::npos ? std::string::npos : next - at);
+    }
+    std::string missingItem;
     // The room's picture list: the background and the 20 x 20 "pic".
     void pictures(const std::string& name) {
         const std::string d = root + "_Locations/Puzzles/" + name + "/Images/";
@@ -222,6 +232,26 @@ TEST_F(CoffeeStainTest, TheCanFallsAtItsSpeedAndLandsOnceOnItsPlace) {
     EXPECT_TRUE(item(room, "CDONE")->IsVisible());
     EXPECT_TRUE(started("snd_can"));
     EXPECT_EQ(room.GetRemaining(), 3);
+}
+
+// Without its landing item the can is shown and stays where it is; the missing item is looked up
+// (and logged) once, not in every frame.
+TEST_F(CoffeeStainTest, ACanWithoutItsLandingPlaceStaysAndIsLoggedOnce) {
+    missingItem = "END_7UP_MOVE";
+    CoffeeStain& room = recipe();
+    CSpyItem* can = item(room, "7UP");
+    const aVector2 start = can->GetPos();
+    drop(room, "QUARTER", 350, 70);
+    EXPECT_TRUE(can->IsVisible());
+    for (int f = 0; f < 50; ++f) frame(room, 0, 0);
+    EXPECT_EQ(can->GetPos().y, start.y);
+    EXPECT_FALSE(room.IsCanLanded());
+    size_t lines = 0;
+    for (size_t at = log.find("Cannot find item: END_7UP_MOVE"); at != std::string::npos;
+         at = log.find("Cannot find item: END_7UP_MOVE", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << log;
 }
 
 TEST_F(CoffeeStainTest, TheLastIngredientCompletesTheRecipe) {
