@@ -579,8 +579,8 @@ TEST_F(CoffeeStainTableTest, TheTowelDriesDabByDab) {
     expectNoErrorLines();
 }
 
-// Stages by number: a missing wet stage keeps the held towel; odd counts are logged.
-TEST_F(CoffeeStainTableTest, MissingStagesAndBadCountsAreNeutral) {
+// Stages by number: a missing wet stage keeps the held towel as it is.
+TEST_F(CoffeeStainTableTest, AMissingStageKeepsTheHeldTowel) {
     {
         CoffeeStainTable& room = table("staincount = 3\ndabtowel = 2\ndabstain = 3\n", "TOWEL_WET2");
         EXPECT_NE(log.find("Cannot find item: TOWEL_WET1"), std::string::npos) << log;
@@ -595,6 +595,11 @@ TEST_F(CoffeeStainTableTest, MissingStagesAndBadCountsAreNeutral) {
         dab(room, 1);
         EXPECT_EQ(held(room), "TOWEL_DRY");
     }
+}
+
+// Counts below 0 are taken as 0 and counts above the largest as the largest, logged; a room
+// without wet stages only dries the towel.
+TEST_F(CoffeeStainTableTest, CountsOutOfRangeAreLoggedAndHeld) {
     const struct {
         const char* options;
         int32_t stains, moistening, perStain;
