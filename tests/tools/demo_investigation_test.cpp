@@ -25,6 +25,8 @@ struct PuzzleRoom {
 const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"BowlOfBatter", 1, 2},
     {"ClimbIvyWall", 1, 2},
+    {"CoffeeStain", 1, 2},
+    {"CoffeeStainTable", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
