@@ -6,6 +6,7 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -50,7 +51,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("Microfiche"),
     known("JigsawBluePaper"),
     known("ShredderSwap"),
-    known("LetterBoxSlider"),
+    built<LetterBoxSlider>("LetterBoxSlider"),
     known("CoffeeStain"),
     known("CoffeeStainTable"),
     known("MorseQuestionAnagram"),
