@@ -517,4 +517,72 @@ TEST_F(LetterBoxSliderTest, SavesRoundTripAndBadBlocksAreRefused) {
     }
 }
 
+
+// ---- the gallery's room, played from its start
+
+class LetterBoxSliderGalleryTest : public LetterBoxSliderTest {
+protected:
+    LetterBoxSlider& gallery() {
+        copyGalleryRoom("LetterBoxSlider");
+        panel();
+        LetterBoxSlider& room = addPuzzle<LetterBoxSlider>("LetterBoxSlider");
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        return room;
+    }
+    // The middle of the gallery board's cell (64 pixels a cell, the first at room point 74, 50).
+    static std::pair<int, int> galleryCell(const CRoomBase& room, int row, int column, int dx = 0, int dy = 0) {
+        return at(room, 104.0f + 64.0f * column + dx, 80.0f + 64.0f * row + dy);
+    }
+    // The known solution: the two letters under the brass block slid right, the block pushed down.
+    void clearTheWay(LetterBoxSlider& room) {
+        drag(room, galleryCell(room, 2, 1), galleryCell(room, 2, 1, 64, 0), 8);
+        drag(room, galleryCell(room, 3, 1), galleryCell(room, 3, 1, 64, 0), 8);
+    }
+    void pushDown(LetterBoxSlider& room) { drag(room, galleryCell(room, 0, 1), galleryCell(room, 0, 1, 0, 128), 16); }
+    void expectSolvedLayout(LetterBoxSlider& room) {
+        EXPECT_TRUE(room.IsSolved());
+        EXPECT_FALSE(solveShown());
+        EXPECT_EQ(room.GetCentreBlock()->GetPos(), (aVector2{room.GetPos().x + 138.0f, room.GetPos().y + 178.0f}));
+        EXPECT_EQ(boxOf(room, "32").box->GetPos(), (aVector2{room.GetPos().x + 202.0f, room.GetPos().y + 178.0f}));
+        EXPECT_EQ(boxOf(room, "42").box->GetPos(), (aVector2{room.GetPos().x + 202.0f, room.GetPos().y + 242.0f}));
+    }
+};
+
+TEST_F(LetterBoxSliderGalleryTest, SolvedByPlayBySolveAndAcrossASave) {
+    LetterBoxSlider& room = gallery();
+    ASSERT_EQ(room.GetBoxes().size(), 12u) << log;
+    ASSERT_NE(room.GetCentreBlock(), nullptr);
+    {
+        SCOPED_TRACE("by play");
+        clearTheWay(room);
+        EXPECT_EQ(cells(boxOf(room, "32")), (std::vector<int32_t>{2, 2, 2, 2}));
+        EXPECT_EQ(cells(boxOf(room, "42")), (std::vector<int32_t>{3, 2, 3, 2}));
+        EXPECT_FALSE(room.IsSolved());
+        pushDown(room);
+        EXPECT_EQ(cells(boxOf(room, "12V")), (std::vector<int32_t>{2, 1, 3, 1}));
+        expectSolvedLayout(room);
+        EXPECT_EQ(ui.message.GetTextId(), "MSG_CENTER_BLOCK_MOVED");
+    }
+    {
+        SCOPED_TRACE("by Solve");
+        restart(room);
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        EXPECT_FALSE(room.IsSolved());
+        solve(room);
+        expectSolvedLayout(room);
+    }
+    {
+        SCOPED_TRACE("saved and restored halfway, then finished");
+        restart(room);
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        clearTheWay(room);
+        LetterBoxSlider& loaded = expectSaveRoundTrip<LetterBoxSlider>();
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        EXPECT_EQ(cells(boxOf(loaded, "32")), (std::vector<int32_t>{2, 2, 2, 2}));
+        pushDown(loaded);
+        expectSolvedLayout(loaded);
+    }
+    expectNoErrorLines({"Cannot find particle: MagicStars"});
+}
+
 }  // namespace
