@@ -1,6 +1,7 @@
 // The letter-box slider: boxes built from their markers, dragged with the pointer held to them,
 // settled on whole cells, the win, Solve, hints and the save block.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
+#include "platform/pf_events.h"
+#include "platform/pf_window.h"
 
 // Points compared and printed as points.
 static bool operator==(const aVector2& a, const aVector2& b) { return a.x == b.x && a.y == b.y; }
@@ -294,6 +297,50 @@ TEST_F(LetterBoxSliderTest, FramesOfADragAllocateNothing) {
     for (int i = 0; i < 1000; ++i) frame(room, px + (i % 180), py, true);
     for (int i = 0; i < 1000; ++i) frame(room, 0, 0);
     EXPECT_EQ(scope.count(), 0u);
+}
+
+// On the real SDL input source, in an 800 x 600 window showing the 1024 x 768 back buffer: a box
+// held with the button down and no real motion for 100 frames does not move, although the point
+// the room puts the pointer back at maps to no client pixel of its own.
+TEST_F(LetterBoxSliderTest, ABoxHeldStillOnTheRealPointerStaysPut) {
+    LetterBoxSlider& room = build({5, 4, {"22", "15", "25", "35", "41", "42", "43", "44", "45"}, "winfreespace = 34\n"});
+    platform::WindowClass& windowClass = app.getWindowClass();
+    windowClass.name = "slider";
+    ASSERT_TRUE(platform::registerWindowClass(windowClass));
+    ASSERT_TRUE(app.getWindow().create(windowClass, "slider", 0, 0, 1024, 768, platform::Window::Hidden)) << SDL_GetError();
+    app.getWindow().setPictureSize(1024, 768);
+    app.getWindow().setClientRect(0, 0, 800, 600);
+    app.getEventSource();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    input.reset();
+    input = std::make_unique<aInputServer>();
+    const auto pump = [&] {
+        platform::Message m;
+        while (app.getEventSource().peek(m)) {
+        }
+        input->update();
+        room.FrameMove(0.04f, false);
+    };
+    // The box's middle, in client pixels: back-buffer x 550 comes back from setMousePos as 549.
+    const auto [bx, by] = cell(room, 1, 1);
+    SDL_Event events[2] = {};
+    events[0].type = SDL_MOUSEMOTION;
+    events[0].motion.x = bx * 800 / 1024;
+    events[0].motion.y = by * 600 / 768;
+    events[1].type = SDL_MOUSEBUTTONDOWN;
+    events[1].button.button = SDL_BUTTON_LEFT;
+    events[1].button.state = SDL_PRESSED;
+    events[1].button.x = events[0].motion.x;
+    events[1].button.y = events[0].motion.y;
+    for (SDL_Event& e : events) SDL_PushEvent(&e);
+    pump();
+    const LetterBoxSlider::BoxItem& box = boxOf(room, "22");
+    ASSERT_EQ(room.GetDraggedBox(), &box) << "pressed at " << mouse().first << ", " << mouse().second;
+    const aVector2 start = box.box->GetPos();
+    for (int i = 0; i < 100; ++i) pump();
+    EXPECT_EQ(room.GetDraggedBox(), &box);
+    EXPECT_EQ(box.box->GetPos(), start);
 }
 
 // ---- win and end
