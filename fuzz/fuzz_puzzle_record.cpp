@@ -19,6 +19,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
+#include "Rooms/Puzzles/LetterBoxSlider.h"
 
 namespace {
 
@@ -38,6 +39,23 @@ const PuzzleRow kRows[] = {
      "[t2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
      "[win]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
      "[T0]\nObject = t0\n[T1]\nObject = t1\n[T2]\nObject = t2\n[WINPUZZLE]\nObject = win\n"},
+    // A 4 x 3 board: a letter, the centre block, a long letter, a parcel and two more letters.
+    {"Slider", [] { return std::make_shared<LetterBoxSlider>(); },
+     "[Room]\nClass = LetterBoxSlider\n[OPTIONS]\ncol = 4\nrow = 3\nprefix = LB_\nspeed = 1\nitemNotMove = LB_12\n"
+     "winfreespace = 1\n[WinSolution]\n12 = 32\n24 = 34\n",
+     "[box]\nClass = object\nX = 5\nY = 5\nWidth = 90\nHeight = 90\n"
+     "[boxh]\nClass = object\nX = 205\nY = 5\nWidth = 190\nHeight = 90\n"
+     "[boxv]\nClass = object\nX = 5\nY = 105\nWidth = 90\nHeight = 190\n"
+     "[centre]\nClass = object\nX = 105\nY = 5\nWidth = 90\nHeight = 90\n"
+     "[m11]\nClass = object\nX = 5\nY = 5\nWidth = 9\nHeight = 9\n"
+     "[m12]\nClass = object\nX = 105\nY = 5\nWidth = 9\nHeight = 9\n"
+     "[m13h]\nClass = object\nX = 205\nY = 5\nWidth = 9\nHeight = 9\n"
+     "[m21v]\nClass = object\nX = 5\nY = 105\nWidth = 9\nHeight = 9\n"
+     "[m24]\nClass = object\nX = 305\nY = 105\nWidth = 9\nHeight = 9\n"
+     "[m33]\nClass = object\nX = 205\nY = 205\nWidth = 9\nHeight = 9\n",
+     "[BOX]\nObject = box\n[BOXH]\nObject = boxh\n[BOXV]\nObject = boxv\n[LB_12]\nObject = centre\n"
+     "[11]\nObject = m11\n[12]\nObject = m12\n[13H]\nObject = m13h\n[21V]\nObject = m21v\n[24]\nObject = m24\n"
+     "[33]\nObject = m33\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
