@@ -6,6 +6,7 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/LaundrySortPuzzle.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -54,7 +55,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("CoffeeStain"),
     known("CoffeeStainTable"),
     known("MorseQuestionAnagram"),
-    known("LaundrySortPuzzle"),
+    built<CLaundrySortPuzzle>("LaundrySortPuzzle"),
     known("FixingIntercom"),
     known("MakeCaseSheriff"),
     known("MakeCaseTarrow"),
