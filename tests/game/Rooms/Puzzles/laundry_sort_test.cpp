@@ -836,4 +836,90 @@ TEST_F(LaundryTest, FramesOfAFallingGarmentAllocateNothing) {
     EXPECT_EQ(scope.count(), rec->calls.size() - before);
 }
 
+// ---- the gallery's room, played from the switch to the win
+
+class LaundryGalleryTest : public PuzzleTest {
+protected:
+    CLaundrySortPuzzle& gallery() {
+        copyGalleryRoom("LaundrySortPuzzle");
+        addFont("main", u"0123456789");
+        panel();
+        CLaundrySortPuzzle& room = addPuzzle<CLaundrySortPuzzle>("LaundrySortPuzzle");
+        watchSounds(room);
+        return room;
+    }
+    void watchSounds(CRoomBase& room) {
+        watch = SoundWatch{};
+        for (const char* s : kSounds) watch.add(s, room.GetSound(s));
+    }
+    // A basket's place on the shelf (room point (330 + 66 i, 300), 60 x 76).
+    static std::pair<int, int> place(const CRoomBase& room, size_t i) {
+        return at(room, 360.0f + 66.0f * static_cast<float>(i), 338.0f);
+    }
+    void playFrame(CRoomBase& room, int x, int y) {
+        frame(room, x, y);
+        room.Render();
+        room.RenderCursorItem();
+    }
+};
+
+TEST_F(LaundryGalleryTest, PlayedFromTheSwitchToTheWinWithAMissAndASaveOnTheWay) {
+    clock.advanceMs(1234);
+    CLaundrySortPuzzle* room = &gallery();
+    ASSERT_TRUE(room->IsSetUp()) << log;
+    ASSERT_EQ(room->GetBins().size(), 4u);
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    const auto [sx, sy] = at(*room, 284.0f, 363.0f);
+    click(*room, sx, sy);
+    ASSERT_EQ(room->GetRoundState(), 1);
+
+    bool missed = false, saved = false;
+    for (int round = 0; round < 12 && !room->IsWon(); ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(until(*room, [&] { return room->GetRoundState() == 4 || room->GetRoundState() == 6; }, 300));
+        // The number the machine shows names the basket.
+        const std::string number = std::to_string(room->GetTensDigit() * 10 + room->GetUnitsDigit());
+        size_t i = 0;
+        while (i < room->GetBins().size() && room->GetBins()[i]->name != number) ++i;
+        ASSERT_LT(i, room->GetBins().size()) << number;
+        if (!missed) {
+            // Let the first garment fall past: a mark, and its basket comes up again at the end.
+            missed = true;
+            ASSERT_TRUE(until(*room, [&] { return room->GetRoundState() != 4; }, 300));
+            EXPECT_EQ(room->GetErrorMarks().size(), 1u);
+            EXPECT_EQ(room->GetBinOrder().back(), static_cast<int32_t>(i));
+            continue;
+        }
+        const auto [px, py] = place(*room, i);
+        click(*room, px, py);
+        ASSERT_EQ(room->GetBinOnCursor(), static_cast<int32_t>(i));
+        // Held under the garment, over the catch zone, until it drops in.
+        for (int f = 0; f < 300 && !room->IsBinFull(); ++f) {
+            const aVector2 g = room->GetGarment();
+            playFrame(*room, static_cast<int>(g.x), static_cast<int>(g.y));
+            if (!saved && f == 10 && room->GetRoundState() == 4) {
+                saved = true;
+                const aVector2 before = room->GetGarment();
+                room = &expectSaveRoundTrip<CLaundrySortPuzzle>();
+                watchSounds(*room);
+                room->Enter(nullptr);
+                EXPECT_EQ(room->GetGarment().y, before.y);
+                EXPECT_EQ(room->GetBinOnCursor(), static_cast<int32_t>(i));
+            }
+        }
+        ASSERT_TRUE(room->IsBinFull()) << "caught";
+        click(*room, px, py);
+        EXPECT_TRUE(room->GetBins()[i]->filled);
+        if (room->GetBins()[i]->name == "22") EXPECT_EQ(room->GetBins()[i]->kind, 1);
+    }
+    frame(*room, 0, 0);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(room->IsWon());
+    EXPECT_FALSE(solveShown());
+    EXPECT_TRUE(room->GetItem("PUZZLE_COMPLETE")->IsVisible());
+    for (const auto& bin : room->GetBins()) EXPECT_TRUE(bin->filled) << bin->name;
+    // The completion caption's text lives in the game's main texts, which the kit does not load.
+    expectNoErrorLines({"String [laundry_done] not found"});
+}
+
 }  // namespace
