@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../puzzle_fixture.h"
 #include "../room_open_fixture.h"
+#include "puzzle_play_fixture.h"
 #include "Rooms/Puzzles/LaundrySortPuzzle.h"
 #include "alloc_counter.h"
 #include "util/a_random.h"
@@ -920,6 +924,40 @@ TEST_F(LaundryGalleryTest, PlayedFromTheSwitchToTheWinWithAMissAndASaveOnTheWay)
     for (const auto& bin : room->GetBins()) EXPECT_TRUE(bin->filled) << bin->name;
     // The completion caption's text lives in the game's main texts, which the kit does not load.
     expectNoErrorLines({"String [laundry_done] not found"});
+}
+
+}  // namespace
+
+// ---- hints inside the investigation
+
+namespace {
+
+class LaundryInCase : public invtest::PuzzlePlayTest {
+protected:
+    static std::string demoFile(const std::string& relative) {
+        std::ifstream in(std::filesystem::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / relative);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// The investigation sets the hint button every frame from the room's answer: it stays off here.
+TEST_F(LaundryInCase, TheHintButtonStaysOffInTheRoom) {
+    PuzzleFiles files;
+    files.roomIni = demoFile("_Locations/Puzzles/LaundrySortPuzzle/room.ini");
+    files.objects = demoFile("Language/English/_Locations/Puzzles/LaundrySortPuzzle/objects.ini");
+    files.items = demoFile("_Investigations/Demo/LaundrySortPuzzle/items_ext.ini");
+    files.roomExt = demoFile("_Investigations/Demo/LaundrySortPuzzle/room_ext.ini");
+    ASSERT_NE(files.roomIni.find("LaundrySortPuzzle"), std::string::npos);
+    addPuzzleToCase<CLaundrySortPuzzle>("LaundrySortPuzzle", files);
+    ASSERT_NE(ui.panel.pHints, nullptr);
+    ASSERT_GT(ui.panel.GetHintsCount(), 0);
+    frame();
+    EXPECT_TRUE(ui.panel.pHints->IsEnabled()) << "office has hints to give";
+    enterPuzzle("LaundrySortPuzzle");
+    for (int f = 0; f < 100; ++f) frame();
+    EXPECT_FALSE(ui.panel.pHints->IsEnabled());
 }
 
 }  // namespace
