@@ -479,6 +479,30 @@ TEST_F(LaundryTest, ACatchAtTheLimitIsACatchOnly) {
     EXPECT_FALSE(room.IsWon());
 }
 
+// A basket put back in the very frame its garment was caught (the mouse jumped from the window to
+// the shelf and clicked) leaves nothing to put back: the machine's last round wins.
+TEST_F(LaundryTest, TheLastBasketPutBackInTheFrameOfItsCatchStillWins) {
+    OpenLaundry& room = laundry();
+    ASSERT_TRUE(room.IsSetUp()) << log;
+    const aVector2 pos = room.GetPos();
+    take(room, 1);
+    room.GetCursorItem()->SetPos(aVector2{pos.x + 130.0f, pos.y + 100.0f}, false);
+    falling(room, 1, pos.x + 160.0f, pos.y + 116.0f);
+    room.GetBins()[0]->filled = true;
+    room.GetBins()[2]->filled = true;
+    room.m_binOrder = {1};
+    room.m_binCursorDrawn = true;
+    room.m_catchZone = true;
+    const auto [x, y] = binPlace(room, 1);
+    frame(room, x, y, true);
+    ASSERT_TRUE(room.GetBins()[1]->filled) << "caught and put back in one frame";
+    EXPECT_FALSE(room.IsWon());
+    frame(room, x, y, false);
+    EXPECT_EQ(room.GetRoundState(), 6);
+    EXPECT_TRUE(room.IsWon());
+    EXPECT_TRUE(room.GetItem("PUZZLE_COMPLETE")->IsVisible());
+}
+
 // ---- misses and marks
 
 TEST_F(LaundryTest, AMissReQueuesTheBinAndLeavesAFadingMark) {
@@ -635,9 +659,9 @@ TEST_F(LaundryTest, TheGarmentIsDrawnThroughTheWindowBehindOrBeforeTheHeldBin) {
         EXPECT_EQ(room.IsCatchZone(), c.behind);
         EXPECT_TRUE(room.IsBinCursorDrawn());
         ASSERT_EQ(drawsOf(kGarment, kGarment).size(), 1u) << "drawn once, above the panel";
-        const int back = firstDrawOf(kBinW, kBinH - 2), piece = firstDrawOf(kGarment, kGarment);
+        const int back = firstDrawOf(kBinW, kBinH - 2), cloth = firstDrawOf(kGarment, kGarment);
         ASSERT_GE(back, 0);
-        EXPECT_EQ(back < piece, c.behind);
+        EXPECT_EQ(back < cloth, c.behind);
         EXPECT_EQ(drawsOf(120, 20).size(), c.behind ? 0u : 1u) << "the front cover only outside the zone";
     }
 }
@@ -719,6 +743,11 @@ TEST_F(LaundryTest, SolveFillsEveryBinAndPutsAHeldBinBack) {
     frame(room, 0, 0);
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(room.GetBins()[i]->kind, kinds[i]);
     EXPECT_EQ(starts("laundry_machine_off"), offs);
+    // A new game in the same room: nothing filled and Solve offered again.
+    restart(room);
+    EXPECT_FALSE(room.IsWon());
+    EXPECT_TRUE(room.GetPropertys().canSolve);
+    for (const auto& bin : room.GetBins()) EXPECT_FALSE(bin->filled);
 }
 
 // ---- saves

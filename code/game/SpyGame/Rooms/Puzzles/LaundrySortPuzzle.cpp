@@ -70,6 +70,8 @@ void CLaundrySortPuzzle::Reset() {
     m_machineStarting = false;
     m_machineRunning = false;
     if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
+    // A new game in the same room object offers Solve again.
+    m_propertys.canSolve = true;
     if (!SetupPuzzle()) log_printf("%s(). Room '%s', %s", "CLaundrySortPuzzle::Reset", m_name.c_str(), "Init error...");
 }
 
@@ -340,14 +342,16 @@ void CLaundrySortPuzzle::UpdateRound(float dt) {
     const float limit = m_cover->GetPos().y + m_cover->GetHeight() / 2.0f;
     // 4. The catch tests against the bin on the cursor.
     const int32_t w = FallingWidth(), h = FallingHeight();
-    const aRect piece = makeRect(trunc16(m_garmentX - static_cast<float>(w / 2)), trunc16(m_garmentY - static_cast<float>(h / 2)), w, h);
+    const aRect cloth =
+        makeRect(trunc16(m_garmentX - static_cast<float>(w / 2)), trunc16(m_garmentY - static_cast<float>(h / 2)), w, h);
     if (m_binCursorDrawn && m_cursorItem != nullptr && m_catchZone) {
         const aVector2 at = m_cursorItem->GetPos();
-        const aRect bin = makeRect(trunc16(at.x), trunc16(at.y), m_cursorItem->GetRoundedWidth(), m_cursorItem->GetRoundedHeight());
+        const aRect bin =
+            makeRect(trunc16(at.x), trunc16(at.y), m_cursorItem->GetRoundedWidth(), m_cursorItem->GetRoundedHeight());
         const aRect top = makeRect(bin.x, bin.y, bin.width, kTopBand);
-        const aRect shrunk = makeRect(piece.x + 4, piece.y + 4, w - 8, h - 8);
+        const aRect shrunk = makeRect(cloth.x + 4, cloth.y + 4, w - 8, h - 8);
         const aRect inside = top.Intersect(shrunk);
-        const float pieceCentreX = piece.x + piece.width / 2, pieceCentreY = piece.y + piece.height / 2;
+        const float clothCentreX = cloth.x + cloth.width / 2, clothCentreY = cloth.y + cloth.height / 2;
         if (m_catchable && inside.width >= static_cast<int32_t>(0.85f * shrunk.width) &&
             inside.height >= static_cast<int32_t>(0.85f * shrunk.height) && m_targetBin == m_binOnCursor) {
             Play(CATCH_SUCCESS);
@@ -360,16 +364,16 @@ void CLaundrySortPuzzle::UpdateRound(float dt) {
             // A caught garment has not fallen past, whatever the limit says.
             return;
         }
-        if (m_catchable && RectIntersects(bin, piece) && m_binFull && m_targetBin != m_binOnCursor) {
+        if (m_catchable && RectIntersects(bin, cloth) && m_binFull && m_targetBin != m_binOnCursor) {
             Play(CATCH_ERROR);
-            AddFadeImage(m_errorImage, pieceCentreX, pieceCentreY, 1.0f, 0.0f, 2.0f, 1.1f);
+            AddFadeImage(m_errorImage, clothCentreX, clothCentreY, 1.0f, 0.0f, 2.0f, 1.1f);
             m_catchable = false;
         }
         const aRect side = makeRect(bin.x, bin.y + kTopBand, bin.width, bin.height - kTopBand);
-        if (m_catchable && RectIntersects(piece, side)) {
+        if (m_catchable && RectIntersects(cloth, side)) {
             m_catchable = false;
             if (m_markAllowed) {
-                AddFadeImage(m_errorImage, pieceCentreX, pieceCentreY, 1.0f, 0.0f, 2.0f, 1.1f);
+                AddFadeImage(m_errorImage, clothCentreX, clothCentreY, 1.0f, 0.0f, 2.0f, 1.1f);
                 m_markAllowed = false;
                 Play(CATCH_ERROR);
             }
