@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
+#include "Rooms/Puzzles/LaundrySortPuzzle.h"
 
 namespace {
 
@@ -33,7 +37,40 @@ struct PuzzleRow {
     const char* roomIni;
     const char* objects;
     const char* items;
+    const char* images = nullptr;  // picture names, each a copy of the support library's "a.png"
 };
+
+// The laundry sort room's items, each on a box of its own: name, x, y, width, height.
+struct LaundryBox {
+    const char* name;
+    int x, y, w, h;
+};
+constexpr LaundryBox kLaundryBoxes[] = {
+    {"#N_SWITCH_0", 0, 0, 10, 10},  {"#N_SWITCH_1", 0, 0, 10, 10},    {"#N_CNUM0", 20, 5, 2, 2},
+    {"#N_CNUM1", 30, 5, 2, 2},      {"#N_ITEM0", 40, 0, 10, 10},      {"#N_NAKLADKA", 0, 80, 100, 20},
+    {"#N_FNAKL", 0, 60, 100, 20},   {"#N_ERROR", 0, 0, 2, 2},         {"#N_DONE", 50, 0, 10, 10},
+    {"PUZZLE_COMPLETE", 60, 0, 10, 10}, {"BIN11", 120, 60, 20, 30}, {"BIN22", 150, 60, 20, 30},
+    {"BIN35", 180, 60, 20, 30},     {"NUM11", 130, 70, 2, 2},         {"NUM22", 160, 70, 2, 2},
+    {"NUM35", 190, 70, 2, 2},       {"#N_NBIN22", 150, 95, 20, 5},    {"#N_BIN_CURSOR", 0, 0, 30, 40},
+    {"#N_BIN_CURSOR_BACK", 0, 0, 30, 40}, {"#N_CBIN_TEXT", 15, 30, 2, 2}, {"#N_CBIN_ITEM", 15, 10, 2, 2},
+    {"#N_PICKMASK", 0, 0, 100, 200},
+};
+std::string laundryFile(bool objects) {
+    std::string text;
+    int n = 0;
+    for (const LaundryBox& b : kLaundryBoxes) {
+        const std::string object = "o" + std::to_string(n++);
+        if (objects) {
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(b.x) + "\nY = " + std::to_string(b.y) +
+                    "\nWidth = " + std::to_string(b.w) + "\nHeight = " + std::to_string(b.h) + "\n";
+        } else {
+            text += std::string("[") + b.name + "]\nObject = " + object + "\n";
+        }
+    }
+    return text;
+}
+const std::string kLaundryObjects = laundryFile(true);
+const std::string kLaundryItems = laundryFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -116,6 +153,11 @@ const PuzzleRow kRows[] = {
      "[BOX]\nObject = box\n[BOXH]\nObject = boxh\n[BOXV]\nObject = boxv\n[LB_12]\nObject = centre\n"
      "[11]\nObject = m11\n[12]\nObject = m12\n[13H]\nObject = m13h\n[21V]\nObject = m21v\n[24]\nObject = m24\n"
      "[33]\nObject = m33\n"},
+    {"LaundrySortPuzzle", [] { return std::make_shared<CLaundrySortPuzzle>(); },
+     "[Room]\nClass = LaundrySortPuzzle\n[LaundrySortPuzzleSettings]\nBinPrefix = BIN\nBinNumberPrefix = NUM\n"
+     "NumbersPrefix = n\nItemsPrefix = k\nItemsCount = 2\nClipRect = 0 0 100 100\nStartItemSpeed = 50\n"
+     "FinalItemSpeed = 90\nBins = 11, 22, 35\nFontSize = 1\n",
+     kLaundryObjects.c_str(), kLaundryItems.c_str(), "n0 n1 n2 n3 n4 n5 n6 n7 n8 n9 k0 k1 #N_NAKLADKA #N_FNAKL #N_ERROR #N_NBIN22"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -124,6 +166,7 @@ struct World {
         fuzz::init({"language"});
         fuzz::initGraphics();
         fuzz::initSound(false);
+        fuzz::pictures();
         hub = std::make_unique<CResManager>();
         gui = std::make_unique<GUI::Server>(hub->GetImageManager(), nullptr);
         for (const PuzzleRow& row : kRows) {
@@ -132,6 +175,16 @@ struct World {
             fuzz::putFile(data + "items.ini", "");
             fuzz::putFile(std::string("language/") + data + "objects.ini", row.objects);
             fuzz::putFile(std::string("Inv1/") + row.name + "/items_ext.ini", row.items);
+            if (row.images == nullptr) continue;
+            std::ifstream png(fuzz::home() + "Images/a.png", std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+            std::string list;
+            std::istringstream names(row.images);
+            for (std::string name; names >> name;) {
+                fuzz::putFile(data + "Images/" + name + ".png", bytes);
+                list += name + ".png 8888 8888\n";
+            }
+            fuzz::putFile(data + "Images/_images.list", list);
         }
         for (const PuzzleRow& row : kRows) {
             std::shared_ptr<CRoomBase> room = row.make();

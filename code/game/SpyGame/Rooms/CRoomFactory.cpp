@@ -11,6 +11,7 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
+#include "Rooms/Puzzles/LaundrySortPuzzle.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -59,7 +60,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CoffeeStainTable>("CoffeeStainTable"),
     built<LetterBoxSlider>("LetterBoxSlider"),
     known("MorseQuestionAnagram"),
-    known("LaundrySortPuzzle"),
+    built<CLaundrySortPuzzle>("LaundrySortPuzzle"),
     known("FixingIntercom"),
     known("MakeCaseSheriff"),
     known("MakeCaseTarrow"),
