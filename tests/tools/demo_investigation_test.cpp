@@ -28,7 +28,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"CoffeeStain", 1, 2},
     {"CoffeeStainTable", 1, 2},
     {"LetterBoxSlider", 1, 2},
-    {"LaundrySortPuzzle", 1, 2},
+    {"LaundrySortPuzzle", 1, 0},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
