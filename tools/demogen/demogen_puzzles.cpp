@@ -145,6 +145,15 @@ Canvas morseDash() {
     return c;
 }
 
+// The card shown once the answer is decoded: a green card with a tick.
+Canvas morseWinStamp() {
+    Canvas c = rimmedBox(180, 60, {200, 236, 200, 255}, 8, 3);
+    c.paint(0, 0, 180, 60, {40, 120, 50, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 66, 30, 84, 46, 4), coverSegment(px, py, 84, 46, 116, 14, 4));
+    });
+    return c;
+}
+
 // A tone of the given pitch and length, with soft ends.
 std::vector<float> morseTone(double freq, double seconds) {
     constexpr int rate = 22050;
@@ -180,7 +189,7 @@ bool morseCodeRoom(const std::string& data, Output& out) {
               out.png(images + "pencil_tray.png", rimmedBox(110, 26, {90, 60, 40, 255}, 6, 2), true) &&
               out.png(images + "dot.png", morseDot(), true) && out.png(images + "dash.png", morseDash(), true) &&
               out.png(images + "balloon.png", rimmedBox(130, 40, {250, 250, 240, 255}, 12, 2), true) &&
-              out.png(images + "win_back.png", rimmedBox(220, 44, {200, 236, 200, 255}, 8, 3), true);
+              out.png(images + "win_stamp.png", morseWinStamp(), true);
     const struct {
         const char* name;
         std::vector<float> samples;
