@@ -102,13 +102,12 @@ Canvas morseDesk() {
     return c;
 }
 
-// An open book: two pages with a fold in the middle.
+// The code book: a cream page in a dark binding.
 Canvas morseBook() {
     const int w = 300, h = 300;
     Canvas c(w, h);
     c.paint(0, 0, w, h, {70, 40, 30, 255}, [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, w, h, 8); });
     c.paint(0, 0, w, h, {246, 240, 222, 255}, [=](float px, float py) { return coverRoundedBox(px, py, 8, 8, w - 16, h - 16, 4); });
-    c.fillRect(w / 2 - 1, 10, 2, h - 20, {200, 186, 160, 255});
     return c;
 }
 
@@ -135,13 +134,13 @@ Canvas morsePencil(int w, int h, bool upright) {
 
 Canvas morseDot() {
     Canvas c(8, 8);
-    c.paint(0, 0, 8, 8, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 4, 4, 3.5f); });
+    c.paint(0, 0, 8, 8, {120, 128, 150, 255}, [](float px, float py) { return coverDisc(px, py, 4, 4, 3.5f); });
     return c;
 }
 
 Canvas morseDash() {
     Canvas c(20, 8);
-    c.paint(0, 0, 20, 8, {255, 255, 255, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 2, 18, 4, 2); });
+    c.paint(0, 0, 20, 8, {120, 128, 150, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 2, 18, 4, 2); });
     return c;
 }
 
