@@ -465,14 +465,16 @@ TEST_F(MorseCodeTest, AnswersWithoutEntriesOrMarksDecodeToTheEnd) {
         EXPECT_TRUE(room.IsAllDecoded());
     }
     {
-        SCOPED_TRACE("a message without a mark");
+        SCOPED_TRACE("neither the message nor the answer gives a mark");
         Setup s;
         s.message = "??";
+        s.answer = "";
         log.clear();
         MorseCode& room = morse(s);
         EXPECT_TRUE(room.IsPlayerTapDone());
         EXPECT_NE(log.find("the message gives no Morse mark"), std::string::npos) << log;
-        EXPECT_TRUE(until(room, [&] { return room.IsDecodePhase(); }, 500));
+        EXPECT_TRUE(until(room, [&] { return room.IsDecodePhase(); }, 100));
+        EXPECT_TRUE(room.IsAllDecoded());
     }
 }
 
