@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -687,6 +688,57 @@ TEST_F(MorseCodeTest, FramesWithoutAStateChangeAllocateNothing) {
     quiet("partner");
     solve(room);
     quiet("solved");
+}
+
+// ---- the gallery's room
+
+// The demo's room played from the start: the pencil picked up, every mark tapped (a dot pressed
+// and released in place, a dash moved 5 pixels over two frames), the partner waited for and each
+// letter of the answer clicked in the book.
+TEST_F(MorseCodeTest, TheGalleryRoomIsSolvedByPlay) {
+    copyGalleryRoom("MorseCode");
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / "Language" / "English" / "Fonts";
+    for (const char* f : {"Main.ini", "Main.png", "Blair.ini", "Blair.png"}) {
+        fs::create_directories(root + "fonts");
+        fs::copy_file(fonts / f, fs::path(root + "fonts") / f, fs::copy_options::overwrite_existing);
+    }
+    file_forgetDiskCache();
+    gui->load("fontlist\n{\n  main gamedata:fonts/Main.ini\n  blair gamedata:fonts/Blair.ini\n}\n", "gallery_fonts.agui");
+    panel();
+    game.personage(kHero, true).item("MorseCode:PENCIL_LAY").useTo({"ONESELF"});
+    MorseCode& room = addPuzzle<MorseCode>("MorseCode");
+    ASSERT_EQ(room.GetState(), ROOM_ACTIVE) << log;
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    ASSERT_EQ(room.GetMorseTable().size(), 36u);
+    ASSERT_FALSE(room.GetMarks().empty());
+
+    const aVector2 lay = room.GetItem("PENCIL_LAY")->GetPos();
+    click(room, static_cast<int>(lay.x) + 45, static_cast<int>(lay.y) + 6);
+    ASSERT_EQ(room.GetCursorItem(), room.GetItem("PENCIL_LAY")) << log;
+    const auto [x, y] = at(room, 200, 300);
+    for (int guard = 0; guard < 100 && !room.IsPlayerTapDone(); ++guard) {
+        const bool dash = room.GetMarks()[static_cast<size_t>(room.GetTapStep())].item->IsNamed("DASHE");
+        frame(room, x, y, true);
+        for (int d : {3, 2}) {
+            source.next.dx = dash ? d : 0;
+            frame(room, x, y, true);
+        }
+        frame(room, x, y, false);
+        ASSERT_FALSE(room.IsRewinding()) << guard;
+    }
+    ASSERT_TRUE(room.IsPlayerTapDone());
+    ASSERT_TRUE(until(room, [&] { return room.IsDecodePhase(); }, 2000)) << log;
+    for (int guard = 0; guard < 50 && !room.IsAllDecoded(); ++guard) {
+        const aRect r = room.GetMorseTable().at(room.GetLetters()[static_cast<size_t>(room.GetDecodeIndex())]->text).rect;
+        click(room, r.x + r.width / 2, r.y + r.height / 2);
+    }
+    EXPECT_TRUE(room.IsAllDecoded());
+    EXPECT_TRUE(room.GetItem("WIN_MORSE")->IsVisible());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_WIN_DECOD_MSG");
+    expectNoErrorLines();
 }
 
 }  // namespace
