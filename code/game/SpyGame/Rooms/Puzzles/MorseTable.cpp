@@ -150,7 +150,8 @@ float LayoutMorseTable(MorseTable& table, const std::vector<MorseColumn>& column
         smallest = std::min(smallest, size);
         font->setSize(size);
     };
-    apply(size);
+    // The font keeps its own size until the first change (the same as the start size when the
+    // size starts from the font's).
     for (int pass = 0; pass < kLayoutPasses && !settled; ++pass) {
         bool restart = false;
         bool cannotFit = false;

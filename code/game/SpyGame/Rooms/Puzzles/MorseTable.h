@@ -69,7 +69,9 @@ std::vector<MorseColumn> FindMorseColumns(CSpyItemManager& items);
 
 struct MorseLayoutStyle {
     bool blankBetween = true;    // each entry measured as letter, blank, code (else letter and code)
-    bool sizeFromFont = true;    // the size starts from the font's current size (else from 1.0)
+    // The size starts from the font's current size, else from 1.0 (the font itself is measured at
+    // its own size until the first change of the size).
+    bool sizeFromFont = true;
 };
 
 // Places every entry of the table in the columns at the largest size the passes find: the entries
