@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../tests/game/Rooms/Puzzles/kit_puzzle.h"
+#include "Rooms/Puzzles/MorseCode.h"
 #include "a_resmanager.h"
 #include "fuzz_support.h"
 #include "gfx/a_graphserver.h"
@@ -38,6 +39,7 @@ struct PuzzleRow {
     const char* objects;
     const char* items;
     const char* images = nullptr;  // picture names, each a copy of the support library's "a.png"
+    const char* texts = "";  // the room's texts ("room.txt")
 };
 
 // The laundry sort room's items, each on a box of its own: name, x, y, width, height.
@@ -158,6 +160,31 @@ const PuzzleRow kRows[] = {
      "NumbersPrefix = n\nItemsPrefix = k\nItemsCount = 2\nClipRect = 0 0 100 100\nStartItemSpeed = 50\n"
      "FinalItemSpeed = 90\nBins = 11, 22, 35\nFontSize = 1\n",
      kLaundryObjects.c_str(), kLaundryItems.c_str(), "n0 n1 n2 n3 n4 n5 n6 n7 n8 n9 k0 k1 #N_NAKLADKA #N_FNAKL #N_ERROR #N_NBIN22"},
+    {"Morse", [] { return std::make_shared<MorseCode>(); },
+     "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = WIN\n[MORSE]\nstring = MSG\nstringAnswer = ANS\n"
+     "prefLetter = L\nprefCode = C\n[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = 6\n"
+     "[TAP]\ntimed = 0.01\ntimeu = 0.02\ntimem = 0.03\n[TALK]\ntimetalk = 0.05\ntimepause = 0.05\n",
+     "[BOOK]\nClass = object\nX = 200\nY = 0\nWidth = 200\nHeight = 150\n"
+     "[COL1UP]\nClass = object\nX = 210\nY = 10\nWidth = 1\nHeight = 1\n"
+     "[COL1DOWN]\nClass = object\nX = 300\nY = 140\nWidth = 1\nHeight = 1\n"
+     "[DOT]\nClass = object\nX = 0\nY = 0\nWidth = 4\nHeight = 4\n"
+     "[DASHE]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 4\n"
+     "[PENCIL_PLACE]\nClass = object\nX = 10\nY = 250\nWidth = 40\nHeight = 40\n"
+     "[PENCIL_LAY]\nClass = object\nX = 20\nY = 200\nWidth = 20\nHeight = 20\n"
+     "[PENCIL_UP]\nClass = object\nX = 60\nY = 230\nWidth = 10\nHeight = 30\n"
+     "[BALLOON_SHE]\nClass = object\nX = 100\nY = 150\nWidth = 30\nHeight = 10\n"
+     "[BALLOON_HE]\nClass = object\nX = 150\nY = 150\nWidth = 30\nHeight = 10\n"
+     "[WIN]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 10\n"
+     "[QUESTION_START]\nClass = object\nX = 10\nY = 100\nWidth = 1\nHeight = 1\n"
+     "[QUESTION_END]\nClass = object\nX = 190\nY = 100\nWidth = 1\nHeight = 1\n",
+     "[BOOK]\nObject = BOOK\nVisible = 0\n[COL1UP]\nObject = COL1UP\n[COL1DOWN]\nObject = COL1DOWN\n"
+     "[DOT]\nObject = DOT\nVisible = 0\n[DASHE]\nObject = DASHE\nVisible = 0\n[PENCIL_PLACE]\nObject = PENCIL_PLACE\n"
+     "[PENCIL_LAY]\nObject = PENCIL_LAY\n[PENCIL_UP]\nObject = PENCIL_UP\nVisible = 0\n"
+     "[BALLOON_SHE]\nObject = BALLOON_SHE\nVisible = 0\n[BALLOON_HE]\nObject = BALLOON_HE\nVisible = 0\n"
+     "[WIN]\nObject = WIN\nVisible = 0\n[QUESTION_START]\nObject = QUESTION_START\n"
+     "[QUESTION_END]\nObject = QUESTION_END\n",
+     "MSG \"SET\"\nANS \"TEA\"\nL1 \"A\"\nC1 \".-\"\nL2 \"B\"\nC2 \"-...\"\nL3 \"E\"\nC3 \".\"\n"
+     "L4 \"S\"\nC4 \"...\"\nL5 \"T\"\nC5 \"-\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -185,6 +212,7 @@ struct World {
                 list += name + ".png 8888 8888\n";
             }
             fuzz::putFile(data + "Images/_images.list", list);
+            fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
         }
         for (const PuzzleRow& row : kRows) {
             std::shared_ptr<CRoomBase> room = row.make();

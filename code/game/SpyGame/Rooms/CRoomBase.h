@@ -262,6 +262,8 @@ protected:
     // A ShowHint that gives the hint back: the panel's hint count goes up by one (the panel took
     // one before ShowHint ran), then the room's text "HINT_TEXT" shows as a message.
     void ShowHintText();
+    // RenderItems with one more item left out (a room draws it itself afterwards).
+    void RenderItemsExcept(const CSpyItem* drawnLater);
 
     // 1.-3.
     std::string m_name;

@@ -96,9 +96,12 @@ void CRoomBase::SetScale(const aVector2& scale, bool keepCentre) {
 
 void CRoomBase::SetAlpha(float alpha) { m_alpha = alpha; }
 
-void CRoomBase::RenderItems() {
+void CRoomBase::RenderItems() { RenderItemsExcept(nullptr); }
+
+void CRoomBase::RenderItemsExcept(const CSpyItem* drawnLater) {
     // Items playing their pick animation (and their shadows) are drawn on top by Render.
     m_renderExcept.clear();
+    if (drawnLater != nullptr) m_renderExcept.push_back(drawnLater);
     for (const PendingPick& pick : m_pendingPicks) {
         m_renderExcept.push_back(pick.item);
         if (pick.item != nullptr && pick.item->GetShadowItem() != nullptr) {

@@ -17,6 +17,7 @@
 #include "Rooms/cPutItemsRoom.h"
 #include "Rooms/cRoomClickCounter.h"
 #include "Rooms/cUtilityAlarm.h"
+#include "Rooms/Puzzles/MorseCode.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("FixingIntercom"),
     known("MakeCaseSheriff"),
     known("MakeCaseTarrow"),
-    known("MorseCode"),
+    built<MorseCode>("MorseCode"),
     known("DormHallway"),
     known("SecretDrawer"),
     known("AtticPuzzle"),

@@ -1,0 +1,744 @@
+// The Morse code room: the book's table and the message's layout, taps with the pencil, the
+// partner, decoding, sounds, drawing, saves, hints and Solve.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../puzzle_fixture.h"
+#include "../room_open_fixture.h"
+#include "Rooms/Puzzles/MorseCode.h"
+#include "alloc_counter.h"
+#include "a_input_server.h"
+#include "util/a_random.h"
+
+namespace {
+
+using namespace roomtest;
+
+constexpr const char* kMorse = "Morse";
+constexpr uint32_t kLetterColor = 0xFF808080u;
+constexpr uint32_t kDoneColor = 0xFF00FF00u;
+constexpr uint32_t kBookColor = 0xFF102030u;
+// Where the player taps, and where the pencil lies and is put back (room points).
+constexpr float kTapX = 150.0f, kTapY = 200.0f;
+constexpr float kLayX = 30.0f, kLayY = 210.0f;
+constexpr float kPlaceX = 30.0f, kPlaceY = 270.0f;
+
+struct MorseColumnBox {
+    int x, y, x2, y2;  // the corners "UP" and "DOWN" (room points)
+};
+struct MorseSetup {
+    std::string message = "SET";
+    std::string answer = "TEA";
+    std::vector<std::pair<std::string, std::string>> table = {
+        {"A", ".-"}, {"B", "-..."}, {"E", "."}, {"S", "..."}, {"T", "-"}};
+    std::vector<MorseColumnBox> columns = {{210, 10, 300, 60}, {310, 10, 395, 60}};
+    std::string sounds = "[SOUND]\nsndot = dot\nsndashe = dash\n";
+    int questionEnd = 190;
+    std::string tap = "[TAP]\ntimed = 0.1\ntimeu = 0.2\ntimem = 0.4\n";
+};
+
+class MorseCodeTest : public PuzzleTest {
+protected:
+    using Column = MorseColumnBox;
+    using Setup = MorseSetup;
+
+    // The room from the setup (a room made before is dropped first).
+    MorseCode& morse(const MorseSetup& s = MorseSetup{}) {
+        rooms.ClearRooms();
+        std::string texts = "MSG \"" + s.message + "\"\nANS \"" + s.answer + "\"\n";
+        for (std::size_t i = 0; i < s.table.size(); ++i) {
+            texts += "L" + std::to_string(i + 1) + " \"" + s.table[i].first + "\"\nC" + std::to_string(i + 1) + " \"" +
+                     s.table[i].second + "\"\n";
+        }
+        for (const char* id : {"ORVELA_WIN_TAP_MSG", "ORVELA_COMP_START_TAP_MSG", "ORVELA_COMP_END_TAP_MSG",
+                               "ORVELA_WIN_DECOD_MSG", "ROOM_TASK2"}) {
+            texts += std::string(id) + " \"" + id + "\"\n";
+        }
+        const std::string ini = "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = WIN\n" + s.sounds +
+                                "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
+                                "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
+                                "prefLetter = L\nprefCode = C\n[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = 6\n" +
+                                s.tap + "[TALK]\ntimetalk = 1\ntimepause = 0.5\n";
+        // Objects are named after their items; the marks and pencils are pictures.
+        const auto image = [](const char* name, int x, int y) {
+            return std::string("[") + name + "]\nClass = image\nImage = " + name + "\nX = " + std::to_string(x) +
+                   "\nY = " + std::to_string(y) + "\n";
+        };
+        std::string objects = boxes({{"BOOK", 200, 0, 200, 150},
+                                     {"PENCIL_PLACE", static_cast<int>(kPlaceX) - 20, static_cast<int>(kPlaceY) - 20, 40, 40},
+                                     {"BALLOON_SHE", 100, 150, 30, 10},
+                                     {"BALLOON_HE", 150, 150, 30, 10},
+                                     {"WIN", 0, 0, 10, 10},
+                                     {"QUESTION_START", 10, 100, 1, 1},
+                                     {"QUESTION_END", s.questionEnd, 100, 1, 1}}) +
+                              image("DOT", 0, 290) + image("DASHE", 0, 290) +
+                              image("PENCIL_LAY", static_cast<int>(kLayX) - 10, static_cast<int>(kLayY) - 10) +
+                              image("PENCIL_UP", 60, 230);
+        std::string items = itemsIni({{"BOOK", "Visible = 0\n"},
+                                      {"DOT", "Visible = 0\n"},
+                                      {"DASHE", "Visible = 0\n"},
+                                      {"PENCIL_PLACE", ""},
+                                      {"PENCIL_LAY", ""},
+                                      {"PENCIL_UP", "Visible = 0\n"},
+                                      {"BALLOON_SHE", "Visible = 0\n"},
+                                      {"BALLOON_HE", "Visible = 0\n"},
+                                      {"WIN", "Visible = 0\n"},
+                                      {"QUESTION_START", ""},
+                                      {"QUESTION_END", ""}});
+        int n = 1;
+        for (const Column& c : s.columns) {
+            const std::string up = "COL" + std::to_string(n) + "UP", down = "COL" + std::to_string(n) + "DOWN";
+            objects += boxes({{up.c_str(), c.x, c.y, 1, 1}, {down.c_str(), c.x2, c.y2, 1, 1}});
+            items += "[" + up + "]\nObject = " + up + "\n[" + down + "]\nObject = " + down + "\n";
+            ++n;
+        }
+        writePuzzleRoom(kMorse, ini, objects, items, "", texts);
+        const std::string pictures = root + "_Locations/Puzzles/" + kMorse + "/Images/";
+        picture(pictures + "DOT.png", 4, 4);
+        picture(pictures + "DASHE.png", 10, 4);
+        picture(pictures + "PENCIL_LAY.png", 20, 20);
+        picture(pictures + "PENCIL_UP.png", 10, 30);
+        writeText(pictures + "_images.list", "background.png 8888 8888\nDOT.png 8888 8888\nDASHE.png 8888 8888\n"
+                                             "PENCIL_LAY.png 8888 8888\nPENCIL_UP.png 8888 8888\n");
+        file_forgetDiskCache();
+        sounds(kMorse, {"dot", "dash", "morse_watch", "morse_writting"});
+        addFont("F", u"ABEST?.- ");
+        panel();
+        game.personage(kHero, true).item(std::string(kMorse) + ":PENCIL_LAY").useTo({"ONESELF"});
+        MorseCode& room = addPuzzle<MorseCode>(kMorse);
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        return room;
+    }
+
+    // ---- the pencil
+    void pickPencil(MorseCode& room) {
+        if (room.GetCursorItem() == room.GetItem("PENCIL_LAY")) return;
+        const auto [x, y] = at(room, kLayX, kLayY);
+        click(room, x, y);
+        ASSERT_EQ(room.GetCursorItem(), room.GetItem("PENCIL_LAY")) << log;
+    }
+    // A press at the tap point moved by (dx, dy) while held, then released.
+    void tap(MorseCode& room, int dx, int dy, float dt = 0.04f) {
+        const auto [x, y] = at(room, kTapX, kTapY);
+        frame(room, x, y, true, dt);
+        source.next.dx = dx;
+        source.next.dy = dy;
+        frame(room, x, y, true, dt);
+        frame(room, x, y, false, dt);
+    }
+    void tapMark(MorseCode& room, const MorseMark& mark) {
+        if (mark.item->IsNamed("DOT")) {
+            tap(room, 0, 0);
+        } else {
+            tap(room, 5, 0);
+        }
+    }
+    void tapAll(MorseCode& room) {
+        pickPencil(room);
+        while (!room.IsPlayerTapDone()) tapMark(room, room.GetMarks()[static_cast<size_t>(room.GetTapStep())]);
+    }
+    // From the start to the decoding phase.
+    void toDecoding(MorseCode& room) {
+        tapAll(room);
+        ASSERT_TRUE(until(room, [&] { return room.IsDecodePhase(); }, 1000)) << log;
+    }
+    void clickEntry(MorseCode& room, const std::u16string& letter) {
+        const aRect r = room.GetMorseTable().at(letter).rect;
+        click(room, r.x + 1, r.y + 1);
+    }
+    void decodeAll(MorseCode& room) {
+        for (int guard = 0; guard < 50 && !room.IsAllDecoded(); ++guard) {
+            clickEntry(room, room.GetLetters()[static_cast<size_t>(room.GetDecodeIndex())]->text);
+        }
+    }
+    // The rows of the book: letter -> its column's x.
+    static std::map<int, int> entriesPerColumn(const MorseCode& room) {
+        std::map<int, int> columns;
+        for (const auto& [letter, entry] : room.GetMorseTable()) ++columns[entry.rect.x];
+        return columns;
+    }
+    size_t logLines(const std::string& text) const {
+        size_t n = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
+        return n;
+    }
+    // Glyph draws of the 8 x 8 font (texture 72 x 8) in the colour.
+    int glyphs(uint32_t colour) const {
+        int n = 0;
+        for (const Draw& d : parseDraws(rec->lines({"draw"}))) n += d.texW == 72 && d.colour == colour ? 1 : 0;
+        return n;
+    }
+};
+
+std::string letters(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += static_cast<char>('a' + i);
+    return s;
+}
+
+// ---- the book
+
+TEST_F(MorseCodeTest, TableLayoutSharesShrinksAndGrows) {
+    {
+        SCOPED_TRACE("twelve entries in five columns: 3, 3, 2, 2, 2");
+        Setup s;
+        s.table.clear();
+        for (char c : letters(12)) s.table.push_back({std::string(1, c), "."});
+        s.columns = {{0, 0, 60, 100}, {70, 0, 130, 100}, {140, 0, 200, 100}, {210, 0, 270, 100}, {280, 0, 340, 100}};
+        MorseCode& room = morse(s);
+        std::vector<int> counts;
+        for (const auto& [x, n] : entriesPerColumn(room)) counts.push_back(n);
+        EXPECT_EQ(counts, (std::vector<int>{3, 3, 2, 2, 2}));
+    }
+    {
+        SCOPED_TRACE("a too wide entry shrinks by 0.5 and forbids growing");
+        Setup s;
+        s.table = {{"A", ".-"}, {"E", "."}};
+        s.columns = {{210, 10, 230, 290}};  // 20 wide, "A .-" is 32 at size 1
+        MorseCode& room = morse(s);
+        EXPECT_EQ(room.GetBookFontSize(), 0.5f);
+        EXPECT_EQ(room.GetMorseTable().at(u"E").rect.y, room.GetMorseTable().at(u"A").rect.y + 4);
+    }
+    {
+        SCOPED_TRACE("a column under nine tenths full grows by height / used height");
+        Setup s;
+        s.table = {{"A", ".-"}, {"E", "."}};
+        s.columns = {{10, 10, 390, 110}};  // 100 high, 16 used at size 1
+        MorseCode& room = morse(s);
+        EXPECT_FLOAT_EQ(room.GetBookFontSize(), 6.25f);
+        EXPECT_EQ(room.GetMorseTable().at(u"E").rect.y, room.GetMorseTable().at(u"A").rect.y + 50);
+    }
+    {
+        SCOPED_TRACE("no first letter text: an empty table");
+        Setup s;
+        s.table.clear();
+        MorseCode& room = morse(s);
+        EXPECT_TRUE(room.GetMorseTable().empty());
+    }
+}
+
+// Tables the passes could not settle: they end, keep a size that is drawn and log the room once.
+TEST_F(MorseCodeTest, TableLayoutEndsWhenNothingSettles) {
+    struct Case {
+        const char* name;
+        std::vector<Column> columns;
+        float size;
+        bool logged;
+    };
+    const Case cases[] = {
+        // Two entries, five columns: three stay empty and take no part in growing.
+        {"fewer entries than columns", {{0, 0, 390, 16}, {0, 20, 390, 36}, {0, 40, 390, 56}, {0, 60, 390, 76}, {0, 80, 390, 96}},
+         2.0f, false},
+        {"a column one pixel wide", {{10, 10, 11, 200}}, 0.5f, true},
+        // The tall column grows the size until the short one overflows, which shrinks it back
+        // until the tall one is under nine tenths again: the last size at which both fitted stays.
+        {"growing and shrinking in turn", {{0, 0, 2000, 100}, {0, 120, 2000, 130}}, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Setup s;
+        s.table = {{"A", "."}, {"E", "."}};
+        s.columns = c.columns;
+        log.clear();
+        MorseCode& room = morse(s);
+        EXPECT_FLOAT_EQ(room.GetBookFontSize(), c.size);
+        EXPECT_EQ(logLines("MorseCode::LayoutMorseTable(). Room 'Morse', the Morse table does not fit its columns"),
+                  c.logged ? 1u : 0u)
+            << log;
+    }
+}
+
+// ---- the message
+
+TEST_F(MorseCodeTest, MessageLayoutPlacesMarksAndWrapsWholeLetters) {
+    {
+        SCOPED_TRACE("a character without an entry");
+        Setup s;
+        s.message = "E?T";
+        MorseCode& room = morse(s);
+        const auto& l = room.GetLetters();
+        ASSERT_EQ(l.size(), 3u);
+        EXPECT_EQ(l[1]->markEnd, -1);
+        EXPECT_EQ(l[2]->x, l[1]->x);
+        EXPECT_EQ(l[0]->markEnd, 1);
+        EXPECT_EQ(l[2]->markEnd, 2);
+        const aVector2 qs = room.GetItem("QUESTION_START")->GetPos();
+        EXPECT_FLOAT_EQ(room.GetMarks()[0].x, qs.x);
+        EXPECT_FLOAT_EQ(room.GetMarks()[0].y, qs.y + 1.2f * 8);
+        EXPECT_FLOAT_EQ(l[1]->x, qs.x + 1.1f * 4 + 10);
+    }
+    {
+        SCOPED_TRACE("a letter passing the bound moves whole to the next line");
+        Setup s;
+        s.message = "SB";    // "..." reaches 13.2, "-." then 38.6 and the next dot 43
+        s.questionEnd = 50;  // 40 from the start
+        MorseCode& room = morse(s);
+        const auto& l = room.GetLetters();
+        const aVector2 qs = room.GetItem("QUESTION_START")->GetPos();
+        EXPECT_FLOAT_EQ(l[1]->x, qs.x);
+        EXPECT_FLOAT_EQ(l[1]->y, qs.y + 1.6f * 8);
+        ASSERT_EQ(room.GetMarks().size(), 7u);
+        EXPECT_FLOAT_EQ(room.GetMarks()[3].x, qs.x);
+        EXPECT_FLOAT_EQ(room.GetMarks()[3].y, qs.y + 1.6f * 8 + 1.2f * 8);
+    }
+    {
+        SCOPED_TRACE("a letter too long for any line stays on its own line");
+        Setup s;
+        s.message = "BS";
+        s.questionEnd = 20;  // 10 wide: not even "-." fits
+        log.clear();
+        MorseCode& room = morse(s);
+        const auto& l = room.GetLetters();
+        const aVector2 qs = room.GetItem("QUESTION_START")->GetPos();
+        EXPECT_FLOAT_EQ(l[0]->y, qs.y);
+        EXPECT_FLOAT_EQ(l[1]->y, qs.y + 1.6f * 8);
+        EXPECT_EQ(room.GetMarks().size(), 7u);
+        EXPECT_EQ(logLines("a letter's marks pass the right bound"), 1u) << log;
+    }
+}
+
+// ---- taps
+
+TEST_F(MorseCodeTest, SummedMotionTellsDotDashOrWrong) {
+    struct Case {
+        int dx, dy;
+        const char* message;  // "E" is one dot, "T" one dash
+        bool right;
+    };
+    const Case cases[] = {
+        {2, 1, "E", true},  {2, 1, "T", false}, {0, 4, "T", true}, {0, 4, "E", false},
+        {3, 0, "E", false}, {3, 0, "T", false}, {-4, 0, "T", true}, {-4, 0, "E", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " on " + c.message);
+        Setup s;
+        s.message = c.message;
+        MorseCode& room = morse(s);
+        pickPencil(room);
+        tap(room, c.dx, c.dy);
+        EXPECT_EQ(room.IsPlayerTapDone(), c.right);
+        EXPECT_EQ(room.IsRewinding(), !c.right);
+        EXPECT_EQ(room.GetBadClickSigns().size(), c.right ? 0u : 1u);
+    }
+}
+
+// After a wrong tap at step 5 the progress falls one mark each time the timer passes 0.15 s; the
+// sixth step ends the rewind at 0.
+TEST_F(MorseCodeTest, AWrongTapRewindsEveryMark) {
+    Setup s;
+    s.message = "SB";  // ... -...
+    MorseCode& room = morse(s);
+    pickPencil(room);
+    for (int i = 0; i < 5; ++i) tapMark(room, room.GetMarks()[static_cast<size_t>(i)]);
+    ASSERT_EQ(room.GetTapStep(), 5);
+    tap(room, 5, 0);  // a dash where a dot is due
+    ASSERT_TRUE(room.IsRewinding());
+    for (int f = 1; f <= 12; ++f) {
+        frame(room, 0, 0, false, 0.08f);
+        EXPECT_EQ(room.IsRewinding(), f < 12) << f;
+        EXPECT_EQ(room.GetTapStep(), std::max(0, 5 - f / 2)) << f;
+    }
+}
+
+TEST_F(MorseCodeTest, APressOverThePlacePutsThePencilBack) {
+    MorseCode& room = morse();
+    pickPencil(room);
+    CSpyItem* lay = room.GetItem("PENCIL_LAY");
+    EXPECT_FALSE(lay->IsVisible());
+    EXPECT_FALSE(room.IsSystemCursorInView());
+    const int half = room.GetItem("PENCIL_UP")->GetRoundedWidth() / 2;
+    const auto [x, y] = at(room, kPlaceX, kPlaceY);
+    click(room, x - half, y);
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    EXPECT_TRUE(lay->IsVisible());
+    EXPECT_TRUE(room.IsSystemCursorInView());
+    EXPECT_EQ(room.GetTapStep(), 0);
+    EXPECT_FALSE(room.IsRewinding());
+    EXPECT_TRUE(room.GetBadClickSigns().empty());
+}
+
+// ---- phases
+
+TEST_F(MorseCodeTest, ThePartnerTapsTwoSecondsAfterTheLastTap) {
+    MorseCode& room = morse();
+    tapAll(room);
+    ASSERT_TRUE(room.IsPlayerTapDone());
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_WIN_TAP_MSG");
+    EXPECT_TRUE(room.GetItem("PENCIL_LAY")->IsDisabled());
+    for (int f = 0; f < 49; ++f) frame(room, 0, 0, false, 0.04f);  // 1.96 s
+    EXPECT_FALSE(room.IsPartnerTapping());
+    EXPECT_TRUE(room.IsHintAvailable());
+    frame(room, 0, 0, false, 0.05f);
+    ASSERT_TRUE(room.IsPartnerTapping());
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_COMP_START_TAP_MSG");
+    EXPECT_FALSE(room.IsHintAvailable());
+    ASSERT_EQ(room.GetLetters().size(), 3u);  // the answer's letters
+    std::vector<int32_t> seen{room.GetPartnerMarkIndex()};
+    while (!room.IsDecodePhase() && seen.size() < 500) {
+        frame(room, 0, 0, false, 0.04f);
+        if (room.GetPartnerMarkIndex() != seen.back()) seen.push_back(room.GetPartnerMarkIndex());
+        if (!room.IsDecodePhase()) EXPECT_FALSE(room.IsHintAvailable());
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4}));  // "-", ".", ".-": one mark at a time
+    EXPECT_TRUE(room.GetItem("BOOK")->IsVisible());
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_COMP_END_TAP_MSG");
+    EXPECT_TRUE(room.IsHintAvailable());
+}
+
+TEST_F(MorseCodeTest, HintsTapOneMarkOrAreGivenBack) {
+    MorseCode& room = morse();
+    ui.panel.SetHintsCount(5);
+    hint(room);
+    EXPECT_TRUE(room.IsHintTapping());
+    EXPECT_FALSE(room.IsHintAvailable());
+    EXPECT_TRUE(until(room, [&] { return !room.IsHintTapping(); }));
+    EXPECT_EQ(room.GetTapStep(), 1);
+    EXPECT_TRUE(room.GetItem("PENCIL_LAY")->IsVisible());
+    EXPECT_FALSE(room.GetItem("PENCIL_UP")->IsVisible());
+    EXPECT_EQ(ui.panel.GetHintsCount(), 4);
+    tapAll(room);
+    hint(room);  // in the pause before the partner
+    EXPECT_EQ(ui.panel.GetHintsCount(), 4);
+    EXPECT_FALSE(room.IsPartnerTapping());
+}
+
+TEST_F(MorseCodeTest, DecodingClicksInTheBook) {
+    MorseCode& room = morse();
+    toDecoding(room);
+    const aRect t = room.GetMorseTable().at(u"T").rect;
+    const aRect e = room.GetMorseTable().at(u"E").rect;
+    const auto [bx, by] = at(room, 390, 140);  // inside "BOOK", on no entry
+    click(room, e.x + 1, e.y + 1);             // not the current letter
+    EXPECT_EQ(room.GetDecodeIndex(), 0);
+    EXPECT_EQ(room.GetBadClickSigns().size(), 1u);
+    click(room, bx, by);
+    EXPECT_EQ(room.GetBadClickSigns().size(), 2u);
+    const auto [ox, oy] = at(room, 100, 20);  // outside the book
+    click(room, ox, oy);
+    EXPECT_EQ(room.GetBadClickSigns().size(), 2u);
+    EXPECT_EQ(room.GetDecodeIndex(), 0);
+    click(room, t.x + t.width - 1, t.y + t.height - 1);
+    EXPECT_EQ(room.GetDecodeIndex(), 1);
+    EXPECT_TRUE(room.GetLetters()[0]->decoded);
+    EXPECT_EQ(room.GetTapStep(), 1);
+    decodeAll(room);
+    EXPECT_TRUE(room.IsAllDecoded());
+    EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_WIN_DECOD_MSG");
+    EXPECT_FALSE(room.IsHintAvailable());
+    expectNoErrorLines();
+}
+
+// Letters without an entry (a blank) are decoded as soon as they are current; an answer without a
+// mark ends the partner at once.
+TEST_F(MorseCodeTest, AnswersWithoutEntriesOrMarksDecodeToTheEnd) {
+    {
+        SCOPED_TRACE("an answer with a blank");
+        Setup s;
+        s.answer = "E T";
+        MorseCode& room = morse(s);
+        toDecoding(room);
+        clickEntry(room, u"E");
+        EXPECT_EQ(room.GetDecodeIndex(), 2) << "the blank went by";
+        EXPECT_EQ(room.GetTapStep(), 1);
+        EXPECT_EQ(room.GetMorseTable().size(), 5u) << "no entry was made for the blank";
+        clickEntry(room, u"T");
+        EXPECT_TRUE(room.IsAllDecoded());
+        EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+    }
+    {
+        SCOPED_TRACE("an empty answer");
+        Setup s;
+        s.answer = "";
+        MorseCode& room = morse(s);
+        tapAll(room);
+        ASSERT_TRUE(until(room, [&] { return room.IsPartnerTapping(); }, 100));
+        EXPECT_TRUE(room.IsDecodePhase());
+        EXPECT_TRUE(room.IsAllDecoded());
+    }
+    {
+        SCOPED_TRACE("neither the message nor the answer gives a mark");
+        Setup s;
+        s.message = "??";
+        s.answer = "";
+        log.clear();
+        MorseCode& room = morse(s);
+        EXPECT_TRUE(room.IsPlayerTapDone());
+        EXPECT_NE(log.find("the message gives no Morse mark"), std::string::npos) << log;
+        EXPECT_TRUE(until(room, [&] { return room.IsDecodePhase(); }, 100));
+        EXPECT_TRUE(room.IsAllDecoded());
+    }
+}
+
+// ---- sounds
+
+TEST_F(MorseCodeTest, TappedMarksSoundOneAfterTheOther) {
+    Setup s;
+    s.message = "AE";  // .- .
+    MorseCode& room = morse(s);
+    watch.add("dot", room.GetSound("dot"));
+    watch.add("dash", room.GetSound("dash"));
+    pickPencil(room);
+    // Both taps within 0.06 s: the dash waits for the dot's 0.1 s.
+    tap(room, 0, 0, 0.01f);
+    tap(room, 5, 0, 0.01f);
+    EXPECT_EQ(room.GetSoundQueue().sounds.size(), 2u);
+    for (int f = 0; f < 40; ++f) frame(room, 0, 0, false, 0.01f);
+    EXPECT_EQ(watch.record, (std::vector<std::string>{"start dot", "stop dot", "start dash", "stop dash"}));
+}
+
+TEST_F(MorseCodeTest, ARoomWithoutTheDashSoundPlaysToTheEnd) {
+    Setup s;
+    s.sounds = "[SOUND]\nsndot = dot\n";
+    MorseCode& room = morse(s);
+    toDecoding(room);
+    decodeAll(room);
+    EXPECT_TRUE(room.IsAllDecoded());
+    for (int f = 0; f < 50; ++f) frame(room, 0, 0);
+}
+
+// ---- drawing
+
+TEST_F(MorseCodeTest, DrawingFollowsThePhases) {
+    MorseCode& room = morse();  // "SET": ... . -
+    pickPencil(room);
+    for (int i = 0; i < 3; ++i) tapMark(room, room.GetMarks()[static_cast<size_t>(i)]);
+    rec->calls.clear();
+    room.Render();
+    EXPECT_EQ(glyphs(kDoneColor), 1) << "S is tapped";
+    EXPECT_EQ(glyphs(kLetterColor), 2);
+    const std::vector<Draw> marks = [&] {
+        std::vector<Draw> out;
+        for (const Draw& d : parseDraws(rec->lines({"draw"}))) {
+            if (d.texW != 72 && d.h == 4 && (d.w == 4 || d.w == 10)) out.push_back(d);
+        }
+        return out;
+    }();
+    // Three tapped marks drawn black and again highlighted, two plain.
+    EXPECT_EQ(marks.size(), 8u);
+    EXPECT_EQ(std::count_if(marks.begin(), marks.end(), [](const Draw& d) { return d.colour == 0xFF000000u; }), 3);
+
+    while (!room.IsPlayerTapDone()) tapMark(room, room.GetMarks()[static_cast<size_t>(room.GetTapStep())]);
+    ASSERT_TRUE(until(room, [&] { return room.GetPartnerMarkIndex() == 1; }));
+    rec->calls.clear();
+    room.Render();
+    EXPECT_EQ(glyphs(kDoneColor) + glyphs(kLetterColor), 0) << "no letter while the partner taps";
+
+    ASSERT_TRUE(until(room, [&] { return room.IsDecodePhase(); }));
+    clickEntry(room, u"T");
+    CSpyItem* dot = room.GetItem("DOT");
+    const aVector2 dotPos = dot->GetPos();
+    const bool dotVisible = dot->IsVisible();
+    rec->calls.clear();
+    room.Render();
+    EXPECT_EQ(glyphs(kDoneColor), 1) << "the decoded T";
+    EXPECT_EQ(glyphs(kBookColor), 3 + 5 + 2 + 4 + 2) << "each entry's letter and code";
+    EXPECT_EQ(dot->GetPos().x, dotPos.x);
+    EXPECT_EQ(dot->IsVisible(), dotVisible);
+}
+
+TEST_F(MorseCodeTest, TheFaintPencilOverItsPlaceAndThePartnersPencilOnTop) {
+    MorseCode& room = morse();
+    pickPencil(room);
+    CSpyItem* lay = room.GetItem("PENCIL_LAY");
+    const int half = room.GetItem("PENCIL_UP")->GetRoundedWidth() / 2;
+    const auto [x, y] = at(room, kPlaceX, kPlaceY);
+    frame(room, x - half, y);
+    rec->calls.clear();
+    room.Render();
+    const uint32_t faint = (static_cast<uint32_t>((lay->GetColor() >> 24) * 0.25f) << 24) | (lay->GetColor() & 0xFFFFFFu);
+    const auto start = room.GetPos();
+    bool found = false;
+    for (const Draw& d : parseDraws(rec->lines({"draw"}))) {
+        found = found || (d.colour == faint && d.x == start.x + kLayX - 10 && d.y == start.y + kLayY - 10);
+    }
+    EXPECT_TRUE(found) << "the pencil at a quarter of its alpha where it lies";
+    EXPECT_FALSE(lay->IsVisible());
+}
+
+// ---- saves
+
+TEST_F(MorseCodeTest, ASaveBeforeTheFirstEntryHoldsOneByte) {
+    MorseCode& room = morse();
+    room.Reset();
+    const std::vector<uint8_t> withBlock = recordOf(room);
+    SaveLoadSystem system;
+    aPayloadWriter base;
+    room.CRoomBase::SaveSelf(system, base);
+    EXPECT_EQ(withBlock.size(), base.position() + 1);
+    EXPECT_EQ(withBlock.back(), 1);
+    MorseCode& loaded = expectSaveRoundTrip<MorseCode>();
+    EXPECT_TRUE(loaded.IsLayoutPending());
+    expectNoErrorLines();
+}
+
+TEST_F(MorseCodeTest, SavesInEachPhaseContinueToTheSameEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(MorseCode&)> to;
+    };
+    const Case cases[] = {
+        {"mid-rewind", [&](MorseCode& r) {
+             pickPencil(r);
+             tapMark(r, r.GetMarks()[0]);
+             tapMark(r, r.GetMarks()[1]);
+             tap(r, 5, 0);
+             frame(r, 0, 0, false, 0.16f);
+         }},
+        {"mid-partner mark", [&](MorseCode& r) {
+             tapAll(r);
+             until(r, [&] { return r.GetPartnerMarkIndex() == 2; });
+             frame(r, 0, 0, false, 0.15f);
+         }},
+        {"mid-decoding", [&](MorseCode& r) {
+             toDecoding(r);
+             clickEntry(r, u"T");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MorseCode& room = morse();
+        c.to(room);
+        const bool rewinding = room.IsRewinding();
+        const int32_t step = room.GetTapStep();
+        MorseCode& loaded = expectSaveRoundTrip<MorseCode>();
+        EXPECT_EQ(loaded.IsRewinding(), rewinding);
+        EXPECT_EQ(loaded.GetTapStep(), step);
+        loaded.Enter(nullptr);
+        if (!loaded.IsPlayerTapDone()) {
+            until(loaded, [&] { return !loaded.IsRewinding(); });
+            tapAll(loaded);
+        }
+        ASSERT_TRUE(until(loaded, [&] { return loaded.IsDecodePhase(); }, 1000)) << log;
+        decodeAll(loaded);
+        EXPECT_TRUE(loaded.IsAllDecoded());
+        EXPECT_TRUE(loaded.GetItem("WIN")->IsVisible());
+        expectNoErrorLines();
+    }
+}
+
+TEST_F(MorseCodeTest, ASaveOfAnotherAnswerIsRefused) {
+    MorseCode& room = morse();
+    toDecoding(room);
+    const std::vector<uint8_t> saved = saveGame();
+    rooms.ClearRooms();
+    Setup other;
+    other.answer = "TEE";
+    MorseCode& fresh = morse(other);
+    log.clear();
+    EXPECT_TRUE(loadGame(saved));
+    EXPECT_NE(log.find("MorseCode::LoadSelf(). Room 'Morse', bad save block"), std::string::npos) << log;
+    EXPECT_FALSE(fresh.IsPlayerTapDone());
+    EXPECT_EQ(fresh.GetLetters().size(), 3u);
+    EXPECT_EQ(fresh.GetLetters()[0]->text, u"S");
+}
+
+// ---- Solve, hints, frames
+
+TEST_F(MorseCodeTest, SolveFromTheStartDecodesEverythingInOneCall) {
+    MorseCode& room = morse();
+    solve(room);
+    EXPECT_TRUE(room.IsAllDecoded());
+    EXPECT_TRUE(room.GetItem("BOOK")->IsVisible());
+    for (const auto& l : room.GetLetters()) EXPECT_TRUE(l->decoded);
+    EXPECT_EQ(room.GetSolveCount(), 1);
+    EXPECT_FALSE(solveShown());
+    EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+}
+
+TEST_F(MorseCodeTest, HintsAloneSolveTheRoom) {
+    MorseCode& room = morse();
+    ui.panel.SetHintsCount(100);
+    for (int guard = 0; guard < 400 && !room.IsAllDecoded(); ++guard) {
+        if (room.IsHintAvailable()) hint(room);
+        frame(room, 0, 0, false, 0.1f);
+    }
+    EXPECT_TRUE(room.IsAllDecoded());
+    EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+    expectNoErrorLines();
+}
+
+TEST_F(MorseCodeTest, FramesWithoutAStateChangeAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    Setup s;
+    s.tap = "[TAP]\ntimed = 100\ntimeu = 200\ntimem = 400\n";  // the partner holds its first mark
+    MorseCode& room = morse(s);
+    const auto quiet = [&](const char* phase) {
+        for (int f = 0; f < 3; ++f) frame(room, 0, 0, false, 0.0f);
+        alloc_counter::Scope scope;
+        for (int f = 0; f < 1000; ++f) {
+            frame(room, 0, 0, false, 0.0f);
+        }
+        EXPECT_EQ(scope.count(), 0u) << phase;
+    };
+    pickPencil(room);
+    quiet("tapping");
+    while (!room.IsPlayerTapDone()) tapMark(room, room.GetMarks()[static_cast<size_t>(room.GetTapStep())]);
+    quiet("pause");
+    ASSERT_TRUE(until(room, [&] { return room.IsPartnerTapping(); }));
+    quiet("partner");
+    solve(room);
+    quiet("solved");
+}
+
+// ---- the gallery's room
+
+// The demo's room played from the start: the pencil picked up, every mark tapped (a dot pressed
+// and released in place, a dash moved 5 pixels over two frames), the partner waited for and each
+// letter of the answer clicked in the book.
+TEST_F(MorseCodeTest, TheGalleryRoomIsSolvedByPlay) {
+    copyGalleryRoom("MorseCode");
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / "Language" / "English" / "Fonts";
+    for (const char* f : {"Main.ini", "Main.png", "Blair.ini", "Blair.png"}) {
+        fs::create_directories(root + "fonts");
+        fs::copy_file(fonts / f, fs::path(root + "fonts") / f, fs::copy_options::overwrite_existing);
+    }
+    file_forgetDiskCache();
+    gui->load("fontlist\n{\n  main gamedata:fonts/Main.ini\n  blair gamedata:fonts/Blair.ini\n}\n", "gallery_fonts.agui");
+    panel();
+    game.personage(kHero, true).item("MorseCode:PENCIL_LAY").useTo({"ONESELF"});
+    MorseCode& room = addPuzzle<MorseCode>("MorseCode");
+    ASSERT_EQ(room.GetState(), ROOM_ACTIVE) << log;
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    ASSERT_EQ(room.GetMorseTable().size(), 36u);
+    ASSERT_FALSE(room.GetMarks().empty());
+
+    const aVector2 lay = room.GetItem("PENCIL_LAY")->GetPos();
+    click(room, static_cast<int>(lay.x) + 45, static_cast<int>(lay.y) + 6);
+    ASSERT_EQ(room.GetCursorItem(), room.GetItem("PENCIL_LAY")) << log;
+    const auto [x, y] = at(room, 200, 300);
+    for (int guard = 0; guard < 100 && !room.IsPlayerTapDone(); ++guard) {
+        const bool dash = room.GetMarks()[static_cast<size_t>(room.GetTapStep())].item->IsNamed("DASHE");
+        frame(room, x, y, true);
+        for (int d : {3, 2}) {
+            source.next.dx = dash ? d : 0;
+            frame(room, x, y, true);
+        }
+        frame(room, x, y, false);
+        ASSERT_FALSE(room.IsRewinding()) << guard;
+    }
+    ASSERT_TRUE(room.IsPlayerTapDone());
+    ASSERT_TRUE(until(room, [&] { return room.IsDecodePhase(); }, 2000)) << log;
+    for (int guard = 0; guard < 50 && !room.IsAllDecoded(); ++guard) {
+        const aRect r = room.GetMorseTable().at(room.GetLetters()[static_cast<size_t>(room.GetDecodeIndex())]->text).rect;
+        click(room, r.x + r.width / 2, r.y + r.height / 2);
+    }
+    EXPECT_TRUE(room.IsAllDecoded());
+    EXPECT_TRUE(room.GetItem("WIN_MORSE")->IsVisible());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_WIN_DECOD_MSG");
+    expectNoErrorLines();
+}
+
+}  // namespace
