@@ -6,6 +6,7 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -46,7 +47,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("ClimbIvyWall"),
     known("SpiderSpray"),
     known("SortBalls"),
-    known("FlowerNameMatch"),
+    built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
     known("JigsawBluePaper"),
     known("ShredderSwap"),
