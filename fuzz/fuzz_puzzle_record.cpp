@@ -19,6 +19,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
+#include "Rooms/Puzzles/FlowerNameMatch.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ const PuzzleRow kRows[] = {
      "[t2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
      "[win]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
      "[T0]\nObject = t0\n[T1]\nObject = t1\n[T2]\nObject = t2\n[WINPUZZLE]\nObject = win\n"},
+    {"FlowerNameMatch", [] { return std::make_shared<FlowerNameMatch>(); },
+     "[Room]\nClass = FlowerNameMatch\n[Settings]\n[Sounds]\nWinSound = win\n",
+     "[rose]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[grave]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[vase]\nClass = object\nX = 40\nY = 40\nWidth = 20\nHeight = 20\n"
+     "[cell]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[ROSE]\nObject = rose\nIsQuestItem = Cursor\n[GRAVE_ROSE]\nObject = grave\n"
+     "[ROSE_VASE]\nObject = vase\nVisible = 0\n[#H_CELL_PHONE]\nObject = cell\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

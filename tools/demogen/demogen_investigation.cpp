@@ -255,7 +255,8 @@ std::vector<Picture> pictures() {
     return out;
 }
 
-// A mono 16-bit WAV of a tone with a decay, 22050 samples a second.
+}  // namespace
+
 bool writeTone(const std::string& path, double seconds, double freq, double wobble, std::string& error) {
     constexpr uint32_t kRate = 22050;
     const uint32_t count = static_cast<uint32_t>(seconds * kRate);
@@ -300,8 +301,6 @@ bool writeTone(const std::string& path, double seconds, double freq, double wobb
     }
     return true;
 }
-
-}  // namespace
 
 bool generateInvestigation(const std::string& data, Output& out) {
     for (const Picture& p : pictures()) {

@@ -79,6 +79,42 @@ Canvas plaque() {
     return c;
 }
 
+
+// A tone of a puzzle room's own sound folder.
+bool roomTone(Output& out, const std::string& folder, const char* name, double seconds, double freq, double wobble) {
+    const std::string path = folder + name + ".wav";
+    return out.makeFolderOf(path) && writeTone(path, seconds, freq, wobble, out.error) && out.done(path);
+}
+
+// The flower-name match: a churchyard at dusk, flower cards, graves, vases, the bucket, the lantern
+// and the phone.
+bool flowerNameMatch(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/FlowerNameMatch/";
+    const std::string images = room + "Images/";
+    Canvas ground(680, 440);
+    ground.verticalGradient(0, 0, 680, 130, {52, 60, 84, 255}, {84, 92, 104, 255});
+    ground.verticalGradient(0, 130, 680, 310, {62, 92, 56, 255}, {40, 64, 38, 255});
+    ground.fillRect(590, 0, 2, 440, {30, 40, 30, 255});
+    Canvas card = rimmedBox(100, 44, {236, 226, 200, 255}, 6, 2);
+    card.paint(0, 0, 16, 16, {210, 80, 110, 255}, [](float px, float py) { return coverDisc(px, py, 8, 8, 4); });
+    Canvas grave(96, 120);
+    grave.paint(0, 0, 96, 120, {128, 128, 132, 255},
+                [](float px, float py) { return std::max(coverDisc(px, py, 48, 40, 40), coverRoundedBox(px, py, 8, 40, 80, 80, 2)); });
+    grave.paint(0, 0, 96, 120, {96, 96, 100, 255}, [](float px, float py) { return coverRoundedBox(px, py, 8, 110, 80, 10, 2); });
+    Canvas vase = rimmedBox(36, 50, {70, 110, 170, 255}, 8, 2);
+    vase.paint(0, 0, 36, 50, {230, 90, 120, 255}, [](float px, float py) { return coverDisc(px, py, 18, 10, 8); });
+    Canvas bucket = rimmedBox(56, 60, {140, 150, 160, 255}, 6, 3);
+    Canvas phone = rimmedBox(40, 60, {30, 30, 36, 255}, 6, 2);
+    phone.fillRect(6, 8, 28, 24, {120, 180, 200, 255});
+    Canvas lantern = rimmedBox(30, 44, {60, 50, 30, 255}, 4, 2);
+    lantern.fillRect(7, 10, 16, 24, {255, 220, 130, 255});
+    return out.png(images + "background.png", ground, false) && out.png(images + "flower_card.png", card, true) &&
+           out.png(images + "grave.png", grave, true) && out.png(images + "vase.png", vase, true) &&
+           out.png(images + "bucket.png", bucket, true) && out.png(images + "phone.png", phone, true) &&
+           out.png(images + "lantern.png", lantern, true) &&
+           roomTone(out, room + "Sounds/", "flowers_win", 0.8, 660, 0.03);
+}
+
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -90,6 +126,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
               out.png(hub + "notice_back.png", rimmedBox(400, 104, {238, 230, 206, 255}, 4, 3), true) &&
               out.png(hub + "plaque.png", plaque(), true);
     // Each puzzle room's pictures and tones, one line a room.
+    ok = ok && flowerNameMatch(data, out);
     return ok;
 }
 

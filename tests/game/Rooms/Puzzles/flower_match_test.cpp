@@ -237,4 +237,84 @@ TEST_F(FlowerMatchTest, FramesWithoutAChangeAllocateNothing) {
     EXPECT_EQ(scope.count(), 0u);
 }
 
+// ---- the gallery's room
+
+class FlowerGalleryTest : public PuzzleTest {
+protected:
+    FlowerNameMatch& gallery() {
+        copyGalleryRoom("FlowerNameMatch");
+        panel();
+        gametest::PersonageBuilder hero = game.personage(kHero, true);
+        for (const char* f : FlowerNameMatch::kFlowers) {
+            const std::string grave = std::string("FlowerNameMatch:GRAVE_") + f;
+            hero.item(std::string("FlowerNameMatch:") + f).useTo({grave.c_str()});
+        }
+        FlowerNameMatch& room = addPuzzle<FlowerNameMatch>("FlowerNameMatch");
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        return room;
+    }
+    static std::pair<int, int> centre(FlowerNameMatch& room, const std::string& item) {
+        const CSpyItem* i = room.GetItem(item);
+        const aVector2 p = i->GetPos();
+        return {static_cast<int>(p.x) + i->GetRoundedWidth() / 2, static_cast<int>(p.y) + i->GetRoundedHeight() / 2};
+    }
+    // Takes the flower to its grave: its vase shows.
+    void lay(FlowerNameMatch& room, const char* flower) {
+        SCOPED_TRACE(flower);
+        const auto [fx, fy] = centre(room, flower);
+        frame(room, fx, fy);
+        click(room, fx, fy);
+        ASSERT_EQ(room.GetCursorItem(), room.GetItem(flower)) << log;
+        const auto [gx, gy] = centre(room, std::string("GRAVE_") + flower);
+        frame(room, gx, gy);
+        click(room, gx, gy);
+        frame(room, gx, gy);
+        EXPECT_EQ(room.GetCursorItem(), nullptr);
+        EXPECT_TRUE(room.GetItem(std::string(flower) + "_VASE")->IsVisible());
+    }
+    void expectCompleted(FlowerNameMatch& room) {
+        EXPECT_TRUE(until(room, [&] { return room.IsSolved(); }, 10));
+        // The lantern lights the frame after the last vase shows.
+        for (int i = 0; i < 2; ++i) frame(room, 0, 0);
+        EXPECT_TRUE(room.GetItem("#H_CELL_PHONE")->IsVisible());
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        EXPECT_FALSE(solveShown());
+        for (const char* f : FlowerNameMatch::kFlowers) EXPECT_TRUE(room.GetItem(std::string(f) + "_VASE")->IsVisible()) << f;
+    }
+};
+
+TEST_F(FlowerGalleryTest, EachFlowerToItsGraveShowsThePhoneAndCompletes) {
+    FlowerNameMatch& room = gallery();
+    ASSERT_NE(room.GetWinSound(), nullptr);
+    for (const char* f : FlowerNameMatch::kFlowers) {
+        lay(room, f);
+        if (HasFatalFailure()) return;
+        frame(room, 0, 0);
+        if (std::string(f) != "GERANIUM") EXPECT_FALSE(room.IsSolved()) << f;
+    }
+    expectCompleted(room);
+}
+
+TEST_F(FlowerGalleryTest, SavedHalfwayRestoredAndFinished) {
+    FlowerNameMatch& first = gallery();
+    for (std::size_t i = 0; i < 5; ++i) lay(first, FlowerNameMatch::kFlowers[i]);
+    hint(first);
+    FlowerNameMatch& room = expectSaveRoundTrip<FlowerNameMatch>();
+    room.Enter(nullptr);
+    EXPECT_EQ(room.GetHintStep(), 2);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(room.GetItem(std::string(FlowerNameMatch::kFlowers[i]) + "_VASE")->IsVisible());
+        EXPECT_FALSE(room.GetItem(FlowerNameMatch::kFlowers[i])->IsVisible());
+    }
+    for (std::size_t i = 5; i < FlowerNameMatch::kFlowerCount; ++i) lay(room, FlowerNameMatch::kFlowers[i]);
+    expectCompleted(room);
+}
+
+TEST_F(FlowerGalleryTest, SolveCompletesTheGalleryRoom) {
+    FlowerNameMatch& room = gallery();
+    solve(room);
+    expectCompleted(room);
+    EXPECT_EQ(room.GetSolveCount(), 1);
+}
+
 }  // namespace
