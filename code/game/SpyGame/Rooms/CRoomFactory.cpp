@@ -6,6 +6,7 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/FixingIntercom.h"
 #include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
@@ -56,7 +57,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("CoffeeStainTable"),
     known("MorseQuestionAnagram"),
     known("LaundrySortPuzzle"),
-    known("FixingIntercom"),
+    built<CFixingIntercom>("FixingIntercom"),
     known("MakeCaseSheriff"),
     known("MakeCaseTarrow"),
     known("MorseCode"),
