@@ -20,6 +20,7 @@
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
 #include "Rooms/Puzzles/FlowerNameMatch.h"
+#include "Rooms/Puzzles/FixingIntercom.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ const PuzzleRow kRows[] = {
      "[cell]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n",
      "[ROSE]\nObject = rose\nIsQuestItem = Cursor\n[GRAVE_ROSE]\nObject = grave\n"
      "[ROSE_VASE]\nObject = vase\nVisible = 0\n[#H_CELL_PHONE]\nObject = cell\nVisible = 0\n"},
+    {"FixingIntercom", [] { return std::make_shared<CFixingIntercom>(); }, "[Room]\nClass = FixingIntercom\n",
+     "[s1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[s2]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[led]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[ready]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[SCREW_1]\nObject = s1\nGroup = SCREWS\n[SCREW_2]\nObject = s2\nGroup = SCREWS\n[LED]\nObject = led\n"
+     "[SHOW_MSG_READY]\nObject = ready\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

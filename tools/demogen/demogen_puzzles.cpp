@@ -115,6 +115,71 @@ bool flowerNameMatch(const std::string& data, Output& out) {
            roomTone(out, room + "Sounds/", "flowers_win", 0.8, 660, 0.03);
 }
 
+
+// The intercom repair: the locker's inside, the intercom, its LED panel and lamp, the lid and its
+// screws, the battery slot in its four states and the cable screw in two; the tools in the
+// gallery; the four tones.
+bool fixingIntercom(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/FixingIntercom/";
+    const std::string images = room + "Images/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    Canvas inside(600, 440);
+    inside.verticalGradient(0, 0, 600, 440, {70, 74, 80, 255}, {44, 46, 52, 255});
+    for (int x = 0; x < 600; x += 60) inside.fillRect(x, 0, 2, 440, {56, 60, 66, 255});
+    Canvas intercom = rimmedBox(300, 330, {196, 190, 170, 255}, 14, 4);
+    for (int i = 0; i < 3; ++i) intercom.fillRect(110, 292 + 8 * i, 80, 3, {120, 114, 100, 255});
+    Canvas led = rimmedBox(260, 34, {20, 40, 24, 255}, 4, 2);
+    Canvas lamp(24, 24);
+    lamp.paint(0, 0, 24, 24, {80, 240, 100, 255}, [](float px, float py) { return coverDisc(px, py, 12, 12, 10); });
+    Canvas lid = rimmedBox(220, 140, {150, 146, 130, 255}, 8, 3);
+    for (int y = 40; y < 110; y += 14) lid.fillRect(40, y, 140, 4, {110, 106, 94, 255});
+    Canvas screw(16, 16);
+    screw.paint(0, 0, 16, 16, {200, 200, 205, 255}, [](float px, float py) { return coverDisc(px, py, 8, 8, 7); });
+    screw.paint(0, 0, 16, 16, {90, 90, 95, 255}, [](float px, float py) { return coverSegment(px, py, 3, 8, 13, 8, 1.2f); });
+    const auto slot = [](int batteries, bool taped) {
+        Canvas c = rimmedBox(140, 60, {40, 40, 44, 255}, 4, 2);
+        for (int b = 0; b < batteries; ++b) {
+            c.fillRect(10 + 62 * b, 12, 58, 36, {200, 150, 40, 255});
+            c.fillRect(10 + 62 * b, 12, 10, 36, {60, 60, 60, 255});
+        }
+        if (taped) c.fillRect(0, 24, 140, 12, {220, 220, 200, 230});
+        return c;
+    };
+    const auto cable = [](bool good) {
+        Canvas c(40, 40);
+        c.paint(0, 0, 40, 40, {180, 40, 40, 255},
+                [=](float px, float py) { return coverSegment(px, py, 20, 20, good ? 20 : 34, good ? 38 : 30, 3); });
+        c.paint(0, 0, 40, 40, good ? Rgba{200, 200, 205, 255} : Rgba{150, 90, 50, 255},
+                [](float px, float py) { return coverDisc(px, py, 20, 20, 9); });
+        return c;
+    };
+    Canvas screwdriver(60, 24);
+    screwdriver.paint(0, 0, 60, 24, {200, 40, 40, 255}, [](float px, float py) { return coverSegment(px, py, 6, 12, 28, 12, 7); });
+    screwdriver.paint(0, 0, 60, 24, {190, 190, 196, 255}, [](float px, float py) { return coverSegment(px, py, 28, 12, 56, 12, 2); });
+    Canvas battery(28, 50);
+    battery.fillRect(2, 6, 24, 42, {200, 150, 40, 255});
+    battery.fillRect(9, 1, 10, 5, {160, 160, 160, 255});
+    battery.fillRect(2, 6, 24, 8, {60, 60, 60, 255});
+    Canvas roll(44, 44);
+    roll.paint(0, 0, 44, 44, {230, 228, 210, 255}, [](float px, float py) { return coverRing(px, py, 22, 22, 9, 20); });
+    Canvas wrench(60, 30);
+    wrench.paint(0, 0, 60, 30, {150, 156, 166, 255}, [](float px, float py) {
+        return std::max({coverSegment(px, py, 10, 15, 48, 15, 4), coverRing(px, py, 50, 15, 4, 10)});
+    });
+    return out.png(images + "background.png", inside, false) && out.png(images + "intercom.png", intercom, true) &&
+           out.png(images + "led_panel.png", led, true) && out.png(images + "lamp_ok.png", lamp, true) &&
+           out.png(images + "lid.png", lid, true) && out.png(images + "screw.png", screw, true) &&
+           out.png(images + "slot_empty.png", slot(0, false), true) && out.png(images + "slot_one.png", slot(1, false), true) &&
+           out.png(images + "slot_two.png", slot(2, false), true) && out.png(images + "slot_taped.png", slot(2, true), true) &&
+           out.png(images + "cable_bad.png", cable(false), true) && out.png(images + "cable_good.png", cable(true), true) &&
+           out.png(hub + "tool_screwdriver.png", screwdriver, true) && out.png(hub + "tool_batt_1.png", battery, true) &&
+           out.png(hub + "tool_roll.png", roll, true) && out.png(hub + "tool_wrench.png", wrench, true) &&
+           roomTone(out, room + "Sounds/", "ic_screw_turn_out", 0.4, 520, 0.2) &&
+           roomTone(out, room + "Sounds/", "ic_battery_get_in", 0.25, 330, 0.0) &&
+           roomTone(out, room + "Sounds/", "ic_batteries_glued", 0.35, 240, 0.1) &&
+           roomTone(out, room + "Sounds/", "ic_cable_fixed", 0.3, 880, 0.0);
+}
+
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -127,6 +192,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
               out.png(hub + "plaque.png", plaque(), true);
     // Each puzzle room's pictures and tones, one line a room.
     ok = ok && flowerNameMatch(data, out);
+    ok = ok && fixingIntercom(data, out);
     return ok;
 }
 

@@ -1300,6 +1300,7 @@ struct GalleryPuzzle {
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_FlowerNameMatch", "FlowerNameMatch"},
+    {"Plaque_FixingIntercom", "FixingIntercom"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

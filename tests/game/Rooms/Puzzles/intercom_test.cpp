@@ -329,4 +329,106 @@ TEST_F(IntercomTest, FramesWithoutAChangeAllocateNothing) {
     EXPECT_EQ(scope.count(), 0u);
 }
 
+// ---- the gallery's room, its tools lying in the gallery
+
+class IntercomGalleryTest : public IntercomTest {
+protected:
+    CFixingIntercom& gallery() {
+        copyGalleryRoom("FixingIntercom");
+        panel();
+        game.personage(kHero, true);
+        globals();
+        carryTools({"SCREWDRIVER", "BATT_1", "BATT_2", "ROLL", "WRENCH"});
+        CFixingIntercom& room = addPuzzle<CFixingIntercom>("FixingIntercom");
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        return room;
+    }
+    // The gallery with the tools the intercom's data names (made again when a rebuild took it), the
+    // tools carried.
+    void carryTools(std::initializer_list<const char*> tools) {
+        if (rooms.GetRoom("PuzzleGallery") == nullptr) {
+            writePlayRoom("PuzzleGallery", row({"SCREWDRIVER", "BATT_1", "BATT_2", "ROLL", "WRENCH"}),
+                          itemsIni({{"SCREWDRIVER", "IsQuestItem = Inventory\n"},
+                                    {"BATT_1", "IsQuestItem = Inventory\n"},
+                                    {"BATT_2", "IsQuestItem = Inventory\n"},
+                                    {"ROLL", "IsQuestItem = Inventory\n"},
+                                    {"WRENCH", "IsQuestItem = Inventory\n"}}));
+            initRoom<CRoomBase>("PuzzleGallery").Reset();
+        }
+        CRoomBase& hub = *rooms.GetRoom("PuzzleGallery");
+        for (const char* tool : tools) hero().carry(hub.GetItem(tool));
+    }
+    // The tool taken from the inventory onto the cursor, then a click on the part.
+    void apply(CFixingIntercom& room, const char* tool, const char* part) {
+        SCOPED_TRACE(std::string(tool) + " on " + part);
+        if (room.GetCursorItem() == nullptr) {
+            CSpyItem* held = personages.GetCurrentPersonage()->GetInventory().RemoveItem(tool);
+            ASSERT_NE(held, nullptr);
+            room.SetCursorItem(held, nullptr, nullptr);
+        }
+        const CSpyItem* target = room.GetItem(part);
+        ASSERT_TRUE(target->IsVisible());
+        const aVector2 p = target->GetPos();
+        const int x = static_cast<int>(p.x) + target->GetRoundedWidth() / 2, y = static_cast<int>(p.y) + target->GetRoundedHeight() / 2;
+        frame(room, x, y);
+        click(room, x, y);
+        // Screws spin out, the lid comes off.
+        for (int i = 0; i < 30; ++i) frame(room, 0, 0);
+    }
+    void play(CFixingIntercom& room, std::size_t from, std::size_t to) {
+        const std::pair<const char*, const char*> steps[] = {
+            {"SCREWDRIVER", "SCREW_1"}, {"SCREWDRIVER", "SCREW_2"}, {"SCREWDRIVER", "SCREW_3"},
+            {"SCREWDRIVER", "SCREW_4"}, {"BATT_1", "#N_BATT_SLOT"},  {"BATT_2", "#N_BATT_SLOT_1"},
+            {"ROLL", "#N_BATT_SLOT_2"}, {"WRENCH", "#N_SCREW6_BAD"},
+        };
+        for (std::size_t i = from; i < to && !HasFatalFailure(); ++i) apply(room, steps[i].first, steps[i].second);
+    }
+    void expectReady(CFixingIntercom& room) {
+        EXPECT_TRUE(until(room, [&] { return room.IsReady(); }, 10));
+        // The intercom's data shows the lamp in the frame after both parts are good.
+        for (int i = 0; i < 2; ++i) frame(room, 0, 0);
+        EXPECT_TRUE(room.GetItem("SHOW_MSG_READY")->IsVisible());
+        EXPECT_EQ(room.GetItem("LED")->GetText(), u"READY");
+        EXPECT_FALSE(room.IsHintAvailable());
+        EXPECT_FALSE(solveShown());
+    }
+};
+
+TEST_F(IntercomGalleryTest, TheHubsToolsInOrderMakeTheLedReadReady) {
+    CFixingIntercom& room = gallery();
+    EXPECT_TRUE(room.IsStarted());
+    EXPECT_EQ(room.GetItem("LED")->GetText(), u"REPLACE BATTERIES");
+    play(room, 0, 4);
+    EXPECT_FALSE(room.GetItem("#N_LID")->IsVisible()) << "the lid comes off once its screws are out";
+    play(room, 4, 8);
+    expectReady(room);
+    EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().GetItems().empty());
+}
+
+TEST_F(IntercomGalleryTest, SavedHalfwayRestoredAndFinished) {
+    CFixingIntercom& first = gallery();
+    play(first, 0, 5);
+    // The room's own state is what the save carries here: the gallery (and the tools from it) is
+    // not rebuilt with the room, so the tools still to use are carried again afterwards.
+    personages.GetCurrentPersonage()->GetInventory().Clear();
+    rooms.GetRooms().erase("PuzzleGallery");
+    CFixingIntercom& room = expectSaveRoundTrip<CFixingIntercom>();
+    watch = SoundWatch{};
+    carryTools({"BATT_2", "ROLL", "WRENCH"});
+    room.Enter(nullptr);
+    EXPECT_EQ(room.GetScrewsOut(), 4);
+    EXPECT_TRUE(room.GetItem("#N_BATT_SLOT_1")->IsVisible());
+    play(room, 5, 8);
+    expectReady(room);
+}
+
+TEST_F(IntercomGalleryTest, SolveTakesTheToolsAndReadsReady) {
+    CFixingIntercom& room = gallery();
+    play(room, 0, 1);
+    solve(room);
+    expectReady(room);
+    EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().GetItems().empty());
+    EXPECT_EQ(room.GetSolveCount(), 1);
+}
+
 }  // namespace
