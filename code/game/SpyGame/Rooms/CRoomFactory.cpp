@@ -7,6 +7,7 @@
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/Puzzles/FixingIntercom.h"
+#include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
@@ -63,7 +64,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("MorseCode"),
     known("DormHallway"),
     known("SecretDrawer"),
-    known("AtticPuzzle"),
+    built<cAtticPuzzle>("AtticPuzzle"),
     known("Decipher"),
     known("HonorsBoard"),
     known("BowlOfBatter"),
