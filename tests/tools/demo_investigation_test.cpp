@@ -20,7 +20,7 @@ TEST(DemoInvestigation, LoadsWithoutAMiss) {
     EXPECT_EQ(demolint::missLines(world.log), Problems{});
     // Every room of the story is there and initialised, with its own background.
     for (const char* name : {"GlobalMap", "InvCards", "EvidenceBox", "Study", "DeskCU", "Hall", "ShelfCU",
-                             "Hestry-Vane", "PuzzleGallery", "FlowerNameMatch", "FixingIntercom"}) {
+                             "Hestry-Vane", "PuzzleGallery", "FlowerNameMatch", "FixingIntercom", "AtticPuzzle"}) {
         SCOPED_TRACE(name);
         CRoomBase* room = world.rooms.GetRoom(name);
         ASSERT_NE(room, nullptr);
@@ -45,9 +45,9 @@ TEST(DemoInvestigation, NamesResolve) {
     // The check saw the whole story: seven doors and close-up entrances, one event of every
     // class, eleven task scripts (two of them the puzzle gallery's), the map's three places (the
     // third the gallery).
-    EXPECT_EQ(counts.doors, 7 + 2);
+    EXPECT_EQ(counts.doors, 7 + 3);
     EXPECT_EQ(counts.eventClasses, 19);
-    EXPECT_EQ(counts.scripts, 11 + 2);
+    EXPECT_EQ(counts.scripts, 11 + 4);
     EXPECT_EQ(counts.mapPlaces, 3);
     EXPECT_EQ(demolint::missLines(world.log), Problems{});
 }

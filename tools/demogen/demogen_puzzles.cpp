@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "demogen_canvas.h"
 
@@ -180,6 +181,86 @@ bool fixingIntercom(const std::string& data, Output& out) {
            roomTone(out, room + "Sounds/", "ic_cable_fixed", 0.3, 880, 0.0);
 }
 
+
+// The attic: beams and boards, the ball and its shadow, the basket, the clicker's trunk, candle
+// and note, the crate and its books, the alarm lamp, the machinery's three strips of 48 x 48
+// frames (a gear turning, a lever dropping, a bell swinging) and the room's tones.
+bool atticPuzzle(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/AtticPuzzle/";
+    const std::string images = room + "Images/";
+    Canvas attic(600, 440);
+    attic.verticalGradient(0, 0, 600, 300, {58, 44, 34, 255}, {86, 64, 46, 255});
+    attic.verticalGradient(0, 300, 600, 140, {104, 78, 52, 255}, {76, 56, 38, 255});
+    for (int y = 316; y < 440; y += 22) attic.fillRect(0, y, 600, 2, {60, 44, 30, 255});
+    for (int x = 0; x < 600; x += 150) attic.fillRect(x, 0, 18, 300, {70, 50, 34, 255});
+    attic.fillRect(0, 20, 600, 16, {74, 54, 36, 255});
+    Canvas ball(28, 28);
+    ball.paint(0, 0, 28, 28, {200, 50, 40, 255}, [](float px, float py) { return coverDisc(px, py, 14, 14, 13); });
+    ball.paint(0, 0, 28, 28, {250, 200, 190, 255}, [](float px, float py) { return coverDisc(px, py, 9, 9, 4); });
+    Canvas shadow(28, 8);
+    shadow.paint(0, 0, 28, 8, {0, 0, 0, 110}, [](float px, float py) { return coverRoundedBox(px, py, 1, 1, 26, 6, 3); });
+    Canvas basket = rimmedBox(70, 56, {160, 120, 60, 255}, 8, 3);
+    for (int x = 10; x < 70; x += 12) basket.fillRect(x, 6, 3, 46, {120, 86, 40, 255});
+    Canvas trunk = rimmedBox(120, 70, {110, 70, 40, 255}, 6, 3);
+    trunk.fillRect(0, 24, 120, 6, {170, 140, 70, 255});
+    Canvas candle(24, 50);
+    candle.fillRect(6, 16, 12, 34, {236, 226, 200, 255});
+    candle.paint(0, 0, 24, 16, {255, 200, 80, 255}, [](float px, float py) { return coverDisc(px, py, 12, 9, 5); });
+    Canvas note = rimmedBox(50, 36, {240, 232, 210, 255}, 2, 1);
+    for (int y = 8; y < 32; y += 6) note.fillRect(6, y, 38, 1, {120, 110, 90, 255});
+    Canvas crate = rimmedBox(80, 60, {140, 100, 56, 255}, 3, 3);
+    crate.paint(0, 0, 80, 60, {100, 70, 40, 255}, [](float px, float py) { return coverSegment(px, py, 6, 6, 74, 54, 3); });
+    Canvas book = rimmedBox(40, 14, {60, 90, 140, 255}, 2, 1);
+    Canvas lamp(40, 40);
+    lamp.paint(0, 0, 40, 40, {230, 40, 30, 255}, [](float px, float py) { return coverDisc(px, py, 20, 20, 17); });
+    lamp.paint(0, 0, 40, 40, {255, 190, 160, 255}, [](float px, float py) { return coverDisc(px, py, 14, 14, 5); });
+    const auto strip = [](int frames, const std::function<void(Canvas&, int, float)>& draw) {
+        Canvas c(48 * frames, 48);
+        for (int f = 0; f < frames; ++f) draw(c, f * 48, static_cast<float>(f) / static_cast<float>(frames));
+        return c;
+    };
+    const Rgba brass{200, 160, 70, 255}, iron{120, 124, 130, 255};
+    Canvas gear = strip(8, [&](Canvas& c, int x0, float t) {
+        const float cx = x0 + 24.0f, a = t * 3.14159f / 2;
+        c.paint(x0, 0, x0 + 48, 48, brass, [=](float px, float py) { return coverRing(px, py, cx, 24, 7, 16); });
+        for (int k = 0; k < 6; ++k) {
+            const float b = a + k * 3.14159f / 3;
+            c.paint(x0, 0, x0 + 48, 48, brass, [=](float px, float py) {
+                return coverSegment(px, py, cx + 15 * std::cos(b), 24 + 15 * std::sin(b), cx + 21 * std::cos(b),
+                                    24 + 21 * std::sin(b), 3);
+            });
+        }
+    });
+    Canvas lever = strip(4, [&](Canvas& c, int x0, float t) {
+        const float a = -0.9f + 1.8f * t, cx = x0 + 24.0f;
+        c.paint(x0, 0, x0 + 48, 48, iron, [=](float px, float py) {
+            return coverSegment(px, py, cx, 40, cx + 20 * std::sin(a), 40 - 30 * std::cos(a), 3);
+        });
+        c.paint(x0, 0, x0 + 48, 48, {200, 40, 40, 255}, [=](float px, float py) {
+            return coverDisc(px, py, cx + 20 * std::sin(a), 40 - 30 * std::cos(a), 5);
+        });
+    });
+    Canvas bell = strip(6, [&](Canvas& c, int x0, float t) {
+        const float a = 0.5f * std::sin(t * 2 * 3.14159f), cx = x0 + 24.0f;
+        c.paint(x0, 0, x0 + 48, 48, brass, [=](float px, float py) {
+            const float rx = cx + (px - cx) * std::cos(a) + (py - 6) * std::sin(a);
+            const float ry = 6 - (px - cx) * std::sin(a) + (py - 6) * std::cos(a);
+            return coverRoundedBox(rx, ry, cx - 13, 10, 26, 30, 10);
+        });
+    });
+    const std::string sounds = room + "Sounds/";
+    return out.png(images + "background.png", attic, false) && out.png(images + "ball.png", ball, true) &&
+           out.png(images + "ball_shadow.png", shadow, true) && out.png(images + "basket.png", basket, true) &&
+           out.png(images + "trunk.png", trunk, true) && out.png(images + "candle.png", candle, true) &&
+           out.png(images + "note.png", note, true) && out.png(images + "crate.png", crate, true) &&
+           out.png(images + "book.png", book, true) && out.png(images + "lamp_alarm.png", lamp, true) &&
+           out.png(images + "gear_strip.png", gear, true) && out.png(images + "lever_strip.png", lever, true) &&
+           out.png(images + "bell_strip.png", bell, true) && roomTone(out, sounds, "bowling_put", 0.3, 180, 0.0) &&
+           roomTone(out, sounds, "alarm", 0.6, 900, 0.3) && roomTone(out, sounds, "gear_start", 0.3, 300, 0.1) &&
+           roomTone(out, sounds, "gear_end", 0.2, 400, 0.0) && roomTone(out, sounds, "lever_end", 0.2, 250, 0.0) &&
+           roomTone(out, sounds, "bell_end", 0.7, 1320, 0.02);
+}
+
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -193,6 +274,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     // Each puzzle room's pictures and tones, one line a room.
     ok = ok && flowerNameMatch(data, out);
     ok = ok && fixingIntercom(data, out);
+    ok = ok && atticPuzzle(data, out);
     return ok;
 }
 
