@@ -21,6 +21,7 @@
 #include "util/a_payload.h"
 #include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/Puzzles/FixingIntercom.h"
+#include "Rooms/Puzzles/cAtticPuzzle.h"
 
 namespace {
 
@@ -55,6 +56,11 @@ const PuzzleRow kRows[] = {
      "[ready]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
      "[SCREW_1]\nObject = s1\nGroup = SCREWS\n[SCREW_2]\nObject = s2\nGroup = SCREWS\n[LED]\nObject = led\n"
      "[SHOW_MSG_READY]\nObject = ready\nVisible = 0\n"},
+    {"AtticPuzzle", [] { return std::make_shared<cAtticPuzzle>(); }, "[Room]\nClass = AtticPuzzle\n",
+     "[ball]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[target]\nClass = object\nX = 40\nY = 10\nWidth = 40\nHeight = 30\n"
+     "[done]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[BALL]\nObject = ball\nIsQuestItem = Cursor\n[TARGET]\nObject = target\n[COMPLETE]\nObject = done\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -367,4 +367,68 @@ TEST_F(AtticTest, FramesWithoutAChangeAllocateNothing) {
     EXPECT_EQ(scope.count(), 0u);
 }
 
+// ---- the gallery's room
+
+class AtticGalleryTest : public AtticTest {
+protected:
+    cAtticPuzzle& gallery() {
+        copyGalleryRoom("AtticPuzzle");
+        panel();
+        gametest::PersonageBuilder hero = game.personage(kHero, true);
+        hero.item("AtticPuzzle:BALL").useTo({"AtticPuzzle:TARGET"});
+        hero.item("AtticPuzzle:CRATE").useTo({"ONESELF"});
+        cAtticPuzzle& room = addPuzzle<cAtticPuzzle>("AtticPuzzle");
+        watchSounds(room);
+        for (const char* s : {"gear_start", "bell_end"}) watch.add(s, room.GetSound(s));
+        return room;
+    }
+    // A click on the ball picks it up; a click right of the basket throws it.
+    void pickAndThrow(cAtticPuzzle& room) {
+        const aVector2 ball = room.GetBall()->GetPos();
+        frame(room, static_cast<int>(ball.x) + 14, static_cast<int>(ball.y) + 14);
+        click(room, static_cast<int>(ball.x) + 14, static_cast<int>(ball.y) + 14);
+        ASSERT_EQ(room.GetCursorItem(), room.GetBall()) << log;
+        const auto [tx, ty] = targetAt(room);
+        frame(room, tx + 150, ty + 60);
+        click(room, tx + 150, ty + 60);
+        ASSERT_TRUE(room.GetRollPath().IsPlaying());
+    }
+    void expectAlarm(cAtticPuzzle& room) {
+        EXPECT_TRUE(until(room, [&] { return room.IsCompleted(); }, 500));
+        EXPECT_TRUE(room.GetItem("COMPLETE")->IsVisible());
+        EXPECT_TRUE(room.GetAlarm()->isPlaying());
+        EXPECT_FALSE(room.GetTarget()->IsVisible());
+        EXPECT_TRUE(until(room, [&] { return room.GetRunner().GetCurrent() == -1; }, 500));
+        for (const char* part : {"GEAR", "LEVER", "BELL"}) EXPECT_TRUE(room.GetItem(part)->IsVisible()) << part;
+    }
+};
+
+TEST_F(AtticGalleryTest, TheBallThrownIntoTheBasketSetsOffTheMachineryAndTheAlarm) {
+    cAtticPuzzle& room = gallery();
+    ASSERT_NE(room.GetAlarm(), nullptr);
+    ASSERT_EQ(room.GetRunner().m_entries.size(), 3u);
+    // The clicker and the crate on the way.
+    for (const char* c : {"CANDLE", "TRUNK", "CRATE"}) clickItem(room, c);
+    EXPECT_TRUE(room.GetItem("NOTE")->IsVisible());
+    EXPECT_TRUE(room.GetItem("BOOK_1")->IsVisible());
+    pickAndThrow(room);
+    expectAlarm(room);
+    EXPECT_TRUE(started("bowling_put"));
+    EXPECT_TRUE(started("gear_start"));
+    EXPECT_TRUE(started("bell_end"));
+    expectNoErrorLines();
+}
+
+TEST_F(AtticGalleryTest, SavedHalfwayRestoredAndFinished) {
+    cAtticPuzzle& first = gallery();
+    pickAndThrow(first);
+    frame(first, 0, 0);
+    cAtticPuzzle& room = expectSaveRoundTrip<cAtticPuzzle>();
+    watchSounds(room);
+    room.Enter(nullptr);
+    ASSERT_TRUE(room.GetRollPath().IsPlaying());
+    expectAlarm(room);
+    expectNoErrorLines();
+}
+
 }  // namespace
