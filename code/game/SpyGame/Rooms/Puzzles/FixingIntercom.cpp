@@ -39,9 +39,9 @@ void CFixingIntercom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     for (const std::string& tool : m_toolNames) m_toolsByItem[m_roomExtIni.getKey(tool)] = tool;
 }
 
-bool CFixingIntercom::Visible(Part part) const { return m_parts[part] != nullptr && m_parts[part]->IsVisible(); }
+bool CFixingIntercom::Visible(Component part) const { return m_parts[part] != nullptr && m_parts[part]->IsVisible(); }
 
-void CFixingIntercom::Show(Part part, bool visible) {
+void CFixingIntercom::Show(Component part, bool visible) {
     if (m_parts[part] != nullptr) m_parts[part]->SetVisible(visible);
 }
 
@@ -186,10 +186,10 @@ void CFixingIntercom::OnClickWithCursorItem(float dt) {
 
 void CFixingIntercom::Solve() {
     CRoomBase::Solve();
-    for (Part part : {BATT_SLOT, BATT_SLOT_1, BATT_SLOT_2, SCREW6_BAD}) {
+    for (Component part : {BATT_SLOT, BATT_SLOT_1, BATT_SLOT_2, SCREW6_BAD}) {
         if (Visible(part)) Show(part, false);
     }
-    for (Part part : {BATTERIES_FINAL, LID, SCREW6_GOOD, SCREW_1, SCREW_2, SCREW_3, SCREW_4}) {
+    for (Component part : {BATTERIES_FINAL, LID, SCREW6_GOOD, SCREW_1, SCREW_2, SCREW_3, SCREW_4}) {
         if (m_parts[part] != nullptr && !m_parts[part]->IsVisible()) Show(part, true);
     }
     SetLed("MSG_READY", 255);

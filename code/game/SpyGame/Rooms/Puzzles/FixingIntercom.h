@@ -58,7 +58,7 @@ public:
     static constexpr float kSpinTime = 1.0f;
 
 private:
-    enum Part : uint8_t {
+    enum Component : uint8_t {
         LED,
         MSG_READY,
         LOCKER,
@@ -78,9 +78,9 @@ private:
     };
     enum SoundSlot : uint8_t { SND_SCREW, SND_BATTERY, SND_GLUED, SND_CABLE, SND_COUNT };
 
-    bool Visible(Part part) const;
-    void Show(Part part, bool visible);
-    bool Is(Part part, const CSpyItem* item) const { return item != nullptr && m_parts[part] == item; }
+    bool Visible(Component part) const;
+    void Show(Component part, bool visible);
+    bool Is(Component part, const CSpyItem* item) const { return item != nullptr && m_parts[part] == item; }
     void Play(SoundSlot sound) const;
     // The LED's text (the room's text of the id) and the alpha byte of its colour.
     void SetLed(const char* textId, uint8_t alpha);
