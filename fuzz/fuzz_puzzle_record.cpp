@@ -29,6 +29,9 @@
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "Rooms/Puzzles/LaundrySortPuzzle.h"
+#include "Rooms/Puzzles/FlowerNameMatch.h"
+#include "Rooms/Puzzles/FixingIntercom.h"
+#include "Rooms/Puzzles/cAtticPuzzle.h"
 
 namespace {
 
@@ -185,6 +188,26 @@ const PuzzleRow kRows[] = {
      "[QUESTION_END]\nObject = QUESTION_END\n",
      "MSG \"SET\"\nANS \"TEA\"\nL1 \"A\"\nC1 \".-\"\nL2 \"B\"\nC2 \"-...\"\nL3 \"E\"\nC3 \".\"\n"
      "L4 \"S\"\nC4 \"...\"\nL5 \"T\"\nC5 \"-\"\n"},
+    {"FlowerNameMatch", [] { return std::make_shared<FlowerNameMatch>(); },
+     "[Room]\nClass = FlowerNameMatch\n[Settings]\n[Sounds]\nWinSound = win\n",
+     "[rose]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[grave]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[vase]\nClass = object\nX = 40\nY = 40\nWidth = 20\nHeight = 20\n"
+     "[cell]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[ROSE]\nObject = rose\nIsQuestItem = Cursor\n[GRAVE_ROSE]\nObject = grave\n"
+     "[ROSE_VASE]\nObject = vase\nVisible = 0\n[#H_CELL_PHONE]\nObject = cell\nVisible = 0\n"},
+    {"FixingIntercom", [] { return std::make_shared<CFixingIntercom>(); }, "[Room]\nClass = FixingIntercom\n",
+     "[s1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[s2]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[led]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[ready]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[SCREW_1]\nObject = s1\nGroup = SCREWS\n[SCREW_2]\nObject = s2\nGroup = SCREWS\n[LED]\nObject = led\n"
+     "[SHOW_MSG_READY]\nObject = ready\nVisible = 0\n"},
+    {"AtticPuzzle", [] { return std::make_shared<cAtticPuzzle>(); }, "[Room]\nClass = AtticPuzzle\n",
+     "[ball]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[target]\nClass = object\nX = 40\nY = 10\nWidth = 40\nHeight = 30\n"
+     "[done]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[BALL]\nObject = ball\nIsQuestItem = Cursor\n[TARGET]\nObject = target\n[COMPLETE]\nObject = done\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

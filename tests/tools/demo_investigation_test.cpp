@@ -30,6 +30,9 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"LetterBoxSlider", 1, 2},
     {"LaundrySortPuzzle", 1, 0},
     {"MorseCode", 1, 2},
+    {"AtticPuzzle", 1, 2},
+    {"FlowerNameMatch", 1, 2},
+    {"FixingIntercom", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

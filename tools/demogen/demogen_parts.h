@@ -38,5 +38,7 @@ bool writeMusic(Output& out);
 bool writeMovies(Output& out);
 // The comic's pages.
 bool writeComics(Output& out);
+// A mono 16-bit WAV of a tone with a decay, 22050 samples a second.
+bool writeTone(const std::string& path, double seconds, double freq, double wobble, std::string& error);
 
 }  // namespace demogen

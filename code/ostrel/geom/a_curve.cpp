@@ -165,7 +165,9 @@ bool aCurve::LoadFile(const char* path) {
 
 void aCurve::Rebuild() {
     m_length = 0.0f;
+    // Stopped, before the first segment: a rebuilt curve saves as it loads.
     m_playing = 0;
+    m_segment = -1;
     m_tess.clear();
     m_segmentEnds.clear();
     if (m_points.size() < 2) {

@@ -142,6 +142,23 @@ TEST_F(AnimRunnerTest, DelayedEntryStartsWhileTheFirstPlays) {
     EXPECT_EQ(runner.GetCurrent(), -1);
 }
 
+TEST_F(AnimRunnerTest, LoadedEntryCountsItsTimeFromTheLoad) {
+    buildChain();
+    cAutoAnimRunner runner;
+    runner.m_entries = {{&item("ONE"), nullptr, nullptr, false, -1.0f},
+                        {&item("TWO"), nullptr, nullptr, false, 0.5f},
+                        {&item("THREE"), nullptr, nullptr, false, -1.0f}};
+    runner.Start();
+    runUntil(runner, [] { return false; }, 0.01f, 0.3f);
+    ASSERT_EQ(runner.GetCurrent(), 1);
+    ASSERT_GT(runner.GetTime(), 0.25f);
+    // Entry 1 loaded while its animation still plays: the second entry's delay counts from here.
+    ASSERT_TRUE(loadInto(runner, Bytes().u32(1).v, refs()));
+    EXPECT_EQ(runner.GetTime(), 0.0f);
+    const float second = runUntil(runner, [&] { return runner.GetCurrent() == 2; });
+    EXPECT_NEAR(second, 0.5f, 0.015f);
+}
+
 TEST_F(AnimRunnerTest, LastEntryNeverStartsEarly) {
     buildChain();
     cAutoAnimRunner runner;

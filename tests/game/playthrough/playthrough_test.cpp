@@ -1309,6 +1309,12 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_LetterBoxSlider", "LetterBoxSlider"},
     {"Plaque_LaundrySortPuzzle", "LaundrySortPuzzle"},
     {"Plaque_MorseCode", "MorseCode"},
+    bool solveButton = true;  // false: the room offers no Solve; it is entered and left
+};
+const std::vector<GalleryPuzzle> kGalleryPuzzles = {
+    {"Plaque_FlowerNameMatch", "FlowerNameMatch"},
+    {"Plaque_FixingIntercom", "FixingIntercom"},
+    {"Plaque_AtticPuzzle", "AtticPuzzle", false},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
@@ -1332,6 +1338,12 @@ TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
         ASSERT_TRUE(enterByItem(run, puzzle.plaque, puzzle.room)) << shownItems(run);
         ASSERT_TRUE(playOnClosingTips(run, puzzle.room));
         keepScreen(run, puzzle.room);
+        if (!puzzle.solveButton) {
+            EXPECT_FALSE(run.isShown("SolveBtnPanel"));
+            ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+            ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+            continue;
+        }
         ASSERT_TRUE(run.isShown("SolveBtnPanel"));
         ASSERT_TRUE(run.clickWidget("SpyGameInterface/Solve"));
         ASSERT_TRUE(run.waitUntil("the solve question", [&] { return run.isShown("SolveConfirm"); }));

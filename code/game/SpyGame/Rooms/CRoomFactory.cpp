@@ -12,6 +12,9 @@
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "Rooms/Puzzles/LaundrySortPuzzle.h"
+#include "Rooms/Puzzles/FixingIntercom.h"
+#include "Rooms/Puzzles/cAtticPuzzle.h"
+#include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -53,7 +56,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CClimbIvyWall>("ClimbIvyWall"),
     known("SpiderSpray"),
     known("SortBalls"),
-    known("FlowerNameMatch"),
+    built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
     known("JigsawBluePaper"),
     known("ShredderSwap"),
@@ -62,13 +65,13 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<LetterBoxSlider>("LetterBoxSlider"),
     known("MorseQuestionAnagram"),
     built<CLaundrySortPuzzle>("LaundrySortPuzzle"),
-    known("FixingIntercom"),
+    built<CFixingIntercom>("FixingIntercom"),
     known("MakeCaseSheriff"),
     known("MakeCaseTarrow"),
     built<MorseCode>("MorseCode"),
     known("DormHallway"),
     known("SecretDrawer"),
-    known("AtticPuzzle"),
+    built<cAtticPuzzle>("AtticPuzzle"),
     known("Decipher"),
     known("HonorsBoard"),
     built<CBowlOfBatter>("BowlOfBatter"),

@@ -123,4 +123,6 @@ void cAutoAnimRunner::Load(aPayloadReader& in, const cItemRefReader&) {
         return;
     }
     m_current = current;
+    // The time is not saved: a loaded entry counts its time from the load.
+    m_time = 0.0f;
 }

@@ -40,7 +40,8 @@ public:
     void Clear() { m_current = 0; }
 
     virtual void Save(aPayloadWriter& out, const CRoomBase* room = nullptr) const;
-    // A number outside -1 to the entry count makes the runner idle (logged).
+    // A number outside -1 to the entry count makes the runner idle (logged). The entry's time counts
+    // from zero again.
     virtual void Load(aPayloadReader& in, const cItemRefReader& refs);
 
     // 1-based number of the playing entry; 0 idle; -1 finished.
