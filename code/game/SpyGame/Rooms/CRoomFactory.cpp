@@ -6,6 +6,7 @@
 #include "Rooms/CInvCards.h"
 #include "Rooms/CInvDockets.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/Decipher.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -62,7 +63,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("DormHallway"),
     known("SecretDrawer"),
     known("AtticPuzzle"),
-    known("Decipher"),
+    built<Decipher>("Decipher"),
     known("HonorsBoard"),
     known("BowlOfBatter"),
     known("SelectNames"),
