@@ -20,7 +20,7 @@ TEST(DemoInvestigation, LoadsWithoutAMiss) {
     EXPECT_EQ(demolint::missLines(world.log), Problems{});
     // Every room of the story is there and initialised, with its own background.
     for (const char* name : {"GlobalMap", "InvCards", "EvidenceBox", "Study", "DeskCU", "Hall", "ShelfCU",
-                             "Hestry-Vane", "PuzzleGallery"}) {
+                             "Hestry-Vane", "PuzzleGallery", "Decipher"}) {
         SCOPED_TRACE(name);
         CRoomBase* room = world.rooms.GetRoom(name);
         ASSERT_NE(room, nullptr);
@@ -42,10 +42,10 @@ TEST(DemoInvestigation, NamesResolve) {
     ASSERT_EQ(world.problems, Problems{});
     demolint::ReferenceCounts counts;
     EXPECT_EQ(demolint::investigationReferences(world, &counts), Problems{});
-    // The check saw the whole story: seven doors and close-up entrances, one event of every
+    // The check saw the whole story: seven doors and close-up entrances and the gallery's plaques, one event of every
     // class, eleven task scripts (two of them the puzzle gallery's), the map's three places (the
     // third the gallery).
-    EXPECT_EQ(counts.doors, 7);
+    EXPECT_EQ(counts.doors, 7 + 1);
     EXPECT_EQ(counts.eventClasses, 19);
     EXPECT_EQ(counts.scripts, 11);
     EXPECT_EQ(counts.mapPlaces, 3);

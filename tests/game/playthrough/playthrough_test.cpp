@@ -1299,6 +1299,7 @@ struct GalleryPuzzle {
     const char* room;
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
+    {"Plaque_Decipher", "Decipher"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

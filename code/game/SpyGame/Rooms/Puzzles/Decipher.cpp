@@ -759,6 +759,10 @@ aPayloadReader& Decipher::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     m_reverse = std::move(reverse);
     SyncPlacedCodes();
     m_hintStage = hintStage;
+    // The tiles' texts are not part of the items' saved state.
+    for (auto& tile : m_tiles) {
+        if (tile->item != nullptr) tile->item->SetText(tile->code);
+    }
     m_dragging = false;
     m_heldTile = nullptr;
     AdoptCursorTile();

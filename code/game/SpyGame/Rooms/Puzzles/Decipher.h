@@ -92,7 +92,6 @@ public:
     const std::map<std::u16string, std::u16string>& GetReverseAssignments() const { return m_reverse; }
     int32_t GetTileItemCount() const { return m_tileItemCount; }
 
-protected:
     void Generate();
     int32_t NextRandValue();
     void LayoutKeyTable();
