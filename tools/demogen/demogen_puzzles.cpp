@@ -80,7 +80,8 @@ Canvas plaque() {
     return c;
 }
 
-// ---- the cipher: a desk with a notebook, tiles on small cards, two label plates, three tones
+// ---- the cipher: a desk with a notebook and a card for the key table, tiles on small cards, two
+// label plates, three tones
 
 // A short tone with a quick decay, 22050 samples a second.
 bool writeDecipherTone(const std::string& path, double seconds, double freq, double fall, Output& out) {
@@ -101,6 +102,9 @@ bool decipherRoom(const std::string& data, Output& out) {
     Canvas desk(800, 600);
     desk.verticalGradient(0, 0, 800, 600, {84, 58, 40, 255}, {52, 36, 26, 255});
     for (int y = 30; y < 600; y += 46) desk.fillRect(0, y, 800, 1, {66, 46, 32, 255});
+    // A light card under the key table, so that its ink reads as well as the notebook's.
+    desk.paint(30, 318, 770, 430, {222, 210, 180, 255},
+               [](float px, float py) { return coverRoundedBox(px, py, 30, 318, 740, 112, 6); });
     // The notebook: an open page with ruled lines and a margin.
     Canvas notebook = rimmedBox(640, 240, {240, 232, 208, 255}, 6, 3);
     for (int y = 52; y < 226; y += 22) notebook.fillRect(16, y, 608, 1, {170, 186, 210, 255});

@@ -548,6 +548,20 @@ TEST_F(DecipherTest, DrawsTheKeyTableThePreviewAndTheMessageChangingNothing) {
     EXPECT_GT(tiles[1], firstMessageGlyph);
 }
 
+TEST_F(DecipherTest, OneFontForBothKeepsTheTwoColours) {
+    Files f;
+    f.text = "[TEXT]\nfontStart = fs\nfontDone = fs\nprefLetter = L\nprefCode = C\ncolorStart = FF112233\ncolorDone = FF445566\n";
+    f.message = "12";
+    Decipher& room = cipher(f);
+    pick(room, tile(room, 2));
+    dropOn(room, 1);
+    render(room);
+    const std::vector<Glyph> drawn = glyphs();
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[drawn.size() - 2], (Glyph{'s', u'a', 421, 254, 0xFF112233u}));
+    EXPECT_EQ(drawn[drawn.size() - 1], (Glyph{'s', u'2', 429, 254, 0xFF445566u}));
+}
+
 TEST_F(DecipherTest, FramesWithoutAStateChangeAllocateNothing) {
     if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
     QuietDevice* quiet = useQuietDevice();

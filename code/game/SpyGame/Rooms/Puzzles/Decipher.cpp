@@ -616,18 +616,20 @@ void Decipher::RenderItems() {
     }
     if (m_fontDone != nullptr) {
         m_fontDone->setAngle(0.0f);
-        m_fontDone->setColor(done);
         m_fontDone->setSize(m_size);
     }
+    // The colour goes with each draw: both settings may name one font.
     for (std::size_t i = 0; i < m_letters.size(); ++i) {
         const Letter& letter = *m_letters[i];
         const int32_t k = m_letterKey[i];
         const float x = static_cast<float>(letter.x), y = static_cast<float>(letter.y);
-        if (k < 0) {
-            if (m_fontStart != nullptr) m_fontStart->drawText(x, y, letter.text, kDrawFlags);
-        } else if (const std::u16string* code = m_placedCode[static_cast<std::size_t>(k)]; code == nullptr) {
-            if (m_fontStart != nullptr) m_fontStart->drawText(x, y, m_keys[static_cast<std::size_t>(k)]->letter, kDrawFlags);
+        const std::u16string* code = k >= 0 ? m_placedCode[static_cast<std::size_t>(k)] : nullptr;
+        if (code == nullptr) {
+            if (m_fontStart == nullptr) continue;
+            m_fontStart->setColor(start);
+            m_fontStart->drawText(x, y, k < 0 ? letter.text : m_keys[static_cast<std::size_t>(k)]->letter, kDrawFlags);
         } else if (m_fontDone != nullptr) {
+            m_fontDone->setColor(done);
             m_fontDone->drawText(x, y, *code, kDrawFlags);
         }
     }
