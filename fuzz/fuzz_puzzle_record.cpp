@@ -19,6 +19,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
+#include "Rooms/Puzzles/Decipher.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct PuzzleRow {
     const char* roomIni;
     const char* objects;
     const char* items;
+    const char* texts = nullptr;  // the room's texts ("room.txt"), when it has any
 };
 
 const PuzzleRow kRows[] = {
@@ -38,6 +40,18 @@ const PuzzleRow kRows[] = {
      "[t2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
      "[win]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
      "[T0]\nObject = t0\n[T1]\nObject = t1\n[T2]\nObject = t2\n[WINPUZZLE]\nObject = win\n"},
+    {"Cipher", [] { return std::make_shared<Decipher>(); },
+     "[Room]\nClass = Decipher\n[OPTIONS]\nwinitem = WIN\nrand = 1 2 2\n[TEXT]\nfontStart = none\nfontDone = none\n"
+     "prefLetter = L\nprefCode = C\ncolorStart = FF000000\ncolorDone = FF000000\n",
+     "[notebook]\nClass = object\nX = 10\nY = 10\nWidth = 200\nHeight = 80\n"
+     "[key]\nClass = object\nX = 10\nY = 100\nWidth = 30\nHeight = 20\n"
+     "[plain]\nClass = object\nX = 10\nY = 150\nWidth = 40\nHeight = 20\n"
+     "[t1]\nClass = object\nX = 100\nY = 200\nWidth = 20\nHeight = 20\n"
+     "[t2]\nClass = object\nX = 130\nY = 200\nWidth = 20\nHeight = 20\n"
+     "[win]\nClass = object\nX = 200\nY = 200\nWidth = 20\nHeight = 20\n",
+     "[NOTEBOOK]\nObject = notebook\n[KEY]\nObject = key\n[PLAINTEXT]\nObject = plain\n[LETTER1]\nObject = t1\n"
+     "[LETTER2]\nObject = t2\n[WIN]\nObject = win\n",
+     "L1 \"a\"\nC1 \"1\"\nL2 \"b\"\nC2 \"2\"\nL3 \"c\"\nC3 \"3\"\nLETTER_TEXT \"12\\n3\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -54,6 +68,7 @@ struct World {
             fuzz::putFile(data + "items.ini", "");
             fuzz::putFile(std::string("language/") + data + "objects.ini", row.objects);
             fuzz::putFile(std::string("Inv1/") + row.name + "/items_ext.ini", row.items);
+            if (row.texts != nullptr) fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
         }
         for (const PuzzleRow& row : kRows) {
             std::shared_ptr<CRoomBase> room = row.make();
