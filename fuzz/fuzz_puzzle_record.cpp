@@ -32,6 +32,7 @@
 #include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/Puzzles/FixingIntercom.h"
 #include "Rooms/Puzzles/cAtticPuzzle.h"
+#include "Rooms/Puzzles/Decipher.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct PuzzleRow {
     const char* items;
     const char* images = nullptr;  // picture names, each a copy of the support library's "a.png"
     const char* texts = "";  // the room's texts ("room.txt")
+    const char* texts = nullptr;  // the room's texts ("room.txt"), when it has any
 };
 
 // The laundry sort room's items, each on a box of its own: name, x, y, width, height.
@@ -208,6 +210,18 @@ const PuzzleRow kRows[] = {
      "[target]\nClass = object\nX = 40\nY = 10\nWidth = 40\nHeight = 30\n"
      "[done]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
      "[BALL]\nObject = ball\nIsQuestItem = Cursor\n[TARGET]\nObject = target\n[COMPLETE]\nObject = done\nVisible = 0\n"},
+    {"Cipher", [] { return std::make_shared<Decipher>(); },
+     "[Room]\nClass = Decipher\n[OPTIONS]\nwinitem = WIN\nrand = 1 2 2\n[TEXT]\nfontStart = none\nfontDone = none\n"
+     "prefLetter = L\nprefCode = C\ncolorStart = FF000000\ncolorDone = FF000000\n",
+     "[notebook]\nClass = object\nX = 10\nY = 10\nWidth = 200\nHeight = 80\n"
+     "[key]\nClass = object\nX = 10\nY = 100\nWidth = 30\nHeight = 20\n"
+     "[plain]\nClass = object\nX = 10\nY = 150\nWidth = 40\nHeight = 20\n"
+     "[t1]\nClass = object\nX = 100\nY = 200\nWidth = 20\nHeight = 20\n"
+     "[t2]\nClass = object\nX = 130\nY = 200\nWidth = 20\nHeight = 20\n"
+     "[win]\nClass = object\nX = 200\nY = 200\nWidth = 20\nHeight = 20\n",
+     "[NOTEBOOK]\nObject = notebook\n[KEY]\nObject = key\n[PLAINTEXT]\nObject = plain\n[LETTER1]\nObject = t1\n"
+     "[LETTER2]\nObject = t2\n[WIN]\nObject = win\n",
+     "L1 \"a\"\nC1 \"1\"\nL2 \"b\"\nC2 \"2\"\nL3 \"c\"\nC3 \"3\"\nLETTER_TEXT \"12\\n3\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -236,6 +250,7 @@ struct World {
             }
             fuzz::putFile(data + "Images/_images.list", list);
             fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
+            if (row.texts != nullptr) fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
         }
         for (const PuzzleRow& row : kRows) {
             std::shared_ptr<CRoomBase> room = row.make();

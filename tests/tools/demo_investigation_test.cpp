@@ -33,6 +33,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"AtticPuzzle", 1, 2},
     {"FlowerNameMatch", 1, 2},
     {"FixingIntercom", 1, 2},
+    {"Decipher", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1062,6 +1062,46 @@ bool atticPuzzle(const std::string& data, Output& out) {
            roomTone(out, sounds, "gear_end", 0.2, 400, 0.0) && roomTone(out, sounds, "lever_end", 0.2, 250, 0.0) &&
            roomTone(out, sounds, "bell_end", 0.7, 1320, 0.02);
 }
+
+// ---- the cipher: a desk with a notebook and a card for the key table, tiles on small cards, two
+// label plates, three tones
+
+// A short tone with a quick decay, 22050 samples a second.
+bool writeDecipherTone(const std::string& path, double seconds, double freq, double fall, Output& out) {
+    constexpr int kRate = 22050;
+    std::vector<float> samples(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = freq * (1.0 - fall * t / seconds);
+        samples[i] = static_cast<float>(0.4 * std::exp(-5.0 * t / seconds) * std::sin(2.0 * 3.14159265358979 * f * t));
+    }
+    return out.makeFolderOf(path) && writeWav(path, samples, kRate, out.error) && out.done(path);
+}
+
+bool decipherRoom(const std::string& data, Output& out) {
+    const std::string images = data + "_Locations/Puzzles/Decipher/Images/";
+    const std::string sounds = data + "_Locations/Puzzles/Decipher/Sounds/";
+    // The desk: dark wood with a few grain lines.
+    Canvas desk(800, 600);
+    desk.verticalGradient(0, 0, 800, 600, {84, 58, 40, 255}, {52, 36, 26, 255});
+    for (int y = 30; y < 600; y += 46) desk.fillRect(0, y, 800, 1, {66, 46, 32, 255});
+    // A light card under the key table, so that its ink reads as well as the notebook's.
+    desk.paint(30, 318, 770, 430, {222, 210, 180, 255},
+               [](float px, float py) { return coverRoundedBox(px, py, 30, 318, 740, 112, 6); });
+    // The notebook: an open page with ruled lines and a margin.
+    Canvas notebook = rimmedBox(640, 240, {240, 232, 208, 255}, 6, 3);
+    for (int y = 52; y < 226; y += 22) notebook.fillRect(16, y, 608, 1, {170, 186, 210, 255});
+    notebook.fillRect(22, 8, 2, 224, {210, 120, 110, 255});
+    // A tile: a small light card.
+    Canvas tile = rimmedBox(40, 44, {236, 226, 196, 255}, 4, 2);
+    return out.png(images + "background.png", desk, false) && out.png(images + "notebook.png", notebook, true) &&
+           out.png(images + "label.png", rimmedBox(110, 30, {40, 50, 64, 230}, 6, 2), true) &&
+           out.png(images + "tile.png", tile, true) &&
+           out.png(images + "win_plate.png", rimmedBox(300, 40, {236, 214, 150, 255}, 8, 3), true) &&
+           writeDecipherTone(sounds + "qa_letter_take.wav", 0.1, 700, 0.0, out) &&
+           writeDecipherTone(sounds + "qa_letter_put_correct.wav", 0.3, 880, -0.3, out) &&
+           writeDecipherTone(sounds + "qa_letter_put_wrong.wav", 0.3, 220, 0.4, out);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1083,6 +1123,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && flowerNameMatch(data, out);
     ok = ok && fixingIntercom(data, out);
     ok = ok && atticPuzzle(data, out);
+    ok = ok && decipherRoom(data, out);
     return ok;
 }
 

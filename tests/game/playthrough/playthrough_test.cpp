@@ -1315,6 +1315,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_FlowerNameMatch", "FlowerNameMatch"},
     {"Plaque_FixingIntercom", "FixingIntercom"},
     {"Plaque_AtticPuzzle", "AtticPuzzle", false},
+    {"Plaque_Decipher", "Decipher"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

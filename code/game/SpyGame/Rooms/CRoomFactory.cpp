@@ -15,6 +15,7 @@
 #include "Rooms/Puzzles/FixingIntercom.h"
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "Rooms/Puzzles/FlowerNameMatch.h"
+#include "Rooms/Puzzles/Decipher.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -72,7 +73,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("DormHallway"),
     known("SecretDrawer"),
     built<cAtticPuzzle>("AtticPuzzle"),
-    known("Decipher"),
+    built<Decipher>("Decipher"),
     known("HonorsBoard"),
     built<CBowlOfBatter>("BowlOfBatter"),
     known("SelectNames"),

@@ -512,6 +512,10 @@ void CSpyItem::RenderAt(const aVector2& pos, uint32_t colour) {
     if (CSpyObject* shown = ShownObject()) shown->RenderAt(pos, colour);
 }
 
+void CSpyItem::RenderAt(const aVector2& pos, uint32_t colour, float angle) {
+    if (CSpyObject* shown = ShownObject()) shown->RenderAtAngle(pos, colour, angle);
+}
+
 void CSpyItem::Draw() {
     CSpyObject* shown = ShownObject();
     if (shown == nullptr) return;

@@ -142,6 +142,8 @@ public:
     // a piece drawn where it is dragged), changing nothing of the item: not its position, colour or
     // visibility, no sound, no magic stars, no hit layout.
     void RenderAt(const aVector2& pos, uint32_t colour);
+    // The same, turned by `angle` (radians) instead of the item's own angle.
+    void RenderAt(const aVector2& pos, uint32_t colour, float angle);
 
     CItemKey GetKey() const { return m_key; }
     const CItemKey& GetKeyRef() const { return m_key; }

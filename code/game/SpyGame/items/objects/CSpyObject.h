@@ -43,6 +43,13 @@ public:
     // Draws the object and its text as if it stood at `pos` in `colour`, then puts both back
     // without moving the hit layout on: a copy drawn elsewhere changes nothing of the object.
     virtual void RenderAt(const aVector2& pos, uint32_t colour);
+    // RenderAt turned by `angle` instead of the object's own angle; the angle is put back after.
+    void RenderAtAngle(const aVector2& pos, uint32_t colour, float angle) {
+        const float own = m_angle;
+        m_angle = angle;
+        RenderAt(pos, colour);
+        m_angle = own;
+    }
     virtual void FrameMove(float /*seconds*/) {}
     virtual bool HitTest(int32_t x, int32_t y);
     virtual void Reset();
