@@ -26,11 +26,18 @@ void (*g_sizeQueryHook)() = nullptr;
 // Finding names on disk without regard to case. Folder listings and resolved names are cached; a
 // name missing from a listing is tried as it is written (one status call), so a file made by others
 // after the listing was read is found under its exact name; the layer's own writes drop the listing of
-// the folder they change. A name resolved earlier is checked with one status call.
+// the folder they change. A name that is found missing there as well is remembered with the listing
+// and not asked of the disk again until the listing is read again (archive members, which are
+// looked for on disk first, would otherwise cost two status calls per read). A name resolved earlier
+// is checked with one status call.
 
 struct Listing {
+    // Names from data can make any number of misses: the set starts again when it holds this many.
+    static constexpr size_t kMaxMissing = 4096;
+
     bool readable = false;
-    std::vector<std::string> names;  // byte order
+    std::vector<std::string> names;         // byte order
+    std::unordered_set<std::string> missing;  // asked for, and on disk in no case when asked
 };
 
 struct DiskCache {
@@ -67,7 +74,7 @@ void forgetFolder(const std::string& folder) {
     diskCache().listings.erase(key);
 }
 
-const Listing& listFolder(const std::string& folder) {
+Listing& listFolder(const std::string& folder) {
     DiskCache& cache = diskCache();
     if (const auto it = cache.listings.find(folder); it != cache.listings.end()) {
         return it->second;
@@ -83,8 +90,7 @@ const Listing& listFolder(const std::string& folder) {
 
 // The entry of `folder` named `name`: the exact name when there is one, else the first in byte order
 // that matches without regard to case. Null when the listing has none.
-const std::string* findEntry(const std::string& folder, const std::string& name) {
-    const Listing& l = listFolder(folder);
+const std::string* findEntry(const Listing& l, const std::string& name) {
     const auto exact = std::lower_bound(l.names.begin(), l.names.end(), name);
     if (exact != l.names.end() && *exact == name) {
         return &*exact;
@@ -140,10 +146,18 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
         }
         if (part == "." || part == "..") {
             built += part;
-        } else if (const std::string* entry = findEntry(folderKey, part)) {
+            if (!last) {
+                built += '/';
+            }
+            continue;
+        }
+        Listing& listing = listFolder(folderKey);
+        if (const std::string* entry = findEntry(listing, part)) {
             built += *entry;
             matches[matchCount % 8] = Match{folderKey, built.size()};
             ++matchCount;
+        } else if (listing.missing.count(part) != 0) {
+            return false;  // missing when last asked, and the listing not read again since
         } else if (platform::diskStat((built + part).c_str(), info)) {
             // Made since the listing was read (or the folder cannot be listed): read it again next time.
             built += part;
@@ -153,7 +167,12 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
             platform::DiskInfo folderInfo;
             if (matchCount > 0 && !platform::diskStat(built.c_str(), folderInfo)) {
                 findStale();
+                return false;
             }
+            if (listing.missing.size() >= Listing::kMaxMissing) {
+                listing.missing.clear();
+            }
+            listing.missing.insert(part);
             return false;
         }
         if (!last) {
