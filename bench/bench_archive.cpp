@@ -10,6 +10,7 @@
 #include <zzip/mmapped.h>
 #include <zzip/zzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -173,7 +174,9 @@ size_t readThroughIndexedZziplib(IndexedZip& zip, const Archive& a, size_t from,
 
 // One archive: `blocks` blocks of each side, each block a slice of the members (repeated `reps`
 // times where the archive is small, so that a block is long enough to time).
-benchblocks::Result compare(const Archive& a, int blocks, int reps, bool indexedPeer, benchmark::State& state) {
+// Costs are per member: wall clock and the process's CPU time (one thread does the work, so the
+// CPU time shows it apart from the machine's other load).
+benchblocks::Pairs compare(const Archive& a, int blocks, int reps, bool indexedPeer, benchmark::State& state) {
     zzip_error_t error = ZZIP_NO_ERROR;
     ZZIP_DIR* dir = indexedPeer ? nullptr : zzip_dir_open(a.path.c_str(), &error);
     // The peer's index is built before timing, as the layer's is when its archive first opens.
@@ -182,10 +185,12 @@ benchblocks::Result compare(const Archive& a, int blocks, int reps, bool indexed
         return indexedPeer ? readThroughIndexedZziplib(indexed, a, from, to) : readThroughZziplib(dir, a, from, to);
     };
     file_clearArchiveCache();
-    // Both sides open their archive once before timing.
-    if ((indexedPeer ? indexed.disk == nullptr : dir == nullptr) || readThroughLayer(a, 0, 1) == 0 ||
-        readThroughPeer(0, 1) == 0) {
-        state.SkipWithError("archive not readable");
+    // Both sides open their archive once before timing, and give the same bytes for a first slice.
+    const size_t check = std::min<size_t>(a.names.size(), 100);
+    size_t layerBytes = 0;
+    if ((indexedPeer ? indexed.disk == nullptr : dir == nullptr) ||
+        (layerBytes = readThroughLayer(a, 0, check)) == 0 || readThroughPeer(0, check) != layerBytes) {
+        state.SkipWithError("archive not readable, or the sides read different bytes");
         if (dir != nullptr) {
             zzip_dir_close(dir);
         }
@@ -197,25 +202,29 @@ benchblocks::Result compare(const Archive& a, int blocks, int reps, bool indexed
         from = std::min(a.names.size(), static_cast<size_t>(b) * slice);
         to = std::min(a.names.size(), from + slice);
     };
-    const benchblocks::Result r = benchblocks::alternate(
+    auto perMember = [&](benchblocks::Cost c, size_t from, size_t to) {
+        const double n = static_cast<double>((to - from) * static_cast<size_t>(reps));
+        c.wall /= n;
+        c.cpu /= n;
+        return c;
+    };
+    const benchblocks::Pairs r = benchblocks::runPairs(
         blocks,
         [&] {
             size_t from = 0, to = 0;
             sliceOf(block++, from, to);
-            const double start = benchblocks::wallSeconds();
-            for (int k = 0; k < reps; ++k) {
-                benchmark::DoNotOptimize(readThroughLayer(a, from, to));
-            }
-            return (benchblocks::wallSeconds() - start) / static_cast<double>((to - from) * reps);
+            return perMember(benchblocks::timeBlock([&] {
+                                 for (int k = 0; k < reps; ++k) benchmark::DoNotOptimize(readThroughLayer(a, from, to));
+                             }),
+                             from, to);
         },
         [&] {
             size_t from = 0, to = 0;
             sliceOf(peerBlock++, from, to);
-            const double start = benchblocks::wallSeconds();
-            for (int k = 0; k < reps; ++k) {
-                benchmark::DoNotOptimize(readThroughPeer(from, to));
-            }
-            return (benchblocks::wallSeconds() - start) / static_cast<double>((to - from) * reps);
+            return perMember(benchblocks::timeBlock([&] {
+                                 for (int k = 0; k < reps; ++k) benchmark::DoNotOptimize(readThroughPeer(from, to));
+                             }),
+                             from, to);
         });
     if (dir != nullptr) {
         zzip_dir_close(dir);
@@ -229,13 +238,17 @@ void BM_ArchiveAgainstZziplib(benchmark::State& state) {
     const bool large = state.range(0) != 0;
     const bool indexed = state.range(1) != 0;
     for (auto _ : state) {
-        const benchblocks::Result r =
+        const benchblocks::Pairs r =
             large ? compare(f.large, 10, 1, indexed, state) : compare(f.small, 10, 40, indexed, state);
-        state.counters["layer_us_per_member"] = r.engineMedian * 1e6;
-        state.counters["zziplib_us_per_member"] = r.peerMedian * 1e6;
-        state.counters["ratio"] = r.ratioMedian;
-        state.counters["ratio_low"] = r.ratioLow;
-        state.counters["ratio_high"] = r.ratioHigh;
+        if (r.a.empty()) continue;
+        const std::string name = std::string(large ? "20,000 members" : "100 members") +
+                                 (indexed ? ", indexed zziplib" : ", caseless zzip_file_open");
+        benchblocks::reportPairs(state, name.c_str(), r, 1, "member");
+        state.counters["layer_us_per_member"] = r.aWall.median * 1e6;
+        state.counters["zziplib_us_per_member"] = r.bWall.median * 1e6;
+        state.counters["ratio"] = r.wallRatio.median;
+        state.counters["ratio_low"] = r.wallRatio.low;
+        state.counters["ratio_high"] = r.wallRatio.high;
     }
 }
 BENCHMARK(BM_ArchiveAgainstZziplib)
