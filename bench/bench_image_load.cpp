@@ -601,12 +601,13 @@ std::vector<SingleCase>& singleCases() {
 }
 
 // One image load through the engine: read, decode, upload, finish; released outside the time.
-Clock::duration loadOne(const std::string& path) {
+benchblocks::Cost loadOne(const std::string& path) {
     Setup& s = setup();
-    const Clock::time_point start = Clock::now();
-    auto image = std::make_unique<aImage>(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
-    s.server->getDevice()->finish();
-    const Clock::duration took = Clock::now() - start;
+    std::unique_ptr<aImage> image;
+    const benchblocks::Cost took = benchblocks::timeBlock([&] {
+        image = std::make_unique<aImage>(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
+        s.server->getDevice()->finish();
+    });
     if (image->GetWidth() == 0 || !s.log.empty()) {
         std::fprintf(stderr, "%s did not load\n%s", path.c_str(), s.log.c_str());
         s.log.clear();
@@ -614,36 +615,38 @@ Clock::duration loadOne(const std::string& path) {
     return took;
 }
 
-Clock::duration referenceOne(const SingleCase& c, Output& pixels) {
-    const Clock::time_point start = Clock::now();
-    const std::vector<uint8_t> bytes = readBytes(c.path);
-    c.reference(bytes, pixels);
-    const GLuint texture = c.upload ? uploadToGl(pixels) : 0;
-    benchmark::DoNotOptimize(pixels.pixels[0]);
-    const Clock::duration took = Clock::now() - start;
+benchblocks::Cost referenceOne(const SingleCase& c, Output& pixels) {
+    GLuint texture = 0;
+    const benchblocks::Cost took = benchblocks::timeBlock([&] {
+        const std::vector<uint8_t> bytes = readBytes(c.path);
+        c.reference(bytes, pixels);
+        texture = c.upload ? uploadToGl(pixels) : 0;
+        benchmark::DoNotOptimize(pixels.pixels[0]);
+    });
     if (texture != 0) glDeleteTextures(1, &texture);
     return took;
 }
 
 // The decoders alone: the engine's from bytes in memory into a kept buffer, against the reference
 // from the same bytes.
-Clock::duration decodeOne(const std::vector<uint8_t>& bytes, aImageBuffer& buffer) {
-    const Clock::time_point start = Clock::now();
-    if (image_decode(bytes.data(), bytes.size(), 4096, buffer) != aImageError::None) {
-        std::fprintf(stderr, "decode failed\n");
-    }
-    benchmark::DoNotOptimize(buffer.pixels.data());
-    return Clock::now() - start;
+benchblocks::Cost decodeOne(const std::vector<uint8_t>& bytes, aImageBuffer& buffer) {
+    return benchblocks::timeBlock([&] {
+        if (image_decode(bytes.data(), bytes.size(), 4096, buffer) != aImageError::None) {
+            std::fprintf(stderr, "decode failed\n");
+        }
+        benchmark::DoNotOptimize(buffer.pixels.data());
+    });
 }
 
-Clock::duration referenceDecodeOne(const SingleCase& c, const std::vector<uint8_t>& bytes, Output& pixels) {
-    const Clock::time_point start = Clock::now();
-    c.reference(bytes, pixels);
-    benchmark::DoNotOptimize(pixels.pixels[0]);
-    return Clock::now() - start;
+benchblocks::Cost referenceDecodeOne(const SingleCase& c, const std::vector<uint8_t>& bytes, Output& pixels) {
+    return benchblocks::timeBlock([&] {
+        c.reference(bytes, pixels);
+        benchmark::DoNotOptimize(pixels.pixels[0]);
+    });
 }
 
-// Blocks of `reps` loads, engine and reference taken turn about; the ratio of each pair of blocks.
+// Blocks of `reps` loads, engine and reference taken turn about; the ratio of each pair of blocks, by
+// wall clock and by the process's CPU time (the driver's threads included).
 void BM_SinglePicture(benchmark::State& state) {
     if (!setup().server) {
         state.SkipWithError("no OpenGL device");
@@ -651,8 +654,9 @@ void BM_SinglePicture(benchmark::State& state) {
     }
     const SingleCase& c = singleCases()[static_cast<std::size_t>(state.range(0))];
     const bool decodeOnly = state.range(1) != 0;
-    state.SetLabel(std::string(c.name) + (decodeOnly ? " decode only" : " load"));
-    const int blocks = 9;
+    const std::string label = std::string(c.name) + (decodeOnly ? " decode only" : " load");
+    state.SetLabel(label);
+    const int blocks = 15;
     const int reps = 3;
     Output pixels;
     pixels.fresh = !decodeOnly;
@@ -662,19 +666,20 @@ void BM_SinglePicture(benchmark::State& state) {
     auto referenceSide = [&] { return decodeOnly ? referenceDecodeOne(c, bytes, pixels) : referenceOne(c, pixels); };
     engineSide();
     referenceSide();
-    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    auto engineBlock = [&] {
-        Clock::duration t{};
-        for (int i = 0; i < reps; ++i) t += engineSide();
-        return seconds(t) / reps;
-    };
-    auto referenceBlock = [&] {
-        Clock::duration t{};
-        for (int i = 0; i < reps; ++i) t += referenceSide();
-        return seconds(t) / reps;
+    auto block = [&](auto& side) {
+        return [&] {
+            benchblocks::Cost sum;
+            for (int i = 0; i < reps; ++i) {
+                const benchblocks::Cost c = side();
+                sum.wall += c.wall / reps;
+                sum.cpu += c.cpu / reps;
+            }
+            return sum;
+        };
     };
     for (auto _ : state) {
-        benchblocks::report(state, benchblocks::alternate(blocks, engineBlock, referenceBlock), "engine", "reference");
+        benchblocks::reportPairs(state, label.c_str(), benchblocks::runPairs(blocks, block(engineSide), block(referenceSide)),
+                                 1, decodeOnly ? "decode" : "load");
     }
     state.counters["file_kb"] = static_cast<double>(fs::file_size(c.path)) / 1024.0;
 }
