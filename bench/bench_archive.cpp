@@ -1,13 +1,23 @@
-// Reading members of archives through virtual paths (file_readFullAndMalloc) against direct zziplib
-// caseless opens of the same members, at 100 and at 20,000 members. Both sides read the same slice of
-// members in each block; the blocks together read every member once.
+// Reading members of archives through virtual paths (file_readFullAndMalloc) against zziplib, at 100
+// and at 20,000 members, with two peers:
+// - indexed: what a user with many members writes: the archive mapped with zziplib's disk interface,
+//   its directory walked once into a hash map of case-folded names, each member opened by its entry;
+// - caseless: a caseless zzip_file_open per member (zziplib scans the directory for every name).
+// Both sides read the same slice of members in each block; the blocks together read every member once.
 
 #include <benchmark/benchmark.h>
+#define _ZZIP_DISK_FILE_STRUCT  // an open member's size: zzip_disk_file::avail
+#include <zzip/mmapped.h>
 #include <zzip/zzip.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "../tests/ostrel/util/zip_writer.h"
@@ -106,15 +116,81 @@ size_t readThroughZziplib(ZZIP_DIR* dir, const Archive& a, size_t from, size_t t
     return bytes;
 }
 
+std::string caseFolded(const char* name, size_t length) {
+    std::string key(name, length);
+    for (char& c : key) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+// The archive mapped through zziplib's disk interface, its directory indexed by case-folded name.
+struct IndexedZip {
+    ZZIP_DISK* disk = nullptr;
+    std::unordered_map<std::string, ZZIP_DISK_ENTRY*> entries;
+
+    explicit IndexedZip(const std::string& path) {
+        disk = zzip_disk_open(const_cast<char*>(path.c_str()));
+        if (disk == nullptr) {
+            return;
+        }
+        for (ZZIP_DISK_ENTRY* e = zzip_disk_findfirst(disk); e != nullptr; e = zzip_disk_findnext(disk, e)) {
+            char* name = zzip_disk_entry_strdup_name(disk, e);
+            if (name != nullptr) {
+                entries.emplace(caseFolded(name, std::strlen(name)), e);
+                std::free(name);
+            }
+        }
+    }
+    ~IndexedZip() {
+        if (disk != nullptr) {
+            zzip_disk_close(disk);
+        }
+    }
+    IndexedZip(const IndexedZip&) = delete;
+    IndexedZip& operator=(const IndexedZip&) = delete;
+};
+
+size_t readThroughIndexedZziplib(IndexedZip& zip, const Archive& a, size_t from, size_t to) {
+    size_t bytes = 0;
+    for (size_t i = from; i < to; ++i) {
+        const std::string& asked = a.askedNames[i];
+        const auto it = zip.entries.find(caseFolded(asked.data(), asked.size()));
+        if (it == zip.entries.end()) {
+            continue;
+        }
+        ZZIP_DISK_FILE* fp = zzip_disk_entry_fopen(zip.disk, it->second);
+        if (fp == nullptr) {
+            continue;
+        }
+        const size_t size = fp->avail;
+        auto* data = new unsigned char[size];
+        bytes += zzip_disk_fread(data, 1, size, fp);
+        zzip_disk_fclose(fp);
+        delete[] data;
+    }
+    return bytes;
+}
+
 // One archive: `blocks` blocks of each side, each block a slice of the members (repeated `reps`
 // times where the archive is small, so that a block is long enough to time).
-benchblocks::Result compare(const Archive& a, int blocks, int reps, benchmark::State& state) {
+// Costs are per member: wall clock and the process's CPU time (one thread does the work, so the
+// CPU time shows it apart from the machine's other load).
+benchblocks::Pairs compare(const Archive& a, int blocks, int reps, bool indexedPeer, benchmark::State& state) {
     zzip_error_t error = ZZIP_NO_ERROR;
-    ZZIP_DIR* dir = zzip_dir_open(a.path.c_str(), &error);
+    ZZIP_DIR* dir = indexedPeer ? nullptr : zzip_dir_open(a.path.c_str(), &error);
+    // The peer's index is built before timing, as the layer's is when its archive first opens.
+    IndexedZip indexed(indexedPeer ? a.path : std::string());
+    auto readThroughPeer = [&](size_t from, size_t to) {
+        return indexedPeer ? readThroughIndexedZziplib(indexed, a, from, to) : readThroughZziplib(dir, a, from, to);
+    };
     file_clearArchiveCache();
-    // Both sides open their archive once before timing.
-    if (dir == nullptr || readThroughLayer(a, 0, 1) == 0 || readThroughZziplib(dir, a, 0, 1) == 0) {
-        state.SkipWithError("archive not readable");
+    // Both sides open their archive once before timing, and give the same bytes for a first slice.
+    const size_t check = std::min<size_t>(a.names.size(), 100);
+    size_t layerBytes = 0;
+    if ((indexedPeer ? indexed.disk == nullptr : dir == nullptr) ||
+        (layerBytes = readThroughLayer(a, 0, check)) == 0 || readThroughPeer(0, check) != layerBytes) {
+        state.SkipWithError("archive not readable, or the sides read different bytes");
         if (dir != nullptr) {
             zzip_dir_close(dir);
         }
@@ -126,44 +202,60 @@ benchblocks::Result compare(const Archive& a, int blocks, int reps, benchmark::S
         from = std::min(a.names.size(), static_cast<size_t>(b) * slice);
         to = std::min(a.names.size(), from + slice);
     };
-    const benchblocks::Result r = benchblocks::alternate(
+    auto perMember = [&](benchblocks::Cost c, size_t from, size_t to) {
+        const double n = static_cast<double>((to - from) * static_cast<size_t>(reps));
+        c.wall /= n;
+        c.cpu /= n;
+        return c;
+    };
+    const benchblocks::Pairs r = benchblocks::runPairs(
         blocks,
         [&] {
             size_t from = 0, to = 0;
             sliceOf(block++, from, to);
-            const double start = benchblocks::wallSeconds();
-            for (int k = 0; k < reps; ++k) {
-                benchmark::DoNotOptimize(readThroughLayer(a, from, to));
-            }
-            return (benchblocks::wallSeconds() - start) / static_cast<double>((to - from) * reps);
+            return perMember(benchblocks::timeBlock([&] {
+                                 for (int k = 0; k < reps; ++k) benchmark::DoNotOptimize(readThroughLayer(a, from, to));
+                             }),
+                             from, to);
         },
         [&] {
             size_t from = 0, to = 0;
             sliceOf(peerBlock++, from, to);
-            const double start = benchblocks::wallSeconds();
-            for (int k = 0; k < reps; ++k) {
-                benchmark::DoNotOptimize(readThroughZziplib(dir, a, from, to));
-            }
-            return (benchblocks::wallSeconds() - start) / static_cast<double>((to - from) * reps);
+            return perMember(benchblocks::timeBlock([&] {
+                                 for (int k = 0; k < reps; ++k) benchmark::DoNotOptimize(readThroughPeer(from, to));
+                             }),
+                             from, to);
         });
-    zzip_dir_close(dir);
+    if (dir != nullptr) {
+        zzip_dir_close(dir);
+    }
     return r;
 }
 
-// Block times are per member, in microseconds on the counters.
+// Block times are per member, in microseconds on the counters. range(1): 1 for the indexed peer.
 void BM_ArchiveAgainstZziplib(benchmark::State& state) {
     Fixture& f = fixture();
     const bool large = state.range(0) != 0;
+    const bool indexed = state.range(1) != 0;
     for (auto _ : state) {
-        const benchblocks::Result r = large ? compare(f.large, 10, 1, state) : compare(f.small, 10, 40, state);
-        state.counters["layer_us_per_member"] = r.engineMedian * 1e6;
-        state.counters["zziplib_us_per_member"] = r.peerMedian * 1e6;
-        state.counters["ratio"] = r.ratioMedian;
-        state.counters["ratio_low"] = r.ratioLow;
-        state.counters["ratio_high"] = r.ratioHigh;
+        const benchblocks::Pairs r =
+            large ? compare(f.large, 10, 1, indexed, state) : compare(f.small, 10, 40, indexed, state);
+        if (r.a.empty()) continue;
+        const std::string name = std::string(large ? "20,000 members" : "100 members") +
+                                 (indexed ? ", indexed zziplib" : ", caseless zzip_file_open");
+        benchblocks::reportPairs(state, name.c_str(), r, 1, "member");
+        state.counters["layer_us_per_member"] = r.aWall.median * 1e6;
+        state.counters["zziplib_us_per_member"] = r.bWall.median * 1e6;
+        state.counters["ratio"] = r.wallRatio.median;
+        state.counters["ratio_low"] = r.wallRatio.low;
+        state.counters["ratio_high"] = r.wallRatio.high;
     }
 }
-BENCHMARK(BM_ArchiveAgainstZziplib)->ArgName("members_20000")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ArchiveAgainstZziplib)
+    ->ArgNames({"members_20000", "indexed"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The layer alone, per member, at 100 and 20,000 members in alternating blocks: the ratio is the
 // per-member time at 20,000 against that at 100.

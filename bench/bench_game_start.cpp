@@ -1,10 +1,12 @@
 // The game's start on the demo data (with the demo's Game.ini, but splash screens, music and ambience
 // off, so that the start loads what the peer loads and waits for no splash screen): from
 // cMain::init to the first main-menu frame presented on the off-screen device, shutdown outside the
-// time. Against it, the resource hub loading the same lists the start queues (the loading screen's
-// and the shared ones), as a program that only wants them loaded does: queue, StartLoading, LoadStep
-// until IsDone, then wait for the device. The peer's graphics server and hub are made outside its
-// time; their making is reported beside it ("peer_start_ms").
+// time. Against it, the resource hub loading the same files the start queues, as a program that only
+// wants them loaded does: queue, StartLoading, LoadStep until IsDone, then wait for the device. What
+// the start queues (the loading screen's lists, the shared ones with their language twins, the main
+// menu's own and the common rooms') is taken from the managers' tasks during one start before the
+// timing, so that the peer follows the data as it is. The peer's graphics server and hub are made
+// outside its time; their making is reported beside it ("peer_start_ms").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,10 +23,12 @@
 #include "bench_blocks.h"
 #include "Shell/cMain.h"
 #include "Shell/cMainShell.h"
+#include "gfx/a_advanimmanager.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_imagemanager.h"
 #include "gfx/a_particlemanager.h"
 #include "platform/pf_render_device.h"
+#include "sound/a_music_manager.h"
 #include "sound/a_sound_manager.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
@@ -35,22 +39,38 @@ namespace fs = std::filesystem;
 
 const std::string kDemo = std::string(ZENTHA_SOURCE_DIR) + "demo/";
 
+// The hub's managers that take lists, in one order.
+constexpr int kManagers = 5;
+
+aBaseManager* managerOf(const CResManager& hub, int kind) {
+    switch (kind) {
+    case 0: return hub.GetImageManager();
+    case 1: return hub.GetSoundManager();
+    case 2: return hub.GetMusicManager();
+    case 3: return hub.GetParticleManager();
+    default: return hub.GetAdvAnimManager();
+    }
+}
+
 struct Queued {
-    enum { Images, Sounds, Particles } kind;
-    const char* path;  // below GameData
-    const char* name;
+    int manager;
+    aBaseManager::TaskEntry entry;
 };
 
-// What the start queues on the demo data, in its order (lists the demo does not have are left out
-// by the start as well).
-const Queued kQueued[] = {
-    {Queued::Images, "Images/LoadingScreen/_images.list", "LoadingScreen"},
-    {Queued::Images, "Language/English/Images/LoadingScreen/_images.list", "LoadingScreen"},
-    {Queued::Images, "Images/Particles/_images.list", "Particles"},
-    {Queued::Images, "Images/_images.list", ""},
-    {Queued::Particles, "Particles/_particles.list", ""},
-    {Queued::Sounds, "Sounds/_sounds.list", ""},
-};
+// What the start queued, in its order: the managers' tasks when they held the most.
+std::vector<Queued> g_queued;
+
+void noteQueued() {
+    const CResManager* hub = CResManager::getSingletonPtr();
+    if (hub == nullptr) return;
+    std::vector<Queued> now;
+    for (int m = 0; m < kManagers; ++m) {
+        if (const aBaseManager* manager = managerOf(*hub, m)) {
+            for (const aBaseManager::TaskEntry& e : manager->GetTask()) now.push_back({m, e});
+        }
+    }
+    if (now.size() > g_queued.size()) g_queued = std::move(now);
+}
 
 std::string g_log;
 std::string g_userFolder;
@@ -88,8 +108,9 @@ void environment() {
     log_setCapture(&g_log);
 }
 
-// Seconds from init to the first main-menu frame presented; -1 when the menu is not reached.
-double startGame() {
+// Seconds from init to the first main-menu frame presented; -1 when the menu is not reached. With
+// `capture`, what the start queues is noted (g_queued) after every frame.
+double startGame(bool capture = false) {
     auto game = std::make_unique<cMain>();
     game->setLockFolder(g_userFolder + "run/");
     game->getFileServer().setHome(g_home);
@@ -100,6 +121,7 @@ double startGame() {
         for (int frame = 0; frame < 10000; ++frame) {
             game->getInputServer()->update();
             if (game->update() != 0) break;
+            if (capture) noteQueued();
             const int32_t shell = game->getShell()->GetState();
             const bool menu = shell == cMainShell::STATE_MAIN_MENU || shell == cMainShell::STATE_PROFILES;
             if (game->render() != 0) break;
@@ -118,7 +140,7 @@ double startGame() {
 
 std::vector<double> g_peerStart;
 
-// Seconds the hub takes to load the same lists.
+// Seconds the hub takes to load the same files.
 double loadWithHub() {
     const double made = benchblocks::wallSeconds();
     auto app = std::make_unique<aApplication>();
@@ -127,13 +149,8 @@ double loadWithHub() {
     auto hub = std::make_unique<CResManager>();
     const double start = benchblocks::wallSeconds();
     g_peerStart.push_back(start - made);
-    for (const Queued& q : kQueued) {
-        const std::string path = kDemo + "GameData/" + q.path;
-        switch (q.kind) {
-        case Queued::Images: hub->GetImageManager()->AddListToTask(path.c_str(), q.name); break;
-        case Queued::Sounds: hub->GetSoundManager()->AddListToTask(path.c_str(), q.name); break;
-        case Queued::Particles: hub->GetParticleManager()->AddListToTask(path.c_str(), q.name); break;
-        }
+    for (const Queued& q : g_queued) {
+        managerOf(*hub, q.manager)->AddFileToTask(q.entry.folder.c_str(), q.entry.line.c_str(), q.entry.group.c_str());
     }
     hub->StartLoading();
     while (!hub->IsDone()) hub->LoadStep();
@@ -148,10 +165,19 @@ double loadWithHub() {
 
 void BM_GameStartToMainMenu(benchmark::State& state) {
     environment();
+    if (startGame(true) < 0.0 || g_queued.empty()) {
+        state.SkipWithError("the start did not reach the main menu or queued nothing");
+        log_setCapture(nullptr);
+        return;
+    }
+    g_initTimes.clear();
+    g_frameCounts.clear();
+    state.counters["files"] = static_cast<double>(g_queued.size());
     benchblocks::Result result;
     for (auto _ : state) {
         g_peerStart.clear();
-        result = benchblocks::alternate(static_cast<int>(state.range(0)), startGame, loadWithHub);
+        result = benchblocks::alternate(
+            static_cast<int>(state.range(0)), [] { return startGame(); }, loadWithHub);
     }
     if (g_frameCounts.size() != g_initTimes.size() || g_initTimes.empty()) {
         state.SkipWithError("a start did not reach the main menu");

@@ -4,13 +4,20 @@
 // libpng's simplified API. Both sides run in the same process, interleaved, on a warm page cache.
 //
 // Single pictures, each side timed in blocks taken turn about (median and spread of the per-block
-// ratio): a 2048 x 2048 PNG (above 4 MiB) loaded as an image (read, decode, upload, finish) against
-// reading and decoding it with libpng; and 1024 x 1024 pictures of the engine's own readers (BMP
-// RLE8, TGA RLE, DXT5 DDS) loaded the same way against reading them and decoding with a plain loop
-// written here.
+// ratio): 2048 x 2048 PNGs, opaque and with alpha (above 4 MiB), loaded as an image (read, decode,
+// upload, finish) against libpng's low-level fast path (rows decoded straight into the caller's
+// pixels as B, G, R, A with png_set_bgr and png_set_filler, the Adler-32 check skipped with
+// png_set_option) and the pixels made into a texture on the same OpenGL context in one
+// glTexImage2D, then glFinish; and 1024 x 1024 pictures of the engine's own readers (BMP RLE8, TGA
+// RLE, DXT5 DDS) loaded the same way against reading them and decoding with a plain loop written here.
+//
+// The pictures are written into a private folder made for the run and removed with it.
+#include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
+
+#include <csetjmp>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +38,7 @@
 #include "gfx/a_image_decoders.h"
 #include "gfx/a_image_pixels.h"
 #include "gfx/a_imagemanager.h"
+#include "platform/pf_disk.h"
 #include "util/a_log.h"
 
 namespace {
@@ -100,8 +108,11 @@ struct Setup {
 
     Setup() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        folder = (fs::temp_directory_path() / "zentha-bench-images").string() + "/";
-        fs::create_directories(folder);
+        folder = platform::diskMakePrivateDir(fs::temp_directory_path().string() + "/zentha-bench-images-");
+        if (folder.empty()) {
+            std::fprintf(stderr, "cannot make a private folder\n");
+            std::exit(1);
+        }
         list = folder + "_images.list";
         std::string lines;
         uint32_t seed = 1;
@@ -109,7 +120,7 @@ struct Setup {
             for (int i = 0; i < s.count; ++i, ++seed) {
                 const std::string name = "photo" + std::to_string(seed) + ".png";
                 const std::string path = folder + name;
-                if (!fs::exists(path) && !writePng(path, s.width, s.height, seed % 4 == 0, seed)) {
+                if (!writePng(path, s.width, s.height, seed % 4 == 0, seed)) {
                     std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 }
                 files.push_back(path);
@@ -391,6 +402,7 @@ struct Output {
     std::unique_ptr<uint32_t[]> pixels;
     std::size_t count = 0;
     bool fresh = true;
+    int width = 0, height = 0;  // set by the PNG readers
 
     uint32_t* get(std::size_t n) {
         if (fresh || n != count) {
@@ -495,21 +507,69 @@ void plainDxt5(const std::vector<uint8_t>& file, Output& output) {
     }
 }
 
-void plainLibpng(const std::vector<uint8_t>& file, Output& output) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return;
-    image.format = PNG_FORMAT_BGRA;
-    uint32_t* out = output.get(PNG_IMAGE_SIZE(image) / 4);
-    if (!png_image_finish_read(&image, nullptr, out, 0, nullptr)) {
-        std::fprintf(stderr, "libpng: %s\n", image.message);
+// libpng's low-level fast path, from bytes in memory: 8-bit RGB or RGBA rows straight into the
+// caller's pixels as B, G, R, A (a filler for opaque pictures), the Adler-32 check skipped.
+void fastLibpng(const std::vector<uint8_t>& file, Output& output) {
+    struct Reader {
+        const uint8_t* at;
+        std::size_t left;
+    } reader{file.data(), file.size()};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        std::fprintf(stderr, "libpng could not read the picture\n");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return;
     }
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, png_size_t n) {
+        auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+        if (n > r->left) png_error(p, "cut short");
+        std::memcpy(out, r->at, n);
+        r->at += n;
+        r->left -= n;
+    });
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    png_set_bgr(png);
+    if ((png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    uint32_t* out = output.get(static_cast<std::size_t>(width) * height);
+    output.width = static_cast<int>(width);
+    output.height = static_cast<int>(height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(out + static_cast<std::size_t>(y) * width);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+}
+
+// The decoded pixels made into a texture of the current OpenGL context (the engine's, whose bound
+// texture is put back), in one glTexImage2D: the bytes go in as RGBA and the texture swaps red and
+// blue back, the driver's plain-copy path; then glFinish. The texture's name, to be deleted later.
+GLuint uploadToGl(const Output& pixels) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.pixels.get());
+    glFinish();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return name;
 }
 
 struct SingleCase {
     const char* name;
     std::string path;
     void (*reference)(const std::vector<uint8_t>&, Output&);
+    bool upload = false;  // the reference's load makes a texture of its pixels (uploadToGl)
 };
 
 std::vector<SingleCase>& singleCases() {
@@ -517,8 +577,11 @@ std::vector<SingleCase>& singleCases() {
         Setup& s = setup();
         std::vector<SingleCase> list;
         const std::string png = s.folder + "photo2048.png";
-        if (!fs::exists(png)) writePng(png, 2048, 2048, false, 4242);
-        list.push_back({"png_2048", png, plainLibpng});
+        writePng(png, 2048, 2048, false, 4242);
+        list.push_back({"png_2048", png, fastLibpng, true});
+        const std::string rgba = s.folder + "alpha2048.png";
+        writePng(rgba, 2048, 2048, true, 4243);
+        list.push_back({"png_rgba_2048", rgba, fastLibpng, true});
         const struct {
             const char* name;
             const char* file;
@@ -538,12 +601,13 @@ std::vector<SingleCase>& singleCases() {
 }
 
 // One image load through the engine: read, decode, upload, finish; released outside the time.
-Clock::duration loadOne(const std::string& path) {
+benchblocks::Cost loadOne(const std::string& path) {
     Setup& s = setup();
-    const Clock::time_point start = Clock::now();
-    auto image = std::make_unique<aImage>(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
-    s.server->getDevice()->finish();
-    const Clock::duration took = Clock::now() - start;
+    std::unique_ptr<aImage> image;
+    const benchblocks::Cost took = benchblocks::timeBlock([&] {
+        image = std::make_unique<aImage>(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
+        s.server->getDevice()->finish();
+    });
     if (image->GetWidth() == 0 || !s.log.empty()) {
         std::fprintf(stderr, "%s did not load\n%s", path.c_str(), s.log.c_str());
         s.log.clear();
@@ -551,33 +615,38 @@ Clock::duration loadOne(const std::string& path) {
     return took;
 }
 
-Clock::duration referenceOne(const SingleCase& c, Output& pixels) {
-    const Clock::time_point start = Clock::now();
-    const std::vector<uint8_t> bytes = readBytes(c.path);
-    c.reference(bytes, pixels);
-    benchmark::DoNotOptimize(pixels.pixels[0]);
-    return Clock::now() - start;
+benchblocks::Cost referenceOne(const SingleCase& c, Output& pixels) {
+    GLuint texture = 0;
+    const benchblocks::Cost took = benchblocks::timeBlock([&] {
+        const std::vector<uint8_t> bytes = readBytes(c.path);
+        c.reference(bytes, pixels);
+        texture = c.upload ? uploadToGl(pixels) : 0;
+        benchmark::DoNotOptimize(pixels.pixels[0]);
+    });
+    if (texture != 0) glDeleteTextures(1, &texture);
+    return took;
 }
 
 // The decoders alone: the engine's from bytes in memory into a kept buffer, against the reference
 // from the same bytes.
-Clock::duration decodeOne(const std::vector<uint8_t>& bytes, aImageBuffer& buffer) {
-    const Clock::time_point start = Clock::now();
-    if (image_decode(bytes.data(), bytes.size(), 4096, buffer) != aImageError::None) {
-        std::fprintf(stderr, "decode failed\n");
-    }
-    benchmark::DoNotOptimize(buffer.pixels.data());
-    return Clock::now() - start;
+benchblocks::Cost decodeOne(const std::vector<uint8_t>& bytes, aImageBuffer& buffer) {
+    return benchblocks::timeBlock([&] {
+        if (image_decode(bytes.data(), bytes.size(), 4096, buffer) != aImageError::None) {
+            std::fprintf(stderr, "decode failed\n");
+        }
+        benchmark::DoNotOptimize(buffer.pixels.data());
+    });
 }
 
-Clock::duration referenceDecodeOne(const SingleCase& c, const std::vector<uint8_t>& bytes, Output& pixels) {
-    const Clock::time_point start = Clock::now();
-    c.reference(bytes, pixels);
-    benchmark::DoNotOptimize(pixels.pixels[0]);
-    return Clock::now() - start;
+benchblocks::Cost referenceDecodeOne(const SingleCase& c, const std::vector<uint8_t>& bytes, Output& pixels) {
+    return benchblocks::timeBlock([&] {
+        c.reference(bytes, pixels);
+        benchmark::DoNotOptimize(pixels.pixels[0]);
+    });
 }
 
-// Blocks of `reps` loads, engine and reference taken turn about; the ratio of each pair of blocks.
+// Blocks of `reps` loads, engine and reference taken turn about; the ratio of each pair of blocks, by
+// wall clock and by the process's CPU time (the driver's threads included).
 void BM_SinglePicture(benchmark::State& state) {
     if (!setup().server) {
         state.SkipWithError("no OpenGL device");
@@ -585,8 +654,9 @@ void BM_SinglePicture(benchmark::State& state) {
     }
     const SingleCase& c = singleCases()[static_cast<std::size_t>(state.range(0))];
     const bool decodeOnly = state.range(1) != 0;
-    state.SetLabel(std::string(c.name) + (decodeOnly ? " decode only" : " load"));
-    const int blocks = 9;
+    const std::string label = std::string(c.name) + (decodeOnly ? " decode only" : " load");
+    state.SetLabel(label);
+    const int blocks = 15;
     const int reps = 3;
     Output pixels;
     pixels.fresh = !decodeOnly;
@@ -596,23 +666,24 @@ void BM_SinglePicture(benchmark::State& state) {
     auto referenceSide = [&] { return decodeOnly ? referenceDecodeOne(c, bytes, pixels) : referenceOne(c, pixels); };
     engineSide();
     referenceSide();
-    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    auto engineBlock = [&] {
-        Clock::duration t{};
-        for (int i = 0; i < reps; ++i) t += engineSide();
-        return seconds(t) / reps;
-    };
-    auto referenceBlock = [&] {
-        Clock::duration t{};
-        for (int i = 0; i < reps; ++i) t += referenceSide();
-        return seconds(t) / reps;
+    auto block = [&](auto& side) {
+        return [&] {
+            benchblocks::Cost sum;
+            for (int i = 0; i < reps; ++i) {
+                const benchblocks::Cost c = side();
+                sum.wall += c.wall / reps;
+                sum.cpu += c.cpu / reps;
+            }
+            return sum;
+        };
     };
     for (auto _ : state) {
-        benchblocks::report(state, benchblocks::alternate(blocks, engineBlock, referenceBlock), "engine", "reference");
+        benchblocks::reportPairs(state, label.c_str(), benchblocks::runPairs(blocks, block(engineSide), block(referenceSide)),
+                                 1, decodeOnly ? "decode" : "load");
     }
     state.counters["file_kb"] = static_cast<double>(fs::file_size(c.path)) / 1024.0;
 }
-BENCHMARK(BM_SinglePicture)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SinglePicture)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -622,5 +693,7 @@ int main(int argc, char** argv) {
         setup().server.reset();
         setup().app.reset();
         log_setCapture(nullptr);
+        std::error_code ec;
+        fs::remove_all(setup().folder, ec);
     });
 }

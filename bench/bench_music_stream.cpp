@@ -1,11 +1,13 @@
 // Streaming under load: three looping Ogg Vorbis music streams (44.1 kHz stereo) played on OpenAL
-// Soft's real-time mixer without output, while a busy thread runs on every other core. Reports the
+// Soft's real-time mixer without output, while busy threads load the machine (one for every other
+// core, at most kBusyThreads, so that the benchmark never takes a shared machine whole). Reports the
 // underruns and the refill thread's CPU time against libsndfile decoding the same frames alone, in
 // alternating blocks.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kFileSeconds = 12.0;
+constexpr unsigned kBusyThreads = 3;  // the most busy threads, however many cores there are
 
 using benchsound::MemFile;
 SF_VIRTUAL_IO g_io = benchsound::memoryIo();
@@ -108,7 +111,9 @@ void BM_ThreeMusicStreamsUnderLoad(benchmark::State& state) {
         std::atomic<bool> stop{false};
         std::vector<std::thread> load;
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i + 1 < cores; ++i) {
+        const unsigned busy = std::min(cores - 1, kBusyThreads);
+        state.counters["busy_threads"] = busy;
+        for (unsigned i = 0; i < busy; ++i) {
             load.emplace_back([&stop] {
                 volatile uint64_t x = 0;
                 while (!stop.load(std::memory_order_relaxed)) {

@@ -53,10 +53,11 @@ enum Kind { IMAGES, SOUNDS, MUSIC, PARTICLES, ANIMS, ADVANIMS };
 
 struct ListFile {
     Kind kind;
-    const char* path;  // below the data folder
-    const char* name;  // the list name
+    std::string path;  // below the data folder
+    std::string name;  // the list name
 };
 
+// The lists of the whole game; the rooms' follow from the data set (roomLists).
 const ListFile kLists[] = {
     {IMAGES, "Images/LoadingScreen/_images.list", "LoadingScreen"},
     {IMAGES, "Language/English/Images/LoadingScreen/_images.list", "LoadingScreen"},
@@ -74,11 +75,38 @@ const ListFile kLists[] = {
     {PARTICLES, "Particles/_particles.list", ""},
     {SOUNDS, "Sounds/_sounds.list", ""},
     {MUSIC, "Music/playlist.txt", ""},
-    {IMAGES, "_Locations/Rooms/Room1/Images/_images.list", "Room1"},
-    {ANIMS, "_Locations/Rooms/Room1/Images/animations.ini", "Room1"},
-    {ANIMS, "_Locations/Rooms/Room1/animations.ini", "Room1"},
-    {ADVANIMS, "_Locations/Rooms/Room1/Images/_advanims.list", "Room1"},
+    {SOUNDS, "Sounds/Ambient/_sounds.list", "Ambient"},
 };
+
+// The lists a room queues when it loads (those its folder has), for every room folder of the set
+// (_Locations/<kind>/<room>/), under the room's name.
+std::vector<ListFile> roomLists(const std::string& root) {
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (const auto& kind : fs::directory_iterator(root + "_Locations", ec)) {
+        if (!kind.is_directory()) continue;
+        for (const auto& room : fs::directory_iterator(kind.path(), ec)) {
+            if (room.is_directory()) folders.push_back(fs::relative(room.path(), root).generic_string() + "/");
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    std::vector<ListFile> lists;
+    for (const std::string& folder : folders) {
+        const std::string name = fs::path(folder.substr(0, folder.size() - 1)).filename().string();
+        const std::string localised = "Language/English/" + folder;
+        for (const ListFile& l : {ListFile{IMAGES, folder + "Images/_images.list", name},
+                                  ListFile{IMAGES, localised + "Images/_images.list", name},
+                                  ListFile{IMAGES, folder + "ImagesExt/_images.list", name},
+                                  ListFile{IMAGES, localised + "ImagesExt/_images.list", name},
+                                  ListFile{ANIMS, folder + "animations.ini", name},
+                                  ListFile{ADVANIMS, folder + "AdvAnims/_animations.list", name},
+                                  ListFile{PARTICLES, folder + "Particles/_particles.list", name},
+                                  ListFile{SOUNDS, folder + "Sounds/_sounds.list", name}}) {
+            lists.push_back(l);
+        }
+    }
+    return lists;
+}
 
 struct RawFile {
     Kind kind;
@@ -130,7 +158,9 @@ struct Setup {
         const fs::path demo = fs::path(ZENTHA_SOURCE_DIR) / "demo" / "GameData";
         root = given != nullptr && *given != '\0' ? std::string(given) : demo.string();
         if (root.back() != '/') root += '/';
-        for (const ListFile& l : kLists) {
+        std::vector<ListFile> candidates(std::begin(kLists), std::end(kLists));
+        for (ListFile& l : roomLists(root)) candidates.push_back(std::move(l));
+        for (const ListFile& l : candidates) {
             const std::string path = root + l.path;
             if (!fs::exists(path)) continue;
             lists.push_back(l);
@@ -200,7 +230,7 @@ struct HubRun {
 
 // The list name of a copy of the set: copies after the first load the same files again under
 // names of their own.
-std::string copyName(const char* name, int copy) {
+std::string copyName(const std::string& name, int copy) {
     return copy == 0 ? std::string(name) : std::string(name) + "#" + std::to_string(copy);
 }
 

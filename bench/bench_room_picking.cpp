@@ -1,7 +1,9 @@
 // Picking: a playing room of 200 image items (64 x 64 discs at seeded places) asked for the item under
-// the mouse at 1,000 seeded mouse positions (each read through the input server over a scripted
-// source), against a plain loop over the same items' rectangles and copies of their pictures' alpha,
-// top-most first, with the mouse read the same way. The time is the thread's CPU time.
+// the mouse at 1,000 seeded mouse positions, against a plain loop over the same items' rectangles and
+// copies of their pictures' alpha, top-most first. Both sides do the same small input work for each
+// position: the mouse is put there (aInputServer::setMousePos over a scripted source) and read back;
+// the input server's whole update, which would outweigh the picking, stays out of both. The time is
+// the thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -123,9 +125,7 @@ void Room(benchmark::State& state) {
         state,
         [&] {
             for (const auto& [x, y] : s.points) {
-                s.mouse.x = x;
-                s.mouse.y = y;
-                s.input->update();
+                s.input->setMousePos(x, y);
                 found += s.room->GetItemUnderCursor() != nullptr ? 1 : 0;
             }
         },
@@ -140,9 +140,7 @@ void PlainLoop(benchmark::State& state) {
         state,
         [&] {
             for (const auto& [x, y] : s.points) {
-                s.mouse.x = x;
-                s.mouse.y = y;
-                s.input->update();
+                s.input->setMousePos(x, y);
                 int mx = 0, my = 0;
                 s.input->getMousePos(mx, my);
                 found += plainPick(s.refs, mx, my) != nullptr ? 1 : 0;
@@ -161,9 +159,7 @@ int main(int argc, char** argv) {
     // Both sides answer alike.
     int differ = 0, hits = 0;
     for (const auto& [x, y] : s.points) {
-        s.mouse.x = x;
-        s.mouse.y = y;
-        s.input->update();
+        s.input->setMousePos(x, y);
         const CSpyItem* ours = s.room->GetItemUnderCursor();
         differ += ours != plainPick(s.refs, x, y) ? 1 : 0;
         hits += ours != nullptr ? 1 : 0;

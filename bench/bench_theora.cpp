@@ -1,13 +1,16 @@
 // The video player's cost per frame (demux, decode, conversion into the frame image) against what a
 // user of libtheora writes: its decoder over the same packets, already taken out of the Ogg stream, and
-// a plain conversion through the same tables, one pixel at a time. A 1024 × 768 clip of moving
-// gradients, 100 frames at 25 fps, is encoded into memory when the program starts. The two sides take
-// turns in blocks of 20 frames inside one process; the ratio's median and spread are printed.
+// SDL's own conversion (SDL_ConvertPixels from planar IYUV into ARGB8888, after the planes are copied
+// into the one buffer that layout asks for). A 1024 × 768 clip of moving gradients, 100 frames at
+// 25 fps, is encoded into memory when the program starts. The two sides take turns in blocks of 20
+// frames inside one process; the ratio's median and spread are printed.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <theora/theoradec.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,31 +112,34 @@ private:
     long m_number = 0;
 };
 
-// The plain conversion: each pixel from its Y and the U, V of its 2 x 2 block, through the tables.
-void plainConvert(const th_ycbcr_buffer frame, uint8_t* out, int pitch) {
-    const aYuvTables& t = yuv_tables();
-    const auto clamp = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
-    for (int y = 0; y < kHeight; ++y) {
-        const uint8_t* yRow = frame[0].data + static_cast<std::ptrdiff_t>(y) * frame[0].stride;
-        const uint8_t* uRow = frame[1].data + static_cast<std::ptrdiff_t>(y >> 1) * frame[1].stride;
-        const uint8_t* vRow = frame[2].data + static_cast<std::ptrdiff_t>(y >> 1) * frame[2].stride;
-        uint8_t* o = out + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < kWidth; ++x) {
-            const int l = yRow[x];
-            const uint8_t u = uRow[x >> 1];
-            const uint8_t v = vRow[x >> 1];
-            o[4 * x] = clamp(l + t.blueFromU[u]);
-            o[4 * x + 1] = clamp(l - t.greenFromU[u] - t.greenFromV[v]);
-            o[4 * x + 2] = clamp(l + t.redFromV[v]);
-            o[4 * x + 3] = 255;
+// SDL's conversion: the decoder's planes (each with its own stride) copied into one IYUV buffer,
+// then SDL_ConvertPixels into ARGB8888 (B, G, R, A bytes, as the frame image holds them).
+class SdlConvert {
+public:
+    SdlConvert() : m_planar(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2) {}
+    bool operator()(const th_ycbcr_buffer frame, uint8_t* out, int pitch) {
+        uint8_t* to = m_planar.data();
+        const int widths[3] = {kWidth, kWidth / 2, kWidth / 2};
+        const int heights[3] = {kHeight, kHeight / 2, kHeight / 2};
+        for (int p = 0; p < 3; ++p) {
+            for (int y = 0; y < heights[p]; ++y) {
+                std::memcpy(to, frame[p].data + static_cast<std::ptrdiff_t>(y) * frame[p].stride,
+                            static_cast<std::size_t>(widths[p]));
+                to += widths[p];
+            }
         }
+        return SDL_ConvertPixels(kWidth, kHeight, SDL_PIXELFORMAT_IYUV, m_planar.data(), kWidth,
+                                 SDL_PIXELFORMAT_ARGB8888, out, pitch) == 0;
     }
-}
+
+private:
+    std::vector<uint8_t> m_planar;
+};
 
 constexpr int kBlockFrames = 20;
 constexpr int kBlocks = 15;
 
-// The player's Update against libtheora's decode and the plain conversion, frame for frame.
+// The player's Update against libtheora's decode and SDL's conversion, frame for frame.
 void BM_PlayerAgainstDecodeAndConvert(benchmark::State& state) {
     Engine& e = engine();
     aTheoraVideo video;
@@ -147,6 +153,7 @@ void BM_PlayerAgainstDecodeAndConvert(benchmark::State& state) {
         return;
     }
     std::vector<uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    SdlConvert convert;
     const float frameTime = 1.0f / kFps;
     int updates = 0;
     const auto player = [&] {
@@ -160,7 +167,7 @@ void BM_PlayerAgainstDecodeAndConvert(benchmark::State& state) {
             for (int i = 0; i < kBlockFrames; ++i) {
                 th_ycbcr_buffer frame;
                 decoder.frame(frame);
-                plainConvert(frame, picture.data(), kWidth * 4);
+                convert(frame, picture.data(), kWidth * 4);
             }
             benchmark::DoNotOptimize(picture.data());
         });
@@ -219,8 +226,9 @@ void BM_PlayerAgainstDecodeAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerAgainstDecodeAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The converters alone over one decoded frame: the engine's against the plain one.
-void BM_ConverterAgainstPlainLoop(benchmark::State& state) {
+// The converters alone over one decoded frame: the engine's against SDL's (its copy of the planes
+// included, as a user of both libraries needs it).
+void BM_ConverterAgainstSdl(benchmark::State& state) {
     ReferenceDecoder decoder;
     if (!decoder.ok()) {
         state.SkipWithError("libtheora does not take the headers");
@@ -235,24 +243,29 @@ void BM_ConverterAgainstPlainLoop(benchmark::State& state) {
     planes.yStride = frame[0].stride;
     planes.uvStride = frame[1].stride;
     std::vector<uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    SdlConvert convert;
+    if (!convert(frame, out.data(), kWidth * 4)) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
     const auto engineSide = [&] {
         return benchblocks::timeBlock([&] {
             for (int i = 0; i < kBlockFrames; ++i) yuv_toBgra(planes, 0, 0, kWidth, kHeight, out.data(), kWidth * 4);
             benchmark::DoNotOptimize(out.data());
         });
     };
-    const auto plainSide = [&] {
+    const auto sdlSide = [&] {
         return benchblocks::timeBlock([&] {
-            for (int i = 0; i < kBlockFrames; ++i) plainConvert(frame, out.data(), kWidth * 4);
+            for (int i = 0; i < kBlockFrames; ++i) convert(frame, out.data(), kWidth * 4);
             benchmark::DoNotOptimize(out.data());
         });
     };
     for (auto _ : state) {
-        benchblocks::reportPairs(state, "Conversion", benchblocks::runPairs(kBlocks, engineSide, plainSide), kBlockFrames,
+        benchblocks::reportPairs(state, "Conversion", benchblocks::runPairs(kBlocks, engineSide, sdlSide), kBlockFrames,
                             "frame");
     }
 }
-BENCHMARK(BM_ConverterAgainstPlainLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConverterAgainstSdl)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,8 +19,6 @@ std::list<aImage::TextureData*>& g_textureList = image_textureList();
 
 namespace {
 
-uint64_t g_sizeGeneration = 0;
-
 aGraphServer* graphServer() {
     return g_application != nullptr ? g_application->getGraphServer() : nullptr;
 }
@@ -139,7 +137,7 @@ LoadedTexture decodeToTexture(platform::RenderDevice& device, const uint8_t* dat
 }
 
 void setSlot(aImage::TextureSlot& slot, platform::Texture* texture, int format) {
-    ++g_sizeGeneration;
+    ++aImage::s_sizeGeneration;
     slot.texture = texture;
     slot.imageWidth = static_cast<uint16_t>(texture->width);
     slot.imageHeight = static_cast<uint16_t>(texture->height);
@@ -227,7 +225,7 @@ void aImage::TextureData::ReleaseTextures(bool full) {
     }
     blurRadius = -1;
     if (full) {
-        ++g_sizeGeneration;
+        ++aImage::s_sizeGeneration;
         for (auto& slot : slots) {
             slot.reset();
         }
@@ -495,13 +493,9 @@ void aImage::drawPlainSlot() {
 
 void aImage::setCurrent(TextureSlot* slot) {
     if (slot != m_current) {
-        ++g_sizeGeneration;
+        ++aImage::s_sizeGeneration;
         m_current = slot;
     }
-}
-
-uint64_t aImage::GetSizeGeneration() {
-    return g_sizeGeneration;
 }
 
 void aImage::Load(const char* name, int format16, int format32) {

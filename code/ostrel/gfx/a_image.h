@@ -178,8 +178,11 @@ public:
 
     // A count that moves on whenever any handle may have come to draw another slot, or any slot
     // may have taken another picture size (a load, an effect, a texture made again). Caches of
-    // sizes taken from pictures keep it and hold while it stays the same.
-    static uint64_t GetSizeGeneration();
+    // sizes taken from pictures keep it and hold while it stays the same. Read inline: hit tests
+    // check it for every object and point.
+    static uint64_t GetSizeGeneration() { return s_sizeGeneration; }
+    // The count itself; only the image code moves it on.
+    static inline uint64_t s_sizeGeneration = 0;
 
     // Decodes a JNG file into the record's plain texture.
     static bool createFromMNG(TextureData& record, const uint8_t* data, std::size_t size);

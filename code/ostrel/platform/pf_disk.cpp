@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,7 +19,14 @@ std::size_t diskPathMax() {
     return PATH_MAX;
 }
 
+namespace {
+std::atomic<uint64_t> g_statCalls{0};
+}  // namespace
+
+uint64_t diskStatCalls() { return g_statCalls.load(std::memory_order_relaxed); }
+
 bool diskStat(const char* path, DiskInfo& info) {
+    g_statCalls.fetch_add(1, std::memory_order_relaxed);
     struct stat st {};
     if (path == nullptr || path[0] == '\0' || ::stat(path, &st) != 0) {
         info = DiskInfo{};

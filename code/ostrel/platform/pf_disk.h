@@ -19,6 +19,8 @@ struct DiskInfo {
 std::size_t diskPathMax();
 
 bool diskStat(const char* path, DiskInfo& info);
+// How many status calls diskStat has made so far (tests count the disk work of a look-up with it).
+uint64_t diskStatCalls();
 bool diskIsDir(const char* path);
 
 // Names in a folder ("." and ".." left out), in no particular order. False when it cannot be read.

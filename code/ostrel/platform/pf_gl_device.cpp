@@ -142,7 +142,8 @@ struct Command {
     const Texture* texture = nullptr;
     int blend = 0;
     int op = 0;
-    bool filter = true;
+    bool filter = true;       // linear filtering asked for
+    bool needsFilter = false;  // a sprite of the run looks different without it
     bool lineOffset = false;
     Clip clip;
     int first = 0;  // first vertex
@@ -644,6 +645,13 @@ void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
         run->texture = texture;
     }
     ++run->count;
+    // An unscaled, unturned sprite at a whole-pixel position from a whole-texel rectangle puts every
+    // pixel centre on a texel centre: the nearest texel is what linear filtering gives, for less.
+    if (m_filter && !run->needsFilter) {
+        const auto whole = [](float v) { return v == std::floor(v); };
+        run->needsFilter = !(s.scaleX == 1.0f && s.scaleY == 1.0f && s.angle == 0.0f && whole(s.x) && whole(s.y) &&
+                             whole(s.srcX) && whole(s.srcY) && whole(s.srcWidth) && whole(s.srcHeight));
+    }
 
     // Scale, turn about the centre, move by the translation.
     const float w = s.srcWidth * s.scaleX, h = s.srcHeight * s.scaleY;
@@ -726,7 +734,7 @@ void GlDevice::applyState(const Command& c) {
         m_glOffset[mode] = offset;
     }
     if (c.kind == Kind::Sprites) {
-        const int filter = c.filter ? 1 : 0;
+        const int filter = c.filter && c.needsFilter ? 1 : 0;
         if (filter != m_glFilter) {
             gl.glBindSampler(0, m_samplers[filter]);
             m_glFilter = filter;
@@ -920,9 +928,8 @@ Texture* GlDevice::createTexture(int width, int height, int format, TextureFill 
     if (format == FORMAT_X8R8G8B8) {
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);  // the fourth byte is not alpha
     }
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, texture->bytesPerPixel == 2 ? 2 : 4);
-    // Storage only: the pixels follow with the first upload or draw.
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, nullptr);
+    // No storage yet: the first upload (or draw) makes it with the whole picture, so that the
+    // driver never fills it with zeros first only to have them overwritten.
     if (gl.glGetError() != GL_NO_ERROR) {
         bindTexture(0);
         gl.glDeleteTextures(1, &name);
@@ -955,7 +962,11 @@ bool GlDevice::uploadTexture(Texture* texture, int x, int y, int width, int heig
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width);
     const uint8_t* start = texture->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(texture->pitch) +
                            static_cast<std::size_t>(x) * static_cast<std::size_t>(texture->bytesPerPixel);
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, f.type, start);
+    if (!texture->deviceFilled) {
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, start);
+    } else {
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, f.type, start);
+    }
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (gl.glGetError() != GL_NO_ERROR) {
         m_lastError = "texture upload failed";
@@ -1122,6 +1133,7 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
     c.blend = m_blend;
     c.op = m_op;
     c.filter = m_filter;
+    c.needsFilter = true;  // the quads' corners are not looked at
     c.clip = m_clip;
     applyState(c);
     if (!m_glQuadVao) {

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,16 +28,28 @@ void (*g_sizeQueryHook)() = nullptr;
 // Finding names on disk without regard to case. Folder listings and resolved names are cached; a
 // name missing from a listing is tried as it is written (one status call), so a file made by others
 // after the listing was read is found under its exact name; the layer's own writes drop the listing of
-// the folder they change. A name resolved earlier is checked with one status call.
+// the folder they change. A name that is found missing there as well is remembered with the listing
+// and not asked of the disk again until the listing is read again (archive members, which are
+// looked for on disk first, would otherwise cost two status calls per read). A name resolved earlier
+// is checked with one status call.
 
 struct Listing {
+    // Names from data can make any number of misses: the set starts again when it holds this many.
+    static constexpr size_t kMaxMissing = 4096;
+
     bool readable = false;
-    std::vector<std::string> names;  // byte order
+    std::vector<std::string> names;         // byte order
+    std::unordered_set<std::string> missing;  // asked for, and on disk in no case when asked
 };
 
 struct DiskCache {
+    // Paths found missing through a name their listings remember as missing; emptied when any
+    // listing is dropped, and when it holds this many.
+    static constexpr size_t kMaxMissingPaths = 16384;
+
     std::unordered_map<std::string, Listing> listings;     // folder ("" = working folder) -> names
     std::unordered_map<std::string, std::string> resolved;  // path as asked -> path as on disk
+    std::unordered_set<std::string> missingPaths;           // paths as asked
 };
 
 // Never destroyed: the file server of the application object (itself static) still uses it on exit.
@@ -64,10 +78,13 @@ void forgetFolder(const std::string& folder) {
     while (key.size() > 1 && key.back() == '/') {
         key.pop_back();
     }
-    diskCache().listings.erase(key);
+    DiskCache& cache = diskCache();
+    if (cache.listings.erase(key) != 0) {
+        cache.missingPaths.clear();
+    }
 }
 
-const Listing& listFolder(const std::string& folder) {
+Listing& listFolder(const std::string& folder) {
     DiskCache& cache = diskCache();
     if (const auto it = cache.listings.find(folder); it != cache.listings.end()) {
         return it->second;
@@ -83,8 +100,7 @@ const Listing& listFolder(const std::string& folder) {
 
 // The entry of `folder` named `name`: the exact name when there is one, else the first in byte order
 // that matches without regard to case. Null when the listing has none.
-const std::string* findEntry(const std::string& folder, const std::string& name) {
-    const Listing& l = listFolder(folder);
+const std::string* findEntry(const Listing& l, const std::string& name) {
     const auto exact = std::lower_bound(l.names.begin(), l.names.end(), name);
     if (exact != l.names.end() && *exact == name) {
         return &*exact;
@@ -98,9 +114,10 @@ const std::string* findEntry(const std::string& folder, const std::string& name)
 }
 
 // One pass over the components of `path` through the cached listings. `stale` receives the folder of
-// a listing whose entry no longer exists on disk, when that is why the pass failed.
+// a listing whose entry no longer exists on disk, when that is why the pass failed; `remembered` is
+// set when it failed on a name that a listing now remembers as missing.
 bool resolveThroughListings(const std::string& path, std::string& found, platform::DiskInfo& info,
-                            std::string& stale) {
+                            std::string& stale, bool& remembered) {
     struct Match {
         std::string folder;
         size_t end;  // length of the built path after the entry
@@ -140,10 +157,19 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
         }
         if (part == "." || part == "..") {
             built += part;
-        } else if (const std::string* entry = findEntry(folderKey, part)) {
+            if (!last) {
+                built += '/';
+            }
+            continue;
+        }
+        Listing& listing = listFolder(folderKey);
+        if (const std::string* entry = findEntry(listing, part)) {
             built += *entry;
             matches[matchCount % 8] = Match{folderKey, built.size()};
             ++matchCount;
+        } else if (listing.missing.count(part) != 0) {
+            remembered = true;  // missing when last asked, and the listing not read again since
+            return false;
         } else if (platform::diskStat((built + part).c_str(), info)) {
             // Made since the listing was read (or the folder cannot be listed): read it again next time.
             built += part;
@@ -153,7 +179,13 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
             platform::DiskInfo folderInfo;
             if (matchCount > 0 && !platform::diskStat(built.c_str(), folderInfo)) {
                 findStale();
+                return false;
             }
+            if (listing.missing.size() >= Listing::kMaxMissing) {
+                listing.missing.clear();
+            }
+            listing.missing.insert(part);
+            remembered = true;
             return false;
         }
         if (!last) {
@@ -182,13 +214,22 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
             return true;
         }
         cache.resolved.erase(it);
+    } else if (cache.missingPaths.count(path) != 0) {
+        return false;
     }
     constexpr int kMaxPasses = 4;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         std::string stale;
-        if (resolveThroughListings(path, found, info, stale)) {
+        bool remembered = false;
+        if (resolveThroughListings(path, found, info, stale, remembered)) {
             cache.resolved[path] = found;
             return true;
+        }
+        if (remembered) {
+            if (cache.missingPaths.size() >= DiskCache::kMaxMissingPaths) {
+                cache.missingPaths.clear();
+            }
+            cache.missingPaths.insert(path);
         }
         if (stale.empty()) {
             return false;
@@ -222,8 +263,8 @@ std::string writeTarget(const std::string& real) {
 // known to have no archive.
 
 // Keys are the base paths in ASCII lower case: one hash per look-up, however many bases are known.
-std::string caselessKey(const std::string& path) {
-    std::string key = path;
+std::string caselessKey(std::string_view path) {
+    std::string key(path);
     for (char& c : key) {
         c = static_cast<char>(aCaselessLess::lower(static_cast<unsigned char>(c)));
     }
@@ -256,7 +297,7 @@ struct Archive {
     const uint8_t* bytes() const { return mapping.data(); }
     uint64_t size() const { return mapping.size(); }
 
-    const Entry* find(const std::string& name, bool caseless) const {
+    const Entry* find(std::string_view name, bool caseless) const {
         const auto it = index.find(caselessKey(name));
         if (it == index.end()) {
             return nullptr;
@@ -368,9 +409,27 @@ struct ArchiveCache {
     std::unordered_map<std::string, ArchivePtr> open;
     std::unordered_set<std::string> missing;
 
+    // The folder of a path as asked -> the archive that answers for its members (null: none) and
+    // the length of that archive's base, under the game folder of the time: reading a member then
+    // costs one look-up here. Forgotten with the bases without an archive.
+    struct Found {
+        std::string home;
+        ArchivePtr archive;
+        size_t cut = 0;
+    };
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Found, ViewHash, std::equal_to<>> byFolder;
+
+    void forgetMissing() {
+        missing.clear();
+        byFolder.clear();
+    }
     void clear() {
         open.clear();
-        missing.clear();
+        forgetMissing();
     }
 };
 
@@ -385,7 +444,7 @@ ArchiveCache& archiveCache() {
 
 void changedOnDisk(const std::string& realPath) {
     forgetFolder(parentFolder(realPath));
-    archiveCache().missing.clear();
+    archiveCache().forgetMissing();
 }
 
 std::string gameFolder() {
@@ -423,7 +482,7 @@ const Archive* archiveFor(const std::string& base) {
         return opened;
     }
     if (cache.missing.size() >= ArchiveCache::kMaxMissing) {
-        cache.missing.clear();
+        cache.forgetMissing();
     }
     cache.missing.insert(std::move(key));
     return nullptr;
@@ -459,6 +518,30 @@ const Archive* findArchive(const std::string& real, size_t& cut, bool wholePath)
         end = slash;
     }
     return nullptr;
+}
+
+// findArchive for a member path (never the base itself), remembered by the member's folder.
+const ArchiveCache::Found* findMemberArchive(const std::string& real) {
+    const size_t slash = real.rfind('/');
+    if (slash == std::string::npos) {
+        return nullptr;
+    }
+    const std::string_view folder(real.data(), slash);
+    ArchiveCache& cache = archiveCache();
+    std::string home = gameFolder();
+    auto it = cache.byFolder.find(folder);
+    if (it == cache.byFolder.end() || it->second.home != home) {
+        ArchiveCache::Found found;
+        if (findArchive(real, found.cut, false) != nullptr) {
+            found.archive = cache.open.at(caselessKey(std::string_view(real).substr(0, found.cut)));
+        }
+        found.home = std::move(home);
+        if (cache.byFolder.size() >= ArchiveCache::kMaxMissing) {
+            cache.byFolder.clear();
+        }
+        it = cache.byFolder.insert_or_assign(std::string(folder), std::move(found)).first;
+    }
+    return &it->second;
 }
 
 }  // namespace
@@ -513,12 +596,15 @@ struct aFile::Member {
             zReady = true;
             restart();
         }
+        // A read of all that is left tells zlib so: it then keeps no window of the output (one
+        // allocation and one copy less); should the data need more calls, it goes on as usual.
+        const int flush = want == usize - pos ? Z_FINISH : Z_NO_FLUSH;
         uint64_t got = 0;
         while (got < want && !zEnded) {
             const uInt chunk = static_cast<uInt>(std::min<uint64_t>(want - got, UINT_MAX));
             z.next_out = static_cast<Bytef*>(out) + got;
             z.avail_out = chunk;
-            const int result = inflate(&z, Z_NO_FLUSH);
+            const int result = inflate(&z, flush);
             got += chunk - z.avail_out;
             if (result == Z_STREAM_END) {
                 zEnded = true;
@@ -607,12 +693,12 @@ aFilePtr file_open(const char* realPath, int, int modes) {
     if (real.size() >= platform::diskPathMax()) {
         return nullptr;
     }
-    size_t cut = 0;
-    const Archive* archive = findArchive(real, cut, false);
-    if (archive == nullptr) {
+    const ArchiveCache::Found* packed = findMemberArchive(real);
+    if (packed == nullptr || packed->archive == nullptr) {
         return nullptr;
     }
-    const std::string member = real.substr(cut + 1);
+    const Archive* archive = packed->archive.get();
+    const std::string_view member = std::string_view(real).substr(packed->cut + 1);
     const Archive::Entry* entry = archive->find(member, (modes & FILE_MODE_CASELESS) != 0);
     if (entry == nullptr || (entry->method != 0 && entry->method != Z_DEFLATED)) {
         return nullptr;
@@ -623,7 +709,7 @@ aFilePtr file_open(const char* realPath, int, int modes) {
         return nullptr;
     }
     auto* m = new aFile::Member;
-    m->archive = archiveCache().open.at(caselessKey(real.substr(0, cut)));
+    m->archive = packed->archive;
     m->data = data;
     m->csize = entry->csize;
     m->usize = entry->usize;
@@ -880,7 +966,8 @@ void file_clearArchiveCache() {
 void file_forgetDiskCache() {
     diskCache().listings.clear();
     diskCache().resolved.clear();
-    archiveCache().missing.clear();
+    diskCache().missingPaths.clear();
+    archiveCache().forgetMissing();
 }
 
 // Used by the file server for its own changes on disk.

@@ -125,18 +125,31 @@ std::string aFileServer::getAssign(const char* name) const {
 }
 
 std::string aFileServer::manglePath(const char* path) const {
-    std::string p = path != nullptr ? path : "";
-    std::replace(p.begin(), p.end(), '\\', '/');
-    const size_t colon = p.find(':');
-    if (colon == std::string::npos || colon < 2 || p.find('/') < colon) {
-        return p;  // no root, a drive letter, or a real path that holds a colon
+    const std::string_view in = path != nullptr ? path : "";
+    const size_t colon = in.find(':');
+    const auto it = colon == std::string_view::npos || colon < 2 || in.find_first_of("/\\") < colon
+                        ? m_roots.end()  // no root, a drive letter, or a real path that holds a colon
+                        : m_roots.find(in.substr(0, colon));
+    std::string p;
+    size_t from = 0;  // where the path as given starts in p
+    if (it != m_roots.end()) {
+        const std::string& stored = it->second;
+        if (stored == kPrivateTemp) {
+            p = rootFolder(stored);
+        } else {
+            p.reserve(stored.size() + in.size() - colon - 1);
+            p = stored;
+        }
+        from = p.size();
+        p.append(in.substr(colon + 1));
+    } else {
+        p.assign(in);
     }
-    const auto it = m_roots.find(std::string_view(p).substr(0, colon));
-    if (it == m_roots.end()) {
+    std::replace(p.begin() + static_cast<std::ptrdiff_t>(from), p.end(), '\\', '/');
+    if (it == m_roots.end() && colon != std::string_view::npos && colon >= 2 && in.find_first_of("/\\") > colon) {
         log_printf("aFileServer::manglePath(%s) not valid!", p.c_str());
-        return p;
     }
-    return rootFolder(it->second) + p.substr(colon + 1);
+    return p;
 }
 
 bool aFileServer::fileExists(const char* path, bool includeArchives) const {

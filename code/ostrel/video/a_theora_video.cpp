@@ -52,6 +52,7 @@ struct aTheoraVideo::Decoder {
     bool infoReady;
     bool commentReady;
     bool stateReady;
+    bool pictureReady;  // a frame packet has decoded since the state was made
     int headers;
 };
 
@@ -187,6 +188,7 @@ bool aTheoraVideo::ReadHeaders() {
         return false;
     }
     d.stateReady = true;
+    d.pictureReady = false;
     return true;
 }
 
@@ -309,8 +311,15 @@ bool aTheoraVideo::DecodeFrame() {
         }
         restarted = true;
     }
-    if (theora_decode_packetin(&d.state, &d.packet) == kBadPacket) {
+    const int decoded = theora_decode_packetin(&d.state, &d.packet);
+    if (decoded == kBadPacket) {
         log_puts("ERROR theora_decode_packetin");
+    }
+    // Before any frame has decoded the decoder holds no picture: what it would hand out points
+    // nowhere.
+    d.pictureReady = d.pictureReady || decoded >= 0;
+    if (!d.pictureReady) {
+        return false;
     }
     if (theora_decode_YUVout(&d.state, &d.yuv) != 0) {
         log_puts("ERROR theora_decode_YUVout");

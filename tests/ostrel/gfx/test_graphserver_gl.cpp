@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +203,68 @@ TEST_F(GlServer, SpriteTransformsAndFiltering) {
             const uint32_t expected = ((x < 16) == (y < 16)) ? 0xFFFFFFFF : 0xFF000000;
             ASSERT_EQ(at(150 + x, 60 + y), expected) << x << "," << y;
         }
+}
+
+// Sprites that need no filtering (unscaled, unturned, whole pixels and texels) are drawn with the
+// nearest texel; every row must look as it does drawn with linear filtering, which it gets when a
+// sprite that does need it shares its run (the first, drawn off the screen).
+TEST_F(GlServer, SpritesLookTheSameWhicheverSamplerTheyGet) {
+    std::vector<uint32_t> pixels(16 * 16);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t v = static_cast<uint32_t>(i) * 2654435761u;
+        pixels[i] = (static_cast<uint32_t>(40 + (i * 13) % 216) << 24) | (v >> 8 & 0xFFFFFF);
+    }
+    platform::Texture* t = texture(16, 16, pixels);
+    struct Row {
+        const char* name;
+        float x, y, srcX, srcY, srcW, srcH, scale, angle;
+        uint32_t color;
+        uint32_t blend;
+    };
+    const Row rows[] = {
+        {"whole texture", 20, 30, 0, 0, 16, 16, 1, 0, 0xFFFFFFFF, 0},
+        {"part of it", 41, 7, 3, 2, 5, 9, 1, 0, 0xFFFFFFFF, 0},
+        {"tinted and faded", 60, 60, 0, 0, 16, 16, 1, 0, 0x80FF8040, 0},
+        {"added", 80, 20, 1, 1, 14, 14, 1, 0, 0xFFFFFFFF, 1},
+        {"colour operation", 30, 80, 0, 0, 16, 16, 1, 0, 0xC0408020, 0x300},
+        {"partly off the screen", -5, -7, 0, 0, 16, 16, 1, 0, 0xFFFFFFFF, 0},
+        {"at the far corner", 247, 121, 0, 0, 16, 16, 1, 0, 0xFFFFFFFF, 0},
+        {"half a pixel across", 100.5f, 30, 0, 0, 16, 16, 1, 0, 0xFFFFFFFF, 0},
+        {"a quarter down", 120, 30.25f, 0, 0, 16, 16, 1, 0, 0xFFFFFFFF, 0},
+        {"half a texel in", 140, 30, 0.5f, 0, 15, 16, 1, 0, 0xFFFFFFFF, 0},
+        {"half a texel wide", 160, 30, 0, 0, 15.5f, 16, 1, 0, 0xFFFFFFFF, 0},
+        {"doubled", 180, 60, 0, 0, 16, 16, 2, 0, 0xFFFFFFFF, 0},
+        {"halved", 220, 60, 0, 0, 16, 16, 0.5f, 0, 0xFFFFFFFF, 0},
+        {"turned", 60, 90, 0, 0, 16, 16, 1, 0.3f, 0xFFFFFFFF, 0},
+    };
+    auto draw = [&](const Row& r, bool withFilteredNeighbour) {
+        server->setClearColor(0xFF204060);
+        EXPECT_TRUE(server->beginScene());
+        server->setBlendMode(r.blend);
+        platform::SpriteDraw s;
+        s.srcX = r.srcX;
+        s.srcY = r.srcY;
+        s.srcWidth = r.srcW;
+        s.srcHeight = r.srcH;
+        s.color = r.color;
+        if (withFilteredNeighbour) {
+            s.x = -1000.5f;
+            device->drawSprite(t, s);
+        }
+        s.scaleX = s.scaleY = r.scale;
+        s.angle = r.angle;
+        s.x = r.x;
+        s.y = r.y;
+        device->drawSprite(t, s);
+        server->endScene();
+        return grab();
+    };
+    for (const Row& r : rows) {
+        const std::vector<uint32_t> filtered = draw(r, true);
+        const std::vector<uint32_t> alone = draw(r, false);
+        EXPECT_EQ(alone, filtered) << r.name;
+        EXPECT_NE(std::count(alone.begin(), alone.end(), 0xFF204060u), W * H) << r.name;  // drawn at all
+    }
 }
 
 TEST_F(GlServer, TextureFormatsAndRectangleUploads) {

@@ -5,6 +5,7 @@
 
 #include "file_fixture.h"
 #include "temp_dir.h"
+#include "platform/pf_disk.h"
 #include "platform/pf_folders.h"
 #include "util/a_file.h"
 #include "util/a_file_server.h"
@@ -314,6 +315,24 @@ TEST_F(ArchiveTest, ReadsMembersOfArchivesStandingForFolders) {
     EXPECT_EQ(read("images:menu/none.png"), "");
     EXPECT_NE(m_log.find("file_readFullAndMalloc. Error open file: images:menu/none.png"), std::string::npos);
     EXPECT_EQ(file_getSize("images:menu/none.png"), 0u);
+}
+
+// Once the listings are read and the archive is open, reading members asks the disk nothing; a
+// file the layer writes where a member was looked for is found at once and wins.
+TEST_F(ArchiveTest, WarmMemberReadsAskTheDiskNothing) {
+    zip("GameData/Images.pak", {{"menu/a.png", "a", true}, {"menu/b.png", "b", false}, {"C.png", "c", true}});
+    EXPECT_EQ(read("images:menu/a.png"), "a");
+    const uint64_t before = platform::diskStatCalls();
+    EXPECT_EQ(read("images:menu/b.png"), "b");
+    EXPECT_EQ(read("images:c.PNG"), "c");
+    EXPECT_EQ(read("images:MENU/A.png"), "a");
+    EXPECT_FALSE(file_exists("images:menu/none.png"));
+    EXPECT_EQ(platform::diskStatCalls() - before, 0u);
+
+    ASSERT_TRUE(m_server->makeDir("images:menu/"));
+    ASSERT_TRUE(file_writeFull("images:menu/b.png", "disk", 4));
+    EXPECT_EQ(read("images:menu/b.png"), "disk");
+    EXPECT_EQ(read("images:menu/a.png"), "a");
 }
 
 TEST_F(ArchiveTest, CachedArchiveStandsOnlyForItsOwnFolder) {

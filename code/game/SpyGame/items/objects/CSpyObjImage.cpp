@@ -149,10 +149,20 @@ bool CSpyObjImage::HitKeyHolds() const {
     return same && (k.angle == 0 || bits(m_pivot) == k.pivot);
 }
 
-bool CSpyObjImage::HitTest(int32_t x, int32_t y) {
+void CSpyObjImage::RefreshHitBox() {
+    // Noted first: should looking at the picture move one on, the next test looks again.
+    m_hit.layoutGeneration = GetHitLayoutGeneration();
+    m_hit.sizeGeneration = aImage::GetSizeGeneration();
     if (!HitKeyHolds()) {
         m_hit.key = CurrentHitKey();
         m_hit.box = MakeHitBox();
+    }
+}
+
+bool CSpyObjImage::HitTest(int32_t x, int32_t y) {
+    // The box first: while nothing that places an object or sizes a picture has changed, it stands.
+    if (m_hit.layoutGeneration != GetHitLayoutGeneration() || m_hit.sizeGeneration != aImage::GetSizeGeneration()) {
+        RefreshHitBox();
     }
     if (!m_hit.box.Holds(x, y)) return false;
     return ImageHitTest(x, y);

@@ -65,12 +65,18 @@ private:
     HitKey CurrentHitKey() const;
     // True when the key still describes the object and its picture.
     bool HitKeyHolds() const;
+    // Makes the box again unless the key still holds, and notes the generations it holds under.
+    void RefreshHitBox();
 
-    // Read by every test together: one cache line.
-    // The box holds every point the image test can take (and maybe some more).
+    // The box holds every point the image test can take (and maybe some more). It is known to
+    // stand while neither generation (CSpyObject::GetHitLayoutGeneration, aImage::GetSizeGeneration)
+    // has moved since it was checked, so a test reads the first cache line alone; the key, which
+    // only a moved generation makes anyone read, follows.
     struct alignas(64) HitCache {
-        HitKey key;
+        uint64_t layoutGeneration = ~uint64_t{0};
+        uint64_t sizeGeneration = ~uint64_t{0};
         HitBox box;
+        HitKey key;
     };
     HitCache m_hit;
 };
