@@ -43,7 +43,6 @@ struct PuzzleRow {
     const char* objects;
     const char* items;
     const char* images = nullptr;  // picture names, each a copy of the support library's "a.png"
-    const char* texts = "";  // the room's texts ("room.txt")
     const char* texts = nullptr;  // the room's texts ("room.txt"), when it has any
 };
 
@@ -188,7 +187,7 @@ const PuzzleRow kRows[] = {
      "[BALLOON_SHE]\nObject = BALLOON_SHE\nVisible = 0\n[BALLOON_HE]\nObject = BALLOON_HE\nVisible = 0\n"
      "[WIN]\nObject = WIN\nVisible = 0\n[QUESTION_START]\nObject = QUESTION_START\n"
      "[QUESTION_END]\nObject = QUESTION_END\n",
-     "MSG \"SET\"\nANS \"TEA\"\nL1 \"A\"\nC1 \".-\"\nL2 \"B\"\nC2 \"-...\"\nL3 \"E\"\nC3 \".\"\n"
+     nullptr, "MSG \"SET\"\nANS \"TEA\"\nL1 \"A\"\nC1 \".-\"\nL2 \"B\"\nC2 \"-...\"\nL3 \"E\"\nC3 \".\"\n"
      "L4 \"S\"\nC4 \"...\"\nL5 \"T\"\nC5 \"-\"\n"},
     {"FlowerNameMatch", [] { return std::make_shared<FlowerNameMatch>(); },
      "[Room]\nClass = FlowerNameMatch\n[Settings]\n[Sounds]\nWinSound = win\n",
@@ -221,7 +220,7 @@ const PuzzleRow kRows[] = {
      "[win]\nClass = object\nX = 200\nY = 200\nWidth = 20\nHeight = 20\n",
      "[NOTEBOOK]\nObject = notebook\n[KEY]\nObject = key\n[PLAINTEXT]\nObject = plain\n[LETTER1]\nObject = t1\n"
      "[LETTER2]\nObject = t2\n[WIN]\nObject = win\n",
-     "L1 \"a\"\nC1 \"1\"\nL2 \"b\"\nC2 \"2\"\nL3 \"c\"\nC3 \"3\"\nLETTER_TEXT \"12\\n3\"\n"},
+     nullptr, "L1 \"a\"\nC1 \"1\"\nL2 \"b\"\nC2 \"2\"\nL3 \"c\"\nC3 \"3\"\nLETTER_TEXT \"12\\n3\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -239,6 +238,7 @@ struct World {
             fuzz::putFile(data + "items.ini", "");
             fuzz::putFile(std::string("language/") + data + "objects.ini", row.objects);
             fuzz::putFile(std::string("Inv1/") + row.name + "/items_ext.ini", row.items);
+            if (row.texts != nullptr) fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
             if (row.images == nullptr) continue;
             std::ifstream png(fuzz::home() + "Images/a.png", std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
@@ -249,8 +249,6 @@ struct World {
                 list += name + ".png 8888 8888\n";
             }
             fuzz::putFile(data + "Images/_images.list", list);
-            fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
-            if (row.texts != nullptr) fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
         }
         for (const PuzzleRow& row : kRows) {
             std::shared_ptr<CRoomBase> room = row.make();

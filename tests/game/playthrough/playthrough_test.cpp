@@ -1300,6 +1300,7 @@ struct GalleryPuzzle {
     // What the confirmed Solve counts: none for a room that clears its solve switch before the base
     // room's Solve runs (the room is then solved once that switch is clear).
     int32_t solveCount = 1;
+    bool solveButton = true;  // false: the room offers no Solve; it is entered and left
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_BowlOfBatter", "BowlOfBatter"},
@@ -1309,12 +1310,9 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_LetterBoxSlider", "LetterBoxSlider"},
     {"Plaque_LaundrySortPuzzle", "LaundrySortPuzzle"},
     {"Plaque_MorseCode", "MorseCode"},
-    bool solveButton = true;  // false: the room offers no Solve; it is entered and left
-};
-const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_FlowerNameMatch", "FlowerNameMatch"},
     {"Plaque_FixingIntercom", "FixingIntercom"},
-    {"Plaque_AtticPuzzle", "AtticPuzzle", false},
+    {"Plaque_AtticPuzzle", "AtticPuzzle", 0, false},
     {"Plaque_Decipher", "Decipher"},
 };
 
