@@ -21,6 +21,8 @@
 #include "util/a_payload.h"
 #include "Rooms/Puzzles/BowlOfBatter.h"
 #include "Rooms/Puzzles/ClimbIvyWall.h"
+#include "Rooms/Puzzles/CoffeeStain.h"
+#include "Rooms/Puzzles/CoffeeStainTable.h"
 
 namespace {
 
@@ -71,6 +73,31 @@ const PuzzleRow kRows[] = {
      "[C2]\nObject = c2\n[D1]\nObject = d1\n[D2]\nObject = d2\n[D3]\nObject = d3\n[M1]\nObject = m1\n[M2]\nObject = m2\n"
      "[M3]\nObject = m3\n[LF]\nObject = lf\nVisible = 0\n[LB]\nObject = lb\nVisible = 0\n[RF]\nObject = rf\n"
      "Visible = 0\n[RB]\nObject = rb\nVisible = 0\n[PUZZLE_COMPLETE]\nObject = done\nVisible = 0\n"},
+    {"Recipe", [] { return std::make_shared<CoffeeStain>(); },
+     "[Room]\nClass = CoffeeStain\n[OPTIONS]\nmix = A, SUGAR, 7UP\nsound = sa, sb, sc\nfallspeed = 40\n"
+     "[Pair]\nA = PA\nSUGAR = PS\n7UP = PC\n",
+     "[a]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[sugar]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[can]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[end]\nClass = object\nX = 70\nY = 200\nWidth = 20\nHeight = 20\n"
+     "[bowl]\nClass = object\nX = 100\nY = 100\nWidth = 40\nHeight = 40\n"
+     "[quarter]\nClass = object\nX = 150\nY = 10\nWidth = 10\nHeight = 10\n"
+     "[done]\nClass = object\nX = 100\nY = 60\nWidth = 20\nHeight = 20\n",
+     "[A]\nObject = a\nIsQuestItem = Cursor\n[SUGAR]\nObject = sugar\nIsQuestItem = Cursor\n"
+     "[7UP]\nObject = can\nIsQuestItem = Cursor\nVisible = 0\n[END_7UP_MOVE]\nObject = end\n"
+     "[BOWL]\nObject = bowl\nMagicStars = 1\n[QUARTER]\nObject = quarter\nIsQuestItem = Cursor\n"
+     "[PADONE]\nObject = done\nVisible = 0\n"},
+    {"Table", [] { return std::make_shared<CoffeeStainTable>(); },
+     "[Room]\nClass = CoffeeStainTable\n[OPTIONS]\nstaincount = 3\ndabtowel = 2\ndabstain = 4\nwinitem = WIN\n",
+     "[s1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[s2]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[dry]\nClass = object\nX = 10\nY = 100\nWidth = 30\nHeight = 20\n"
+     "[wet2]\nClass = object\nX = 10\nY = 100\nWidth = 30\nHeight = 20\n"
+     "[bowl]\nClass = object\nX = 100\nY = 100\nWidth = 40\nHeight = 40\n"
+     "[win]\nClass = object\nX = 200\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[STAIN1]\nObject = s1\n[STAIN2]\nObject = s2\n[TOWEL_DRY]\nObject = dry\nIsQuestItem = Cursor\n"
+     "[TOWEL_WET2]\nObject = wet2\nIsQuestItem = Cursor\nVisible = 0\n[BOWL]\nObject = bowl\n"
+     "[WIN]\nObject = win\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

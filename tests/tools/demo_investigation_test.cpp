@@ -4,6 +4,8 @@
 // jumps, item conditions, texts, task lines and pictures (the lint's checks, demo_lint.h).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Personages/CPersonage.h"
 #include "Rooms/CRoomBase.h"
 #include "demo_lint.h"
@@ -13,14 +15,30 @@ namespace {
 using demolint::InvestigationWorld;
 using demolint::Problems;
 
+// The demo's puzzle rooms, each hung in the gallery: its plaques (entrances from the hub) and its
+// personages' task scripts. One row a room.
+struct PuzzleRoom {
+    const char* name;
+    int plaques;
+    int scripts;
+};
+const PuzzleRoom kPuzzleRooms[] = {
+    {"BowlOfBatter", 1, 2},
+    {"ClimbIvyWall", 1, 2},
+    {"CoffeeStain", 1, 2},
+    {"CoffeeStainTable", 1, 2},
+};
+
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
     InvestigationWorld world(demolint::committedDemo());
     world.load();
     EXPECT_EQ(world.problems, Problems{});
     EXPECT_EQ(demolint::missLines(world.log), Problems{});
     // Every room of the story is there and initialised, with its own background.
-    for (const char* name : {"GlobalMap", "InvCards", "EvidenceBox", "Study", "DeskCU", "Hall", "ShelfCU",
-                             "Hestry-Vane", "PuzzleGallery", "BowlOfBatter", "ClimbIvyWall"}) {
+    std::vector<const char*> rooms = {"GlobalMap", "InvCards", "EvidenceBox", "Study", "DeskCU", "Hall",
+                                      "ShelfCU", "Hestry-Vane", "PuzzleGallery"};
+    for (const PuzzleRoom& puzzle : kPuzzleRooms) rooms.push_back(puzzle.name);
+    for (const char* name : rooms) {
         SCOPED_TRACE(name);
         CRoomBase* room = world.rooms.GetRoom(name);
         ASSERT_NE(room, nullptr);
@@ -42,12 +60,14 @@ TEST(DemoInvestigation, NamesResolve) {
     ASSERT_EQ(world.problems, Problems{});
     demolint::ReferenceCounts counts;
     EXPECT_EQ(demolint::investigationReferences(world, &counts), Problems{});
-    // The check saw the whole story: seven doors and close-up entrances, one event of every
-    // class, eleven task scripts (two of them the puzzle gallery's), the map's three places (the
-    // third the gallery).
-    EXPECT_EQ(counts.doors, 9);
+    // The check saw the whole story: seven doors and close-up entrances and the gallery's plaques,
+    // one event of every class, eleven task scripts (two of them the puzzle gallery's) and the
+    // puzzle rooms' own, the map's three places (the third the gallery).
+    int plaques = 0, scripts = 0;
+    for (const PuzzleRoom& puzzle : kPuzzleRooms) plaques += puzzle.plaques, scripts += puzzle.scripts;
+    EXPECT_EQ(counts.doors, 7 + plaques);
     EXPECT_EQ(counts.eventClasses, 19);
-    EXPECT_EQ(counts.scripts, 15);
+    EXPECT_EQ(counts.scripts, 11 + scripts);
     EXPECT_EQ(counts.mapPlaces, 3);
     EXPECT_EQ(demolint::missLines(world.log), Problems{});
 }

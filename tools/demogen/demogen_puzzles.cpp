@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "demogen_canvas.h"
 #include "demogen_media.h"
@@ -253,6 +255,65 @@ Canvas hand(bool busy) {
     }
     c.paint(0, 0, 48, 56, skin, [=](float px, float py) {
         return busy ? coverRoundedBox(px, py, 36, 16, 9, 12, 4) : coverSegment(px, py, 38, 34, 46, 22, 4);
+// A short tone with a soft start and end, as samples of 22050 a second.
+std::vector<float> csTone(double seconds, double freq) {
+    const int count = static_cast<int>(seconds * 22050);
+    std::vector<float> samples(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double t = i / 22050.0;
+        const double envelope = std::min(1.0, t / 0.01) * std::min(1.0, (seconds - t) / 0.05);
+        samples[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(2 * 3.14159265358979323846 * freq * t) * envelope * 0.5);
+    }
+    return samples;
+}
+
+// A coin: a disc with a darker rim and a light spot.
+Canvas csCoin(int size, Rgba colour) {
+    Canvas c(size, size);
+    const float r = size * 0.5f;
+    c.paint(0, 0, size, size, darker(colour, 0.55f), [=](float px, float py) { return coverDisc(px, py, r, r, r - 0.5f); });
+    c.paint(0, 0, size, size, colour, [=](float px, float py) { return coverDisc(px, py, r, r, r - 3.0f); });
+    c.paint(0, 0, size, size, mix(colour, {255, 255, 255, 255}, 0.5f),
+            [=](float px, float py) { return coverDisc(px, py, r * 0.7f, r * 0.7f, r * 0.2f); });
+    return c;
+}
+
+// ---- the coffee stain rooms
+
+constexpr Rgba kCsChalk{236, 236, 226, 255};
+constexpr Rgba kCsCoffee{96, 58, 30, 255};
+
+// A chalk outline of a rounded box: the drop place an ingredient or the towel goes back to.
+Canvas csOutline(int w, int h, Rgba colour) {
+    Canvas c(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, colour, [=](float px, float py) {
+        return std::max(0.0f, coverRoundedBox(px, py, 1, 1, fw - 2, fh - 2, 5) - coverRoundedBox(px, py, 4, 4, fw - 8, fh - 8, 3));
+    });
+    return c;
+}
+
+// A kitchen: a tiled wall and a wooden counter from y = 300 down.
+Canvas csKitchen(int w, int h) {
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, 300, {186, 200, 196, 255}, {150, 166, 160, 255});
+    for (int y = 24; y < 300; y += 24) c.fillRect(0, y, w, 1, {130, 146, 140, 255});
+    for (int x = 0; x < w; x += 32) c.fillRect(x, 0, 1, 300, {140, 156, 150, 255});
+    c.verticalGradient(0, 300, w, h - 300, {150, 108, 70, 255}, {96, 66, 42, 255});
+    c.fillRect(0, 300, w, 5, {190, 146, 100, 255});
+    return c;
+}
+
+// A chalk pictogram of an ingredient on the blackboard: 0 flour, 1 sugar, 2 milk, 3 soda.
+Canvas csChalkSign(int kind) {
+    Canvas c(28, 28);
+    c.paint(0, 0, 28, 28, kCsChalk, [kind](float px, float py) {
+        switch (kind) {
+        case 0: return std::max(coverRing(px, py, 14, 16, 8, 10), coverSegment(px, py, 8, 7, 20, 7, 1.2f));
+        case 1: return std::max(0.0f, coverRoundedBox(px, py, 6, 6, 16, 16, 2) - coverRoundedBox(px, py, 8, 8, 12, 12, 1));
+        case 2: return std::max(0.0f, coverRoundedBox(px, py, 9, 3, 10, 22, 3) - coverRoundedBox(px, py, 11, 9, 6, 14, 2));
+        default: return std::max(0.0f, coverRoundedBox(px, py, 8, 4, 12, 20, 4) - coverRoundedBox(px, py, 10, 6, 8, 16, 3));
+        }
     });
     return c;
 }
@@ -284,6 +345,153 @@ bool generateClimbIvyWall(const std::string& data, Output& out) {
            tone(out, room + "Sounds/ivy_almost_fall.wav", 0.7,
                 [](double t) { return 0.6 * std::sin(2.0 * 3.14159265 * (700.0 - 380.0 * t) * t); });
 }
+// A chalk tick.
+Canvas csTick() {
+    Canvas c(24, 24);
+    c.paint(0, 0, 24, 24, {150, 240, 150, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 4, 13, 10, 19, 1.6f), coverSegment(px, py, 10, 19, 20, 5, 1.6f));
+    });
+    return c;
+}
+
+// The soda machine: a red cabinet with a lit window, a coin panel and the tray at the bottom.
+Canvas csSodaMachine() {
+    Canvas c = rimmedBox(130, 260, {186, 40, 40, 255}, 10, 4);
+    c.fillRect(14, 20, 76, 150, {40, 30, 30, 255});
+    for (int i = 0; i < 4; ++i) c.fillRect(20 + 18 * i, 30, 12, 20, {static_cast<uint8_t>(120 + 30 * i), 200, 120, 255});
+    c.fillRect(96, 80, 26, 70, {220, 210, 200, 255});
+    c.fillRect(10, 196, 100, 56, {30, 22, 22, 255});
+    return c;
+}
+
+// A soda can.
+Canvas csSodaCan() {
+    Canvas c = rimmedBox(28, 44, {70, 170, 80, 255}, 5, 2);
+    c.fillRect(4, 16, 20, 10, {236, 236, 226, 255});
+    return c;
+}
+
+// A mixing bowl seen from the side.
+Canvas csBowl(int w, int h, Rgba colour) {
+    Canvas c(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, darker(colour, 0.6f), [=](float px, float py) {
+        const float nx = (px - fw / 2) / (fw / 2), ny = py / fh;
+        return py >= fh * 0.2f && nx * nx + ny * ny * 0.9f <= 1.0f ? 1.0f : 0.0f;
+    });
+    c.paint(0, 0, w, h, colour, [=](float px, float py) {
+        const float nx = (px - fw / 2) / (fw / 2 - 3), ny = py / (fh - 3);
+        return py >= fh * 0.2f + 3 && nx * nx + ny * ny * 0.9f <= 1.0f ? 1.0f : 0.0f;
+    });
+    c.paint(0, 0, w, h, darker(colour, 0.75f),
+            [=](float px, float py) { return coverRoundedBox(px, py, 0, fh * 0.12f, fw, fh * 0.16f, 6); });
+    return c;
+}
+
+// The recipe room: flour, sugar, milk and a can of soda into the bowl; the recipe in chalk.
+bool generateCoffeeStain(const std::string& data, Output& out) {
+    const std::string d = data + "_Locations/Puzzles/CoffeeStain/";
+    const std::string img = d + "Images/";
+    Canvas board = rimmedBox(200, 170, {44, 62, 52, 255}, 6, 6);
+    Canvas flour = rimmedBox(50, 60, {232, 224, 204, 255}, 8, 3);
+    flour.fillRect(10, 22, 30, 14, {200, 60, 50, 255});
+    Canvas sugar = rimmedBox(40, 40, {246, 246, 250, 255}, 4, 3);
+    sugar.fillRect(8, 14, 24, 10, {60, 110, 200, 255});
+    Canvas milk = rimmedBox(30, 70, {240, 240, 236, 255}, 6, 3);
+    milk.fillRect(4, 26, 22, 16, {80, 140, 220, 255});
+    Canvas vase = rimmedBox(40, 60, {90, 120, 190, 255}, 14, 3);
+    vase.paint(0, 0, 40, 60, {230, 90, 120, 255}, [](float px, float py) { return coverDisc(px, py, 20, 10, 8); });
+    Canvas paper = rimmedBox(60, 40, {246, 240, 220, 255}, 2, 2);
+    for (int i = 0; i < 3; ++i) paper.fillRect(8, 10 + 9 * i, 44, 2, {120, 120, 150, 255});
+    bool ok = out.png(img + "background.png", csKitchen(640, 480), false) && out.png(img + "blackboard.png", board, true) &&
+              out.png(img + "tick.png", csTick(), true) && out.png(img + "machine.png", csSodaMachine(), true) &&
+              out.png(img + "slot.png", rimmedBox(16, 28, {40, 40, 44, 255}, 3, 3), true) &&
+              out.png(img + "can.png", csSodaCan(), true) &&
+              out.png(img + "bowl.png", csBowl(120, 70, {220, 200, 150, 255}), true) &&
+              out.png(img + "flour.png", flour, true) && out.png(img + "sugar.png", sugar, true) &&
+              out.png(img + "milk.png", milk, true) && out.png(img + "quarter.png", csCoin(26, {200, 200, 206, 255}), true) &&
+              out.png(img + "place_flour.png", csOutline(50, 60, {250, 240, 200, 200}), true) &&
+              out.png(img + "place_milk.png", csOutline(30, 70, {250, 240, 200, 200}), true) &&
+              out.png(img + "vase.png", vase, true) && out.png(img + "paper.png", paper, true);
+    const char* signs[] = {"rec_flour", "rec_sugar", "rec_milk", "rec_soda"};
+    for (int i = 0; i < 4 && ok; ++i) ok = out.png(img + signs[i] + ".png", csChalkSign(i), true);
+    // One tone an ingredient, the finished recipe, the coin and the coin's drop.
+    const struct {
+        const char* name;
+        double seconds, freq;
+    } tones[] = {{"cs_flour", 0.2, 330}, {"cs_sugar", 0.2, 392}, {"cs_milk", 0.2, 440}, {"cs_soda", 0.25, 523},
+                 {"recipe_done", 0.6, 660}, {"cs_coin_put", 0.15, 1320}, {"quarter_put", 0.3, 240}};
+    for (const auto& t : tones) {
+        if (!ok) break;
+        const std::string path = d + "Sounds/" + t.name + ".wav";
+        ok = out.makeFolderOf(path) && writeWav(path, csTone(t.seconds, t.freq), 22050, out.error) && out.done(path);
+    }
+    return ok;
+}
+
+// A coffee stain: a blotch with a darker ring, its shape from the seed.
+Canvas csStain(int w, int h, int seed) {
+    Canvas c(w, h);
+    const float cx = w / 2.0f, cy = h / 2.0f, r = std::min(w, h) / 2.0f - 2;
+    const auto edge = [=](float px, float py) {
+        const float a = std::atan2(py - cy, px - cx);
+        const float rr = r * (0.82f + 0.1f * std::sin(3 * a + seed) + 0.06f * std::sin(5 * a + 2 * seed));
+        const float dx = (px - cx) / (w / 2.0f) * r, dy = (py - cy) / (h / 2.0f) * r;
+        return std::clamp(rr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+    };
+    c.paint(0, 0, w, h, {kCsCoffee.r, kCsCoffee.g, kCsCoffee.b, 150}, edge);
+    c.paint(0, 0, w, h, {70, 40, 20, 200}, [=](float px, float py) { return edge(px, py) * (1.0f - edge(px + 3, py + 3)); });
+    return c;
+}
+
+// A towel, its colour darker the wetter it is.
+Canvas csTowel(Rgba colour) {
+    Canvas c = rimmedBox(90, 50, colour, 6, 3);
+    for (int x = 12; x < 80; x += 12) c.fillRect(x, 6, 2, 38, darker(colour, 0.85f));
+    return c;
+}
+
+// The stained table: a wooden table top, four stains, a towel, a bowl of water and a clean cup.
+bool generateCoffeeStainTable(const std::string& data, Output& out) {
+    const std::string d = data + "_Locations/Puzzles/CoffeeStainTable/";
+    const std::string img = d + "Images/";
+    Canvas table(640, 480);
+    table.verticalGradient(0, 0, 640, 480, {168, 118, 74, 255}, {120, 80, 48, 255});
+    for (int y = 40; y < 480; y += 56) table.fillRect(0, y, 640, 2, {100, 66, 40, 255});
+    Canvas cup(80, 60);
+    cup.paint(0, 0, 80, 60, {230, 230, 236, 255}, [](float px, float py) {
+        return std::max(coverRoundedBox(px, py, 4, 44, 72, 12, 6), coverRoundedBox(px, py, 18, 8, 40, 40, 10));
+    });
+    cup.paint(0, 0, 80, 60, kCsCoffee, [](float px, float py) { return coverRoundedBox(px, py, 22, 10, 32, 8, 4); });
+    cup.paint(0, 0, 80, 60, {230, 230, 236, 255}, [](float px, float py) { return coverRing(px, py, 60, 26, 6, 9); });
+    Canvas bubbles(40, 20);
+    for (int i = 0; i < 4; ++i) {
+        bubbles.paint(0, 0, 40, 20, {240, 250, 255, 220},
+                      [i](float px, float py) { return coverRing(px, py, 6.0f + 9 * i, 10.0f + (i % 2) * 3, 2.5f, 4.0f); });
+    }
+    bool ok = out.png(img + "background.png", table, false) &&
+              out.png(img + "towel_dry.png", csTowel({200, 210, 226, 255}), true) &&
+              out.png(img + "towel_wet1.png", csTowel({130, 150, 190, 255}), true) &&
+              out.png(img + "towel_wet2.png", csTowel({80, 100, 160, 255}), true) &&
+              out.png(img + "place_towel.png", csOutline(90, 50, {250, 240, 200, 200}), true) &&
+              out.png(img + "water.png", csBowl(110, 70, {120, 170, 220, 255}), true) &&
+              out.png(img + "bubbles.png", bubbles, true) && out.png(img + "cup.png", cup, true);
+    const int sizes[][2] = {{70, 56}, {56, 48}, {80, 60}, {50, 44}};
+    for (int i = 0; i < 4 && ok; ++i) {
+        ok = out.png(img + "stain" + std::to_string(i + 1) + ".png", csStain(sizes[i][0], sizes[i][1], i + 1), true);
+    }
+    const struct {
+        const char* name;
+        double seconds, freq;
+    } tones[] = {{"cs_rag_moisten", 0.35, 280}, {"cs_rag_work", 0.15, 180}};
+    for (const auto& t : tones) {
+        if (!ok) break;
+        const std::string path = d + "Sounds/" + t.name + ".wav";
+        ok = out.makeFolderOf(path) && writeWav(path, csTone(t.seconds, t.freq), 22050, out.error) && out.done(path);
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -297,6 +505,8 @@ bool generatePuzzles(const std::string& data, Output& out) {
     // Each puzzle room's pictures and tones, one line a room.
     ok = ok && generateBowlOfBatter(data, out);
     ok = ok && generateClimbIvyWall(data, out);
+    ok = ok && generateCoffeeStain(data, out);
+    ok = ok && generateCoffeeStainTable(data, out);
     return ok;
 }
 

@@ -1297,10 +1297,15 @@ TEST(Playthrough, TheMapLeadsIntoThePuzzleGalleryAndBack) {
 struct GalleryPuzzle {
     const char* plaque;
     const char* room;
+    // What the confirmed Solve counts: none for a room that clears its solve switch before the base
+    // room's Solve runs (the room is then solved once that switch is clear).
+    int32_t solveCount = 1;
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_BowlOfBatter", "BowlOfBatter"},
     {"Plaque_ClimbIvyWall", "ClimbIvyWall"},
+    {"Plaque_CoffeeStain", "CoffeeStain", 0},
+    {"Plaque_CoffeeStainTable", "CoffeeStainTable", 0},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
@@ -1328,14 +1333,17 @@ TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
         ASSERT_TRUE(run.clickWidget("SpyGameInterface/Solve"));
         ASSERT_TRUE(run.waitUntil("the solve question", [&] { return run.isShown("SolveConfirm"); }));
         ASSERT_TRUE(run.clickWidget("SolveConfirm/Yes"));
-        ASSERT_TRUE(run.waitUntil("the room solved", [&] { return run.currentRoom()->GetSolveCount() == 1; }));
+        ASSERT_TRUE(run.waitUntil("the room solved", [&] {
+            return puzzle.solveCount != 0 ? run.currentRoom()->GetSolveCount() == puzzle.solveCount
+                                          : !run.currentRoom()->GetPropertys().canSolve;
+        }));
         ASSERT_TRUE(run.waitUntil("the message or play", [&] {
             return spyMain(run).GetInvestigation().IsMessageVisible() ||
                    inInvestigationState(run, CInvestigation::STATE_PLAY);
         }));
         ASSERT_TRUE(closeMessage(run));
         ASSERT_TRUE(playOnClosingTips(run, puzzle.room));
-        EXPECT_EQ(run.currentRoom()->GetSolveCount(), 1);
+        EXPECT_EQ(run.currentRoom()->GetSolveCount(), puzzle.solveCount);
         std::string solved = std::string(puzzle.room) + "_solved";
         keepScreen(run, solved.c_str());
         ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));

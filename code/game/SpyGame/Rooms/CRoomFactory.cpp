@@ -8,6 +8,8 @@
 #include "Rooms/CRoomBase.h"
 #include "Rooms/Puzzles/BowlOfBatter.h"
 #include "Rooms/Puzzles/ClimbIvyWall.h"
+#include "Rooms/Puzzles/CoffeeStain.h"
+#include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -53,8 +55,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("JigsawBluePaper"),
     known("ShredderSwap"),
     known("LetterBoxSlider"),
-    known("CoffeeStain"),
-    known("CoffeeStainTable"),
+    built<CoffeeStain>("CoffeeStain"),
+    built<CoffeeStainTable>("CoffeeStainTable"),
     known("MorseQuestionAnagram"),
     known("LaundrySortPuzzle"),
     known("FixingIntercom"),

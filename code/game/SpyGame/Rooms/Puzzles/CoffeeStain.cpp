@@ -1,0 +1,313 @@
+#include "Rooms/Puzzles/CoffeeStain.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Dialogs/CInGameInterface.h"
+#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/cGenericRooms.h"
+#include "a_resmanager.h"
+#include "cConvert.h"
+#include "items/CSpyItem.h"
+#include "sound/a_sound.h"
+#include "util/a_log.h"
+
+namespace {
+
+constexpr const char* kSugar = "SUGAR";
+constexpr const char* kCan = "7UP";
+constexpr const char* kQuarter = "QUARTER";
+
+void logRoom(const std::string& room, const char* method, const std::string& text) {
+    genericrooms::LogRoom(method, room, text);
+}
+
+}  // namespace
+
+CoffeeStain::CoffeeStain() { m_propertys.canSolve = true; }
+
+void CoffeeStain::Play(aSound* sound) {
+    if (sound != nullptr) sound->play(false, -1.0f, -2.0f);
+}
+
+// ---- loading
+
+void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
+    if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
+    CRoomBase::AfterLoadInit(evidenceBox, invCards);
+    m_transform.Set(&m_pos, &m_scale);
+    m_ingredients.clear();
+    m_fallSpeed = 100.0f;
+
+    std::vector<std::string> mix;
+    std::vector<std::string> soundNames;
+    if (m_roomIni.selectSection("OPTIONS")) {
+        m_roomIni.getKeyList("mix", mix);
+        m_roomIni.getKeyList("sound", soundNames);
+        m_fallSpeed = m_roomIni.GetFloat("fallspeed", 100.0f);
+        if (!std::isfinite(m_fallSpeed)) {
+            logRoom(m_name, "CoffeeStain::AfterLoadInit", "\"fallspeed\" is no number, 100 taken");
+            m_fallSpeed = 100.0f;
+        }
+    }
+    // One record per ingredient the room has: its sound by the ingredient's place in "mix", its
+    // pair and done item by its own key of [Pair], so a part missing from the data leaves the other
+    // ingredients' parts where they belong.
+    const bool hasPairs = m_roomIni.selectSection("Pair");
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        Ingredient ing;
+        ing.item = GetItem(mix[i]);
+        if (ing.item == nullptr) continue;
+        if (i < soundNames.size()) ing.sound = GetSound(soundNames[i]);
+        if (ing.sound == nullptr) logRoom(m_name, "CoffeeStain::AfterLoadInit", "no sound for ingredient '" + mix[i] + "'");
+        const std::string pair = hasPairs && m_roomIni.hasKey(mix[i]) ? m_roomIni.getKey(mix[i]) : std::string();
+        if (pair.empty()) {
+            logRoom(m_name, "CoffeeStain::AfterLoadInit", "no pair for ingredient '" + mix[i] + "'");
+        } else {
+            ing.pair = m_items.FindItem(pair);
+            ing.done = m_items.FindItem(pair + "DONE");
+            if (ing.pair == nullptr) logRoom(m_name, "CoffeeStain::AfterLoadInit", "no pair item '" + pair + "'");
+            if (ing.done == nullptr) logRoom(m_name, "CoffeeStain::AfterLoadInit", "no done item '" + pair + "DONE'");
+        }
+        ing.place = m_items.FindItem("PLACE_" + mix[i]);
+        m_ingredients.push_back(ing);
+    }
+    m_doneSound = GetSound("recipe_done");
+    m_coinSound = GetSound("cs_coin_put");
+
+    m_bowl = GetItem("BOWL");
+    m_blackboard = GetItem("BLACKBOARD");
+    m_machine = GetItem("SODA_MACHINE");
+    m_quarter = GetItem(kQuarter);
+    m_quarterPlace = m_items.FindItem(std::string("PLACE_") + kQuarter);
+    m_slot = GetItem("HOLE_FOR_COIN");
+    m_can = GetItem(kCan);
+    m_canEnd = GetItem("END_7UP_MOVE");
+    m_vase = GetItem("VASE");
+    m_paper = GetItem("#H_PAPER");
+    m_inited = true;
+}
+
+void CoffeeStain::Reset() {
+    if (!m_inited || m_state < ROOM_INITED) return;
+    m_recipeDone = false;
+    m_remaining = static_cast<int32_t>(m_ingredients.size());
+    m_propertys.canSolve = true;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, true);
+    m_hintStage = 1;
+    m_canFalling = false;
+    m_canLanded = false;
+    CRoomBase::Reset();
+}
+
+// ---- play
+
+int32_t CoffeeStain::FrameMove(float dt, bool frozen) {
+    if (IsActive() && m_canFalling && !m_canLanded && m_can != nullptr && m_canEnd != nullptr) {
+        aVector2 p = m_can->GetPos();
+        p.y += m_transform.SizeToScreen(0.0f, dt * m_fallSpeed).y;
+        const aVector2 end = m_canEnd->GetPos();
+        if (end.y < p.y) {
+            m_canLanded = true;
+            m_can->SetPos(end, true);
+            m_can->SetDisabled(false);
+        } else {
+            m_can->SetPos(p, true);
+        }
+    }
+    return CRoomBase::FrameMove(dt, frozen);
+}
+
+const CoffeeStain::Ingredient* CoffeeStain::FindIngredient(const CSpyItem* item) const {
+    if (item == nullptr) return nullptr;
+    for (const Ingredient& ing : m_ingredients) {
+        if (ing.item == item) return &ing;
+    }
+    return nullptr;
+}
+
+bool CoffeeStain::IsOverDropPlace(const CSpyItem* held, const CSpyItem* place, const cRoomTransform& transform) {
+    if (held == nullptr) return false;
+    int x = 0;
+    int y = 0;
+    if (!genericrooms::MousePos(x, y)) return false;
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+    if (place != nullptr) {
+        const aRect r = GetItemObjectRect(place);
+        left = r.x;
+        top = r.y;
+        width = r.width;
+        height = r.height;
+    } else {
+        const aRect own = GetItemObjectRect(held);
+        const aVector2 start = transform.ToScreen(held->GetStartPos());
+        left = c_truncSat<int32_t>(start.x);
+        top = c_truncSat<int32_t>(start.y);
+        width = own.width;
+        height = own.height;
+    }
+    return left <= x && x < left + width && top <= y && y < top + height;
+}
+
+void CoffeeStain::DrawDropGhost(CSpyItem* held, const cRoomTransform& transform, float roomAlpha, float factor) {
+    if (held == nullptr) return;
+    const uint32_t colour = held->GetColor();
+    const float alpha = static_cast<float>(colour >> 24) * roomAlpha * factor;
+    held->RenderAt(transform.ToScreen(held->GetStartPos()), ColorWithAlpha(colour, c_truncSat<uint8_t>(alpha)));
+}
+
+void CoffeeStain::ReturnToStart(CSpyItem* held) {
+    if (held == nullptr) return;
+    SetCursorItem(nullptr, nullptr, nullptr);
+    held->SetPos(m_transform.ToScreen(held->GetStartPos()), true);
+    held->SetVisible(true);
+    m_systemCursorInView = true;
+}
+
+void CoffeeStain::CompleteRecipe() {
+    m_recipeDone = true;
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    Play(m_doneSound);
+    for (CSpyItem* fixture : {m_bowl, m_blackboard, m_machine}) {
+        if (fixture != nullptr) fixture->SetDisabled(true);
+    }
+    ShowMessage("MSG_RECIPE_DONE");
+}
+
+void CoffeeStain::OnClickWithCursorItem(float dt) {
+    CSpyItem* held = m_cursorItem;
+    if (m_recipeDone || !m_mouseClicked || held == nullptr) {
+        CRoomBase::OnClickWithCursorItem(dt);
+        return;
+    }
+    const Ingredient* ing = FindIngredient(held);
+    if (ing != nullptr && m_bowl != nullptr && m_focusedItem == m_bowl) {
+        held->SetVisible(false);
+        if (ing->done != nullptr) ing->done->SetVisible(true);
+        SetCursorItem(nullptr, nullptr, nullptr);
+        if (held->IsNamed(kSugar) && m_vase != nullptr) m_vase->SetVisible(true);
+        if (m_remaining > 0) --m_remaining;
+        Play(ing->sound);
+        if (m_remaining == 0) CompleteRecipe();
+        return;
+    }
+    if (ing != nullptr && IsOverDropPlace(held, ing->place, m_transform)) {
+        ReturnToStart(held);
+        return;
+    }
+    if (held == m_quarter && IsOverDropPlace(held, m_quarterPlace, m_transform)) {
+        ReturnToStart(held);
+        return;
+    }
+    if (held == m_quarter && m_slot != nullptr && m_focusedItem == m_slot) {
+        if (m_can != nullptr && !m_canFalling) {
+            m_can->SetVisible(true);
+            m_can->SetDisabled(true);
+            m_canFalling = true;
+        }
+        Play(GetSound("quarter_put"));
+        held->SetVisible(false);
+        SetCursorItem(nullptr, nullptr, nullptr);
+        Play(m_coinSound);
+        return;
+    }
+    CRoomBase::OnClickWithCursorItem(dt);
+}
+
+void CoffeeStain::RenderItems() {
+    CRoomBase::RenderItems();
+    CSpyItem* held = m_cursorItem;
+    if (held == nullptr) return;
+    if (const Ingredient* ing = FindIngredient(held)) {
+        if (IsOverDropPlace(held, ing->place, m_transform)) DrawDropGhost(held, m_transform, m_alpha, 0.5f);
+    }
+    if (held == m_quarter && IsOverDropPlace(held, m_quarterPlace, m_transform)) {
+        DrawDropGhost(held, m_transform, m_alpha, 0.5f);
+    }
+}
+
+// ---- hints and solving
+
+void CoffeeStain::ShowHint() {
+    if (m_bowl == nullptr || !m_bowl->IsMagicStars() || m_recipeDone || m_paper == nullptr || m_paper->IsVisible()) {
+        CRoomBase::ShowHint();
+        return;
+    }
+    ShowMessage("HINT_MSG");
+    if (m_hintStage > 1) {
+        for (auto& list : m_hintLists) list.clear();
+        std::vector<std::string>& names = m_hintLists[0];
+        for (const Ingredient& ing : m_ingredients) {
+            if (ing.item->IsNamed(kCan)) {
+                // The quarter stands for the can until the can is out.
+                if (m_quarter != nullptr && !m_quarter->IsVisible()) {
+                    if (ing.item->IsVisible()) names.push_back(kCan);
+                } else if (m_quarter != nullptr && m_quarter->IsVisible()) {
+                    names.push_back(kQuarter);
+                }
+            } else if (ing.item->IsVisible()) {
+                names.push_back(ing.item->GetKeyRef().GetItemName());
+            }
+        }
+        if (m_interface != nullptr) m_interface->panel.SetHintsCount(m_interface->panel.GetHintsCount() + 1);
+        if (!names.empty()) CRoomBase::ShowHint();
+    }
+    if (m_hintStage < std::numeric_limits<int32_t>::max()) ++m_hintStage;
+}
+
+void CoffeeStain::Solve() {
+    if (!m_inited || m_state < ROOM_IDLE || m_recipeDone) {
+        CRoomBase::Solve();
+        return;
+    }
+    SetCursorItem(nullptr, nullptr, nullptr);
+    if (m_quarter != nullptr) m_quarter->SetVisible(false);
+    for (const Ingredient& ing : m_ingredients) {
+        ing.item->SetVisible(false);
+        if (ing.done != nullptr) ing.done->SetVisible(true);
+    }
+    // Every ingredient is in the bowl now, those put in before as well.
+    m_remaining = 0;
+    m_recipeDone = true;
+    if (m_bowl != nullptr) m_bowl->SetMagicStars(true);
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    CRoomBase::Solve();
+}
+
+// ---- saving
+
+aPayloadWriter& CoffeeStain::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
+    CRoomBase::SaveSelf(system, out);
+    out.writeFlag(m_recipeDone);
+    out.writeInt(m_remaining);
+    out.writeInt(m_hintStage);
+    out.writeFlag(m_canFalling);
+    out.writeFlag(m_canLanded);
+    return out;
+}
+
+aPayloadReader& CoffeeStain::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
+    CRoomBase::LoadSelf(system, in);
+    if (!in.ok()) return in;
+    aPayloadReader block = TakePuzzleBlock(in);
+    const bool done = block.readFlag();
+    const int32_t remaining = block.readInt();
+    const int32_t hintStage = block.readInt();
+    const bool falling = block.readFlag();
+    const bool landed = block.readFlag();
+    const bool valid = remaining >= 0 && remaining <= static_cast<int32_t>(m_ingredients.size()) && hintStage >= 1 &&
+                       (falling || !landed);
+    if (!AcceptPuzzleBlock(*this, "CoffeeStain::LoadSelf", block, valid)) return in;
+    m_recipeDone = done;
+    m_remaining = remaining;
+    m_hintStage = hintStage;
+    m_canFalling = falling;
+    m_canLanded = landed;
+    return in;
+}
