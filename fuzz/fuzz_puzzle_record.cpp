@@ -23,6 +23,7 @@
 #include "Rooms/Puzzles/ClimbIvyWall.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
+#include "Rooms/Puzzles/LetterBoxSlider.h"
 
 namespace {
 
@@ -98,6 +99,23 @@ const PuzzleRow kRows[] = {
      "[STAIN1]\nObject = s1\n[STAIN2]\nObject = s2\n[TOWEL_DRY]\nObject = dry\nIsQuestItem = Cursor\n"
      "[TOWEL_WET2]\nObject = wet2\nIsQuestItem = Cursor\nVisible = 0\n[BOWL]\nObject = bowl\n"
      "[WIN]\nObject = win\nVisible = 0\n"},
+    // A 4 x 3 board: a letter, the centre block, a long letter, a parcel and two more letters.
+    {"Slider", [] { return std::make_shared<LetterBoxSlider>(); },
+     "[Room]\nClass = LetterBoxSlider\n[OPTIONS]\ncol = 4\nrow = 3\nprefix = LB_\nspeed = 1\nitemNotMove = LB_12\n"
+     "winfreespace = 1\n[WinSolution]\n12 = 32\n24 = 34\n",
+     "[box]\nClass = object\nX = 5\nY = 5\nWidth = 90\nHeight = 90\n"
+     "[boxh]\nClass = object\nX = 205\nY = 5\nWidth = 190\nHeight = 90\n"
+     "[boxv]\nClass = object\nX = 5\nY = 105\nWidth = 90\nHeight = 190\n"
+     "[centre]\nClass = object\nX = 105\nY = 5\nWidth = 90\nHeight = 90\n"
+     "[m11]\nClass = object\nX = 5\nY = 5\nWidth = 9\nHeight = 9\n"
+     "[m12]\nClass = object\nX = 105\nY = 5\nWidth = 9\nHeight = 9\n"
+     "[m13h]\nClass = object\nX = 205\nY = 5\nWidth = 9\nHeight = 9\n"
+     "[m21v]\nClass = object\nX = 5\nY = 105\nWidth = 9\nHeight = 9\n"
+     "[m24]\nClass = object\nX = 305\nY = 105\nWidth = 9\nHeight = 9\n"
+     "[m33]\nClass = object\nX = 205\nY = 205\nWidth = 9\nHeight = 9\n",
+     "[BOX]\nObject = box\n[BOXH]\nObject = boxh\n[BOXV]\nObject = boxv\n[LB_12]\nObject = centre\n"
+     "[11]\nObject = m11\n[12]\nObject = m12\n[13H]\nObject = m13h\n[21V]\nObject = m21v\n[24]\nObject = m24\n"
+     "[33]\nObject = m33\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -27,6 +27,7 @@ const PuzzleRoom kPuzzleRooms[] = {
     {"ClimbIvyWall", 1, 2},
     {"CoffeeStain", 1, 2},
     {"CoffeeStainTable", 1, 2},
+    {"LetterBoxSlider", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -255,6 +255,8 @@ std::vector<Picture> pictures() {
     return out;
 }
 
+}  // namespace
+
 // A mono 16-bit WAV of a tone with a decay, 22050 samples a second.
 bool writeTone(const std::string& path, double seconds, double freq, double wobble, std::string& error) {
     constexpr uint32_t kRate = 22050;
@@ -300,8 +302,6 @@ bool writeTone(const std::string& path, double seconds, double freq, double wobb
     }
     return true;
 }
-
-}  // namespace
 
 bool generateInvestigation(const std::string& data, Output& out) {
     for (const Picture& p : pictures()) {

@@ -27,6 +27,9 @@ struct Output {
     }
 };
 
+// A mono 16-bit WAV of a tone of the frequency with a decay (wobble: its slow vibrato, 0 for none).
+bool writeTone(const std::string& path, double seconds, double freq, double wobble, std::string& error);
+
 // The tones of "sounds:_sounds.list", the main menu's ambience below "ambients:" and both lists.
 bool writeSounds(Output& out);
 // The Ogg Vorbis loops of "music:" and "music:playlist.txt".

@@ -109,6 +109,52 @@ Canvas batter() {
         if (d > r - 8 || d < 14) return 0.0f;
         const float band = std::sin(3.0f * std::atan2(dy, dx) + d * 0.045f);
         return std::clamp((band - 0.82f) * 6.0f, 0.0f, 1.0f);
+// ---- the letter-box slider: a 4 x 5 board of letters and parcels, a brass block to push down.
+
+// The board's place in the room and the cells' pitch; a box's picture sits 2 pixels inside its cells.
+constexpr int kSliderPitch = 64;
+constexpr int kSliderRim = 8;
+
+// The board: a wooden frame round a dark bed with grooves between the cells.
+Canvas sliderBoard() {
+    const int w = 4 * kSliderPitch + 2 * kSliderRim, h = 5 * kSliderPitch + 2 * kSliderRim;
+    Canvas c = rimmedBox(w, h, {112, 76, 44, 255}, 8, 3);
+    c.fillRect(kSliderRim, kSliderRim, w - 2 * kSliderRim, h - 2 * kSliderRim, {40, 32, 28, 255});
+    for (int i = 1; i < 4; ++i) c.fillRect(kSliderRim + i * kSliderPitch - 1, kSliderRim, 2, h - 2 * kSliderRim, {58, 46, 38, 255});
+    for (int i = 1; i < 5; ++i) c.fillRect(kSliderRim, kSliderRim + i * kSliderPitch - 1, w - 2 * kSliderRim, 2, {58, 46, 38, 255});
+    return c;
+}
+
+// A letter: a cream envelope with its flap and a red stamp; long letters carry address lines.
+Canvas sliderLetter(int w, int h) {
+    Canvas c = rimmedBox(w, h, {232, 222, 196, 255}, 5, 2);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, {170, 150, 120, 255}, [=](float px, float py) {
+        return std::max(coverSegment(px, py, 4, 5, fw / 2, fh * 0.45f, 1.2f), coverSegment(px, py, fw - 4, 5, fw / 2, fh * 0.45f, 1.2f));
+    });
+    c.paint(0, 0, w, h, {180, 50, 40, 255}, [=](float px, float py) { return coverRoundedBox(px, py, fw - 18, 8, 11, 13, 1); });
+    if (w > h) {
+        for (int i = 0; i < 3; ++i) c.fillRect(w / 2 - 20, h / 2 + 6 + 6 * i, 44 - 8 * i, 2, {120, 110, 96, 255});
+    }
+    return c;
+}
+
+// A parcel standing upright: brown paper tied with string.
+Canvas sliderParcel(int w, int h) {
+    Canvas c = rimmedBox(w, h, {176, 134, 86, 255}, 5, 2);
+    c.fillRect(w / 2 - 1, 2, 3, h - 4, {236, 220, 180, 255});
+    c.fillRect(2, h / 2 - 1, w - 4, 3, {236, 220, 180, 255});
+    return c;
+}
+
+// The centre block: a brass block with an arrow pointing down.
+Canvas sliderCentre(int w, int h) {
+    Canvas c = rimmedBox(w, h, {206, 164, 64, 255}, 6, 3);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, {110, 80, 24, 255}, [=](float px, float py) {
+        return std::max({coverSegment(px, py, fw / 2, fh * 0.25f, fw / 2, fh * 0.72f, 3.0f),
+                         coverSegment(px, py, fw / 2, fh * 0.75f, fw * 0.28f, fh * 0.58f, 3.0f),
+                         coverSegment(px, py, fw / 2, fh * 0.75f, fw * 0.72f, fh * 0.58f, 3.0f)});
     });
     return c;
 }
@@ -488,6 +534,52 @@ bool generateCoffeeStainTable(const std::string& data, Output& out) {
         if (!ok) break;
         const std::string path = d + "Sounds/" + t.name + ".wav";
         ok = out.makeFolderOf(path) && writeWav(path, csTone(t.seconds, t.freq), 22050, out.error) && out.done(path);
+// A soft shadow under a box.
+Canvas sliderShadow(int w, int h) {
+    Canvas c(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, {0, 0, 0, 96}, [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, fw, fh, 6); });
+    return c;
+}
+
+// The button under the centre block, raised or pressed.
+Canvas sliderButton(bool pressed) {
+    Canvas c(44, 44);
+    const Rgba red = pressed ? Rgba{120, 30, 26, 255} : Rgba{200, 48, 40, 255};
+    c.paint(0, 0, 44, 44, {60, 50, 44, 255}, [](float px, float py) { return coverDisc(px, py, 22, 22, 21); });
+    c.paint(0, 0, 44, 44, red, [=](float px, float py) { return coverDisc(px, py, 22, pressed ? 23.0f : 21.0f, pressed ? 14.0f : 16.0f); });
+    if (!pressed) c.paint(0, 0, 44, 44, {255, 170, 150, 200}, [](float px, float py) { return coverDisc(px, py, 17, 15, 4); });
+    return c;
+}
+
+// The room "LetterBoxSlider": its background, board, letters, parcels, the block, shadows, button,
+// the brass rail over the board, and its two sounds.
+bool letterBoxSlider(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/LetterBoxSlider/";
+    const std::string images = room + "Images/";
+    const int w1 = kSliderPitch - 4, w2 = 2 * kSliderPitch - 4;
+    Canvas background(400, 420);
+    background.verticalGradient(0, 0, 400, 420, {44, 62, 52, 255}, {28, 40, 34, 255});
+    for (int y = 12; y < 420; y += 24) background.fillRect(0, y, 400, 1, {38, 54, 46, 255});
+    bool ok = out.png(images + "background.png", background, false) &&
+              out.png(images + "board.png", sliderBoard(), false) &&
+              out.png(images + "box.png", sliderLetter(w1, w1), true) &&
+              out.png(images + "boxh.png", sliderLetter(w2, w1), true) &&
+              out.png(images + "boxv.png", sliderParcel(w1, w2), true) &&
+              out.png(images + "box_shadow.png", sliderShadow(w1, w1), true) &&
+              out.png(images + "boxh_shadow.png", sliderShadow(w2, w1), true) &&
+              out.png(images + "boxv_shadow.png", sliderShadow(w1, w2), true) &&
+              out.png(images + "centre.png", sliderCentre(w1, w2), true) &&
+              out.png(images + "button.png", sliderButton(false), true) &&
+              out.png(images + "button_pressed.png", sliderButton(true), true) &&
+              out.png(images + "top.png", rimmedBox(4 * kSliderPitch + 2 * kSliderRim + 16, 16, {190, 150, 70, 255}, 5, 2), true);
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    for (const Tone& t : {Tone{"box_move", 0.12, 330, 0.0}, Tone{"box_win_move", 0.6, 880, 0.02}}) {
+        const std::string path = room + "Sounds/" + t.name + ".wav";
+        ok = ok && out.makeFolderOf(path) && writeTone(path, t.seconds, t.freq, t.wobble, out.error) && out.done(path);
     }
     return ok;
 }
@@ -507,6 +599,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && generateClimbIvyWall(data, out);
     ok = ok && generateCoffeeStain(data, out);
     ok = ok && generateCoffeeStainTable(data, out);
+    ok = ok && letterBoxSlider(data, out);
     return ok;
 }
 

@@ -1306,6 +1306,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_ClimbIvyWall", "ClimbIvyWall"},
     {"Plaque_CoffeeStain", "CoffeeStain", 0},
     {"Plaque_CoffeeStainTable", "CoffeeStainTable", 0},
+    {"Plaque_LetterBoxSlider", "LetterBoxSlider"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

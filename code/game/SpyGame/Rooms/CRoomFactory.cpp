@@ -10,6 +10,7 @@
 #include "Rooms/Puzzles/ClimbIvyWall.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
+#include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -54,9 +55,9 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("Microfiche"),
     known("JigsawBluePaper"),
     known("ShredderSwap"),
-    known("LetterBoxSlider"),
     built<CoffeeStain>("CoffeeStain"),
     built<CoffeeStainTable>("CoffeeStainTable"),
+    built<LetterBoxSlider>("LetterBoxSlider"),
     known("MorseQuestionAnagram"),
     known("LaundrySortPuzzle"),
     known("FixingIntercom"),
