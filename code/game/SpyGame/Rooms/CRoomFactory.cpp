@@ -11,6 +11,7 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
+#include "Rooms/Puzzles/LockerNumber.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -38,7 +39,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CInvCards>("InvCards"),
     known("IvyWall"),
     known("BlueBombardier"),
-    known("LockerNumber"),
+    built<CLockerNumber>("LockerNumber"),
     built<cPutItemsRoom>("PutItemsRoom"),
     built<cRoomClickCounter>("RoomClickCounter"),
     known("RestoreName"),
