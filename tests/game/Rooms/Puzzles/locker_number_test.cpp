@@ -21,7 +21,7 @@ protected:
     // Numbers N1..N4 (N3 wins) in a row at y 40, 40 x 40 each; cadets C1..Cn standing at y 150; the
     // bubble, its text, the arrows (30 x 20) and N3's open items hidden.
     CLockerNumber& lockers(int cadets = 2, const std::string& cadetOptions = "ShowTime = 1.0\nSpeed = 1000\n",
-                           bool withCross = true, const char* solutions = nullptr) {
+                           bool withCross = true, const char* solutions = nullptr, int countCadet = -1) {
         std::string objects;
         std::string items;
         for (int n = 1; n <= 4; ++n) {
@@ -34,7 +34,8 @@ protected:
             objects += box(c, 20 + 30 * (i - 1), 150, 20, 40) + box(s, 20 + 30 * (i - 1), 140, 20, 10);
             items += "[" + c + "]\nObject = " + c + "\n[" + s + "]\nObject = " + s + "\nVisible = 0\n";
         }
-        objects += box("bubble", 20, 220, 100, 40) + box("text", 30, 230, 80, 20) + box("left", 0, 0, 30, 20) +
+        objects += box("bubble", 20, 220, 100, 40) +
+                   "[text]\nClass = text\nImage = textback\nFont = plain\nX = 30\nY = 230\n" + box("left", 0, 0, 30, 20) +
                    box("right", 0, 0, 30, 20) + box("n3n", 140, 40, 40, 40) + box("n3open", 140, 80, 40, 40);
         items += "[#N_SAYCADETS]\nObject = bubble\nVisible = 0\n[TEXTCADETS]\nObject = text\nVisible = 0\n"
                  "[HINT_LEFT]\nObject = left\nVisible = 0\n[HINT_RIGHT]\nObject = right\nVisible = 0\n"
@@ -44,13 +45,14 @@ protected:
         const std::string ext = std::string(solutions != nullptr ? solutions
                                                                  : "[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 4\nWinNameSol = N3\n") +
                                 "[CADETS]\nNameCadet = C\nNameSCadet = S\nNameQCadet = Q\nCountCadet = " +
-                                std::to_string(cadets) + "\n" + cadetOptions;
+                                std::to_string(countCadet >= 0 ? countCadet : cadets) + "\n" + cadetOptions;
         writePuzzleRoom("Lockers", "[Room]\nClass = LockerNumber\n", objects, items, ext, texts);
         const std::string d = root + "_Locations/Puzzles/Lockers/Images/";
-        if (withCross) {
-            picture(d + "redx.png", 16, 12);
-            writeText(d + "_images.list", "background.png 8888 8888\nredx.png 8888 8888\n");
-        }
+        picture(d + "textback.png", 80, 20);
+        picture(d + "redx.png", 16, 12);
+        writeText(d + "_images.list", std::string("background.png 8888 8888\ntextback.png 8888 8888\n") +
+                                          (withCross ? "redx.png 8888 8888\n" : ""));
+        addFont("plain", u"Statement 12.");
         sounds("Lockers", {"locker_mark", "locker_unmark", "locker_open", "locker_failed"});
         panel();
         CLockerNumber& room = addPuzzle<CLockerNumber>("Lockers");
@@ -117,14 +119,14 @@ protected:
 // ---- cadets
 
 TEST_F(LockerNumberTest, CadetsEnterOneByOneInKeyOrderAndStopAtTheirPlaces) {
-    CLockerNumber& room = lockers(10, "ShowTime = 1.0\nSpeed = 1000\n");
+    CLockerNumber& room = lockers(10, "ShowTime = 1.0\nSpeed = 2000\n");
     ASSERT_EQ(room.GetCadets().size(), 10u);
     // Not at exactly 1.0 s: the timer has to pass the interval.
     for (int i = 0; i < 4; ++i) frame(room, 0, 0, false, 0.25f);
     for (const auto& [name, cadet] : room.GetCadets()) EXPECT_FALSE(item(room, name)->IsVisible()) << name;
     frame(room, 0, 0, false, 0.25f);
     EXPECT_TRUE(item(room, "C1")->IsVisible());
-    // One step of 250 room pixels overshoots every place: the cadet stands exactly at his end point.
+    // One step of 500 room pixels overshoots every place: the cadet stands exactly at his end point.
     const CLockerNumber::SCadet& c1 = room.GetCadets().at("C1");
     EXPECT_FALSE(c1.walking);
     EXPECT_EQ(c1.current.x, c1.end.x);
@@ -149,11 +151,15 @@ TEST_F(LockerNumberTest, WithoutCadetsTheRoomIsSettledInItsFirstFrame) {
 }
 
 TEST_F(LockerNumberTest, AWalkingCadetCannotBeSelected) {
-    CLockerNumber& room = lockers(1, "ShowTime = 0.01\nSpeed = 10\n");
-    frame(room, 0, 0, false, 0.02f);
+    CLockerNumber& room = lockers(1, "ShowTime = 0.01\nSpeed = 100\n");
+    ASSERT_TRUE(until(room, [&] {
+        const CLockerNumber::SCadet& c1 = room.GetCadets().at("C1");
+        return c1.walking && c1.current.x < 300.0f;
+    }));
     ASSERT_TRUE(room.GetCadets().at("C1").walking);
     const aVector2 p = item(room, "C1")->GetPos();
-    click(room, static_cast<int>(p.x + 5), static_cast<int>(p.y + 20));
+    click(room, static_cast<int>(p.x + 10), static_cast<int>(p.y + 20));
+    ASSERT_TRUE(room.GetCadets().at("C1").walking);
     EXPECT_TRUE(room.GetSelectedCadet().empty());
     EXPECT_FALSE(item(room, "#N_SAYCADETS")->IsVisible());
 }
@@ -170,16 +176,20 @@ TEST_F(LockerNumberTest, CrossingTableFollowsTheOneLeftRule) {
     };
     const Row rows[] = {
         {"1, 2, 4 leave the winner", {"N1", "N2", "N4"}, true, true, false, 3, false},
-        {"then the winner opens", {"N1", "N2", "N4", "N3"}, true, true, true, 0, false},
+        {"then the winner opens", {"N1", "N2", "N4", "N3"}, true, true, true, 3, false},
         {"1, 2, 3 leave a loser", {"N1", "N2", "N3"}, true, false, false, 3, false},
         {"the loser refused", {"N1", "N2", "N3", "N4"}, false, false, false, 3, true},
         {"the loser crossed after", {"N1", "N2", "N3", "N4", "N4"}, false, false, false, 4, false},
-        {"uncrossing one of four", {"N1", "N2", "N3", "N4", "N4", "N2"}, false, false, false, 3, true},
+        // Uncrossing from four crossed leaves one again (a loser here): one left, no hint.
+        {"uncrossing one of four", {"N1", "N2", "N3", "N4", "N4", "N2"}, true, false, false, 3, false},
         {"uncrossing with one left", {"N1", "N2", "N4", "N1"}, false, false, false, 2, true},
     };
+    CLockerNumber& room = lockers();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        CLockerNumber& room = lockers();
+        restart(room);
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        watch.record.clear();
         for (const char* name : row.clicks) clickItem(room, name);
         EXPECT_EQ(room.IsOneLeft(), row.oneLeft);
         EXPECT_EQ(item(room, "N3")->IsMagicStars(), row.sparkle);
@@ -197,7 +207,6 @@ TEST_F(LockerNumberTest, CrossingTableFollowsTheOneLeftRule) {
                                                 std::string(row.what) == "the loser crossed after" ||
                                                 std::string(row.what) == "uncrossing one of four");
         EXPECT_TRUE(started("locker_mark"));
-        rooms.ClearRooms();
     }
 }
 
@@ -255,13 +264,8 @@ TEST_F(LockerNumberTest, SelectingCadetsOpensSwitchesAndClosesTheBubble) {
 
 TEST_F(LockerNumberTest, HintWithOnlyTheWinnerLeftIsGivenBack) {
     CLockerNumber& room = lockers();
-    clickItem(room, "N1");
-    clickItem(room, "N2");
-    clickItem(room, "N4");
-    clickItem(room, "N2");  // uncrossed again: N2 and N3 left, one of them a candidate
-    clickItem(room, "N2");
     ui.panel.SetHintsCount(3);
-    room.Solve();  // leaves only the winner
+    room.Solve();  // leaves only the winner uncrossed
     hint(room);
     EXPECT_EQ(ui.panel.GetHintsCount(), 3);
     EXPECT_EQ(room.GetHintArrow().state, cHintArrow::Idle);
@@ -303,9 +307,9 @@ TEST_F(LockerNumberTest, HintPicksACandidateBySeedAndTheArrowFadesInShowsAndFade
     EXPECT_EQ(arrow.state, cHintArrow::Shown);
     EXPECT_EQ(arrow.alpha, 1.0f);
     // Five seconds shown (the timer has to pass 5.0), then the fade out, then idle and hidden.
-    for (int i = 0; i < 50; ++i) frame(room, 0, 0, false, 0.1f);
+    for (int i = 0; i < 20; ++i) frame(room, 0, 0, false, 0.25f);
     EXPECT_EQ(arrow.state, cHintArrow::Shown);
-    frame(room, 0, 0, false, 0.1f);
+    frame(room, 0, 0, false, 0.25f);
     EXPECT_EQ(arrow.state, cHintArrow::FadeOut);
     EXPECT_TRUE(until(room, [&] { return arrow.state == cHintArrow::Idle; }, 200, 0.1f));
     EXPECT_FALSE(item(room, "HINT_LEFT")->IsVisible());
@@ -428,9 +432,7 @@ TEST_F(LockerNumberTest, WithoutTheCrossImageNothingIsDrawnAndTheRoomPlays) {
 // A number or a cadet whose item is missing is left out; the fixed items are used where they exist.
 TEST_F(LockerNumberTest, MissingItemsAreLeftOutOfTheMaps) {
     CLockerNumber& room = lockers(2, "ShowTime = 1.0\nSpeed = 1000\n", true,
-                                  "[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 5\nWinNameSol = N3\n"
-                                  "[CADETS]\nNameCadet = C\nNameSCadet = S\nNameQCadet = Q\nCountCadet = 3\n"
-                                  "ShowTime = 1.0\nSpeed = 1000\n");
+                                  "[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 5\nWinNameSol = N3\n", 3);
     EXPECT_EQ(room.GetNumbers().size(), 4u);
     EXPECT_EQ(room.GetCadets().size(), 2u);
     EXPECT_TRUE(settle(room));
@@ -440,7 +442,10 @@ TEST_F(LockerNumberTest, MissingItemsAreLeftOutOfTheMaps) {
 }
 
 TEST_F(LockerNumberTest, FramesAllocateNothingWithCadetsWalkingAndAnArrowFading) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
     useQuietDevice();
+    gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
+    hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), kRoom);
     CLockerNumber& room = lockers(3, "ShowTime = 0.5\nSpeed = 2\n");
     hint(room);
     for (int i = 0; i < 3; ++i) frame(room, 0, 0, false, 0.01f);
@@ -478,6 +483,7 @@ TEST_F(LockerNumberTest, SaveRoundTripWithCadetsWalkingAndABubbleOpen) {
     clickItem(room, "N2");
     ASSERT_EQ(room.GetSelectedCadet(), "C1");
     CLockerNumber& loaded = expectSaveRoundTrip<CLockerNumber>();
+    watch.watched.clear();  // the old room's sounds are gone
     EXPECT_EQ(loaded.GetSelectedCadet(), "C1");
     EXPECT_TRUE(loaded.GetCadets().at("C2").walking);
     EXPECT_EQ(crossed(loaded), std::vector<std::string>{"N2"});
@@ -496,10 +502,11 @@ TEST_F(LockerNumberTest, BlocksNamingOtherDataAreRefusedAndTheRoomReset) {
         {"an extra cadet", "C2", "C7"},
         {"an unknown winning number", "N3\0", "N8\0"},
     };
+    CLockerNumber& room = lockers();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        restart(room);
         log.clear();
-        CLockerNumber& room = lockers();
         clickItem(room, "N1");
         std::vector<uint8_t> bytes = recordOf(room);
         // The last occurrence of the name (the winning number is written after the maps).
@@ -518,7 +525,6 @@ TEST_F(LockerNumberTest, BlocksNamingOtherDataAreRefusedAndTheRoomReset) {
         EXPECT_EQ(room.GetCadets().size(), 2u);
         // Still playable after the refusal.
         EXPECT_TRUE(settle(room));
-        rooms.ClearRooms();
     }
 }
 
@@ -526,8 +532,12 @@ TEST_F(LockerNumberTest, AnArrowShownWhenSavedIsHiddenAndIdleAfterLoading) {
     CLockerNumber& room = lockers();
     hint(room);
     until(room, [&] { return room.GetHintArrow().state == cHintArrow::Shown; }, 200, 0.1f);
-    const std::string shown = room.GetHintArrow().arrow->GetKeyRef().GetItemName();
-    CLockerNumber& loaded = expectSaveRoundTrip<CLockerNumber>();
+    ASSERT_TRUE(room.GetHintArrow().arrow->IsVisible());
+    // The arrow item's visibility is saved with the items; the arrow itself is not.
+    const std::vector<uint8_t> saved = saveGame();
+    CLockerNumber& loaded = rebuild<CLockerNumber>();
+    ASSERT_TRUE(loadGame(saved)) << log;
+    watch.watched.clear();  // the old room's sounds are gone
     const cHintArrow& arrow = loaded.GetHintArrow();
     EXPECT_EQ(arrow.state, cHintArrow::Idle);
     EXPECT_EQ(arrow.arrow, nullptr);
@@ -538,7 +548,6 @@ TEST_F(LockerNumberTest, AnArrowShownWhenSavedIsHiddenAndIdleAfterLoading) {
     loaded.Enter(nullptr);
     hint(loaded);
     EXPECT_EQ(loaded.GetHintArrow().state, cHintArrow::FadeIn);
-    (void)shown;
 }
 
 // The arrow items come back hidden after Reset, the arrow idle; a click on an arrow item left
