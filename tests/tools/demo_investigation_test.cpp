@@ -28,6 +28,7 @@ const PuzzleRoom kPuzzleRooms[] = {
     {"CoffeeStain", 1, 2},
     {"CoffeeStainTable", 1, 2},
     {"LetterBoxSlider", 1, 2},
+    {"LockerNumber", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1307,6 +1307,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_CoffeeStain", "CoffeeStain", 0},
     {"Plaque_CoffeeStainTable", "CoffeeStainTable", 0},
     {"Plaque_LetterBoxSlider", "LetterBoxSlider"},
+    {"Plaque_LockerNumber", "LockerNumber"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
