@@ -24,6 +24,7 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
+#include "Rooms/Puzzles/LockerNumber.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct PuzzleRow {
     const char* roomIni;
     const char* objects;
     const char* items;
+    const char* roomExt = "";  // the investigation's "room_ext.ini"
 };
 
 const PuzzleRow kRows[] = {
@@ -116,6 +118,21 @@ const PuzzleRow kRows[] = {
      "[BOX]\nObject = box\n[BOXH]\nObject = boxh\n[BOXV]\nObject = boxv\n[LB_12]\nObject = centre\n"
      "[11]\nObject = m11\n[12]\nObject = m12\n[13H]\nObject = m13h\n[21V]\nObject = m21v\n[24]\nObject = m24\n"
      "[33]\nObject = m33\n"},
+    // Lockers N1 to N3 (N2 wins), two cadets with their marks, the bubble and the arrows.
+    {"Lockers", [] { return std::make_shared<CLockerNumber>(); }, "[Room]\nClass = LockerNumber\n",
+     "[n1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[n2]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[n3]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[c]\nClass = object\nX = 20\nY = 100\nWidth = 10\nHeight = 30\n"
+     "[s]\nClass = object\nX = 20\nY = 135\nWidth = 10\nHeight = 5\n"
+     "[b]\nClass = object\nX = 10\nY = 200\nWidth = 80\nHeight = 30\n"
+     "[a]\nClass = object\nX = 0\nY = 0\nWidth = 30\nHeight = 20\n",
+     "[N1]\nObject = n1\n[N2]\nObject = n2\n[N3]\nObject = n3\n[N2_N]\nObject = n2\nVisible = 0\n"
+     "[N2_OPEN]\nObject = n2\nVisible = 0\n[C1]\nObject = c\n[C2]\nObject = c\n[S1]\nObject = s\nVisible = 0\n"
+     "[S2]\nObject = s\nVisible = 0\n[#N_SAYCADETS]\nObject = b\nVisible = 0\n[TEXTCADETS]\nObject = b\n"
+     "Visible = 0\n[HINT_LEFT]\nObject = a\nVisible = 0\n[HINT_RIGHT]\nObject = a\nVisible = 0\n",
+     "[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 3\nWinNameSol = N2\n[CADETS]\nNameCadet = C\n"
+     "NameSCadet = S\nNameQCadet = Q\nCountCadet = 2\nShowTime = 0.05\nSpeed = 50\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -132,6 +149,7 @@ struct World {
             fuzz::putFile(data + "items.ini", "");
             fuzz::putFile(std::string("language/") + data + "objects.ini", row.objects);
             fuzz::putFile(std::string("Inv1/") + row.name + "/items_ext.ini", row.items);
+            fuzz::putFile(std::string("Inv1/") + row.name + "/room_ext.ini", row.roomExt);
         }
         for (const PuzzleRow& row : kRows) {
             std::shared_ptr<CRoomBase> room = row.make();
