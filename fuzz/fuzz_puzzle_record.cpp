@@ -33,6 +33,7 @@
 #include "Rooms/Puzzles/FixingIntercom.h"
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "Rooms/Puzzles/Decipher.h"
+#include "Rooms/Puzzles/LockerNumber.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ struct PuzzleRow {
     const char* items;
     const char* images = nullptr;  // picture names, each a copy of the support library's "a.png"
     const char* texts = nullptr;  // the room's texts ("room.txt"), when it has any
+    const char* roomExt = "";  // the investigation's "room_ext.ini"
 };
 
 // The laundry sort room's items, each on a box of its own: name, x, y, width, height.
@@ -221,6 +223,21 @@ const PuzzleRow kRows[] = {
      "[NOTEBOOK]\nObject = notebook\n[KEY]\nObject = key\n[PLAINTEXT]\nObject = plain\n[LETTER1]\nObject = t1\n"
      "[LETTER2]\nObject = t2\n[WIN]\nObject = win\n",
      nullptr, "L1 \"a\"\nC1 \"1\"\nL2 \"b\"\nC2 \"2\"\nL3 \"c\"\nC3 \"3\"\nLETTER_TEXT \"12\\n3\"\n"},
+    // Lockers N1 to N3 (N2 wins), two cadets with their marks, the bubble and the arrows.
+    {"Lockers", [] { return std::make_shared<CLockerNumber>(); }, "[Room]\nClass = LockerNumber\n",
+     "[n1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[n2]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[n3]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[c]\nClass = object\nX = 20\nY = 100\nWidth = 10\nHeight = 30\n"
+     "[s]\nClass = object\nX = 20\nY = 135\nWidth = 10\nHeight = 5\n"
+     "[b]\nClass = object\nX = 10\nY = 200\nWidth = 80\nHeight = 30\n"
+     "[a]\nClass = object\nX = 0\nY = 0\nWidth = 30\nHeight = 20\n",
+     "[N1]\nObject = n1\n[N2]\nObject = n2\n[N3]\nObject = n3\n[N2_N]\nObject = n2\nVisible = 0\n"
+     "[N2_OPEN]\nObject = n2\nVisible = 0\n[C1]\nObject = c\n[C2]\nObject = c\n[S1]\nObject = s\nVisible = 0\n"
+     "[S2]\nObject = s\nVisible = 0\n[#N_SAYCADETS]\nObject = b\nVisible = 0\n[TEXTCADETS]\nObject = b\n"
+     "Visible = 0\n[HINT_LEFT]\nObject = a\nVisible = 0\n[HINT_RIGHT]\nObject = a\nVisible = 0\n",
+     nullptr, nullptr, "[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 3\nWinNameSol = N2\n[CADETS]\nNameCadet = C\n"
+     "NameSCadet = S\nNameQCadet = Q\nCountCadet = 2\nShowTime = 0.05\nSpeed = 50\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -238,6 +255,7 @@ struct World {
             fuzz::putFile(data + "items.ini", "");
             fuzz::putFile(std::string("language/") + data + "objects.ini", row.objects);
             fuzz::putFile(std::string("Inv1/") + row.name + "/items_ext.ini", row.items);
+            fuzz::putFile(std::string("Inv1/") + row.name + "/room_ext.ini", row.roomExt);
             if (row.texts != nullptr) fuzz::putFile(std::string("language/") + data + "room.txt", row.texts);
             if (row.images == nullptr) continue;
             std::ifstream png(fuzz::home() + "Images/a.png", std::ios::binary);

@@ -34,6 +34,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"FlowerNameMatch", 1, 2},
     {"FixingIntercom", 1, 2},
     {"Decipher", 1, 2},
+    {"LockerNumber", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1102,6 +1102,107 @@ bool decipherRoom(const std::string& data, Output& out) {
            writeDecipherTone(sounds + "qa_letter_put_correct.wav", 0.3, 880, -0.3, out) &&
            writeDecipherTone(sounds + "qa_letter_put_wrong.wav", 0.3, 220, 0.4, out);
 }
+
+// A seven-segment digit in the box (x, y, w, h), drawn with strokes of the colour.
+void lockerDigit(Canvas& c, int digit, float x, float y, float w, float h, Rgba colour) {
+    static const unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const float m = y + h / 2.0f, r = x + w, b = y + h, t = 2.2f;
+    const float lines[7][4] = {{x, y, r, y}, {r, y, r, m}, {r, m, r, b}, {x, b, r, b},
+                               {x, m, x, b}, {x, y, x, m}, {x, m, r, m}};
+    for (int s = 0; s < 7; ++s) {
+        if ((kSegments[digit] & (1u << s)) == 0) continue;
+        const float* l = lines[s];
+        c.paint(0, 0, c.width(), c.height(), colour,
+                [=](float px, float py) { return coverSegment(px, py, l[0], l[1], l[2], l[3], t); });
+    }
+}
+
+// A number plate of three digits, 60 x 40, its top left at (x, y).
+void lockerPlate(Canvas& c, int x, int y, int number) {
+    c.paint(x, y, x + 60, y + 40, {236, 232, 214, 255},
+            [=](float px, float py) { return coverRoundedBox(px, py, x, y, 60, 40, 4); });
+    const int digits[3] = {number / 100 % 10, number / 10 % 10, number % 10};
+    for (int i = 0; i < 3; ++i) lockerDigit(c, digits[i], x + 8.0f + 16.0f * i, y + 9.0f, 11.0f, 22.0f, {40, 40, 50, 255});
+}
+
+// A closed locker door, 100 x 260, its number plate at (20, 26).
+Canvas lockerDoor(int number) {
+    Canvas c = rimmedBox(100, 260, {86, 112, 136, 255}, 4, 3);
+    for (int i = 0; i < 5; ++i) c.fillRect(24, 110 + 10 * i, 52, 4, {54, 72, 90, 255});
+    c.fillRect(80, 150, 8, 30, {200, 200, 206, 255});
+    lockerPlate(c, 20, 26, number);
+    return c;
+}
+
+// The open locker: its dark inside with a shelf, a cap and a folder.
+Canvas lockerInside() {
+    Canvas c = rimmedBox(100, 260, {30, 34, 40, 255}, 4, 3);
+    c.fillRect(6, 80, 88, 4, {90, 96, 104, 255});
+    c.paint(0, 0, 100, 260, {60, 80, 140, 255}, [](float px, float py) { return coverRoundedBox(px, py, 24, 52, 52, 26, 10); });
+    c.paint(0, 0, 100, 260, {220, 190, 90, 255}, [](float px, float py) { return coverRoundedBox(px, py, 20, 140, 58, 76, 3); });
+    return c;
+}
+
+// A cadet in his tunic colour, 60 x 150.
+Canvas lockerCadet(Rgba tunic) {
+    Canvas c(60, 150);
+    c.paint(0, 0, 60, 150, {40, 40, 50, 255}, [](float px, float py) {
+        return std::max(coverRoundedBox(px, py, 16, 100, 12, 48, 4), coverRoundedBox(px, py, 32, 100, 12, 48, 4));
+    });
+    c.paint(0, 0, 60, 150, tunic, [](float px, float py) { return coverRoundedBox(px, py, 8, 36, 44, 70, 10); });
+    c.paint(0, 0, 60, 150, {232, 196, 160, 255}, [](float px, float py) { return coverDisc(px, py, 30, 20, 14); });
+    c.paint(0, 0, 60, 150, darker(tunic, 0.6f), [](float px, float py) { return coverRoundedBox(px, py, 14, 2, 32, 10, 4); });
+    return c;
+}
+
+// An arrow pointing down at (tipX, 50) from the side the other end lies on.
+Canvas lockerArrow(float tipX, float tailX) {
+    Canvas c(60, 52);
+    c.paint(0, 0, 60, 52, {250, 210, 60, 255}, [=](float px, float py) {
+        const float shaft = coverSegment(px, py, tailX, 4, tipX, 44, 4);
+        const float head = std::max(coverSegment(px, py, tipX, 48, tipX - 12, 34, 3.5f),
+                                    coverSegment(px, py, tipX, 48, tipX + 12, 34, 3.5f));
+        return std::max(shaft, head);
+    });
+    return c;
+}
+
+// The room "LockerNumber": six lockers 101 to 106, four cadets, the bubble, the arrows, the red cross
+// and four tones.
+bool lockerNumber(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/LockerNumber/";
+    const std::string images = room + "Images/";
+    Canvas background(760, 520);
+    background.verticalGradient(0, 0, 760, 360, {150, 160, 168, 255}, {120, 130, 140, 255});
+    background.verticalGradient(0, 360, 760, 160, {96, 80, 64, 255}, {70, 56, 44, 255});
+    background.fillRect(0, 356, 760, 6, {60, 60, 66, 255});
+    Canvas cross(60, 40);
+    cross.paint(0, 0, 60, 40, {220, 30, 30, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 4, 4, 56, 36, 3.5f), coverSegment(px, py, 4, 36, 56, 4, 3.5f));
+    });
+    Canvas label(60, 40);
+    lockerPlate(label, 0, 0, 104);
+    const Rgba tunics[4] = {{60, 90, 60, 255}, {120, 60, 50, 255}, {60, 70, 130, 255}, {130, 110, 50, 255}};
+    bool ok = out.png(images + "background.png", background, false) && out.png(images + "redx.png", cross, true) &&
+              out.png(images + "inside.png", lockerInside(), true) && out.png(images + "label.png", label, true) &&
+              out.png(images + "bubble.png", rimmedBox(420, 80, {250, 250, 244, 255}, 14, 3), true) &&
+              out.png(images + "bubble_text.png", Canvas(400, 64), true) &&
+              out.png(images + "select.png", rimmedBox(70, 10, {250, 220, 80, 255}, 5, 2), true) &&
+              out.png(images + "hint_left.png", lockerArrow(15, 50), true) &&
+              out.png(images + "hint_right.png", lockerArrow(45, 10), true);
+    for (int n = 101; n <= 106 && ok; ++n) ok = out.png(images + "locker" + std::to_string(n) + ".png", lockerDoor(n), true);
+    for (int i = 0; i < 4 && ok; ++i) ok = out.png(images + "cadet" + std::to_string(i + 1) + ".png", lockerCadet(tunics[i]), true);
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    for (const Tone& t : {Tone{"locker_mark", 0.12, 520, 0.0}, Tone{"locker_unmark", 0.12, 390, 0.0},
+                          Tone{"locker_open", 0.6, 660, 0.02}, Tone{"locker_failed", 0.4, 180, 0.03}}) {
+        const std::string path = room + "Sounds/" + t.name + ".wav";
+        ok = ok && out.makeFolderOf(path) && writeTone(path, t.seconds, t.freq, t.wobble, out.error) && out.done(path);
+    }
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1124,6 +1225,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && fixingIntercom(data, out);
     ok = ok && atticPuzzle(data, out);
     ok = ok && decipherRoom(data, out);
+    ok = ok && lockerNumber(data, out);
     return ok;
 }
 

@@ -1314,6 +1314,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_FixingIntercom", "FixingIntercom"},
     {"Plaque_AtticPuzzle", "AtticPuzzle", 0, false},
     {"Plaque_Decipher", "Decipher"},
+    {"Plaque_LockerNumber", "LockerNumber"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

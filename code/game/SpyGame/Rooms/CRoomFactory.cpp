@@ -16,6 +16,7 @@
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/Puzzles/Decipher.h"
+#include "Rooms/Puzzles/LockerNumber.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -44,7 +45,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CInvCards>("InvCards"),
     known("IvyWall"),
     known("BlueBombardier"),
-    known("LockerNumber"),
+    built<CLockerNumber>("LockerNumber"),
     built<cPutItemsRoom>("PutItemsRoom"),
     built<cRoomClickCounter>("RoomClickCounter"),
     known("RestoreName"),
