@@ -109,52 +109,6 @@ Canvas batter() {
         if (d > r - 8 || d < 14) return 0.0f;
         const float band = std::sin(3.0f * std::atan2(dy, dx) + d * 0.045f);
         return std::clamp((band - 0.82f) * 6.0f, 0.0f, 1.0f);
-// ---- the letter-box slider: a 4 x 5 board of letters and parcels, a brass block to push down.
-
-// The board's place in the room and the cells' pitch; a box's picture sits 2 pixels inside its cells.
-constexpr int kSliderPitch = 64;
-constexpr int kSliderRim = 8;
-
-// The board: a wooden frame round a dark bed with grooves between the cells.
-Canvas sliderBoard() {
-    const int w = 4 * kSliderPitch + 2 * kSliderRim, h = 5 * kSliderPitch + 2 * kSliderRim;
-    Canvas c = rimmedBox(w, h, {112, 76, 44, 255}, 8, 3);
-    c.fillRect(kSliderRim, kSliderRim, w - 2 * kSliderRim, h - 2 * kSliderRim, {40, 32, 28, 255});
-    for (int i = 1; i < 4; ++i) c.fillRect(kSliderRim + i * kSliderPitch - 1, kSliderRim, 2, h - 2 * kSliderRim, {58, 46, 38, 255});
-    for (int i = 1; i < 5; ++i) c.fillRect(kSliderRim, kSliderRim + i * kSliderPitch - 1, w - 2 * kSliderRim, 2, {58, 46, 38, 255});
-    return c;
-}
-
-// A letter: a cream envelope with its flap and a red stamp; long letters carry address lines.
-Canvas sliderLetter(int w, int h) {
-    Canvas c = rimmedBox(w, h, {232, 222, 196, 255}, 5, 2);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    c.paint(0, 0, w, h, {170, 150, 120, 255}, [=](float px, float py) {
-        return std::max(coverSegment(px, py, 4, 5, fw / 2, fh * 0.45f, 1.2f), coverSegment(px, py, fw - 4, 5, fw / 2, fh * 0.45f, 1.2f));
-    });
-    c.paint(0, 0, w, h, {180, 50, 40, 255}, [=](float px, float py) { return coverRoundedBox(px, py, fw - 18, 8, 11, 13, 1); });
-    if (w > h) {
-        for (int i = 0; i < 3; ++i) c.fillRect(w / 2 - 20, h / 2 + 6 + 6 * i, 44 - 8 * i, 2, {120, 110, 96, 255});
-    }
-    return c;
-}
-
-// A parcel standing upright: brown paper tied with string.
-Canvas sliderParcel(int w, int h) {
-    Canvas c = rimmedBox(w, h, {176, 134, 86, 255}, 5, 2);
-    c.fillRect(w / 2 - 1, 2, 3, h - 4, {236, 220, 180, 255});
-    c.fillRect(2, h / 2 - 1, w - 4, 3, {236, 220, 180, 255});
-    return c;
-}
-
-// The centre block: a brass block with an arrow pointing down.
-Canvas sliderCentre(int w, int h) {
-    Canvas c = rimmedBox(w, h, {206, 164, 64, 255}, 6, 3);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    c.paint(0, 0, w, h, {110, 80, 24, 255}, [=](float px, float py) {
-        return std::max({coverSegment(px, py, fw / 2, fh * 0.25f, fw / 2, fh * 0.72f, 3.0f),
-                         coverSegment(px, py, fw / 2, fh * 0.75f, fw * 0.28f, fh * 0.58f, 3.0f),
-                         coverSegment(px, py, fw / 2, fh * 0.75f, fw * 0.72f, fh * 0.58f, 3.0f)});
     });
     return c;
 }
@@ -301,6 +255,38 @@ Canvas hand(bool busy) {
     }
     c.paint(0, 0, 48, 56, skin, [=](float px, float py) {
         return busy ? coverRoundedBox(px, py, 36, 16, 9, 12, 4) : coverSegment(px, py, 38, 34, 46, 22, 4);
+    });
+    return c;
+}
+
+bool generateClimbIvyWall(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/ClimbIvyWall/";
+    const std::string images = room + "Images/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    // The diagram of the spots the player takes along from the gallery: a sheet with the way drawn.
+    Canvas diagram = rimmedBox(48, 40, {236, 228, 206, 255}, 3, 2);
+    const float way[][2] = {{10, 33}, {16, 27}, {22, 21}, {28, 17}, {33, 12}, {39, 7}};
+    for (int i = 0; i + 1 < 6; ++i) {
+        diagram.paint(0, 0, 48, 40, {60, 80, 140, 255}, [&](float px, float py) {
+            return coverSegment(px, py, way[i][0], way[i][1], way[i + 1][0], way[i + 1][1], 0.8f);
+        });
+    }
+    for (const auto& p : way) {
+        diagram.paint(0, 0, 48, 40, {40, 50, 90, 255}, [&](float px, float py) { return coverDisc(px, py, p[0], p[1], 2.2f); });
+    }
+    return out.png(images + "background.png", ivyWall(), false) && out.png(images + "spot.png", ledge(false), true) &&
+           out.png(images + "spot_crumbling.png", ledge(true), true) && out.png(images + "hand_left_free.png", hand(false), true) &&
+           out.png(images + "hand_left_busy.png", hand(true), true) &&
+           out.png(images + "hand_right_free.png", hand(false).mirrored(), true) &&
+           out.png(images + "hand_right_busy.png", hand(true).mirrored(), true) &&
+           out.png(images + "complete_plate.png", rimmedBox(240, 36, {40, 70, 44, 230}, 8, 2), true) &&
+           out.png(hub + "spots_diagram.png", diagram, true) &&
+           tone(out, room + "Sounds/ivy_climb.wav", 0.35,
+                [](double t) { return 0.5 * std::sin(2.0 * 3.14159265 * (520.0 + 300.0 * t) * t) * std::exp(-t * 9.0); }) &&
+           tone(out, room + "Sounds/ivy_almost_fall.wav", 0.7,
+                [](double t) { return 0.6 * std::sin(2.0 * 3.14159265 * (700.0 - 380.0 * t) * t); });
+}
+
 // A short tone with a soft start and end, as samples of 22050 a second.
 std::vector<float> csTone(double seconds, double freq) {
     const int count = static_cast<int>(seconds * 22050);
@@ -364,33 +350,6 @@ Canvas csChalkSign(int kind) {
     return c;
 }
 
-bool generateClimbIvyWall(const std::string& data, Output& out) {
-    const std::string room = data + "_Locations/Puzzles/ClimbIvyWall/";
-    const std::string images = room + "Images/";
-    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
-    // The diagram of the spots the player takes along from the gallery: a sheet with the way drawn.
-    Canvas diagram = rimmedBox(48, 40, {236, 228, 206, 255}, 3, 2);
-    const float way[][2] = {{10, 33}, {16, 27}, {22, 21}, {28, 17}, {33, 12}, {39, 7}};
-    for (int i = 0; i + 1 < 6; ++i) {
-        diagram.paint(0, 0, 48, 40, {60, 80, 140, 255}, [&](float px, float py) {
-            return coverSegment(px, py, way[i][0], way[i][1], way[i + 1][0], way[i + 1][1], 0.8f);
-        });
-    }
-    for (const auto& p : way) {
-        diagram.paint(0, 0, 48, 40, {40, 50, 90, 255}, [&](float px, float py) { return coverDisc(px, py, p[0], p[1], 2.2f); });
-    }
-    return out.png(images + "background.png", ivyWall(), false) && out.png(images + "spot.png", ledge(false), true) &&
-           out.png(images + "spot_crumbling.png", ledge(true), true) && out.png(images + "hand_left_free.png", hand(false), true) &&
-           out.png(images + "hand_left_busy.png", hand(true), true) &&
-           out.png(images + "hand_right_free.png", hand(false).mirrored(), true) &&
-           out.png(images + "hand_right_busy.png", hand(true).mirrored(), true) &&
-           out.png(images + "complete_plate.png", rimmedBox(240, 36, {40, 70, 44, 230}, 8, 2), true) &&
-           out.png(hub + "spots_diagram.png", diagram, true) &&
-           tone(out, room + "Sounds/ivy_climb.wav", 0.35,
-                [](double t) { return 0.5 * std::sin(2.0 * 3.14159265 * (520.0 + 300.0 * t) * t) * std::exp(-t * 9.0); }) &&
-           tone(out, room + "Sounds/ivy_almost_fall.wav", 0.7,
-                [](double t) { return 0.6 * std::sin(2.0 * 3.14159265 * (700.0 - 380.0 * t) * t); });
-}
 // A chalk tick.
 Canvas csTick() {
     Canvas c(24, 24);
@@ -534,6 +493,61 @@ bool generateCoffeeStainTable(const std::string& data, Output& out) {
         if (!ok) break;
         const std::string path = d + "Sounds/" + t.name + ".wav";
         ok = out.makeFolderOf(path) && writeWav(path, csTone(t.seconds, t.freq), 22050, out.error) && out.done(path);
+    }
+    return ok;
+}
+
+
+// ---- the letter-box slider: a 4 x 5 board of letters and parcels, a brass block to push down.
+
+// The board's place in the room and the cells' pitch; a box's picture sits 2 pixels inside its cells.
+constexpr int kSliderPitch = 64;
+constexpr int kSliderRim = 8;
+
+// The board: a wooden frame round a dark bed with grooves between the cells.
+Canvas sliderBoard() {
+    const int w = 4 * kSliderPitch + 2 * kSliderRim, h = 5 * kSliderPitch + 2 * kSliderRim;
+    Canvas c = rimmedBox(w, h, {112, 76, 44, 255}, 8, 3);
+    c.fillRect(kSliderRim, kSliderRim, w - 2 * kSliderRim, h - 2 * kSliderRim, {40, 32, 28, 255});
+    for (int i = 1; i < 4; ++i) c.fillRect(kSliderRim + i * kSliderPitch - 1, kSliderRim, 2, h - 2 * kSliderRim, {58, 46, 38, 255});
+    for (int i = 1; i < 5; ++i) c.fillRect(kSliderRim, kSliderRim + i * kSliderPitch - 1, w - 2 * kSliderRim, 2, {58, 46, 38, 255});
+    return c;
+}
+
+// A letter: a cream envelope with its flap and a red stamp; long letters carry address lines.
+Canvas sliderLetter(int w, int h) {
+    Canvas c = rimmedBox(w, h, {232, 222, 196, 255}, 5, 2);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, {170, 150, 120, 255}, [=](float px, float py) {
+        return std::max(coverSegment(px, py, 4, 5, fw / 2, fh * 0.45f, 1.2f), coverSegment(px, py, fw - 4, 5, fw / 2, fh * 0.45f, 1.2f));
+    });
+    c.paint(0, 0, w, h, {180, 50, 40, 255}, [=](float px, float py) { return coverRoundedBox(px, py, fw - 18, 8, 11, 13, 1); });
+    if (w > h) {
+        for (int i = 0; i < 3; ++i) c.fillRect(w / 2 - 20, h / 2 + 6 + 6 * i, 44 - 8 * i, 2, {120, 110, 96, 255});
+    }
+    return c;
+}
+
+// A parcel standing upright: brown paper tied with string.
+Canvas sliderParcel(int w, int h) {
+    Canvas c = rimmedBox(w, h, {176, 134, 86, 255}, 5, 2);
+    c.fillRect(w / 2 - 1, 2, 3, h - 4, {236, 220, 180, 255});
+    c.fillRect(2, h / 2 - 1, w - 4, 3, {236, 220, 180, 255});
+    return c;
+}
+
+// The centre block: a brass block with an arrow pointing down.
+Canvas sliderCentre(int w, int h) {
+    Canvas c = rimmedBox(w, h, {206, 164, 64, 255}, 6, 3);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    c.paint(0, 0, w, h, {110, 80, 24, 255}, [=](float px, float py) {
+        return std::max({coverSegment(px, py, fw / 2, fh * 0.25f, fw / 2, fh * 0.72f, 3.0f),
+                         coverSegment(px, py, fw / 2, fh * 0.75f, fw * 0.28f, fh * 0.58f, 3.0f),
+                         coverSegment(px, py, fw / 2, fh * 0.75f, fw * 0.72f, fh * 0.58f, 3.0f)});
+    });
+    return c;
+}
+
 // A soft shadow under a box.
 Canvas sliderShadow(int w, int h) {
     Canvas c(w, h);
