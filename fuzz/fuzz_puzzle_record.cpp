@@ -24,6 +24,9 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
+#include "Rooms/Puzzles/MakeCaseSheriff.h"
+#include "Rooms/Puzzles/MakeCaseTarrow.h"
+#include "Rooms/Puzzles/SelectNames.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ struct PuzzleRow {
     const char* roomIni;
     const char* objects;
     const char* items;
+    const char* roomExt = nullptr;  // the investigation's "room_ext.ini", when the room reads one
 };
 
 const PuzzleRow kRows[] = {
@@ -116,6 +120,65 @@ const PuzzleRow kRows[] = {
      "[BOX]\nObject = box\n[BOXH]\nObject = boxh\n[BOXV]\nObject = boxv\n[LB_12]\nObject = centre\n"
      "[11]\nObject = m11\n[12]\nObject = m12\n[13H]\nObject = m13h\n[21V]\nObject = m21v\n[24]\nObject = m24\n"
      "[33]\nObject = m33\n"},
+    // Two cards on the table, one with a before rule handing out a clue.
+    {"CaseT", [] { return std::make_shared<CMakeCaseTarrow>(); }, "[Room]\nClass = MakeCaseTarrow\n",
+     "[o0]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o1]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o3]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o4]\nClass = object\nX = 130\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o5]\nClass = object\nX = 160\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o6]\nClass = object\nX = 190\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o7]\nClass = object\nX = 220\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[#N_TABLE]\nObject = o0\n"
+     "[NOTE]\nObject = o1\nVisible = 0\n"
+     "[MSG]\nObject = o2\nVisible = 0\n"
+     "[EV_NOTE]\nObject = o3\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[EV_MSG]\nObject = o4\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[NOTE_DLG_B]\nObject = o5\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[CLUE]\nObject = o6\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[WINPUZZLE]\nObject = o7\nVisible = 0\n",
+     "[RoomItems]\nItems = NOTE, MSG\n[EqualItems]\nNOTE = CaseT:EV_NOTE\nMSG = CaseT:EV_MSG\n[NOTE]\nBefore = MSG\nAfter = NONE\nEvidence = CLUE\n"},
+    // Two cards on the table, nothing handed out.
+    {"CaseS", [] { return std::make_shared<CMakeCaseSheriff>(); }, "[Room]\nClass = MakeCaseSheriff\n",
+     "[o0]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o1]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o3]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o4]\nClass = object\nX = 130\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o5]\nClass = object\nX = 160\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[#N_TABLE]\nObject = o0\n"
+     "[REPORT]\nObject = o1\nVisible = 0\n"
+     "[PHOTO]\nObject = o2\nVisible = 0\n"
+     "[EV_REPORT]\nObject = o3\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[EV_PHOTO]\nObject = o4\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[WINPUZZLE]\nObject = o5\nVisible = 0\n",
+     "[RoomItems]\nItems = REPORT, PHOTO\n[EqualItems]\nREPORT = CaseS:EV_REPORT\nPHOTO = CaseS:EV_PHOTO\n"},
+    // Three names (no texts: all three read as one empty name), their marks, the rewards.
+    {"Names", [] { return std::make_shared<CSelectNames>(); }, "[Room]\nClass = SelectNames\n",
+     "[o0]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o1]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o3]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o4]\nClass = object\nX = 130\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o5]\nClass = object\nX = 160\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o6]\nClass = object\nX = 190\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o7]\nClass = object\nX = 220\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o8]\nClass = object\nX = 10\nY = 40\nWidth = 20\nHeight = 20\n"
+     "[o9]\nClass = object\nX = 40\nY = 40\nWidth = 20\nHeight = 20\n"
+     "[o10]\nClass = object\nX = 70\nY = 40\nWidth = 20\nHeight = 20\n",
+     "[NAME1]\nObject = o0\n"
+     "[NAME2]\nObject = o1\n"
+     "[NAME3]\nObject = o2\n"
+     "[MARK1]\nObject = o3\nVisible = 0\n"
+     "[MARK2]\nObject = o4\nVisible = 0\n"
+     "[MARK3]\nObject = o5\nVisible = 0\n"
+     "[SELNAME1]\nObject = o6\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[SELNAME2]\nObject = o7\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[SELNAME3]\nObject = o8\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[SELNAME4]\nObject = o9\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[WINPUZZLE]\nObject = o10\nVisible = 0\n",
+     "[MAIN]\nNames = 3\nKeyName = NAME_2\nWomen = NAME2\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -132,6 +195,7 @@ struct World {
             fuzz::putFile(data + "items.ini", "");
             fuzz::putFile(std::string("language/") + data + "objects.ini", row.objects);
             fuzz::putFile(std::string("Inv1/") + row.name + "/items_ext.ini", row.items);
+            if (row.roomExt != nullptr) fuzz::putFile(std::string("Inv1/") + row.name + "/room_ext.ini", row.roomExt);
         }
         for (const PuzzleRow& row : kRows) {
             std::shared_ptr<CRoomBase> room = row.make();

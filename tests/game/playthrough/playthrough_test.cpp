@@ -1307,6 +1307,9 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_CoffeeStain", "CoffeeStain", 0},
     {"Plaque_CoffeeStainTable", "CoffeeStainTable", 0},
     {"Plaque_LetterBoxSlider", "LetterBoxSlider"},
+    {"Plaque_MakeCaseSheriff", "MakeCaseSheriff"},
+    {"Plaque_MakeCaseTarrow", "MakeCaseTarrow"},
+    {"Plaque_SelectNames", "SelectNames", 0},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -11,6 +11,9 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
+#include "Rooms/Puzzles/MakeCaseSheriff.h"
+#include "Rooms/Puzzles/MakeCaseTarrow.h"
+#include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -61,8 +64,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("MorseQuestionAnagram"),
     known("LaundrySortPuzzle"),
     known("FixingIntercom"),
-    known("MakeCaseSheriff"),
-    known("MakeCaseTarrow"),
+    built<CMakeCaseSheriff>("MakeCaseSheriff"),
+    built<CMakeCaseTarrow>("MakeCaseTarrow"),
     known("MorseCode"),
     known("DormHallway"),
     known("SecretDrawer"),
@@ -70,7 +73,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("Decipher"),
     known("HonorsBoard"),
     built<CBowlOfBatter>("BowlOfBatter"),
-    known("SelectNames"),
+    built<CSelectNames>("SelectNames"),
     known("Dryer"),
     built<cUtilityAlarm>("UtilityAlarm"),
     built<cCoffeRoom>("CoffeRoom"),
