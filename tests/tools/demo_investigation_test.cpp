@@ -28,6 +28,9 @@ const PuzzleRoom kPuzzleRooms[] = {
     {"CoffeeStain", 1, 2},
     {"CoffeeStainTable", 1, 2},
     {"LetterBoxSlider", 1, 2},
+    {"MakeCaseSheriff", 1, 2},
+    {"MakeCaseTarrow", 1, 2},
+    {"SelectNames", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
