@@ -250,7 +250,7 @@ TEST_F(MakeCaseTest, SheriffResetAfterAFinishedGameHintsAgain) {
     ASSERT_FALSE(room.IsHintAvailable());
     restart(room);
     EXPECT_TRUE(room.IsHintAvailable());
-    EXPECT_EQ(room.GetEvidenceKeys().size(), 5u);
+    ASSERT_EQ(room.GetEvidenceKeys().size(), 5u);
     EXPECT_EQ(room.GetHintCycleLength(), 5);
     EXPECT_EQ(room.GetEvidenceKeys().front(), "MakeCaseSheriff:EV_REPORT");
 }
