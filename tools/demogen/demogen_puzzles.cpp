@@ -612,10 +612,10 @@ bool makeCaseRoom(const std::string& data, Output& out, const char* room, const 
               out.png(img + "win.png", rimmedBox(300, 44, {214, 178, 70, 255}, 8, 3), true);
     for (int i = 0; i < 5 && ok; ++i) {
         const Rgba c = colours[i];
-        Canvas card = rimmedBox(76, 100, c, 5, 3);
-        card.fillRect(12, 20, 52, 4, {40, 36, 30, 200});
-        card.fillRect(12, 34, 40, 4, {40, 36, 30, 200});
-        card.fillRect(12, 48, 46, 4, {40, 36, 30, 200});
+        Canvas card = rimmedBox(86, 100, c, 5, 3);
+        card.fillRect(14, 20, 58, 4, {40, 36, 30, 200});
+        card.fillRect(14, 34, 44, 4, {40, 36, 30, 200});
+        card.fillRect(14, 48, 52, 4, {40, 36, 30, 200});
         Canvas token(48, 48);
         token.paint(0, 0, 48, 48, c, [](float px, float py) { return coverDisc(px, py, 24, 24, 22); });
         token.paint(0, 0, 48, 48, {255, 255, 255, 160}, [](float px, float py) { return coverDisc(px, py, 18, 16, 6); });
