@@ -34,6 +34,9 @@
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "Rooms/Puzzles/Decipher.h"
 #include "Rooms/Puzzles/LockerNumber.h"
+#include "Rooms/Puzzles/MakeCaseSheriff.h"
+#include "Rooms/Puzzles/MakeCaseTarrow.h"
+#include "Rooms/Puzzles/SelectNames.h"
 
 namespace {
 
@@ -238,6 +241,65 @@ const PuzzleRow kRows[] = {
      "Visible = 0\n[HINT_LEFT]\nObject = a\nVisible = 0\n[HINT_RIGHT]\nObject = a\nVisible = 0\n",
      nullptr, nullptr, "[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 3\nWinNameSol = N2\n[CADETS]\nNameCadet = C\n"
      "NameSCadet = S\nNameQCadet = Q\nCountCadet = 2\nShowTime = 0.05\nSpeed = 50\n"},
+    // Two cards on the table, one with a before rule handing out a clue.
+    {"CaseT", [] { return std::make_shared<CMakeCaseTarrow>(); }, "[Room]\nClass = MakeCaseTarrow\n",
+     "[o0]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o1]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o3]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o4]\nClass = object\nX = 130\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o5]\nClass = object\nX = 160\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o6]\nClass = object\nX = 190\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o7]\nClass = object\nX = 220\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[#N_TABLE]\nObject = o0\n"
+     "[NOTE]\nObject = o1\nVisible = 0\n"
+     "[MSG]\nObject = o2\nVisible = 0\n"
+     "[EV_NOTE]\nObject = o3\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[EV_MSG]\nObject = o4\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[NOTE_DLG_B]\nObject = o5\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[CLUE]\nObject = o6\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[WINPUZZLE]\nObject = o7\nVisible = 0\n",
+     nullptr, nullptr, "[RoomItems]\nItems = NOTE, MSG\n[EqualItems]\nNOTE = CaseT:EV_NOTE\nMSG = CaseT:EV_MSG\n[NOTE]\nBefore = MSG\nAfter = NONE\nEvidence = CLUE\n"},
+    // Two cards on the table, nothing handed out.
+    {"CaseS", [] { return std::make_shared<CMakeCaseSheriff>(); }, "[Room]\nClass = MakeCaseSheriff\n",
+     "[o0]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o1]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o3]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o4]\nClass = object\nX = 130\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o5]\nClass = object\nX = 160\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[#N_TABLE]\nObject = o0\n"
+     "[REPORT]\nObject = o1\nVisible = 0\n"
+     "[PHOTO]\nObject = o2\nVisible = 0\n"
+     "[EV_REPORT]\nObject = o3\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[EV_PHOTO]\nObject = o4\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[WINPUZZLE]\nObject = o5\nVisible = 0\n",
+     nullptr, nullptr, "[RoomItems]\nItems = REPORT, PHOTO\n[EqualItems]\nREPORT = CaseS:EV_REPORT\nPHOTO = CaseS:EV_PHOTO\n"},
+    // Three names (no texts: all three read as one empty name), their marks, the rewards.
+    {"Names", [] { return std::make_shared<CSelectNames>(); }, "[Room]\nClass = SelectNames\n",
+     "[o0]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o1]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o2]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o3]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o4]\nClass = object\nX = 130\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o5]\nClass = object\nX = 160\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o6]\nClass = object\nX = 190\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o7]\nClass = object\nX = 220\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[o8]\nClass = object\nX = 10\nY = 40\nWidth = 20\nHeight = 20\n"
+     "[o9]\nClass = object\nX = 40\nY = 40\nWidth = 20\nHeight = 20\n"
+     "[o10]\nClass = object\nX = 70\nY = 40\nWidth = 20\nHeight = 20\n",
+     "[NAME1]\nObject = o0\n"
+     "[NAME2]\nObject = o1\n"
+     "[NAME3]\nObject = o2\n"
+     "[MARK1]\nObject = o3\nVisible = 0\n"
+     "[MARK2]\nObject = o4\nVisible = 0\n"
+     "[MARK3]\nObject = o5\nVisible = 0\n"
+     "[SELNAME1]\nObject = o6\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[SELNAME2]\nObject = o7\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[SELNAME3]\nObject = o8\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[SELNAME4]\nObject = o9\nIsQuestItem = Inventory\nVisible = 0\n"
+     "[WINPUZZLE]\nObject = o10\nVisible = 0\n",
+     nullptr, nullptr, "[MAIN]\nNames = 3\nKeyName = NAME_2\nWomen = NAME2\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -35,6 +35,9 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"FixingIntercom", 1, 2},
     {"Decipher", 1, 2},
     {"LockerNumber", 1, 2},
+    {"MakeCaseSheriff", 1, 2},
+    {"MakeCaseTarrow", 1, 2},
+    {"SelectNames", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1203,6 +1203,65 @@ bool lockerNumber(const std::string& data, Output& out) {
     }
     return ok;
 }
+
+// A case-building room: its wall, the table, five table cards in the room's colours, five evidence
+// tokens, the dialogue bubble, the closing banner and the five put-down tones.
+bool makeCaseRoom(const std::string& data, Output& out, const char* room, const Rgba (&colours)[5],
+                  const char* const (&sounds)[5], double baseFreq) {
+    const std::string d = data + "_Locations/Puzzles/" + room + "/";
+    const std::string img = d + "Images/";
+    Canvas wall(560, 400);
+    wall.verticalGradient(0, 0, 560, 400, {52, 58, 70, 255}, {30, 34, 42, 255});
+    bool ok = out.png(img + "background.png", wall, false) &&
+              out.png(img + "table.png", rimmedBox(480, 170, {120, 82, 50, 255}, 10, 4), true) &&
+              out.png(img + "bubble.png", rimmedBox(120, 36, {240, 236, 220, 255}, 12, 2), true) &&
+              out.png(img + "win.png", rimmedBox(300, 44, {214, 178, 70, 255}, 8, 3), true);
+    for (int i = 0; i < 5 && ok; ++i) {
+        const Rgba c = colours[i];
+        Canvas card = rimmedBox(86, 100, c, 5, 3);
+        card.fillRect(14, 20, 58, 4, {40, 36, 30, 200});
+        card.fillRect(14, 34, 44, 4, {40, 36, 30, 200});
+        card.fillRect(14, 48, 52, 4, {40, 36, 30, 200});
+        Canvas token(48, 48);
+        token.paint(0, 0, 48, 48, c, [](float px, float py) { return coverDisc(px, py, 24, 24, 22); });
+        token.paint(0, 0, 48, 48, {255, 255, 255, 160}, [](float px, float py) { return coverDisc(px, py, 18, 16, 6); });
+        ok = out.png(img + "card" + std::to_string(i + 1) + ".png", card, true) &&
+             out.png(img + "token" + std::to_string(i + 1) + ".png", token, true);
+    }
+    for (int i = 0; i < 5 && ok; ++i) {
+        const std::string path = d + "Sounds/" + sounds[i] + ".wav";
+        ok = out.makeFolderOf(path) && writeTone(path, 0.2, baseFreq + 60.0 * i, 0.0, out.error) && out.done(path);
+    }
+    return ok;
+}
+
+bool makeCaseTarrow(const std::string& data, Output& out) {
+    const Rgba colours[5] = {{90, 120, 200, 255}, {220, 120, 160, 255}, {236, 226, 190, 255}, {200, 200, 200, 255}, {140, 200, 140, 255}};
+    const char* const sounds[5] = {"mc_jacket", "mc_magazine", "mc_letter", "mc_newspaper", "mc_card"};
+    return makeCaseRoom(data, out, "MakeCaseTarrow", colours, sounds, 300.0);
+}
+
+bool makeCaseSheriff(const std::string& data, Output& out) {
+    const Rgba colours[5] = {{230, 230, 220, 255}, {90, 160, 110, 255}, {70, 70, 90, 255}, {236, 210, 160, 255}, {170, 130, 200, 255}};
+    const char* const sounds[5] = {"evidence_put_on_report", "evidence_put_on_bottle", "evidence_put_on_mobile",
+                                   "evidence_put_on_letter", "evidence_put_on_photo"};
+    return makeCaseRoom(data, out, "MakeCaseSheriff", colours, sounds, 360.0);
+}
+
+// The name selection room: the wall, a name plate, the tick that marks a name and the banner.
+bool selectNames(const std::string& data, Output& out) {
+    const std::string img = data + "_Locations/Puzzles/SelectNames/Images/";
+    Canvas wall(560, 400);
+    wall.verticalGradient(0, 0, 560, 400, {60, 52, 44, 255}, {34, 30, 26, 255});
+    Canvas tick(28, 28);
+    tick.paint(0, 0, 28, 28, {200, 40, 36, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 4, 14, 11, 22, 3), coverSegment(px, py, 11, 22, 24, 5, 3));
+    });
+    return out.png(img + "background.png", wall, false) &&
+           out.png(img + "plate.png", rimmedBox(200, 36, {236, 228, 204, 255}, 6, 2), true) &&
+           out.png(img + "tick.png", tick, true) &&
+           out.png(img + "win.png", rimmedBox(300, 44, {214, 178, 70, 255}, 8, 3), true);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1226,6 +1285,9 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && atticPuzzle(data, out);
     ok = ok && decipherRoom(data, out);
     ok = ok && lockerNumber(data, out);
+    ok = ok && makeCaseTarrow(data, out);
+    ok = ok && makeCaseSheriff(data, out);
+    ok = ok && selectNames(data, out);
     return ok;
 }
 

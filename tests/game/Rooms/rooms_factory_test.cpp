@@ -81,7 +81,11 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
     }
     EXPECT_EQ(seen, expected);
     for (const char* built : {"RoomBase", "GlobalMap", "EvidenceBox", "InvCards", "RoomClickCounter", "UtilityAlarm",
-                              "PutItemsRoom", "CoffeRoom", "HintReplacerRoom", "LockerNumber"}) {
+                              "PutItemsRoom", "CoffeRoom", "HintReplacerRoom",
+                              // The puzzle rooms built so far.
+                              "AtticPuzzle", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
+                              "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
+                              "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "SelectNames"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

@@ -1315,6 +1315,9 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_AtticPuzzle", "AtticPuzzle", 0, false},
     {"Plaque_Decipher", "Decipher"},
     {"Plaque_LockerNumber", "LockerNumber"},
+    {"Plaque_MakeCaseSheriff", "MakeCaseSheriff"},
+    {"Plaque_MakeCaseTarrow", "MakeCaseTarrow"},
+    {"Plaque_SelectNames", "SelectNames", 0},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

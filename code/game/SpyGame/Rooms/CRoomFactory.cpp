@@ -17,6 +17,9 @@
 #include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/Puzzles/Decipher.h"
 #include "Rooms/Puzzles/LockerNumber.h"
+#include "Rooms/Puzzles/MakeCaseSheriff.h"
+#include "Rooms/Puzzles/MakeCaseTarrow.h"
+#include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -68,16 +71,16 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("MorseQuestionAnagram"),
     built<CLaundrySortPuzzle>("LaundrySortPuzzle"),
     built<CFixingIntercom>("FixingIntercom"),
-    known("MakeCaseSheriff"),
-    known("MakeCaseTarrow"),
     built<MorseCode>("MorseCode"),
+    built<CMakeCaseSheriff>("MakeCaseSheriff"),
+    built<CMakeCaseTarrow>("MakeCaseTarrow"),
     known("DormHallway"),
     known("SecretDrawer"),
     built<cAtticPuzzle>("AtticPuzzle"),
     built<Decipher>("Decipher"),
     known("HonorsBoard"),
     built<CBowlOfBatter>("BowlOfBatter"),
-    known("SelectNames"),
+    built<CSelectNames>("SelectNames"),
     known("Dryer"),
     built<cUtilityAlarm>("UtilityAlarm"),
     built<cCoffeRoom>("CoffeRoom"),

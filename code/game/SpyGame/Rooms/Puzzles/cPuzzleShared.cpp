@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kPointSize = 8;
 constexpr std::size_t kIntSize = 4;
 constexpr std::size_t kStringSize = 1;
+constexpr std::size_t kWStringSize = 2;
 constexpr std::size_t kFlagSize = 1;
 
 // Reads integers from `text` on into the fields until one holds no number (each clamped to its
@@ -74,6 +75,17 @@ void SaveStringVector(aPayloadWriter& out, const std::vector<std::string>& strin
 bool LoadStringVector(aPayloadReader& in, std::vector<std::string>& strings) {
     strings.resize(in.readCount(kStringSize));
     for (std::string& s : strings) s = in.readString();
+    return in.ok();
+}
+
+void SaveWStringVector(aPayloadWriter& out, const std::vector<std::u16string>& strings) {
+    out.writeCount(strings.size());
+    for (const std::u16string& s : strings) out.writeWString(s);
+}
+
+bool LoadWStringVector(aPayloadReader& in, std::vector<std::u16string>& strings) {
+    strings.resize(in.readCount(kWStringSize));
+    for (std::u16string& s : strings) s = in.readWString();
     return in.ok();
 }
 

@@ -54,7 +54,7 @@ class CRoomBase;
 
 // ---- vector records of a save block: a 32-bit count, then the elements
 //
-// point: x, y floats; integer: 32 bits; string: its bytes and a zero byte; flag: one byte (any
+// point: x, y floats; integer: 32 bits; string: its bytes and a zero byte (wide string: below); flag: one byte (any
 // non-zero byte loads as set). A loader reads the count with readCount, so a count larger than the
 // bytes left could hold fails the reader at once; the vector then holds what was read before (empty
 // for a bad count). A loader returns the reader's state.
@@ -66,6 +66,9 @@ bool LoadIntVector(aPayloadReader& in, std::vector<int32_t>& values);
 void SaveStringVector(aPayloadWriter& out, const std::vector<std::string>& strings);
 bool LoadStringVector(aPayloadReader& in, std::vector<std::string>& strings);
 void SaveBoolVector(aPayloadWriter& out, const std::vector<bool>& flags);
+// wide text: its UTF-16 code units (little-endian) and a 16-bit zero.
+void SaveWStringVector(aPayloadWriter& out, const std::vector<std::u16string>& strings);
+bool LoadWStringVector(aPayloadReader& in, std::vector<std::u16string>& strings);
 bool LoadBoolVector(aPayloadReader& in, std::vector<bool>& flags);
 
 // ---- settings readers (the options file's current section)

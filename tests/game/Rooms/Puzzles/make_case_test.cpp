@@ -1,0 +1,343 @@
+// The case-building rooms (CMakeCaseTarrow, CMakeCaseSheriff): evidence from the inventory laid on
+// the table, the cards it shows, the statements and clues it hands out, the win, Solve, the free
+// hints and the save block; played through the room slots on the gallery's own rooms.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../puzzle_fixture.h"
+#include "Personages/CInventory.h"
+#include "Rooms/Puzzles/MakeCaseSheriff.h"
+#include "Rooms/Puzzles/MakeCaseTarrow.h"
+#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "alloc_counter.h"
+#include "gallery_puzzle.h"
+#include "items/CSpyItem.h"
+
+namespace {
+
+using namespace roomtest;
+
+class MakeCaseTest : public GalleryPuzzleTest {
+protected:
+    // The gallery's room of the twin; `roomExt` / `items` replace its settings / items when set.
+    CMakeCase& gallery(const std::string& name, const std::string& roomExt = "", const std::string& dropItem = "",
+                       const std::string& extraItem = "") {
+        copyGalleryRoom(name);
+        if (!extraItem.empty()) {
+            std::string lower = extraItem;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            writeText(root + "Inv1/" + name + "/items_ext.ini", readText(root + "Inv1/" + name + "/items_ext.ini") + "\n[" +
+                                                                     extraItem + "]\nObject=" + lower + "\nIsQuestItem=Inventory\nVisible=0\n");
+            const std::string objects = root + "lang/_Locations/Puzzles/" + name + "/objects.ini";
+            writeText(objects, readText(objects) + "\n[" + lower + "]\nClass=object\nX=0\nY=0\nWidth=10\nHeight=10\n");
+        }
+        if (!roomExt.empty()) writeText(root + "Inv1/" + name + "/room_ext.ini", roomExt);
+        if (!dropItem.empty()) {
+            const std::string path = root + "Inv1/" + name + "/items_ext.ini";
+            std::string items = readText(path);
+            const size_t at = items.find("[" + dropItem + "]\n");
+            EXPECT_NE(at, std::string::npos);
+            items.erase(at, items.find("\n\n", at) + 2 - at);
+            writeText(path, items);
+        }
+        CMakeCase& room = openGallery<CMakeCase>(name, false);
+        watch.watched.clear();
+        watch.record.clear();
+        for (const char* s : twin(room).sounds) watch.add(s, room.GetSound(s));
+        return room;
+    }
+    static const CMakeCase::Twin& twin(const CMakeCase& room) {
+        return std::string(room.GetClassName()) == "MakeCaseTarrow" ? CMakeCaseTarrow::kTwin : CMakeCaseSheriff::kTwin;
+    }
+    static std::string readText(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    CSpyItem* item(CMakeCase& room, const std::string& name) { return room.GetItemManager().FindItem(name); }
+    bool shown(CMakeCase& room, const std::string& name) {
+        CSpyItem* it = item(room, name);
+        return it != nullptr && it->IsVisible();
+    }
+    // A point of the table clear of its cards.
+    static std::pair<int, int> onTable(const CRoomBase& room) { return at(room, 280.0f, 355.0f); }
+    // The evidence taken onto the mouse from the inventory and pressed at the point; the items the
+    // drop picked: the one waiting in state 8 (put into the inventory as the investigation does)
+    // after those picked by click.
+    std::vector<std::string> drop(CMakeCase& room, const std::string& evidence, std::pair<int, int> p, bool held = false) {
+        CSpyItem* ev = inventory().RemoveItem(evidence);
+        if (ev == nullptr) ev = item(room, evidence);
+        if (held) frame(room, p.first, p.second, true);
+        room.SetCursorItem(ev, nullptr, nullptr);
+        std::vector<std::string> before;
+        for (size_t i = 0; i < room.GetItemManager().GetItemCount(); ++i) {
+            if (room.GetItemManager().GetItemAt(i)->IsDisabled()) before.push_back(room.GetItemManager().GetItemAt(i)->GetKeyRef().GetItemName());
+        }
+        frame(room, p.first, p.second, true);
+        std::vector<std::string> picked;
+        for (size_t i = 0; i < room.GetItemManager().GetItemCount(); ++i) {
+            CSpyItem* it = room.GetItemManager().GetItemAt(i);
+            const std::string& n = it->GetKeyRef().GetItemName();
+            if (it->IsDisabled() && std::find(before.begin(), before.end(), n) == before.end()) picked.push_back(n);
+        }
+        if (CSpyItem* p8 = room.GetPickedItem()) {
+            picked.push_back(p8->GetKeyRef().GetItemName() + " (8)");
+            room.PutPickedItemToInventory();
+        }
+        frame(room, p.first, p.second, false, 0.0f);
+        if (room.GetCursorItem() == ev && !held) {
+            room.SetCursorItem(nullptr, nullptr, nullptr);
+            inventory().AddItem(ev);
+            picked.push_back("(kept on the cursor)");
+        }
+        return picked;
+    }
+    // Every piece of evidence laid on the table in the twin's sound order.
+    void layAll(CMakeCase& room) {
+        for (const char* t : twin(room).tableItems) drop(room, std::string("EV_") + t, onTable(room));
+    }
+};
+
+// One drop per row on the Tarrow gallery room, whose NOTE has a before rule (MSG hidden) and an after
+// rule (MAGAZINE shown) here.
+TEST_F(MakeCaseTest, Drops) {
+    CMakeCase& room = gallery("MakeCaseTarrow",
+                              "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n"
+                              "SWEATSHIRT=MakeCaseTarrow:EV_SWEATSHIRT\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
+                              "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n"
+                              "[NOTE]\nBefore=MSG\nAfter=MAGAZINE\nEvidence=CLUE_RECEIPT\n"
+                              "[NEWSPAPER]\nBefore=NONE\nAfter=MAGAZINE\nEvidence=CLUE_TICKET\n"
+                              "[MSG]\nBefore=NONE\nAfter=NONE\nEvidence=NONE\n",
+                              "", "NOTE_DLG_A");
+    struct Row {
+        const char* what;
+        const char* evidence;
+        bool onTable, held;
+        std::vector<const char*> visibleFirst;
+        const char* shows;  // the table item shown, or ""
+        std::vector<std::string> picked;
+        const char* sound;  // started, or ""
+    };
+    const Row rows[] = {
+        {"held button: the base runs", "EV_MSG", true, true, {}, "", {}, ""},
+        {"beside the table", "EV_MSG", false, false, {}, "", {"(kept on the cursor)"}, ""},
+        {"a foreign item stays on the cursor", "CLUE_TICKET", true, false, {}, "", {"(kept on the cursor)"}, ""},
+        {"before item hidden", "EV_NOTE", true, false, {}, "NOTE", {"NOTE_DLG_B", "CLUE_RECEIPT (8)"}, "mc_letter"},
+        {"after item shown too: its pick waits behind state 8", "EV_NOTE", true, false, {"MAGAZINE"}, "NOTE",
+         {"NOTE_DLG_B", "CLUE_RECEIPT (8)"}, "mc_letter"},
+        {"after item shown, before item shown", "EV_NOTE", true, false, {"MAGAZINE", "MSG"}, "NOTE",
+         {"NOTE_DLG_A", "CLUE_RECEIPT (8)"}, "mc_letter"},
+        {"after item hidden", "EV_NEWSPAPER", true, false, {}, "NEWSPAPER", {}, "mc_newspaper"},
+        {"after item shown", "EV_NEWSPAPER", true, false, {"MAGAZINE"}, "NEWSPAPER", {"NEWSPAPER_DLG_A", "CLUE_TICKET (8)"},
+         "mc_newspaper"},
+        {"a section of NONE", "EV_MSG", true, false, {}, "MSG", {}, "mc_card"},
+        {"no section", "EV_SWEATSHIRT", true, false, {}, "SWEATSHIRT", {}, "mc_jacket"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        restart(room);
+        for (const char* v : r.visibleFirst) item(room, v)->SetVisible(true);
+        watch.record.clear();
+        const auto p = r.onTable ? onTable(room) : at(room, 20.0f, 20.0f);
+        EXPECT_EQ(drop(room, r.evidence, p, r.held), r.picked);
+        for (const char* t : CMakeCaseTarrow::kTwin.tableItems) {
+            const bool wasShown = std::find_if(r.visibleFirst.begin(), r.visibleFirst.end(),
+                                               [&](const char* v) { return std::string(v) == t; }) != r.visibleFirst.end();
+            EXPECT_EQ(shown(room, t), wasShown || std::string(r.shows) == t) << t;
+        }
+        EXPECT_EQ(watch.record, std::string(r.sound).empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{std::string("start ") + r.sound});
+        if (!std::string(r.shows).empty()) {
+            EXPECT_EQ(room.GetCursorItem(), nullptr);
+        }
+        if (r.held) {
+            EXPECT_EQ(room.GetEvidenceKeys().size(), 5u);
+        }
+        room.SetCursorItem(nullptr, nullptr, nullptr);
+    }
+}
+
+// The fifth card shown wins in the next frame, by play on each twin; Solve removes the evidence
+// still held and shows the cards without sounds or dialogues.
+TEST_F(MakeCaseTest, WinByPlayAndSolve) {
+    for (const char* name : {"MakeCaseTarrow", "MakeCaseSheriff"}) {
+        SCOPED_TRACE(name);
+        CMakeCase& room = gallery(name);
+        for (const char* t : twin(room).tableItems) EXPECT_TRUE(carried(std::string("EV_") + t)) << t;
+        layAll(room);
+        frame(room, 0, 0);
+        EXPECT_TRUE(shown(room, "WINPUZZLE"));
+        EXPECT_TRUE(room.IsWon());
+        EXPECT_FALSE(room.IsHintAvailable());
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        EXPECT_FALSE(solveShown());
+        for (const char* t : twin(room).tableItems) EXPECT_FALSE(carried(std::string("EV_") + t)) << t;
+
+        // Solve after two pieces laid.
+        restart(room);
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        EXPECT_TRUE(room.GetPropertys().canSolve);
+        drop(room, std::string("EV_") + twin(room).tableItems[0], onTable(room));
+        drop(room, std::string("EV_") + twin(room).tableItems[1], onTable(room));
+        watch.record.clear();
+        solve(room);
+        frame(room, 0, 0);
+        for (const char* t : twin(room).tableItems) {
+            EXPECT_TRUE(shown(room, t)) << t;
+            EXPECT_FALSE(carried(std::string("EV_") + t)) << t;
+        }
+        EXPECT_EQ(std::count_if(watch.record.begin(), watch.record.end(),
+                                [](const std::string& r) { return r.rfind("start ", 0) == 0; }),
+                  0);
+        EXPECT_EQ(room.GetPickedItem(), nullptr);
+        EXPECT_TRUE(shown(room, "WINPUZZLE"));
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        EXPECT_FALSE(solveShown());
+        expectNoErrorLines();
+        rooms.ClearRooms();
+        inventory().Clear();
+    }
+}
+
+// The hint: given back always; the Sheriff cycles over what is still to lay, the Tarrow room over all
+// five keys, showing no tip for a laid piece. The hinted piece moves to the end of the strip.
+TEST_F(MakeCaseTest, HintsPerTwin) {
+    struct Case {
+        const char* room;
+        std::vector<const char*> laid;
+        std::vector<const char*> hinted;  // the piece each hint shows, "" none
+    };
+    const Case cases[] = {
+        {"MakeCaseSheriff", {"REPORT", "BOTTLE", "PHONE"}, {"EV_LETTER", "EV_PHOTO", "EV_LETTER", "EV_PHOTO"}},
+        {"MakeCaseTarrow", {"SWEATSHIRT", "NOTE"}, {"", "EV_MAGAZINE", "", "EV_NEWSPAPER", "EV_MSG", "", "EV_MAGAZINE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        CMakeCase& room = gallery(c.room);
+        for (const char* t : c.laid) drop(room, std::string("EV_") + t, onTable(room));
+        ui.panel.SetHintsCount(2);
+        for (const char* want : c.hinted) {
+            ui.tips.Hide();
+            hint(room);
+            EXPECT_EQ(ui.panel.GetHintsCount(), 2);
+            if (std::string(want).empty()) {
+                EXPECT_FALSE(ui.tips.IsTipShown());
+                continue;
+            }
+            ASSERT_TRUE(ui.tips.IsTipShown());
+            EXPECT_EQ(ui.tips.GetShownTip()->quarter, -1);
+            EXPECT_EQ(ui.tips.GetShownTip()->textFormatting, 1);
+            EXPECT_EQ(inventory().GetItems().back()->GetKeyRef().GetItemName(), want);
+        }
+        expectNoErrorLines();
+        rooms.ClearRooms();
+        inventory().Clear();
+    }
+}
+
+// A new game after a finished Sheriff room offers hints over all five pieces again.
+TEST_F(MakeCaseTest, SheriffResetAfterAFinishedGameHintsAgain) {
+    CMakeCase& room = gallery("MakeCaseSheriff");
+    layAll(room);
+    frame(room, 0, 0);
+    ASSERT_TRUE(room.GetEvidenceKeys().empty());
+    ASSERT_FALSE(room.IsHintAvailable());
+    restart(room);
+    EXPECT_TRUE(room.IsHintAvailable());
+    ASSERT_EQ(room.GetEvidenceKeys().size(), 5u);
+    EXPECT_EQ(room.GetHintCycleLength(), 5);
+    EXPECT_EQ(room.GetEvidenceKeys().front(), "MakeCaseSheriff:EV_REPORT");
+}
+
+// Enter gives back unlaid evidence, never a laid piece's.
+TEST_F(MakeCaseTest, EnterGivesBackUnlaidEvidence) {
+    CMakeCase& room = gallery("MakeCaseTarrow");
+    drop(room, "EV_MSG", onTable(room));
+    inventory().Clear();
+    room.Enter(nullptr);
+    for (const char* ev : {"EV_SWEATSHIRT", "EV_MAGAZINE", "EV_NOTE", "EV_NEWSPAPER"}) EXPECT_TRUE(carried(ev)) << ev;
+    EXPECT_FALSE(carried("EV_MSG"));
+    EXPECT_EQ(inventory().GetItems().size(), 4u);
+}
+
+// Missing evidence and a missing card are skipped (each logged once): play cannot win without the
+// card, Solve still can.
+TEST_F(MakeCaseTest, MissingItemsAreSkipped) {
+    CMakeCase& room = gallery("MakeCaseTarrow",
+                              "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n"
+                              "SWEATSHIRT=MakeCaseTarrow:EV_GONE\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
+                              "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n",
+                              "MSG");
+    EXPECT_EQ(inventory().GetItems().size(), 4u);
+    for (int i = 0; i < 3; ++i) room.Enter(nullptr);
+    for (const char* t : {"MAGAZINE", "NOTE", "NEWSPAPER", "MSG"}) drop(room, std::string("EV_") + t, onTable(room));
+    item(room, "SWEATSHIRT")->SetVisible(true);
+    for (int i = 0; i < 100; ++i) frame(room, 0, 0);
+    EXPECT_FALSE(room.IsWon());
+    for (int i = 0; i < 5; ++i) hint(room);
+    solve(room);
+    EXPECT_TRUE(room.IsWon());
+    EXPECT_TRUE(shown(room, "WINPUZZLE"));
+    for (const char* missing : {"Cannot find item: EV_GONE", "Cannot find item: MSG"}) {
+        size_t count = 0;
+        for (size_t at = log.find(missing); at != std::string::npos; at = log.find(missing, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << missing << "\n" << log;
+    }
+}
+
+// The block: golden bytes; the Sheriff's shortened list and a dialogue picked halfway survive a save
+// and play on to the end; keys of other data are refused.
+TEST_F(MakeCaseTest, SaveBlock) {
+    CMakeCase& room = gallery("MakeCaseSheriff");
+    EXPECT_EQ(drop(room, "EV_LETTER", onTable(room)), (std::vector<std::string>{"LETTER_DLG_B", "CLUE_STUB (8)"}));
+    drop(room, "EV_PHOTO", onTable(room));
+    const std::vector<uint8_t> record = recordOf(room);
+    std::vector<uint8_t> tail;
+    aPayloadWriter out;
+    SaveStringVector(out, {"MakeCaseSheriff:EV_REPORT", "MakeCaseSheriff:EV_BOTTLE", "MakeCaseSheriff:EV_PHONE"});
+    out.writeFlag(false);
+    const std::vector<uint8_t> want(out.data(), out.data() + out.position());
+    ASSERT_GE(record.size(), want.size());
+    EXPECT_EQ(std::vector<uint8_t>(record.end() - static_cast<std::ptrdiff_t>(want.size()), record.end()), want);
+
+    CMakeCase& loaded = roundTripKeepingInventory<CMakeCase>();
+    EXPECT_EQ(loaded.GetEvidenceKeys().size(), 3u);
+    EXPECT_EQ(loaded.GetHintCycleLength(), 3);
+    EXPECT_TRUE(shown(loaded, "LETTER"));
+    EXPECT_TRUE(carried("CLUE_STUB"));
+    loaded.Enter(nullptr);
+    for (const char* t : {"REPORT", "BOTTLE", "PHONE"}) drop(loaded, std::string("EV_") + t, onTable(loaded));
+    frame(loaded, 0, 0);
+    EXPECT_TRUE(shown(loaded, "WINPUZZLE"));
+    expectNoErrorLines();
+
+    std::vector<uint8_t> bad(record.begin(), record.end() - static_cast<std::ptrdiff_t>(want.size()));
+    aPayloadWriter other;
+    SaveStringVector(other, {"MakeCaseSheriff:EV_SPOON"});
+    other.writeFlag(false);
+    bad.insert(bad.end(), other.data(), other.data() + other.position());
+    EXPECT_TRUE(loadRecord(loaded, bad));
+    EXPECT_NE(log.find("CMakeCaseSheriff::LoadSelf(). Room 'MakeCaseSheriff', bad save block"), std::string::npos) << log;
+    EXPECT_EQ(loaded.GetEvidenceKeys().size(), 5u);
+}
+
+// Frames without a drop allocate nothing.
+TEST_F(MakeCaseTest, QuietFramesAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    useQuietDevice();
+    gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
+    CMakeCase& room = gallery("MakeCaseTarrow");
+    drop(room, "EV_MSG", onTable(room));
+    watch.watched.clear();  // the watch's own record would count
+    alloc_counter::Scope scope;
+    for (int i = 0; i < 1000; ++i) frame(room, 0, 0);
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+}  // namespace
