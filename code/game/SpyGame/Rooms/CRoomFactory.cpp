@@ -12,6 +12,7 @@
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "Rooms/Puzzles/LaundrySortPuzzle.h"
+#include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -66,7 +67,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("MakeCaseTarrow"),
     known("MorseCode"),
     known("DormHallway"),
-    known("SecretDrawer"),
+    built<SecretDrawer>("SecretDrawer"),
     known("AtticPuzzle"),
     known("Decipher"),
     known("HonorsBoard"),
