@@ -612,3 +612,97 @@ TEST_F(SecretDrawerTest, MissingSearchEndIsLoggedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gallery's own room: its data copied from the committed demo.
+class SecretDrawerGalleryTest : public SecretDrawerTest {
+protected:
+    SecretDrawer& gallery() {
+        copyGalleryRoom("SecretDrawer");
+        addMagicStars();
+        panel();
+        return addPuzzle<SecretDrawer>("SecretDrawer");
+    }
+    std::string task() { return SecretDrawerTest::task("SecretDrawer"); }
+    // The search is over: the investigation's scripts show "SEARCH_END" once the three things are
+    // found; here it is shown as they would.
+    void search(SecretDrawer& room) {
+        for (const char* found : {"BUTTON", "THIMBLE", "PENCIL"}) item(room, found)->SetVisible(false);
+        endSearch(room);
+        ASSERT_TRUE(room.IsSearchEnded());
+    }
+    void panels(SecretDrawer& room, int from, int to) {
+        for (int i = from; i <= to; ++i) clickAt(room, 230 + 40 * (i - 1), 160);
+    }
+};
+
+TEST_F(SecretDrawerGalleryTest, PlayedFromTheSearchToTheOpenDrawer) {
+    SecretDrawer& room = gallery();
+    ASSERT_EQ(room.GetPanelCount(), 4);
+    ASSERT_EQ(room.GetTools().size(), 3u);
+    ASSERT_NE(room.GetWinItem(), nullptr);
+    ASSERT_NE(room.GetToolTray(), nullptr);
+    search(room);
+    EXPECT_EQ(task(), "ROOM_TASK2");
+    clickAt(room, 195, 160);
+    ASSERT_TRUE(room.IsFingerHoleClicked());
+    panels(room, 1, 4);
+    ASSERT_TRUE(room.AreAllPanelsMoved());
+    EXPECT_EQ(task(), "ROOM_TASK3");
+    ASSERT_TRUE(until(room, [&] { return room.GetRosMoves().empty() && room.IsFingerHoleFallen(); }, 2000));
+    // The screwdriver does not fit and fades; the pliers are laid on the tray; the wrench opens.
+    release(room, "TOOL1", 350, 150);
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_TOOL_NOT");
+    ASSERT_TRUE(until(room, [&] { return !item(room, "TOOL1")->IsVisible(); }, 100));
+    release(room, "TOOL2", 40, 290);
+    EXPECT_TRUE(item(room, "TOOL2")->IsVisible());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    release(room, "WRENCH", 350, 150);
+    EXPECT_TRUE(room.IsSolved());
+    EXPECT_TRUE(item(room, "OPEN_DRAWER")->IsVisible());
+    EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
+}
+
+TEST_F(SecretDrawerGalleryTest, HintsThenSolveFromThePanels) {
+    SecretDrawer& room = gallery();
+    ui.panel.SetHintsCount(3);
+    search(room);
+    hint(room);
+    hint(room);
+    EXPECT_EQ(ui.panel.GetHintsCount(), 2) << "only the first hint of the finger hole costs";
+    clickAt(room, 195, 160);
+    panels(room, 1, 2);
+    solve(room);
+    EXPECT_TRUE(room.IsSolved());
+    EXPECT_FALSE(item(room, "WRENCH")->IsVisible());
+    EXPECT_TRUE(item(room, "OPEN_DRAWER")->IsVisible());
+    EXPECT_EQ(room.GetSolveCount(), 1);
+    expectNoErrorLines();
+}
+
+TEST_F(SecretDrawerGalleryTest, SavedHalfwayAndPlayedOnToTheEnd) {
+    SecretDrawer& room = gallery();
+    search(room);
+    clickAt(room, 195, 160);
+    panels(room, 1, 2);
+    frame(room, 0, 0, false, 0.1f);
+    ASSERT_FALSE(room.IsFingerHoleFallen());
+    ASSERT_EQ(room.GetRosMoves().size(), 2u);
+    watch.watched.clear();
+    const std::vector<uint8_t> image = saveGame();
+    SecretDrawer& loaded = rebuild<SecretDrawer>();
+    ASSERT_TRUE(loadGame(image)) << log;
+    loaded.Enter(nullptr);
+    EXPECT_TRUE(loaded.GetRosMoves().empty());
+    EXPECT_EQ(loaded.GetPanelMoved(), (std::vector<bool>{true, true, false, false}));
+    panels(loaded, 3, 4);
+    ASSERT_TRUE(loaded.AreAllPanelsMoved());
+    ASSERT_TRUE(until(loaded, [&] { return loaded.GetRosMoves().empty() && loaded.IsFingerHoleFallen(); }, 2000));
+    release(loaded, "WRENCH", 350, 150);
+    EXPECT_TRUE(loaded.IsSolved());
+    expectNoErrorLines();
+}
+
+}  // namespace
