@@ -37,6 +37,7 @@
 #include "Rooms/Puzzles/MakeCaseSheriff.h"
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
 #include "Rooms/Puzzles/SelectNames.h"
+#include "Rooms/Puzzles/SecretDrawer.h"
 
 namespace {
 
@@ -300,6 +301,25 @@ const PuzzleRow kRows[] = {
      "[SELNAME4]\nObject = o9\nIsQuestItem = Inventory\nVisible = 0\n"
      "[WINPUZZLE]\nObject = o10\nVisible = 0\n",
      nullptr, nullptr, "[MAIN]\nNames = 3\nKeyName = NAME_2\nWomen = NAME2\n"},
+    // Three panels beside the plate, two tools and the wrench, the hole, the tray and the win item.
+    {"SecretDrawer", [] { return std::make_shared<SecretDrawer>(); },
+     "[Room]\nClass = SecretDrawer\n[OPTIONS]\ndownspeed = 50\ncountros = 3\ncounttools = 2\nwinitem = WIN\n"
+     "itemForTool = TRAY\n[SOUND]\n",
+     "[plate]\nClass = object\nX = 100\nY = 100\nWidth = 20\nHeight = 20\n"
+     "[r1]\nClass = object\nX = 130\nY = 100\nWidth = 20\nHeight = 20\n"
+     "[r2]\nClass = object\nX = 160\nY = 100\nWidth = 20\nHeight = 20\n"
+     "[r3]\nClass = object\nX = 190\nY = 100\nWidth = 20\nHeight = 20\n"
+     "[hole]\nClass = object\nX = 190\nY = 100\nWidth = 20\nHeight = 20\n"
+     "[t1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 10\n"
+     "[t2]\nClass = object\nX = 10\nY = 30\nWidth = 20\nHeight = 10\n"
+     "[w]\nClass = object\nX = 10\nY = 50\nWidth = 20\nHeight = 10\n"
+     "[tray]\nClass = object\nX = 10\nY = 150\nWidth = 60\nHeight = 30\n"
+     "[end]\nClass = object\nX = 100\nY = 80\nWidth = 5\nHeight = 5\n"
+     "[win]\nClass = object\nX = 100\nY = 100\nWidth = 110\nHeight = 20\n",
+     "[FINGER_HOLE]\nObject = plate\n[ROS1]\nObject = r1\n[ROS2]\nObject = r2\n[ROS3]\nObject = r3\n"
+     "[HOLE]\nObject = hole\n[TOOL1]\nObject = t1\nIsQuestItem = Cursor\n[TOOL2]\nObject = t2\nIsQuestItem = Cursor\n"
+     "[WRENCH]\nObject = w\nIsQuestItem = Cursor\n[TRAY]\nObject = tray\n[SEARCH_END]\nObject = end\nVisible = 0\n"
+     "[WIN]\nObject = win\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -38,6 +38,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"MakeCaseSheriff", 1, 2},
     {"MakeCaseTarrow", 1, 2},
     {"SelectNames", 1, 2},
+    {"SecretDrawer", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1262,6 +1262,91 @@ bool selectNames(const std::string& data, Output& out) {
            out.png(img + "tick.png", tick, true) &&
            out.png(img + "win.png", rimmedBox(300, 44, {214, 178, 70, 255}, 8, 3), true);
 }
+
+// ---- the secret drawer
+
+// A wooden desk front seen head on: its top, a drawer front whose middle is a strip of sliding
+// panels, and the lower drawers.
+Canvas drawerDesk() {
+    const int w = 480, h = 360;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, h, {70, 58, 52, 255}, {46, 38, 34, 255});
+    c.fillRect(0, 96, w, 12, {150, 104, 62, 255});
+    c.fillRect(0, 108, w, h - 108, {122, 82, 48, 255});
+    c.paint(0, 108, w, h, {108, 72, 42, 255},
+            [](float px, float py) { return coverRoundedBox(px, py, 180, 126, 240, 104, 6); });
+    c.fillRect(186, 136, 228, 64, {60, 40, 26, 255});
+    for (int y : {262, 312}) c.fillRect(180, y, 240, 40, {112, 76, 44, 255});
+    for (int y : {280, 330}) c.fillRect(286, y, 28, 6, {200, 170, 110, 255});
+    return c;
+}
+
+// A panel of the strip: a wooden square with `dots` brass studs so that its place in the order shows.
+Canvas drawerPanel(int dots) {
+    Canvas c = rimmedBox(40, 56, {168, 120, 72, 255}, 4, 3);
+    for (int i = 0; i < dots; ++i) {
+        const float cy = 12.0f + 11.0f * i;
+        c.paint(0, 0, 40, 56, {224, 190, 110, 255}, [=](float px, float py) { return coverDisc(px, py, 20, cy, 3.5f); });
+    }
+    return c;
+}
+
+// A tool lying flat: a handle of `handle` colour and a steel head of the tool's shape.
+Canvas drawerTool(int kind) {
+    Canvas c(72, 24);
+    const Rgba handle = kind == 0 ? Rgba{200, 60, 50, 255} : (kind == 1 ? Rgba{60, 110, 190, 255} : Rgba{80, 80, 86, 255});
+    c.paint(0, 0, 72, 24, handle, [](float px, float py) { return coverRoundedBox(px, py, 2, 6, 30, 12, 5); });
+    const Rgba steel{196, 200, 208, 255};
+    if (kind == 0) {
+        c.paint(0, 0, 72, 24, steel, [](float px, float py) { return coverSegment(px, py, 32, 12, 70, 12, 2.0f); });
+    } else if (kind == 1) {
+        c.paint(0, 0, 72, 24, steel, [](float px, float py) { return coverSegment(px, py, 32, 10, 68, 4, 2.5f); });
+        c.paint(0, 0, 72, 24, steel, [](float px, float py) { return coverSegment(px, py, 32, 14, 68, 20, 2.5f); });
+    } else {
+        c.paint(0, 0, 72, 24, steel, [](float px, float py) { return coverSegment(px, py, 30, 12, 58, 12, 3.5f); });
+        c.paint(0, 0, 72, 24, steel, [](float px, float py) { return coverRing(px, py, 62, 12, 4, 9); });
+    }
+    return c;
+}
+
+bool generateSecretDrawer(const std::string& data, Output& out) {
+    const std::string d = data + "_Locations/Puzzles/SecretDrawer/";
+    const std::string img = d + "Images/";
+    Canvas plate = rimmedBox(40, 56, {150, 104, 62, 255}, 4, 3);
+    plate.paint(0, 0, 40, 56, {40, 26, 18, 255}, [](float px, float py) { return coverDisc(px, py, 20, 28, 7); });
+    Canvas hole(40, 56);
+    hole.fillRect(0, 0, 40, 56, {34, 22, 14, 255});
+    hole.paint(0, 0, 40, 56, {200, 200, 210, 255}, [](float px, float py) { return coverRing(px, py, 20, 28, 6, 9); });
+    Canvas tray = rimmedBox(120, 60, {90, 96, 104, 255}, 6, 4);
+    tray.fillRect(8, 8, 104, 44, {120, 126, 136, 255});
+    Canvas open = rimmedBox(240, 110, {96, 64, 38, 255}, 6, 4);
+    open.fillRect(10, 10, 220, 70, {40, 28, 20, 255});
+    open.paint(0, 0, 240, 110, {230, 200, 90, 255}, [](float px, float py) { return coverRoundedBox(px, py, 80, 30, 80, 36, 4); });
+    Canvas sparkle(20, 20);
+    sparkle.paint(0, 0, 20, 20, {255, 240, 160, 255}, [](float px, float py) { return coverDisc(px, py, 10, 10, 6); });
+    Canvas button(22, 22);
+    button.paint(0, 0, 22, 22, {180, 40, 60, 255}, [](float px, float py) { return coverDisc(px, py, 11, 11, 10); });
+    Canvas thimble = rimmedBox(20, 26, {190, 190, 200, 255}, 6, 2);
+    Canvas pencil(70, 12);
+    pencil.paint(0, 0, 70, 12, {240, 200, 40, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 2, 56, 8, 2); });
+    pencil.paint(0, 0, 70, 12, {60, 50, 40, 255}, [](float px, float py) { return coverSegment(px, py, 58, 6, 68, 6, 2.5f); });
+    bool ok = out.png(img + "background.png", drawerDesk(), false) && out.png(img + "plate.png", plate, true) &&
+              out.png(img + "hole.png", hole, true) && out.png(img + "tray.png", tray, true) &&
+              out.png(img + "open.png", open, true) && out.png(img + "search_end.png", sparkle, true) &&
+              out.png(img + "button.png", button, true) && out.png(img + "thimble.png", thimble, true) &&
+              out.png(img + "pencil.png", pencil, true);
+    for (int i = 1; i <= 4 && ok; ++i) ok = out.png(img + "ros" + std::to_string(i) + ".png", drawerPanel(i), true);
+    const char* tools[] = {"tool1", "tool2", "wrench"};
+    for (int i = 0; i < 3 && ok; ++i) ok = out.png(img + tools[i] + ".png", drawerTool(i), true);
+    // A short knock for a tool tried in the hole, a wooden slide for the panels.
+    ok = ok && tone(out, d + "Sounds/drawer_tool_insert.wav", 0.2, [](double t) {
+             return 0.4 * std::sin(2.0 * 3.14159265 * 180.0 * t) * std::exp(-t * 18.0);
+         });
+    ok = ok && tone(out, d + "Sounds/drawer_move_panels.wav", 0.5, [](double t) {
+             return 0.15 * std::sin(2.0 * 3.14159265 * (120.0 + 40.0 * t) * t) * (0.6 + 0.4 * std::sin(2.0 * 3.14159265 * 9.0 * t));
+         });
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1288,6 +1373,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && makeCaseTarrow(data, out);
     ok = ok && makeCaseSheriff(data, out);
     ok = ok && selectNames(data, out);
+    ok = ok && generateSecretDrawer(data, out);
     return ok;
 }
 

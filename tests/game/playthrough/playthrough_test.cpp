@@ -1318,6 +1318,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_MakeCaseSheriff", "MakeCaseSheriff"},
     {"Plaque_MakeCaseTarrow", "MakeCaseTarrow"},
     {"Plaque_SelectNames", "SelectNames", 0},
+    {"Plaque_SecretDrawer", "SecretDrawer"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -20,6 +20,7 @@
 #include "Rooms/Puzzles/MakeCaseSheriff.h"
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
 #include "Rooms/Puzzles/SelectNames.h"
+#include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -75,9 +76,9 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CMakeCaseSheriff>("MakeCaseSheriff"),
     built<CMakeCaseTarrow>("MakeCaseTarrow"),
     known("DormHallway"),
-    known("SecretDrawer"),
     built<cAtticPuzzle>("AtticPuzzle"),
     built<Decipher>("Decipher"),
+    built<SecretDrawer>("SecretDrawer"),
     known("HonorsBoard"),
     built<CBowlOfBatter>("BowlOfBatter"),
     built<CSelectNames>("SelectNames"),
