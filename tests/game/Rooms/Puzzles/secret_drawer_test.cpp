@@ -625,12 +625,15 @@ protected:
         return addPuzzle<SecretDrawer>("SecretDrawer");
     }
     std::string task() { return SecretDrawerTest::task("SecretDrawer"); }
-    // The search is over: the investigation's scripts show "SEARCH_END" once the three things are
-    // found; here it is shown as they would.
+    // The search is over once the three things are found: the room's watch over them shows
+    // "SEARCH_END" by itself.
     void search(SecretDrawer& room) {
-        for (const char* found : {"BUTTON", "THIMBLE", "PENCIL"}) item(room, found)->SetVisible(false);
-        endSearch(room);
-        ASSERT_TRUE(room.IsSearchEnded());
+        for (const char* found : {"BUTTON", "THIMBLE", "PENCIL"}) {
+            EXPECT_FALSE(room.IsSearchEnded());
+            item(room, found)->SetVisible(false);
+            frame(room, 600, 20);
+        }
+        ASSERT_TRUE(until(room, [&] { return room.IsSearchEnded(); }, 10));
     }
     void panels(SecretDrawer& room, int from, int to) {
         for (int i = from; i <= to; ++i) clickAt(room, 230 + 40 * (i - 1), 160);
