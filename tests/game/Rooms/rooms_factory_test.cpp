@@ -81,7 +81,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
     }
     EXPECT_EQ(seen, expected);
     for (const char* built : {"RoomBase", "GlobalMap", "EvidenceBox", "InvCards", "RoomClickCounter", "UtilityAlarm",
-                              "PutItemsRoom", "CoffeRoom", "HintReplacerRoom"}) {
+                              "PutItemsRoom", "CoffeRoom", "HintReplacerRoom", "TheQuestionsGame"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

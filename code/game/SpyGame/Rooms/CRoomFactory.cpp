@@ -12,6 +12,7 @@
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "Rooms/Puzzles/LaundrySortPuzzle.h"
+#include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -47,7 +48,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("BloodTyping"),
     known("PresidioBarrack4"),
     known("PresidioBarrack4_Bunks"),
-    known("TheQuestionsGame"),
+    built<CTheQuestionsGame>("TheQuestionsGame"),
     known("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
     known("SpiderSpray"),
