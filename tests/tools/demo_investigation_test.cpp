@@ -29,6 +29,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"CoffeeStainTable", 1, 2},
     {"LetterBoxSlider", 1, 2},
     {"LaundrySortPuzzle", 1, 0},
+    {"TheQuestionsGame", 1, 0},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

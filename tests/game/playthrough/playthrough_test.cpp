@@ -1308,6 +1308,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_CoffeeStainTable", "CoffeeStainTable", 0},
     {"Plaque_LetterBoxSlider", "LetterBoxSlider"},
     {"Plaque_LaundrySortPuzzle", "LaundrySortPuzzle"},
+    {"Plaque_TheQuestionsGame", "TheQuestionsGame"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -641,4 +641,130 @@ TEST_F(QuestionsTest, BadBlocksAreRefusedAndTheRoomReset) {
     }
 }
 
+// ---- the gallery's room, played to its end
+
+class QuestionsGalleryTest : public PuzzleTest {
+protected:
+    CTheQuestionsGame& gallery() {
+        copyGalleryRoom("TheQuestionsGame");
+        std::u16string chars;
+        for (char16_t c = 32; c < 127; ++c) chars += c;
+        addFont("main", chars);
+        panel();
+        CTheQuestionsGame& room = addPuzzle<CTheQuestionsGame>("TheQuestionsGame");
+        watchSounds(room);
+        return room;
+    }
+    void watchSounds(CRoomBase& room) {
+        watch = SoundWatch{};
+        watch.add("soldier_puzzle_completed", room.GetSound("soldier_puzzle_completed"));
+    }
+    // The room's messages take their texts from the game's own text file, which the kit leaves out.
+    void expectClean() {
+        expectNoErrorLines({"String [questions_done] not found", "String [questions_cemetery] not found",
+                            "String [questions_bloody] not found"});
+    }
+    static int32_t reacting(const CTheQuestionsGame& room) {
+        return room.GetCurrentCadet() != nullptr ? room.GetCurrentCadet()->number : -1;
+    }
+    bool waitOpen(CTheQuestionsGame& room) {
+        return until(room, [&] { return room.IsDialogOpen() && room.GetFader().GetCount() == 0; }, 500);
+    }
+    // The first question on offer asked: the mouse onto it, then a press.
+    void askFirst(CTheQuestionsGame& room) {
+        const auto [x, y] = at(room, 274, 40);
+        frame(room, x, y);
+        click(room, x, y);
+    }
+    void clickCadet(CTheQuestionsGame& room, int number) {
+        const auto [x, y] = at(room, 80.0f + 130.0f * static_cast<float>(number), 300);
+        click(room, x, y);
+    }
+    void closeAnswer(CTheQuestionsGame& room) {
+        const auto [x, y] = at(room, 280, 178);
+        click(room, x, y);
+    }
+    // Every question asked and answered, the first reacting cadet left unanswered once; with
+    // `saves`, the game saved and loaded while a cadet is held and while a refresh is pending.
+    void playToEnd(CTheQuestionsGame*& room, bool saves) {
+        bool leftOne = false, savedPause = false, savedRefresh = false;
+        for (int asked = 0; asked < 20 && !room->GetQuestionList().empty(); ++asked) {
+            ASSERT_TRUE(waitOpen(*room)) << log;
+            askFirst(*room);
+            ASSERT_FALSE(room->IsDialogOpen());
+            if (saves && !savedPause && room->IsPausing()) {
+                savedPause = true;
+                room = &expectSaveRoundTrip<CTheQuestionsGame>();
+                watchSounds(*room);
+                room->Enter(nullptr);
+            }
+            if (saves && !savedRefresh && room->IsRefreshPending()) {
+                savedRefresh = true;
+                room = &expectSaveRoundTrip<CTheQuestionsGame>();
+                watchSounds(*room);
+                room->Enter(nullptr);
+            }
+            const int32_t cadet = reacting(*room);
+            if (cadet < 0) {
+                ASSERT_TRUE(until(*room, [&] { return !room->IsRefreshPending(); }, 100));
+                continue;
+            }
+            if (!leftOne) {
+                leftOne = true;
+                const std::list<int32_t> before = room->GetQuestionList();
+                ASSERT_TRUE(until(*room, [&] { return reacting(*room) == -1; }, 200));
+                EXPECT_EQ(room->GetQuestionList(), before);
+                continue;
+            }
+            clickCadet(*room, cadet);
+            ASSERT_TRUE(room->IsAnswerShown()) << cadet;
+            ASSERT_TRUE(until(*room, [&] { return room->GetFader().GetCount() == 0; }));
+            closeAnswer(*room);
+            ASSERT_FALSE(room->IsAnswerShown());
+        }
+        EXPECT_TRUE(leftOne);
+        EXPECT_EQ(savedPause && savedRefresh, saves);
+        EXPECT_TRUE(room->GetItemManager().FindItem("PUZZLE_COMPLETE")->IsVisible());
+        EXPECT_TRUE(room->GetItemManager().FindItem("MSG_CEMETRY")->IsVisible());
+        EXPECT_FALSE(room->IsHintAvailable());
+        EXPECT_FALSE(solveShown());
+    }
+};
+
+TEST_F(QuestionsGalleryTest, PlayedFromTheStart) {
+    CTheQuestionsGame* room = &gallery();
+    EXPECT_EQ(room->GetCadets().size(), 4u);
+    EXPECT_EQ(room->GetQuestions().size(), 6u);
+    playToEnd(room, false);
+    frame(*room, 0, 0);
+    EXPECT_NE(std::find(watch.record.begin(), watch.record.end(), "start soldier_puzzle_completed"), watch.record.end());
+    expectClean();
+}
+
+TEST_F(QuestionsGalleryTest, SavedAndRestoredHalfway) {
+    CTheQuestionsGame* room = &gallery();
+    playToEnd(room, true);
+    expectClean();
+}
+
+TEST_F(QuestionsGalleryTest, AHintThenSolveWhileACadetReacts) {
+    CTheQuestionsGame& room = gallery();
+    ASSERT_TRUE(waitOpen(room));
+    ui.panel.SetHintsCount(3);
+    hint(room);
+    EXPECT_EQ(ui.panel.GetHintsCount(), 2);
+    EXPECT_EQ(ui.message.GetTextId(), "PUZZLE_HINT");
+    ui.message.Hide();
+    askFirst(room);
+    ASSERT_GE(reacting(room), 0);
+    solve(room);
+    frame(room, 0, 0);
+    EXPECT_TRUE(room.GetItemManager().FindItem("PUZZLE_COMPLETE")->IsVisible());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_FALSE(room.IsHintAvailable());
+    EXPECT_EQ(ui.panel.GetHintsCount(), 2);
+    expectClean();
+}
+
 }  // namespace
