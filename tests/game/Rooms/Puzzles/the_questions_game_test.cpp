@@ -12,6 +12,7 @@
 #include "../puzzle_fixture.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
+#include "alloc_counter.h"
 #include "items/CSpyItem.h"
 #include "util/a_random.h"
 
@@ -765,6 +766,28 @@ TEST_F(QuestionsGalleryTest, AHintThenSolveWhileACadetReacts) {
     EXPECT_FALSE(room.IsHintAvailable());
     EXPECT_EQ(ui.panel.GetHintsCount(), 2);
     expectClean();
+}
+
+// Hovering a question and a held reaction allocate nothing frame by frame.
+TEST_F(QuestionsGalleryTest, FramesWhileHoveringAndReactingAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    CTheQuestionsGame& room = gallery();
+    ASSERT_TRUE(waitOpen(room));
+    const auto [x, y] = at(room, 274, 40);
+    for (int f = 0; f < 20; ++f) frame(room, x, y);
+    ASSERT_NE(room.GetHighlight(), nullptr);
+    {
+        alloc_counter::Scope scope;
+        for (int f = 0; f < 1000; ++f) frame(room, x, y, false, 0.0005f);
+        EXPECT_EQ(scope.count(), 0u);
+    }
+    click(room, x, y);
+    ASSERT_TRUE(room.IsPausing());
+    {
+        alloc_counter::Scope scope;
+        for (int f = 0; f < 1000; ++f) frame(room, x, y + 200, false, 0.0005f);
+        EXPECT_EQ(scope.count(), 0u);
+    }
 }
 
 }  // namespace

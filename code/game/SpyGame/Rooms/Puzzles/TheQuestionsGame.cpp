@@ -122,6 +122,7 @@ void CTheQuestionsGame::ReadDialog() {
         m_emptyText = GetText(m_emptyTextId);
         m_textItems.clear();
         m_highlights.clear();
+        m_textFilled.clear();
         m_hoverIndex = -1;
         for (int k = 1; k <= 3; ++k) {
             const std::string name = m_roomIni.getKey("TextItem" + std::to_string(k));
@@ -129,7 +130,8 @@ void CTheQuestionsGame::ReadDialog() {
             if (item == nullptr) continue;
             m_textItems.push_back(item);
             m_highlights.push_back(GetItem(name + "S"));
-            item->SetText(m_emptyText);
+            m_textFilled.push_back(false);
+            SetLineText(m_textItems.size() - 1, m_emptyText);
         }
         m_backItem = GetItem(m_roomIni.getKey("DialogBack"));
         questions = m_roomIni.getKeyIntDef("Questions", 0);
@@ -226,11 +228,16 @@ void CTheQuestionsGame::StartPause() {
     m_pauseTimer = kPauseTime;
 }
 
+void CTheQuestionsGame::SetLineText(std::size_t k, const std::u16string& text) {
+    m_textItems[k]->SetText(text);
+    m_textFilled[k] = !text.empty();
+}
+
 void CTheQuestionsGame::ShowListTexts() {
     auto entry = m_questionList.begin();
-    for (CSpyItem* item : m_textItems) {
+    for (std::size_t k = 0; k < m_textItems.size(); ++k) {
         const SQuestion* q = entry != m_questionList.end() ? FindQuestion(*entry) : nullptr;
-        item->SetText(q != nullptr ? GetText(q->question) : m_emptyText);
+        SetLineText(k, q != nullptr ? GetText(q->question) : m_emptyText);
         if (entry != m_questionList.end()) ++entry;
     }
 }
@@ -324,7 +331,7 @@ void CTheQuestionsGame::OnClick(float dt) {
     bool overQuestion = false;
     if (m_dialogOpen && (m_interface == nullptr || !m_interface->message.IsVisible())) {
         for (std::size_t k = 0; k < m_textItems.size(); ++k) {
-            if (m_textItems[k] != m_focusedItem || m_textItems[k]->GetText().empty()) continue;
+            if (m_textItems[k] != m_focusedItem || !m_textFilled[k]) continue;
             overQuestion = true;
             CSpyItem* s = m_highlights[k];
             if (s == m_highlight && s != nullptr) break;

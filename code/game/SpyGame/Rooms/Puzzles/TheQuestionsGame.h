@@ -103,6 +103,7 @@ protected:
     void StartPause();
     void RefreshList();
     void ShowListTexts();
+    void SetLineText(std::size_t k, const std::u16string& text);
     void Ask();
     // The cadet reacts with the animation and the sound; false when there is no such cadet.
     bool React(structCadet* cadet, int32_t animation, aSound* sound);
@@ -120,6 +121,9 @@ protected:
     CSpyItem* m_backItem = nullptr;
     std::vector<CSpyItem*> m_textItems;
     std::vector<CSpyItem*> m_highlights;  // each text item's "S" item (null when missing)
+    // Whether each text item's text is not empty (the room sets them all; asking the item copies
+    // its text, which hovering would do every frame).
+    std::vector<bool> m_textFilled;
     int32_t m_hoverIndex = -1;
     std::map<int32_t, std::shared_ptr<SQuestion>> m_questions;
     std::list<int32_t> m_questionList;
