@@ -38,6 +38,7 @@
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
 #include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
+#include "Rooms/Puzzles/TheQuestionsGame.h"
 
 namespace {
 
@@ -83,6 +84,32 @@ std::string laundryFile(bool objects) {
 }
 const std::string kLaundryObjects = laundryFile(true);
 const std::string kLaundryItems = laundryFile(false);
+
+// The cadet questioning room's items (four cadets, three question lines), each on a box of its own.
+std::string questionsFile(bool objects) {
+    std::vector<std::string> names = {"BACK", "T1S", "T1", "T2S", "T2", "T3S", "T3", "#N_RESPONSE", "#N_RTEXT",
+                                      "PUZZLE_COMPLETE", "MSG_CEMETRY", "MSG_BLOODY"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        for (int a = 0; a < (i == 0 ? 2 : 4); ++a) names.push_back("#H_K" + n + "_" + std::to_string(a));
+        names.push_back("#N_KADET" + n);
+        names.push_back("#N_KADET_R" + n);
+    }
+    std::string text;
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string object = "q" + std::to_string(n);
+        if (objects) {
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(12 * n) + "\nY = 10\nWidth = 10\nHeight = 10\n";
+        } else {
+            text += "[" + name + "]\nObject = " + object + "\n";
+        }
+        ++n;
+    }
+    return text;
+}
+const std::string kQuestionsObjects = questionsFile(true);
+const std::string kQuestionsItems = questionsFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -320,6 +347,13 @@ const PuzzleRow kRows[] = {
      "[HOLE]\nObject = hole\n[TOOL1]\nObject = t1\nIsQuestItem = Cursor\n[TOOL2]\nObject = t2\nIsQuestItem = Cursor\n"
      "[WRENCH]\nObject = w\nIsQuestItem = Cursor\n[TRAY]\nObject = tray\n[SEARCH_END]\nObject = end\nVisible = 0\n"
      "[WIN]\nObject = win\nVisible = 0\n"},
+    {"TheQuestionsGame", [] { return std::make_shared<CTheQuestionsGame>(); },
+     "[Room]\nClass = TheQuestionsGame\n[Settings]\nCadetsCount = 4\nWaitAfterRequest = 0.5\n[Cadet0]\n[Cadet1]\n"
+     "[Cadet2]\n[Cadet3]\n[Dialog]\nEmptyStr = E\nTextItem1 = T1\nTextItem2 = T2\nTextItem3 = T3\nDialogBack = BACK\n"
+     "Questions = 5\nStartQuestionList = 1, 2, 3, 4\n[Question1]\nQ = Q1\nR = R1\nReaction = 0\nAddQ =\n"
+     "[Question2]\nQ = Q2\nR = R2\nReaction = 1\nAddQ = 5\n[Question3]\nQ = Q3\nR = R3\nReaction = 2\nAddQ =\n"
+     "[Question4]\nQ = Q4\nR = R4\nReaction = 3\nAddQ =\n[Question5]\nQ = Q5\nR = R5\nReaction = 3\nAddQ =\n",
+     kQuestionsObjects.c_str(), kQuestionsItems.c_str()},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -39,6 +39,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"MakeCaseTarrow", 1, 2},
     {"SelectNames", 1, 2},
     {"SecretDrawer", 1, 2},
+    {"TheQuestionsGame", 1, 0},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1347,6 +1347,104 @@ bool generateSecretDrawer(const std::string& data, Output& out) {
          });
     return ok;
 }
+
+// ---- the cadet questioning room: four cadets in a row in front of a barrack wall, the question
+// panel, the answer's plate and a pointer over each cadet.
+
+constexpr Rgba kUniform{96, 112, 70, 255};
+constexpr int kCadetW = 80, kCadetH = 150;
+
+// One frame of a cadet into the strip at column `frame`: his arms from the shoulders to the hands
+// (offsets from the standing pose) and his head shifted sideways by `headShift`.
+void questionsCadet(Canvas& c, int frame, float leftHandY, float rightHandY, float rightHandX, float headShift) {
+    const float x0 = static_cast<float>(frame * kCadetW);
+    const int ix = frame * kCadetW;
+    const Rgba skin{232, 196, 160, 255};
+    const Rgba boots{40, 34, 30, 255};
+    c.paint(ix, 0, ix + kCadetW, kCadetH, boots, [=](float px, float py) {
+        return std::max(coverRoundedBox(px, py, x0 + 24, 100, 13, 48, 3), coverRoundedBox(px, py, x0 + 43, 100, 13, 48, 3));
+    });
+    c.paint(ix, 0, ix + kCadetW, kCadetH, kUniform, [=](float px, float py) {
+        return std::max(coverRoundedBox(px, py, x0 + 20, 40, 40, 66, 8), coverRoundedBox(px, py, x0 + 24, 96, 32, 30, 3));
+    });
+    c.paint(ix, 0, ix + kCadetW, kCadetH, darker(kUniform, 0.8f), [=](float px, float py) {
+        return std::max(coverSegment(px, py, x0 + 22, 46, x0 + 12, leftHandY, 5),
+                        coverSegment(px, py, x0 + 58, 46, x0 + 68 + rightHandX, rightHandY, 5));
+    });
+    c.paint(ix, 0, ix + kCadetW, kCadetH, skin, [=](float px, float py) {
+        return std::max({coverDisc(px, py, x0 + 40 + headShift, 24, 14), coverDisc(px, py, x0 + 12, leftHandY, 5),
+                         coverDisc(px, py, x0 + 68 + rightHandX, rightHandY, 5)});
+    });
+    c.paint(ix, 0, ix + kCadetW, kCadetH, darker(kUniform, 0.6f), [=](float px, float py) {
+        return coverRoundedBox(px, py, x0 + 24 + headShift, 6, 32, 10, 4);
+    });
+}
+
+// The strip of `frames` frames of one movement: 0 standing (breathing), 1 a salute, 2 a shrug, 3 a
+// head shake.
+Canvas questionsStrip(int movement, int frames) {
+    Canvas c(kCadetW * frames, kCadetH);
+    for (int f = 0; f < frames; ++f) {
+        const float t = static_cast<float>(f) / static_cast<float>(std::max(1, frames - 1));
+        const float lift = std::sin(t * 3.14159265f);
+        switch (movement) {
+            case 1: questionsCadet(c, f, 96, 96 - 78 * lift, -30 * lift, 0); break;
+            case 2: questionsCadet(c, f, 96 - 40 * lift, 96 - 40 * lift, 0, 0); break;
+            case 3: questionsCadet(c, f, 96, 96, 0, f % 2 == 0 ? -4.0f : 4.0f); break;
+            default: questionsCadet(c, f, 96 + f, 96 + f, 0, 0); break;
+        }
+    }
+    return c;
+}
+
+Canvas questionsWall() {
+    const int w = 560, h = 440;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, 330, {150, 140, 118, 255}, {120, 110, 92, 255});
+    for (int y = 20; y < 330; y += 22) c.fillRect(0, y, w, 1, {132, 122, 102, 255});
+    c.fillRect(0, 330, w, 8, {80, 64, 48, 255});
+    c.verticalGradient(0, 338, w, h - 338, {104, 84, 62, 255}, {70, 56, 42, 255});
+    for (int y = 350; y < h; y += 16) c.fillRect(0, y, w, 1, {60, 46, 34, 255});
+    return c;
+}
+
+bool theQuestionsGame(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/TheQuestionsGame/";
+    const std::string images = room + "Images/";
+    Canvas highlight(340, 32);
+    highlight.paint(0, 0, 340, 32, {230, 190, 90, 150}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 340, 32, 6); });
+    Canvas line(340, 32, {255, 255, 255, 16});
+    Canvas pointer(24, 22);
+    pointer.paint(0, 0, 24, 22, {246, 240, 224, 255}, [](float px, float py) {
+        return std::clamp(1.0f - (py - 0.0f) / 22.0f - std::fabs(px - 12.0f) / 12.0f + 0.5f, 0.0f, 1.0f) *
+               (py < 22.0f ? 1.0f : 0.0f);
+    });
+    Canvas text(480, 40, {0, 0, 0, 0});
+    bool ok = out.png(images + "background.png", questionsWall(), false) &&
+              out.png(images + "cadet_idle.png", questionsStrip(0, 2), true) &&
+              out.png(images + "cadet_react1.png", questionsStrip(1, 4), true) &&
+              out.png(images + "cadet_react2.png", questionsStrip(2, 4), true) &&
+              out.png(images + "cadet_react3.png", questionsStrip(3, 4), true) &&
+              out.png(images + "dialog_back.png", rimmedBox(380, 124, {40, 48, 40, 230}, 10, 3), true) &&
+              out.png(images + "q_highlight.png", highlight, true) && out.png(images + "q_line.png", line, true) &&
+              out.png(images + "pointer.png", pointer, true) &&
+              out.png(images + "response.png", rimmedBox(500, 56, {246, 240, 224, 255}, 14, 2), true) &&
+              out.png(images + "rtext.png", text, true) &&
+              out.png(images + "complete.png", rimmedBox(300, 40, {34, 44, 58, 230}, 8, 2), true) &&
+              out.png(images + "note.png", rimmedBox(360, 36, {236, 226, 196, 255}, 6, 2), true);
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    std::string list;
+    for (const Tone& t : {Tone{"soldier_puzzle_completed", 0.8, 784, 0.02}, Tone{"soldier_reaction_1", 0.2, 440, 0.0},
+                          Tone{"soldier_reaction_2", 0.25, 330, 0.01}, Tone{"soldier_reaction_3", 0.25, 262, 0.01}}) {
+        const std::string path = room + "Sounds/" + t.name + ".wav";
+        ok = ok && out.makeFolderOf(path) && writeTone(path, t.seconds, t.freq, t.wobble, out.error) && out.done(path);
+        list += std::string(t.name) + ".wav 0.8\n";
+    }
+    return ok && out.text(room + "Sounds/_sounds.list", list);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1374,6 +1472,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && makeCaseSheriff(data, out);
     ok = ok && selectNames(data, out);
     ok = ok && generateSecretDrawer(data, out);
+    ok = ok && theQuestionsGame(data, out);
     return ok;
 }
 

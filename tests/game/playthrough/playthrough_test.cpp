@@ -1319,6 +1319,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_MakeCaseTarrow", "MakeCaseTarrow"},
     {"Plaque_SelectNames", "SelectNames", 0},
     {"Plaque_SecretDrawer", "SecretDrawer"},
+    {"Plaque_TheQuestionsGame", "TheQuestionsGame"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -21,6 +21,7 @@
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
 #include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
+#include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
 #include "Rooms/cPutItemsRoom.h"
@@ -57,7 +58,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("BloodTyping"),
     known("PresidioBarrack4"),
     known("PresidioBarrack4_Bunks"),
-    known("TheQuestionsGame"),
+    built<CTheQuestionsGame>("TheQuestionsGame"),
     known("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
     known("SpiderSpray"),

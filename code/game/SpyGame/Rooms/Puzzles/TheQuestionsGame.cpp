@@ -1,0 +1,572 @@
+#include "Rooms/Puzzles/TheQuestionsGame.h"
+
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "Dialogs/CInGameInterface.h"
+#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/cGenericRooms.h"
+#include "a_resmanager.h"
+#include "items/CSpyItem.h"
+#include "platform/pf_time.h"
+#include "sound/a_sound.h"
+#include "util/a_log.h"
+#include "util/a_random.h"
+
+namespace {
+
+constexpr float kRefreshDelay = 2.0f;
+constexpr float kPauseTime = 1.0f;
+
+}  // namespace
+
+CTheQuestionsGame::CTheQuestionsGame() {
+    m_propertys.canSolve = true;
+    m_fader.m_defaultSpeed = std::bit_cast<float>(0x40555555u);
+    m_fader.m_defaultFadeOut = true;
+}
+
+void CTheQuestionsGame::Play(aSound* sound) {
+    if (sound != nullptr) sound->play(false, -1.0f, -2.0f);
+}
+
+bool CTheQuestionsGame::Stopped(const CSpyItem* animation) {
+    return animation == nullptr || !animation->IsAnimPlaying();
+}
+
+void CTheQuestionsGame::Restart(CSpyItem* animation) {
+    if (animation == nullptr) return;
+    animation->PlayAnim(true);
+    animation->SetPaused(false, true);
+    animation->SetVisible(true);
+}
+
+// ---- loading and set-up
+
+void CTheQuestionsGame::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
+    if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
+    CRoomBase::AfterLoadInit(evidenceBox, invCards);
+    m_completeSound = GetSound("soldier_puzzle_completed");
+    m_reactionSounds = {GetSound("soldier_reaction_1"), GetSound("soldier_reaction_2"), GetSound("soldier_reaction_3")};
+}
+
+void CTheQuestionsGame::Reset() {
+    if (m_state < ROOM_INITED) return;
+    m_propertys.canSolve = true;
+    CRoomBase::Reset();
+    m_spareItem = nullptr;
+    m_highlight = nullptr;
+    m_currentCadet = nullptr;
+    m_completeItem = GetItem("PUZZLE_COMPLETE");
+    m_msgCemetry = m_items.FindItem("MSG_CEMETRY");
+    m_msgBloody = m_items.FindItem("MSG_BLOODY");
+    m_refreshTimer = m_pauseTimer = m_waitTimer = 0.0f;
+    m_currentQuestion = 0;
+    m_lastRandom = -1;
+    m_refreshPending = m_reopenPending = m_pausing = false;
+    m_openPending = true;
+    m_pendingSound = nullptr;
+    m_fader.Clear();
+    ReadCadets();
+    ReadDialog();
+    InitAnswerItems();
+}
+
+void CTheQuestionsGame::ReadCadets() {
+    if (!m_roomIni.selectSection("Settings")) return;
+    m_cadets.clear();
+    const int32_t count = m_roomIni.getKeyIntDef("CadetsCount", 0);
+    m_waitAfterRequest = m_roomIni.GetFloat("WaitAfterRequest", 0.1f);
+    if (!std::isfinite(m_waitAfterRequest)) m_waitAfterRequest = 0.1f;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        if (!m_roomIni.selectSection("Cadet" + n)) continue;
+        auto cadet = std::make_shared<structCadet>();
+        cadet->number = i;
+        const aVector2 pos = ReadOptionPoint(m_roomIni, "AniPos", aVector2{0.0f, 0.0f});
+        for (int32_t a = 0; a < 4; ++a) {
+            if (i == 0 && a > 1) break;
+            cadet->animation[static_cast<std::size_t>(a)] = GetItem("#H_K" + n + "_" + std::to_string(a));
+        }
+        if (CSpyItem* idle = cadet->animation[0]) {
+            Restart(idle);
+            cadet->state = 0;
+            cadet->current = idle;
+        }
+        for (CSpyItem* animation : cadet->animation) {
+            if (animation != nullptr) animation->SetPos(pos, true);
+        }
+        cadet->click = GetItem("#N_KADET" + n);
+        if (cadet->click == nullptr) continue;
+        cadet->bubble = GetItem("#N_KADET_R" + n);
+        m_cadets.push_back(std::move(cadet));
+    }
+}
+
+void CTheQuestionsGame::KeepKnownQuestions(std::vector<int32_t>& numbers, const char* list) {
+    std::erase_if(numbers, [&](int32_t number) {
+        if (m_questions.count(number) != 0) return false;
+        genericrooms::LogRoom("CTheQuestionsGame::Reset", m_name,
+                              std::string(list) + " names no question " + std::to_string(number) + ", dropped");
+        return true;
+    });
+}
+
+void CTheQuestionsGame::ReadDialog() {
+    m_dialogOpen = false;
+    const bool hasDialog = m_roomIni.selectSection("Dialog");
+    int32_t questions = 0;
+    if (hasDialog) {
+        m_emptyTextId = m_roomIni.getKey("EmptyStr");
+        m_emptyText = GetText(m_emptyTextId);
+        m_textItems.clear();
+        m_highlights.clear();
+        m_textFilled.clear();
+        m_hoverIndex = -1;
+        for (int k = 1; k <= 3; ++k) {
+            const std::string name = m_roomIni.getKey("TextItem" + std::to_string(k));
+            CSpyItem* item = GetItem(name);
+            if (item == nullptr) continue;
+            m_textItems.push_back(item);
+            m_highlights.push_back(GetItem(name + "S"));
+            m_textFilled.push_back(false);
+            SetLineText(m_textItems.size() - 1, m_emptyText);
+        }
+        m_backItem = GetItem(m_roomIni.getKey("DialogBack"));
+        questions = m_roomIni.getKeyIntDef("Questions", 0);
+    }
+    m_questions.clear();
+    for (int32_t n = 1; n <= questions; ++n) {
+        if (!m_roomIni.selectSection("Question" + std::to_string(n))) continue;
+        auto q = std::make_shared<SQuestion>();
+        q->question = m_roomIni.getKeyDef("Q", "");
+        q->answer = m_roomIni.getKeyDef("R", "");
+        q->reaction = m_roomIni.getKeyIntDef("Reaction", 0);
+        m_roomIni.getKeyIntList("AddQ", q->followUps);
+        m_questions[n] = std::move(q);
+    }
+    // Follow-ups checked once every question is known.
+    for (auto& [n, q] : m_questions) KeepKnownQuestions(q->followUps, ("AddQ of question " + std::to_string(n)).c_str());
+    m_questionList.clear();
+    if (hasDialog && m_roomIni.selectSection("Dialog")) {
+        std::vector<int32_t> start;
+        m_roomIni.getKeyIntList("StartQuestionList", start);
+        KeepKnownQuestions(start, "StartQuestionList");
+        m_questionList.assign(start.begin(), start.end());
+    }
+    ShowListTexts();
+}
+
+void CTheQuestionsGame::InitAnswerItems() {
+    m_responseItem = GetItem("#N_RESPONSE");
+    m_responseText = GetItem("#N_RTEXT");
+    m_answerBubble = nullptr;
+    m_answerShown = false;
+}
+
+// ---- lookups
+
+CTheQuestionsGame::structCadet* CTheQuestionsGame::CadetAt(std::size_t position) {
+    std::size_t i = 0;
+    for (auto& cadet : m_cadets) {
+        if (i++ == position) return cadet.get();
+    }
+    return nullptr;
+}
+
+CTheQuestionsGame::structCadet* CTheQuestionsGame::CadetNumbered(int32_t number) {
+    for (auto& cadet : m_cadets) {
+        if (cadet->number == number) return cadet.get();
+    }
+    return nullptr;
+}
+
+const CTheQuestionsGame::SQuestion* CTheQuestionsGame::FindQuestion(int32_t number) const {
+    const auto it = m_questions.find(number);
+    return it != m_questions.end() ? it->second.get() : nullptr;
+}
+
+// ---- the dialog
+
+void CTheQuestionsGame::OpenDialog(bool show) {
+    if (m_dialogOpen == show) return;
+    m_dialogOpen = show;
+    if (m_backItem == nullptr) return;
+    const int32_t direction = show ? 0 : 1;
+    m_fader.StartFade(m_backItem, direction);
+    RemoveHighlight();
+    for (CSpyItem* item : m_textItems) m_fader.StartFade(item, direction);
+}
+
+void CTheQuestionsGame::RemoveHighlight() {
+    if (m_highlight == nullptr) return;
+    for (CSpyItem* s : m_highlights) {
+        if (s != nullptr && s->IsVisible()) m_fader.StartFade(s, 1);
+    }
+    m_highlight = nullptr;
+    m_hoverIndex = -1;
+}
+
+void CTheQuestionsGame::ShowAnswer(const structCadet& cadet, const std::string& answerId) {
+    if (m_answerShown) return;
+    m_answerBubble = cadet.bubble;
+    if (m_responseText != nullptr) m_responseText->SetText(GetText(answerId));
+    for (CSpyItem* item : {m_answerBubble, m_responseItem, m_responseText}) m_fader.StartFade(item, 0);
+    m_answerShown = true;
+}
+
+void CTheQuestionsGame::HideAnswer() {
+    if (!m_answerShown) return;
+    for (CSpyItem* item : {m_answerBubble, m_responseItem, m_responseText}) m_fader.StartFade(item, 1);
+    m_answerShown = false;
+}
+
+void CTheQuestionsGame::StartPause() {
+    m_pausing = true;
+    if (m_currentCadet != nullptr && m_currentCadet->current != nullptr) m_currentCadet->current->SetPaused(true, true);
+    m_pauseTimer = kPauseTime;
+}
+
+void CTheQuestionsGame::SetLineText(std::size_t k, const std::u16string& text) {
+    m_textItems[k]->SetText(text);
+    m_textFilled[k] = !text.empty();
+}
+
+void CTheQuestionsGame::ShowListTexts() {
+    auto entry = m_questionList.begin();
+    for (std::size_t k = 0; k < m_textItems.size(); ++k) {
+        const SQuestion* q = entry != m_questionList.end() ? FindQuestion(*entry) : nullptr;
+        SetLineText(k, q != nullptr ? GetText(q->question) : m_emptyText);
+        if (entry != m_questionList.end()) ++entry;
+    }
+}
+
+void CTheQuestionsGame::RefreshList() {
+    if (const SQuestion* q = FindQuestion(m_currentQuestion)) {
+        m_questionList.insert(m_questionList.end(), q->followUps.begin(), q->followUps.end());
+    }
+    for (auto it = m_questionList.begin(); it != m_questionList.end(); ++it) {
+        if (*it == m_currentQuestion) {
+            m_questionList.erase(it);
+            break;
+        }
+    }
+    ShowListTexts();
+    if (!m_questionList.empty()) {
+        m_reopenPending = true;
+        return;
+    }
+    if (m_completeItem != nullptr) m_completeItem->SetVisible(true);
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    m_propertys.canSolve = false;
+    Play(m_completeSound);
+}
+
+// ---- asking and reacting
+
+bool CTheQuestionsGame::React(structCadet* cadet, int32_t animation, aSound* sound) {
+    if (cadet == nullptr) return false;
+    m_currentCadet = cadet;
+    m_pendingSound = sound;
+    if (cadet->current != nullptr) cadet->current->SetVisible(false);
+    int32_t index = animation;
+    CSpyItem* wanted = cadet->animation[static_cast<std::size_t>(animation)];
+    if (wanted == nullptr && cadet->number == 0) {
+        wanted = cadet->animation[0];
+        index = 0;
+    }
+    if (wanted != nullptr) {
+        Restart(wanted);
+        cadet->state = index;
+        cadet->current = wanted;
+    }
+    StartPause();
+    return true;
+}
+
+void CTheQuestionsGame::Ask() {
+    auto entry = m_questionList.begin();
+    std::advance(entry, m_hoverIndex);
+    m_currentQuestion = *entry;
+    const SQuestion* q = FindQuestion(m_currentQuestion);
+    OpenDialog(false);
+    m_waitTimer = m_waitAfterRequest;
+    const int32_t reaction = q != nullptr ? q->reaction : 0;
+    bool reacted = reaction == 0;
+    if (reaction == 1 || reaction == 2) {
+        reacted = React(CadetAt(static_cast<std::size_t>(reaction - 1)), 1, m_reactionSounds[0]);
+    } else if (reaction == 3 && m_cadets.size() > 2) {
+        // A cadet after the first two, never the one before when there is a choice.
+        const int32_t later = static_cast<int32_t>(m_cadets.size()) - 2;
+        int32_t r = 0;
+        if (later > 1) {
+            do {
+                r = a_rand() % later;
+            } while (r == m_lastRandom);
+        }
+        m_lastRandom = r;
+        a_srand(static_cast<uint32_t>(platform::tickMs()));
+        const bool odd = (a_rand() & 1) != 0;
+        reacted = React(CadetAt(static_cast<std::size_t>(2 + r)), odd ? 2 : 3, m_reactionSounds[odd ? 1 : 2]);
+    }
+    if (!reacted && m_loggedQuestions.insert(m_currentQuestion).second) {
+        genericrooms::LogRoom("CTheQuestionsGame::OnClick", m_name,
+                              "question " + std::to_string(m_currentQuestion) + " has reaction " +
+                                  std::to_string(reaction) + " and no cadet for it; nobody reacts");
+    }
+    if (reaction == 0 || !reacted) {
+        m_refreshTimer = kRefreshDelay;
+        m_refreshPending = true;
+        m_waitTimer = 0.0f;
+    }
+}
+
+void CTheQuestionsGame::OnClick(float dt) {
+    if (m_focusedItem == nullptr) {
+        if (m_currentCadet == nullptr) RemoveHighlight();
+        CRoomBase::OnClick(dt);
+        return;
+    }
+    bool overQuestion = false;
+    if (m_dialogOpen && (m_interface == nullptr || !m_interface->message.IsVisible())) {
+        for (std::size_t k = 0; k < m_textItems.size(); ++k) {
+            if (m_textItems[k] != m_focusedItem || !m_textFilled[k]) continue;
+            overQuestion = true;
+            CSpyItem* s = m_highlights[k];
+            if (s == m_highlight && s != nullptr) break;
+            if (s == nullptr || s->IsVisible()) break;
+            m_hoverIndex = static_cast<int32_t>(k);
+            m_fader.StartFade(s, 0);
+            if (m_highlight != nullptr) m_fader.StartFade(m_highlight, 1);
+            m_highlight = s;
+            return;
+        }
+        if (!overQuestion) RemoveHighlight();
+    }
+    if (m_mouseClicked && overQuestion && m_highlight != nullptr && m_currentCadet == nullptr &&
+        IndexIn(m_hoverIndex, m_questionList.size())) {
+        Ask();
+        return;
+    }
+    if (m_mouseClicked && m_currentCadet != nullptr && !m_answerShown) {
+        structCadet& cadet = *m_currentCadet;
+        const bool playing = !Stopped(cadet.current) || m_waitTimer > 0.0f;
+        if (playing && m_focusedItem != nullptr && (m_focusedItem == cadet.current || m_focusedItem == cadet.click)) {
+            const SQuestion* q = FindQuestion(m_currentQuestion);
+            ShowAnswer(cadet, q != nullptr ? q->answer : std::string());
+            OpenDialog(false);
+            return;
+        }
+    }
+    if (m_mouseClicked && m_answerShown &&
+        (m_focusedItem == m_responseText || m_focusedItem == m_answerBubble || m_focusedItem == m_responseItem)) {
+        HideAnswer();
+        m_waitTimer = 0.0f;
+        RefreshList();
+        RemoveHighlight();
+        const SQuestion* q = FindQuestion(m_currentQuestion);
+        if (q != nullptr && q->question == "TEXT_Q3" && m_msgCemetry != nullptr) m_msgCemetry->SetVisible(true);
+        if (q != nullptr && q->question == "TEXT_Q7" && m_msgBloody != nullptr) m_msgBloody->SetVisible(true);
+        return;
+    }
+    CRoomBase::OnClick(dt);
+}
+
+// ---- the frame
+
+int32_t CTheQuestionsGame::FrameMove(float dt, bool frozen) {
+    if (IsActive()) m_fader.Update(dt);
+    if (IsActive() && !frozen && (m_completeItem == nullptr || !m_completeItem->IsVisible())) {
+        if (m_currentCadet != nullptr && !m_pausing && Stopped(m_currentCadet->current)) {
+            if (m_waitTimer > 0.0f) {
+                m_waitTimer -= dt;
+            } else {
+                m_waitTimer = 0.0f;
+                structCadet& cadet = *m_currentCadet;
+                if (cadet.current != nullptr) cadet.current->SetVisible(false);
+                if (CSpyItem* idle = cadet.animation[0]) {
+                    Restart(idle);
+                    cadet.state = 0;
+                    cadet.current = idle;
+                }
+                m_currentCadet = nullptr;
+                m_reopenPending = true;
+            }
+        }
+        if (m_reopenPending && m_currentCadet == nullptr && !m_answerShown) {
+            m_reopenPending = false;
+            if (!m_questionList.empty()) OpenDialog(true);
+        }
+        if (m_refreshPending) {
+            if (m_refreshTimer > 0.0f) {
+                m_refreshTimer -= dt;
+            } else {
+                m_refreshPending = false;
+                RefreshList();
+            }
+        }
+        if (m_pausing) {
+            if (m_pauseTimer > 0.0f) {
+                m_pauseTimer -= dt;
+            } else {
+                m_pausing = false;
+                Play(m_pendingSound);
+                m_pendingSound = nullptr;
+                if (m_currentCadet != nullptr && m_currentCadet->current != nullptr) {
+                    m_currentCadet->current->SetPaused(false, true);
+                }
+            }
+        }
+        if (m_openPending) {
+            m_openPending = false;
+            OpenDialog(true);
+        }
+    }
+    return CRoomBase::FrameMove(dt, frozen);
+}
+
+// ---- hints and solving
+
+void CTheQuestionsGame::ShowHint() { ShowMessage("PUZZLE_HINT"); }
+
+bool CTheQuestionsGame::IsHintAvailable() {
+    // A finished room takes no more hints.
+    return !m_questionList.empty() && (m_completeItem == nullptr || !m_completeItem->IsVisible());
+}
+
+void CTheQuestionsGame::Solve() {
+    CRoomBase::Solve();
+    m_propertys.canSolve = false;
+    if (m_completeItem == nullptr || m_completeItem->IsVisible()) return;
+    OpenDialog(false);
+    HideAnswer();
+    m_completeItem->SetVisible(true);
+    Play(m_completeSound);
+}
+
+// ---- saving
+
+aPayloadWriter& CTheQuestionsGame::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
+    CRoomBase::SaveSelf(system, out);
+    for (const auto& cadet : m_cadets) {
+        out.writeInt(cadet->number);
+        out.writeInt(cadet->state);
+        SaveItemRef(out, cadet->current);
+    }
+    out.writeFlag(m_dialogOpen);
+    out.writeInt(static_cast<int32_t>(m_questionList.size()));
+    for (int32_t n : m_questionList) out.writeInt(n);
+    out.writeInt(m_hoverIndex);
+    out.writeFlag(m_answerShown);
+    SaveItemRef(out, m_answerBubble);
+    SaveItemRef(out, m_spareItem);
+    SaveItemRef(out, m_highlight);
+    m_fader.Save(out, this);
+    out.writeInt(m_currentQuestion);
+    out.writeInt(m_currentCadet != nullptr ? m_currentCadet->number : kNoCadet);
+    out.writeInt(m_lastRandom);
+    out.writeFlag(m_refreshPending);
+    out.writeFloat(m_refreshTimer);
+    out.writeFlag(m_reopenPending);
+    out.writeFlag(m_pausing);
+    out.writeFloat(m_pauseTimer);
+    out.writeFlag(m_openPending);
+    out.writeFloat(m_waitTimer);
+    return out;
+}
+
+aPayloadReader& CTheQuestionsGame::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
+    CRoomBase::LoadSelf(system, in);
+    if (!in.ok()) return in;
+    aPayloadReader block = TakePuzzleBlock(in);
+    struct Entry {
+        int32_t state = 0;
+        CSpyItem* current = nullptr;
+    };
+    std::vector<Entry> entries;
+    bool valid = true;
+    for (const auto& cadet : m_cadets) {
+        const int32_t number = block.readInt();
+        Entry e;
+        e.state = block.readInt();
+        LoadItemRef(block, e.current);
+        valid = valid && number == cadet->number && e.state >= 0 && e.state <= 3;
+        if (e.current != nullptr) {
+            bool own = false;
+            for (CSpyItem* a : cadet->animation) own = own || a == e.current;
+            valid = valid && own;
+        }
+        entries.push_back(e);
+    }
+    const bool dialogOpen = block.readFlag();
+    std::vector<int32_t> list;
+    if (!LoadIntVector(block, list)) valid = false;
+    for (int32_t n : list) valid = valid && m_questions.count(n) != 0;
+    const int32_t hover = block.readInt();
+    valid = valid && (hover == -1 || IndexIn(hover, m_textItems.size()));
+    const bool answerShown = block.readFlag();
+    CSpyItem* bubble = nullptr;
+    CSpyItem* spare = nullptr;
+    CSpyItem* highlight = nullptr;
+    LoadItemRef(block, bubble);
+    LoadItemRef(block, spare);
+    LoadItemRef(block, highlight);
+    // The bubble is a cadet's, the highlight a text item's; the spare reference stays empty.
+    bool bubbleKnown = bubble == nullptr;
+    for (const auto& cadet : m_cadets) bubbleKnown = bubbleKnown || cadet->bubble == bubble;
+    bool highlightKnown = highlight == nullptr;
+    for (CSpyItem* s : m_highlights) highlightKnown = highlightKnown || s == highlight;
+    valid = valid && bubbleKnown && highlightKnown && spare == nullptr;
+    cItemFader fader;
+    fader.m_defaultSpeed = m_fader.m_defaultSpeed;
+    fader.m_defaultFadeOut = m_fader.m_defaultFadeOut;
+    fader.Load(block, cItemRefReader(m_items));
+    const int32_t question = block.readInt();
+    const int32_t cadetNumber = block.readInt();
+    const int32_t lastRandom = block.readInt();
+    const bool refreshPending = block.readFlag();
+    const float refreshTimer = block.readFloat();
+    const bool reopenPending = block.readFlag();
+    const bool pausing = block.readFlag();
+    const float pauseTimer = block.readFloat();
+    const bool openPending = block.readFlag();
+    const float waitTimer = block.readFloat();
+    structCadet* current = cadetNumber == kNoCadet ? nullptr : CadetNumbered(cadetNumber);
+    valid = valid && (cadetNumber == kNoCadet || current != nullptr) &&
+            AllFinite({refreshTimer, pauseTimer, waitTimer, fader.m_defaultSpeed});
+    if (!AcceptPuzzleBlock(*this, "CTheQuestionsGame::LoadSelf", block, valid)) return in;
+    std::size_t i = 0;
+    for (auto& cadet : m_cadets) {
+        cadet->state = entries[i].state;
+        cadet->current = entries[i].current;
+        ++i;
+    }
+    m_dialogOpen = dialogOpen;
+    m_questionList.assign(list.begin(), list.end());
+    m_hoverIndex = hover;
+    m_answerShown = answerShown;
+    m_answerBubble = bubble;
+    m_spareItem = spare;
+    m_highlight = highlight;
+    m_fader = fader;
+    m_currentQuestion = question;
+    m_currentCadet = current;
+    m_lastRandom = lastRandom;
+    m_refreshPending = refreshPending;
+    m_refreshTimer = refreshTimer;
+    m_reopenPending = reopenPending;
+    m_pausing = pausing;
+    m_pauseTimer = pauseTimer;
+    m_openPending = openPending;
+    m_waitTimer = waitTimer;
+    m_pendingSound = nullptr;
+    if (m_pausing && current != nullptr) {
+        const int32_t state = current->state;
+        // The sound the held reaction waits for: animation 1 (or cadet 0's idle stand-in) plays
+        // the first, 2 and 3 their own.
+        m_pendingSound = m_reactionSounds[static_cast<std::size_t>(state <= 1 ? 0 : state - 1)];
+    }
+    ShowListTexts();
+    return in;
+}
