@@ -333,8 +333,8 @@ TEST_F(MorseCodeTest, SummedMotionTellsDotDashOrWrong) {
 }
 
 // On the real SDL input source, in an 800 x 600 window showing the 1024 x 768 back buffer: the
-// room moves the pointer down by 6 pixels on a press and up on the release (SDL reports both
-// moves as motion), yet a still press is a dot and a press moved 5 pixels is a dash.
+// room moves the pointer down by 6 pixels on a press and up on the release (reported as motion),
+// yet a still press is a dot and a press moved 5 pixels is a dash.
 TEST_F(MorseCodeTest, ADotAndADashOnTheRealPointer) {
     Setup s;
     s.message = "ET";  // a dot, then a dash
@@ -352,6 +352,13 @@ TEST_F(MorseCodeTest, ADotAndADashOnTheRealPointer) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     input.reset();
     input = std::make_unique<aInputServer>();
+    const auto [tx, ty] = at(room, kTapX, kTapY);
+    int cx = tx * 800 / 1024, cy = ty * 600 / 768;  // client pixels
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    // SDL moves its pointer on the room's warp but reports no relative motion headless; a window
+    // system reports the warp as a motion to the new point, which is pushed here.
+    int sdlX = 0, sdlY = 0;
+    SDL_GetMouseState(&sdlX, &sdlY);
     const auto pump = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
             platform::Message m;
@@ -359,11 +366,22 @@ TEST_F(MorseCodeTest, ADotAndADashOnTheRealPointer) {
             }
             input->update();
             room.FrameMove(0.04f, false);
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            if (x == sdlX && y == sdlY) continue;
+            sdlX = x;
+            sdlY = y;
+            SDL_Event e = {};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.xrel = x - cx;
+            e.motion.yrel = y - cy;
+            cx = x;
+            cy = y;
+            push(e);
         }
     };
-    const auto [tx, ty] = at(room, kTapX, kTapY);
-    int cx = tx * 800 / 1024, cy = ty * 600 / 768;  // client pixels
-    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
     const auto button = [&](bool down) {
         SDL_Event e = {};
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -382,15 +400,12 @@ TEST_F(MorseCodeTest, ADotAndADashOnTheRealPointer) {
         e.motion.xrel = dx;
         push(e);
     };
-    // Where the pointer is after the room moved it (SDL keeps the warped point).
-    const auto follow = [&] { SDL_GetMouseState(&cx, &cy); };
     move(0);
     pump(2);
 
     // The dot: pressed, held still for a few frames (the warp down arrives), released.
     button(true);
     pump(4);
-    follow();
     button(false);
     pump(4);
     EXPECT_EQ(room.GetTapStep(), 1);
@@ -398,10 +413,8 @@ TEST_F(MorseCodeTest, ADotAndADashOnTheRealPointer) {
     EXPECT_TRUE(room.GetBadClickSigns().empty());
 
     // The dash: pressed, moved 5 pixels over two frames, released.
-    follow();
     button(true);
     pump(2);
-    follow();
     move(3);
     pump(1);
     move(2);
