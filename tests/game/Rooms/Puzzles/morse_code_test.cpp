@@ -1,6 +1,7 @@
 // The Morse code room: the book's table and the message's layout, taps with the pencil, the
 // partner, decoding, sounds, drawing, saves, hints and Solve.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "Rooms/Puzzles/MorseCode.h"
 #include "alloc_counter.h"
 #include "a_input_server.h"
+#include "platform/pf_events.h"
+#include "platform/pf_window.h"
 #include "util/a_random.h"
 
 namespace {
@@ -327,6 +330,100 @@ TEST_F(MorseCodeTest, SummedMotionTellsDotDashOrWrong) {
         EXPECT_EQ(room.IsRewinding(), !c.right);
         EXPECT_EQ(room.GetBadClickSigns().size(), c.right ? 0u : 1u);
     }
+}
+
+// On the real SDL input source, in an 800 x 600 window showing the 1024 x 768 back buffer: the
+// room moves the pointer down by 6 pixels on a press and up on the release (reported as motion),
+// yet a still press is a dot and a press moved 5 pixels is a dash.
+TEST_F(MorseCodeTest, ADotAndADashOnTheRealPointer) {
+    Setup s;
+    s.message = "ET";  // a dot, then a dash
+    MorseCode& room = morse(s);
+    ASSERT_EQ(room.GetMarks().size(), 2u);
+    pickPencil(room);
+    platform::WindowClass& windowClass = app.getWindowClass();
+    windowClass.name = "morse";
+    ASSERT_TRUE(platform::registerWindowClass(windowClass));
+    ASSERT_TRUE(app.getWindow().create(windowClass, "morse", 0, 0, 1024, 768, platform::Window::Hidden)) << SDL_GetError();
+    app.getWindow().setPictureSize(1024, 768);
+    app.getWindow().setClientRect(0, 0, 800, 600);
+    app.getEventSource();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    input.reset();
+    input = std::make_unique<aInputServer>();
+    const auto [tx, ty] = at(room, kTapX, kTapY);
+    int cx = tx * 800 / 1024, cy = ty * 600 / 768;  // client pixels
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    // SDL moves its pointer on the room's warp but reports no relative motion headless; a window
+    // system reports the warp as a motion to the new point, which is pushed here.
+    int sdlX = 0, sdlY = 0;
+    SDL_GetMouseState(&sdlX, &sdlY);
+    const auto pump = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            platform::Message m;
+            while (app.getEventSource().peek(m)) {
+            }
+            input->update();
+            room.FrameMove(0.04f, false);
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            if (x == sdlX && y == sdlY) continue;
+            sdlX = x;
+            sdlY = y;
+            SDL_Event e = {};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.xrel = x - cx;
+            e.motion.yrel = y - cy;
+            cx = x;
+            cy = y;
+            push(e);
+        }
+    };
+    const auto button = [&](bool down) {
+        SDL_Event e = {};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = cx;
+        e.button.y = cy;
+        push(e);
+    };
+    const auto move = [&](int dx) {
+        SDL_Event e = {};
+        e.type = SDL_MOUSEMOTION;
+        cx += dx;
+        e.motion.x = cx;
+        e.motion.y = cy;
+        e.motion.xrel = dx;
+        push(e);
+    };
+    move(0);
+    pump(2);
+
+    // The dot: pressed, held still for a few frames (the warp down arrives), released.
+    button(true);
+    pump(4);
+    button(false);
+    pump(4);
+    EXPECT_EQ(room.GetTapStep(), 1);
+    EXPECT_FALSE(room.IsRewinding());
+    EXPECT_TRUE(room.GetBadClickSigns().empty());
+
+    // The dash: pressed, moved 5 pixels over two frames, released.
+    button(true);
+    pump(2);
+    move(3);
+    pump(1);
+    move(2);
+    pump(1);
+    button(false);
+    pump(4);
+    EXPECT_TRUE(room.IsPlayerTapDone());
+    EXPECT_FALSE(room.IsRewinding());
+    EXPECT_TRUE(room.GetBadClickSigns().empty());
 }
 
 // After a wrong tap at step 5 the progress falls one mark each time the timer passes 0.15 s; the
