@@ -85,7 +85,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               // The puzzle rooms built so far.
                               "AtticPuzzle", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
                               "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
-                              "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "SelectNames"}) {
+                              "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
+                              "SelectNames"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }
