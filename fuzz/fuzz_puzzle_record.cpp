@@ -39,6 +39,7 @@
 #include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
+#include "Rooms/Puzzles/MorseQuestionAnagram.h"
 
 namespace {
 
@@ -354,6 +355,22 @@ const PuzzleRow kRows[] = {
      "[Question2]\nQ = Q2\nR = R2\nReaction = 1\nAddQ = 5\n[Question3]\nQ = Q3\nR = R3\nReaction = 2\nAddQ =\n"
      "[Question4]\nQ = Q4\nR = R4\nReaction = 3\nAddQ =\n[Question5]\nQ = Q5\nR = R5\nReaction = 3\nAddQ =\n",
      kQuestionsObjects.c_str(), kQuestionsItems.c_str()},
+    {"MorseAnagram", [] { return std::make_shared<MorseQuestionAnagram>(); },
+     "[Room]\nClass = MorseQuestionAnagram\n[OPTIONS]\nwinitem = WIN\ntimefly = 0.1\nrand = 1 2 3\n"
+     "[MORSE]\nstring = Q\nprefLetter = L\nprefCode = C\n",
+     "[BOOK]\nClass = object\nX = 200\nY = 100\nWidth = 190\nHeight = 190\n"
+     "[COL1UP]\nClass = object\nX = 210\nY = 110\nWidth = 1\nHeight = 1\n"
+     "[COL1DOWN]\nClass = object\nX = 380\nY = 280\nWidth = 1\nHeight = 1\n"
+     "[DOT]\nClass = object\nX = 0\nY = 0\nWidth = 4\nHeight = 4\n"
+     "[DASHE]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 4\n"
+     "[WIN]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 10\n"
+     "[t1]\nClass = strline\nImage = card\nX = 20\nY = 40\n"
+     "[t2]\nClass = strline\nImage = card\nX = 300\nY = 10\n"
+     "[t3]\nClass = strline\nImage = card\nX = 300\nY = 10\n",
+     "[BOOK]\nObject = BOOK\nVisible = 0\n[COL1UP]\nObject = COL1UP\n[COL1DOWN]\nObject = COL1DOWN\n"
+     "[DOT]\nObject = DOT\nVisible = 0\n[DASHE]\nObject = DASHE\nVisible = 0\n[WIN]\nObject = WIN\nVisible = 0\n"
+     "[LET1]\nObject = t1\nVisible = 0\n[LET2]\nObject = t2\nVisible = 0\n[LET3]\nObject = t3\nVisible = 0\n",
+     "card", "Q \"SEA TS\"\nL1 \"A\"\nC1 \".-\"\nL2 \"E\"\nC2 \".\"\nL3 \"S\"\nC3 \"...\"\nL4 \"T\"\nC4 \"-\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

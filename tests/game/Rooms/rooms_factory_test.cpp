@@ -85,8 +85,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               // The puzzle rooms built so far.
                               "AtticPuzzle", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
                               "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
-                              "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "SecretDrawer",
-                              "SelectNames", "TheQuestionsGame"}) {
+                              "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
+                              "SecretDrawer", "SelectNames", "TheQuestionsGame"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

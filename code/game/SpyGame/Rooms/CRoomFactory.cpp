@@ -28,6 +28,7 @@
 #include "Rooms/cRoomClickCounter.h"
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
+#include "Rooms/Puzzles/MorseQuestionAnagram.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CoffeeStain>("CoffeeStain"),
     built<CoffeeStainTable>("CoffeeStainTable"),
     built<LetterBoxSlider>("LetterBoxSlider"),
-    known("MorseQuestionAnagram"),
+    built<MorseQuestionAnagram>("MorseQuestionAnagram"),
     built<CLaundrySortPuzzle>("LaundrySortPuzzle"),
     built<CFixingIntercom>("FixingIntercom"),
     built<MorseCode>("MorseCode"),
