@@ -20,6 +20,8 @@
 //   "HintsCount"); hint(room) takes one hint as the panel's button does, then ShowHint; solve(room)
 //   runs Solve and hides "SolveBtnPanel" once the room cleared its solve switch, as the
 //   investigation does after the player confirmed.
+// - Drawing: drawsAt(x, y, colour) counts the last Render's draws on the recording device (rec) at
+//   that screen point in that colour.
 // - Sounds: watch.add(name, sound) (e.g. room.GetSound(name)); every frame() samples them and
 //   appends "start <name>", "stop <name>", "pause <name>" to watch.record.
 // - Saves: expectSaveRoundTrip<Room>() saves the game, builds the room again from the same files,
@@ -36,6 +38,7 @@
 // (Puzzles/puzzle_kit_test.cpp) check them on CKitPuzzle (Puzzles/kit_puzzle.h).
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -241,6 +244,21 @@ protected:
         writeText(root + "fonts/" + name + ".ini", ini);
         file_forgetDiskCache();
         gui->load("fontlist\n{\n  " + name + " gamedata:fonts/" + name + ".ini\n}\n", (name + "_fonts.agui").c_str());
+    }
+
+    // ---- drawing
+    // How many draws of the last Render on the recording device were at the screen point in the
+    // colour.
+    int drawsAt(float x, float y, uint32_t colour) const {
+        char where[64];
+        std::snprintf(where, sizeof where, " at %g,%g ", static_cast<double>(x), static_cast<double>(y));
+        char c[16];
+        std::snprintf(c, sizeof c, " %08x ", colour);
+        int n = 0;
+        for (const std::string& line : rec->lines({"draw"})) {
+            if (line.find(where) != std::string::npos && line.find(c) != std::string::npos) ++n;
+        }
+        return n;
     }
 
     // ---- saves

@@ -116,18 +116,6 @@ protected:
     bool started(const char* sound) const {
         return std::find(watch.record.begin(), watch.record.end(), std::string("start ") + sound) != watch.record.end();
     }
-    // The draws of the last Render at the screen point in the colour.
-    int drawsAt(float x, float y, uint32_t colour) const {
-        char at[64];
-        std::snprintf(at, sizeof at, " at %g,%g ", static_cast<double>(x), static_cast<double>(y));
-        char c[16];
-        std::snprintf(c, sizeof c, " %08x ", colour);
-        int n = 0;
-        for (const std::string& line : rec->lines({"draw"})) {
-            if (line.find(at) != std::string::npos && line.find(c) != std::string::npos) ++n;
-        }
-        return n;
-    }
 };
 
 // ---- the recipe

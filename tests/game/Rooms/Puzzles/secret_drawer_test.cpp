@@ -122,18 +122,6 @@ protected:
         const aVector2 s = item(room, before)->GetStartPos();
         return {room.GetPos().x + s.x, room.GetPos().y + s.y};
     }
-    // The draws of the last Render at the screen point in the colour.
-    int drawsAt(float x, float y, uint32_t colour) const {
-        char where[64];
-        std::snprintf(where, sizeof where, " at %g,%g ", static_cast<double>(x), static_cast<double>(y));
-        char c[16];
-        std::snprintf(c, sizeof c, " %08x ", colour);
-        int n = 0;
-        for (const std::string& line : rec->lines({"draw"})) {
-            if (line.find(where) != std::string::npos && line.find(c) != std::string::npos) ++n;
-        }
-        return n;
-    }
 };
 
 // ---- phases
