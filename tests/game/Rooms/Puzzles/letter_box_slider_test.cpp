@@ -14,6 +14,7 @@
 #include "items/CSpyItem.h"
 #include "platform/pf_events.h"
 #include "platform/pf_window.h"
+#include "real_pointer.h"
 
 // Points compared and printed as points.
 static bool operator==(const aVector2& a, const aVector2& b) { return a.x == b.x && a.y == b.y; }
@@ -304,17 +305,7 @@ TEST_F(LetterBoxSliderTest, FramesOfADragAllocateNothing) {
 // the room puts the pointer back at maps to no client pixel of its own.
 TEST_F(LetterBoxSliderTest, ABoxHeldStillOnTheRealPointerStaysPut) {
     LetterBoxSlider& room = build({5, 4, {"22", "15", "25", "35", "41", "42", "43", "44", "45"}, "winfreespace = 34\n"});
-    platform::WindowClass& windowClass = app.getWindowClass();
-    windowClass.name = "slider";
-    ASSERT_TRUE(platform::registerWindowClass(windowClass));
-    ASSERT_TRUE(app.getWindow().create(windowClass, "slider", 0, 0, 1024, 768, platform::Window::Hidden)) << SDL_GetError();
-    app.getWindow().setPictureSize(1024, 768);
-    app.getWindow().setClientRect(0, 0, 800, 600);
-    app.getEventSource();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    input.reset();
-    input = std::make_unique<aInputServer>();
+    ASSERT_TRUE(roomtest::openRealPointerWindow(app, input, "slider"));
     const auto pump = [&] {
         platform::Message m;
         while (app.getEventSource().peek(m)) {

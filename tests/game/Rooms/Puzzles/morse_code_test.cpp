@@ -18,6 +18,7 @@
 #include "a_input_server.h"
 #include "platform/pf_events.h"
 #include "platform/pf_window.h"
+#include "real_pointer.h"
 #include "util/a_random.h"
 
 namespace {
@@ -341,17 +342,7 @@ TEST_F(MorseCodeTest, ADotAndADashOnTheRealPointer) {
     MorseCode& room = morse(s);
     ASSERT_EQ(room.GetMarks().size(), 2u);
     pickPencil(room);
-    platform::WindowClass& windowClass = app.getWindowClass();
-    windowClass.name = "morse";
-    ASSERT_TRUE(platform::registerWindowClass(windowClass));
-    ASSERT_TRUE(app.getWindow().create(windowClass, "morse", 0, 0, 1024, 768, platform::Window::Hidden)) << SDL_GetError();
-    app.getWindow().setPictureSize(1024, 768);
-    app.getWindow().setClientRect(0, 0, 800, 600);
-    app.getEventSource();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    input.reset();
-    input = std::make_unique<aInputServer>();
+    ASSERT_TRUE(roomtest::openRealPointerWindow(app, input, "morse"));
     const auto [tx, ty] = at(room, kTapX, kTapY);
     int cx = tx * 800 / 1024, cy = ty * 600 / 768;  // client pixels
     const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
