@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../puzzle_fixture.h"
@@ -33,6 +34,17 @@ struct AnagramSetup {
 class MorseAnagramTest : public PuzzleTest {
 protected:
     using Setup = AnagramSetup;
+
+    // The first two tiles that can still be moved (null where there are fewer).
+    static std::pair<CSpyItem*, CSpyItem*> twoMovableTiles(MorseQuestionAnagram& room) {
+        std::pair<CSpyItem*, CSpyItem*> tiles{nullptr, nullptr};
+        for (const auto& l : room.GetLetters()) {
+            if (l->item->IsDisabled()) continue;
+            (tiles.first == nullptr ? tiles.first : tiles.second) = l->item;
+            if (tiles.second != nullptr) break;
+        }
+        return tiles;
+    }
 
     MorseQuestionAnagram& anagram(const Setup& s = Setup{}) {
         rooms.ClearRooms();
@@ -290,13 +302,7 @@ TEST_F(MorseAnagramTest, AFlyTimeOfZeroOrBadLandsAtOnce) {
         Setup s;
         s.timefly = fly;
         MorseQuestionAnagram& room = anagram(s);
-        CSpyItem* a = nullptr;
-        CSpyItem* b = nullptr;
-        for (const auto& l : room.GetLetters()) {
-            if (l->item->IsDisabled()) continue;
-            (a == nullptr ? a : b) = l->item;
-            if (b != nullptr) break;
-        }
+        auto [a, b] = twoMovableTiles(room);
         ASSERT_NE(b, nullptr);
         const aVector2 pb = b->GetPos();
         clickTile(room, a);
@@ -437,13 +443,7 @@ TEST_F(MorseAnagramTest, ASaveBeforeTheFirstEntryHoldsOneByte) {
 TEST_F(MorseAnagramTest, SavesMidFlightAndMidDecodingContinue) {
     {
         MorseQuestionAnagram& room = anagram();
-        CSpyItem* a = nullptr;
-        CSpyItem* b = nullptr;
-        for (const auto& l : room.GetLetters()) {
-            if (l->item->IsDisabled()) continue;
-            (a == nullptr ? a : b) = l->item;
-            if (b != nullptr) break;
-        }
+        auto [a, b] = twoMovableTiles(room);
         ASSERT_NE(b, nullptr);
         const std::string an = a->GetKeyRef().GetItemName();
         const aVector2 pb = b->GetPos();
