@@ -18,12 +18,12 @@ namespace {
 constexpr int kRailY = 150;
 constexpr int kPanelY = 620;
 constexpr int kFloorY = 680;
-// The plaques hang in six columns of six below the rail, one lamp over each column (the slots the
-// room's objects file names: X = 20 + 138 × column, Y = 176 + 72 × row).
+// The plaques hang in six columns of up to seven below the rail, one lamp over each column (the slots the
+// room's objects file names: X = 20 + 138 × column, Y = 172 + 64 × row).
 constexpr int kColumns = 6;
 constexpr int kColumnPitch = 138;
 constexpr int kPlaqueWidth = 128;
-constexpr int kPlaqueHeight = 64;
+constexpr int kPlaqueHeight = 60;
 
 // The hub: a quiet gallery wall with a picture rail and a lamp over each column of plaques,
 // panelling and a plank floor.
@@ -80,7 +80,7 @@ Canvas plaque() {
     Canvas c = rimmedBox(kPlaqueWidth, kPlaqueHeight, {120, 84, 50, 255}, 5, 3);
     const float w = static_cast<float>(kPlaqueWidth), h = static_cast<float>(kPlaqueHeight);
     c.paint(0, 0, kPlaqueWidth, kPlaqueHeight, {236, 226, 200, 255},
-            [=](float px, float py) { return coverRoundedBox(px, py, 8, 8, w - 16, h - 16, 3); });
+            [=](float px, float py) { return coverRoundedBox(px, py, 8, 6, w - 16, h - 12, 3); });
     return c;
 }
 
