@@ -1445,6 +1445,79 @@ bool theQuestionsGame(const std::string& data, Output& out) {
     }
     return ok && out.text(room + "Sounds/_sounds.list", list);
 }
+
+// ---- the Morse question anagram: letter cards scattered on a green baize board, the code book
+// that opens beside them, small ink marks and the card shown once the question is decoded.
+
+// The desk: a baize board at the top left where the cards lie in two lines, the rest wood.
+Canvas anagramDesk() {
+    const int w = 640, h = 480;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, h, {104, 74, 46, 255}, {78, 52, 32, 255});
+    for (int y = 24; y < h; y += 28) c.fillRect(0, y, w, 1, {90, 62, 38, 255});
+    c.paint(20, 16, 312, 178, {30, 20, 12, 110}, [](float px, float py) { return coverRoundedBox(px, py, 24, 20, 286, 156, 8); });
+    c.paint(16, 12, 306, 172, {52, 96, 62, 255}, [](float px, float py) { return coverRoundedBox(px, py, 18, 14, 286, 156, 8); });
+    c.paint(16, 12, 306, 172, {120, 90, 50, 255}, [](float px, float py) {
+        return coverRoundedBox(px, py, 18, 14, 286, 156, 8) - coverRoundedBox(px, py, 24, 20, 274, 144, 5);
+    });
+    return c;
+}
+
+// A letter card: a cream card 40 × 38 with a thin rim, in a picture 52 high whose top and bottom
+// 7 rows stay clear (a line's marks sit in that gap, above the next line's cards).
+Canvas anagramTile() {
+    Canvas c(40, 52);
+    c.paint(0, 7, 40, 45, {150, 126, 90, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 7, 40, 38, 5); });
+    c.paint(0, 7, 40, 45, {246, 238, 214, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 9, 36, 34, 4); });
+    return c;
+}
+
+// The card shown once the question is decoded: a light card with a green tick.
+Canvas anagramWin() {
+    Canvas c = rimmedBox(160, 56, {214, 236, 204, 255}, 8, 3);
+    c.paint(0, 0, 160, 56, {40, 120, 50, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 58, 28, 74, 42, 4), coverSegment(px, py, 74, 42, 104, 12, 4));
+    });
+    return c;
+}
+
+// The photo of the code book the player carries in from the hub.
+Canvas anagramBookPhoto() {
+    Canvas c = rimmedBox(44, 34, {238, 234, 224, 255}, 2, 1);
+    c.paint(0, 0, 44, 34, {70, 40, 30, 255}, [](float px, float py) { return coverRoundedBox(px, py, 5, 4, 34, 26, 2); });
+    c.paint(0, 0, 44, 34, {232, 224, 204, 255}, [](float px, float py) { return coverRoundedBox(px, py, 8, 7, 28, 20, 1); });
+    for (int k = 0; k < 4; ++k) c.fillRect(11, 10 + 4 * k, 22, 1, {120, 110, 100, 255});
+    return c;
+}
+
+bool morseQuestionAnagram(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/MorseQuestionAnagram/";
+    const std::string images = room + "Images/";
+    const std::string sounds = room + "Sounds/";
+    Canvas dot(6, 6);
+    dot.paint(0, 0, 6, 6, {240, 232, 204, 255}, [](float px, float py) { return coverDisc(px, py, 3, 3, 2.6f); });
+    Canvas dash(14, 6);
+    dash.paint(0, 0, 14, 6, {240, 232, 204, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 1, 12, 4, 2); });
+    bool ok = out.png(images + "background.png", anagramDesk(), false) && out.png(images + "tile.png", anagramTile(), true) &&
+              out.png(images + "book.png", morseBook(), true) && out.png(images + "dot.png", dot, true) &&
+              out.png(images + "dash.png", dash, true) && out.png(images + "win_card.png", anagramWin(), true) &&
+              out.png(data + "_Locations/Rooms/PuzzleGallery/Images/book_foto.png", anagramBookPhoto(), true) &&
+              out.text(images + "_images.list",
+                       "background.png 0565 8888\ntile.png 4444 8888\nbook.png 4444 8888\ndot.png 4444 8888\n"
+                       "dash.png 4444 8888\nwin_card.png 4444 8888\n");
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    std::string list;
+    for (const Tone& t : {Tone{"anagram_dot", 0.09, 740, 0.0}, Tone{"anagram_dash", 0.27, 740, 0.0},
+                          Tone{"morse_letter_swap", 0.18, 520, 0.03}, Tone{"morse_letter_on_place", 0.12, 880, 0.0},
+                          Tone{"morse_question_complete", 0.7, 660, 0.02}}) {
+        ok = ok && roomTone(out, sounds, t.name, t.seconds, t.freq, t.wobble);
+        list += std::string(t.name) + ".wav 0.8\n";
+    }
+    return ok && out.text(sounds + "_sounds.list", list);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1473,6 +1546,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && selectNames(data, out);
     ok = ok && generateSecretDrawer(data, out);
     ok = ok && theQuestionsGame(data, out);
+    ok = ok && morseQuestionAnagram(data, out);
     return ok;
 }
 

@@ -29,6 +29,7 @@ struct AnagramSetup {
     std::vector<std::pair<std::string, std::string>> table = {
         {"A", ".-"}, {"E", "."}, {"S", "..."}, {"T", "-"}};
     std::string sounds = "[SOUND]\nsndot = dot\nsndashe = dash\n";
+    bool bookPhoto = false;  // the inventory item "BOOK_FOTO" among the room's items
 };
 
 class MorseAnagramTest : public PuzzleTest {
@@ -69,6 +70,10 @@ protected:
                                       {"WIN", "Visible = 0\n"},
                                       {"COL1UP", ""},
                                       {"COL1DOWN", ""}});
+        if (s.bookPhoto) {
+            objects += boxes({{"BOOK_FOTO", 0, 300, 10, 10}});
+            items += itemsIni({{"BOOK_FOTO", "IsQuestItem = Inventory\n"}});
+        }
         for (int n = 1; n <= s.tiles; ++n) {
             const std::string name = "LET" + std::to_string(n);
             objects += "[" + name + "]\nClass = strline\nImage = card\nFont = F\nTextColor = FF80C040\nX = " +
@@ -93,14 +98,15 @@ protected:
 
     static std::pair<int, int> centre(const CSpyItem* tile) {
         const aVector2 p = tile->GetPos();
-        return {static_cast<int>(p.x) + 8, static_cast<int>(p.y) + 8};
+        return {static_cast<int>(p.x + tile->GetWidth() / 2), static_cast<int>(p.y + tile->GetHeight() / 2)};
     }
     void clickTile(MorseQuestionAnagram& room, const CSpyItem* tile) {
         const auto [x, y] = centre(tile);
         click(room, x, y);
     }
-    // Swaps tiles until every one is locked (at most one swap per misplaced tile).
-    void solveBySwaps(MorseQuestionAnagram& room) {
+    // Swaps tiles until every one is locked (at most one swap per misplaced tile); counts the swaps
+    // into `swaps` when given.
+    void solveBySwaps(MorseQuestionAnagram& room, int* swaps = nullptr) {
         const auto& letters = room.GetLetters();
         for (std::size_t guard = 0; guard <= letters.size() && !room.IsSwapDone(); ++guard) {
             // A misplaced tile, and the tile standing on its first free place.
@@ -118,6 +124,7 @@ protected:
                 clickTile(room, l->item);
                 clickTile(room, other);
                 until(room, [&] { return room.GetFlights().empty(); });
+                if (swaps != nullptr) ++*swaps;
                 break;
             }
         }
@@ -235,13 +242,49 @@ TEST_F(MorseAnagramTest, EveryTileOnItsPlaceWinsTheSwapsOnEntry) {
     s.question = "SSS";
     s.rand = "1";
     s.tiles = 1;
+    s.bookPhoto = true;
     MorseQuestionAnagram& room = anagram(s);
     EXPECT_TRUE(room.IsSwapDone());
     EXPECT_TRUE(room.GetItem("BOOK")->IsVisible());
     EXPECT_EQ(ui.message.GetTextId(), "ORVELA_WIN_SWAP_MSG");
+    EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo(kRoom).roomTask, "ROOM_TASK2");
     for (const auto& l : room.GetLetters()) {
         EXPECT_TRUE(l->item->IsDisabled());
         EXPECT_EQ(l->item->GetAngle(), 0.0f);
+    }
+    // The photo of the book carried in is taken back when the question is whole.
+    hero().carry(room.GetItem("BOOK_FOTO"));
+    ASSERT_TRUE(personages.GetCurrentPersonage()->GetInventory().HasItem("BOOK_FOTO"));
+    restart(room);
+    EXPECT_TRUE(room.IsSwapDone());
+    EXPECT_FALSE(personages.GetCurrentPersonage()->GetInventory().HasItem("BOOK_FOTO"));
+}
+
+TEST_F(MorseAnagramTest, EqualCharactersLockOnEitherOfTheirPlaces) {
+    Setup s;
+    s.question = "SAS";
+    s.rand = "1 2 3";
+    s.tiles = 3;
+    MorseQuestionAnagram& room = anagram(s);
+    const auto& letters = room.GetLetters();
+    ASSERT_EQ(letters.size(), 3u);
+    // The scatter leaves no tile on its own place: an S on the other S's place is locked already.
+    const auto onPlace = [](const CSpyItem* tile, const aVector2& p) { return tile->GetPos().x == p.x && tile->GetPos().y == p.y; };
+    int lockedOnTheOther = 0;
+    for (std::size_t i : {0u, 2u}) {
+        const auto& l = *letters[i];
+        ASSERT_EQ(l.slots.size(), 2u);
+        if (onPlace(l.item, l.slots[1])) {
+            EXPECT_TRUE(l.item->IsDisabled());
+            ++lockedOnTheOther;
+        }
+    }
+    EXPECT_EQ(lockedOnTheOther, 1);
+    // The one swap left puts the other S on an S place and the A on its own.
+    solveBySwaps(room);
+    for (const auto& l : letters) {
+        EXPECT_TRUE(l->item->IsDisabled());
+        EXPECT_TRUE(onPlace(l->item, l->slots[0]) || onPlace(l->item, l->slots.back()));
     }
 }
 
@@ -267,11 +310,18 @@ TEST_F(MorseAnagramTest, ClicksSelectDeselectAndSwapTiles) {
     EXPECT_EQ(a->GetObject()->GetTextColor(), colour);
 
     const aVector2 pa = a->GetPos(), pb = b->GetPos();
+    watch.add("swap", room.GetSound("morse_letter_swap"));
     clickTile(room, a);
     clickTile(room, b);
     EXPECT_EQ(room.GetSelectedItem(), nullptr);
     EXPECT_EQ(a->GetObject()->GetTextColor(), colour);
     ASSERT_EQ(room.GetFlights().size(), 2u);
+    EXPECT_EQ(watch.record, std::vector<std::string>{"start swap"});
+    // Both flying tiles are drawn over the rest, the selected one on top.
+    const CSpyItemManager& items = room.GetItemManager();
+    ASSERT_GE(items.GetItemCount(), 2u);
+    EXPECT_EQ(items.GetItemAt(items.GetItemCount() - 1), a);
+    EXPECT_EQ(items.GetItemAt(items.GetItemCount() - 2), b);
     // A flying tile cannot be selected.
     clickTile(room, a);
     EXPECT_EQ(room.GetSelectedItem(), nullptr);
@@ -334,13 +384,66 @@ TEST_F(MorseAnagramTest, AFiveLetterQuestionIsSolvedAfterFourClicksAndTheLastHas
     EXPECT_EQ(room.GetSolveCount(), 0);
 }
 
-TEST_F(MorseAnagramTest, AWrongClickInTheBookLeavesTheDecodingWhereItWas) {
+TEST_F(MorseAnagramTest, AWrongClickInTheBookShowsTheBadClickSignAndLeavesTheDecodingWhereItWas) {
     MorseQuestionAnagram& room = anagram();
     solveBySwaps(room);
+    const std::size_t signs = room.GetBadClickSigns().size();
+    // Off the book: nothing; in the book off the current letter's entry: the sign at the mouse.
+    const auto [ox, oy] = at(room, 100, 250);
+    click(room, ox, oy);
+    EXPECT_EQ(room.GetBadClickSigns().size(), signs);
     const auto [x, y] = at(room, 205, 285);
     click(room, x, y);
+    ASSERT_EQ(room.GetBadClickSigns().size(), signs + 1);
+    const aImage& sign = room.GetBadClickImage();
+    EXPECT_EQ(room.GetBadClickSigns().back().x, static_cast<float>(x) - sign.GetWidth() / 2);
+    EXPECT_EQ(room.GetBadClickSigns().back().y, static_cast<float>(y) - sign.GetHeight() / 2);
     EXPECT_EQ(room.GetDecodeIndex(), 0);
     EXPECT_TRUE(room.GetMarks().empty());
+}
+
+// On the win the whole queue plays again from its first sound, each mark highlighted (drawn a
+// second time, half transparent) while its own sound plays.
+TEST_F(MorseAnagramTest, TheWinReplaysEveryMarkWithItsSoundHighlighted) {
+    MorseQuestionAnagram& room = anagram();
+    solveBySwaps(room);
+    watch.add("dot", room.GetSound("dot"));
+    watch.add("dash", room.GetSound("dash"));
+    for (int i = 0; i < 3; ++i) clickEntry(room);
+    ASSERT_TRUE(until(room, [&] { return !room.GetSoundQueue().started; }, 500)) << "the decoding's sounds end";
+    // The last click pressed (the release comes with the next frame).
+    const MorseTableEntry* entry = FindMorseEntry(room.GetMorseTable(), room.GetAnswerChars()[3]);
+    ASSERT_NE(entry, nullptr);
+    frame(room, entry->rect.x + 1, entry->rect.y + 1, true);
+    ASSERT_TRUE(room.IsSolved());
+    const std::vector<MorseMark> marks = room.GetMarks();
+    ASSERT_EQ(marks.size(), 7u);
+    EXPECT_EQ(room.GetSoundQueue().index, 0);
+    EXPECT_FALSE(room.GetSoundQueue().started);
+    const auto highlighted = [&] {
+        rec->calls.clear();
+        room.Render();
+        std::vector<std::size_t> lit;
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            if (drawsAt(marks[i].x, marks[i].y, 0x7FFFFFFFu) > 0) lit.push_back(i);
+        }
+        return lit;
+    };
+    watch.record.clear();
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(until(room, [&] { return room.GetSoundQueue().index == static_cast<int32_t>(i) && room.GetSoundQueue().started; }, 200));
+        expected.push_back(marks[i].item == room.GetItem("DOT") ? "start dot" : "start dash");
+        EXPECT_EQ(highlighted(), std::vector<std::size_t>{i});
+    }
+    ASSERT_TRUE(until(room, [&] { return !room.GetSoundQueue().started; }, 200));
+    std::vector<std::string> starts;
+    for (const std::string& r : watch.record) {
+        if (r.rfind("start", 0) == 0) starts.push_back(r);
+    }
+    EXPECT_EQ(starts, expected);
+    EXPECT_TRUE(highlighted().empty()) << "the replay is over";
 }
 
 TEST_F(MorseAnagramTest, EqualLettersTakeTheirMarksLeftTileFirst) {
@@ -504,6 +607,39 @@ TEST_F(MorseAnagramTest, FramesWithoutAChangeAllocateNothing) {
         EXPECT_EQ(scope.count(), 0u) << phase;
         solveBySwaps(room);
     }
+}
+
+// ---- the gallery's room
+
+// The demo's room played from the start: the places of each tile read from the room, pairs of tiles
+// swapped until every tile is locked (at most one swap per misplaced tile), then each character's
+// entry clicked in the book.
+TEST_F(MorseAnagramTest, TheGalleryRoomIsSolvedByPlay) {
+    copyGalleryRoom("MorseQuestionAnagram");
+    addFont("main", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?.- ");
+    panel();
+    MorseQuestionAnagram& room = addPuzzle<MorseQuestionAnagram>("MorseQuestionAnagram");
+    ASSERT_EQ(room.GetState(), ROOM_ACTIVE) << log;
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    ASSERT_EQ(room.GetMorseTable().size(), 36u);
+    EXPECT_EQ(word(room.GetAnswerChars()), u"WHERENEXT?");
+    EXPECT_EQ(room.GetWordBreaks(), std::vector<int32_t>{5});
+    EXPECT_NE(room.GetItem("LET1Clone"), nullptr) << "a card given twice";
+    int misplaced = 0;
+    for (const auto& l : room.GetLetters()) misplaced += l->item->IsDisabled() ? 0 : 1;
+    ASSERT_GT(misplaced, 1);
+    int swaps = 0;
+    solveBySwaps(room, &swaps);
+    EXPECT_LE(swaps, misplaced);
+    EXPECT_TRUE(room.GetItem("BOOK")->IsVisible());
+    for (int guard = 0; guard < 20 && !room.IsSolved(); ++guard) clickEntry(room);
+    EXPECT_TRUE(room.IsSolved());
+    EXPECT_EQ(room.GetDecodeIndex(), 9) << "the question mark, last, is never decoded";
+    EXPECT_TRUE(room.GetItem("WIN_ANAGRAM")->IsVisible());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(room.GetSolveCount(), 0);
+    expectNoErrorLines();
 }
 
 }  // namespace
