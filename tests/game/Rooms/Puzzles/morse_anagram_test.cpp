@@ -154,13 +154,14 @@ TEST_F(MorseAnagramTest, LettersTakeTilesClonesAndDropCharactersWithoutATile) {
         std::u16string answer;
         std::vector<std::string> tileNames;
         std::vector<int32_t> breaks;
+        const char* logged = nullptr;  // the line logged once
     };
     const Case cases[] = {
         {"SET", "1 2", 2, u"SET", {"LET1", "LET2", "LET1Clone"}, {}},
         {"SE AT", "1,2,3,4", 4, u"SEAT", {"LET1", "LET2", "LET3", "LET4"}, {2}},
-        // 9 names no tile: its character is dropped; an empty list gives the tiles in turn.
-        {"SEATS", "1 9 2", 5, u"SAT", {"LET1", "LET2", "LET1Clone"}, {}},
-        {"SEA", "", 5, u"SEA", {"LET1", "LET2", "LET3"}, {}},
+        // 9 and 1000 name no tile: their characters are dropped; an empty list gives the tiles in turn.
+        {"SEATS", "1 9 2 1000", 5, u"SAS", {"LET1", "LET2", "LET1Clone"}, {}, "is not one of the 5 tiles"},
+        {"SEA", "", 5, u"SEA", {"LET1", "LET2", "LET3"}, {}, "no tile order"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.question);
@@ -174,6 +175,12 @@ TEST_F(MorseAnagramTest, LettersTakeTilesClonesAndDropCharactersWithoutATile) {
         for (const auto& l : room.GetLetters()) names.push_back(l->item->GetKeyRef().GetItemName());
         EXPECT_EQ(names, c.tileNames);
         EXPECT_EQ(room.GetWordBreaks(), c.breaks);
+        if (c.logged != nullptr) {
+            const std::size_t at = log.find(c.logged);
+            EXPECT_NE(at, std::string::npos) << log;
+            EXPECT_EQ(log.find(c.logged, at + 1), std::string::npos) << "once";
+        }
+        log.clear();
     }
 }
 
@@ -522,11 +529,19 @@ TEST_F(MorseAnagramTest, SolveLocksDecodesAndCountsOnceEvenBeforeTheFirstEntry) 
         EXPECT_TRUE(l->item->IsDisabled());
         EXPECT_EQ(l->item->GetPos().x, l->slots.front().x);
     }
-    // Reset: no places yet.
+    // Reset: no places yet. Each tile is locked and straightened where it stands.
     room.Reset();
+    std::vector<aVector2> standing;
+    for (const auto& l : room.GetLetters()) standing.push_back(l->item->GetPos());
     solve(room);
     EXPECT_TRUE(room.IsSolved());
-    for (const auto& l : room.GetLetters()) EXPECT_TRUE(l->item->IsDisabled());
+    for (std::size_t i = 0; i < standing.size(); ++i) {
+        const CSpyItem* tile = room.GetLetters()[i]->item;
+        EXPECT_TRUE(tile->IsDisabled());
+        EXPECT_EQ(tile->GetAngle(), 0.0f);
+        EXPECT_EQ(tile->GetPos().x, standing[i].x);
+        EXPECT_EQ(tile->GetPos().y, standing[i].y);
+    }
 }
 
 // ---- saves
@@ -561,6 +576,9 @@ TEST_F(MorseAnagramTest, SavesMidFlightAndMidDecodingContinue) {
         EXPECT_EQ(d, before.size()) << "first difference at " << d << " of " << before.size() << "/" << after.size();
         ASSERT_EQ(loaded.GetFlights().size(), 2u);
         loaded.Enter(nullptr);
+        // The flight goes on from where its tile was saved and takes the fly time from there.
+        frame(loaded, 0, 0, false, 0.25f);
+        EXPECT_EQ(loaded.GetFlights().size(), 2u);
         ASSERT_TRUE(until(loaded, [&] { return loaded.GetFlights().empty(); }));
         EXPECT_EQ(loaded.GetItem(an)->GetPos().x, pb.x);
         EXPECT_EQ(loaded.GetItem(an)->GetPos().y, pb.y);
