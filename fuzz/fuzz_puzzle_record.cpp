@@ -40,6 +40,7 @@
 #include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/HonorsBoard.h"
 
 namespace {
 
@@ -371,6 +372,17 @@ const PuzzleRow kRows[] = {
      "[DOT]\nObject = DOT\nVisible = 0\n[DASHE]\nObject = DASHE\nVisible = 0\n[WIN]\nObject = WIN\nVisible = 0\n"
      "[LET1]\nObject = t1\nVisible = 0\n[LET2]\nObject = t2\nVisible = 0\n[LET3]\nObject = t3\nVisible = 0\n",
      "card", "Q \"SEA TS\"\nL1 \"A\"\nC1 \".-\"\nL2 \"E\"\nC2 \".\"\nL3 \"S\"\nC3 \"...\"\nL4 \"T\"\nC4 \"-\"\n"},
+    // Two names on the first two line markers (short names keep the records small): a heading and a
+    // name missing both its letters; the tray and the completion plate.
+    {"HB", [] { return std::make_shared<CHonorsBoard>(); }, "[Room]\nClass = HonorsBoard\n",
+     "[card]\nClass = strline\nImage = card\nX = 0\nY = 0\n"
+     "[tray]\nClass = object\nX = 40\nY = 250\nWidth = 200\nHeight = 20\n"
+     "[l1]\nClass = object\nX = 20\nY = 60\nWidth = 1\nHeight = 1\n"
+     "[l2]\nClass = object\nX = 20\nY = 100\nWidth = 1\nHeight = 1\n"
+     "[win]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 10\n",
+     "[CARD]\nObject = card\nVisible = 0\n[#N_DIP]\nObject = tray\n[LINE_1]\nObject = l1\n[LINE_2]\nObject = l2\n"
+     "[WINPUZZLE]\nObject = win\nVisible = 0\n",
+     "card", "A \"X\"\nB \"YZ\"\nB_M \"__\"\n", "[OPTION]\nSpeedFall = 100\nSpeedHint = 100\n[SECTION_1]\nText = A, B\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -1518,6 +1518,53 @@ bool morseQuestionAnagram(const std::string& data, Output& out) {
     }
     return ok && out.text(sounds + "_sounds.list", list);
 }
+
+// ---- the honours board: a dark wooden board of two columns of names under a carved title, the
+// letter cards, the tray at the foot of the board, the completion plate, the sparks that run along a
+// completed name and four short tones.
+
+Canvas honorsBoardWall() {
+    const int w = 845, h = 768;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, h, {74, 62, 52, 255}, {46, 40, 34, 255});
+    // The board: a rim of light wood around a dark panel, the area the rows stand on.
+    c.paint(0, 0, w, h, {150, 108, 64, 255}, [](float px, float py) { return coverRoundedBox(px, py, 70, 120, 706, 604, 10); });
+    c.fillRect(82, 132, 682, 580, {52, 34, 22, 255});
+    // The gilt lines between the sections.
+    for (int x : {96, 433}) c.fillRect(x, 186 + 31 * 7 + 13, 310, 2, {176, 140, 70, 255});
+    c.fillRect(423, 180, 2, 470, {120, 86, 52, 255});
+    return c;
+}
+
+bool honorsBoard(const std::string& data, Output& out) {
+    const std::string d = data + "_Locations/Puzzles/HonorsBoard/";
+    const std::string img = d + "Images/";
+    Canvas tray = rimmedBox(480, 40, {132, 92, 54, 255}, 6, 3);
+    tray.fillRect(8, 8, 464, 24, {84, 58, 36, 255});
+    bool ok = out.png(img + "background.png", honorsBoardWall(), false) &&
+              out.png(img + "card.png", rimmedBox(24, 26, {122, 94, 60, 255}, 4, 2), true) &&
+              out.png(img + "tray.png", tray, true) &&
+              out.png(img + "win.png", rimmedBox(340, 40, {214, 178, 70, 255}, 8, 3), true);
+    // Gold sparks on the game's own "sparkle" texture, short-lived so that a run ends soon after its path.
+    ok = ok && out.text(d + "Particles/_particles.list", "#par_clips\n") &&
+         out.text(d + "Particles/#par_clips.psys",
+                  "max_particles 80\nfps 50\nemitter_type 0\nemitter_life -1\nemitter_size 0 4\nemit_per_sec 60\n"
+                  "blend_mode 1\nspread 0 6.2831855\nspread_relative 0\nspin_by_dir 0\nparticle_life 0.3 0.5\n"
+                  "gravity 20 40\nwind 0 0\nradial_acc 0 0\ntangential_acc 0 0\nvelocity 20 50\nspin 0 3 0.5\n"
+                  "size 0.7 0.1 0.2\ncolor ffffe070 00ffb030 0.1 0.1\ntexture sparkle\n");
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    std::string list;
+    for (const Tone& t : {Tone{"hb_letter_take", 0.15, 660, 0.0}, Tone{"hb_letter_put_correct", 0.25, 880, 0.0},
+                          Tone{"hb_letter_put_wrong", 0.3, 196, 0.02}, Tone{"hb_name_completed", 0.7, 1046, 0.01}}) {
+        const std::string path = d + "Sounds/" + t.name + ".wav";
+        ok = ok && out.makeFolderOf(path) && writeTone(path, t.seconds, t.freq, t.wobble, out.error) && out.done(path);
+        list += std::string(t.name) + ".wav 0.8\n";
+    }
+    return ok && out.text(d + "Sounds/_sounds.list", list);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1547,6 +1594,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && generateSecretDrawer(data, out);
     ok = ok && theQuestionsGame(data, out);
     ok = ok && morseQuestionAnagram(data, out);
+    ok = ok && honorsBoard(data, out);
     return ok;
 }
 

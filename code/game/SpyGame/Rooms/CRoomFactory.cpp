@@ -29,6 +29,7 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/HonorsBoard.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cAtticPuzzle>("AtticPuzzle"),
     built<Decipher>("Decipher"),
     built<SecretDrawer>("SecretDrawer"),
-    known("HonorsBoard"),
+    built<CHonorsBoard>("HonorsBoard"),
     built<CBowlOfBatter>("BowlOfBatter"),
     built<CSelectNames>("SelectNames"),
     known("Dryer"),
