@@ -40,6 +40,9 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"SelectNames", 1, 2},
     {"SecretDrawer", 1, 2},
     {"TheQuestionsGame", 1, 0},
+    {"SortBalls", 1, 2},
+    {"IvyWall", 1, 2},
+    {"UnlockingTrunk", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
