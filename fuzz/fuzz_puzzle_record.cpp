@@ -40,6 +40,8 @@
 #include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/SortBalls.h"
+#include "Rooms/Puzzles/UnlockingTrunk.h"
 
 namespace {
 
@@ -371,6 +373,25 @@ const PuzzleRow kRows[] = {
      "[DOT]\nObject = DOT\nVisible = 0\n[DASHE]\nObject = DASHE\nVisible = 0\n[WIN]\nObject = WIN\nVisible = 0\n"
      "[LET1]\nObject = t1\nVisible = 0\n[LET2]\nObject = t2\nVisible = 0\n[LET3]\nObject = t3\nVisible = 0\n",
      "card", "Q \"SEA TS\"\nL1 \"A\"\nC1 \".-\"\nL2 \"E\"\nC2 \".\"\nL3 \"S\"\nC3 \"...\"\nL4 \"T\"\nC4 \"-\"\n"},
+    // The baskets, the red cross and plain boxes for the balls' items (their animations end at once).
+    {"Balls", [] { return std::make_shared<SortBalls>(); },
+     "[Room]\nClass = SortBalls\n[Settings]\nTimeForThinking = 0.05\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n"
+     "[Sounds]\nWinSound = win\n",
+     "[l]\nClass = object\nX = 10\nY = 100\nWidth = 40\nHeight = 40\n"
+     "[u]\nClass = object\nX = 100\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[r]\nClass = object\nX = 190\nY = 100\nWidth = 40\nHeight = 40\n"
+     "[d]\nClass = object\nX = 100\nY = 190\nWidth = 40\nHeight = 40\n"
+     "[x]\nClass = object\nX = 100\nY = 100\nWidth = 20\nHeight = 20\n"
+     "[b]\nClass = object\nX = 105\nY = 105\nWidth = 10\nHeight = 10\n",
+     "[LEFT]\nObject = l\n[UP]\nObject = u\n[RIGHT]\nObject = r\n[DOWN]\nObject = d\n[RED_CROSS]\nObject = x\nVisible = 0\n"
+     "[#H_BASKET_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_BASKET_BALL_TO_NET]\nObject = b\nVisible = 0\n"
+     "[#H_SOCCER_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_SOCCER_BALL_TO_NET]\nObject = b\nVisible = 0\n"
+     "[#H_FOOTBALL_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_FOOTBALL_BALL_TO_NET]\nObject = b\nVisible = 0\n"
+     "[#H_BLOODY_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_BLOODY_BALL_TO_NET]\nObject = b\nVisible = 0\n"},
+    {"Trunk", [] { return std::make_shared<CUnlockingTrunk>(); }, "[Room]\nClass = UnlockingTrunk\n",
+     "[lock]\nClass = object\nX = 100\nY = 100\nWidth = 40\nHeight = 30\n"
+     "[c]\nClass = object\nX = 50\nY = 150\nWidth = 150\nHeight = 60\n",
+     "[LOCK]\nObject = lock\n[#N_OBJECTS]\nObject = c\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
