@@ -380,6 +380,25 @@ TEST_F(SortBallsTest, ARoomWithoutBallsRunsWithoutThem) {
     }
 }
 
+// A ball whose to-net item is missing stalls the play at that ball; the lookup says so once.
+TEST_F(SortBallsTest, ABallWithoutItsItemsStallsThePlay) {
+    log.clear();
+    SortBalls& room = balls("TimeForThinking = 1\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n", true, false);
+    const auto lines = [&] {
+        size_t n = 0;
+        for (size_t at = log.find("#H_BLOODY_BALL_TO_NET"); at != std::string::npos; at = log.find("#H_BLOODY_BALL_TO_NET", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(lines(), 1u) << log;
+    for (int n = 0; n < 3; ++n) sort(room);
+    ASSERT_EQ(room.GetCurrent(), 3);
+    for (int f = 0; f < 100; ++f) frame(room, 0, 0);
+    EXPECT_EQ(room.GetCurrent(), 3);
+    EXPECT_EQ(room.GetBalls()[6]->state, SortBalls::BALL_READY);
+    EXPECT_FALSE(room.IsSolved());
+    EXPECT_EQ(lines(), 1u);
+}
+
 // Solve sends the bloody ball into its basket: the counter goes up, the bloody to-net shows, and the
 // first frame in which its animation does not play wins.
 TEST_F(SortBallsTest, SolveSendsTheBloodyBallIn) {
