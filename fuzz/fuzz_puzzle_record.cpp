@@ -41,6 +41,8 @@
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/SortBalls.h"
+#include "Rooms/Puzzles/UnlockingTrunk.h"
 
 namespace {
 
@@ -383,6 +385,25 @@ const PuzzleRow kRows[] = {
      "[CARD]\nObject = card\nVisible = 0\n[#N_DIP]\nObject = tray\n[LINE_1]\nObject = l1\n[LINE_2]\nObject = l2\n"
      "[WINPUZZLE]\nObject = win\nVisible = 0\n",
      "card", "A \"X\"\nB \"YZ\"\nB_M \"__\"\n", "[OPTION]\nSpeedFall = 100\nSpeedHint = 100\n[SECTION_1]\nText = A, B\n"},
+    // The baskets, the red cross and plain boxes for the balls' items (their animations end at once).
+    {"Balls", [] { return std::make_shared<SortBalls>(); },
+     "[Room]\nClass = SortBalls\n[Settings]\nTimeForThinking = 0.05\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n"
+     "[Sounds]\nWinSound = win\n",
+     "[l]\nClass = object\nX = 10\nY = 100\nWidth = 40\nHeight = 40\n"
+     "[u]\nClass = object\nX = 100\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[r]\nClass = object\nX = 190\nY = 100\nWidth = 40\nHeight = 40\n"
+     "[d]\nClass = object\nX = 100\nY = 190\nWidth = 40\nHeight = 40\n"
+     "[x]\nClass = object\nX = 100\nY = 100\nWidth = 20\nHeight = 20\n"
+     "[b]\nClass = object\nX = 105\nY = 105\nWidth = 10\nHeight = 10\n",
+     "[LEFT]\nObject = l\n[UP]\nObject = u\n[RIGHT]\nObject = r\n[DOWN]\nObject = d\n[RED_CROSS]\nObject = x\nVisible = 0\n"
+     "[#H_BASKET_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_BASKET_BALL_TO_NET]\nObject = b\nVisible = 0\n"
+     "[#H_SOCCER_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_SOCCER_BALL_TO_NET]\nObject = b\nVisible = 0\n"
+     "[#H_FOOTBALL_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_FOOTBALL_BALL_TO_NET]\nObject = b\nVisible = 0\n"
+     "[#H_BLOODY_BALL_APPEAR]\nObject = b\nVisible = 0\n[#H_BLOODY_BALL_TO_NET]\nObject = b\nVisible = 0\n"},
+    {"Trunk", [] { return std::make_shared<CUnlockingTrunk>(); }, "[Room]\nClass = UnlockingTrunk\n",
+     "[lock]\nClass = object\nX = 100\nY = 100\nWidth = 40\nHeight = 30\n"
+     "[c]\nClass = object\nX = 50\nY = 150\nWidth = 150\nHeight = 60\n",
+     "[LOCK]\nObject = lock\n[#N_OBJECTS]\nObject = c\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -42,6 +42,9 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"TheQuestionsGame", 1, 0},
     {"MorseQuestionAnagram", 1, 2},
     {"HonorsBoard", 1, 2},
+    {"SortBalls", 1, 2},
+    {"IvyWall", 1, 2},
+    {"UnlockingTrunk", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1565,6 +1565,253 @@ bool honorsBoard(const std::string& data, Output& out) {
     }
     return ok && out.text(d + "Sounds/_sounds.list", list);
 }
+
+// ---- the ball sorting room: a sports hall, four baskets round the middle, the balls
+
+constexpr int kBallCell = 64;
+constexpr int kBallAppearFrames = 6;
+constexpr int kBallNetFrames = 36;
+constexpr int kBallColumns = 6;
+
+// One ball of the kind drawn at (cx, cy) with the radius: 0 an orange basketball with its seams, 1 a
+// white football with dark patches, 2 a brown rugby ball, 3 the same white ball smeared with blood.
+void drawBall(Canvas& c, int kind, float cx, float cy, float r, int x0, int y0, int x1, int y1) {
+    if (r < 0.5f) return;
+    const Rgba body = kind == 0 ? Rgba{226, 120, 40, 255} : kind == 2 ? Rgba{150, 88, 44, 255} : Rgba{240, 240, 236, 255};
+    const float ry = kind == 2 ? r * 0.7f : r;
+    c.paint(x0, y0, x1, y1, darker(body, 0.6f), [=](float px, float py) {
+        const float dx = (px - cx) / (r + 1.0f), dy = (py - cy) / (ry + 1.0f);
+        return std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) * (r + 1.0f), 0.0f, 1.0f);
+    });
+    c.paint(x0, y0, x1, y1, body, [=](float px, float py) {
+        const float dx = (px - cx) / r, dy = (py - cy) / ry;
+        return std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) * r, 0.0f, 1.0f);
+    });
+    const Rgba mark = kind == 2 ? Rgba{246, 240, 230, 255} : Rgba{40, 36, 34, 255};
+    if (kind == 0) {
+        c.paint(x0, y0, x1, y1, mark, [=](float px, float py) {
+            return std::max(coverSegment(px, py, cx - r, cy, cx + r, cy, 0.06f * r + 0.3f),
+                            coverSegment(px, py, cx, cy - r, cx, cy + r, 0.06f * r + 0.3f));
+        });
+    } else if (kind == 2) {
+        c.paint(x0, y0, x1, y1, mark, [=](float px, float py) {
+            return coverSegment(px, py, cx - 0.4f * r, cy, cx + 0.4f * r, cy, 0.06f * r + 0.3f);
+        });
+    } else {
+        c.paint(x0, y0, x1, y1, mark, [=](float px, float py) {
+            return std::max({coverDisc(px, py, cx, cy, 0.3f * r), coverDisc(px, py, cx - 0.62f * r, cy - 0.5f * r, 0.2f * r),
+                             coverDisc(px, py, cx + 0.62f * r, cy - 0.5f * r, 0.2f * r), coverDisc(px, py, cx, cy + 0.72f * r, 0.2f * r)});
+        });
+    }
+    if (kind == 3) {
+        c.paint(x0, y0, x1, y1, {150, 10, 16, 230}, [=](float px, float py) {
+            return std::max({coverDisc(px, py, cx + 0.3f * r, cy - 0.2f * r, 0.42f * r), coverDisc(px, py, cx - 0.35f * r, cy + 0.35f * r, 0.25f * r),
+                             coverSegment(px, py, cx + 0.3f * r, cy, cx + 0.45f * r, cy + 0.8f * r, 0.1f * r + 0.3f)});
+        });
+    }
+}
+
+// The frames of a ball in cells of kBallCell, six a row: the appear strip grows the ball from
+// nothing (the first frame is empty, so a ball that has left shows nothing); the to-net strip
+// drops it smaller and smaller into the net below the cell's middle.
+Canvas ballStrip(int kind, bool toNet) {
+    const int frames = toNet ? kBallNetFrames : kBallAppearFrames;
+    const int rows = (frames + kBallColumns - 1) / kBallColumns;
+    Canvas c(kBallColumns * kBallCell, rows * kBallCell + 1);
+    for (int f = 0; f < frames; ++f) {
+        const int x0 = (f % kBallColumns) * kBallCell, y0 = (f / kBallColumns) * kBallCell;
+        const float t = static_cast<float>(f) / static_cast<float>(frames - 1);
+        const float half = kBallCell * 0.5f;
+        if (toNet) {
+            drawBall(c, kind, x0 + half, y0 + 28.0f + 18.0f * t, 24.0f * (1.0f - 0.75f * t), x0, y0, x0 + kBallCell, y0 + kBallCell);
+        } else {
+            drawBall(c, kind, x0 + half, y0 + half, 26.0f * t, x0, y0, x0 + kBallCell, y0 + kBallCell);
+        }
+    }
+    return c;
+}
+
+// A basket: a frame with a net hanging in it, in the colour of its kind.
+Canvas ballBasket(Rgba colour) {
+    const int w = 110, h = 90;
+    Canvas c(w, h);
+    // A faint cloth behind the net, so that the whole basket takes a click.
+    c.paint(0, 0, w, h, {236, 236, 230, 50}, [](float px, float py) {
+        return std::max(coverRoundedBox(px, py, 8, 10, 94, 40, 4), coverRoundedBox(px, py, 22, 40, 66, 48, 10));
+    });
+    c.paint(0, 0, w, h, darker(colour, 0.7f), [](float px, float py) { return coverRoundedBox(px, py, 2, 2, 106, 14, 5); });
+    c.paint(0, 0, w, h, colour, [](float px, float py) { return coverRoundedBox(px, py, 4, 4, 102, 10, 4); });
+    for (int i = 0; i <= 8; ++i) {
+        const float x = 10.0f + 11.25f * i;
+        c.paint(0, 0, w, h, {236, 236, 230, 220}, [=](float px, float py) {
+            return std::max(coverSegment(px, py, x, 14, 55.0f + (x - 55.0f) * 0.55f, 86, 0.8f),
+                            coverSegment(px, py, x, 14, x + (i % 2 ? -9.0f : 9.0f), 50, 0.6f));
+        });
+    }
+    c.paint(0, 0, w, h, {236, 236, 230, 220}, [](float px, float py) {
+        return std::max({coverSegment(px, py, 12, 40, 98, 40, 0.7f), coverSegment(px, py, 20, 64, 90, 64, 0.7f),
+                         coverSegment(px, py, 30, 86, 80, 86, 0.9f)});
+    });
+    return c;
+}
+
+bool sortBalls(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/SortBalls/";
+    const std::string images = room + "Images/";
+    const int w = 560, h = 420;
+    Canvas hall(w, h);
+    hall.verticalGradient(0, 0, w, 250, {150, 160, 170, 255}, {120, 130, 140, 255});
+    for (int x = 0; x < w; x += 40) hall.fillRect(x, 0, 2, 250, {130, 140, 150, 255});
+    hall.verticalGradient(0, 250, w, h - 250, {196, 150, 96, 255}, {160, 118, 72, 255});
+    for (int y = 262; y < h; y += 18) hall.fillRect(0, y, w, 1, {150, 110, 66, 255});
+    hall.paint(0, 0, w, h, {240, 240, 240, 200}, [](float px, float py) { return coverRing(px, py, 280, 330, 70, 73); });
+    hall.paint(0, 0, w, h, {60, 60, 70, 90}, [](float px, float py) { return coverDisc(px, py, 280, 236, 40); });
+    Canvas cross(80, 80);
+    cross.paint(0, 0, 80, 80, {210, 30, 30, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 12, 12, 68, 68, 7), coverSegment(px, py, 68, 12, 12, 68, 7));
+    });
+    const char* kinds[4] = {"basket", "soccer", "football", "bloody"};
+    bool ok = out.png(images + "background.png", hall, false) && out.png(images + "red_cross.png", cross, true) &&
+              out.png(images + "basket_left.png", ballBasket({226, 120, 40, 255}), true) &&
+              out.png(images + "basket_up.png", ballBasket({70, 120, 200, 255}), true) &&
+              out.png(images + "basket_right.png", ballBasket({150, 88, 44, 255}), true) &&
+              out.png(images + "basket_down.png", ballBasket({160, 20, 24, 255}), true);
+    for (int k = 0; k < 4; ++k) {
+        ok = ok && out.png(images + kinds[k] + "_appear.png", ballStrip(k, false), true) &&
+             out.png(images + kinds[k] + "_net.png", ballStrip(k, true), true);
+    }
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    for (const Tone& t : {Tone{"basketball", 0.25, 220, 0.0}, Tone{"basketball_correct", 0.3, 523, 0.0},
+                          Tone{"football", 0.25, 247, 0.0}, Tone{"football_correct", 0.3, 587, 0.0},
+                          Tone{"rugby", 0.25, 196, 0.0}, Tone{"rugby_correct", 0.3, 494, 0.0},
+                          Tone{"throw_wrong", 0.35, 147, 0.04}, Tone{"ball_appearance", 0.2, 392, 0.0},
+                          Tone{"ball_disappearance", 0.3, 262, 0.02}, Tone{"ball_with_blood_found", 0.5, 330, 0.05},
+                          Tone{"balls_win", 0.9, 784, 0.03}}) {
+        ok = ok && roomTone(out, room + "Sounds/", t.name, t.seconds, t.freq, t.wobble);
+    }
+    return ok;
+}
+
+// ---- the ivy wall: the wall of the climb with an old sign cut into it, leaves over the sign, the
+// pipe in the gallery
+
+// A cluster of ivy leaves, dark green with lighter veins.
+Canvas ivyLeaves(int seed) {
+    const int w = 120, h = 100;
+    Canvas c(w, h);
+    // The stems and shade under the leaves: the cluster takes a click anywhere inside it.
+    c.paint(0, 0, w, h, {30, 70, 32, 255}, [](float px, float py) {
+        const float dx = (px - 60.0f) / 54.0f, dy = (py - 50.0f) / 44.0f;
+        return std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) * 20.0f, 0.0f, 1.0f);
+    });
+    for (int i = 0; i < 14; ++i) {
+        const float x = 18.0f + static_cast<float>((i * 37 + seed * 23) % 84);
+        const float y = 16.0f + static_cast<float>((i * 53 + seed * 41) % 68);
+        const float r = 12.0f + static_cast<float>((i * 7 + seed) % 6);
+        const Rgba leaf = (i + seed) % 3 == 0 ? Rgba{66, 130, 56, 255} : Rgba{44, 100, 44, 255};
+        c.paint(0, 0, w, h, leaf, [=](float px, float py) {
+            return std::max(coverDisc(px, py, x - r * 0.35f, y, r * 0.62f), coverDisc(px, py, x + r * 0.35f, y, r * 0.62f));
+        });
+        c.paint(0, 0, w, h, {120, 170, 100, 255}, [=](float px, float py) { return coverSegment(px, py, x, y - r * 0.5f, x, y + r * 0.5f, 0.6f); });
+    }
+    return c;
+}
+
+bool ivyWallRoom(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/IvyWall/";
+    const std::string images = room + "Images/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    Canvas wall = ivyWall();
+    // The sign under the leaves: a stone tablet with lines cut into it.
+    wall.paint(0, 0, 560, 420, {170, 160, 140, 255}, [](float px, float py) { return coverRoundedBox(px, py, 120, 110, 320, 180, 8); });
+    for (int line = 0; line < 5; ++line) {
+        const float y = 140.0f + 30.0f * line;
+        wall.paint(0, 0, 560, 420, {90, 80, 70, 255}, [=](float px, float py) {
+            return coverSegment(px, py, 150, y, 410.0f - 30.0f * (line % 2), y, 2.0f);
+        });
+    }
+    Canvas pipe(56, 16);
+    pipe.paint(0, 0, 56, 16, {70, 70, 80, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 4, 54, 8, 3); });
+    pipe.paint(0, 0, 56, 16, {150, 150, 160, 255}, [](float px, float py) { return coverRoundedBox(px, py, 3, 5, 50, 3, 1.5f); });
+    bool ok = out.png(images + "background.png", wall, false) &&
+              out.png(images + "complete_plate.png", rimmedBox(260, 36, {40, 70, 44, 230}, 8, 2), true) &&
+              out.png(images + "wall_all.png", rimmedBox(60, 20, {170, 160, 140, 255}, 4, 1), true) &&
+              out.png(hub + "ivy_pipe.png", pipe, true);
+    for (int i = 0; i < 3; ++i) ok = ok && out.png(images + "leaves" + std::to_string(i + 1) + ".png", ivyLeaves(i + 1), true);
+    return ok && tone(out, room + "Sounds/ivy_spit.wav", 0.3, [](double t) {
+               double s = 0.0;
+               for (int k = 0; k < 7; ++k) s += std::sin(2.0 * 3.14159265 * (900.0 + 410.0 * k) * t + k);
+               return 0.12 * s * std::exp(-t * 12.0);
+           });
+}
+
+// ---- the trunk: an old trunk with a lock of two keyholes, its contents, the key's parts in the
+// gallery
+
+bool unlockingTrunk(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/UnlockingTrunk/";
+    const std::string images = room + "Images/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    const int w = 560, h = 420;
+    Canvas attic(w, h);
+    attic.verticalGradient(0, 0, w, 300, {86, 70, 56, 255}, {70, 56, 44, 255});
+    for (int x = 0; x < w; x += 56) attic.fillRect(x, 0, 2, 300, {60, 48, 38, 255});
+    attic.verticalGradient(0, 300, w, h - 300, {110, 86, 60, 255}, {84, 64, 44, 255});
+    // The trunk's body below its lid.
+    attic.paint(0, 0, w, h, {96, 60, 34, 255}, [](float px, float py) { return coverRoundedBox(px, py, 90, 190, 380, 190, 10); });
+    attic.paint(0, 0, w, h, {60, 40, 24, 255}, [](float px, float py) {
+        return std::max({coverRoundedBox(px, py, 90, 250, 380, 10, 2), coverRoundedBox(px, py, 150, 190, 12, 190, 2),
+                         coverRoundedBox(px, py, 398, 190, 12, 190, 2)});
+    });
+    Canvas lid(380, 110);
+    lid.paint(0, 0, 380, 110, {120, 76, 42, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 380, 110, 30); });
+    lid.paint(0, 0, 380, 110, {70, 46, 26, 255}, [](float px, float py) {
+        return std::max({coverRoundedBox(px, py, 60, 0, 12, 110, 2), coverRoundedBox(px, py, 308, 0, 12, 110, 2),
+                         coverRoundedBox(px, py, 0, 96, 380, 14, 2)});
+    });
+    Canvas open = rimmedBox(380, 60, {70, 46, 26, 255}, 8, 3);
+    Canvas contents(300, 100);
+    contents.paint(0, 0, 300, 100, {232, 224, 200, 255}, [](float px, float py) {
+        return std::max({coverRoundedBox(px, py, 20, 30, 110, 60, 3), coverRoundedBox(px, py, 150, 20, 90, 70, 3)});
+    });
+    contents.paint(0, 0, 300, 100, {200, 60, 40, 255}, [](float px, float py) { return coverDisc(px, py, 262, 60, 16); });
+    for (int line = 0; line < 4; ++line) {
+        contents.fillRect(30, 42 + 10 * line, 80, 2, {90, 80, 70, 255});
+    }
+    // A lock plate with one keyhole, or with the bow of the key in it and the second keyhole.
+    const auto lockPlate = [](bool second) {
+        Canvas c(60, 70);
+        c.paint(0, 0, 60, 70, {200, 170, 80, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 2, 56, 66, 8); });
+        c.paint(0, 0, 60, 70, {40, 30, 20, 255}, [](float px, float py) {
+            return std::max(coverDisc(px, py, 30, 28, 7), coverSegment(px, py, 30, 30, 30, 50, 3));
+        });
+        if (second) {
+            c.paint(0, 0, 60, 70, {150, 150, 160, 255}, [](float px, float py) { return coverRing(px, py, 30, 28, 4, 9); });
+        }
+        return c;
+    };
+    // The key's two parts: its bow and its blade.
+    Canvas bow(36, 30);
+    bow.paint(0, 0, 36, 30, {190, 190, 200, 255}, [](float px, float py) {
+        return std::max(coverRing(px, py, 14, 15, 6, 11), coverRoundedBox(px, py, 24, 12, 12, 6, 2));
+    });
+    Canvas blade(44, 20);
+    blade.paint(0, 0, 44, 20, {190, 190, 200, 255}, [](float px, float py) {
+        return std::max({coverRoundedBox(px, py, 0, 7, 40, 6, 2), coverRoundedBox(px, py, 30, 12, 5, 7, 1),
+                         coverRoundedBox(px, py, 22, 12, 4, 5, 1)});
+    });
+    Canvas letter = rimmedBox(70, 48, {240, 234, 214, 255}, 3, 1);
+    for (int line = 0; line < 3; ++line) letter.fillRect(10, 12 + 10 * line, 48, 2, {60, 60, 90, 255});
+    return out.png(images + "background.png", attic, false) && out.png(images + "lid.png", lid, true) &&
+           out.png(images + "letter.png", letter, true) &&
+           out.png(images + "lid_open.png", open, true) && out.png(images + "contents.png", contents, true) &&
+           out.png(images + "lock.png", lockPlate(false), true) && out.png(images + "lock_second.png", lockPlate(true), true) &&
+           out.png(hub + "key_bow.png", bow, true) && out.png(hub + "key_blade.png", blade, true) &&
+           roomTone(out, room + "Sounds/", "trunk_open", 0.6, 180, 0.05);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1595,6 +1842,9 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && theQuestionsGame(data, out);
     ok = ok && morseQuestionAnagram(data, out);
     ok = ok && honorsBoard(data, out);
+    ok = ok && sortBalls(data, out);
+    ok = ok && ivyWallRoom(data, out);
+    ok = ok && unlockingTrunk(data, out);
     return ok;
 }
 

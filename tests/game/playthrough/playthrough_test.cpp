@@ -1301,6 +1301,9 @@ struct GalleryPuzzle {
     // room's Solve runs (the room is then solved once that switch is clear).
     int32_t solveCount = 1;
     bool solveButton = true;  // false: the room offers no Solve; it is entered and left
+    // true: the room ends some frames after its Solve (it clears its solve switch then); the loop
+    // waits for that too.
+    bool endsAfterSolve = false;
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_BowlOfBatter", "BowlOfBatter"},
@@ -1322,6 +1325,9 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_TheQuestionsGame", "TheQuestionsGame"},
     {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram"},
     {"Plaque_HonorsBoard", "HonorsBoard"},
+    {"Plaque_SortBalls", "SortBalls", 1, true, true},
+    {"Plaque_IvyWall", "IvyWall"},
+    {"Plaque_UnlockingTrunk", "UnlockingTrunk", 0, false},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
@@ -1356,8 +1362,9 @@ TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
         ASSERT_TRUE(run.waitUntil("the solve question", [&] { return run.isShown("SolveConfirm"); }));
         ASSERT_TRUE(run.clickWidget("SolveConfirm/Yes"));
         ASSERT_TRUE(run.waitUntil("the room solved", [&] {
-            return puzzle.solveCount != 0 ? run.currentRoom()->GetSolveCount() == puzzle.solveCount
-                                          : !run.currentRoom()->GetPropertys().canSolve;
+            const bool switchClear = !run.currentRoom()->GetPropertys().canSolve;
+            if (puzzle.endsAfterSolve && !switchClear) return false;
+            return puzzle.solveCount != 0 ? run.currentRoom()->GetSolveCount() == puzzle.solveCount : switchClear;
         }));
         ASSERT_TRUE(run.waitUntil("the message or play", [&] {
             return spyMain(run).GetInvestigation().IsMessageVisible() ||

@@ -30,6 +30,9 @@
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/IvyWall.h"
+#include "Rooms/Puzzles/SortBalls.h"
+#include "Rooms/Puzzles/UnlockingTrunk.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CGlobalMap>("GlobalMap"),
     built<CInvDockets>("EvidenceBox"),
     built<CInvCards>("InvCards"),
-    known("IvyWall"),
+    built<CIvyWall>("IvyWall"),
     known("BlueBombardier"),
     built<CLockerNumber>("LockerNumber"),
     built<cPutItemsRoom>("PutItemsRoom"),
@@ -64,7 +67,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
     known("SpiderSpray"),
-    known("SortBalls"),
+    built<SortBalls>("SortBalls"),
     built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
     known("JigsawBluePaper"),
@@ -90,7 +93,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cCoffeRoom>("CoffeRoom"),
     built<cHintReplacerRoom>("HintReplacerRoom"),
     known("PickingLock"),
-    known("UnlockingTrunk"),
+    built<CUnlockingTrunk>("UnlockingTrunk"),
 };
 
 }  // namespace

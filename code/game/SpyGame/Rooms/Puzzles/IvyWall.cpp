@@ -1,0 +1,94 @@
+#include "Rooms/Puzzles/IvyWall.h"
+
+#include "items/CSpyItem.h"
+#include "util/a_log.h"
+#include "util/a_options_file.h"
+
+namespace {
+
+constexpr const char* kLeafGroup = "LEAFS";
+
+}  // namespace
+
+CIvyWall::CIvyWall() { m_propertys.canSolve = true; }
+
+void CIvyWall::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
+    CRoomBase::AfterLoadInit(evidenceBox, invCards);
+    if (m_state != ROOM_INITED) return;
+    m_spitSound = GetSound("ivy_spit");
+    m_pipeKey.clear();
+    if (m_roomExtIni.selectSection("PIPE")) m_pipeKey = m_roomExtIni.getKey("PipeName");
+    m_leafsAll = m_items.FindItem("LEAFS_ALL");
+    m_completeItem = m_items.FindItem("PUZZLE_COMPLITE");
+    for (const auto& [item, name] : {std::pair{m_leafsAll, "LEAFS_ALL"}, std::pair{m_completeItem, "PUZZLE_COMPLITE"}}) {
+        if (item == nullptr) {
+            log_printf("%s(). Room '%s', no item %s", "CIvyWall::AfterLoadInit", m_name.c_str(), name);
+        }
+    }
+}
+
+void CIvyWall::Reset() {
+    if (m_state < ROOM_INITED) return;
+    CRoomBase::Reset();
+    m_complete = false;
+    // The completion clears the solve switch; a new game offers Solve again.
+    m_propertys.canSolve = true;
+}
+
+CItemKey CIvyWall::PipeKey() const {
+    CItemKey key(m_pipeKey);
+    if (key.GetRoomName().empty()) return CItemKey(m_name, key.GetItemName());
+    return key;
+}
+
+// ---- clicks
+
+void CIvyWall::OnClickWithCursorItem(float dt) {
+    CSpyItem* leaf = m_focusedItem;
+    if (m_mouseClicked && m_cursorItem != nullptr && leaf != nullptr && !m_pipeKey.empty() &&
+        m_cursorItem->GetKeyRef() == PipeKey() && leaf->GetISpyGroupRef() == kLeafGroup && !leaf->IsDisabled()) {
+        PickItem(leaf, true);
+        PlayRoomSound(m_spitSound);
+        return;
+    }
+    CRoomBase::OnClickWithCursorItem(dt);
+}
+
+void CIvyWall::OnClick(float dt) {
+    if (m_mouseClicked && m_focusedItem != nullptr && m_focusedItem->GetISpyGroupRef() != kLeafGroup) CRoomBase::OnClick(dt);
+}
+
+// ---- completion
+
+void CIvyWall::ShowComplete() {
+    m_complete = true;
+    if (m_completeItem != nullptr) m_completeItem->SetVisible(true);
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+}
+
+int32_t CIvyWall::FrameMove(float dt, bool frozen) {
+    if (!m_complete && m_leafsAll != nullptr && m_leafsAll->IsVisible()) {
+        const CItemKey key = PipeKey();
+        const std::string& pipe = key.GetItemName();
+        if (m_cursorItem != nullptr && m_cursorItem->IsNamed(pipe)) {
+            SetCursorItem(nullptr, nullptr, nullptr);
+        } else if (!m_pipeKey.empty() && Services().InventoryHasItem(pipe)) {
+            Services().RemoveFromInventory(pipe);
+        }
+        ShowComplete();
+    }
+    return CRoomBase::FrameMove(dt, frozen);
+}
+
+void CIvyWall::Solve() {
+    CRoomBase::Solve();
+    const CItemKey key = PipeKey();
+    const std::string& pipe = key.GetItemName();
+    if (!m_pipeKey.empty() && Services().InventoryHasItem(pipe)) {
+        Services().RemoveFromInventory(pipe);
+    } else if (m_cursorItem != nullptr && !m_pipeKey.empty() && m_cursorItem->IsNamed(pipe)) {
+        SetCursorItem(nullptr, nullptr, nullptr);
+    }
+    ShowComplete();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The ivy wall: leaves cover the wall and only the pipe from the inventory clears them. A leaf
+// refuses clicks by hand; with the pipe on the cursor a click on a leaf (an enabled item of the
+// "LEAFS" hidden-object group) picks it with a spit. When "LEAFS_ALL" shows (the items' scripts show
+// it once the leaves are gone) the pipe is taken and "PUZZLE_COMPLITE" shows.
+//
+// room_ext.ini [PIPE] PipeName = the pipe's item key ("room:item", or an item of this room). Sound:
+// "ivy_spit". The room saves nothing of its own: after a load the frame's check completes the wall
+// again while "LEAFS_ALL" shows.
+
+#include <cstdint>
+#include <string>
+
+#include "Rooms/CRoomBase.h"
+
+class CIvyWall : public CRoomBase {
+public:
+    CIvyWall();
+
+    static const char* GetClassStaticName() { return "IvyWall"; }
+    const char* GetClassName() const override { return GetClassStaticName(); }
+
+    void AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) override;
+    void Reset() override;
+    int32_t FrameMove(float dt, bool frozen) override;
+    void Solve() override;
+    void OnClickWithCursorItem(float dt) override;
+    void OnClick(float dt) override;
+
+    // What the tests read.
+    const std::string& GetPipeKey() const { return m_pipeKey; }
+    bool IsComplete() const { return m_complete; }
+
+private:
+    // The pipe's key as an item key; an item name alone names an item of this room.
+    CItemKey PipeKey() const;
+    void ShowComplete();
+
+    std::string m_pipeKey;
+    bool m_complete = false;
+    aSound* m_spitSound = nullptr;
+    // Looked up once after loading; a missing one is logged then.
+    CSpyItem* m_leafsAll = nullptr;   // "LEAFS_ALL": without it the wall completes only by Solve
+    CSpyItem* m_completeItem = nullptr;  // "PUZZLE_COMPLITE"
+};
