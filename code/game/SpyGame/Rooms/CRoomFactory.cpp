@@ -29,6 +29,7 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/BlueBombardier.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CInvDockets>("EvidenceBox"),
     built<CInvCards>("InvCards"),
     known("IvyWall"),
-    known("BlueBombardier"),
+    built<CBlueBombardier>("BlueBombardier"),
     built<CLockerNumber>("LockerNumber"),
     built<cPutItemsRoom>("PutItemsRoom"),
     built<cRoomClickCounter>("RoomClickCounter"),
