@@ -1059,33 +1059,47 @@ TEST_F(PondTest, FramesAllocateNothingInAnyPhase) {
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), kRoom);
-    PondData d;
-    d.pause = "0.5";
-    OpenPond& room = pond(d);
+    OpenPond& room = pond();
     ASSERT_TRUE(skipCountdown(room));
     // One rescue first: the flying duck's path takes its memory once.
     rescue(room);
     ASSERT_TRUE(until(room, [&] { return !room.IsRescueRunning(); }, 300));
     ASSERT_TRUE(skipCountdown(room));
+    const auto press = [&](const std::string& name) {
+        const CBlueBombardier::SChip& c = room.GetChips().at(name);
+        const auto [x, y] = at(room, c.x + 20.0f, c.y + 20.0f);
+        frame(room, x, y, true);
+    };
     const std::vector<std::string> fish = chipsOf(room, "FISH");
-    bool attacked = false, turned = false;
+    const std::string frog = chipsOf(room, "FROG")[0];
+    const std::string farmer = chipsOf(room, "FARMER")[0], duck = chipsOf(room, "MALLARD")[0];
+    bool paired = false, attacked = false, flew = false;
     {
         alloc_counter::Scope scope;
         for (int f = 0; f < 1000; ++f) {
-            if (f == 10 || f == 400) {
-                const CBlueBombardier::SChip& c = room.GetChips().at(fish[f == 10 ? 0 : 2]);
-                const auto [x, y] = at(room, c.x + 20.0f, c.y + 20.0f);
-                frame(room, x, y, true);
+            if (f == 0 || f == 2) {
+                press(fish[f / 2]);  // a pair that vanishes
+            } else if (f == 60) {
+                onlyChoice(room, frog);  // an attack on the frog's leaf
+                room.m_snake.timer = 1.0e6f;
+                frame(room, 0, 0);
+            } else if (f == 61) {
+                for (auto& [n, c] : room.m_chips) c.busy = c.removed || n == frog;
+                frame(room, 0, 0);
+            } else if (f == 150 || f == 152) {
+                press(f == 150 ? farmer : duck);  // a rescue and its flight
             } else {
                 frame(room, 0, 0);
             }
+            paired = paired || room.GetChips().at(fish[0]).removed;
             attacked = attacked || room.IsSnakeAttacking();
-            turned = turned || room.IsPairPending() || !room.GetSelectedNames().empty();
+            flew = flew || room.GetFlyingDuck().active;
         }
         EXPECT_EQ(scope.count(), 0u);
     }
+    EXPECT_TRUE(paired);
     EXPECT_TRUE(attacked);
-    EXPECT_TRUE(turned);
+    EXPECT_TRUE(flew);
 }
 
 // ---- the gallery room

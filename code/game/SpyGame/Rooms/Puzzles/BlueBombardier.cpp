@@ -497,9 +497,9 @@ void CBlueBombardier::CSaveDuckFlash::Update(float dt) {
     if (path.Update(speed * dt) != aCurve::MOVING) {
         Hide(duck);
         active = false;
-        // A path run to its end does not read back as it was written: the next flight builds its
-        // own, so the finished one is dropped.
-        path = aCurve();
+        // Stopped before its first segment: a path run to its end would read back as not started,
+        // and so save other bytes after a load. Its memory stays for the next flight.
+        path.Rebuild();
         return;
     }
     aVector2 p;
