@@ -43,6 +43,7 @@
 #include "Rooms/Puzzles/HonorsBoard.h"
 #include "Rooms/Puzzles/SortBalls.h"
 #include "Rooms/Puzzles/UnlockingTrunk.h"
+#include "Rooms/Puzzles/BlueBombardier.h"
 
 namespace {
 
@@ -114,6 +115,26 @@ std::string questionsFile(bool objects) {
 }
 const std::string kQuestionsObjects = questionsFile(true);
 const std::string kQuestionsItems = questionsFile(false);
+
+// The pond pairs game: a 2 x 2 grid with the farmer, two fish and the duck; every item a box of
+// its own (the snake and the feathers without animation).
+constexpr const char* kPondItems[] = {"CHIP", "FARMER", "FISH", "FROG", "MALLARD", "SNAKE", "FEATH", "DUCK", "DUCK1",
+                                      "DUCK2", "DUCK3", "DUCK4", "DUCK5", "BOARDSLEFT1", "BOARDSLEFT2", "BOARDSLEFT3",
+                                      "#N_3", "#N_2", "#N_1", "#N_START", "SPEACH_FARMER_L", "SPEACH_FARMER_R",
+                                      "SPEACH_DUCK_L", "SPEACH_DUCK_R", "MSG_DUCK_DEATH", "MSG_DUCK_SAVE",
+                                      "MSG_GAMERESET", "MSG_WINNER_LIGHT", "MSG_WINNER_DARK", "PUZZLE_WIN"};
+std::string pondFile(bool objects) {
+    std::string text;
+    int n = 0;
+    for (const char* item : kPondItems) {
+        const std::string object = "p" + std::to_string(n++);
+        text += objects ? "[" + object + "]\nClass = object\nX = 0\nY = 0\nWidth = 40\nHeight = 40\n"
+                        : std::string("[") + item + "]\nObject = " + object + "\nVisible = 0\n";
+    }
+    return text;
+}
+const std::string kPondObjects = pondFile(true);
+const std::string kPondItemsIni = pondFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -404,6 +425,11 @@ const PuzzleRow kRows[] = {
      "[lock]\nClass = object\nX = 100\nY = 100\nWidth = 40\nHeight = 30\n"
      "[c]\nClass = object\nX = 50\nY = 150\nWidth = 150\nHeight = 60\n",
      "[LOCK]\nObject = lock\n[#N_OBJECTS]\nObject = c\nVisible = 0\n"},
+    {"Pond", [] { return std::make_shared<CBlueBombardier>(); }, "[Room]\nClass = BlueBombardier\n",
+     kPondObjects.c_str(), kPondItemsIni.c_str(), nullptr, nullptr,
+     "[MAIN]\nChips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = MALLARD\n[MAP]\nWidth = 2\nHeight = 2\n"
+     "[RENDER]\nStartX = 20\nStartY = 20\nOffsetX = 10\nOffsetY = 10\n[ANIMCHIP]\nDelta = 4\n[SNAKE]\nPause = 1\n"
+     "[FARMER]\nCount = 1\n[FISH]\nCount = 2\n[MALLARD]\nCount = 1\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -45,6 +45,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"SortBalls", 1, 2},
     {"IvyWall", 1, 2},
     {"UnlockingTrunk", 1, 2},
+    {"BlueBombardier", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1812,6 +1812,222 @@ bool unlockingTrunk(const std::string& data, Output& out) {
            out.png(hub + "key_bow.png", bow, true) && out.png(hub + "key_blade.png", blade, true) &&
            roomTone(out, room + "Sounds/", "trunk_open", 0.6, 180, 0.05);
 }
+
+// ---- the pond pairs game: lily pads on a pond, chips under them, a snake, the row of rescued ducks.
+
+constexpr int kPondW = 600, kPondH = 440;
+constexpr int kPadSize = 80;
+
+// The pond: water darkening towards the middle, reeds at the sides, the shore below with five
+// nests for the rescued ducks and a board for the boards left on the right.
+Canvas pondWater() {
+    Canvas c(kPondW, kPondH);
+    c.verticalGradient(0, 0, kPondW, kPondH, {56, 110, 130, 255}, {34, 78, 100, 255});
+    for (int i = 0; i < 9; ++i) {
+        const float y = 30.0f + 36.0f * i;
+        c.paint(0, static_cast<int>(y) - 3, 410, static_cast<int>(y) + 3, {150, 200, 210, 40},
+                [=](float px, float py) { return coverSegment(px, py, 20.0f + 31.0f * (i % 3), y, 380.0f - 17.0f * (i % 4), y, 1.0f); });
+    }
+    for (int k = 0; k < 14; ++k) {
+        const float x = k < 7 ? 6.0f + 3.0f * k : 404.0f + 2.0f * k;
+        c.paint(0, 0, kPondW, 340, {70, 120, 50, 255},
+                [=](float px, float py) { return coverSegment(px, py, x, 330.0f, x + (k % 3 - 1) * 6.0f, 60.0f + 17.0f * (k % 5), 1.5f); });
+    }
+    // The shore and its nests.
+    c.paint(0, 330, kPondW, kPondH, {150, 124, 80, 255}, [](float px, float py) {
+        return std::clamp((py - 336.0f - 6.0f * std::sin(px * 0.05f)) / 3.0f, 0.0f, 1.0f);
+    });
+    for (int k = 0; k < 5; ++k) {
+        const float cx = 80.0f + 70.0f * k;
+        c.paint(0, 340, kPondW, kPondH, {110, 84, 50, 255},
+                [=](float px, float py) { return coverRing(px, py / 0.55f, cx, 404.0f / 0.55f, 20.0f, 27.0f); });
+    }
+    // The board of boards left.
+    c.paint(420, 20, 590, 110, {226, 214, 186, 255}, [](float px, float py) { return coverRoundedBox(px, py, 426, 26, 158, 78, 6); });
+    return c;
+}
+
+// A lily pad with its notch.
+Canvas pondLeaf() {
+    Canvas c(kPadSize, kPadSize);
+    const float r = kPadSize / 2.0f;
+    const auto notch = [=](float px, float py) { return py < r && std::fabs(px - r) < (r - py) * 0.35f; };
+    c.paint(0, 0, kPadSize, kPadSize, {58, 132, 60, 255},
+            [=](float px, float py) { return notch(px, py) ? 0.0f : coverDisc(px, py, r, r, r - 2.0f); });
+    c.paint(0, 0, kPadSize, kPadSize, {90, 170, 80, 255},
+            [=](float px, float py) { return notch(px, py) ? 0.0f : coverDisc(px, py, r, r, r - 8.0f); });
+    for (int k = 0; k < 6; ++k) {
+        const float a = 0.9f + 0.75f * k;
+        c.paint(0, 0, kPadSize, kPadSize, {60, 130, 58, 255}, [=](float px, float py) {
+            return coverSegment(px, py, r, r + 4.0f, r + (r - 10.0f) * std::cos(a), r + (r - 10.0f) * std::sin(a), 0.8f);
+        });
+    }
+    return c;
+}
+
+// What lies under a pad: a pale disc of water with a figure on it.
+Canvas pondChip(int kind) {
+    Canvas c(kPadSize, kPadSize);
+    const float r = kPadSize / 2.0f;
+    c.paint(0, 0, kPadSize, kPadSize, {196, 222, 226, 255}, [=](float px, float py) { return coverDisc(px, py, r, r, r - 3.0f); });
+    c.paint(0, 0, kPadSize, kPadSize, {120, 160, 170, 255}, [=](float px, float py) { return coverRing(px, py, r, r, r - 5.0f, r - 3.0f); });
+    switch (kind) {
+        case 0:  // the farmer: a face under a straw hat
+            c.paint(0, 0, kPadSize, kPadSize, {236, 196, 160, 255}, [](float px, float py) { return coverDisc(px, py, 40, 46, 15); });
+            c.paint(0, 0, kPadSize, kPadSize, {214, 180, 80, 255}, [](float px, float py) { return coverRoundedBox(px, py, 16, 28, 48, 7, 3); });
+            c.paint(0, 0, kPadSize, kPadSize, {214, 180, 80, 255}, [](float px, float py) { return coverRoundedBox(px, py, 28, 14, 24, 16, 6); });
+            c.paint(0, 0, kPadSize, kPadSize, {60, 40, 30, 255}, [](float px, float py) { return coverDisc(px, py, 34, 45, 2) + coverDisc(px, py, 46, 45, 2); });
+            c.paint(0, 0, kPadSize, kPadSize, {150, 60, 50, 255}, [](float px, float py) { return coverSegment(px, py, 35, 53, 45, 53, 1.2f); });
+            break;
+        case 1:  // a fish
+            c.paint(0, 0, kPadSize, kPadSize, {230, 130, 50, 255}, [](float px, float py) {
+                const float nx = (px - 36.0f) / 20.0f, ny = (py - 40.0f) / 11.0f;
+                return std::clamp((1.0f - std::sqrt(nx * nx + ny * ny)) * 10.0f, 0.0f, 1.0f);
+            });
+            c.paint(0, 0, kPadSize, kPadSize, {230, 130, 50, 255}, [](float px, float py) {
+                return px > 52.0f && px < 66.0f && std::fabs(py - 40.0f) < (px - 52.0f) * 0.8f ? 1.0f : 0.0f;
+            });
+            c.paint(0, 0, kPadSize, kPadSize, {30, 30, 40, 255}, [](float px, float py) { return coverDisc(px, py, 25, 37, 2.2f); });
+            break;
+        case 2:  // a frog
+            c.paint(0, 0, kPadSize, kPadSize, {70, 150, 60, 255}, [](float px, float py) {
+                const float nx = (px - 40.0f) / 19.0f, ny = (py - 46.0f) / 14.0f;
+                return std::clamp((1.0f - std::sqrt(nx * nx + ny * ny)) * 10.0f, 0.0f, 1.0f);
+            });
+            c.paint(0, 0, kPadSize, kPadSize, {70, 150, 60, 255}, [](float px, float py) { return coverDisc(px, py, 30, 32, 7) + coverDisc(px, py, 50, 32, 7); });
+            c.paint(0, 0, kPadSize, kPadSize, {250, 250, 240, 255}, [](float px, float py) { return coverDisc(px, py, 30, 31, 4) + coverDisc(px, py, 50, 31, 4); });
+            c.paint(0, 0, kPadSize, kPadSize, {20, 20, 20, 255}, [](float px, float py) { return coverDisc(px, py, 30, 31, 2) + coverDisc(px, py, 50, 31, 2); });
+            c.paint(0, 0, kPadSize, kPadSize, {30, 80, 30, 255}, [](float px, float py) { return coverSegment(px, py, 32, 50, 48, 50, 1.0f); });
+            break;
+        default:  // the duckling
+            c.paint(0, 0, kPadSize, kPadSize, {250, 214, 60, 255}, [](float px, float py) {
+                const float nx = (px - 42.0f) / 18.0f, ny = (py - 50.0f) / 11.0f;
+                return std::clamp((1.0f - std::sqrt(nx * nx + ny * ny)) * 10.0f, 0.0f, 1.0f);
+            });
+            c.paint(0, 0, kPadSize, kPadSize, {250, 214, 60, 255}, [](float px, float py) { return coverDisc(px, py, 30, 34, 10); });
+            c.paint(0, 0, kPadSize, kPadSize, {240, 130, 30, 255}, [](float px, float py) { return coverRoundedBox(px, py, 14, 33, 9, 5, 2); });
+            c.paint(0, 0, kPadSize, kPadSize, {20, 20, 20, 255}, [](float px, float py) { return coverDisc(px, py, 28, 31, 2); });
+            break;
+    }
+    return c;
+}
+
+// A rescued duck (flying and in its nest): a white duck side on.
+Canvas pondDuck() {
+    Canvas c(44, 36);
+    c.paint(0, 0, 44, 36, {246, 246, 240, 255}, [](float px, float py) {
+        const float nx = (px - 24.0f) / 17.0f, ny = (py - 24.0f) / 9.0f;
+        return std::clamp((1.0f - std::sqrt(nx * nx + ny * ny)) * 10.0f, 0.0f, 1.0f);
+    });
+    c.paint(0, 0, 44, 36, {246, 246, 240, 255}, [](float px, float py) { return coverDisc(px, py, 12, 11, 7); });
+    c.paint(0, 0, 44, 36, {240, 150, 40, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 10, 7, 4, 2); });
+    c.paint(0, 0, 44, 36, {20, 20, 20, 255}, [](float px, float py) { return coverDisc(px, py, 10, 9, 1.5f); });
+    c.paint(0, 0, 44, 36, {200, 200, 196, 255}, [](float px, float py) { return coverSegment(px, py, 20, 22, 34, 20, 2.0f); });
+    return c;
+}
+
+// The boards left: one to three pads on a strip.
+Canvas pondBoards(int count) {
+    Canvas c(150, 40);
+    for (int k = 0; k < count; ++k) {
+        const float cx = 25.0f + 50.0f * k;
+        c.paint(0, 0, 150, 40, {58, 132, 60, 255}, [=](float px, float py) { return coverDisc(px, py, cx, 20, 17); });
+        c.paint(0, 0, 150, 40, {90, 170, 80, 255}, [=](float px, float py) { return coverDisc(px, py, cx, 20, 12); });
+    }
+    return c;
+}
+
+// A countdown number: a seven-segment digit in white with a dark outline.
+Canvas pondDigit(int digit) {
+    Canvas c(100, 120);
+    lockerDigit(c, digit, 26.0f, 14.0f, 48.0f, 92.0f, {20, 40, 50, 200});
+    lockerDigit(c, digit, 24.0f, 12.0f, 48.0f, 92.0f, {255, 250, 230, 255});
+    return c;
+}
+
+// A speech bubble with its tail on the left (the right one's mirror).
+Canvas pondBubble() {
+    Canvas c(120, 44);
+    c.paint(0, 0, 120, 44, {255, 255, 250, 255}, [](float px, float py) { return coverRoundedBox(px, py, 10, 2, 108, 32, 10); });
+    c.paint(0, 0, 120, 44, {255, 255, 250, 255}, [](float px, float py) {
+        return py > 30.0f && py < 42.0f && px > 2.0f + (py - 30.0f) * 0.2f && px < 26.0f - (py - 30.0f) * 1.6f ? 1.0f : 0.0f;
+    });
+    return c;
+}
+
+// Strips of layered animation frames: the snake rising out of the water, and feathers flying apart.
+Canvas pondSnakeStrip() {
+    constexpr int frames = 6;
+    Canvas c(kPadSize * frames, kPadSize);
+    for (int f = 0; f < frames; ++f) {
+        const float x0 = static_cast<float>(kPadSize * f), rise = 12.0f * f;
+        c.paint(kPadSize * f, 0, kPadSize * (f + 1), kPadSize, {40, 90, 110, 160},
+                [=](float px, float py) { return coverRing(px, py, x0 + 40.0f, 66.0f, 10.0f, 14.0f); });
+        c.paint(kPadSize * f, 0, kPadSize * (f + 1), kPadSize, {80, 120, 40, 255}, [=](float px, float py) {
+            return coverSegment(px, py, x0 + 40.0f, 68.0f, x0 + 40.0f + 6.0f * std::sin(py * 0.2f), 68.0f - rise, 6.0f);
+        });
+        c.paint(kPadSize * f, 0, kPadSize * (f + 1), kPadSize, {100, 150, 50, 255},
+                [=](float px, float py) { return coverDisc(px, py, x0 + 42.0f, 66.0f - rise, 9.0f); });
+        c.paint(kPadSize * f, 0, kPadSize * (f + 1), kPadSize, {250, 220, 40, 255},
+                [=](float px, float py) { return coverDisc(px, py, x0 + 45.0f, 63.0f - rise, 2.0f); });
+    }
+    return c;
+}
+
+Canvas pondFeatherStrip() {
+    constexpr int frames = 5;
+    Canvas c(kPadSize * frames, kPadSize);
+    for (int f = 0; f < frames; ++f) {
+        for (int k = 0; k < 7; ++k) {
+            const float a = 0.9f * k + 0.3f * f, d = 6.0f + 6.0f * f;
+            const float cx = kPadSize * f + 40.0f + d * std::cos(a), cy = 40.0f + d * std::sin(a) + 2.0f * f;
+            c.paint(kPadSize * f, 0, kPadSize * (f + 1), kPadSize, {250, 250, 246, static_cast<uint8_t>(255 - 30 * f)},
+                    [=](float px, float py) { return coverSegment(px, py, cx - 5.0f, cy - 2.0f, cx + 5.0f, cy + 2.0f, 2.5f); });
+        }
+    }
+    return c;
+}
+
+bool blueBombardier(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/BlueBombardier/";
+    const std::string img = room + "Images/";
+    const Canvas bubble = pondBubble();
+    Canvas star(44, 44);
+    star.paint(0, 0, 44, 44, {255, 224, 90, 255}, [](float px, float py) {
+        const float dx = px - 22.0f, dy = py - 22.0f, a = std::atan2(dy, dx);
+        return std::clamp((10.0f + 10.0f * std::fabs(std::cos(2.5f * a)) - std::hypot(dx, dy)) * 0.8f, 0.0f, 1.0f);
+    });
+    Canvas glow(300, 60);
+    glow.paint(0, 0, 300, 60, {255, 250, 200, 110}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 300, 60, 12); });
+    bool ok = out.png(img + "background.png", pondWater(), false) && out.png(img + "leaf.png", pondLeaf(), true) &&
+              out.png(img + "farmer.png", pondChip(0), true) && out.png(img + "fish.png", pondChip(1), true) &&
+              out.png(img + "frog.png", pondChip(2), true) && out.png(img + "duckling.png", pondChip(3), true) &&
+              out.png(img + "duck.png", pondDuck(), true) && out.png(img + "bubble_l.png", bubble.mirrored(), true) &&
+              out.png(img + "bubble_r.png", bubble, true) &&
+              out.png(img + "message.png", rimmedBox(300, 60, {236, 226, 200, 255}, 10, 3), true) &&
+              out.png(img + "winner_dark.png", glow, true) && out.png(img + "win.png", star, true) &&
+              out.png(img + "snake_strip.png", pondSnakeStrip(), true) &&
+              out.png(img + "feath_strip.png", pondFeatherStrip(), true);
+    for (int k = 1; k <= 3 && ok; ++k) {
+        ok = out.png(img + "boards" + std::to_string(k) + ".png", pondBoards(k), true) &&
+             out.png(img + "digit" + std::to_string(k) + ".png", pondDigit(k), true);
+    }
+    // The twelve sounds as short tones: leaves turning, a splash, quacks, the countdown.
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    const std::string sounds = room + "Sounds/";
+    for (const Tone& t : {Tone{"leaf_turn_on", 0.12, 660, 0.0}, Tone{"leaf_turn_off", 0.12, 440, 0.0},
+                          Tone{"leaf_pair_disappear", 0.3, 880, 0.02}, Tone{"leaf_eaten", 0.4, 150, 0.05},
+                          Tone{"leaf_duck_quaks", 0.2, 520, 0.08}, Tone{"leaf_duck_saved", 0.4, 784, 0.02},
+                          Tone{"leaf_duck_eaten", 0.5, 196, 0.04}, Tone{"leaf_completed", 0.8, 1046, 0.02},
+                          Tone{"leaf_counter", 0.15, 600, 0.0}, Tone{"leaf_start", 0.3, 900, 0.0},
+                          Tone{"leaf_duck_saved_message", 0.3, 700, 0.03}, Tone{"leaf_game_reset", 0.6, 262, 0.03}}) {
+        ok = ok && roomTone(out, sounds, t.name, t.seconds, t.freq, t.wobble);
+    }
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -1845,6 +2061,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && sortBalls(data, out);
     ok = ok && ivyWallRoom(data, out);
     ok = ok && unlockingTrunk(data, out);
+    ok = ok && blueBombardier(data, out);
     return ok;
 }
 

@@ -83,7 +83,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
     for (const char* built : {"RoomBase", "GlobalMap", "EvidenceBox", "InvCards", "RoomClickCounter", "UtilityAlarm",
                               "PutItemsRoom", "CoffeRoom", "HintReplacerRoom",
                               // The puzzle rooms built so far.
-                              "AtticPuzzle", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
+                              "AtticPuzzle", "BlueBombardier", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
                               "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
                               "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
                               "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard",

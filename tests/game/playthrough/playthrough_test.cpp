@@ -1328,6 +1328,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_SortBalls", "SortBalls", 1, true, true},
     {"Plaque_IvyWall", "IvyWall"},
     {"Plaque_UnlockingTrunk", "UnlockingTrunk", 0, false},
+    {"Plaque_BlueBombardier", "BlueBombardier"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

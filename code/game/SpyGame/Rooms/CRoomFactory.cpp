@@ -33,6 +33,7 @@
 #include "Rooms/Puzzles/IvyWall.h"
 #include "Rooms/Puzzles/SortBalls.h"
 #include "Rooms/Puzzles/UnlockingTrunk.h"
+#include "Rooms/Puzzles/BlueBombardier.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CInvDockets>("EvidenceBox"),
     built<CInvCards>("InvCards"),
     built<CIvyWall>("IvyWall"),
-    known("BlueBombardier"),
+    built<CBlueBombardier>("BlueBombardier"),
     built<CLockerNumber>("LockerNumber"),
     built<cPutItemsRoom>("PutItemsRoom"),
     built<cRoomClickCounter>("RoomClickCounter"),
