@@ -29,6 +29,7 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/ShredderSwap.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
     known("JigsawBluePaper"),
-    known("ShredderSwap"),
+    built<ShredderSwap>("ShredderSwap"),
     built<CoffeeStain>("CoffeeStain"),
     built<CoffeeStainTable>("CoffeeStainTable"),
     built<LetterBoxSlider>("LetterBoxSlider"),
