@@ -41,6 +41,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"SecretDrawer", 1, 2},
     {"TheQuestionsGame", 1, 0},
     {"MorseQuestionAnagram", 1, 2},
+    {"ShredderSwap", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -1321,6 +1321,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_SecretDrawer", "SecretDrawer"},
     {"Plaque_TheQuestionsGame", "TheQuestionsGame"},
     {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram"},
+    {"Plaque_ShredderSwap", "ShredderSwap"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

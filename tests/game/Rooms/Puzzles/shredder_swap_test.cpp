@@ -363,4 +363,42 @@ TEST_F(ShredderTest, FramesWhileStripsMoveAllocateNothing) {
     EXPECT_EQ(room.GetMoves().size(), 2u);
 }
 
+// ---- the gallery's room
+
+// The demo's room from its first entry, finished three times: by swaps, by hints alone, by Solve.
+TEST_F(ShredderTest, TheGalleryRoomIsFinishedByPlayByHintsAndBySolve) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        watch = SoundWatch{};
+        rooms.ClearRooms();
+        copyGalleryRoom("ShredderSwap");
+        panel();
+        for (int i = 1; i <= 6; ++i) game.personage(kHero, true).item("ShredderSwap:STRIP" + std::to_string(i)).useTo({"ONESELF"});
+        ShredderSwap& room = addPuzzle<ShredderSwap>("ShredderSwap");
+        ASSERT_EQ(room.GetState(), ROOM_ACTIVE) << log;
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        ASSERT_EQ(room.GetStrips().size(), 6u);
+        int home = 0;
+        for (const CSpyItem* s : room.GetStrips()) home += ShredderTest::home(room, s) ? 1 : 0;
+        EXPECT_LE(home, 1) << "shuffled";
+        if (run == 0) {
+            playToTheEnd(room);
+        } else if (run == 1) {
+            ui.panel.SetHintsCount(50);
+            for (int guard = 0; guard < 20 && !room.IsSolved(); ++guard) {
+                hint(room);
+                ASSERT_TRUE(until(room, [&] { return room.GetMoves().empty(); }));
+            }
+        } else {
+            solve(room);
+        }
+        EXPECT_TRUE(room.IsSolved());
+        EXPECT_TRUE(room.GetItem("WIN_NOTE")->IsVisible());
+        EXPECT_FALSE(solveShown());
+        EXPECT_EQ(room.GetSolveCount(), run == 2 ? 1 : 0);
+        for (const CSpyItem* s : room.GetStrips()) EXPECT_TRUE(ShredderTest::home(room, s));
+        expectNoErrorLines();
+    }
+}
+
 }  // namespace
