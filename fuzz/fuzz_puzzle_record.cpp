@@ -40,6 +40,7 @@
 #include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/ShredderSwap.h"
 
 namespace {
 
@@ -371,6 +372,14 @@ const PuzzleRow kRows[] = {
      "[DOT]\nObject = DOT\nVisible = 0\n[DASHE]\nObject = DASHE\nVisible = 0\n[WIN]\nObject = WIN\nVisible = 0\n"
      "[LET1]\nObject = t1\nVisible = 0\n[LET2]\nObject = t2\nVisible = 0\n[LET3]\nObject = t3\nVisible = 0\n",
      "card", "Q \"SEA TS\"\nL1 \"A\"\nC1 \".-\"\nL2 \"E\"\nC2 \".\"\nL3 \"S\"\nC3 \"...\"\nL4 \"T\"\nC4 \"-\"\n"},
+    {"Shredder", [] { return std::make_shared<ShredderSwap>(); },
+     "[Room]\nClass = ShredderSwap\n[OPTIONS]\ncount = 3\nprefix = S\nwinitem = WIN\nspeed = 50\ndspeed = 5\n"
+     "[ScreenInventaryPair]\nS1 = I1\nS2 = I2\nS3 = I3\n",
+     "[s1]\nClass = object\nX = 40\nY = 40\nWidth = 20\nHeight = 60\n"
+     "[s2]\nClass = object\nX = 60\nY = 40\nWidth = 20\nHeight = 60\n"
+     "[s3]\nClass = object\nX = 80\nY = 40\nWidth = 20\nHeight = 60\n"
+     "[WIN]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 10\n",
+     "[S1]\nObject = s1\n[S2]\nObject = s2\n[S3]\nObject = s3\n[WIN]\nObject = WIN\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
