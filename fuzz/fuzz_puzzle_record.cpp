@@ -44,6 +44,7 @@
 #include "Rooms/Puzzles/SortBalls.h"
 #include "Rooms/Puzzles/UnlockingTrunk.h"
 #include "Rooms/Puzzles/BlueBombardier.h"
+#include "Rooms/Puzzles/ShredderSwap.h"
 
 namespace {
 
@@ -430,6 +431,14 @@ const PuzzleRow kRows[] = {
      "[MAIN]\nChips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = MALLARD\n[MAP]\nWidth = 2\nHeight = 2\n"
      "[RENDER]\nStartX = 20\nStartY = 20\nOffsetX = 10\nOffsetY = 10\n[ANIMCHIP]\nDelta = 4\n[SNAKE]\nPause = 1\n"
      "[FARMER]\nCount = 1\n[FISH]\nCount = 2\n[MALLARD]\nCount = 1\n"},
+    {"Shredder", [] { return std::make_shared<ShredderSwap>(); },
+     "[Room]\nClass = ShredderSwap\n[OPTIONS]\ncount = 3\nprefix = S\nwinitem = WIN\nspeed = 50\ndspeed = 5\n"
+     "[ScreenInventaryPair]\nS1 = I1\nS2 = I2\nS3 = I3\n",
+     "[s1]\nClass = object\nX = 40\nY = 40\nWidth = 20\nHeight = 60\n"
+     "[s2]\nClass = object\nX = 60\nY = 40\nWidth = 20\nHeight = 60\n"
+     "[s3]\nClass = object\nX = 80\nY = 40\nWidth = 20\nHeight = 60\n"
+     "[WIN]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 10\n",
+     "[S1]\nObject = s1\n[S2]\nObject = s2\n[S3]\nObject = s3\n[WIN]\nObject = WIN\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -46,6 +46,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"IvyWall", 1, 2},
     {"UnlockingTrunk", 1, 2},
     {"BlueBombardier", 1, 2},
+    {"ShredderSwap", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -2028,6 +2028,93 @@ bool blueBombardier(const std::string& data, Output& out) {
     }
     return ok;
 }
+
+// ---- the shredded-strip swap: a cork board with the strips of a typed note pinned side by side,
+// the note's stamp shown once it reads again, and the shreds to pick up in the hub.
+
+constexpr int kShredStrips = 6;
+constexpr int kShredWidth = 54;
+constexpr int kShredHeight = 300;
+
+// The note before it was shredded: a heading, lines of type and a signature, each line broken
+// at places of its own so that a strip out of place shows.
+Canvas shredderNote() {
+    const int w = kShredStrips * kShredWidth, h = kShredHeight;
+    Canvas c(w, h, {244, 240, 226, 255});
+    const Rgba ink{52, 56, 70, 255};
+    c.fillRect(24, 24, 150, 10, {150, 40, 40, 255});
+    for (int line = 0; line < 10; ++line) {
+        const int y = 58 + 20 * line;
+        int x = 24 + (line % 3) * 6;
+        for (int word = 0; x < w - 30; ++word) {
+            const int len = 14 + ((line * 7 + word * 13) % 29);
+            c.fillRect(x, y, std::min(len, w - 24 - x), 5, ink);
+            x += len + 7;
+        }
+    }
+    c.paint(0, 0, w, h, {40, 60, 140, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 190, 280, 230, 262, 1.5f), coverSegment(px, py, 230, 262, 270, 284, 1.5f));
+    });
+    return c;
+}
+
+Canvas shredderBoard() {
+    const int w = 640, h = 480;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, h, {176, 132, 88, 255}, {150, 108, 70, 255});
+    for (int k = 0; k < 900; ++k) {
+        const int x = (k * 7919) % w, y = (k * 104729 / 7) % h;
+        c.fillRect(x, y, 2, 2, {128, 92, 58, 255});
+    }
+    c.paint(150, 82, 500, 400, {60, 40, 24, 90}, [](float px, float py) { return coverRoundedBox(px, py, 154, 86, 340, 312, 4); });
+    return c;
+}
+
+bool shredderSwap(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/ShredderSwap/";
+    const std::string images = room + "Images/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    const Canvas note = shredderNote();
+    bool ok = out.png(images + "background.png", shredderBoard(), false);
+    std::string list = "background.png 0565 8888\n";
+    for (int i = 0; i < kShredStrips; ++i) {
+        Canvas strip(kShredWidth, kShredHeight);
+        for (int y = 0; y < kShredHeight; ++y) {
+            for (int x = 0; x < kShredWidth; ++x) strip.set(x, y, note.get(i * kShredWidth + x, y));
+        }
+        // The cut edges: a slightly ragged shadow line on both sides.
+        for (int y = 0; y < kShredHeight; ++y) {
+            const int wobble = (y * 31 + i * 17) % 3 == 0 ? 1 : 0;
+            strip.set(wobble, y, {190, 184, 168, 255});
+            strip.set(kShredWidth - 1 - wobble, y, {190, 184, 168, 255});
+        }
+        const std::string name = "strip" + std::to_string(i + 1) + ".png";
+        ok = ok && out.png(images + name, strip, true);
+        list += name + " 4444 8888\n";
+        // Its shred to pick up in the hub: the strip seen small, on its side.
+        Canvas shred(30, 8);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 30; ++x) shred.set(x, y, strip.get(y * kShredWidth / 8, x * kShredHeight / 30));
+        }
+        ok = ok && out.png(hub + "shred" + std::to_string(i + 1) + ".png", shred, true);
+    }
+    Canvas stamp = rimmedBox(150, 44, {214, 236, 204, 255}, 8, 3);
+    stamp.paint(0, 0, 150, 44, {40, 120, 50, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 56, 22, 70, 34, 4), coverSegment(px, py, 70, 34, 96, 10, 4));
+    });
+    ok = ok && out.png(images + "win_note.png", stamp, true) && out.text(images + "_images.list", list + "win_note.png 4444 8888\n");
+    std::string sounds;
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    for (const Tone& t : {Tone{"piece_choose", 0.1, 660, 0.0}, Tone{"piece_start_move", 0.25, 330, 0.04},
+                          Tone{"piece_end_move", 0.12, 220, 0.0}}) {
+        ok = ok && roomTone(out, room + "Sounds/", t.name, t.seconds, t.freq, t.wobble);
+        sounds += std::string(t.name) + ".wav 0.8\n";
+    }
+    return ok && out.text(room + "Sounds/_sounds.list", sounds);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -2062,6 +2149,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && ivyWallRoom(data, out);
     ok = ok && unlockingTrunk(data, out);
     ok = ok && blueBombardier(data, out);
+    ok = ok && shredderSwap(data, out);
     return ok;
 }
 

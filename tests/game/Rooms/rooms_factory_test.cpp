@@ -87,7 +87,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
                               "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
                               "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard",
-                              "IvyWall", "SortBalls", "UnlockingTrunk"}) {
+                              "IvyWall", "SortBalls", "UnlockingTrunk",
+                              "ShredderSwap"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

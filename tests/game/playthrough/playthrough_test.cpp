@@ -1329,6 +1329,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_IvyWall", "IvyWall"},
     {"Plaque_UnlockingTrunk", "UnlockingTrunk", 0, false},
     {"Plaque_BlueBombardier", "BlueBombardier"},
+    {"Plaque_ShredderSwap", "ShredderSwap"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -34,6 +34,7 @@
 #include "Rooms/Puzzles/SortBalls.h"
 #include "Rooms/Puzzles/UnlockingTrunk.h"
 #include "Rooms/Puzzles/BlueBombardier.h"
+#include "Rooms/Puzzles/ShredderSwap.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
     known("JigsawBluePaper"),
-    known("ShredderSwap"),
+    built<ShredderSwap>("ShredderSwap"),
     built<CoffeeStain>("CoffeeStain"),
     built<CoffeeStainTable>("CoffeeStainTable"),
     built<LetterBoxSlider>("LetterBoxSlider"),
