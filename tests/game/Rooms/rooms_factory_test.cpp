@@ -86,7 +86,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "AtticPuzzle", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
                               "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
                               "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
-                              "SecretDrawer", "SelectNames", "TheQuestionsGame"}) {
+                              "SecretDrawer", "SelectNames", "TheQuestionsGame", "PickingLock", "PresidioBarrack4",
+                              "PresidioBarrack4_Bunks"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

@@ -29,6 +29,9 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/PickingLock.h"
+#include "Rooms/Puzzles/PresidioBarrack4.h"
+#include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 
 namespace {
 
@@ -57,8 +60,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("RestoreName"),
     known("CommanderOffice"),
     known("BloodTyping"),
-    known("PresidioBarrack4"),
-    known("PresidioBarrack4_Bunks"),
+    built<CPresidioBarrack4>("PresidioBarrack4"),
+    built<CPresidioBarrack4_Bunks>("PresidioBarrack4_Bunks"),
     built<CTheQuestionsGame>("TheQuestionsGame"),
     known("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
@@ -88,7 +91,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cUtilityAlarm>("UtilityAlarm"),
     built<cCoffeRoom>("CoffeRoom"),
     built<cHintReplacerRoom>("HintReplacerRoom"),
-    known("PickingLock"),
+    built<CPickingLock>("PickingLock"),
     known("UnlockingTrunk"),
 };
 
