@@ -40,6 +40,9 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"SelectNames", 1, 2},
     {"SecretDrawer", 1, 2},
     {"TheQuestionsGame", 1, 0},
+    {"PickingLock", 1, 2},
+    {"PresidioBarrack4", 1, 2},
+    {"PresidioBarrack4_Bunks", 4, 2},  // entered through the barrack's four bunks
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

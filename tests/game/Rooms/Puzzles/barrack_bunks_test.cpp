@@ -62,9 +62,7 @@ std::string defaultIni() {
 class BunksTest : public PuzzleTest {
 protected:
     Bunks& bunks(const std::string& ini = defaultIni(), int arrowWidth = 30) {
-        writeText(root + "psys/MagicStars.psys", "fps 50\nemit_per_sec 30\nemitter_size 4 4\nparticle_life 1 2\n");
-        file_forgetDiskCache();
-        hub->GetParticleManager()->LoadFile((root + "psys/").c_str(), "MagicStars", "");
+        addMagicStars();
         std::string objects, items;
         const auto add = [&](const std::string& name, int x, int y, bool hidden) {
             std::string object = name;

@@ -88,7 +88,7 @@ class BarrackTest : public PuzzleTest {
 protected:
     // Three bunks in a row (with a doubled comma and blanks in the list) and a plain item after them.
     CPresidioBarrack4& barrack(const std::string& name = "PresidioBarrack4") {
-        addStars();
+        addMagicStars();
         writePuzzleRoom(name, "[Room]\nClass = PresidioBarrack4\n[Settings]\nBunkItems = BUNK1, BUNK2,, BUNK3\n",
                         row({"bunk1", "bunk2", "bunk3", "table"}),
                         "[BUNK1]\nObject = bunk1\nMagicStars = 1\n[BUNK2]\nObject = bunk2\nMagicStars = 1\n"
@@ -100,11 +100,6 @@ protected:
         writePuzzleRoom("PresidioBarrack4_Bunks", std::string("[Room]\nClass = ") + roomClass + "\n", row({"x"}),
                         "[X]\nObject = x\n");
         return addPuzzle<CRoomBase>("PresidioBarrack4_Bunks");
-    }
-    void addStars() {
-        writeText(root + "psys/MagicStars.psys", "fps 50\nemit_per_sec 30\nemitter_size 4 4\nparticle_life 1 2\n");
-        file_forgetDiskCache();
-        hub->GetParticleManager()->LoadFile((root + "psys/").c_str(), "MagicStars", "");
     }
     std::vector<bool> stars(CPresidioBarrack4& room) {
         std::vector<bool> on;
