@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -288,21 +289,15 @@ TEST_F(BunksTest, MarksDrawnInTheRoomsAlphaOnTheMenusSide) {
     EXPECT_GT(right, photoRight);
 }
 
-// A path whose curve cannot play (start and end in one point) ends with a bounded number of marks.
-TEST_F(BunksTest, APathThatCannotPlayEnds) {
+// A path whose curve never reaches its end (a target at a position that is no number: the curve
+// moves on for ever) ends with a bounded number of marks.
+TEST_F(BunksTest, APathThatNeverEndsIsBounded) {
     Bunks& room = bunks();
-    // Loose item A of bunk 1 put on photo 0's left turning point: the curve's points lie on a short
-    // line; a target at the photo's centre gives a curve too short to tessellate.
-    CSpyItem* photo = item(room, "PH0");
-    room.DrawPathTo(photo);
-    ASSERT_EQ(room.GetPaths().paths.size(), 1u);
-    EXPECT_LE(room.GetPaths().paths.front().marks.size(), 10u);
     CSpyItem* target = item(room, "IT1_A");
-    target->SetPos(aVector2{photo->GetPos().x, photo->GetPos().y}, true);
-    target->SetVisible(true);
+    target->SetPos(aVector2{std::nanf(""), std::nanf("")}, true);
     room.DrawPathTo(target);
     ASSERT_EQ(room.GetPaths().paths.size(), 1u);
-    EXPECT_LE(room.GetPaths().paths.front().marks.size(), 10u);
+    EXPECT_LE(room.GetPaths().paths.front().marks.size(), 2u);
 }
 
 // ---- clicks

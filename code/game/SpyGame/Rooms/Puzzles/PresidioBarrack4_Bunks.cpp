@@ -75,7 +75,8 @@ void CPresidioBarrack4_Bunks::ArrowPath::Render(float alpha) const {
         const aImage* image = mark.node ? node : arrow;
         if (image == nullptr) continue;
         const int w = image->GetWidth(), h = image->GetHeight();
-        const aRect source(0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        aRect source;
+        source.Set(0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
         const aVector2 centre{static_cast<float>(w) / 2.0f, static_cast<float>(h) / 2.0f};
         image->Draw(aVector2{mark.x, mark.y}, source, colour, &scale, mark.angle, &centre);
     }
@@ -130,7 +131,6 @@ void CPresidioBarrack4_Bunks::DrawPathTo(CSpyItem* target) {
     const float nodeW = half(path.node, true), nodeH = half(path.node, false);
     // A curve that cannot play never reaches its end: the marks are bounded by the length.
     const std::size_t limit = static_cast<std::size_t>(std::max(0, c_truncSat<int32_t>(curve.GetLength() / kNodeStep))) + 2;
-    path.marks.reserve(limit);
     float x = 0.0f, y = 0.0f, heading = 0.0f;
     while (path.marks.size() + 1 < limit) {
         curve.GetPosition(x, y, &heading);
