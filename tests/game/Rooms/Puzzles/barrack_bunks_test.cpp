@@ -184,6 +184,23 @@ TEST_F(BunksTest, LoaderAndEntry) {
     }
 }
 
+// Lists of photos and looks of unequal length: only as many photos as the shortest list holds play
+// (said once at Reset); a photo past them is never selected.
+TEST_F(BunksTest, PhotosPlayAsFarAsEveryListReaches) {
+    std::string ini = defaultIni();
+    ini.replace(ini.find("DONE0, DONE1, DONE2"), std::strlen("DONE0, DONE1, DONE2"), "DONE0, DONE1");
+    Bunks& room = bunks(ini);
+    EXPECT_EQ(room.GetPhotoCount(), 2u);
+    EXPECT_EQ(room.GetSchemas().size(), 2u);
+    const std::string said = "3 photos, 3 selected and 2 done looks: 2 play";
+    EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    press(room, "PH2");
+    EXPECT_EQ(room.GetCurrentPhoto(), 0);
+    press(room, "PH1");
+    EXPECT_EQ(room.GetCurrentPhoto(), 1);
+}
+
 // The entry's bunk: the barrack's selected one, bunk index 3 once done, 0 without a barrack or with a
 // room of another class under its name; a bunk without a record shows nothing and closes the message.
 TEST_F(BunksTest, EntryFollowsTheBarracksBunk) {
