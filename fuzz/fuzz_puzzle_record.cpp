@@ -45,6 +45,9 @@
 #include "Rooms/Puzzles/UnlockingTrunk.h"
 #include "Rooms/Puzzles/BlueBombardier.h"
 #include "Rooms/Puzzles/ShredderSwap.h"
+#include "Rooms/Puzzles/PickingLock.h"
+#include "Rooms/Puzzles/PresidioBarrack4.h"
+#include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 
 namespace {
 
@@ -136,6 +139,27 @@ std::string pondFile(bool objects) {
 }
 const std::string kPondObjects = pondFile(true);
 const std::string kPondItemsIni = pondFile(false);
+// The bunks close-up's items: two bunks of two loose items each, two photos with their looks, the
+// check button and the fixed items, each on a box of its own.
+std::string bunksFile(bool objects) {
+    const std::vector<std::string> names = {"FB", "P0", "P1", "S0", "S1", "D0", "D1", "CHECK", "#N_BTNNAKL",
+                                            "VICT_ORBIN_PELLAM", "PUZZLE_COMPLETE", "K1", "X1", "G1", "L1", "A1",
+                                            "B1", "W1", "U1", "K2", "X2", "G2", "A2", "B2", "W2", "U2"};
+    std::string text;
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string object = "b" + std::to_string(n);
+        if (objects) {
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(14 * n) + "\nY = 40\nWidth = 12\nHeight = 12\n";
+        } else {
+            text += "[" + name + "]\nObject = " + object + "\n";
+        }
+        ++n;
+    }
+    return text;
+}
+const std::string kBunksObjects = bunksFile(true);
+const std::string kBunksItems = bunksFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -439,6 +463,20 @@ const PuzzleRow kRows[] = {
      "[s3]\nClass = object\nX = 80\nY = 40\nWidth = 20\nHeight = 60\n"
      "[WIN]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 10\n",
      "[S1]\nObject = s1\n[S2]\nObject = s2\n[S3]\nObject = s3\n[WIN]\nObject = WIN\nVisible = 0\n"},
+    {"PickingLock", [] { return std::make_shared<CPickingLock>(); }, "[Room]\nClass = PickingLock\n",
+     "[w]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n", "[#N_LOCK_WINDOW]\nObject = w\n", nullptr,
+     "HINT_TEXT \"Pins.\"\n"},
+    {"PresidioBarrack4", [] { return std::make_shared<CPresidioBarrack4>(); },
+     "[Room]\nClass = PresidioBarrack4\n[Settings]\nBunkItems = B1, B2\n",
+     "[b1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n[b2]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[B1]\nObject = b1\nMagicStars = 1\n[B2]\nObject = b2\nMagicStars = 1\n"},
+    {"PresidioBarrack4_Bunks", [] { return std::make_shared<CPresidioBarrack4_Bunks>(); },
+     "[Room]\nClass = PresidioBarrack4_Bunks\n[Settings]\nBunksCount = 2\nFotoBack = FB\nFotoItems = P0, P1\n"
+     "FotoItemsSelect = S0, S1\nFotoItemsDone = D0, D1\nButtonItems = CHECK\n[Schemas]\n0 = A1\n1 = B2\n"
+     "[Bunk1]\nBack = K1\nText = X1\nPillowUp = U1\nPillowDown = W1\nGlobalLight = G1\nLight = L1\nItems = A1, B1\n"
+     "[Bunk2]\nBack = K2\nText = X2\nPillowUp = U2\nPillowDown = W2\nGlobalLight = G2\nItems = A2, B2\n"
+     "MenuOffset = 30 0\n",
+     kBunksObjects.c_str(), kBunksItems.c_str(), "arrow node"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

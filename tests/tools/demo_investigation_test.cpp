@@ -47,6 +47,9 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"UnlockingTrunk", 1, 2},
     {"BlueBombardier", 1, 2},
     {"ShredderSwap", 1, 2},
+    {"PickingLock", 1, 2},
+    {"PresidioBarrack4", 1, 2},
+    {"PresidioBarrack4_Bunks", 4, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -2115,6 +2115,212 @@ bool shredderSwap(const std::string& data, Output& out) {
     }
     return ok && out.text(room + "Sounds/_sounds.list", sounds);
 }
+
+// ---- the lock-picking close-up: a door's lock plate with four pins above the keyhole window
+
+Canvas lockDoor() {
+    const int w = 480, h = 360;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, h, {108, 72, 44, 255}, {78, 50, 30, 255});
+    for (int x = 30; x < w; x += 90) c.fillRect(x, 0, 3, h, {88, 58, 36, 255});
+    c.paint(0, 0, w, h, {190, 150, 70, 255}, [](float px, float py) { return coverRoundedBox(px, py, 150, 50, 180, 270, 14); });
+    c.paint(0, 0, w, h, {150, 112, 50, 255}, [](float px, float py) { return coverRoundedBox(px, py, 162, 62, 156, 246, 10); });
+    for (int i = 0; i < 4; ++i) {
+        const float x = 178.0f + 36.0f * static_cast<float>(i);
+        c.paint(0, 0, w, h, {60, 44, 24, 255}, [=](float px, float py) { return coverRoundedBox(px, py, x, 80, 24, 76, 5); });
+    }
+    return c;
+}
+
+bool pickingLock(const std::string& data, Output& out) {
+    const std::string img = data + "_Locations/Puzzles/PickingLock/Images/";
+    Canvas window(60, 90);
+    window.paint(0, 0, 60, 90, {30, 22, 16, 255}, [](float px, float py) {
+        return std::max(coverDisc(px, py, 30, 30, 18), coverRoundedBox(px, py, 22, 30, 16, 50, 3));
+    });
+    window.paint(0, 0, 60, 90, {200, 40, 40, 255}, [](float px, float py) { return coverRoundedBox(px, py, 4, 40, 52, 10, 4); });
+    Canvas pin(24, 60);
+    pin.paint(0, 0, 24, 60, {230, 200, 110, 255}, [](float px, float py) { return coverRoundedBox(px, py, 3, 2, 18, 56, 6); });
+    pin.paint(0, 0, 24, 60, {170, 140, 60, 255}, [](float px, float py) { return coverRoundedBox(px, py, 3, 40, 18, 4, 1); });
+    Canvas open = rimmedBox(260, 40, {40, 110, 60, 235}, 8, 3);
+    return out.png(img + "background.png", lockDoor(), false) && out.png(img + "lock_window.png", window, true) &&
+           out.png(img + "pin.png", pin, true) && out.png(img + "open.png", open, true) &&
+           roomTone(out, data + "_Locations/Puzzles/PickingLock/Sounds/", "pin_click", 0.15, 1200, 0.0);
+}
+
+// ---- the barrack: four bunks along a wall, and the close-up of one bunk beside a board of photos
+
+Canvas barrackWall() {
+    const int w = 560, h = 420;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, 300, {150, 150, 132, 255}, {118, 118, 104, 255});
+    for (int y = 24; y < 300; y += 24) c.fillRect(0, y, w, 1, {132, 132, 116, 255});
+    c.fillRect(0, 300, w, 6, {70, 60, 50, 255});
+    c.verticalGradient(0, 306, w, h - 306, {110, 92, 70, 255}, {76, 62, 48, 255});
+    for (int x = 70; x < w; x += 140) c.paint(x, 30, x + 40, 110, {190, 210, 230, 255}, [=](float px, float py) {
+        return coverRoundedBox(px, py, static_cast<float>(x), 30, 40, 70, 4);
+    });
+    return c;
+}
+
+// A bunk bed seen from the side: two frames, grey mattresses and a white pillow at the head of each.
+Canvas barrackBunk() {
+    const int w = 110, h = 150;
+    Canvas c(w, h);
+    const Rgba iron{70, 76, 84, 255};
+    c.fillRect(2, 0, 6, h, iron);
+    c.fillRect(w - 8, 0, 6, h, iron);
+    // A blanket hangs from the upper bunk over the lower one's side.
+    c.fillRect(8, 46, w - 16, 50, {96, 104, 80, 255});
+    for (int x = 18; x < w - 8; x += 18) c.fillRect(x, 46, 2, 50, {84, 92, 70, 255});
+    for (int y : {40, 116}) {
+        c.fillRect(2, y, w - 4, 6, iron);
+        c.fillRect(8, y - 16, w - 16, 16, {150, 150, 156, 255});
+        c.paint(0, 0, w, h, {244, 244, 236, 255}, [=](float px, float py) {
+            return coverRoundedBox(px, py, 12, static_cast<float>(y - 26), 26, 12, 5);
+        });
+    }
+    return c;
+}
+
+// The close-up of one bunk: the frame and the grey blanket, seen from above and the side.
+Canvas bunkBack() {
+    Canvas c(360, 200);
+    c.paint(0, 0, 360, 200, {70, 76, 84, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 360, 200, 8); });
+    c.paint(0, 0, 360, 200, {120, 124, 128, 255}, [](float px, float py) { return coverRoundedBox(px, py, 10, 10, 340, 180, 6); });
+    for (int x = 40; x < 360; x += 60) c.fillRect(x, 12, 2, 176, {108, 112, 116, 255});
+    return c;
+}
+
+// A loose thing on a bunk by its kind: 0 key, 1 letter, 2 pocket watch, 3 coin, 4 spoon, 5 comb.
+Canvas bunkThing(int kind) {
+    Canvas c(44, 32);
+    const Rgba brass{214, 176, 80, 255}, steel{196, 200, 208, 255};
+    switch (kind) {
+        case 0:
+            c.paint(0, 0, 44, 32, brass, [](float px, float py) {
+                return std::max({coverRing(px, py, 10, 16, 4, 8), coverSegment(px, py, 17, 16, 40, 16, 2.5f),
+                                 coverSegment(px, py, 34, 16, 34, 24, 2.0f)});
+            });
+            break;
+        case 1:
+            c.paint(0, 0, 44, 32, {240, 234, 214, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 4, 40, 24, 2); });
+            c.paint(0, 0, 44, 32, {170, 160, 140, 255}, [](float px, float py) {
+                return std::max(coverSegment(px, py, 3, 5, 22, 18, 1.0f), coverSegment(px, py, 41, 5, 22, 18, 1.0f));
+            });
+            break;
+        case 2:
+            c.paint(0, 0, 44, 32, brass, [](float px, float py) { return coverDisc(px, py, 22, 17, 13); });
+            c.paint(0, 0, 44, 32, {250, 246, 230, 255}, [](float px, float py) { return coverDisc(px, py, 22, 17, 10); });
+            c.paint(0, 0, 44, 32, {40, 40, 40, 255}, [](float px, float py) {
+                return std::max(coverSegment(px, py, 22, 17, 22, 10, 1.0f), coverSegment(px, py, 22, 17, 27, 17, 1.0f));
+            });
+            break;
+        case 3:
+            c.paint(0, 0, 44, 32, {200, 200, 190, 255}, [](float px, float py) { return coverDisc(px, py, 22, 16, 11); });
+            c.paint(0, 0, 44, 32, {160, 160, 150, 255}, [](float px, float py) { return coverRing(px, py, 22, 16, 7, 9); });
+            break;
+        case 4:
+            c.paint(0, 0, 44, 32, steel, [](float px, float py) {
+                return std::max(coverDisc(px, py, 10, 16, 7), coverSegment(px, py, 15, 16, 42, 16, 2.0f));
+            });
+            break;
+        default:
+            c.paint(0, 0, 44, 32, {60, 40, 30, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 8, 40, 6, 2); });
+            for (int x = 5; x < 41; x += 4) c.fillRect(x, 14, 2, 12, {60, 40, 30, 255});
+            break;
+    }
+    return c;
+}
+
+// A photo of a thing on the board: a white card with the thing in the middle and a rim of the
+// look's colour (none, selected, matched with a tick).
+Canvas bunkPhoto(int kind, int look) {
+    Canvas c = rimmedBox(100, 76, look == 1 ? Rgba{230, 190, 60, 255} : (look == 2 ? Rgba{60, 160, 80, 255} : Rgba{200, 196, 186, 255}),
+                         4, look == 0 ? 2.0f : 5.0f);
+    c.fillRect(8, 8, 84, 60, {236, 232, 222, 255});
+    const Canvas thing = bunkThing(kind);
+    for (int y = 0; y < thing.height(); ++y) {
+        for (int x = 0; x < thing.width(); ++x) {
+            const Rgba p = thing.get(x, y);
+            c.blend(28 + x, 22 + y, Rgba{p.r, p.g, p.b, 255}, static_cast<float>(p.a) / 255.0f);
+        }
+    }
+    if (look == 2) {
+        c.paint(0, 0, 100, 76, {40, 150, 60, 255}, [](float px, float py) {
+            return std::max(coverSegment(px, py, 72, 54, 78, 62, 2.5f), coverSegment(px, py, 78, 62, 92, 44, 2.5f));
+        });
+    }
+    return c;
+}
+
+bool presidioBarrack(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/PresidioBarrack4/Images/";
+    const std::string d = data + "_Locations/Puzzles/PresidioBarrack4_Bunks/";
+    const std::string img = d + "Images/";
+    bool ok = out.png(room + "background.png", barrackWall(), false) && out.png(room + "bunk.png", barrackBunk(), true);
+    Canvas wall(560, 420);
+    wall.verticalGradient(0, 0, 560, 420, {96, 96, 88, 255}, {62, 60, 54, 255});
+    Canvas pillowDown(90, 36);
+    pillowDown.paint(0, 0, 90, 36, {248, 248, 240, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 2, 86, 32, 12); });
+    Canvas pillowUp(90, 30);
+    pillowUp.paint(0, 0, 90, 30, {236, 236, 228, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 2, 86, 26, 10); });
+    Canvas light(360, 60);
+    light.paint(0, 0, 360, 60, {255, 236, 180, 60}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 360, 60, 30); });
+    Canvas lamp(30, 40);
+    lamp.paint(0, 0, 30, 40, {250, 220, 120, 255}, [](float px, float py) { return coverDisc(px, py, 15, 26, 10); });
+    lamp.fillRect(13, 0, 4, 16, {60, 60, 60, 255});
+    Canvas arrow(16, 14);
+    arrow.paint(0, 0, 16, 14, {200, 40, 40, 255}, [](float px, float py) {
+        return std::clamp(1.0f - std::fabs(px - 8.0f) / 8.0f - py / 14.0f + 0.5f, 0.0f, 1.0f) * (py < 13.0f ? 1.0f : 0.0f);
+    });
+    Canvas node(6, 6);
+    node.paint(0, 0, 6, 6, {200, 40, 40, 255}, [](float px, float py) { return coverDisc(px, py, 3, 3, 2.6f); });
+    Canvas check = rimmedBox(100, 28, {60, 140, 70, 255}, 6, 2);
+    check.paint(0, 0, 100, 28, {250, 250, 240, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 40, 14, 46, 20, 2.0f), coverSegment(px, py, 46, 20, 60, 6, 2.0f));
+    });
+    Canvas victim = rimmedBox(56, 64, {180, 170, 150, 255}, 3, 3);
+    victim.paint(0, 0, 56, 64, {220, 190, 160, 255}, [](float px, float py) { return coverDisc(px, py, 28, 26, 12); });
+    victim.paint(0, 0, 56, 64, {70, 80, 60, 255}, [](float px, float py) { return coverRoundedBox(px, py, 12, 40, 32, 20, 8); });
+    ok = ok && out.png(img + "background.png", wall, false) && out.png(img + "bunk_back.png", bunkBack(), true) &&
+         out.png(img + "pillow_down.png", pillowDown, true) && out.png(img + "pillow_up.png", pillowUp, true) &&
+         out.png(img + "global_light.png", light, true) && out.png(img + "lamp.png", lamp, true) &&
+         out.png(img + "arrow.png", arrow, true) && out.png(img + "node.png", node, true) &&
+         out.png(img + "check.png", check, true) && out.png(img + "check_plate.png", rimmedBox(110, 34, {50, 44, 36, 255}, 6, 2), true) &&
+         out.png(img + "foto_back.png", rimmedBox(130, 350, {96, 70, 46, 255}, 6, 4), true) &&
+         out.png(img + "victim.png", victim, true) &&
+         out.png(img + "complete.png", rimmedBox(300, 40, {34, 44, 58, 230}, 8, 2), true);
+    for (int n = 1; n <= 4 && ok; ++n) {
+        Canvas tag = rimmedBox(60, 22, {230, 220, 190, 255}, 3, 2);
+        for (int i = 0; i < n; ++i) tag.paint(0, 0, 60, 22, {60, 50, 40, 255}, [=](float px, float py) {
+            return coverDisc(px, py, 12.0f + 12.0f * static_cast<float>(i), 11, 3.5f);
+        });
+        ok = out.png(img + "tag" + std::to_string(n) + ".png", tag, true);
+    }
+    const char* things[] = {"key", "letter", "watch", "coin", "spoon", "comb"};
+    for (int k = 0; k < 6 && ok; ++k) ok = out.png(img + things[k] + ".png", bunkThing(k), true);
+    // The photos show the watch, the letter and the key of the fourth bunk.
+    const int shown[] = {2, 1, 0};
+    const char* looks[] = {"", "_sel", "_done"};
+    for (int p = 0; p < 3 && ok; ++p) {
+        for (int look = 0; look < 3 && ok; ++look) {
+            ok = out.png(img + "photo" + std::to_string(p) + looks[look] + ".png", bunkPhoto(shown[p], look), true);
+        }
+    }
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    const std::string sounds = d + "Sounds/";
+    for (const Tone& t : {Tone{"pillow_move", 0.3, 180, 0.02}, Tone{"item_mouse_over", 0.06, 1400, 0.0},
+                          Tone{"item_match_wrong", 0.3, 200, 0.03}, Tone{"item_match_correct", 0.4, 880, 0.0},
+                          Tone{"change_photo_clue", 0.12, 660, 0.0}, Tone{"item_selected", 0.1, 990, 0.0},
+                          Tone{"menu_click", 0.05, 1600, 0.0}}) {
+        ok = ok && roomTone(out, sounds, t.name, t.seconds, t.freq, t.wobble);
+    }
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -2150,6 +2356,8 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && unlockingTrunk(data, out);
     ok = ok && blueBombardier(data, out);
     ok = ok && shredderSwap(data, out);
+    ok = ok && pickingLock(data, out);
+    ok = ok && presidioBarrack(data, out);
     return ok;
 }
 

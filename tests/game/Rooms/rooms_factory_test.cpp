@@ -88,7 +88,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
                               "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard",
                               "IvyWall", "SortBalls", "UnlockingTrunk",
-                              "ShredderSwap"}) {
+                              "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

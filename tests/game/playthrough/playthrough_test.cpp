@@ -1304,6 +1304,10 @@ struct GalleryPuzzle {
     // true: the room ends some frames after its Solve (it clears its solve switch then); the loop
     // waits for that too.
     bool endsAfterSolve = false;
+    // A close-up entered from the room through this item, where Solve is offered instead; Back then
+    // returns through the room.
+    const char* through = nullptr;
+    const char* closeUp = nullptr;
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_BowlOfBatter", "BowlOfBatter"},
@@ -1330,6 +1334,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_UnlockingTrunk", "UnlockingTrunk", 0, false},
     {"Plaque_BlueBombardier", "BlueBombardier"},
     {"Plaque_ShredderSwap", "ShredderSwap"},
+    {"Plaque_PickingLock", "PickingLock", 1, false},
+    {"Plaque_PresidioBarrack4", "PresidioBarrack4", 1, true, false, "BUNK_4", "PresidioBarrack4_Bunks"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
@@ -1353,6 +1359,13 @@ TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
         ASSERT_TRUE(enterByItem(run, puzzle.plaque, puzzle.room)) << shownItems(run);
         ASSERT_TRUE(playOnClosingTips(run, puzzle.room));
         keepScreen(run, puzzle.room);
+        const char* played = puzzle.room;
+        if (puzzle.through != nullptr) {
+            ASSERT_TRUE(enterByItem(run, puzzle.through, puzzle.closeUp)) << shownItems(run);
+            ASSERT_TRUE(playOnClosingTips(run, puzzle.closeUp));
+            keepScreen(run, puzzle.closeUp);
+            played = puzzle.closeUp;
+        }
         if (!puzzle.solveButton) {
             EXPECT_FALSE(run.isShown("SolveBtnPanel"));
             ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
@@ -1373,11 +1386,15 @@ TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
                    inInvestigationState(run, CInvestigation::STATE_PLAY);
         }));
         ASSERT_TRUE(closeMessage(run));
-        ASSERT_TRUE(playOnClosingTips(run, puzzle.room));
+        ASSERT_TRUE(playOnClosingTips(run, played));
         EXPECT_EQ(run.currentRoom()->GetSolveCount(), puzzle.solveCount);
-        std::string solved = std::string(puzzle.room) + "_solved";
+        std::string solved = std::string(played) + "_solved";
         keepScreen(run, solved.c_str());
         ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+        if (puzzle.through != nullptr) {
+            ASSERT_TRUE(playOnClosingTips(run, puzzle.room));
+            ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+        }
         ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
     }
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())

@@ -35,6 +35,9 @@
 #include "Rooms/Puzzles/UnlockingTrunk.h"
 #include "Rooms/Puzzles/BlueBombardier.h"
 #include "Rooms/Puzzles/ShredderSwap.h"
+#include "Rooms/Puzzles/PickingLock.h"
+#include "Rooms/Puzzles/PresidioBarrack4.h"
+#include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 
 namespace {
 
@@ -63,8 +66,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("RestoreName"),
     known("CommanderOffice"),
     known("BloodTyping"),
-    known("PresidioBarrack4"),
-    known("PresidioBarrack4_Bunks"),
+    built<CPresidioBarrack4>("PresidioBarrack4"),
+    built<CPresidioBarrack4_Bunks>("PresidioBarrack4_Bunks"),
     built<CTheQuestionsGame>("TheQuestionsGame"),
     known("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
@@ -94,8 +97,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cUtilityAlarm>("UtilityAlarm"),
     built<cCoffeRoom>("CoffeRoom"),
     built<cHintReplacerRoom>("HintReplacerRoom"),
-    known("PickingLock"),
     built<CUnlockingTrunk>("UnlockingTrunk"),
+    built<CPickingLock>("PickingLock"),
 };
 
 }  // namespace
