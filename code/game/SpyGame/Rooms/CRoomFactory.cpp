@@ -29,6 +29,7 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/SpiderSpray.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CTheQuestionsGame>("TheQuestionsGame"),
     known("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
-    known("SpiderSpray"),
+    built<SpiderSpray>("SpiderSpray"),
     known("SortBalls"),
     built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
