@@ -725,7 +725,7 @@ TEST_F(SpiderSprayTest, ABlockOfOtherSpidersIsRefused) {
     TearDown();
     SetUp();
     SpiderSpray& same = spiders();
-    for (std::size_t cut = 0; cut < saved.size(); cut += 7) {
+    for (std::size_t cut = 0; cut < saved.size(); ++cut) {
         std::vector<uint8_t> part(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
         loadRecord(same, part);
     }
