@@ -48,6 +48,7 @@
 #include "Rooms/Puzzles/PickingLock.h"
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
+#include "Rooms/Puzzles/SpiderSpray.h"
 
 namespace {
 
@@ -477,6 +478,26 @@ const PuzzleRow kRows[] = {
      "[Bunk2]\nBack = K2\nText = X2\nPillowUp = U2\nPillowDown = W2\nGlobalLight = G2\nItems = A2, B2\n"
      "MenuOffset = 30 0\n",
      kBunksObjects.c_str(), kBunksItems.c_str(), "arrow node"},
+    // A runner and two web spiders (the template and its copy) in the first generation, a runner in
+    // the second; runners are plain boxes (no frames), no sounds.
+    {"SpiderSpray", [] { return std::make_shared<SpiderSpray>(); },
+     "[Room]\nClass = SpiderSpray\n[SettingsSpiders]\nSpiders = 2\nSpidersWeb = 2\nSpeedOfSpidersOnWebUp = 40\n"
+     "SpeedOfSpidersOnWebDown = 50\n[SpidersGeneration1]\nSpiders = 1\nSpidersWeb = 2\n[SpidersGeneration2]\n"
+     "Spiders = 2\nSpidersWeb = 0\n[SettingsSpray]\nDRadiusSpray = 1\nSpraySpeedUpKoef = 1\n[Sounds]\nWinSound = none\n",
+     "[r11]\nClass = object\nX = 10\nY = 150\nWidth = 20\nHeight = 20\n"
+     "[r21]\nClass = object\nX = 60\nY = 150\nWidth = 20\nHeight = 20\n"
+     "[w11]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[p11]\nClass = object\nX = 105\nY = 5\nWidth = 2\nHeight = 2\n"
+     "[p12]\nClass = object\nX = 135\nY = 5\nWidth = 2\nHeight = 2\n"
+     "[sw11]\nClass = object\nX = 100\nY = 20\nWidth = 2\nHeight = 2\n"
+     "[can]\nClass = object\nX = 10\nY = 250\nWidth = 20\nHeight = 30\n"
+     "[place]\nClass = object\nX = 0\nY = 240\nWidth = 40\nHeight = 50\n"
+     "[book]\nClass = object\nX = 200\nY = 250\nWidth = 20\nHeight = 20\n"
+     "[web]\nClass = object\nX = 0\nY = 0\nWidth = 50\nHeight = 20\n",
+     "[#H_SPIDER11]\nObject = r11\nVisible = 0\n[#H_SPIDER21]\nObject = r21\nVisible = 0\n"
+     "[#H_SPIDERONWEB11]\nObject = w11\nVisible = 0\n[P1_1]\nObject = p11\n[P1_2]\nObject = p12\n"
+     "[SW1_1]\nObject = sw11\nVisible = 0\n[PLACE_SPRAY_BIG]\nObject = place\n[SPRAY_BIG]\nObject = can\n"
+     "IsQuestItem = Cursor\n[MORSE_BOOK]\nObject = book\n[PAYTINA]\nObject = web\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

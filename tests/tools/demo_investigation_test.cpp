@@ -50,6 +50,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"PickingLock", 1, 2},
     {"PresidioBarrack4", 1, 2},
     {"PresidioBarrack4_Bunks", 4, 2},
+    {"SpiderSpray", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

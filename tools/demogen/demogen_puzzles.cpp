@@ -2321,6 +2321,185 @@ bool presidioBarrack(const std::string& data, Output& out) {
     }
     return ok;
 }
+
+// ---- the spider spray room: a cellar corner with a web over its top, spiders running over the
+// floor and hanging on threads, a spray can by the door and a book by the wall.
+
+constexpr int kSpiderRoomW = 560;
+constexpr int kSpiderRoomH = 420;
+constexpr int kRunnerW = 28;
+constexpr int kRunnerH = 20;
+constexpr Rgba kSpiderBody{46, 32, 26, 255};
+constexpr Rgba kSpiderLeg{34, 24, 20, 255};
+
+Canvas spiderCellar() {
+    Canvas c(kSpiderRoomW, kSpiderRoomH);
+    c.verticalGradient(0, 0, kSpiderRoomW, 300, {66, 60, 54, 255}, {50, 46, 42, 255});
+    // Stone courses of the wall, each row's joints shifted.
+    for (int y = 24, row = 0; y < 300; y += 24, ++row) {
+        c.fillRect(0, y, kSpiderRoomW, 2, {40, 36, 33, 255});
+        for (int x = (row % 2) * 30; x < kSpiderRoomW; x += 60) c.fillRect(x, y - 22, 2, 22, {44, 40, 36, 255});
+    }
+    c.verticalGradient(0, 300, kSpiderRoomW, kSpiderRoomH - 300, {84, 72, 60, 255}, {56, 48, 40, 255});
+    for (int y = 312; y < kSpiderRoomH; y += 18) c.fillRect(0, y, kSpiderRoomW, 1, {66, 56, 46, 255});
+    // The door frame behind the can.
+    c.fillRect(470, 150, 80, 150, {38, 30, 24, 255});
+    c.fillRect(476, 156, 68, 144, {60, 46, 34, 255});
+    return c;
+}
+
+// The web over the room's top: strands from a corner beyond the picture and the rings between them.
+Canvas spiderWeb() {
+    Canvas c(kSpiderRoomW, 150);
+    const Rgba strand{226, 226, 232, 120};
+    const float hx = 280.0f, hy = -40.0f;
+    const int spokes = 11;
+    for (int k = 0; k < spokes; ++k) {
+        const float a = 0.2f + 2.74f * static_cast<float>(k) / static_cast<float>(spokes - 1);
+        const float ex = hx + std::cos(a) * 420.0f, ey = hy + std::sin(a) * 420.0f;
+        c.paint(0, 0, kSpiderRoomW, 150, strand, [=](float px, float py) { return coverSegment(px, py, hx, hy, ex, ey, 0.6f); });
+    }
+    for (float r = 70.0f; r < 260.0f; r += 38.0f) {
+        for (int k = 0; k + 1 < spokes; ++k) {
+            const float a0 = 0.2f + 2.74f * static_cast<float>(k) / static_cast<float>(spokes - 1);
+            const float a1 = 0.2f + 2.74f * static_cast<float>(k + 1) / static_cast<float>(spokes - 1);
+            const float sag = r * 0.92f;
+            const float x0 = hx + std::cos(a0) * r, y0 = hy + std::sin(a0) * r;
+            const float x1 = hx + std::cos(a1) * r, y1 = hy + std::sin(a1) * r;
+            const float mx = hx + std::cos((a0 + a1) / 2) * sag, my = hy + std::sin((a0 + a1) / 2) * sag;
+            c.paint(0, 0, kSpiderRoomW, 150, strand, [=](float px, float py) {
+                return std::max(coverSegment(px, py, x0, y0, mx, my, 0.5f), coverSegment(px, py, mx, my, x1, y1, 0.5f));
+            });
+        }
+    }
+    return c;
+}
+
+// One spider seen from above at (cx, cy), its legs in one of two steps.
+void drawSpider(Canvas& c, float cx, float cy, float scale, int step) {
+    const int w = c.width(), h = c.height();
+    for (int side : {-1, 1}) {
+        for (int leg = 0; leg < 4; ++leg) {
+            const float lift = (leg + step) % 2 == 0 ? 2.0f : -2.0f;
+            const float bx = cx + (static_cast<float>(leg) - 1.5f) * 2.6f * scale;
+            const float kx = bx + (static_cast<float>(leg) - 1.5f) * 2.0f * scale + lift * scale * 0.5f;
+            const float ky = cy + side * 5.0f * scale;
+            const float ex = kx + (static_cast<float>(leg) - 1.5f) * 1.6f * scale;
+            const float ey = cy + side * 8.5f * scale;
+            c.paint(0, 0, w, h, kSpiderLeg, [=](float px, float py) {
+                return std::max(coverSegment(px, py, bx, cy, kx, ky, 0.6f * scale),
+                                coverSegment(px, py, kx, ky, ex, ey, 0.5f * scale));
+            });
+        }
+    }
+    c.paint(0, 0, w, h, kSpiderBody, [=](float px, float py) {
+        return std::max(coverDisc(px, py, cx - 3.5f * scale, cy, 4.2f * scale), coverDisc(px, py, cx + 2.5f * scale, cy, 2.6f * scale));
+    });
+    c.paint(0, 0, w, h, {150, 40, 30, 255}, [=](float px, float py) { return coverDisc(px, py, cx - 4.0f * scale, cy, 1.2f * scale); });
+}
+
+// The runner's two steps side by side, heading right.
+Canvas spiderRunStrip() {
+    Canvas c(2 * kRunnerW, kRunnerH);
+    for (int f = 0; f < 2; ++f) {
+        Canvas frame(kRunnerW, kRunnerH);
+        drawSpider(frame, 14.0f, 10.0f, 1.0f, f);
+        c.copyFrom(frame, f * kRunnerW, 0);
+    }
+    return c;
+}
+
+// A web spider hanging head down, its thread joining at its top middle.
+Canvas webSpider() {
+    Canvas c(24, 24);
+    Canvas turned(24, 24);
+    drawSpider(turned, 12.0f, 12.0f, 1.1f, 0);
+    // Turned a quarter: the body runs from the top down.
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) c.set(x, y, turned.get(y, 23 - x));
+    }
+    return c;
+}
+
+Canvas sprayCan() {
+    Canvas c(30, 56);
+    c.paint(0, 0, 30, 56, {186, 44, 38, 255}, [](float px, float py) { return coverRoundedBox(px, py, 3, 12, 24, 44, 4); });
+    c.paint(0, 0, 30, 56, {230, 220, 200, 255}, [](float px, float py) { return coverRoundedBox(px, py, 5, 24, 20, 14, 2); });
+    c.paint(0, 0, 30, 56, {170, 170, 176, 255}, [](float px, float py) { return coverRoundedBox(px, py, 8, 4, 14, 10, 3); });
+    c.fillRect(13, 0, 4, 5, {60, 60, 64, 255});
+    c.fillRect(17, 1, 6, 2, {60, 60, 64, 255});
+    return c;
+}
+
+Canvas morseBookCover() {
+    Canvas c = rimmedBox(60, 44, {92, 52, 30, 255}, 3, 2);
+    c.fillRect(8, 8, 44, 2, {200, 170, 90, 255});
+    for (int k = 0; k < 5; ++k) c.fillRect(12 + 8 * k, 20, k % 2 == 0 ? 3 : 6, 3, {220, 200, 120, 255});
+    c.fillRect(8, 34, 44, 2, {200, 170, 90, 255});
+    return c;
+}
+
+// Frames of one runner's way across the floor from x0 to x1, its height from y0 to y1 with a wobble,
+// as the layered animation's ".ini" text; the frames of the left-running ones come from the mirror.
+std::string runnerAnim(int runner, int x0, int x1, int y0, int y1, int fps) {
+    const bool left = x1 < x0;
+    // A thousand runs: a play entry without an end could not be set back to its frame by a load.
+    std::string s = "; Runner " + std::to_string(runner) + ": one scurry across the cellar floor, a thousand times.\n";
+    s += "[_General_]\nWidth=" + std::to_string(kRunnerW) + "\nHeight=" + std::to_string(kRunnerH) + "\nAutoStart=1\nNLoops=0\n\n";
+    s += std::string("[run]\nTexture=") + (left ? "spider_run_l" : "spider_run") + "\n";
+    const int steps = std::abs(x1 - x0) / 12;
+    for (int k = 0; k <= steps; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(steps);
+        const int x = x0 + static_cast<int>(static_cast<float>(x1 - x0) * t);
+        const int y = y0 + static_cast<int>(static_cast<float>(y1 - y0) * t + 6.0f * std::sin(static_cast<float>(k) * 0.7f));
+        s += "Frame=(Rect=" + std::to_string((k % 2) * kRunnerW) + " 0 " + std::to_string(kRunnerW) + " " +
+             std::to_string(kRunnerH) + ")(Disp=" + std::to_string(x) + " " + std::to_string(y) + ")\n";
+    }
+    s += "\n[_Play_]\nrun=(Fps=" + std::to_string(fps) + ")(NLoops=1000)\n";
+    return s;
+}
+
+// A dry scratching: short high clicks, thirty a second.
+double spiderScurry(double t) {
+    const double phase = std::fmod(t * 30.0, 1.0);
+    return 0.35 * std::exp(-phase * 14.0) * (std::sin(2.0 * 3.14159265 * 2300.0 * t) + 0.6 * std::sin(2.0 * 3.14159265 * 3700.0 * t));
+}
+
+// A puff of the can: a hiss of many detuned high partials.
+double sprayHiss(double t) {
+    double s = 0.0;
+    for (int k = 0; k < 14; ++k) s += std::sin(2.0 * 3.14159265 * (2900.0 + 611.0 * k + 97.0 * k * k) * t + k * 2.3);
+    return 0.05 * s * std::exp(-t * 3.0);
+}
+
+bool spiderSpray(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/SpiderSpray/";
+    const std::string images = room + "Images/";
+    const Canvas strip = spiderRunStrip();
+    bool ok = out.png(images + "background.png", spiderCellar(), false) && out.png(images + "web.png", spiderWeb(), true) &&
+              out.png(images + "spider_run.png", strip, true) && out.png(images + "spider_run_l.png", strip.mirrored(), true) &&
+              out.png(images + "web_spider.png", webSpider(), true) && out.png(images + "can.png", sprayCan(), true) &&
+              out.png(images + "book.png", morseBookCover(), true);
+    // The runners' ways, relative to their objects at the floor's edge (room y 300).
+    struct Way {
+        const char* name;
+        int x0, x1, y0, y1, fps;
+    };
+    const Way ways[] = {
+        {"run11", 0, 520, -20, 10, 10}, {"run12", 520, 0, 40, 30, 9},  {"run21", 0, 520, 10, 70, 11},
+        {"run22", 520, 0, 80, 50, 10},  {"run31", 0, 520, 70, -30, 12}, {"run32", 520, 0, 20, 60, 11},
+    };
+    std::string list;
+    int n = 0;
+    for (const Way& w : ways) {
+        ok = ok && out.text(room + "AdvAnims/" + w.name + ".ini", runnerAnim(++n, w.x0, w.x1, w.y0, w.y1, w.fps));
+        list += std::string(w.name) + "\n";
+    }
+    ok = ok && out.text(room + "AdvAnims/_animations.list", list) &&
+         tone(out, room + "Sounds/ss_spider_run.wav", 0.6, spiderScurry) && tone(out, room + "Sounds/ss_hiss.wav", 0.4, sprayHiss);
+    const std::string win = room + "Sounds/ss_win.wav";
+    return ok && out.makeFolderOf(win) && writeTone(win, 0.8, 660, 0.02, out.error) && out.done(win);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -2358,6 +2537,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && shredderSwap(data, out);
     ok = ok && pickingLock(data, out);
     ok = ok && presidioBarrack(data, out);
+    ok = ok && spiderSpray(data, out);
     return ok;
 }
 

@@ -229,7 +229,8 @@ void aSound::setPosition(float seconds) {
         m_pausedPosition = position;
         return;
     }
-    const double frame = static_cast<double>(defaultRate()) * position;
+    // The nearest frame, so that a position read back from getPosition sets the same frame again.
+    const double frame = static_cast<double>(defaultRate()) * position + 0.5;
     Audio::setPosition(m_channel, static_cast<uint32_t>(frame < 4294967295.0 ? frame : 4294967295.0));
 }
 

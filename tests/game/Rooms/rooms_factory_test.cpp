@@ -88,7 +88,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
                               "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard",
                               "IvyWall", "SortBalls", "UnlockingTrunk",
-                              "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks"}) {
+                              "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks",
+                              "SpiderSpray"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

@@ -1336,6 +1336,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_ShredderSwap", "ShredderSwap"},
     {"Plaque_PickingLock", "PickingLock", 1, false},
     {"Plaque_PresidioBarrack4", "PresidioBarrack4", 1, true, false, "BUNK_4", "PresidioBarrack4_Bunks"},
+    {"Plaque_SpiderSpray", "SpiderSpray"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

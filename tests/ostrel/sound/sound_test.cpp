@@ -261,3 +261,17 @@ TEST_F(SoundTest, DamagedStateBlocksAreLoggedAndNeverCrash) {
         EXPECT_EQ(sound->getGroupVolume(), 0.0f);
     }
 }
+
+// A position read back is set to the same frame again, so a sound saved and restored saves the same
+// position (the frame is the nearest one, not the one below).
+TEST_F(SoundTest, APositionReadBackSetsTheSameFrame) {
+    auto sound = makeSound(threeSeconds);
+    sound->play(true);
+    const int channel = sound->getChannel();
+    for (const uint32_t frame : {1u, 1233u, 1234u, 22049u, 50001u}) {
+        Audio::setPosition(channel, frame);
+        const float seconds = sound->getPosition();
+        sound->setPosition(seconds);
+        EXPECT_EQ(Audio::getPosition(channel), frame) << seconds;
+    }
+}

@@ -38,6 +38,7 @@
 #include "Rooms/Puzzles/PickingLock.h"
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
+#include "Rooms/Puzzles/SpiderSpray.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CTheQuestionsGame>("TheQuestionsGame"),
     known("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
-    known("SpiderSpray"),
     built<SortBalls>("SortBalls"),
+    built<SpiderSpray>("SpiderSpray"),
     built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
     known("JigsawBluePaper"),

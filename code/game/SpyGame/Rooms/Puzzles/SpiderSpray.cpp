@@ -1,0 +1,575 @@
+#include "Rooms/Puzzles/SpiderSpray.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <boost/lexical_cast.hpp>
+
+#include "Dialogs/CInGameInterface.h"
+#include "Rooms/Puzzles/CoffeeStain.h"
+#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/cGenericRooms.h"
+#include "a_application.h"
+#include "a_input_server.h"
+#include "a_resmanager.h"
+#include "cConvert.h"
+#include "gfx/a_advanim.h"
+#include "gfx/a_gdi.h"
+#include "gfx/a_particle.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObjAdvAnim.h"
+#include "platform/pf_time.h"
+#include "sound/a_sound.h"
+#include "sound/a_sound_manager.h"
+#include "util/a_random.h"
+#include "util/a_string.h"
+
+namespace {
+
+constexpr const char* kSpray = "SPRAY_BIG";
+constexpr const char* kSprayParticles1 = "#h_spray_pshick1";
+constexpr const char* kSprayParticles2 = "#h_spray_pshick2";
+constexpr const char* kGenerationMethod = "SpiderSpray::SpiderGeneration";
+// The thread's grey; its alpha follows the room's.
+constexpr uint32_t kThreadRgb = 0x006F6F6Fu;
+constexpr float kThreadAlpha = 143.0f;
+// Half the side of the square a puff covers, in room units.
+constexpr int32_t kPuffHalf = 10;
+
+std::string num(int32_t n) { return boost::lexical_cast<std::string>(n); }
+
+// A sound's saved state, read whole before anything is applied.
+struct SoundBlock {
+    bool present = false;
+    aSoundState state;
+};
+
+SoundBlock readSoundBlock(aPayloadReader& in) {
+    SoundBlock b;
+    b.present = in.readByte() != 0;
+    if (!b.present) return b;
+    b.state.playing = in.readByte() != 0;
+    b.state.paused = in.readByte() != 0;
+    b.state.muted = in.readByte() != 0;
+    b.state.looped = in.readByte() != 0;
+    b.state.position = in.readFloat();
+    b.state.pan = in.readFloat();
+    b.state.groupVolume = in.readFloat();
+    b.state.volume = in.readFloat();
+    return b;
+}
+
+std::shared_ptr<aParticleSystem> newSpray(CResManager* res, const char* name, const std::string& room) {
+    const aParticleSystem* prototype = res != nullptr ? res->GetParticle(name, room.c_str()) : nullptr;
+    if (prototype == nullptr) return nullptr;
+    auto made = std::make_shared<aParticleSystem>(*prototype);
+    made->KillAll();
+    return made;
+}
+
+}  // namespace
+
+SpiderSpray::SpiderSpray() : m_transform(&m_pos, &m_scale) { m_propertys.canSolve = true; }
+
+SpiderSpray::~SpiderSpray() {
+    aSoundManager* sounds = Sounds();
+    for (const auto& spider : m_spiders) {
+        if (spider->runSound == nullptr) continue;
+        spider->runSound->stop();
+        if (sounds != nullptr) sounds->DeleteClone(spider->runSound);
+        spider->runSound = nullptr;
+    }
+}
+
+bool SpiderSpray::ParseSettingInt(const std::string& text, int32_t& value) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const long long v = std::strtoll(begin, &end, 0);
+    if (end == begin) return false;
+    // Kept to 32 bits as the C conversion into an int does.
+    value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
+    return true;
+}
+
+void SpiderSpray::LogSetup(const std::string& text) const { genericrooms::LogRoom(kGenerationMethod, m_name, text); }
+
+int32_t SpiderSpray::ReadInt(const char* key) const {
+    // A missing key is logged by the settings file.
+    const std::string text = m_roomIni.getKey(key);
+    int32_t value = 0;
+    if (!ParseSettingInt(text, value)) {
+        if (m_roomIni.hasKey(key)) LogSetup(std::string("\"") + key + "\" is no number, 0 taken");
+        return 0;
+    }
+    return value;
+}
+
+// ---- loading
+
+void SpiderSpray::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
+    if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
+    CRoomBase::AfterLoadInit(evidenceBox, invCards);
+    m_lineDrawer = m_resManager->GetGDI();
+    m_runSound = GetSound("ss_spider_run");
+    a_srand(platform::tickMs());
+    SpiderGeneration();
+    m_hissSound = GetSound("ss_hiss");
+    m_spray = GetItem(kSpray);
+    m_sprayPlace = m_items.FindItem(std::string("PLACE_") + kSpray);
+    m_reward = GetItem("MORSE_BOOK");
+    // The list of items left out of the plain pass never grows while drawing.
+    m_renderExcept.reserve(m_spiders.size() + 16);
+    m_inited = true;
+}
+
+void SpiderSpray::SpiderGeneration() {
+    if (!m_roomIni.selectSection("SettingsSpiders")) {
+        LogSetup("Don't find SPIDERS SETTINGS!");
+        return;
+    }
+    m_spiderCount = ReadInt("Spiders");
+    m_webSpiderCount = ReadInt("SpidersWeb");
+    m_webSpeedUp = ReadInt("SpeedOfSpidersOnWebUp");
+    m_webSpeedDown = ReadInt("SpeedOfSpidersOnWebDown");
+
+    aSoundManager* sounds = Sounds();
+    for (int32_t g = 1;; ++g) {
+        if (!m_roomIni.selectSection("SpidersGeneration" + num(g))) break;
+        ++m_generationCount;
+        int32_t runners = ReadInt("Spiders");
+        int32_t webs = ReadInt("SpidersWeb");
+        // A negative count would keep the alive count from ever reaching 0.
+        if (runners < 0 || webs < 0) {
+            LogSetup("generation " + num(g) + " asks for a negative number of spiders, 0 taken");
+            if (runners < 0) runners = 0;
+            if (webs < 0) webs = 0;
+        }
+        m_spidersPerGeneration.push_back(runners);
+        m_webSpidersPerGeneration.push_back(webs);
+
+        for (int32_t i = 1; i <= runners; ++i) {
+            const std::string name = "#H_SPIDER" + num(g) + num(i);
+            CSpyItem* item = m_items.FindItem(name);
+            if (item == nullptr) continue;
+            m_items.MoveItemToTop(name);
+            auto spider = std::make_shared<SPIDER_DATA>();
+            spider->state = NOT_OUT;
+            spider->kind = RUNNER;
+            spider->generation = g;
+            spider->item = item;
+            spider->runSound = sounds != nullptr ? sounds->CloneSound(m_runSound, 0) : nullptr;
+            m_spiders.push_back(spider);
+        }
+
+        const std::string templateName = "#H_SPIDERONWEB" + num(g) + "1";
+        if (m_items.FindItem(templateName) == nullptr) continue;
+        for (int32_t i = 1; i <= webs; ++i) {
+            const std::string name = "#H_SPIDERONWEB" + num(g) + num(i);
+            CSpyItem* item = i == 1 ? m_items.FindItem(name) : m_items.CloneItem(templateName, name, nullptr, nullptr);
+            if (item == nullptr) continue;
+            m_items.MoveItemToTop(name);
+            auto spider = std::make_shared<SPIDER_DATA>();
+            spider->state = NOT_OUT;
+            spider->kind = ON_WEB;
+            spider->generation = g;
+            spider->item = item;
+            // Without its thread item the spider plays as usual, no thread drawn (the lookup logs).
+            spider->place = GetItem("P" + num(g) + "_" + num(i));
+            spider->hang = m_items.FindItem("SW" + num(g) + "_" + num(i));
+            m_spiders.push_back(spider);
+        }
+    }
+
+    if (!m_roomIni.selectSection("SettingsSpray")) {
+        LogSetup("Don't find SPRAY SETTINGS!");
+        return;
+    }
+    m_sprayRadiusStep = ReadInt("DRadiusSpray");
+    {
+        // "%f" in the "C" notation whatever the user's locale; no number reads 0.
+        const std::string text = m_roomIni.getKey("SpraySpeedUpKoef");
+        float value = 0.0f;
+        m_spraySpeedUp = string_readFloat(text.c_str(), value) != 0 ? value : 0.0f;
+    }
+
+    if (!m_roomIni.selectSection("Sounds")) {
+        LogSetup("Don't find Sounds SETTINGS!");
+        return;
+    }
+    m_winSound = GetSound(m_roomIni.getKey("WinSound"));
+
+    m_currentGeneration = 0;
+    m_aliveCount = 0;
+    m_items.MoveItemToTop("PAYTINA");
+}
+
+void SpiderSpray::Reset() {
+    if (m_state < ROOM_INITED) return;
+    CRoomBase::Reset();
+    m_freshStart = true;
+    if (m_spray != nullptr) {
+        m_items.MoveItemToTop(kSpray);
+        m_spray->SetVisible(true);
+    }
+    if (m_reward != nullptr) m_reward->SetDisabled(true);
+    m_sprayOnCursor = false;
+    m_won = false;
+    if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
+    m_spray1 = newSpray(m_resManager, kSprayParticles1, m_name);
+    m_spray2 = newSpray(m_resManager, kSprayParticles2, m_name);
+}
+
+void SpiderSpray::Enter(CSpyItem* entryItem) {
+    CRoomBase::Enter(entryItem);
+    if (!m_freshStart) return;
+    a_srand(platform::tickMs());
+    for (const auto& spider : m_spiders) {
+        if (spider->kind != ON_WEB) continue;
+        spider->start = spider->hang != nullptr ? spider->hang->GetPos() : m_pos;
+        spider->current = spider->start;
+        spider->target = aVector2{spider->start.x, spider->start.y + 100.0f + static_cast<float>(a_rand() % 200)};
+        spider->climbing = false;
+        if (spider->place != nullptr) spider->place->SetVisible(false);
+    }
+    m_freshStart = false;
+}
+
+// ---- play
+
+void SpiderSpray::StartRunSound(aSound* sound) const {
+    if (sound == nullptr) return;
+    sound->play(true, -1.0f, -2.0f);
+    const auto ms = static_cast<int32_t>(sound->getLength() * 1000.0f);
+    // A sound shorter than a millisecond starts at its beginning.
+    sound->setPosition(ms >= 1 ? static_cast<float>(a_rand() % ms) / 1000.0f : 0.0f);
+}
+
+int32_t SpiderSpray::FrameMove(float dt, bool frozen) {
+    const int32_t state = CRoomBase::FrameMove(dt, frozen);
+    if (!m_inited || !IsActive() || frozen) return state;
+    if (m_aliveCount == 0 && !m_won) StartGeneration();
+    UpdateWebSpiders(dt);
+    UpdateFallingSpiders(dt);
+    if (m_spray1 != nullptr) m_spray1->Update(dt);
+    if (m_spray2 != nullptr) m_spray2->Update(dt);
+    return state;
+}
+
+void SpiderSpray::StartGeneration() {
+    ++m_currentGeneration;
+    if (m_currentGeneration > m_generationCount) {
+        Win();
+        return;
+    }
+    const int32_t g = m_currentGeneration;
+    int32_t runners = m_spidersPerGeneration[static_cast<std::size_t>(g - 1)];
+    int32_t webs = m_webSpidersPerGeneration[static_cast<std::size_t>(g - 1)];
+    m_aliveCount = runners + webs;
+
+    for (const auto& spider : m_spiders) {
+        if (spider->generation != g) continue;
+        spider->state = ALIVE;
+        spider->item->SetVisible(true);
+        if (spider->kind == RUNNER) {
+            StartRunSound(spider->runSound);
+            --runners;
+        } else {
+            spider->item->SetPosInt(c_truncSat<int16_t>(spider->start.x), c_truncSat<int16_t>(spider->start.y), true);
+            --webs;
+        }
+    }
+    // Too few of its own: runners of other generations, dead or not yet out, come (again).
+    for (const auto& spider : m_spiders) {
+        if (runners <= 0) break;
+        if (spider->kind != RUNNER || spider->state == ALIVE) continue;
+        spider->state = ALIVE;
+        spider->item->PlayAnim(false);
+        spider->item->SetPos(m_transform.ToScreen(spider->item->GetStartPos()), true);
+        spider->item->SetVisible(true);
+        StartRunSound(spider->runSound);
+        --runners;
+    }
+    for (const auto& spider : m_spiders) {
+        if (webs <= 0) break;
+        if (spider->kind != ON_WEB || spider->state == ALIVE) continue;
+        spider->state = ALIVE;
+        spider->item->SetVisible(true);
+        spider->item->SetPosInt(c_truncSat<int16_t>(spider->start.x), c_truncSat<int16_t>(spider->start.y), true);
+        --webs;
+    }
+    // Spiders no pass could bring out are not waited for.
+    const int32_t missing = (runners > 0 ? runners : 0) + (webs > 0 ? webs : 0);
+    if (missing > 0) {
+        m_aliveCount -= missing;
+        genericrooms::LogRoom("SpiderSpray::FrameMove", m_name,
+                              "generation " + num(g) + ": " + num(missing) + " spiders could not come out");
+    }
+
+    if (g == 3) ShowMessage("AFTER_3GEN_START");
+    if (g == 4) ShowMessage("AFTER_4GEN_START");
+}
+
+void SpiderSpray::PutSprayHome(bool show) {
+    if (m_spray == nullptr) return;
+    m_spray->SetPos(m_transform.ToScreen(m_spray->GetStartPos()), true);
+    m_spray->SetVisible(show);
+}
+
+void SpiderSpray::Win() {
+    m_won = true;
+    ShowMessage("AFTER_WIN");
+    if (m_sprayOnCursor) {
+        m_sprayOnCursor = false;
+        SetCursorItem(nullptr, nullptr, nullptr);
+        PutSprayHome(false);
+        if (m_spray != nullptr) m_spray->SetDisabled(true);
+        m_systemCursorInView = true;
+    }
+    if (m_winSound != nullptr) m_winSound->play(false, -1.0f, -2.0f);
+    if (m_reward != nullptr) m_reward->SetDisabled(false);
+    UpdateHints();
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+}
+
+void SpiderSpray::UpdateWebSpiders(float dt) {
+    for (const auto& spider : m_spiders) {
+        if (spider->kind != ON_WEB || spider->state != ALIVE || spider->item == nullptr) continue;
+        SPIDER_DATA& s = *spider;
+        const float span = s.target.y - s.start.y;
+        if (s.current.y > s.target.y) s.climbing = true;
+        if (s.current.y < s.start.y + span / 5.0f) s.climbing = false;
+        if (s.climbing) {
+            s.current.y -= static_cast<float>(m_webSpeedUp) * dt;
+        } else {
+            // Without a positive speed there is no random part to draw.
+            const int32_t down = m_webSpeedDown;
+            const int32_t extra = down > 0 ? a_rand() % (2 * down) : 0;
+            const float v = static_cast<float>(down + extra) * dt;
+            const float d = std::fabs(v + s.current.y - s.start.y);
+            s.current.y += 2.0f * v * (1.0f - std::sin(d * 0.7854f / span));
+        }
+        s.item->SetPos(s.current, true);
+    }
+}
+
+void SpiderSpray::UpdateFallingSpiders(float dt) {
+    const float bottom = static_cast<float>(m_view.y) + static_cast<float>(m_view.height);
+    for (const auto& spider : m_spiders) {
+        if (spider->state != FALLING || spider->item == nullptr) continue;
+        aVector2 p = spider->item->GetPos();
+        p.y += 2.0f * static_cast<float>(m_webSpeedDown) * dt;
+        spider->item->SetPos(p, true);
+        if (p.y > bottom) {
+            spider->state = DEAD;
+            spider->item->SetVisible(false);
+            // Spiders Solve knocked down fall after the count was set to 0.
+            if (m_aliveCount > 0) --m_aliveCount;
+        }
+    }
+}
+
+// ---- the spray
+
+void SpiderSpray::SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::shared_ptr<aVector2> hotspot) {
+    CRoomBase::SetCursorItem(item, cursorImage, std::move(hotspot));
+    if (item == nullptr || m_spray == nullptr || !item->IsNamed(kSpray)) return;
+    m_spray->SetVisible(false);
+    const aVector2 p = m_spray->GetPos();
+    if (aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr) {
+        input->setMousePos(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    m_systemCursorInView = false;
+    m_sprayOnCursor = true;
+}
+
+void SpiderSpray::OnClickWithCursorItem(float dt) {
+    if (m_cursorItem == nullptr || !m_cursorItem->IsNamed(kSpray)) CRoomBase::OnClickWithCursorItem(dt);
+    if (m_cursorItem == nullptr || m_won || !m_cursorItem->IsNamed(kSpray)) return;
+    if (!m_mouseClicked) return;
+    if (!IsCursorOverItemPlace()) {
+        a_srand(platform::tickMs());
+        if (m_hissSound != nullptr) m_hissSound->play(false, -1.0f, -2.0f);
+        const aVector2 screen{static_cast<float>(m_mouseX), static_cast<float>(m_mouseY)};
+        if (m_spray1 != nullptr) m_spray1->FireAt(screen);
+        if (m_spray2 != nullptr) m_spray2->FireAt(screen);
+        const aVector2 room = m_transform.ToRoom(screen);
+        aRect square;
+        square.Set(c_truncSat<int16_t>(static_cast<float>(c_truncSat<int32_t>(room.x) - kPuffHalf)),
+                   c_truncSat<int16_t>(static_cast<float>(c_truncSat<int32_t>(room.y) - kPuffHalf)), 2 * kPuffHalf,
+                   2 * kPuffHalf);
+        HitSpidersInRect(square);
+        return;
+    }
+    m_sprayOnCursor = false;
+    SetCursorItem(nullptr, nullptr, nullptr);
+    PutSprayHome(true);
+    m_systemCursorInView = true;
+}
+
+bool SpiderSpray::SpiderRect(const SPIDER_DATA& spider, aRect& rect) const {
+    const auto* anim = dynamic_cast<const CSpyObjAdvAnim*>(spider.item->GetObject());
+    aRect frame;
+    if (anim != nullptr && anim->GetAnim() != nullptr && anim->GetAnim()->GetFrameRect(frame)) {
+        const aVector2 at = m_transform.ToRoom(spider.item->GetPos());
+        rect.Set(c_truncSat<int16_t>(static_cast<float>(frame.x + c_truncSat<int32_t>(at.x))),
+                 c_truncSat<int16_t>(static_cast<float>(frame.y + c_truncSat<int32_t>(at.y))), frame.width, frame.height);
+        return true;
+    }
+    // No layered animation or no frame: the object's own rectangle.
+    const aRect own = GetItemObjectRect(spider.item);
+    const aVector2 at = m_transform.ToRoom(static_cast<float>(own.x), static_cast<float>(own.y));
+    const aVector2 size = m_transform.SizeToRoom(static_cast<float>(own.width), static_cast<float>(own.height));
+    rect.Set(c_truncSat<int16_t>(at.x), c_truncSat<int16_t>(at.y), c_truncSat<uint16_t>(size.x), c_truncSat<uint16_t>(size.y));
+    return own.width > 0 && own.height > 0;
+}
+
+void SpiderSpray::HitSpidersInRect(const aRect& rect) {
+    for (const auto& spider : m_spiders) {
+        if (spider->state != ALIVE || spider->item == nullptr) continue;
+        aRect r;
+        if (!SpiderRect(*spider, r)) continue;
+        const int32_t rx = rect.x, ry = rect.y, rw = rect.width, rh = rect.height;
+        const int32_t fx = r.x, fy = r.y, fw = r.width, fh = r.height;
+        if (rx < fx + fw && ry < fy + fh && fx < rx + rw && fy < ry + rh) KnockDown(*spider, true);
+    }
+}
+
+void SpiderSpray::KnockDown(SPIDER_DATA& spider, bool withShadow) {
+    spider.state = FALLING;
+    if (spider.item != nullptr) spider.item->SetPaused(true, withShadow);
+    if (spider.runSound != nullptr) spider.runSound->stop();
+}
+
+bool SpiderSpray::IsCursorOverItemPlace() const {
+    if (m_cursorItem == nullptr) return false;
+    const CSpyItem* place = m_cursorItem == m_spray ? m_sprayPlace : nullptr;
+    return CoffeeStain::IsOverDropPlace(m_cursorItem, place, m_transform);
+}
+
+void SpiderSpray::RenderCursorItemAtPlace() {
+    CoffeeStain::DrawDropGhost(m_cursorItem, m_transform, m_alpha, 0.25f);
+}
+
+// ---- drawing
+
+void SpiderSpray::RenderItems() {
+    // Living web spiders are drawn after everything else, each over its thread.
+    m_renderExcept.clear();
+    for (const auto& spider : m_spiders) {
+        if (spider->kind == ON_WEB && spider->state == ALIVE) m_renderExcept.push_back(spider->item);
+    }
+    // Items playing their pick animation are drawn on top by Render.
+    for (const PendingPick& pick : m_pendingPicks) {
+        m_renderExcept.push_back(pick.item);
+        if (pick.item != nullptr && pick.item->GetShadowItem() != nullptr) m_renderExcept.push_back(pick.item->GetShadowItem());
+    }
+    m_items.RenderExcept(m_alpha, m_renderExcept);
+
+    if (m_lineDrawer != nullptr) {
+        m_lineDrawer->m_color = ColorWithAlpha(kThreadRgb, c_truncSat<uint8_t>(kThreadAlpha * m_alpha));
+    }
+    for (const auto& spider : m_spiders) {
+        if (spider->kind != ON_WEB || spider->state != ALIVE || spider->item == nullptr) continue;
+        if (spider->place != nullptr && m_lineDrawer != nullptr) {
+            const aVector2 p = spider->place->GetPos();
+            const aVector2 at = spider->item->GetPos();
+            m_lineDrawer->drawLine(p.x, p.y, p.x + at.x - spider->start.x, p.y + at.y - spider->start.y);
+        }
+        spider->item->RenderAsVisible(false);
+    }
+    if (m_cursorItem != nullptr && m_cursorItem == m_spray && IsCursorOverItemPlace()) RenderCursorItemAtPlace();
+    if (m_spray1 != nullptr) m_spray1->Render();
+    if (m_spray2 != nullptr) m_spray2->Render();
+}
+
+// ---- the end
+
+void SpiderSpray::Solve() {
+    ++m_solveCount;
+    for (const auto& spider : m_spiders) {
+        if (spider->state == ALIVE) KnockDown(*spider, false);
+    }
+    m_aliveCount = 0;
+    m_currentGeneration = m_generationCount;
+    if (m_state == ROOM_ACTIVE && !m_won) {
+        Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+        if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
+    }
+    if (m_spray != nullptr && m_cursorItem == m_spray) {
+        m_sprayOnCursor = false;
+        SetCursorItem(nullptr, nullptr, nullptr);
+        m_systemCursorInView = true;
+    }
+    if (m_spray != nullptr) m_spray->SetVisible(false);
+    if (m_reward != nullptr) m_reward->SetDisabled(false);
+}
+
+bool SpiderSpray::IsHintAvailable() { return m_won && CRoomBase::IsHintAvailable(); }
+
+// ---- saving
+
+aPayloadWriter& SpiderSpray::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
+    CRoomBase::SaveSelf(system, out);
+    out.writeFlag(m_freshStart);
+    out.writeFlag(m_won);
+    out.writeInt(m_aliveCount);
+    out.writeInt(m_currentGeneration);
+    out.writeFlag(m_sprayOnCursor);
+    for (const auto& spider : m_spiders) {
+        out.writeInt(spider->state);
+        for (float v : {spider->current.x, spider->current.y, spider->start.x, spider->start.y, spider->target.x,
+                        spider->target.y}) {
+            out.writeFloat(v);
+        }
+        out.writeFlag(spider->climbing);
+        SaveSoundState(out, &spider->runSound);
+    }
+    return out;
+}
+
+aPayloadReader& SpiderSpray::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
+    CRoomBase::LoadSelf(system, in);
+    if (!in.ok()) return in;
+    aPayloadReader block = TakePuzzleBlock(in);
+    const bool fresh = block.readFlag();
+    const bool won = block.readFlag();
+    const int32_t alive = block.readInt();
+    const int32_t generation = block.readInt();
+    const bool sprayOnCursor = block.readFlag();
+    struct Saved {
+        int32_t state = 0;
+        float values[6] = {};
+        bool climbing = false;
+        SoundBlock sound;
+    };
+    std::vector<Saved> saved(m_spiders.size());
+    bool valid = alive >= -1 && generation >= 0 && generation <= m_generationCount + 1;
+    for (Saved& s : saved) {
+        if (!block.ok()) break;
+        s.state = block.readInt();
+        for (float& v : s.values) v = block.readFloat();
+        s.climbing = block.readFlag();
+        s.sound = readSoundBlock(block);
+        valid = valid && s.state >= NOT_OUT && s.state <= DEAD &&
+                AllFinite({s.values[0], s.values[1], s.values[2], s.values[3], s.values[4], s.values[5]}) &&
+                (!s.sound.present || AllFinite({s.sound.state.position, s.sound.state.pan, s.sound.state.groupVolume,
+                                                s.sound.state.volume}));
+    }
+    if (!AcceptPuzzleBlock(*this, "SpiderSpray::LoadSelf", block, valid)) return in;
+    m_freshStart = fresh;
+    m_won = won;
+    m_aliveCount = alive;
+    m_currentGeneration = generation;
+    m_sprayOnCursor = sprayOnCursor;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        SPIDER_DATA& spider = *m_spiders[i];
+        const Saved& s = saved[i];
+        spider.state = s.state;
+        spider.current = aVector2{s.values[0], s.values[1]};
+        spider.start = aVector2{s.values[2], s.values[3]};
+        spider.target = aVector2{s.values[4], s.values[5]};
+        spider.climbing = s.climbing;
+        if (s.sound.present && spider.runSound != nullptr) sound_applyState(*spider.runSound, s.sound.state);
+    }
+    return in;
+}
