@@ -40,6 +40,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"SelectNames", 1, 2},
     {"SecretDrawer", 1, 2},
     {"TheQuestionsGame", 1, 0},
+    {"CommanderOffice", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

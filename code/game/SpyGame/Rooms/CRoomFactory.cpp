@@ -29,6 +29,7 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/CommanderOffice.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cPutItemsRoom>("PutItemsRoom"),
     built<cRoomClickCounter>("RoomClickCounter"),
     known("RestoreName"),
-    known("CommanderOffice"),
+    built<CCommanderOffice>("CommanderOffice"),
     known("BloodTyping"),
     known("PresidioBarrack4"),
     known("PresidioBarrack4_Bunks"),
