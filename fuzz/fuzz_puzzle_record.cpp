@@ -40,6 +40,7 @@
 #include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/CommanderOffice.h"
 
 namespace {
 
@@ -111,6 +112,31 @@ std::string questionsFile(bool objects) {
 }
 const std::string kQuestionsObjects = questionsFile(true);
 const std::string kQuestionsItems = questionsFile(false);
+
+// The commander's office of the room's tests: four switches, their on items, lamps and two devices,
+// five paper bits and the panel's controls, each on a box of its own.
+std::string officeFile(bool objects) {
+    std::vector<std::string> names = {"ELECTRO_CONTROL", "CLOSE_ECONTROL", "ON_FUN_STOP", "DEV_1", "DEV_2"};
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        for (const std::string& name : {"SW_" + n, "SW_" + n + "_ON", "LED_" + n}) names.push_back(name);
+    }
+    for (int k = 0; k < 5; ++k) names.push_back("PAPER_BIT_" + std::to_string(k));
+    std::string text;
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string object = "c" + std::to_string(n);
+        if (objects) {
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(12 * n) + "\nY = 20\nWidth = 10\nHeight = 10\n";
+        } else {
+            text += "[" + name + "]\nObject = " + object + "\n";
+        }
+        ++n;
+    }
+    return text;
+}
+const std::string kOfficeObjects = officeFile(true);
+const std::string kOfficeItems = officeFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -371,6 +397,10 @@ const PuzzleRow kRows[] = {
      "[DOT]\nObject = DOT\nVisible = 0\n[DASHE]\nObject = DASHE\nVisible = 0\n[WIN]\nObject = WIN\nVisible = 0\n"
      "[LET1]\nObject = t1\nVisible = 0\n[LET2]\nObject = t2\nVisible = 0\n[LET3]\nObject = t3\nVisible = 0\n",
      "card", "Q \"SEA TS\"\nL1 \"A\"\nC1 \".-\"\nL2 \"E\"\nC2 \".\"\nL3 \"S\"\nC3 \"...\"\nL4 \"T\"\nC4 \"-\"\n"},
+    {"Office", [] { return std::make_shared<CCommanderOffice>(); }, "[Room]\nClass = CommanderOffice\n",
+     kOfficeObjects.c_str(), kOfficeItems.c_str(), nullptr, nullptr,
+     "[ElectroPanel]\nSwithersCount = 4\nCloseEControlItem = CLOSE_ECONTROL\n[DevicesControl]\nSW_1 = DEV_1\n"
+     "SW_2 = DEV_2\n[ElectroLogic]\nSW_1 = SW_2\nSW_3 = SW_4, SW_3, SW_1\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
