@@ -340,6 +340,12 @@ TEST_F(CommanderOfficeTest, PapersStartAtARandomPointOfTheirPath) {
         EXPECT_NEAR(p.x, at(room, {x, 150}).x, 0.01f);
         EXPECT_NEAR(p.y, at(room, {x, 150}).y, 0.01f);
     }
+    // Started right at its end the path has stopped; the paper loops on all the same.
+    Paper& paper = *room.GetFlyPapers()[0];
+    ASSERT_FALSE(paper.GetFlyingPath().IsPlaying());
+    frame(room, 0, 0);
+    EXPECT_TRUE(paper.GetFlyingPath().IsPlaying());
+    EXPECT_EQ(paper.GetBoost(), Paper::kStartBoost);
 }
 
 TEST_F(CommanderOfficeTest, SpeedSpinAndAngleFollowTheBoost) {
@@ -410,6 +416,9 @@ TEST_F(CommanderOfficeTest, ResetAndPlacementKeepThePapersOnTheirPathsAtTheRooms
             const aVector2 p = pathPoint(paper.GetFlyingPath());
             EXPECT_EQ(paper.GetItem()->GetPos().x, p.x);
             EXPECT_EQ(paper.GetItem()->GetPos().y, p.y);
+            // The point in flight moved with its path: on the level line, or the upright one.
+            if (j % 2 == 0) EXPECT_FLOAT_EQ(p.y, at(room, {0, 150}).y);
+            if (j % 2 == 1) EXPECT_FLOAT_EQ(p.x, at(room, {250, 0}).x);
             float x = 0, y = 0;
             paper.GetFlyingPath().GetPoint(0, x, y);
             EXPECT_EQ(x, at(room, kTwoCurves[j % 2][0]).x);
@@ -550,11 +559,15 @@ TEST_F(CommanderOfficeEditorTest, OnlyTheEditorRunsAndItsCommandsRestartOrSave) 
     EXPECT_FALSE(room.IsEditing());
     EXPECT_TRUE(room.GetItem("PAPER_BIT_0")->IsDisabled()) << "the papers were restarted";
     frame(room, 0, 0);
-    // Restarted where the room stands.
+    // Restarted where the room stands, and they stay there when the room is placed again.
     Paper& paper = *room.GetFlyPapers()[0];
-    paper.GetFlyingPath().GetPoint(0, x, y);
-    EXPECT_EQ(x, at(room, kTwoCurves[0][0]).x);
-    EXPECT_EQ(paper.GetItem()->GetPos().x, pathPoint(paper.GetFlyingPath()).x);
+    for (int placed = 0; placed < 2; ++placed) {
+        paper.GetFlyingPath().GetPoint(0, x, y);
+        EXPECT_EQ(x, at(room, kTwoCurves[0][0]).x) << placed;
+        EXPECT_EQ(y, at(room, kTwoCurves[0][0]).y) << placed;
+        EXPECT_EQ(paper.GetItem()->GetPos().x, pathPoint(paper.GetFlyingPath()).x);
+        PuzzleTest::place(room);
+    }
 }
 
 // ---- saves
