@@ -101,22 +101,25 @@ inline void loadAll(CResManager& hub) {
 }
 
 // A room made in memory from the texts over pictures already in the hub: items created and reset,
-// the view the whole screen, the room playing. Benchmarks derive from it to reach its fields.
-class MemoryRoom : public CRoomBase {
+// the view the whole screen, the room playing. Benchmarks derive from it to reach its fields; a
+// room class of its own goes in as Base.
+template <class Base = CRoomBase>
+class MemoryRoomOf : public Base {
 public:
     void BuildItems(const RoomTexts& texts) {
-        AttachToManager(nullptr, nullptr, nullptr);
-        m_name = benchworld::kRoom;
-        SetName(std::string(GetClassName()) + " : " + benchworld::kRoom);
+        this->AttachToManager(nullptr, nullptr, nullptr);
+        this->m_name = benchworld::kRoom;
+        this->SetName(std::string(this->GetClassName()) + " : " + benchworld::kRoom);
         aOptionsFile objects, items, none;
         objects.loadFromMemory(texts.objects.data(), texts.objects.size(), "objects.ini");
         items.loadFromMemory(texts.items.data(), texts.items.size(), "items_ext.ini");
-        m_items.CreateItems(nullptr, benchworld::kRoom, "", objects, none, items);
-        m_items.Reset();
-        m_view.Set(0, 0, 1024, 768);
-        m_state = ROOM_ACTIVE;
+        this->m_items.CreateItems(nullptr, benchworld::kRoom, "", objects, none, items);
+        this->m_items.Reset();
+        this->m_view.Set(0, 0, 1024, 768);
+        this->m_state = ROOM_ACTIVE;
     }
 };
+using MemoryRoom = MemoryRoomOf<>;
 
 // A mouse that is where the benchmark puts it, and nothing else.
 class ScriptedMouse : public platform::InputSource {

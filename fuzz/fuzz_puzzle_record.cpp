@@ -49,6 +49,7 @@
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 #include "Rooms/Puzzles/SpiderSpray.h"
+#include "Rooms/Puzzles/CommanderOffice.h"
 
 namespace {
 
@@ -152,6 +153,21 @@ std::string bunksFile(bool objects) {
         const std::string object = "b" + std::to_string(n);
         if (objects) {
             text += "[" + object + "]\nClass = object\nX = " + std::to_string(14 * n) + "\nY = 40\nWidth = 12\nHeight = 12\n";
+// The commander's office of the room's tests: four switches, their on items, lamps and two devices,
+// five paper bits and the panel's controls, each on a box of its own.
+std::string officeFile(bool objects) {
+    std::vector<std::string> names = {"ELECTRO_CONTROL", "CLOSE_ECONTROL", "ON_FUN_STOP", "DEV_1", "DEV_2"};
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        for (const std::string& name : {"SW_" + n, "SW_" + n + "_ON", "LED_" + n}) names.push_back(name);
+    }
+    for (int k = 0; k < 5; ++k) names.push_back("PAPER_BIT_" + std::to_string(k));
+    std::string text;
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string object = "c" + std::to_string(n);
+        if (objects) {
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(12 * n) + "\nY = 20\nWidth = 10\nHeight = 10\n";
         } else {
             text += "[" + name + "]\nObject = " + object + "\n";
         }
@@ -161,6 +177,8 @@ std::string bunksFile(bool objects) {
 }
 const std::string kBunksObjects = bunksFile(true);
 const std::string kBunksItems = bunksFile(false);
+const std::string kOfficeObjects = officeFile(true);
+const std::string kOfficeItems = officeFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -498,6 +516,10 @@ const PuzzleRow kRows[] = {
      "[#H_SPIDERONWEB11]\nObject = w11\nVisible = 0\n[P1_1]\nObject = p11\n[P1_2]\nObject = p12\n"
      "[SW1_1]\nObject = sw11\nVisible = 0\n[PLACE_SPRAY_BIG]\nObject = place\n[SPRAY_BIG]\nObject = can\n"
      "IsQuestItem = Cursor\n[MORSE_BOOK]\nObject = book\n[PAYTINA]\nObject = web\n"},
+    {"Office", [] { return std::make_shared<CCommanderOffice>(); }, "[Room]\nClass = CommanderOffice\n",
+     kOfficeObjects.c_str(), kOfficeItems.c_str(), nullptr, nullptr,
+     "[ElectroPanel]\nSwithersCount = 4\nCloseEControlItem = CLOSE_ECONTROL\n[DevicesControl]\nSW_1 = DEV_1\n"
+     "SW_2 = DEV_2\n[ElectroLogic]\nSW_1 = SW_2\nSW_3 = SW_4, SW_3, SW_1\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

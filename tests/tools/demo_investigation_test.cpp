@@ -51,6 +51,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"PresidioBarrack4", 1, 2},
     {"PresidioBarrack4_Bunks", 4, 2},
     {"SpiderSpray", 1, 2},
+    {"CommanderOffice", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

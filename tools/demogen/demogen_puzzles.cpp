@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "demogen_canvas.h"
@@ -2500,6 +2504,139 @@ bool spiderSpray(const std::string& data, Output& out) {
     const std::string win = room + "Sounds/ss_win.wav";
     return ok && out.makeFolderOf(win) && writeTone(win, 0.8, 660, 0.02, out.error) && out.done(win);
 }
+
+// The commander's office: a wall and a floor, the fuse board's plate with four slots, the fuse box,
+// the switches (lever down and red, lever up and green), their lamps, a fan and a radio that run
+// while powered, the dead bulb of the power cut, the paper bits; three flying paths in the
+// trajectory format; two seamless one-second hums for the devices.
+bool commanderOffice(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/CommanderOffice/";
+    const std::string images = room + "Images/";
+    const int w = 640, h = 460;
+    Canvas office(w, h);
+    office.verticalGradient(0, 0, w, 330, {92, 100, 84, 255}, {120, 124, 100, 255});
+    office.verticalGradient(0, 330, w, h - 330, {110, 80, 54, 255}, {80, 56, 38, 255});
+    for (int x = 0; x < w; x += 80) office.fillRect(x, 330, 2, h - 330, {70, 50, 34, 255});
+    office.fillRect(0, 326, w, 4, {60, 44, 30, 255});
+    // The window and the desk.
+    office.fillRect(300, 40, 180, 120, {70, 60, 44, 255});
+    office.verticalGradient(306, 46, 168, 108, {150, 186, 214, 255}, {196, 214, 226, 255});
+    office.fillRect(388, 46, 4, 108, {70, 60, 44, 255});
+    office.fillRect(360, 250, 230, 16, {96, 64, 40, 255});
+    office.fillRect(372, 266, 14, 64, {80, 54, 34, 255});
+    office.fillRect(564, 266, 14, 64, {80, 54, 34, 255});
+    // The fuse board: a plate with a slot for each switch and a socket for each lamp.
+    office.paint(30, 40, 232, 212, {150, 154, 160, 255},
+                 [](float px, float py) { return coverRoundedBox(px, py, 30, 40, 200, 170, 8); });
+    for (int i = 0; i < 4; ++i) {
+        office.fillRect(43 + 45 * i, 78, 34, 54, {60, 62, 66, 255});
+        office.paint(0, 0, w, h, {50, 52, 56, 255},
+                     [i](float px, float py) { return coverDisc(px, py, 60.0f + 45.0f * i, 146, 8); });
+    }
+    Canvas fuseBox = rimmedBox(60, 80, {120, 124, 132, 255}, 6, 3);
+    fuseBox.paint(0, 0, 60, 80, {230, 200, 40, 255}, [](float px, float py) {
+        return std::max({coverSegment(px, py, 34, 14, 24, 40, 3), coverSegment(px, py, 24, 40, 36, 40, 3),
+                         coverSegment(px, py, 36, 40, 26, 66, 3)});
+    });
+    const auto lever = [](bool on) {
+        Canvas c = rimmedBox(30, 50, {200, 200, 206, 255}, 4, 2);
+        const Rgba knob = on ? Rgba{60, 190, 80, 255} : Rgba{200, 60, 50, 255};
+        c.paint(0, 0, 30, 50, knob, [on](float px, float py) { return coverRoundedBox(px, py, 6, on ? 6 : 26, 18, 18, 4); });
+        return c;
+    };
+    Canvas led(12, 12);
+    led.paint(0, 0, 12, 12, {90, 255, 110, 255}, [](float px, float py) { return coverDisc(px, py, 6, 6, 5.5f); });
+    Canvas close = rimmedBox(24, 24, {190, 60, 50, 255}, 4, 2);
+    close.paint(0, 0, 24, 24, {250, 240, 230, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 7, 7, 17, 17, 1.8f), coverSegment(px, py, 17, 7, 7, 17, 1.8f));
+    });
+    Canvas fan(64, 64);
+    fan.paint(0, 0, 64, 64, {70, 80, 96, 255}, [](float px, float py) { return coverRing(px, py, 32, 32, 26, 30); });
+    for (int b = 0; b < 3; ++b) {
+        const float a = 2.0943951f * static_cast<float>(b);
+        fan.paint(0, 0, 64, 64, {170, 190, 210, 255}, [a](float px, float py) {
+            return coverSegment(px, py, 32, 32, 32 + 22 * std::cos(a), 32 + 22 * std::sin(a), 6);
+        });
+    }
+    fan.paint(0, 0, 64, 64, {40, 44, 50, 255}, [](float px, float py) { return coverDisc(px, py, 32, 32, 5); });
+    Canvas radio = rimmedBox(72, 44, {130, 84, 50, 255}, 6, 2);
+    radio.paint(0, 0, 72, 44, {226, 200, 120, 255}, [](float px, float py) { return coverDisc(px, py, 20, 22, 12); });
+    radio.fillRect(40, 12, 24, 6, {60, 200, 90, 255});
+    radio.fillRect(40, 24, 24, 4, {50, 40, 30, 255});
+    Canvas bulb(40, 56);
+    bulb.paint(0, 0, 40, 56, {70, 70, 76, 255}, [](float px, float py) { return coverDisc(px, py, 20, 20, 17); });
+    bulb.fillRect(12, 36, 16, 16, {120, 120, 126, 255});
+    bulb.paint(0, 0, 40, 56, {20, 20, 24, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 12, 10, 20, 22, 1.5f), coverSegment(px, py, 20, 22, 26, 14, 1.5f));
+    });
+    Canvas paper(26, 20);
+    paper.paint(0, 0, 26, 20, {244, 240, 226, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 1, 24, 18, 2); });
+    for (int y = 5; y < 17; y += 4) paper.fillRect(4, y, 18, 1, {120, 130, 160, 255});
+    Canvas order = paper;
+    order.fillRect(4, 3, 10, 3, {180, 40, 40, 255});
+    bool ok = out.png(images + "background.png", office, false) && out.png(images + "fuse_box.png", fuseBox, true) &&
+              out.png(images + "switch_off.png", lever(false), true) && out.png(images + "switch_on.png", lever(true), true) &&
+              out.png(images + "led_on.png", led, true) && out.png(images + "close_panel.png", close, true) &&
+              out.png(images + "fan.png", fan, true) && out.png(images + "radio.png", radio, true) &&
+              out.png(images + "bulb_dead.png", bulb, true) && out.png(images + "paper_bit.png", paper, true) &&
+              out.png(images + "paper_order.png", order, true) &&
+              out.text(images + "_images.list",
+                       "background.png 0565 8888\nfuse_box.png 4444 8888\nswitch_off.png 4444 8888\n"
+                       "switch_on.png 4444 8888\nled_on.png 4444 8888\nclose_panel.png 4444 8888\nfan.png 4444 8888\n"
+                       "radio.png 4444 8888\nbulb_dead.png 4444 8888\npaper_bit.png 4444 8888\n"
+                       "paper_order.png 4444 8888\n");
+    // The flying paths: closed splines through the air of the room (trajectory file: version 2,
+    // header size 8, point bytes, type, closed; per point x, y, kind, pinned and padding).
+    const std::vector<std::vector<std::pair<float, float>>> paths = {
+        {{100, 250}, {300, 90}, {540, 210}, {330, 300}},
+        {{80, 120}, {260, 280}, {460, 100}, {600, 250}, {420, 300}},
+        {{160, 70}, {560, 130}, {440, 300}, {210, 240}}};
+    for (std::size_t n = 0; n < paths.size() && ok; ++n) {
+        std::vector<uint8_t> bytes;
+        const auto u32 = [&bytes](uint32_t v) {
+            for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        };
+        const auto f32 = [&u32](float f) {
+            uint32_t v;
+            std::memcpy(&v, &f, 4);
+            u32(v);
+        };
+        u32(2);
+        u32(8);
+        u32(static_cast<uint32_t>(16 * paths[n].size()));
+        u32(0);
+        u32(1);
+        for (const auto& [x, y] : paths[n]) {
+            f32(x);
+            f32(y);
+            u32(0);
+            u32(0);
+        }
+        const std::string path = room + "Curves/trajectory_" + std::to_string(n) + ".data";
+        std::ofstream file;
+        ok = out.makeFolderOf(path);
+        if (ok) file.open(path, std::ios::binary);
+        ok = ok && file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
+             (file.close(), !file.fail()) && out.done(path);
+        if (!ok && out.error.empty()) out.error = "cannot write " + path;
+    }
+    // Whole cycles in one second, so the loops run without a seam.
+    const auto hum = [](double base, double tremolo) {
+        std::vector<float> samples(22050);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double t = static_cast<double>(i) / 22050.0;
+            const double swell = 0.75 + 0.25 * std::sin(2.0 * 3.14159265358979 * tremolo * t);
+            samples[i] = static_cast<float>(0.22 * swell *
+                                            (std::sin(2.0 * 3.14159265358979 * base * t) + 0.4 * std::sin(4.0 * 3.14159265358979 * base * t)));
+        }
+        return samples;
+    };
+    for (const auto& [name, base, tremolo] : {std::tuple{"fan_hum", 110.0, 4.0}, std::tuple{"radio_buzz", 660.0, 6.0}}) {
+        const std::string path = room + "Sounds/" + name + ".wav";
+        ok = ok && out.makeFolderOf(path) && writeWav(path, hum(base, tremolo), 22050, out.error) && out.done(path);
+    }
+    return ok && out.text(room + "Sounds/_sounds.list", "fan_hum.wav 0.6\nradio_buzz.wav 0.5\n");
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -2538,6 +2675,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && pickingLock(data, out);
     ok = ok && presidioBarrack(data, out);
     ok = ok && spiderSpray(data, out);
+    ok = ok && commanderOffice(data, out);
     return ok;
 }
 

@@ -153,6 +153,9 @@ void aCurve::Move(float dx, float dy, bool all) {
         v.x += dx;
         v.y += dy;
     }
+    // The point of a movement in progress moves with its path.
+    m_x += dx;
+    m_y += dy;
 }
 
 bool aCurve::LoadFile(const char* path) {

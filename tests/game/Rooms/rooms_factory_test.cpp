@@ -89,7 +89,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard",
                               "IvyWall", "SortBalls", "UnlockingTrunk",
                               "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks",
-                              "SpiderSpray"}) {
+                              "SpiderSpray", "CommanderOffice"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

@@ -1337,6 +1337,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_PickingLock", "PickingLock", 1, false},
     {"Plaque_PresidioBarrack4", "PresidioBarrack4", 1, true, false, "BUNK_4", "PresidioBarrack4_Bunks"},
     {"Plaque_SpiderSpray", "SpiderSpray"},
+    {"Plaque_CommanderOffice", "CommanderOffice", 0},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -284,9 +284,14 @@ TEST(Curve, MoveWithAndWithoutTheWholeCurve) {
     c.Update(10);
     reference.Update(10);
     c.Move(5, 0, true);
+    float x, y, rx, ry;
+    // The point in progress moves at once, before the next step.
+    c.GetPosition(x, y, nullptr);
+    reference.GetPosition(rx, ry, nullptr);
+    EXPECT_FLOAT_EQ(x, rx + 5);
+    EXPECT_FLOAT_EQ(y, ry);
     EXPECT_EQ(c.Update(10), aCurve::MOVING);
     reference.Update(10);
-    float x, y, rx, ry;
     c.GetPosition(x, y, nullptr);
     reference.GetPosition(rx, ry, nullptr);
     EXPECT_FLOAT_EQ(x, rx + 5);

@@ -39,6 +39,7 @@
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 #include "Rooms/Puzzles/SpiderSpray.h"
+#include "Rooms/Puzzles/CommanderOffice.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cPutItemsRoom>("PutItemsRoom"),
     built<cRoomClickCounter>("RoomClickCounter"),
     known("RestoreName"),
-    known("CommanderOffice"),
+    built<CCommanderOffice>("CommanderOffice"),
     known("BloodTyping"),
     built<CPresidioBarrack4>("PresidioBarrack4"),
     built<CPresidioBarrack4_Bunks>("PresidioBarrack4_Bunks"),

@@ -33,31 +33,6 @@ aFont* findFont(const std::string& name) {
     return gui != nullptr ? gui->GetFont(name) : nullptr;
 }
 
-// The fields of a sound's saved state, read before anything is applied.
-struct SoundBlock {
-    bool present = false;
-    aSoundState state;
-};
-
-SoundBlock readSoundBlock(aPayloadReader& in) {
-    SoundBlock b;
-    b.present = in.readByte() != 0;
-    if (!b.present) return b;
-    b.state.playing = in.readByte() != 0;
-    b.state.paused = in.readByte() != 0;
-    b.state.muted = in.readByte() != 0;
-    b.state.looped = in.readByte() != 0;
-    b.state.position = in.readFloat();
-    b.state.pan = in.readFloat();
-    b.state.groupVolume = in.readFloat();
-    b.state.volume = in.readFloat();
-    return b;
-}
-
-bool soundBlockFinite(const SoundBlock& b) {
-    return !b.present || AllFinite({b.state.position, b.state.pan, b.state.groupVolume, b.state.volume});
-}
-
 }  // namespace
 
 MorseCode::MorseCode() : m_transform(&m_pos, &m_scale) { m_propertys.canSolve = true; }
@@ -755,13 +730,13 @@ aPayloadReader& MorseCode::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) 
     const int32_t soundQueueIndex = block.readInt();
     const bool soundQueueStarted = block.readFlag();
     const bool hintTapping = block.readFlag();
-    const SoundBlock watch = readSoundBlock(block);
-    const SoundBlock writing = readSoundBlock(block);
+    const SoundBlock watch = ReadSoundBlock(block);
+    const SoundBlock writing = ReadSoundBlock(block);
     const auto within = [](int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) <= size; };
     valid = valid && AllFinite({bookFontSize, tapTimer, talkTimer}) && bookFontSize > 0.0f &&
             within(decodeIndex, letters.size()) && within(tapStep, marks.size()) &&
             within(partnerMarkIndex, marks.size()) && soundQueueIndex >= 0 && dotPhase >= 0 && dotPhase <= 1 &&
-            dashPhase >= 0 && dashPhase <= 2 && soundBlockFinite(watch) && soundBlockFinite(writing);
+            dashPhase >= 0 && dashPhase <= 2 && SoundBlockFinite(watch) && SoundBlockFinite(writing);
     if (!AcceptPuzzleBlock(*this, "MorseCode::LoadSelf", block, valid)) return in;
 
     m_layoutPending = false;

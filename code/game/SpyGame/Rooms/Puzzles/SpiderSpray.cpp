@@ -38,27 +38,6 @@ constexpr int32_t kPuffHalf = 10;
 
 std::string num(int32_t n) { return boost::lexical_cast<std::string>(n); }
 
-// A sound's saved state, read whole before anything is applied.
-struct SoundBlock {
-    bool present = false;
-    aSoundState state;
-};
-
-SoundBlock readSoundBlock(aPayloadReader& in) {
-    SoundBlock b;
-    b.present = in.readByte() != 0;
-    if (!b.present) return b;
-    b.state.playing = in.readByte() != 0;
-    b.state.paused = in.readByte() != 0;
-    b.state.muted = in.readByte() != 0;
-    b.state.looped = in.readByte() != 0;
-    b.state.position = in.readFloat();
-    b.state.pan = in.readFloat();
-    b.state.groupVolume = in.readFloat();
-    b.state.volume = in.readFloat();
-    return b;
-}
-
 std::shared_ptr<aParticleSystem> newSpray(CResManager* res, const char* name, const std::string& room) {
     const aParticleSystem* prototype = res != nullptr ? res->GetParticle(name, room.c_str()) : nullptr;
     if (prototype == nullptr) return nullptr;
@@ -549,11 +528,10 @@ aPayloadReader& SpiderSpray::LoadSelf(SaveLoadSystem& system, aPayloadReader& in
         s.state = block.readInt();
         for (float& v : s.values) v = block.readFloat();
         s.climbing = block.readFlag();
-        s.sound = readSoundBlock(block);
+        s.sound = ReadSoundBlock(block);
         valid = valid && s.state >= NOT_OUT && s.state <= DEAD &&
                 AllFinite({s.values[0], s.values[1], s.values[2], s.values[3], s.values[4], s.values[5]}) &&
-                (!s.sound.present || AllFinite({s.sound.state.position, s.sound.state.pan, s.sound.state.groupVolume,
-                                                s.sound.state.volume}));
+                SoundBlockFinite(s.sound);
     }
     if (!AcceptPuzzleBlock(*this, "SpiderSpray::LoadSelf", block, valid)) return in;
     m_freshStart = fresh;

@@ -163,3 +163,23 @@ bool AcceptPuzzleBlock(CRoomBase& room, const char* method, const aPayloadReader
     room.Reset();
     return false;
 }
+
+SoundBlock ReadSoundBlock(aPayloadReader& in) {
+    SoundBlock b;
+    b.present = in.readByte() != 0;
+    if (!b.present) return b;
+    b.state.playing = in.readByte() != 0;
+    b.state.paused = in.readByte() != 0;
+    b.state.muted = in.readByte() != 0;
+    b.state.looped = in.readByte() != 0;
+    b.state.position = in.readFloat();
+    b.state.pan = in.readFloat();
+    b.state.groupVolume = in.readFloat();
+    b.state.volume = in.readFloat();
+    return b;
+}
+
+bool SoundBlockFinite(const SoundBlock& block) {
+    return !block.present ||
+           AllFinite({block.state.position, block.state.pan, block.state.groupVolume, block.state.volume});
+}

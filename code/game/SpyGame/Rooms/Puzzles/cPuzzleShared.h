@@ -44,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/a_sound.h"
 #include "util/a_log.h"
 #include "util/a_payload.h"
 #include "util/a_random.h"
@@ -129,3 +130,13 @@ inline bool AllFinite(std::initializer_list<float> values) {
 // True when the block was read whole (nothing cut, nothing left over) and the room found its values
 // `valid`. Otherwise logs "<method>(). Room '<name>', bad save block" and runs the room's Reset.
 bool AcceptPuzzleBlock(CRoomBase& room, const char* method, const aPayloadReader& block, bool valid);
+
+// ---- a sound's saved state (SaveSoundState's record) read into a temporary, applied only once the
+// whole block was accepted.
+struct SoundBlock {
+    bool present = false;
+    aSoundState state;
+};
+SoundBlock ReadSoundBlock(aPayloadReader& in);
+// True for an absent record or one whose numbers are all finite.
+bool SoundBlockFinite(const SoundBlock& block);
