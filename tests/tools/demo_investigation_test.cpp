@@ -40,6 +40,8 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"SelectNames", 1, 2},
     {"SecretDrawer", 1, 2},
     {"TheQuestionsGame", 1, 0},
+    {"Microfiche", 1, 2},
+    {"MicroficheNotes", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -85,7 +85,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               // The puzzle rooms built so far.
                               "AtticPuzzle", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
                               "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
-                              "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
+                              "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "Microfiche", "MorseCode", "MorseQuestionAnagram",
                               "SecretDrawer", "SelectNames", "TheQuestionsGame"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }

@@ -1320,6 +1320,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_SelectNames", "SelectNames", 0},
     {"Plaque_SecretDrawer", "SecretDrawer"},
     {"Plaque_TheQuestionsGame", "TheQuestionsGame"},
+    {"Plaque_Microfiche", "Microfiche"},
+    {"Plaque_MicroficheNotes", "MicroficheNotes"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

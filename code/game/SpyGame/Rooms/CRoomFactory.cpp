@@ -29,6 +29,7 @@
 #include "Rooms/cUtilityAlarm.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
+#include "Rooms/Puzzles/Microfiche.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("SpiderSpray"),
     known("SortBalls"),
     built<FlowerNameMatch>("FlowerNameMatch"),
-    known("Microfiche"),
+    built<Microfiche>("Microfiche"),
     known("JigsawBluePaper"),
     known("ShredderSwap"),
     built<CoffeeStain>("CoffeeStain"),
