@@ -1523,16 +1523,16 @@ Canvas ficheFilm(Rgba tint) {
 
 // What the screen shows of a film: a small scene of its year.
 Canvas ficheScene(int kind) {
-    Canvas c(80, 60, {220, 214, 196, 255});
+    Canvas c(70, 50, {220, 214, 196, 255});
     const Rgba ink{50, 44, 40, 255};
     if (kind == 0) {
-        c.paint(0, 0, 80, 60, ink, [](float px, float py) { return coverSegment(px, py, 6, 44, 74, 44, 2.5f) + coverRing(px, py, 40, 44, 20, 23); });
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverSegment(px, py, 5, 38, 65, 38, 2.5f) + coverRing(px, py, 35, 38, 18, 21); });
     } else if (kind == 1) {
-        c.paint(0, 0, 80, 60, ink, [](float px, float py) { return coverRoundedBox(px, py, 14, 30, 52, 16, 4) + coverSegment(px, py, 40, 30, 40, 8, 2.0f); });
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverRoundedBox(px, py, 12, 26, 46, 14, 4) + coverSegment(px, py, 35, 26, 35, 6, 2.0f); });
     } else if (kind == 2) {
-        c.paint(0, 0, 80, 60, ink, [](float px, float py) { return coverDisc(px, py, 40, 30, 14) * 0.8f + coverSegment(px, py, 10, 52, 70, 52, 2.0f); });
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverDisc(px, py, 35, 24, 12) * 0.8f + coverSegment(px, py, 8, 44, 62, 44, 2.0f); });
     } else {
-        c.paint(0, 0, 80, 60, ink, [](float px, float py) { return coverSegment(px, py, 10, 50, 40, 10, 2.5f) + coverSegment(px, py, 40, 10, 70, 50, 2.5f); });
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverSegment(px, py, 8, 42, 35, 8, 2.5f) + coverSegment(px, py, 35, 8, 62, 42, 2.5f); });
     }
     return c;
 }
@@ -1675,7 +1675,7 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
     for (int k = 1; k <= 4; ++k) {
         const std::string n = std::to_string(k);
         const int x = kFilmX + kFilmPitch * (k - 1);
-        objects += ficheImage("scene" + n, "scene" + n, 195, 300) + ficheImage("film" + n + "_z", "film_z", x, kFilmY) +
+        objects += ficheImage("scene" + n, "scene" + n, 205, 306) + ficheImage("film" + n + "_z", "film_z", x, kFilmY) +
                    ficheImage("film" + n, "film" + n, x, kFilmY) + ficheImage("final" + n, "final" + n, 548, 300);
         items += ficheItem(years[k - 1], "scene" + n, "Visible=0\n") + ficheItem("FILM" + n + "_Z", "film" + n + "_z", "Visible=0\n") +
                  ficheItem("FILM" + n, "film" + n, "Visible=0\nIsQuestItem=Cursor\n") +
@@ -1697,6 +1697,10 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
     }
     for (int n = 1; n <= 4; ++n) script += "\n[EDITBOX" + std::to_string(n) + "]\nUseTo=ONESELF\n";
     script += "\n[BTN_SUBMIT]\nUseTo=ONESELF\n\n[PROECTOR]\nUseTo=ONESELF\n\n[TARGET]\nUseTo=ONESELF\n";
+    // The films go onto the projector; the final reports are picked up.
+    for (int k = 1; k <= 4; ++k) {
+        script += "\n[FILM" + std::to_string(k) + "]\nUseTo=" + room + ":PROECTOR\n\n[FINAL" + std::to_string(k) + "]\nUseTo=NONE\n";
+    }
     ok = ok && out.text(inv + "Detective.ai", "; The detective at the microfiche table.\n" + script) &&
          out.text(inv + "Quenna.ai", "; Quenna at the microfiche table.\n" + script);
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Personages/CInventory.h"
@@ -16,6 +17,7 @@
 #include "Rooms/Puzzles/Microfiche.h"
 #include "alloc_counter.h"
 #include "gallery_puzzle.h"
+#include "gfx/a_font.h"
 #include "gfx/a_particle.h"
 #include "items/CSpyItem.h"
 #include "util/a_random.h"
@@ -37,6 +39,8 @@ struct FicheSettings {
     std::vector<std::string> missing;  // items left out of the room
     std::string texts;                 // extra room texts
     bool missingAnswer = false;        // no text for the second true answer
+    std::string answers;               // the true answers' texts in place of the fixture's
+    bool plainResults = false;         // "RESULTS" without a text object (no font)
 };
 
 class MicroficheTest : public GalleryPuzzleTest {
@@ -56,7 +60,7 @@ protected:
                    "\nWidth = " + std::to_string(w) + "\nHeight = " + std::to_string(h) + "\n";
         };
         const auto text = [](const std::string& item, int x, int y, int w, int h) {
-            return "[" + item + "]\nClass = text\nImage = pic\nFont = F\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) +
+            return "[" + item + "]\nClass = text\nImage = " + item + "\nFont = F\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) +
                    "\nWidth = " + std::to_string(w) + "\nHeight = " + std::to_string(h) + "\n";
         };
         for (int r = 1; r <= 3; ++r) {
@@ -66,7 +70,7 @@ protected:
             }
         }
         for (int n = 1; n <= 4; ++n) add("EDITBOX" + std::to_string(n), text("EDITBOX" + std::to_string(n), 100, 20 * n, 100, 10));
-        add("RESULTS", text("RESULTS", 100, 120, 150, 40));
+        add("RESULTS", s.plainResults ? obj("RESULTS", 100, 120, 150, 40) : text("RESULTS", 100, 120, 150, 40));
         add("BTN_SUBMIT", obj("BTN_SUBMIT", 210, 20, 30, 10), "Visible = 0\n");
         add("MONIK_OFF", obj("MONIK_OFF", 90, 10, 5, 5));
         add("MONIK_ON", obj("MONIK_ON", 90, 10, 5, 5), "Visible = 0\n");
@@ -93,17 +97,25 @@ protected:
         std::string itemsText;
         for (const auto& [item, extra] : items) itemsText += "[" + item + "]\nObject = " + item + "\n" + extra;
         const std::string ini = "[Room]\nClass = Microfiche\n" + s.options + s.table + s.search + s.proector + s.boxesInfo;
-        std::string texts = "ANSWER1 \"No.\"\nANSWER2 \"Nothing.\"\nTRUE_ANSWER1 \"\xD0\x94\xD0\xB0\"\nTRUE_ANSWER3 \"C\"\n"
-                            "TRUE_ANSWER4 \"D\"\n";
+        std::string texts = "ANSWER1 \"No.\"\nANSWER2 \"Nothing.\"\n";
+        texts += !s.answers.empty() ? s.answers
+                                    : "TRUE_ANSWER1 \"\xD0\x94\xD0\xB0\"\nTRUE_ANSWER3 \"C\"\nTRUE_ANSWER4 \"D\"\n";
         for (const char* id : {"MSG_NOCANUSE", "MSG_CANNTUSEPROECTOR", "MSG_FILMSSORTED", "MSG_HINT1", "MSG_HINT2",
                                "MSG_HINT3", "MSG_HINT4", "ROOM_TASK2", "ROOM_TASK3"}) {
             texts += std::string(id) + " \"" + id + "\"\n";
         }
-        if (!s.missingAnswer) texts += "TRUE_ANSWER2 \"B\"\n";
+        if (!s.missingAnswer && s.answers.empty()) texts += "TRUE_ANSWER2 \"B\"\n";
         writePuzzleRoom(name, ini, objects, itemsText, "", texts + s.texts);
         const std::string pictures = root + "_Locations/Puzzles/" + name + "/Images/";
-        picture(pictures + "pic.png", 4, 4);
-        writeText(pictures + "_images.list", "background.png 8888 8888\npic.png 8888 8888\n");
+        // Each text object's picture is its size (clicks test the picture).
+        std::string list = "background.png 8888 8888\n";
+        for (const auto& [pic, w, h] : std::vector<std::tuple<std::string, int, int>>{
+                 {"EDITBOX1", 100, 10}, {"EDITBOX2", 100, 10}, {"EDITBOX3", 100, 10}, {"EDITBOX4", 100, 10},
+                 {"RESULTS", 150, 40}, {"YEAR_NAME", 60, 10}}) {
+            picture(pictures + pic + ".png", w, h);
+            list += pic + ".png 8888 8888\n";
+        }
+        writeText(pictures + "_images.list", list);
         sounds(name, {"microfiche_pick", "microfiche_swap", "microfiche_type_symbol", "microfiche_put", "microfiche_get",
                       "show_hint"});
         if (s.particles) {
@@ -122,6 +134,9 @@ protected:
         for (const char* item : {"PROECTOR", "TARGET", "BTN_SUBMIT", "EDITBOX1", "EDITBOX2", "EDITBOX3", "EDITBOX4"}) {
             builder.item(name + ":" + item).useTo({"ONESELF"});
         }
+        const std::string projector = name + ":PROECTOR";
+        for (const char* film : {"FILM1", "FILM2"}) builder.item(name + ":" + film).useTo({projector.c_str()});
+        for (const char* report : {"R1", "R2"}) builder.item(name + ":" + report).useTo({"NONE"});
         Microfiche& room = addPuzzle<Microfiche>(name);
         ui.panel.pSolveBtnPanel->SetVisible(true);
         watch.watched.clear();
@@ -140,6 +155,38 @@ protected:
     void clickItem(Microfiche& room, const CSpyItem* it) {
         const aRect r = GetItemRect16(it);
         click(room, r.x + r.width / 2, r.y + r.height / 2);
+    }
+    void clickOn(Microfiche& room, const std::string& name) {
+        const aRect r = GetItemRect16(item(room, name));
+        frame(room, r.x + r.width / 2, r.y + r.height / 2);
+        click(room, r.x + r.width / 2, r.y + r.height / 2);
+    }
+    // One key pressed for a frame and let go the next.
+    static constexpr int kEnter = 28;
+    void press(Microfiche& room, int key) {
+        source.next.keys[key] = 0x80;
+        frame(room, 0, 0);
+        source.next.keys[key] = 0;
+        frame(room, 0, 0);
+    }
+    void type(Microfiche& room, const std::string& text) {
+        static const std::map<char, int> kCodes = {
+            {'q', 16}, {'w', 17}, {'e', 18}, {'r', 19}, {'t', 20}, {'y', 21}, {'u', 22}, {'i', 23}, {'o', 24},
+            {'p', 25}, {'a', 30}, {'s', 31}, {'d', 32}, {'f', 33}, {'g', 34}, {'h', 35}, {'j', 36}, {'k', 37},
+            {'l', 38}, {'z', 44}, {'x', 45}, {'c', 46}, {'v', 47}, {'b', 48}, {'n', 49}, {'m', 50}, {' ', 57}};
+        for (char ch : text) press(room, kCodes.at(ch));
+    }
+    // The film on the cursor (picked when none is), dropped with a click at the screen point.
+    void drop(Microfiche& room, const std::string& film, int x, int y) {
+        if (room.GetCursorItem() == nullptr) {
+            ASSERT_TRUE(room.PickItemToCursor(item(room, film))) << film;
+        }
+        frame(room, x, y);
+        click(room, x, y);
+    }
+    void onProjector(Microfiche& room, const std::string& film) {
+        const aRect r = GetItemRect16(item(room, "PROECTOR"));
+        drop(room, film, r.x + r.width / 2, r.y + r.height / 2);
     }
     // The tile now lying over the home slot of `tile`, or null.
     static CSpyItem* tileAtHomeOf(Microfiche& room, const CSpyItem* tile) {
@@ -236,7 +283,9 @@ TEST_F(MicroficheTest, SetUpReadsEachSectionAndLeavesMissingOnesEmpty) {
             EXPECT_EQ(room.GetTiles().size(), 9u);
             EXPECT_EQ(room.GetDiagonalFlags(), std::vector<bool>(5, false));
         }
-        EXPECT_EQ(room.GetBatchSizes(), (name == "NoSearch" ? std::vector<int32_t>{} : std::vector<int32_t>{1, 1}));
+        // Without films no batch is kept (the batches are cut to the films there are).
+        EXPECT_EQ(room.GetBatchSizes(),
+                  (name == "NoSearch" || name == "NoProector" ? std::vector<int32_t>{} : std::vector<int32_t>{1, 1}));
         EXPECT_EQ(room.GetFilms().size(), name == "NoProector" ? 0u : 2u);
         EXPECT_EQ(room.GetFinalReports().size(), name == "NoProector" ? 0u : 2u);
         // After Reset the projector, its screen and the submit button are disabled (until sorted).
@@ -706,6 +755,11 @@ protected:
         for (const char* it : {"PROECTOR", "TARGET", "BTN_SUBMIT", "EDITBOX1", "EDITBOX2", "EDITBOX3", "EDITBOX4"}) {
             builder.item(name + ":" + it).useTo({"ONESELF"});
         }
+        const std::string projector = name + ":PROECTOR";
+        for (int k = 1; k <= 4; ++k) {
+            builder.item(name + ":FILM" + std::to_string(k)).useTo({projector.c_str()});
+            builder.item(name + ":FINAL" + std::to_string(k)).useTo({"NONE"});
+        }
         return openGallery<Microfiche>(name);
     }
     void expectSorted(Microfiche& room, const std::string& name) {
@@ -752,6 +806,585 @@ TEST_F(MicroficheGalleryTest, MidSortSaveComesBack) {
     EXPECT_FALSE(loaded.IsSetupPending());
     sortBySwaps(loaded);
     expectSorted(loaded, "MicroficheNotes");
+    expectNoErrorLines({kNoSparkle});
+}
+
+// ---- the search, the films and the win
+
+// Rooms of one row of two tiles and two batches of one film each: the first search's answers A to
+// E, the second's F and G, two alternate sets of the first search.
+FicheSettings searchSettings(bool report2 = false) {
+    FicheSettings s;
+    s.table = "[Table]\npreffix = T\nrows = 1\ncols = 2\n";
+    s.options = "[Options]\nanswerscount = 3\ntrueanswerscount1 = 5\ntrueanswerscount2 = 2\nnExAnswers1 = 2\n"
+                "winitem = WIN\n";
+    s.report2 = report2;
+    s.texts = "ANSWER3 \"None.\"\nTRUE_ANSWER5 \"E\"\nTRUE_ANSWER6 \"F\"\nTRUE_ANSWER7 \"G\"\n"
+              "TRUE_ANSWER2_1 \"P\"\nTRUE_ANSWER3_1 \"Q\"\nTRUE_ANSWER4_1 \"R\"\nTRUE_ANSWER5_1 \"S\"\n"
+              "TRUE_ANSWER1_2 \"X Y\"\nTRUE_ANSWER2_2 \"Y\"\nTRUE_ANSWER3_2 \"Z\"\n"
+              "TRUE_RESULT1 \"First.\"\nTRUE_RESULT2 \"Second.\"\nMSG_SEARCH_RIGHT \"Right.\"\nMSG_FAILDSEARCH \"Wrong.\"\n"
+              "MSG_PROECTOR_NOT_EMPTY \"Busy.\"\nMSG_FINDFILM1 \"One.\"\nMSG_FINDFILM2 \"Two.\"\n";
+    s.answers = "TRUE_ANSWER1 \"A\"\nTRUE_ANSWER2 \"B\"\nTRUE_ANSWER3 \"C\"\nTRUE_ANSWER4 \"D\"\n";
+    return s;
+}
+
+class MicroficheSearchTest : public MicroficheTest {
+protected:
+    Microfiche& searchRoom(bool report2 = false, const std::string& name = "Fiche", FicheSettings s = searchSettings()) {
+        s.report2 = report2;
+        Microfiche& room = fiche(s, name);
+        a_srand(1);
+        restart(room);
+        if (!room.IsTableSorted()) sortBySwaps(room);
+        ui.message.Hide();
+        return room;
+    }
+    // The texts put into the boxes in list order (4, 3, 2, 1), then submitted.
+    bool submit(Microfiche& room, std::vector<std::string> texts) {
+        texts.resize(4);
+        auto box = room.GetEditBoxes().GetBoxes().begin();
+        for (const std::string& t : texts) (box++)->SetText(t);
+        room.OnSubmit(GUI::EventArgs());
+        return room.IsAnswerAccepted();
+    }
+    // The first batch viewed; with no second report lying about the second search begins.
+    void toSecondSearch(Microfiche& room) {
+        ASSERT_TRUE(submit(room, {"A B C D"}));
+        onProjector(room, "FILM1");
+        ASSERT_TRUE(room.IsFirstBatchDone());
+        frame(room, 0, 0);
+        ASSERT_TRUE(room.IsSecondPhase());
+    }
+};
+
+TEST_F(MicroficheSearchTest, TypedWordsAgainstTheAnswers) {
+    struct Case {
+        bool report2;
+        bool second;
+        std::vector<std::string> boxes;
+        bool right;
+    };
+    const Case cases[] = {
+        {false, false, {"A B C D"}, true},
+        {false, false, {"a b", "c d"}, true},
+        {false, false, {"A B C"}, false},
+        {false, false, {"A B C E"}, false},
+        {false, false, {"A B C D X"}, false},
+        {false, false, {"A A A A"}, true},
+        {false, false, {}, false},
+        // The alternate set 1 lacks the text for 1: Q is its second entry and counts.
+        {false, false, {"P Q R"}, true},
+        {false, false, {"Q R S"}, false},
+        // An entry holding a space never matches.
+        {false, false, {"X Y Y Z"}, false},
+        {true, false, {"B", "A"}, true},
+        {true, false, {"A"}, false},
+        {false, true, {"G"}, false},
+        {false, true, {"F G"}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.boxes) + (c.report2 ? " with the note" : "") + (c.second ? " second" : ""));
+        Microfiche& room = searchRoom(c.report2, "Search" + std::to_string(n++));
+        if (c.second) toSecondSearch(room);
+        EXPECT_EQ(submit(room, c.boxes), c.right);
+        EXPECT_EQ(ui.message.GetTextId(), c.right ? "MSG_SEARCH_RIGHT" : "MSG_FAILDSEARCH");
+        if (c.right) {
+            EXPECT_EQ(room.GetResultsItem()->GetText(), c.second ? u"Second." : u"First.");
+        } else if (!c.report2) {
+            EXPECT_EQ(room.GetResultsItem()->GetText(), u"No.");
+        }
+    }
+}
+
+TEST_F(MicroficheSearchTest, DecoyLinesAfterAFailedSearch) {
+    // With the note: as many lines as the box holds in its font plus one, no two neighbours alike.
+    Microfiche& room = searchRoom(true, "Notes");
+    const aFont* font = room.GetResultsItem()->GetObject()->GetFont();
+    ASSERT_NE(font, nullptr);
+    const int lines = static_cast<int>(room.GetResultsItem()->GetRoundedHeight() / font->getNativeHeight() + 0.555f) + 1;
+    ASSERT_GT(lines, 3);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        a_srand(seed);
+        submit(room, {"NOTHING"});
+        std::vector<std::u16string> shown;
+        std::u16string text = room.GetResultsItem()->GetText();
+        for (std::size_t at; (at = text.find(u'\n')) != std::u16string::npos; text.erase(0, at + 1)) {
+            shown.push_back(text.substr(0, at));
+        }
+        ASSERT_EQ(static_cast<int>(shown.size()), lines);
+        for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]);
+    }
+    // One line, no lines, a results item without a font: the draw ends at once.
+    struct Case {
+        const char* name;
+        const char* count;
+        bool font;
+        std::u16string text;
+    };
+    const Case cases[] = {{"OneLine", "1", true, u"No.\n"}, {"NoLines", "0", true, u""}, {"NoFont", "3", false, u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FicheSettings s = searchSettings(true);
+        s.options = std::string("[Options]\nanswerscount = ") + c.count + "\ntrueanswerscount1 = 5\ntrueanswerscount2 = 2\n";
+        s.plainResults = !c.font;
+        Microfiche& r = searchRoom(true, c.name, s);
+        submit(r, {"NOTHING"});
+        EXPECT_EQ(ui.message.GetTextId(), "MSG_FAILDSEARCH");
+        // (A results item of no text object shows no text.)
+        if (c.font) {
+            EXPECT_EQ(r.GetResultsItem()->GetText(), c.text);
+        }
+    }
+}
+
+TEST_F(MicroficheSearchTest, TypingSubmitsAndTheSecondSearchWaitsForTheSecondReport) {
+    FicheSettings s = searchSettings();
+    s.search = "[Search]\nsearchCount = 2\nfindReports1 = 1\nfindReports2 = 1\n";
+    Microfiche& room = searchRoom(false, "Fiche", s);
+    // Keys into the second box, focused by a click; Enter submits.
+    clickOn(room, "EDITBOX2");
+    ASSERT_NE(room.GetEditBoxes().GetCurrent(), nullptr);
+    EXPECT_EQ(room.GetEditBoxes().GetCurrent()->GetItem(), item(room, "EDITBOX2"));
+    type(room, "a b c d");
+    EXPECT_EQ(item(room, "EDITBOX2")->GetText(), u"a b c d");
+    press(room, kEnter);
+    EXPECT_TRUE(room.IsAnswerAccepted());
+    EXPECT_TRUE(item(room, "BTN_SUBMIT")->IsDisabled());
+    EXPECT_TRUE(item(room, "FILM1")->IsVisible());
+    EXPECT_FALSE(item(room, "FILM2")->IsVisible());
+    // Typing is off now: keys and Enter do nothing (wrong words put in the box are not checked).
+    type(room, "x");
+    EXPECT_EQ(item(room, "EDITBOX2")->GetText(), u"a b c d");
+    room.GetEditBoxes().GetCurrent()->SetText("zzz");
+    press(room, kEnter);
+    EXPECT_TRUE(room.IsAnswerAccepted());
+    EXPECT_EQ(room.GetResultsItem()->GetText(), u"First.");
+
+    // The first batch done: the second search waits until the second report (lying there) is
+    // picked up.
+    item(room, "R2")->SetVisible(true);
+    onProjector(room, "FILM1");
+    ASSERT_TRUE(room.IsFirstBatchDone());
+    frame(room, 0, 0);
+    EXPECT_FALSE(room.IsSecondPhase());
+    item(room, "R2")->SetVisible(false);
+    frame(room, 0, 0);
+    EXPECT_TRUE(room.IsSecondPhase());
+    EXPECT_EQ(task("Fiche"), "ROOM_TASK3");
+    for (const cEditBox& box : room.GetEditBoxes().GetBoxes()) EXPECT_EQ(box.GetText(), "");
+    EXPECT_EQ(room.GetEditBoxes().GetCurrent(), nullptr);
+    EXPECT_EQ(room.GetResultsItem()->GetText(), u"");
+    EXPECT_FALSE(item(room, "BTN_SUBMIT")->IsDisabled());
+    EXPECT_FALSE(room.IsAnswerAccepted());
+    // The submit item's click checks the words as Enter does.
+    room.GetEditBoxes().GetBoxes().front().SetText("f");
+    clickOn(room, "BTN_SUBMIT");
+    EXPECT_TRUE(room.IsAnswerAccepted());
+    expectNoErrorLines();
+}
+
+TEST_F(MicroficheSearchTest, DroppingFilms) {
+    struct Case {
+        const char* name;
+        std::function<void(Microfiche&)> play;
+    };
+    const auto home = [](Microfiche& room, const char* film) { return room.HomeOf(item(room, film)); };
+    const Case cases[] = {
+        {"on the projector",
+         [&](Microfiche& room) {
+             onProjector(room, "FILM1");
+             EXPECT_EQ(room.GetCursorItem(), nullptr);
+             EXPECT_EQ(room.GetProjectedFilm(), 0);
+             EXPECT_EQ(room.GetYearItem()->GetText(), u"1950");
+             EXPECT_TRUE(item(room, "1950")->IsVisible());
+             EXPECT_TRUE(item(room, "TARGET")->IsVisible() && item(room, "FIGURE_OPEN")->IsVisible());
+             EXPECT_FALSE(item(room, "FILM1")->IsVisible());
+             EXPECT_TRUE(item(room, "R1")->IsVisible());
+             EXPECT_EQ(room.GetViewedFlags(), (std::vector<bool>{true, false}));
+             EXPECT_EQ(starts("microfiche_put"), 1);
+         }},
+        {"on the busy projector",
+         [&](Microfiche& room) {
+             onProjector(room, "FILM1");
+             ui.message.Hide();
+             onProjector(room, "FILM2");
+             EXPECT_EQ(ui.message.GetTextId(), "MSG_PROECTOR_NOT_EMPTY");
+             EXPECT_EQ(room.GetCursorItem(), item(room, "FILM2"));
+         }},
+        {"30 pixels above its slot, never projected",
+         [&](Microfiche& room) {
+             const aVector2 h = home(room, "FILM1");
+             drop(room, "FILM1", static_cast<int>(h.x) + 5, static_cast<int>(h.y) - 30);
+             EXPECT_EQ(room.GetCursorItem(), nullptr);
+             EXPECT_EQ(item(room, "FILM1")->GetPos().y, h.y);
+             EXPECT_FALSE(item(room, "FILM1")->IsDisabled());
+             EXPECT_TRUE(item(room, "FILM1")->IsVisible());
+             EXPECT_FALSE(item(room, "FILM1_Z")->IsVisible());
+         }},
+        {"50 pixels above its slot",
+         [&](Microfiche& room) {
+             const aVector2 h = home(room, "FILM1");
+             drop(room, "FILM1", static_cast<int>(h.x) + 5, static_cast<int>(h.y) - 50);
+             EXPECT_EQ(room.GetCursorItem(), item(room, "FILM1"));
+         }},
+        {"viewed, taken back and put in its slot",
+         [&](Microfiche& room) {
+             onProjector(room, "FILM1");
+             clickOn(room, "TARGET");
+             EXPECT_EQ(room.GetCursorItem(), item(room, "FILM1"));
+             EXPECT_EQ(room.GetProjectedFilm(), -1);
+             EXPECT_FALSE(item(room, "TARGET")->IsVisible());
+             EXPECT_EQ(room.GetYearItem()->GetText(), u"");
+             // On the projector again: viewed already, it stays on the cursor.
+             onProjector(room, "FILM1");
+             EXPECT_EQ(room.GetCursorItem(), item(room, "FILM1"));
+             EXPECT_EQ(room.GetProjectedFilm(), -1);
+             const aVector2 h = home(room, "FILM1");
+             drop(room, "FILM1", static_cast<int>(h.x) + 2, static_cast<int>(h.y) + 2);
+             EXPECT_TRUE(item(room, "FILM1")->IsDisabled());
+             EXPECT_TRUE(item(room, "FILM1_Z")->IsVisible());
+         }},
+    };
+    FicheSettings s = searchSettings();
+    s.search = "[Search]\nsearchCount = 1\nfindReports1 = 2\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Microfiche& room = searchRoom(false, "Drop" + std::to_string(n++), s);
+        watch.add("microfiche_put", room.GetSound("microfiche_put"));
+        ASSERT_TRUE(submit(room, {"A B C D"}));
+        watch.record.clear();
+        c.play(room);
+    }
+    expectNoErrorLines();
+}
+
+TEST_F(MicroficheSearchTest, BothBatchesWinTheRoom) {
+    Microfiche& room = searchRoom();
+    toSecondSearch(room);
+    EXPECT_EQ(room.GetBatchesDone(), 1);
+    ASSERT_TRUE(submit(room, {"F G"}));
+    EXPECT_EQ(room.GetBatchFilms(), std::vector<int32_t>{1});
+    ASSERT_TRUE(item(room, "FILM2")->IsVisible());
+    onProjector(room, "FILM2");
+    EXPECT_TRUE(room.IsWon());
+    EXPECT_EQ(room.GetBatchesDone(), 2);
+    EXPECT_TRUE(item(room, "WIN")->IsVisible());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_TRUE(item(room, "PROECTOR")->IsDisabled());
+    EXPECT_TRUE(item(room, "TARGET")->IsDisabled());
+    expectNoErrorLines();
+}
+
+TEST_F(MicroficheSearchTest, Solve) {
+    struct Case {
+        const char* name;
+        std::function<void(Microfiche&)> before;
+        std::function<void(Microfiche&)> check;
+    };
+    const Case cases[] = {
+        {"no batch revealed",
+         [](Microfiche&) {},
+         [&](Microfiche& room) {
+             EXPECT_TRUE(room.IsTableSorted());
+             EXPECT_EQ(room.GetProjectedFilm(), 0);
+             EXPECT_EQ(ui.message.GetTextId(), "MSG_FINDFILM1");
+             EXPECT_FALSE(room.IsAnswerAccepted());
+             // The next film only once the report is picked up, the message closed first.
+             for (int i = 0; i < 5; ++i) frame(room, 0, 0);
+             EXPECT_EQ(room.GetProjectedFilm(), 0);
+             item(room, "R1")->SetVisible(false);
+             frame(room, 0, 0);
+             EXPECT_EQ(room.GetProjectedFilm(), 1);
+             EXPECT_EQ(ui.message.GetTextId(), "MSG_FINDFILM2");
+             EXPECT_TRUE(item(room, "FILM1")->IsDisabled());
+             EXPECT_TRUE(item(room, "FILM1_Z")->IsVisible());
+             EXPECT_TRUE(room.IsWon());
+         }},
+        {"a film on the projector",
+         [&](Microfiche& room) {
+             ASSERT_TRUE(submit(room, {"A B C D"}));
+             onProjector(room, "FILM1");
+         },
+         [&](Microfiche& room) {
+             // The projected film went home locked; the first batch is all viewed, so the next
+             // batch comes up.
+             EXPECT_TRUE(item(room, "FILM1")->IsDisabled());
+             EXPECT_TRUE(item(room, "FILM1_Z")->IsVisible());
+             EXPECT_EQ(room.GetProjectedFilm(), 1);
+             EXPECT_TRUE(room.IsWon());
+         }},
+        {"a won room",
+         [&](Microfiche& room) {
+             room.Solve();
+             item(room, "R1")->SetVisible(false);
+             frame(room, 0, 0);
+             ASSERT_TRUE(room.IsWon());
+         },
+         [&](Microfiche& room) {
+             EXPECT_EQ(room.GetSolveCount(), 2);
+             EXPECT_EQ(room.GetProjectedFilm(), 1);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Microfiche& room = fiche(searchSettings(), "Solve" + std::to_string(n++));
+        for (unsigned seed = 1; seed < 50 && (seed == 1 || room.IsTableSorted()); ++seed) {
+            a_srand(seed);
+            restart(room);
+        }
+        ASSERT_FALSE(room.IsTableSorted());
+        c.before(room);
+        const int32_t count = room.GetSolveCount();
+        const std::string taskBefore = task(room.GetName());
+        solve(room);
+        EXPECT_EQ(task(room.GetName()), taskBefore) << "Solve sets no room task";
+        EXPECT_EQ(room.GetSolveCount(), count + 1);
+        EXPECT_TRUE(room.GetStreaks().empty() || c.name != std::string("no batch revealed"));
+        EXPECT_FALSE(solveShown());
+        c.check(room);
+    }
+    expectNoErrorLines();
+}
+
+// The settings' limits: each broken one is cut at set-up (logged) and play reads no list past its end.
+TEST_F(MicroficheSearchTest, SettingsPastTheListsAreCut) {
+    struct Case {
+        const char* name;
+        const char* search;
+        const char* proector;  // null: the fixture's
+        std::vector<int32_t> batches;
+    };
+    const char* oneReport = "[Proector]\nreports = 2\nfinalReport1 = R1\nwindata1 = 1950\nwinItem1 = FILM1\n"
+                            "finalReport2 =\nwindata2 = 1960\nwinItem2 = FILM2\n";
+    const Case cases[] = {
+        {"SizesPastTheFilms", "[Search]\nsearchCount = 2\nfindReports1 = 1\nfindReports2 = 5\n", nullptr, {1, 1}},
+        {"ABatchOfNoFilm", "[Search]\nsearchCount = 2\nfindReports1 = 0\nfindReports2 = 1\n", nullptr, {}},
+        {"OneBatchPastAll", "[Search]\nsearchCount = 3\nfindReports1 = 1\nfindReports2 = 1\nfindReports3 = 1\n", nullptr,
+         {1, 1}},
+        {"FewerReports", "[Search]\nsearchCount = 2\nfindReports1 = 1\nfindReports2 = 1\n", oneReport, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FicheSettings s = searchSettings();
+        s.search = c.search;
+        if (c.proector != nullptr) s.proector = c.proector;
+        log.clear();
+        Microfiche& room = fiche(s, c.name);
+        EXPECT_EQ(room.GetBatchSizes(), c.batches);
+        EXPECT_EQ(room.GetSearchCount(), static_cast<int32_t>(c.batches.size()));
+        // Solve plays to the end; the reports are picked up as they come.
+        solve(room);
+        for (int i = 0; i < 10 && !room.IsWon(); ++i) {
+            item(room, "R1")->SetVisible(false);
+            item(room, "R2")->SetVisible(false);
+            frame(room, 0, 0);
+        }
+        EXPECT_TRUE(room.IsWon());
+    }
+    // Without a second final report the second search starts as soon as the first batch is done.
+    FicheSettings s = searchSettings();
+    s.proector = oneReport;
+    Microfiche& room = searchRoom(false, "NoSecondReport", s);
+    ASSERT_TRUE(submit(room, {"A B C D"}));
+    onProjector(room, "FILM1");
+    item(room, "R1")->SetVisible(true);
+    frame(room, 0, 0);
+    EXPECT_TRUE(room.IsSecondPhase());
+}
+
+TEST_F(MicroficheSearchTest, FocusedBoxWithoutKeysAllocatesNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    useQuietDevice();
+    gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
+    hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), "Fiche");
+    Microfiche& room = searchRoom();
+    clickOn(room, "EDITBOX1");
+    ASSERT_NE(room.GetEditBoxes().GetCurrent(), nullptr);
+    for (int i = 0; i < 200; ++i) frame(room, 0, 0, false, 0.01f);
+    alloc_counter::Scope scope;
+    for (int i = 0; i < 1000; ++i) room.FrameMove(0.01f, false);
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+// ---- the gallery's rooms played to their win
+
+class MicroficheGalleryPlayTest : public MicroficheGalleryTest {
+protected:
+    // A film: picked from its slot, dropped on the projector, taken back from the screen and put
+    // in its slot, its report picked up (the last film wins at the projector).
+    void viewFilm(Microfiche& room, int k, bool pick = true) {
+        const std::string film = "FILM" + std::to_string(k);
+        clickOn(room, film);
+        ASSERT_EQ(room.GetCursorItem(), item(room, film)) << film;
+        clickOn(room, "PROECTOR");
+        ASSERT_EQ(room.GetProjectedFilm(), k - 1) << film;
+        ui.message.Hide();
+        if (room.IsWon()) return;
+        clickScreen(room);
+        ASSERT_EQ(room.GetCursorItem(), item(room, film));
+        const aVector2 home = room.HomeOf(item(room, film));
+        frame(room, static_cast<int>(home.x) + 5, static_cast<int>(home.y) + 5);
+        click(room, static_cast<int>(home.x) + 5, static_cast<int>(home.y) + 5);
+        ASSERT_EQ(room.GetCursorItem(), nullptr);
+        EXPECT_TRUE(item(room, film + "_Z")->IsVisible());
+        if (pick) {
+            pickReport(room, k);
+        } else {
+            item(room, "FINAL" + std::to_string(k))->SetVisible(false);
+        }
+    }
+    // The screen's lower left corner, which the year text and the picture leave free.
+    void clickScreen(Microfiche& room) {
+        const aRect r = GetItemRect16(item(room, "TARGET"));
+        frame(room, r.x + 10, r.y + r.height - 8);
+        click(room, r.x + 10, r.y + r.height - 8);
+    }
+    void pickReport(Microfiche& room, int k) {
+        const std::string report = "FINAL" + std::to_string(k);
+        ASSERT_TRUE(item(room, report)->IsVisible()) << report;
+        clickOn(room, report);
+        // A picked item waits for the investigation to put it into the inventory.
+        until(room, [&] { return room.GetPickedItem() != nullptr || !item(room, report)->IsVisible(); }, 200);
+        if (room.GetPickedItem() != nullptr) room.PutPickedItemToInventory();
+        ASSERT_FALSE(item(room, report)->IsVisible()) << report;
+        frame(room, 0, 0);
+    }
+    // Words typed key by key, one box each, then Enter.
+    void search(Microfiche& room, std::initializer_list<const char*> words) {
+        int n = 1;
+        for (const char* w : words) {
+            clickOn(room, "EDITBOX" + std::to_string(n++));
+            type(room, w);
+        }
+        press(room, kEnter);
+    }
+    void playFilms(Microfiche& room, bool notes) {
+        search(room, notes ? std::initializer_list<const char*>{"harbour", "lighthouse"}
+                           : std::initializer_list<const char*>{"harbour", "lighthouse", "keeper", "storm"});
+        ASSERT_TRUE(room.IsAnswerAccepted());
+        ui.message.Hide();
+        viewFilm(room, 1);
+        viewFilm(room, 2);
+        frame(room, 0, 0);
+        ASSERT_TRUE(room.IsSecondPhase());
+        EXPECT_EQ(task(room.GetName()), "ROOM_TASK3");
+        search(room, {"wreck"});
+        ASSERT_TRUE(room.IsAnswerAccepted());
+        ui.message.Hide();
+        viewFilm(room, 3);
+        viewFilm(room, 4);
+        EXPECT_TRUE(room.IsWon());
+        EXPECT_TRUE(item(room, "CASE_FOUND")->IsVisible());
+        EXPECT_FALSE(solveShown());
+    }
+};
+
+TEST_F(MicroficheGalleryPlayTest, EachRoomPlaysToItsWinBySwapsTypingAndFilms) {
+    for (const char* name : {"Microfiche", "MicroficheNotes"}) {
+        SCOPED_TRACE(name);
+        Microfiche& room = gallery(name);
+        a_srand(31);
+        restart(room);
+        sortBySwaps(room);
+        ui.message.Hide();
+        playFilms(room, std::string(name) == "MicroficheNotes");
+        watch.watched.clear();
+        rooms.ClearRooms();
+    }
+    expectNoErrorLines({kNoSparkle});
+}
+
+TEST_F(MicroficheGalleryPlayTest, EachRoomIsSolvedRightAfterEntering) {
+    for (const char* name : {"Microfiche", "MicroficheNotes"}) {
+        SCOPED_TRACE(name);
+        Microfiche& room = gallery(name);
+        solve(room);
+        EXPECT_FALSE(solveShown());
+        for (int k = 1; k <= 4 && !room.IsWon(); ++k) {
+            ASSERT_TRUE(until(room, [&] { return room.GetProjectedFilm() == k - 1; }, 10));
+            pickReport(room, k);
+        }
+        EXPECT_TRUE(room.IsWon());
+        EXPECT_TRUE(item(room, "CASE_FOUND")->IsVisible());
+        watch.watched.clear();
+        rooms.ClearRooms();
+    }
+    expectNoErrorLines({kNoSparkle});
+}
+
+TEST_F(MicroficheGalleryPlayTest, HintsAWrongSearchFirstThenTheWin) {
+    Microfiche& room = gallery("Microfiche");
+    a_srand(41);
+    restart(room);
+    for (int i = 0; i < 20 && !room.IsTableSorted(); ++i) hint(room);
+    ASSERT_TRUE(room.IsTableSorted());
+    ui.message.Hide();
+    search(room, {"fog"});
+    EXPECT_FALSE(room.IsAnswerAccepted());
+    EXPECT_EQ(room.GetResultsItem()->GetText(), u"No record found.");
+    for (int n = 1; n <= 4; ++n) room.GetEditBoxes().GetBoxes().front().SetText("");
+    room.GetEditBoxes().Reset();
+    ui.message.Hide();
+    playFilms(room, false);
+    expectNoErrorLines({kNoSparkle});
+}
+
+TEST_F(MicroficheGalleryPlayTest, SaveInTheSecondSearchComesBack) {
+    Microfiche& room = gallery("Microfiche");
+    a_srand(51);
+    restart(room);
+    sortBySwaps(room);
+    ui.message.Hide();
+    search(room, {"harbour", "lighthouse", "keeper", "storm"});
+    ui.message.Hide();
+    viewFilm(room, 1, false);
+    viewFilm(room, 2, false);
+    frame(room, 0, 0);
+    ASSERT_TRUE(room.IsSecondPhase());
+    search(room, {"wreck", "salvage"});
+    ASSERT_TRUE(room.IsAnswerAccepted());
+    ui.message.Hide();
+    clickOn(room, "FILM3");
+    clickOn(room, "PROECTOR");
+    ASSERT_EQ(room.GetProjectedFilm(), 2);
+    ui.message.Hide();
+    // A box comes back from its record with the caret at the start and no key held: so that the
+    // second save can equal the first, the boxes are put in that state first (texts kept).
+    for (cEditBox& box : room.GetEditBoxes().GetBoxes()) box.SetText(std::string(box.GetText()));
+
+    // Saved, built again from the files and loaded (the room's own record comes back byte for byte).
+    const std::vector<uint8_t> record = recordOf(room);
+    const std::vector<uint8_t> game = saveGame();
+    watch.watched.clear();
+    Microfiche& loaded = rebuild<Microfiche>();
+    ASSERT_TRUE(loadGame(game)) << log;
+    EXPECT_EQ(recordOf(loaded), record);
+    std::vector<std::string> texts;
+    for (const cEditBox& box : loaded.GetEditBoxes().GetBoxes()) texts.push_back(box.GetText());
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "", "salvage", "wreck"}));
+    ASSERT_NE(loaded.GetEditBoxes().GetCurrent(), nullptr);
+    EXPECT_EQ(loaded.GetEditBoxes().GetCurrent()->GetItem(), item(loaded, "EDITBOX2"));
+    EXPECT_EQ(loaded.GetYearItem()->GetText(), u"1968");
+    EXPECT_EQ(loaded.GetViewedFlags(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(loaded.GetProjectedFilm(), 2);
+    for (const char* film : {"FILM1", "FILM2"}) {
+        EXPECT_NE(std::find(loaded.GetLockedItems().begin(), loaded.GetLockedItems().end(), item(loaded, film)),
+                  loaded.GetLockedItems().end())
+            << film;
+    }
+    loaded.Enter(nullptr);
+    clickScreen(loaded);
+    ASSERT_EQ(loaded.GetCursorItem(), item(loaded, "FILM3"));
+    const aVector2 home = loaded.HomeOf(item(loaded, "FILM3"));
+    frame(loaded, static_cast<int>(home.x) + 5, static_cast<int>(home.y) + 5);
+    click(loaded, static_cast<int>(home.x) + 5, static_cast<int>(home.y) + 5);
+    pickReport(loaded, 3);
+    viewFilm(loaded, 4);
+    EXPECT_TRUE(loaded.IsWon());
     expectNoErrorLines({kNoSparkle});
 }
 

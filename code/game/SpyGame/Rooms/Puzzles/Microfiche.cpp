@@ -10,6 +10,7 @@
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"
+#include "gfx/a_font.h"
 #include "gfx/a_particle.h"
 #include "gui_event_set.h"
 #include "items/CSpyItem.h"
@@ -159,12 +160,35 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                 m_films.push_back(film.empty() ? nullptr : Find(film));
             }
         }
+        // The batches within the films: a batch of no film ends the list, a batch past the films is
+        // cut to those left; the search count follows the batches kept.
+        int32_t available = static_cast<int32_t>(m_films.size());
+        for (std::size_t r = 0; r < m_batchSizes.size(); ++r) {
+            const int32_t size = std::min(m_batchSizes[r], available);
+            if (size <= 0) {
+                log_printf("Microfiche::AfterLoadInit(). Room '%s', search batch %d has no film, %d batches kept",
+                           m_name.c_str(), static_cast<int>(r + 1), static_cast<int>(r));
+                m_batchSizes.resize(r);
+                break;
+            }
+            if (size < m_batchSizes[r]) {
+                log_printf("Microfiche::AfterLoadInit(). Room '%s', search batch %d cut to the %d films left",
+                           m_name.c_str(), static_cast<int>(r + 1), size);
+                m_batchSizes[r] = size;
+            }
+            available -= size;
+        }
+        if (m_searchCount != static_cast<int32_t>(m_batchSizes.size())) {
+            log_printf("Microfiche::AfterLoadInit(). Room '%s', searchCount %d, %d batches kept", m_name.c_str(),
+                       m_searchCount, static_cast<int>(m_batchSizes.size()));
+            m_searchCount = static_cast<int32_t>(m_batchSizes.size());
+        }
         // Looked up once: the pictures of the closed slots, the items the film data name, the
         // inventory items the tiles stand for.
         for (std::size_t k = 0; k < m_films.size(); ++k) {
             m_filmClosed.push_back(m_films[k] != nullptr ? m_items.FindItem(m_films[k]->GetKeyRef().GetItemName() + "_Z")
                                                          : nullptr);
-            m_filmShown.push_back(m_filmData[k].empty() ? nullptr : m_items.FindItem(m_filmData[k]));
+            m_filmShown.push_back(m_filmData[k].empty() ? nullptr : Find(m_filmData[k]));
         }
         for (CSpyItem* tile : m_tiles) {
             const std::string& name = tile->GetKeyRef().GetItemName();
@@ -382,12 +406,44 @@ void Microfiche::ClickTile(CSpyItem* tile) {
 
 bool Microfiche::ClickFocusedItem() {
     CSpyItem* focused = m_focusedItem;
-    if (focused != nullptr && !m_tableSorted && Contains(m_tiles, focused)) ClickTile(focused);
+    if (focused != nullptr && Contains(m_tiles, focused)) {
+        if (!m_tableSorted) ClickTile(focused);
+    } else if (focused != nullptr && focused == m_targetItem) {
+        // The film on the projector back onto the cursor.
+        if (m_tableSorted && IndexIn(m_projectedFilm, m_films.size())) {
+            CSpyItem* film = m_films[static_cast<std::size_t>(m_projectedFilm)];
+            if (film != nullptr) {
+                film->SetVisible(true);
+                SetCursorItem(film, nullptr, nullptr);
+            }
+            Play(m_getSound);
+            ShowFilmOnProjector(false, -1);
+        }
+    } else if (focused != nullptr) {
+        m_editBoxes.SetCurrent(focused);
+    }
+    if (focused != nullptr && focused == m_submitItem) OnSubmit(GUI::EventArgs());
     return CRoomBase::ClickFocusedItem();
 }
 
+void Microfiche::StartSecondSearch() {
+    if (CPersonage* personage = Services().Personage()) personage->ChangeRoomInfo(m_name, "RoomTask", "ROOM_TASK3");
+    RefreshForPersonage();
+    if (m_submitItem != nullptr) m_submitItem->SetDisabled(false);
+    m_editBoxes.Reset();
+    m_answerAccepted = false;
+    if (m_resultsItem != nullptr) m_resultsItem->SetText(std::u16string());
+    m_secondPhase = true;
+}
+
 void Microfiche::OnClick(float dt) {
-    if (m_won || m_autoMode) return;
+    if (m_won) return;
+    if (m_autoMode) {
+        // The films play by themselves; only the final report on show can be picked up, which
+        // lets the next film come.
+        if (m_focusedItem != nullptr && Contains(m_finalReports, m_focusedItem)) CRoomBase::OnClick(dt);
+        return;
+    }
     aInputServer* input = Input();
     if (input == nullptr || input->getButtonState(0) != A_INPUT_PRESSED) {
         CRoomBase::OnClick(dt);
@@ -472,9 +528,14 @@ void Microfiche::UpdateHints() {
 
 int32_t Microfiche::FrameMove(float dt, bool frozen) {
     if (m_autoMode) {
-        // The auto step of Solve.
+        AutoStep();
     } else if (!m_won) {
         if (m_tableSorted && !m_answerAccepted) m_editBoxes.Update(dt);
+        // The second search begins once the first batch is done and its last report picked up.
+        if (m_firstBatchDone && !m_secondPhase) {
+            const CSpyItem* report = m_finalReports.size() > 1 ? m_finalReports[1] : nullptr;
+            if (report == nullptr || !report->IsVisible()) StartSecondSearch();
+        }
         if (m_hintHighlightOn && (m_interface == nullptr || !m_interface->message.IsVisible())) {
             m_hintHighlightOn = false;
             for (CSpyItem* item : m_hintList) item->SetHighlight(false);
@@ -492,19 +553,331 @@ void Microfiche::RenderItems() {
     }
 }
 
-// ---- the search and the films
+// ---- the search
 
-bool Microfiche::OnSubmit(const GUI::EventArgs& /*args*/) { return true; }
-bool Microfiche::CheckAnswer() { return false; }
-bool Microfiche::MatchWords(const std::vector<std::string>& /*typed*/, const std::vector<std::string>& /*expected*/,
-                            int32_t /*need*/) const {
+bool Microfiche::OnSubmit(const GUI::EventArgs& /*args*/) {
+    m_answerAccepted = CheckAnswer();
+    if (m_answerAccepted) {
+        if (m_submitItem != nullptr) m_submitItem->SetDisabled(true);
+        OnSearchRight();
+    } else {
+        OnSearchFailed();
+    }
+    return true;
+}
+
+bool Microfiche::MatchWords(const std::vector<std::string>& typed, const std::vector<std::string>& expected,
+                            int32_t need) const {
+    int32_t remaining = need;
+    std::vector<std::string> words;
+    for (const std::string& text : typed) {
+        words.clear();
+        string_split(text, ", ", words);
+        for (const std::string& word : words) {
+            if (word.empty() || expected.empty()) continue;
+            const std::string lower = string_toLower(word);
+            std::size_t i = 0;
+            while (i < expected.size() && string_toLower(expected[i]) != lower) ++i;
+            if (i == expected.size()) return false;
+            if (static_cast<int64_t>(i) < need) --remaining;
+        }
+    }
+    return remaining <= 0;
+}
+
+std::vector<std::string> Microfiche::Alternates(int32_t set) const {
+    std::vector<std::string> list;
+    const aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
+    if (texts == nullptr) return list;
+    const uint32_t first = m_secondPhase ? m_trueCount1 + 1 : 1;
+    const uint32_t last = m_secondPhase ? m_trueCount1 + m_trueCount2 : m_trueCount1;
+    for (uint32_t i = first; i <= last; ++i) {
+        const std::string id = "TRUE_ANSWER" + std::to_string(i) + "_" + std::to_string(set);
+        if (texts->findString(id.c_str(), m_name.c_str()) == nullptr) continue;
+        std::string text = string_wideToCp1251(GetText(id));
+        if (!text.empty()) list.push_back(std::move(text));
+    }
+    return list;
+}
+
+std::vector<std::string> Microfiche::TypedTexts() {
+    std::vector<std::string> typed;
+    for (const cEditBox& box : m_editBoxes.GetBoxes()) typed.push_back(box.GetText());
+    return typed;
+}
+
+bool Microfiche::CheckAnswer() {
+    const std::vector<std::string> typed = TypedTexts();
+    if (m_secondPhase) {
+        if (MatchWords(typed, m_trueAnswers2, 1)) return true;
+        for (int32_t v = 1; v <= m_alternateSets2; ++v) {
+            const std::vector<std::string> list = Alternates(v);
+            if (!list.empty() && MatchWords(typed, list, 1)) return true;
+        }
+        return false;
+    }
+    const bool notes = m_report2 != nullptr;
+    const int32_t need = notes ? 2 : 4, alternateNeed = notes ? 1 : 3;
+    if (MatchWords(typed, m_trueAnswers1, need)) return true;
+    for (int32_t v = 1; v <= m_alternateSets1; ++v) {
+        const std::vector<std::string> list = Alternates(v);
+        if (!list.empty() && MatchWords(typed, list, alternateNeed)) return true;
+    }
     return false;
 }
-void Microfiche::OnSearchRight() {}
-void Microfiche::OnSearchFailed() {}
-void Microfiche::StartSearchBatch() {}
-bool Microfiche::ShowFilmOnProjector(bool /*show*/, int32_t /*index*/) { return false; }
-void Microfiche::OnFilmViewed(int32_t /*index*/) {}
+
+void Microfiche::PutFilmHome(int32_t index, bool lock) {
+    if (!IndexIn(index, m_films.size()) || m_films[static_cast<std::size_t>(index)] == nullptr) return;
+    CSpyItem* film = m_films[static_cast<std::size_t>(index)];
+    film->SetPos(HomeOf(film), false);
+    if (!lock) return;
+    SetItemLocked(film, true);
+    if (CSpyItem* closed = m_filmClosed[static_cast<std::size_t>(index)]) closed->SetVisible(true);
+}
+
+void Microfiche::OnSearchRight() {
+    ShowMessage("MSG_SEARCH_RIGHT");
+    if (m_resultsItem != nullptr) m_resultsItem->SetText(GetText(m_secondPhase ? "TRUE_RESULT2" : "TRUE_RESULT1"));
+    if (m_projectedFilm != -1) {
+        PutFilmHome(m_projectedFilm, true);
+        ShowFilmOnProjector(false, -1);
+    }
+    StartSearchBatch();
+    if (m_tableSorted) {
+        if (m_targetItem != nullptr) m_targetItem->SetDisabled(false);
+        if (m_projectorItem != nullptr) m_projectorItem->SetDisabled(false);
+    }
+}
+
+void Microfiche::OnSearchFailed() {
+    std::u16string text;
+    const std::size_t lines = m_resultLines.size();
+    if (m_report2 == nullptr) {
+        if (lines > 0) text = m_resultLines[0];
+    } else if (lines == 1) {
+        text = m_resultLines[0] + u"\n";
+    } else if (lines > 1) {
+        // As many lines as the box holds in its font, plus one; no line twice in a row.
+        const aFont* font = m_resultsItem != nullptr && m_resultsItem->GetObject() != nullptr
+                                ? m_resultsItem->GetObject()->GetFont()
+                                : nullptr;
+        const float lineHeight = font != nullptr ? font->getNativeHeight() : 0.0f;
+        int32_t n = 0;
+        if (lineHeight >= 1.0f) n = static_cast<int32_t>(m_resultsItem->GetRoundedHeight() / lineHeight + 0.555f);
+        int32_t previous = -1;
+        for (int32_t line = 0; line <= n; ++line) {
+            int32_t j = 0;
+            do {
+                j = a_rand() % static_cast<int32_t>(lines);
+            } while (j == previous);
+            previous = j;
+            text += m_resultLines[static_cast<std::size_t>(j)];
+            text += u"\n";
+        }
+    }
+    if (m_resultsItem != nullptr) m_resultsItem->SetText(text);
+    ShowMessage("MSG_FAILDSEARCH");
+}
+
+// ---- films, batches and the win
+
+void Microfiche::StartSearchBatch() {
+    if (!IndexIn(m_batchesDone, m_batchSizes.size())) return;
+    int32_t base = 0;
+    for (int32_t r = 0; r < m_batchesDone; ++r) base += m_batchSizes[static_cast<std::size_t>(r)];
+    m_batchFilms.clear();
+    m_viewedFlags.clear();
+    for (int32_t j = 0; j < m_batchSizes[static_cast<std::size_t>(m_batchesDone)]; ++j) {
+        const int32_t k = base + j;
+        if (!IndexIn(k, m_films.size())) break;
+        if (CSpyItem* film = m_films[static_cast<std::size_t>(k)]) {
+            film->SetDisabled(false);
+            film->SetVisible(true);
+            m_lockedItems.erase(std::remove(m_lockedItems.begin(), m_lockedItems.end(), film), m_lockedItems.end());
+        }
+        if (CSpyItem* closed = m_filmClosed[static_cast<std::size_t>(k)]) closed->SetVisible(false);
+        m_batchFilms.push_back(k);
+        m_viewedFlags.push_back(false);
+    }
+}
+
+bool Microfiche::ShowFilmOnProjector(bool show, int32_t index) {
+    if (show && (m_projectedFilm != -1 || !IndexIn(index, m_films.size()))) return false;
+    if (m_figureItem != nullptr) m_figureItem->SetVisible(show);
+    if (m_targetItem != nullptr) m_targetItem->SetVisible(show);
+    if (show) {
+        const auto k = static_cast<std::size_t>(index);
+        CSpyItem* film = m_films[k];
+        if (film != nullptr) film->SetVisible(false);
+        if (m_yearItem != nullptr) m_yearItem->SetText(string_cp1251ToWide(m_filmData[k]));
+        if (m_filmShown[k] != nullptr) m_filmShown[k]->SetVisible(true);
+        if (film != nullptr) film->SetVisible(false);
+        m_projectedFilm = index;
+    } else {
+        if (m_yearItem != nullptr) m_yearItem->SetText(std::u16string());
+        if (IndexIn(m_projectedFilm, m_films.size())) {
+            if (CSpyItem* shown = m_filmShown[static_cast<std::size_t>(m_projectedFilm)]) shown->SetVisible(false);
+        }
+        m_projectedFilm = -1;
+    }
+    return true;
+}
+
+void Microfiche::Win() {
+    m_won = true;
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    for (CSpyItem* item : {m_projectorItem, m_targetItem, m_projectorItem}) {
+        if (item != nullptr) item->SetDisabled(true);
+    }
+    if (m_winItem != nullptr) m_winItem->SetVisible(true);
+}
+
+void Microfiche::OnFilmViewed(int32_t index) {
+    if (m_won) return;
+    if (m_autoMode) ShowMessage("MSG_FINDFILM" + std::to_string(index + 1));
+    if (IndexIn(index, m_finalReports.size())) {
+        if (CSpyItem* report = m_finalReports[static_cast<std::size_t>(index)]) report->SetVisible(true);
+    }
+    const bool allViewed = std::all_of(m_viewedFlags.begin(), m_viewedFlags.end(), [](bool v) { return v; });
+    if (allViewed) {
+        if (m_batchesDone == 0) m_firstBatchDone = true;
+        ++m_batchesDone;
+        if (m_batchesDone == m_searchCount) {
+            Win();
+            return;
+        }
+    }
+    if (m_autoFilm == static_cast<int32_t>(m_finalReports.size()) - 1) Win();
+}
+
+int32_t Microfiche::FilmIndex(const CSpyItem* item) const {
+    if (item == nullptr) return -1;
+    const auto found = std::find(m_films.begin(), m_films.end(), item);
+    return found != m_films.end() ? static_cast<int32_t>(found - m_films.begin()) : -1;
+}
+
+void Microfiche::OnClickWithCursorItem(float dt) {
+    const int32_t film = FilmIndex(m_cursorItem);
+    if (film < 0) {
+        CRoomBase::OnClickWithCursorItem(dt);
+        return;
+    }
+    aInputServer* input = Input();
+    if (input == nullptr || input->getButtonState(0) != A_INPUT_PRESSED) return;
+    int32_t i = -1;
+    for (std::size_t p = 0; p < m_batchFilms.size(); ++p) {
+        if (m_batchFilms[p] == film) {
+            i = static_cast<int32_t>(p);
+            break;
+        }
+    }
+    const bool viewed = i >= 0 && m_viewedFlags[static_cast<std::size_t>(i)];
+    if (m_focusedItem != nullptr && m_focusedItem == m_projectorItem && i >= 0) {
+        if (viewed) return;
+        if (m_projectedFilm != -1) {
+            ShowMessage("MSG_PROECTOR_NOT_EMPTY");
+            return;
+        }
+        ShowFilmOnProjector(true, film);
+        SetCursorItem(nullptr, nullptr, nullptr);
+        m_viewedFlags[static_cast<std::size_t>(i)] = true;
+        OnFilmViewed(film);
+        Play(m_putSound);
+        return;
+    }
+    CSpyItem* item = m_films[static_cast<std::size_t>(film)];
+    const aVector2 home = HomeOf(item);
+    const aRect rect = GetItemObjectRect(item);
+    const auto hx = static_cast<int32_t>(home.x), hy = static_cast<int32_t>(home.y);
+    int x = m_mouseX, y = m_mouseY;
+    input->getMousePos(x, y);
+    if (x < hx || x >= hx + rect.width || y < hy - 40 || y >= hy + rect.height) return;
+    Play(m_putSound);
+    item->SetPos(home, false);
+    item->SetShadowVisible(true);
+    // The base room hides an item while it hangs on the cursor: back in its slot it shows again
+    // (a viewed film is then hidden by its lock, its closed slot shown).
+    item->SetVisible(true);
+    if (viewed) {
+        SetItemLocked(item, true);
+        if (CSpyItem* closed = m_filmClosed[static_cast<std::size_t>(film)]) closed->SetVisible(true);
+    }
+    SetCursorItem(nullptr, nullptr, nullptr);
+}
+
+void Microfiche::ProjectOnSolve(int32_t film) {
+    if (m_projectedFilm == -1) ShowFilmOnProjector(true, film);
+}
+
+void Microfiche::Solve() {
+    if (m_solveCount < std::numeric_limits<int32_t>::max()) ++m_solveCount;
+    if (m_won) return;
+    if (m_projectedFilm != -1) {
+        PutFilmHome(m_projectedFilm, true);
+        ShowFilmOnProjector(false, -1);
+    }
+    if (m_targetItem != nullptr) m_targetItem->SetDisabled(false);
+    if (m_projectorItem != nullptr) m_projectorItem->SetDisabled(false);
+    if (m_submitItem != nullptr) m_submitItem->SetDisabled(true);
+    SwitchTerminalOn();
+    for (CSpyItem* tile : m_tiles) {
+        tile->SetPos(HomeOf(tile), false);
+        tile->SetVisible(true);
+        SetItemLocked(tile, true);
+    }
+    if (m_selectedTile != nullptr) m_selectedTile->SetHighlight(false);
+    m_selectedTile = nullptr;
+    m_tableSorted = true;
+    m_autoMode = true;
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    const auto clear = std::find(m_viewedFlags.begin(), m_viewedFlags.end(), false);
+    if (clear != m_viewedFlags.end()) {
+        const auto i = static_cast<std::size_t>(clear - m_viewedFlags.begin());
+        m_autoFilm = m_batchFilms[i];
+        ProjectOnSolve(m_autoFilm);
+        OnFilmViewed(m_autoFilm);
+        m_viewedFlags[i] = true;
+    } else {
+        StartSearchBatch();
+        if (m_batchFilms.empty()) {
+            // Nothing left to show: the settings hold no further batch.
+            Win();
+        } else {
+            m_autoFilm = m_batchFilms[0];
+            ProjectOnSolve(m_autoFilm);
+            OnFilmViewed(m_autoFilm);
+            m_viewedFlags[0] = true;
+        }
+    }
+    if (m_autoFilm < std::numeric_limits<int32_t>::max()) ++m_autoFilm;
+    UpdateHints();
+}
+
+void Microfiche::AutoStep() {
+    if (m_won) return;
+    const int32_t previous = m_autoFilm - 1;
+    if (IndexIn(previous, m_finalReports.size())) {
+        const CSpyItem* report = m_finalReports[static_cast<std::size_t>(previous)];
+        if (report != nullptr && report->IsVisible()) return;
+    }
+    if (!IndexIn(m_autoFilm, m_films.size())) {
+        // Past the last film: every film has been shown.
+        Win();
+        return;
+    }
+    if (m_interface != nullptr && m_interface->message.IsVisible()) m_interface->message.Hide();
+    if (m_projectedFilm != -1) ShowFilmOnProjector(false, -1);
+    ShowFilmOnProjector(true, m_autoFilm);
+    if (CSpyItem* closed = m_filmClosed[static_cast<std::size_t>(m_autoFilm)]) closed->SetVisible(false);
+    if (IndexIn(previous, m_films.size()) && m_films[static_cast<std::size_t>(previous)] != nullptr) {
+        m_films[static_cast<std::size_t>(previous)]->SetVisible(true);
+        PutFilmHome(previous, true);
+    }
+    OnFilmViewed(m_autoFilm);
+    ++m_autoFilm;
+}
 
 // ---- saving
 

@@ -60,7 +60,9 @@ public:
     void Reset() override;
     void Enter(CSpyItem* entryItem) override;
     int32_t FrameMove(float dt, bool frozen) override;
+    void Solve() override;
     void ShowHint() override;
+    void OnClickWithCursorItem(float dt) override;
     void OnClick(float dt) override;
     bool ClickFocusedItem() override;
     void UpdateHints() override;
@@ -140,6 +142,18 @@ private:
     void StartSearchBatch();
     bool ShowFilmOnProjector(bool show, int32_t index);
     void OnFilmViewed(int32_t index);
+    // The second search: room task, empty boxes and results, the submit item enabled.
+    void StartSecondSearch();
+    void Win();
+    void AutoStep();
+    // The film moved to its home point; locked (with its closed slot shown) when `lock`.
+    void PutFilmHome(int32_t index, bool lock);
+    void ProjectOnSolve(int32_t film);
+    int32_t FilmIndex(const CSpyItem* item) const;
+    // The alternate answers of set `set` for the current search, in the order of the true answers.
+    std::vector<std::string> Alternates(int32_t set) const;
+    // The texts of the four boxes in list order.
+    std::vector<std::string> TypedTexts();
 
     // Looked-up items and sounds.
     CSpyItem* Find(const std::string& name) const;
