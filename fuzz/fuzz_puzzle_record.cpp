@@ -50,6 +50,7 @@
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 #include "Rooms/Puzzles/SpiderSpray.h"
 #include "Rooms/Puzzles/CommanderOffice.h"
+#include "Rooms/Puzzles/Microfiche.h"
 
 namespace {
 
@@ -520,6 +521,39 @@ const PuzzleRow kRows[] = {
      kOfficeObjects.c_str(), kOfficeItems.c_str(), nullptr, nullptr,
      "[ElectroPanel]\nSwithersCount = 4\nCloseEControlItem = CLOSE_ECONTROL\n[DevicesControl]\nSW_1 = DEV_1\n"
      "SW_2 = DEV_2\n[ElectroLogic]\nSW_1 = SW_2\nSW_3 = SW_4, SW_3, SW_1\n"},
+    // A table of two rows of two tiles, the four boxes, the terminal, the projector, two films in two
+    // batches with their final reports.
+    {"Microfiche", [] { return std::make_shared<Microfiche>(); },
+     "[Room]\nClass = Microfiche\n[Options]\nanswerscount = 2\ntrueanswerscount1 = 2\ntrueanswerscount2 = 1\n"
+     "winitem = WIN\n[Table]\npreffix = T\nrows = 2\ncols = 2\n[Search]\nsearchCount = 2\nfindReports1 = 1\n"
+     "findReports2 = 1\n[Proector]\nreports = 2\nfinalReport1 = R1\nwindata1 = Y1\nwinItem1 = F1\n"
+     "finalReport2 = R2\nwindata2 = Y2\nwinItem2 = F2\n",
+     "[t11]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[t12]\nClass = object\nX = 30\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[t21]\nClass = object\nX = 10\nY = 30\nWidth = 20\nHeight = 20\n"
+     "[t22]\nClass = object\nX = 30\nY = 30\nWidth = 20\nHeight = 20\n"
+     "[e1]\nClass = text\nX = 100\nY = 10\nWidth = 80\nHeight = 10\n"
+     "[e2]\nClass = text\nX = 100\nY = 25\nWidth = 80\nHeight = 10\n"
+     "[e3]\nClass = text\nX = 100\nY = 40\nWidth = 80\nHeight = 10\n"
+     "[e4]\nClass = text\nX = 100\nY = 55\nWidth = 80\nHeight = 10\n"
+     "[res]\nClass = text\nX = 100\nY = 70\nWidth = 80\nHeight = 30\n"
+     "[sub]\nClass = object\nX = 190\nY = 10\nWidth = 20\nHeight = 10\n"
+     "[pro]\nClass = object\nX = 10\nY = 120\nWidth = 30\nHeight = 20\n"
+     "[tar]\nClass = object\nX = 50\nY = 110\nWidth = 40\nHeight = 30\n"
+     "[fig]\nClass = object\nX = 40\nY = 120\nWidth = 10\nHeight = 10\n"
+     "[year]\nClass = text\nX = 50\nY = 100\nWidth = 40\nHeight = 10\n"
+     "[f1]\nClass = object\nX = 120\nY = 120\nWidth = 20\nHeight = 30\n"
+     "[f2]\nClass = object\nX = 150\nY = 120\nWidth = 20\nHeight = 30\n"
+     "[r]\nClass = object\nX = 200\nY = 120\nWidth = 20\nHeight = 20\n",
+     "[T11]\nObject = t11\n[T12]\nObject = t12\n[T21]\nObject = t21\n[T22]\nObject = t22\n"
+     "[EDITBOX1]\nObject = e1\n[EDITBOX2]\nObject = e2\n[EDITBOX3]\nObject = e3\n[EDITBOX4]\nObject = e4\n"
+     "[RESULTS]\nObject = res\n[BTN_SUBMIT]\nObject = sub\nVisible = 0\n[PROECTOR]\nObject = pro\n"
+     "[TARGET]\nObject = tar\nVisible = 0\n[FIGURE_OPEN]\nObject = fig\nVisible = 0\n[YEAR_NAME]\nObject = year\n"
+     "[Y1]\nObject = fig\nVisible = 0\n[Y2]\nObject = fig\nVisible = 0\n"
+     "[F1]\nObject = f1\nVisible = 0\nIsQuestItem = Cursor\n[F2]\nObject = f2\nVisible = 0\nIsQuestItem = Cursor\n"
+     "[F1_Z]\nObject = f1\nVisible = 0\n[R1]\nObject = r\nVisible = 0\n[R2]\nObject = r\nVisible = 0\n"
+     "[WIN]\nObject = r\nVisible = 0\n",
+     nullptr, "ANSWER1 \"A\"\nANSWER2 \"B\"\nTRUE_ANSWER1 \"X\"\nTRUE_ANSWER2 \"Y\"\nTRUE_ANSWER3 \"Z\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

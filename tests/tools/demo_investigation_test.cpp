@@ -52,6 +52,8 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"PresidioBarrack4_Bunks", 4, 2},
     {"SpiderSpray", 1, 2},
     {"CommanderOffice", 1, 2},
+    {"Microfiche", 1, 2},
+    {"MicroficheNotes", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -2637,6 +2637,295 @@ bool commanderOffice(const std::string& data, Output& out) {
     }
     return ok && out.text(room + "Sounds/_sounds.list", "fan_hum.wav 0.6\nradio_buzz.wav 0.5\n");
 }
+
+// ---- the microfiche rooms: a reading table of nine scrambled picture tiles, a search terminal with
+// four entry fields, a projector and four films in two search batches. Two rooms from one
+// description: the second one has the note "REPORT2" (two search words suffice, failed searches
+// show random decoy lines) and the stickers its hint points at.
+
+constexpr int kFicheW = 600, kFicheH = 420;
+constexpr int kTileX = 40, kTileY = 60, kTileSide = 60;
+constexpr int kFilmX = 330, kFilmY = 300, kFilmPitch = 52;
+
+// The picture the tiles are cut from: a harbour with a lighthouse under a low sun.
+Canvas ficheHarbour() {
+    const int s = 3 * kTileSide;
+    Canvas c(s, s);
+    c.verticalGradient(0, 0, s, 110, {250, 200, 140, 255}, {120, 150, 200, 255});
+    c.paint(0, 0, s, 110, {255, 236, 160, 255}, [](float px, float py) { return coverDisc(px, py, 40, 48, 18); });
+    c.verticalGradient(0, 110, s, s - 110, {40, 80, 130, 255}, {16, 40, 70, 255});
+    for (int y = 118; y < s; y += 9) c.fillRect((y * 37) % 60, y, 40 + (y % 3) * 20, 2, {90, 130, 180, 255});
+    c.paint(0, 90, s, s, {70, 64, 60, 255}, [](float px, float py) { return coverRoundedBox(px, py, 110, 150, 80, 40, 10); });
+    c.paint(0, 20, s, 160, {236, 232, 226, 255}, [](float px, float py) {
+        const float half = 9.0f + (py - 40.0f) * 0.08f;
+        return py > 40.0f && py < 156.0f && std::fabs(px - 140.0f) < half ? 1.0f : 0.0f;
+    });
+    for (int y : {62, 96, 130}) c.fillRect(128, y, 24, 10, {200, 50, 40, 255});
+    c.paint(120, 20, 160, 44, {255, 230, 120, 255}, [](float px, float py) { return coverRoundedBox(px, py, 130, 26, 20, 16, 3); });
+    c.paint(120, 10, 160, 30, {60, 40, 34, 255}, [](float px, float py) { return coverSegment(px, py, 126, 26, 154, 26, 2.0f) +
+                                                                                   coverSegment(px, py, 128, 26, 140, 14, 2.0f) +
+                                                                                   coverSegment(px, py, 152, 26, 140, 14, 2.0f); });
+    c.paint(0, 100, 110, 170, {60, 44, 36, 255}, [](float px, float py) {
+        return coverSegment(px, py, 20, 150, 80, 150, 3.0f) + coverSegment(px, py, 50, 150, 50, 118, 1.5f);
+    });
+    c.paint(0, 100, 110, 170, {236, 232, 226, 255}, [](float px, float py) {
+        return px > 52.0f && px < 76.0f && py > 120.0f && py < 146.0f && (py - 120.0f) > (px - 52.0f) * 0.9f ? 1.0f : 0.0f;
+    });
+    return c;
+}
+
+// One tile of the picture with a thin frame, so that a tile out of place shows its edges.
+Canvas ficheTile(const Canvas& picture, int row, int column) {
+    Canvas t(kTileSide, kTileSide);
+    for (int y = 0; y < kTileSide; ++y) {
+        for (int x = 0; x < kTileSide; ++x) t.set(x, y, picture.get(column * kTileSide + x, row * kTileSide + y));
+    }
+    for (int i = 0; i < kTileSide; ++i) {
+        for (int e : {0, kTileSide - 1}) {
+            t.set(i, e, {30, 24, 20, 255});
+            t.set(e, i, {30, 24, 20, 255});
+        }
+    }
+    return t;
+}
+
+// The desk: the reading table with the picture in its glass, the terminal's case, the projector's
+// bench and the film rack.
+Canvas ficheDesk(const Canvas& picture) {
+    Canvas c(kFicheW, kFicheH);
+    c.verticalGradient(0, 0, kFicheW, kFicheH, {74, 60, 50, 255}, {46, 36, 30, 255});
+    c.paint(0, 0, kFicheW, kFicheH, {34, 30, 28, 255},
+            [](float px, float py) { return coverRoundedBox(px, py, kTileX - 12, kTileY - 12, 204, 204, 8); });
+    c.copyFrom(picture, kTileX, kTileY);
+    c.paint(0, 0, kFicheW, kFicheH, {48, 52, 56, 255}, [](float px, float py) { return coverRoundedBox(px, py, 270, 30, 270, 210, 12); });
+    c.fillRect(390, 240, 30, 20, {40, 44, 48, 255});
+    c.paint(0, 0, kFicheW, kFicheH, {90, 66, 44, 255}, [](float px, float py) { return coverRoundedBox(px, py, 320, 290, 220, 92, 6); });
+    for (int k = 0; k < 4; ++k) c.fillRect(kFilmX + kFilmPitch * k - 2, kFilmY - 2, 50, 74, {40, 28, 20, 255});
+    c.fillRect(30, 370, 120, 8, {90, 66, 44, 255});
+    return c;
+}
+
+// A film: a strip of frames in a card sleeve, each film in its own tint.
+Canvas ficheFilm(Rgba tint) {
+    Canvas c = rimmedBox(46, 70, {226, 218, 196, 255}, 4, 2);
+    c.fillRect(9, 8, 28, 54, {30, 30, 34, 255});
+    for (int y = 12; y < 60; y += 12) c.fillRect(13, y, 20, 8, tint);
+    return c;
+}
+
+// What the screen shows of a film: a small scene of its year.
+Canvas ficheScene(int kind) {
+    Canvas c(70, 50, {220, 214, 196, 255});
+    const Rgba ink{50, 44, 40, 255};
+    if (kind == 0) {
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverSegment(px, py, 5, 38, 65, 38, 2.5f) + coverRing(px, py, 35, 38, 18, 21); });
+    } else if (kind == 1) {
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverRoundedBox(px, py, 12, 26, 46, 14, 4) + coverSegment(px, py, 35, 26, 35, 6, 2.0f); });
+    } else if (kind == 2) {
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverDisc(px, py, 35, 24, 12) * 0.8f + coverSegment(px, py, 8, 44, 62, 44, 2.0f); });
+    } else {
+        c.paint(0, 0, 70, 50, ink, [](float px, float py) { return coverSegment(px, py, 8, 42, 35, 8, 2.5f) + coverSegment(px, py, 35, 8, 62, 42, 2.5f); });
+    }
+    return c;
+}
+
+std::string ficheImage(const std::string& object, const std::string& image, int x, int y) {
+    return "[" + object + "]\nClass=image\nImage=" + image + "\nX=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n\n";
+}
+
+std::string ficheText(const std::string& object, const char* image, int x, int y, int w, int h) {
+    std::string s = "[" + object + "]\nClass=text\n";
+    if (image != nullptr) s += std::string("Image=") + image + "\n";
+    return s + "Font=main\nHorzBorders=4\nVertBorders=2\nTextColor=FF102010\nX=" + std::to_string(x) + "\nY=" + std::to_string(y) +
+           "\nWidth=" + std::to_string(w) + "\nHeight=" + std::to_string(h) + "\n\n";
+}
+
+std::string ficheItem(const std::string& item, const std::string& object, const char* extra = "") {
+    return "[" + item + "]\nObject=" + object + "\n" + extra + "\n";
+}
+
+bool microficheRoom(const std::string& data, Output& out, const std::string& room, bool withNotes) {
+    const std::string folder = data + "_Locations/Puzzles/" + room + "/";
+    const std::string img = folder + "Images/";
+    const std::string lang = data + "Language/English/_Locations/Puzzles/" + room + "/";
+    const std::string inv = data + "_Investigations/Demo/" + room + "/";
+    const Canvas picture = ficheHarbour();
+    const Rgba filmTints[4] = {{200, 150, 60, 255}, {90, 160, 110, 255}, {110, 130, 200, 255}, {190, 90, 90, 255}};
+    const char* years[4] = {"1952", "1961", "1968", "1974"};
+
+    Canvas screenOff = rimmedBox(250, 190, {20, 26, 24, 255}, 8, 2);
+    Canvas screenOn = rimmedBox(250, 190, {176, 214, 170, 255}, 8, 2);
+    Canvas field = rimmedBox(160, 20, {236, 244, 232, 255}, 3, 1);
+    Canvas button = rimmedBox(60, 24, {70, 120, 70, 255}, 5, 2);
+    button.paint(0, 0, 60, 24, {230, 240, 220, 255}, [](float px, float py) { return coverSegment(px, py, 22, 12, 36, 12, 2.0f) + coverSegment(px, py, 30, 6, 36, 12, 2.0f) + coverSegment(px, py, 30, 18, 36, 12, 2.0f); });
+    Canvas lamp(14, 10);
+    lamp.paint(0, 0, 14, 10, {120, 240, 120, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 1, 12, 8, 3); });
+    Canvas projector = rimmedBox(100, 70, {60, 64, 70, 255}, 8, 3);
+    projector.paint(0, 0, 100, 70, {200, 210, 220, 255}, [](float px, float py) { return coverRing(px, py, 78, 35, 10, 14); });
+    Canvas gate = rimmedBox(30, 40, {230, 210, 120, 255}, 3, 2);
+    Canvas target = rimmedBox(150, 110, {236, 234, 226, 255}, 4, 3);
+    Canvas closed = rimmedBox(46, 70, {70, 54, 40, 255}, 4, 2);
+    closed.fillRect(8, 30, 30, 6, {140, 110, 70, 255});
+    Canvas stamp = rimmedBox(200, 40, {150, 40, 40, 220}, 6, 3);
+    stamp.fillRect(14, 18, 172, 4, {240, 220, 200, 255});
+    Canvas box = rimmedBox(56, 40, {150, 120, 80, 255}, 4, 2);
+    box.fillRect(6, 6, 44, 8, {230, 222, 200, 255});
+    bool ok = out.png(img + "background.png", ficheDesk(picture), false) && out.png(img + "monik_off.png", screenOff, true) &&
+              out.png(img + "monik_on.png", screenOn, true) && out.png(img + "field.png", field, true) &&
+              out.png(img + "btn_submit.png", button, true) && out.png(img + "preset.png", lamp, true) &&
+              out.png(img + "proector.png", projector, true) && out.png(img + "figure_open.png", gate, true) &&
+              out.png(img + "target.png", target, true) && out.png(img + "film_z.png", closed, true) &&
+              out.png(img + "case_found.png", stamp, true) && out.png(img + "clear.png", Canvas(4, 4), true);
+    if (ok && room == "Microfiche") ok = out.png(data + "_Locations/Rooms/PuzzleGallery/Images/fiche_box.png", box, true);
+    std::string images = "background.png 0565 8888\nmonik_off.png 4444 8888\nmonik_on.png 4444 8888\nfield.png 4444 8888\n"
+                         "btn_submit.png 4444 8888\npreset.png 4444 8888\nproector.png 4444 8888\nfigure_open.png 4444 8888\n"
+                         "target.png 4444 8888\nfilm_z.png 4444 8888\ncase_found.png 4444 8888\nclear.png 4444 8888\n";
+    for (int r = 0; r < 3 && ok; ++r) {
+        for (int c = 0; c < 3 && ok; ++c) {
+            const std::string name = "tile" + std::to_string(r + 1) + std::to_string(c + 1);
+            ok = out.png(img + name + ".png", ficheTile(picture, r, c), false);
+            images += name + ".png 0565 8888\n";
+        }
+    }
+    for (int k = 0; k < 4 && ok; ++k) {
+        const std::string n = std::to_string(k + 1);
+        ok = out.png(img + "film" + n + ".png", ficheFilm(filmTints[k]), true) &&
+             out.png(img + "scene" + n + ".png", ficheScene(k), false) &&
+             out.png(img + "final" + n + ".png", rimmedBox(44, 56, mix({240, 236, 220, 255}, filmTints[k], 0.3f), 3, 2), true);
+        images += "film" + n + ".png 4444 8888\nscene" + n + ".png 0565 8888\nfinal" + n + ".png 4444 8888\n";
+    }
+    if (ok && withNotes) {
+        Canvas note = rimmedBox(90, 36, {246, 238, 180, 255}, 3, 1);
+        for (int y = 10; y < 30; y += 7) note.fillRect(8, y, 70, 2, {90, 80, 60, 255});
+        Canvas stickers(30, 24);
+        stickers.paint(0, 0, 30, 24, {250, 220, 80, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 1, 14, 12, 2); });
+        stickers.paint(0, 0, 30, 24, {250, 140, 160, 255}, [](float px, float py) { return coverRoundedBox(px, py, 14, 10, 14, 12, 2); });
+        ok = out.png(img + "note.png", note, true) && out.png(img + "stickers.png", stickers, true);
+        images += "note.png 4444 8888\nstickers.png 4444 8888\n";
+    }
+    ok = ok && out.text(img + "_images.list", images);
+
+    // The streak over a placed tile: a short trail of sparks.
+    ok = ok && out.text(folder + "Particles/_particles.list", "#particle_diagonal\n") &&
+         out.text(folder + "Particles/#particle_diagonal.psys",
+                  "max_particles 60\nfps 30\nemitter_type 0\nemitter_life -1\nemitter_size 4 4\nemit_per_sec 60\n"
+                  "blend_mode 1\nspread 0 6.2831855\nspread_relative 0\nspin_by_dir 0\nparticle_life 0.3 0.6\n"
+                  "gravity 0 0\nwind 0 0\nradial_acc 0 0\ntangential_acc 0 0\nvelocity 4 16\nspin 0 1 0.5\n"
+                  "size 0.5 0.1 0.2\ncolor fffff0c0 00ffd060 0.2 0.1\ntexture sparkle\n");
+    struct FicheTone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    std::string sounds;
+    for (const FicheTone& t : {FicheTone{"microfiche_pick", 0.08, 880, 0.0}, FicheTone{"microfiche_swap", 0.18, 520, 0.01},
+                               FicheTone{"microfiche_type_symbol", 0.03, 1500, 0.0}, FicheTone{"microfiche_put", 0.2, 300, 0.0},
+                               FicheTone{"microfiche_get", 0.15, 420, 0.0}, FicheTone{"show_hint", 0.4, 660, 0.02}}) {
+        const std::string path = folder + "Sounds/" + t.name + ".wav";
+        ok = ok && out.makeFolderOf(path) && writeTone(path, t.seconds, t.freq, t.wobble, out.error) && out.done(path);
+        sounds += std::string(t.name) + ".wav 0.8\n";
+    }
+    ok = ok && out.text(folder + "Sounds/_sounds.list", sounds);
+
+    // The settings: three rows of three tiles, two searches of two films each.
+    std::string ini = "; The microfiche room: sort the tiles of the reading table, search the terminal, project the films.\n"
+                      "[Room]\nClass=Microfiche\n\n[Options]\nanswerscount=4\ntrueanswerscount1=5\ntrueanswerscount2=2\n"
+                      "nExAnswers1=1\nwinitem=CASE_FOUND\n\n[Table]\npreffix=TILE\nrows=3\ncols=3\n\n"
+                      "[Search]\nsearchCount=2\nfindReports1=2\nfindReports2=2\n\n[Proector]\nreports=4\n";
+    for (int k = 1; k <= 4; ++k) {
+        const std::string n = std::to_string(k);
+        ini += "finalReport" + n + "=FINAL" + n + "\nwindata" + n + "=" + years[k - 1] + "\nwinItem" + n + "=FILM" + n + "\n";
+    }
+    ini += "\n; The box the fiches came in goes back when the table is first laid out.\n[BOXesInfo]\nTILE11=FICHE_BOX\n";
+    ok = ok && out.text(folder + "room.ini", ini);
+
+    std::string objects = "; The microfiche room's scene, drawn in this order.\n";
+    std::string items = "; The microfiche room. The tiles are swapped by clicks; the films are carried on the mouse to the\n"
+                        "; projector and back into their slots; the final reports are picked up.\n";
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            const std::string n = std::to_string(r) + std::to_string(c);
+            objects += ficheImage("tile" + n, "tile" + n, kTileX + kTileSide * (c - 1), kTileY + kTileSide * (r - 1));
+            items += ficheItem("TILE" + n, "tile" + n);
+        }
+    }
+    objects += ficheImage("monik_off", "monik_off", 280, 40) + ficheImage("monik_on", "monik_on", 280, 40);
+    items += ficheItem("MONIK_OFF", "monik_off") + ficheItem("MONIK_ON", "monik_on", "Visible=0\n");
+    for (int n = 1; n <= 4; ++n) {
+        objects += ficheText("editbox" + std::to_string(n), "field", 290, 50 + 24 * (n - 1), 160, 20);
+        items += ficheItem("EDITBOX" + std::to_string(n), "editbox" + std::to_string(n));
+    }
+    objects += ficheImage("btn_submit", "btn_submit", 460, 50) + ficheText("results", "clear", 290, 150, 230, 70);
+    items += ficheItem("BTN_SUBMIT", "btn_submit", "Visible=0\n") + ficheItem("RESULTS", "results");
+    for (int i = 1; i <= 3; ++i) {
+        objects += ficheImage("preset0" + std::to_string(i), "preset", 290 + 20 * (i - 1), 210);
+        items += ficheItem("PRESET0" + std::to_string(i), "preset0" + std::to_string(i), "Visible=0\n");
+    }
+    objects += ficheImage("proector", "proector", 40, 300) + ficheImage("figure_open", "figure_open", 124, 315) +
+               ficheImage("target", "target", 160, 270) + ficheText("year_name", "clear", 170, 276, 130, 20);
+    items += ficheItem("PROECTOR", "proector") + ficheItem("FIGURE_OPEN", "figure_open", "Visible=0\n") +
+             ficheItem("TARGET", "target", "Visible=0\n") + ficheItem("YEAR_NAME", "year_name");
+    for (int k = 1; k <= 4; ++k) {
+        const std::string n = std::to_string(k);
+        const int x = kFilmX + kFilmPitch * (k - 1);
+        objects += ficheImage("scene" + n, "scene" + n, 205, 306) + ficheImage("film" + n + "_z", "film_z", x, kFilmY) +
+                   ficheImage("film" + n, "film" + n, x, kFilmY) + ficheImage("final" + n, "final" + n, 548, 300);
+        items += ficheItem(years[k - 1], "scene" + n, "Visible=0\n") + ficheItem("FILM" + n + "_Z", "film" + n + "_z", "Visible=0\n") +
+                 ficheItem("FILM" + n, "film" + n, "Visible=0\nIsQuestItem=Cursor\n") +
+                 ficheItem("FINAL" + n, "final" + n, "Visible=0\nIsQuestItem=Inventory\n");
+    }
+    objects += ficheImage("case_found", "case_found", 320, 244);
+    items += ficheItem("CASE_FOUND", "case_found", "Visible=0\n");
+    if (withNotes) {
+        objects += ficheImage("report2", "note", 30, 252) + ficheImage("stickers_2", "stickers", 500, 206);
+        items += ficheItem("REPORT2", "report2") + ficheItem("STICKERS_2", "stickers_2");
+    }
+    ok = ok && out.text(lang + "objects.ini", objects) && out.text(inv + "items_ext.ini", items) &&
+         out.text(inv + "room_ext.ini", "; The microfiche room keeps the base room's hint switches.\n");
+
+    // The personages' records: the tiles, the fields, the button, the projector and its screen answer clicks.
+    std::string script = "[ROOM]\nRoomTask=ROOM_TASK1\n";
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) script += "\n[TILE" + std::to_string(r) + std::to_string(c) + "]\nUseTo=ONESELF\n";
+    }
+    for (int n = 1; n <= 4; ++n) script += "\n[EDITBOX" + std::to_string(n) + "]\nUseTo=ONESELF\n";
+    script += "\n[BTN_SUBMIT]\nUseTo=ONESELF\n\n[PROECTOR]\nUseTo=ONESELF\n\n[TARGET]\nUseTo=ONESELF\n";
+    // The films go onto the projector; the final reports are picked up.
+    for (int k = 1; k <= 4; ++k) {
+        script += "\n[FILM" + std::to_string(k) + "]\nUseTo=" + room + ":PROECTOR\n\n[FINAL" + std::to_string(k) + "]\nUseTo=NONE\n";
+    }
+    ok = ok && out.text(inv + "Detective.ai", "; The detective at the microfiche table.\n" + script) &&
+         out.text(inv + "Quenna.ai", "; Quenna at the microfiche table.\n" + script);
+
+    std::string texts = "; Texts of the microfiche room.\n"
+                        "ROOM_TASK1 \"Put the tiles of the reading table in order\"\n"
+                        "ROOM_TASK2 \"Search the index for the harbour films\"\n"
+                        "ROOM_TASK3 \"Search the index for the wreck\"\n"
+                        "ANSWER1 \"No record found.\"\nANSWER2 \"Index card missing.\"\nANSWER3 \"Reel filed elsewhere.\"\n"
+                        "ANSWER4 \"Try other words.\"\n"
+                        "TRUE_ANSWER1 \"HARBOUR\"\nTRUE_ANSWER2 \"LIGHTHOUSE\"\nTRUE_ANSWER3 \"KEEPER\"\nTRUE_ANSWER4 \"STORM\"\n"
+                        "TRUE_ANSWER5 \"FOG\"\nTRUE_ANSWER6 \"WRECK\"\nTRUE_ANSWER7 \"SALVAGE\"\n"
+                        "TRUE_ANSWER1_1 \"PORT\"\nTRUE_ANSWER3_1 \"WARDEN\"\nTRUE_ANSWER4_1 \"GALE\"\n"
+                        "TRUE_RESULT1 \"Two reels found: the harbour, 1952 and 1961.\"\n"
+                        "TRUE_RESULT2 \"Two reels found: the wreck, 1968 and 1974.\"\n"
+                        "MSG_NOCANUSE \"That tile is in its place already.\"\n"
+                        "MSG_CANNTUSEPROECTOR \"First the table: the films are filed by its index.\"\n"
+                        "MSG_FILMSSORTED \"The index is whole again and the terminal comes on.\"\n"
+                        "MSG_SEARCH_RIGHT \"The terminal finds the reels.\"\n"
+                        "MSG_FAILDSEARCH \"Nothing useful. Other words, perhaps.\"\n"
+                        "MSG_PROECTOR_NOT_EMPTY \"There is a film in the projector already.\"\n"
+                        "MSG_FINDFILM1 \"The harbour in 1952.\"\nMSG_FINDFILM2 \"The lighthouse in 1961.\"\n"
+                        "MSG_FINDFILM3 \"The wreck in 1968.\"\nMSG_FINDFILM4 \"The salvage in 1974.\"\n"
+                        "MSG_HINT1 \"The tiles make one picture. Click two tiles to swap them.\"\n";
+    texts += withNotes ? "MSG_HINT2 \"The stickers on the terminal hold a reminder.\"\n"
+                       : "MSG_HINT2 \"The sun stands top left, the lighthouse on the right.\"\n";
+    texts += "MSG_HINT3 \"The sea fills the bottom row.\"\nMSG_HINT4 \"One tile goes to its place.\"\n";
+    ok = ok && out.text(lang + "room.txt", texts);
+    return ok;
+}
+
+bool generateMicrofiche(const std::string& data, Output& out) {
+    return microficheRoom(data, out, "Microfiche", false) && microficheRoom(data, out, "MicroficheNotes", true);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -2676,6 +2965,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && presidioBarrack(data, out);
     ok = ok && spiderSpray(data, out);
     ok = ok && commanderOffice(data, out);
+    ok = ok && generateMicrofiche(data, out);
     return ok;
 }
 

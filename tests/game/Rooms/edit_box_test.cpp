@@ -270,3 +270,17 @@ TEST_F(EditBoxTest, CaretBlinksAfterTheTextInTheTextColour) {
     EXPECT_EQ(font->getColor(), color);
     EXPECT_EQ(font->getSize(), size);
 }
+
+// The box keeps Windows-1251 bytes and shows them as such, also when they come from a record.
+TEST_F(EditBoxTest, LoadedTextShowsAsWindows1251) {
+    cEditBox& box = buildBox(200);
+    box.SetText("\xC0\xE1");
+    EXPECT_EQ(item("FIELD").GetText(), u"\u0410\u0431");
+    aPayloadWriter out;
+    boxes.Save(out);
+    const std::vector<uint8_t> bytes(out.data(), out.data() + out.position());
+    boxes.Reset();
+    ASSERT_TRUE(loadInto(boxes, bytes, refs()));
+    EXPECT_EQ(box.GetText(), "\xC0\xE1");
+    EXPECT_EQ(item("FIELD").GetText(), u"\u0410\u0431");
+}

@@ -89,7 +89,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard",
                               "IvyWall", "SortBalls", "UnlockingTrunk",
                               "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks",
-                              "SpiderSpray", "CommanderOffice"}) {
+                              "SpiderSpray", "CommanderOffice",
+                              "Microfiche"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

@@ -1338,6 +1338,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_PresidioBarrack4", "PresidioBarrack4", 1, true, false, "BUNK_4", "PresidioBarrack4_Bunks"},
     {"Plaque_SpiderSpray", "SpiderSpray"},
     {"Plaque_CommanderOffice", "CommanderOffice", 0},
+    {"Plaque_Microfiche", "Microfiche"},
+    {"Plaque_MicroficheNotes", "MicroficheNotes"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

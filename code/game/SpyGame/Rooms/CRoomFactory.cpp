@@ -40,6 +40,7 @@
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 #include "Rooms/Puzzles/SpiderSpray.h"
 #include "Rooms/Puzzles/CommanderOffice.h"
+#include "Rooms/Puzzles/Microfiche.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<SortBalls>("SortBalls"),
     built<SpiderSpray>("SpiderSpray"),
     built<FlowerNameMatch>("FlowerNameMatch"),
-    known("Microfiche"),
+    built<Microfiche>("Microfiche"),
     known("JigsawBluePaper"),
     built<ShredderSwap>("ShredderSwap"),
     built<CoffeeStain>("CoffeeStain"),

@@ -110,7 +110,7 @@ void cEditBox::SetText(const std::string& text) {
     m_lastKey = -1;
     m_repeatInterval = 0.0f;
     m_repeatDelay = 0.0f;
-    m_wide = string_toWide(m_text);
+    m_wide = string_cp1251ToWide(m_text);
     if (m_item != nullptr) m_item->SetText(m_wide);
 }
 
@@ -187,7 +187,7 @@ void cEditBox::Update(float dt) {
         }
     }
     if (changed) {
-        m_wide = string_toWide(m_text);
+        m_wide = string_cp1251ToWide(m_text);
         m_item->SetText(m_wide);
         playOnce(m_typingSound);
     }

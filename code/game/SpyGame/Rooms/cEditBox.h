@@ -55,6 +55,8 @@ public:
     void SetKeyHandler(Handler handler) { m_onKey = std::move(handler); }
     void SetTypingSound(aSound* sound) { m_typingSound = sound; }
     void SetCaretChar(char c) { m_caretChar = c; }
+    uint32_t GetCaretColor() const { return m_textColor; }
+    void SetCaretColor(uint32_t color) { m_textColor = color; }
 
     // The character a key gives (keypad keys as the digit row, whatever Num Lock says) under the
     // modifier flags; 0 for none.
