@@ -154,6 +154,15 @@ std::string bunksFile(bool objects) {
         const std::string object = "b" + std::to_string(n);
         if (objects) {
             text += "[" + object + "]\nClass = object\nX = " + std::to_string(14 * n) + "\nY = 40\nWidth = 12\nHeight = 12\n";
+        } else {
+            text += "[" + name + "]\nObject = " + object + "\n";
+        }
+        ++n;
+    }
+    return text;
+}
+const std::string kBunksObjects = bunksFile(true);
+const std::string kBunksItems = bunksFile(false);
 // The commander's office of the room's tests: four switches, their on items, lamps and two devices,
 // five paper bits and the panel's controls, each on a box of its own.
 std::string officeFile(bool objects) {
@@ -176,8 +185,6 @@ std::string officeFile(bool objects) {
     }
     return text;
 }
-const std::string kBunksObjects = bunksFile(true);
-const std::string kBunksItems = bunksFile(false);
 const std::string kOfficeObjects = officeFile(true);
 const std::string kOfficeItems = officeFile(false);
 
