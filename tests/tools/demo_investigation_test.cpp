@@ -42,6 +42,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"TheQuestionsGame", 1, 0},
     {"MorseQuestionAnagram", 1, 2},
     {"HonorsBoard", 1, 2},
+    {"JigsawBluePaper", 1, 0},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

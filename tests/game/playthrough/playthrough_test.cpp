@@ -1322,6 +1322,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_TheQuestionsGame", "TheQuestionsGame"},
     {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram"},
     {"Plaque_HonorsBoard", "HonorsBoard"},
+    {"Plaque_JigsawBluePaper", "JigsawBluePaper"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -30,6 +30,7 @@
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/JigsawBluePaper.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("SortBalls"),
     built<FlowerNameMatch>("FlowerNameMatch"),
     known("Microfiche"),
-    known("JigsawBluePaper"),
+    built<JigsawBluePaper>("JigsawBluePaper"),
     known("ShredderSwap"),
     built<CoffeeStain>("CoffeeStain"),
     built<CoffeeStainTable>("CoffeeStainTable"),
