@@ -41,6 +41,7 @@
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/JigsawBluePaper.h"
 
 namespace {
 
@@ -383,6 +384,19 @@ const PuzzleRow kRows[] = {
      "[CARD]\nObject = card\nVisible = 0\n[#N_DIP]\nObject = tray\n[LINE_1]\nObject = l1\n[LINE_2]\nObject = l2\n"
      "[WINPUZZLE]\nObject = win\nVisible = 0\n",
      "card", "A \"X\"\nB \"YZ\"\nB_M \"__\"\n", "[OPTION]\nSpeedFall = 100\nSpeedHint = 100\n[SECTION_1]\nText = A, B\n"},
+    // Three pieces (the third under its zero-padded name), their inventory twins in the room itself
+    // and the completion plate.
+    {"Jigsaw", [] { return std::make_shared<JigsawBluePaper>(); },
+     "[Room]\nClass = JigsawBluePaper\n[OPTIONS]\ncount = 3\nmPiecesToLock = 1\nprefix = P\n"
+     "[ScreenInventaryPair]\nP1 = I1\nP2 = I2\nP03 = I3\n",
+     "[p1]\nClass = object\nX = 10\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[p2]\nClass = object\nX = 50\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[p3]\nClass = object\nX = 90\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[i]\nClass = object\nX = 10\nY = 200\nWidth = 10\nHeight = 10\n"
+     "[win]\nClass = object\nX = 0\nY = 100\nWidth = 10\nHeight = 10\n",
+     "[P1]\nObject = p1\n[P2]\nObject = p2\n[P03]\nObject = p3\n[I1]\nObject = i\nIsQuestItem = Inventory\n"
+     "[I2]\nObject = i\nIsQuestItem = Inventory\n[I3]\nObject = i\nIsQuestItem = Inventory\n"
+     "[ASSEMBLE_COMPLETE]\nObject = win\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
