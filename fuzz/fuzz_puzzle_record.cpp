@@ -51,6 +51,7 @@
 #include "Rooms/Puzzles/SpiderSpray.h"
 #include "Rooms/Puzzles/CommanderOffice.h"
 #include "Rooms/Puzzles/Microfiche.h"
+#include "Rooms/Puzzles/JigsawBluePaper.h"
 
 namespace {
 
@@ -561,6 +562,19 @@ const PuzzleRow kRows[] = {
      "[F1_Z]\nObject = f1\nVisible = 0\n[R1]\nObject = r\nVisible = 0\n[R2]\nObject = r\nVisible = 0\n"
      "[WIN]\nObject = r\nVisible = 0\n",
      nullptr, "ANSWER1 \"A\"\nANSWER2 \"B\"\nTRUE_ANSWER1 \"X\"\nTRUE_ANSWER2 \"Y\"\nTRUE_ANSWER3 \"Z\"\n"},
+    // Three pieces (the third under its zero-padded name), their inventory twins in the room itself
+    // and the completion plate.
+    {"Jigsaw", [] { return std::make_shared<JigsawBluePaper>(); },
+     "[Room]\nClass = JigsawBluePaper\n[OPTIONS]\ncount = 3\nmPiecesToLock = 1\nprefix = P\n"
+     "[ScreenInventaryPair]\nP1 = I1\nP2 = I2\nP03 = I3\n",
+     "[p1]\nClass = object\nX = 10\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[p2]\nClass = object\nX = 50\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[p3]\nClass = object\nX = 90\nY = 10\nWidth = 40\nHeight = 40\n"
+     "[i]\nClass = object\nX = 10\nY = 200\nWidth = 10\nHeight = 10\n"
+     "[win]\nClass = object\nX = 0\nY = 100\nWidth = 10\nHeight = 10\n",
+     "[P1]\nObject = p1\n[P2]\nObject = p2\n[P03]\nObject = p3\n[I1]\nObject = i\nIsQuestItem = Inventory\n"
+     "[I2]\nObject = i\nIsQuestItem = Inventory\n[I3]\nObject = i\nIsQuestItem = Inventory\n"
+     "[ASSEMBLE_COMPLETE]\nObject = win\nVisible = 0\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

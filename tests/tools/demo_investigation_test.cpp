@@ -54,6 +54,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"CommanderOffice", 1, 2},
     {"Microfiche", 1, 2},
     {"MicroficheNotes", 1, 2},
+    {"JigsawBluePaper", 1, 0},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -2926,6 +2926,107 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
 bool generateMicrofiche(const std::string& data, Output& out) {
     return microficheRoom(data, out, "Microfiche", false) && microficheRoom(data, out, "MicroficheNotes", true);
 }
+
+// ---- the torn blue paper
+
+// The sheet (320 x 240) torn into four columns of two rows along wavy tears; the piece a point of
+// the sheet belongs to, 0 to 7, row by row.
+constexpr int kSheetW = 320, kSheetH = 240;
+int tornPiece(int x, int y) {
+    int column = 0;
+    for (int k = 1; k < 4; ++k) {
+        const double tear = 80.0 * k + 7.0 * std::sin(0.09 * y + 1.3 * k) + 3.0 * std::sin(0.31 * y + k);
+        if (x >= tear) column = k;
+    }
+    const double middle = 120.0 + 8.0 * std::sin(0.07 * x) + 3.0 * std::sin(0.27 * x + 0.5);
+    return column + (y >= middle ? 4 : 0);
+}
+
+// The paper's colour at a point: blue with ruled lines and the strokes of a written note.
+Rgba tornPaperColour(int x, int y) {
+    Rgba c{64, 104, 184, 255};
+    if (y % 20 == 19) c = {96, 136, 210, 255};
+    // Writing: short strokes on the ruled lines, their lengths drawn from the position.
+    const int line = y / 20;
+    const int row = y % 20;
+    if (line >= 1 && line <= 10 && row >= 9 && row <= 16) {
+        const int word = (x + 7 * line) / 30;
+        const int inWord = (x + 7 * line) % 30;
+        const int length = 12 + (word * 7 + line * 3) % 16;
+        // Slanted down-strokes joined along the foot of the line, every letter a little taller or not.
+        const int slant = (x + (16 - row) / 2) % 5;
+        const bool tall = (x / 5 + word + line) % 3 == 0;
+        const bool stroke = slant == 0 && (row >= 12 || tall);
+        const bool foot = row == 16 && slant <= 3;
+        if (x > 18 && x < kSheetW - 18 && inWord < length && (stroke || foot)) c = {226, 232, 250, 255};
+    }
+    return c;
+}
+
+// The box of piece n on the sheet (its tears wander up to 10 pixels past the grid).
+struct TornBox {
+    int x, y, width, height;
+};
+TornBox tornBox(int n) {
+    const int column = n % 4, row = n / 4;
+    const int x0 = std::max(0, 80 * column - 12), x1 = std::min(kSheetW, 80 * column + 92);
+    const int y0 = std::max(0, 120 * row - 14), y1 = std::min(kSheetH, 120 * row + 134);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Canvas tornPieceImage(int n) {
+    const TornBox box = tornBox(n);
+    Canvas c(box.width, box.height);
+    for (int y = 0; y < box.height; ++y) {
+        for (int x = 0; x < box.width; ++x) {
+            const int sx = box.x + x, sy = box.y + y;
+            if (tornPiece(sx, sy) != n) continue;
+            // Pale fibres along the tears.
+            bool edge = false;
+            for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int nx = sx + dx, ny = sy + dy;
+                if (nx >= 0 && ny >= 0 && nx < kSheetW && ny < kSheetH && tornPiece(nx, ny) != n) edge = true;
+            }
+            c.set(x, y, edge ? Rgba{214, 224, 240, 255} : tornPaperColour(sx, sy));
+        }
+    }
+    return c;
+}
+
+bool jigsawBluePaper(const std::string& data, Output& out) {
+    const std::string d = data + "_Locations/Puzzles/JigsawBluePaper/";
+    const std::string img = d + "Images/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    // A desk with the paper's outline where it goes together (at 100, 60).
+    Canvas desk(520, 380);
+    desk.verticalGradient(0, 0, 520, 380, {96, 70, 48, 255}, {70, 50, 34, 255});
+    for (int y = 30; y < 380; y += 52) desk.fillRect(0, y, 520, 2, {80, 58, 40, 255});
+    desk.fillRect(96, 56, kSheetW + 8, kSheetH + 8, {60, 44, 30, 255});
+    desk.fillRect(100, 60, kSheetW, kSheetH, {120, 96, 72, 255});
+    bool ok = out.png(img + "background.png", desk, false) &&
+              out.png(img + "complete.png", rimmedBox(220, 34, {214, 178, 70, 255}, 8, 3), true);
+    for (int n = 0; n < 8 && ok; ++n) ok = out.png(img + "piece_" + std::to_string(n + 1) + ".png", tornPieceImage(n), true);
+    // The scrap lying in the gallery for each piece.
+    Canvas scrap(24, 20);
+    scrap.paint(0, 0, 24, 20, {64, 104, 184, 255}, [](float px, float py) {
+        return coverRoundedBox(px, py, 1.0f + 1.5f * std::sin(py * 0.9f), 1, 21, 17.0f + std::sin(px * 1.3f), 2);
+    });
+    scrap.fillRect(5, 8, 12, 2, {230, 236, 250, 255});
+    ok = ok && out.png(hub + "torn_scrap.png", scrap, true);
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    std::string list;
+    for (const Tone& t : {Tone{"letter_assemble_grab", 0.12, 520, 0.0}, Tone{"letter_assemble_placeback", 0.15, 330, 0.0},
+                          Tone{"letter_assemble_lock", 0.25, 784, 0.0}, Tone{"letter_assemble_rotate", 0.1, 440, 0.05},
+                          Tone{"letter_assemble_completed", 0.7, 1046, 0.01}}) {
+        const std::string path = d + "Sounds/" + t.name + ".wav";
+        ok = ok && out.makeFolderOf(path) && writeTone(path, t.seconds, t.freq, t.wobble, out.error) && out.done(path);
+        list += std::string(t.name) + ".wav 0.8\n";
+    }
+    return ok && out.text(d + "Sounds/_sounds.list", list);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -2966,6 +3067,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && spiderSpray(data, out);
     ok = ok && commanderOffice(data, out);
     ok = ok && generateMicrofiche(data, out);
+    ok = ok && jigsawBluePaper(data, out);
     return ok;
 }
 

@@ -1340,6 +1340,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_CommanderOffice", "CommanderOffice", 0},
     {"Plaque_Microfiche", "Microfiche"},
     {"Plaque_MicroficheNotes", "MicroficheNotes"},
+    {"Plaque_JigsawBluePaper", "JigsawBluePaper"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -41,6 +41,7 @@
 #include "Rooms/Puzzles/SpiderSpray.h"
 #include "Rooms/Puzzles/CommanderOffice.h"
 #include "Rooms/Puzzles/Microfiche.h"
+#include "Rooms/Puzzles/JigsawBluePaper.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<SpiderSpray>("SpiderSpray"),
     built<FlowerNameMatch>("FlowerNameMatch"),
     built<Microfiche>("Microfiche"),
-    known("JigsawBluePaper"),
     built<ShredderSwap>("ShredderSwap"),
+    built<JigsawBluePaper>("JigsawBluePaper"),
     built<CoffeeStain>("CoffeeStain"),
     built<CoffeeStainTable>("CoffeeStainTable"),
     built<LetterBoxSlider>("LetterBoxSlider"),
