@@ -21,6 +21,7 @@
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
 #include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
+#include "Rooms/Puzzles/VideoPuzzle.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
@@ -61,7 +62,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     known("PresidioBarrack4"),
     known("PresidioBarrack4_Bunks"),
     built<CTheQuestionsGame>("TheQuestionsGame"),
-    known("VideoPuzzle"),
+    built<CVideoPuzzle>("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
     known("SpiderSpray"),
     known("SortBalls"),
