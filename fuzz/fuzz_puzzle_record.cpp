@@ -41,6 +41,7 @@
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/VideoPuzzle.h"
 
 namespace {
 
@@ -112,6 +113,33 @@ std::string questionsFile(bool objects) {
 }
 const std::string kQuestionsObjects = questionsFile(true);
 const std::string kQuestionsItems = questionsFile(false);
+
+// The video-tape room's items, each on a box of its own: five slot markers, the cursor pictures, the
+// recorder, its buttons and clock, the screen, three frames and the printer.
+std::string videoFile(bool objects) {
+    std::vector<std::string> names = {"SLOT1", "SLOT2", "SLOT3", "SLOT4", "SLOT5", "#N_TAPE_CH", "#N_TAPE_CV",
+                                      "#N_VIDEO_TAPE", "#N_DOOR_CLOSE", "#N_DOOR_INSERT", "#N_CUR_TAPE",
+                                      "#N_TAPE_INSERT", "#H_LIGHT", "#H_STREAKS", "#N_EJECT", "#N_PLAY", "#N_STOP",
+                                      "#N_ZOOM", "#N_PRINT", "#N_DIG30C", "#N_DIG31C", "#N_DIG40C", "#N_DIG41C",
+                                      "#N_DIG0", "#N_DIG1", "#N_DIG2", "#N_DIG3", "#N_VIDEO_BACK", "#N_TREE",
+                                      "#N_FRAME1", "#N_FRAME2", "#N_FRAME3", "#N_PRINT_FOTO", "#N_PRINTER_NAKL",
+                                      "PUZZLE_COMPLETE"};
+    std::string text;
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string object = "v" + std::to_string(n);
+        if (objects) {
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(10 * (n % 20)) + "\nY = " +
+                    std::to_string(20 * (n / 20)) + "\nWidth = 10\nHeight = 10\n";
+        } else {
+            text += "[" + name + "]\nObject = " + object + "\n";
+        }
+        ++n;
+    }
+    return text;
+}
+const std::string kVideoObjects = videoFile(true);
+const std::string kVideoItems = videoFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -383,6 +411,16 @@ const PuzzleRow kRows[] = {
      "[CARD]\nObject = card\nVisible = 0\n[#N_DIP]\nObject = tray\n[LINE_1]\nObject = l1\n[LINE_2]\nObject = l2\n"
      "[WINPUZZLE]\nObject = win\nVisible = 0\n",
      "card", "A \"X\"\nB \"YZ\"\nB_M \"__\"\n", "[OPTION]\nSpeedFall = 100\nSpeedHint = 100\n[SECTION_1]\nText = A, B\n"},
+    // Four tapes on five slots (three lying in one group), three frames; the save's names and dates
+    // come back from the block whatever the generator draws.
+    {"Video", [] { return std::make_shared<CVideoPuzzle>(); },
+     "[Room]\nClass = VideoPuzzle\n[TapeSettings]\nTapeCount = 4\nSlotCount = 5\n"
+     "MonthsLetter = M M M M M M M M M M M M\nMonthsNames = M M M M M M M M M M M M\nTimePrefix = M, M\n"
+     "TapesH = 1 2 3\nTimeStamp = S\nNameTemplate = L\nTapesPrefix = SLOT\nTapeInsertRect = 0 0 50 50\n"
+     "FrameCount = 3\nFrameBest = 2\nTapesHGroups = 1\nTapesHG1 = 1, 2, 3\n",
+     kVideoObjects.c_str(), kVideoItems.c_str(),
+     "#N_TAPE_CH #N_TAPE_CV #N_PRINT_FOTO #N_PRINTER_NAKL #n_num0 #n_num1 #n_num7",
+     "M \"m\"\nS \"%s %d, %d %d:\"\nL \"%s %d '%d %s\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
