@@ -52,6 +52,7 @@
 #include "Rooms/Puzzles/CommanderOffice.h"
 #include "Rooms/Puzzles/Microfiche.h"
 #include "Rooms/Puzzles/JigsawBluePaper.h"
+#include "Rooms/Puzzles/VideoPuzzle.h"
 
 namespace {
 
@@ -162,6 +163,30 @@ std::string bunksFile(bool objects) {
     }
     return text;
 }
+// The video-tape room's items, each on a box of its own: five slot markers, the cursor pictures, the
+// recorder, its buttons and clock, the screen, three frames and the printer.
+std::string videoFile(bool objects) {
+    std::vector<std::string> names = {"SLOT1", "SLOT2", "SLOT3", "SLOT4", "SLOT5", "#N_TAPE_CH", "#N_TAPE_CV",
+                                      "#N_VIDEO_TAPE", "#N_DOOR_CLOSE", "#N_DOOR_INSERT", "#N_CUR_TAPE",
+                                      "#N_TAPE_INSERT", "#H_LIGHT", "#H_STREAKS", "#N_EJECT", "#N_PLAY", "#N_STOP",
+                                      "#N_ZOOM", "#N_PRINT", "#N_DIG30C", "#N_DIG31C", "#N_DIG40C", "#N_DIG41C",
+                                      "#N_DIG0", "#N_DIG1", "#N_DIG2", "#N_DIG3", "#N_VIDEO_BACK", "#N_TREE",
+                                      "#N_FRAME1", "#N_FRAME2", "#N_FRAME3", "#N_PRINT_FOTO", "#N_PRINTER_NAKL",
+                                      "PUZZLE_COMPLETE"};
+    std::string text;
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string object = "v" + std::to_string(n);
+        if (objects) {
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(10 * (n % 20)) + "\nY = " +
+                    std::to_string(20 * (n / 20)) + "\nWidth = 10\nHeight = 10\n";
+        } else {
+            text += "[" + name + "]\nObject = " + object + "\n";
+        }
+        ++n;
+    }
+    return text;
+}
 const std::string kBunksObjects = bunksFile(true);
 const std::string kBunksItems = bunksFile(false);
 // The commander's office of the room's tests: four switches, their on items, lamps and two devices,
@@ -188,6 +213,8 @@ std::string officeFile(bool objects) {
 }
 const std::string kOfficeObjects = officeFile(true);
 const std::string kOfficeItems = officeFile(false);
+const std::string kVideoObjects = videoFile(true);
+const std::string kVideoItems = videoFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -575,6 +602,16 @@ const PuzzleRow kRows[] = {
      "[P1]\nObject = p1\n[P2]\nObject = p2\n[P03]\nObject = p3\n[I1]\nObject = i\nIsQuestItem = Inventory\n"
      "[I2]\nObject = i\nIsQuestItem = Inventory\n[I3]\nObject = i\nIsQuestItem = Inventory\n"
      "[ASSEMBLE_COMPLETE]\nObject = win\nVisible = 0\n"},
+    // Four tapes on five slots (three lying in one group), three frames; the save's names and dates
+    // come back from the block whatever the generator draws.
+    {"Video", [] { return std::make_shared<CVideoPuzzle>(); },
+     "[Room]\nClass = VideoPuzzle\n[TapeSettings]\nTapeCount = 4\nSlotCount = 5\n"
+     "MonthsLetter = M M M M M M M M M M M M\nMonthsNames = M M M M M M M M M M M M\nTimePrefix = M, M\n"
+     "TapesH = 1 2 3\nTimeStamp = S\nNameTemplate = L\nTapesPrefix = SLOT\nTapeInsertRect = 0 0 50 50\n"
+     "FrameCount = 3\nFrameBest = 2\nTapesHGroups = 1\nTapesHG1 = 1, 2, 3\n",
+     kVideoObjects.c_str(), kVideoItems.c_str(),
+     "#N_TAPE_CH #N_TAPE_CV #N_PRINT_FOTO #N_PRINTER_NAKL #n_num0 #n_num1 #n_num7",
+     "M \"m\"\nS \"%s %d, %d %d:\"\nL \"%s %d '%d %s\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -90,7 +90,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "IvyWall", "SortBalls", "UnlockingTrunk",
                               "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks",
                               "SpiderSpray", "CommanderOffice",
-                              "Microfiche", "JigsawBluePaper"}) {
+                              "Microfiche", "JigsawBluePaper", "VideoPuzzle"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

@@ -21,6 +21,7 @@
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
 #include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
+#include "Rooms/Puzzles/VideoPuzzle.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
@@ -73,7 +74,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CPresidioBarrack4>("PresidioBarrack4"),
     built<CPresidioBarrack4_Bunks>("PresidioBarrack4_Bunks"),
     built<CTheQuestionsGame>("TheQuestionsGame"),
-    known("VideoPuzzle"),
+    built<CVideoPuzzle>("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),
     built<SortBalls>("SortBalls"),
     built<SpiderSpray>("SpiderSpray"),
