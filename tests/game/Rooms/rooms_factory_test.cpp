@@ -86,7 +86,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "AtticPuzzle", "BowlOfBatter", "ClimbIvyWall", "CoffeeStain", "CoffeeStainTable",
                               "Decipher", "FixingIntercom", "FlowerNameMatch", "LaundrySortPuzzle", "LetterBoxSlider",
                               "LockerNumber", "MakeCaseSheriff", "MakeCaseTarrow", "MorseCode", "MorseQuestionAnagram",
-                              "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard"}) {
+                              "SecretDrawer", "SelectNames", "TheQuestionsGame", "HonorsBoard", "BloodTyping"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

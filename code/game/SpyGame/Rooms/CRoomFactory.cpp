@@ -30,6 +30,7 @@
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/BloodTyping.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cRoomClickCounter>("RoomClickCounter"),
     known("RestoreName"),
     known("CommanderOffice"),
-    known("BloodTyping"),
+    built<CBloodTyping>("BloodTyping"),
     known("PresidioBarrack4"),
     known("PresidioBarrack4_Bunks"),
     built<CTheQuestionsGame>("TheQuestionsGame"),
