@@ -42,6 +42,8 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"TheQuestionsGame", 1, 0},
     {"MorseQuestionAnagram", 1, 2},
     {"HonorsBoard", 1, 2},
+    {"BloodTyping", 1, 2},
+    {"BloodTypingInv3", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
@@ -62,7 +64,7 @@ TEST(DemoInvestigation, LoadsWithoutAMiss) {
     }
     // The desk close-up is smaller than the room area, so the investigation frames it.
     EXPECT_LT(world.rooms.GetRoom("DeskCU")->GetViewRect().width, 845);
-    EXPECT_EQ(world.events.GetEventCount(), 19u);
+    EXPECT_EQ(world.events.GetEventCount(), 20u);
     ASSERT_NE(world.personages.GetPersonage("Detective"), nullptr);
     ASSERT_NE(world.personages.GetPersonage("Quenna"), nullptr);
     ASSERT_NE(world.personages.GetCurrentPersonage(), nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "gallery_puzzle.h"
 #include "Rooms/Puzzles/BloodTyping.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
@@ -35,7 +36,7 @@ struct LabSetup {
     bool variant = false;
 };
 
-class BloodTypingTest : public PuzzleTest {
+class BloodTypingTest : public GalleryPuzzleTest {
 protected:
     CBloodTyping& lab(const LabSetup& s = LabSetup{}) {
         rooms.ClearRooms();
@@ -104,11 +105,14 @@ protected:
         return room;
     }
 
-    // The mouse comes to the point, then clicks there (the room finds what is under the mouse first).
+    // The mouse comes to the point and the frame is drawn (the held bottle tilts or stands up), then
+    // the click.
     void press(CRoomBase& room, int x, int y) {
         frame(room, x, y, false, 0.0f);
+        room.RenderCursorItem();
         click(room, x, y);
     }
+    static std::pair<int, int> middle(const aRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
     static CSpyItem* item(CBloodTyping& room, const char* name) { return room.GetItemManager().FindItem(name); }
     static std::pair<int, int> centreOf(const CSpyItem* it) {
         const aVector2 p = it->GetPos();
@@ -123,7 +127,7 @@ protected:
         const auto [dx, dy] = centreOf(item(room, "PETRA"));
         press(room, dx, dy);
         ASSERT_TRUE(room.IsPipetteFilled());
-        const auto [gx, gy] = at(room, 300, 120);
+        const auto [gx, gy] = middle(room.GetPipDropZone());
         press(room, gx, gy);
         ASSERT_TRUE(room.IsSamplePlaced());
         ASSERT_TRUE(until(room, [&] { return !room.GetSampleText().empty(); }));
@@ -163,7 +167,7 @@ protected:
     }
     // Tilts the held bottle over the glass and pours n drops, letting each land.
     void pour(CBloodTyping& room, int n) {
-        const auto [gx, gy] = at(room, 300, 120);
+        const auto [gx, gy] = middle(room.GetBottleDropZone());
         for (int i = 0; i < n; ++i) {
             frame(room, gx, gy);
             room.RenderCursorItem();
@@ -554,6 +558,75 @@ TEST_F(BloodTypingTest, FramesAllocateNothing) {
         for (int f = 0; f < 1000; ++f) room.FrameMove(1.0f / 60.0f, false);
         EXPECT_EQ(scope.count(), 0u) << "still frames";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the gallery's rooms, played from their first entry
+
+class BloodTypingGalleryTest : public BloodTypingTest {
+protected:
+    CBloodTyping& open(const char* name) {
+        game.personage(kHero, true).item(std::string(name) + ":PIPETKA").useTo({(std::string(name) + ":PETRA").c_str()});
+        return openGallery<CBloodTyping>(name);
+    }
+    // Waits for the sample's bottle to come well inside the shelf area and clicks it (a pick, or an
+    // exchange with the bottle held), then pours the drops it wants.
+    void pourSamples(CBloodTyping& room, bool untilStageEnds) {
+        for (int guard = 0; guard < 80 && room.IsSamplePlaced(); ++guard) {
+            if (!(room.IsHolding() && room.GetHeldBottle().Text() == room.GetSampleText())) {
+                const aRect area = room.GetShelfArea();
+                CSpyItem* target = nullptr;
+                ASSERT_TRUE(until(room, [&] {
+                    const CBloodTyping::SBottle* b = find(room, room.GetSampleText());
+                    if (b == nullptr || !b->item->IsVisible()) return false;
+                    const float x = b->item->GetPos().x;
+                    target = b->item;
+                    return x > area.x + 5 && x + b->item->GetWidth() < area.x + area.width - 5;
+                }, 2000)) << "the sample's bottle never came into reach";
+                const auto [x, y] = centreOf(target);
+                press(room, x, y);
+                ASSERT_TRUE(room.IsHolding());
+                ASSERT_EQ(room.GetHeldBottle().Text(), room.GetSampleText());
+            }
+            pour(room, 1);
+        }
+        (void)untilStageEnds;
+    }
+};
+
+TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysByPouringThenHints) {
+    CBloodTyping& room = open("BloodTyping");
+    EXPECT_FALSE(room.IsVariant());
+    ASSERT_EQ(room.GetShelves().size(), 3u);
+    placeSample(room);
+    pourSamples(room, true);
+    ASSERT_TRUE(item(room, "FINISH_STAGE1")->IsVisible()) << log;
+    EXPECT_FALSE(room.IsHolding()) << "the bottle went back at the stage's end";
+    // The investigation's event shows the start item; the test does it itself.
+    item(room, "START_STAGE2")->SetVisible(true);
+    frame(room, 0, 0);
+    ASSERT_EQ(room.GetStage(), 1);
+    placeSample(room);
+    for (int guard = 0; guard < 40 && !room.IsFinished(); ++guard) hint(room);
+    EXPECT_TRUE(room.IsFinished());
+    EXPECT_TRUE(item(room, "FINISH_STAGE2")->IsVisible());
+    expectNoErrorLines();
+}
+
+TEST_F(BloodTypingGalleryTest, OneStageRoomPlaysByHintsAndSolve) {
+    CBloodTyping& room = open("BloodTypingInv3");
+    EXPECT_TRUE(room.IsVariant());
+    placeSample(room);
+    for (int guard = 0; guard < 40 && !room.IsFinished(); ++guard) hint(room);
+    EXPECT_TRUE(item(room, "FINISH_PUZZLE_INV3")->IsVisible());
+    restart(room);
+    solve(room);
+    EXPECT_TRUE(room.IsFinished());
+    EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
 }
 
 }  // namespace
