@@ -1322,6 +1322,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_TheQuestionsGame", "TheQuestionsGame"},
     {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram"},
     {"Plaque_HonorsBoard", "HonorsBoard"},
+    {"Plaque_BloodTyping", "BloodTyping"},
+    {"Plaque_BloodTypingInv3", "BloodTypingInv3"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
