@@ -547,10 +547,17 @@ TEST_F(BloodTypingTest, DamagedBlocksAreRefused) {
     }
 }
 
-// Frames of a standing conveyor allocate nothing.
+// Frames of a running and of a standing conveyor allocate nothing.
 TEST_F(BloodTypingTest, FramesAllocateNothing) {
     CBloodTyping& room = lab();
     placeSample(room);
+    room.GetShelves()[0]->targetSpeed = 60.0f;
+    room.FrameMove(0.1f, false);
+    {
+        alloc_counter::Scope scope;
+        for (int f = 0; f < 1000; ++f) room.FrameMove(1.0f / 60.0f, false);
+        EXPECT_EQ(scope.count(), 0u) << "running frames";
+    }
     for (const auto& shelf : room.GetShelves()) shelf->targetSpeed = shelf->speed = 0.0f;
     room.FrameMove(0.1f, false);
     {
