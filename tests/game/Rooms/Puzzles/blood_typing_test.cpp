@@ -372,6 +372,24 @@ TEST_F(BloodTypingTest, VariantEndsAfterOneStageAndSolveEndsAtOnce) {
     expectNoErrorLines();
 }
 
+// The pipette's drop is drawn in its own colour before the first landing; a bottle's drops after it
+// in the held bottle's colour.
+TEST_F(BloodTypingTest, DropsDrawnInThePipetteColourFirst) {
+    CBloodTyping& room = lab();
+    const auto [px, py] = centreOf(item(room, "PIPETKA"));
+    press(room, px, py);
+    const auto [dx, dy] = centreOf(item(room, "PETRA"));
+    press(room, dx, dy);
+    const auto [gx, gy] = middle(room.GetPipDropZone());
+    press(room, gx, gy);
+    ASSERT_EQ(room.GetDrops().size(), 1u);
+    float x = 0.0f, y = 0.0f;
+    room.GetDrops().front()->path.GetPosition(x, y, nullptr);
+    room.Render();
+    EXPECT_EQ(drawsAt(x - 2.0f, y - 2.0f, CBloodTyping::kPipetteDropColor), 1) << rec->lines({"draw"}).size();
+    expectNoErrorLines();
+}
+
 // ---- faults of the settings, the sample, the formats, the progress, the stage start and placement
 
 TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
