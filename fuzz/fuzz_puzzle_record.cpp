@@ -53,6 +53,7 @@
 #include "Rooms/Puzzles/Microfiche.h"
 #include "Rooms/Puzzles/JigsawBluePaper.h"
 #include "Rooms/Puzzles/VideoPuzzle.h"
+#include "Rooms/Puzzles/BloodTyping.h"
 
 namespace {
 
@@ -612,6 +613,29 @@ const PuzzleRow kRows[] = {
      kVideoObjects.c_str(), kVideoItems.c_str(),
      "#N_TAPE_CH #N_TAPE_CV #N_PRINT_FOTO #N_PRINTER_NAKL #n_num0 #n_num1 #n_num7",
      "M \"m\"\nS \"%s %d, %d %d:\"\nL \"%s %d '%d %s\"\n"},
+    // Two shelves of two bottles in two colours, the pipette and its forms, the dish, the display,
+    // the progress bar and the stage items.
+    {"Lab", [] { return std::make_shared<CBloodTyping>(); },
+     "[Room]\nClass = BloodTyping\n[Settings]\nGenNumberMin = 10\nGenNumberMax = 20\nBottleView = 2\n"
+     "BottleDropZone = 150 60 60 60\nPipDropZone = 150 60 60 60\nLeftInflate = 5\nTotalCombo = 2\n"
+     "TotalCombo2Part = 1\nStringID1 = S1\nStringID2 = S2\n[SHELF1]\nBottles = 2\nRect = 0 10 100 30\nMove = 1\n"
+     "Speed = 10\n[SHELF2]\nBottles = 2\nRect = 0 50 100 30\nSpeed = 5\n[NAME1]\nString = L\n"
+     "[ColorSet]\nCount = 2\n0 = FFFF0000\n1 = FF00FF00\n",
+     "[b1]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 20\n"
+     "[b2]\nClass = object\nX = 0\nY = 0\nWidth = 10\nHeight = 20\n"
+     "[p]\nClass = object\nX = 220\nY = 10\nWidth = 5\nHeight = 20\n"
+     "[d]\nClass = object\nX = 220\nY = 200\nWidth = 30\nHeight = 10\n"
+     "[bar]\nClass = object\nX = 260\nY = 10\nWidth = 10\nHeight = 100\n"
+     "[t]\nClass = strline\nImage = card\nX = 10\nY = 250\n"
+     "[s]\nClass = object\nX = 0\nY = 0\nWidth = 1\nHeight = 1\n",
+     "[BOTTLE1]\nObject = b1\nVisible = 0\n[BOTTLE2]\nObject = b2\nVisible = 0\n"
+     "[PIPETKA]\nObject = p\nIsQuestItem = Cursor\n[PIPETKA_CUR]\nObject = p\nVisible = 0\n"
+     "[PIPETKA_CUR_FULL]\nObject = p\nVisible = 0\n[#N_PIPETKA_FILL]\nObject = p\nVisible = 0\n"
+     "[#N_PIP_DROP]\nObject = p\n[PETRA]\nObject = d\n[#H_CENTRIFUGA_TEXT]\nObject = t\n"
+     "[CENTRIFUGA_PROGRESS]\nObject = bar\n[#N_GLASS]\nObject = d\n[#N_SHELF1_SCR]\nObject = bar\n"
+     "[START_STAGE2]\nObject = s\nVisible = 0\n[FINISH_STAGE1]\nObject = s\nVisible = 0\n"
+     "[FINISH_STAGE2]\nObject = s\nVisible = 0\n",
+     "card", "L \"A\"\nS1 \"%d drops of %s\"\nS2 \"%d drop of %s\"\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

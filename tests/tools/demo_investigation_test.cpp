@@ -55,6 +55,8 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"Microfiche", 1, 2},
     {"MicroficheNotes", 1, 2},
     {"JigsawBluePaper", 1, 0},
+    {"BloodTyping", 1, 2},
+    {"BloodTypingInv3", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
@@ -75,7 +77,7 @@ TEST(DemoInvestigation, LoadsWithoutAMiss) {
     }
     // The desk close-up is smaller than the room area, so the investigation frames it.
     EXPECT_LT(world.rooms.GetRoom("DeskCU")->GetViewRect().width, 845);
-    EXPECT_EQ(world.events.GetEventCount(), 19u);
+    EXPECT_EQ(world.events.GetEventCount(), 20u);
     ASSERT_NE(world.personages.GetPersonage("Detective"), nullptr);
     ASSERT_NE(world.personages.GetPersonage("Quenna"), nullptr);
     ASSERT_NE(world.personages.GetCurrentPersonage(), nullptr);

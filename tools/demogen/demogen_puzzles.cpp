@@ -3027,6 +3027,106 @@ bool jigsawBluePaper(const std::string& data, Output& out) {
     }
     return ok && out.text(d + "Sounds/_sounds.list", list);
 }
+
+// ---- the laboratory: three conveyor shelves of bottles in front of a tiled wall, their belts, the
+// glass under the pouring zone, the pipette in its holder, the dish, the centrifuge's progress bar,
+// the sample tubes, the stage plates, the drop and nine short tones. Two rooms share the pictures:
+// "BloodTyping" (two stages) and "BloodTypingInv3" (one stage).
+
+Canvas labWall() {
+    const int w = 845, h = 768;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, h, {196, 210, 214, 255}, {150, 166, 172, 255});
+    for (int y = 0; y < h; y += 32) c.fillRect(0, y, w, 1, {170, 184, 188, 255});
+    for (int x = 0; x < w; x += 32) c.fillRect(x, 0, 1, h, {170, 184, 188, 255});
+    // The shelves' boards under the belts, the bench at the foot.
+    for (int y : {206, 346, 486}) c.fillRect(40, y + 12, 600, 10, {110, 96, 80, 255});
+    c.fillRect(0, 560, w, 208, {92, 104, 112, 255});
+    c.fillRect(0, 560, w, 6, {60, 70, 76, 255});
+    return c;
+}
+
+Canvas labBottle(Rgba glass) {
+    Canvas c(40, 80);
+    c.paint(0, 0, 40, 80, darker(glass, 0.6f), [](float px, float py) {
+        return std::max(coverRoundedBox(px, py, 2, 24, 36, 56, 8), coverRoundedBox(px, py, 13, 2, 14, 26, 3));
+    });
+    c.paint(0, 0, 40, 80, glass, [](float px, float py) {
+        return std::max(coverRoundedBox(px, py, 4, 26, 32, 52, 7), coverRoundedBox(px, py, 15, 4, 10, 24, 2));
+    });
+    c.fillRect(6, 40, 28, 30, {244, 240, 228, 255});  // the paper label the texts are written on
+    return c;
+}
+
+Canvas labBelt(int w) {
+    Canvas c(w, 12);
+    c.fillRect(0, 0, w, 12, {54, 54, 58, 255});
+    for (int x = 0; x < w; x += 16) c.fillRect(x, 2, 8, 8, {84, 84, 90, 255});
+    return c;
+}
+
+bool bloodTyping(const std::string& data, Output& out) {
+    bool ok = true;
+    for (const char* name : {"BloodTyping", "BloodTypingInv3"}) {
+        const std::string d = data + "_Locations/Puzzles/" + name + "/";
+        const std::string img = d + "Images/";
+        Canvas glass(80, 120);
+        glass.paint(0, 0, 80, 120, {120, 150, 170, 200}, [](float px, float py) {
+            return coverRoundedBox(px, py, 0, 0, 80, 120, 10) - coverRoundedBox(px, py, 5, 0, 70, 114, 8);
+        });
+        Canvas pipette(16, 80);
+        pipette.paint(0, 0, 16, 80, {200, 60, 60, 255}, [](float px, float py) { return coverRoundedBox(px, py, 2, 0, 12, 22, 5); });
+        pipette.paint(0, 0, 16, 80, {210, 226, 232, 255}, [](float px, float py) { return coverRoundedBox(px, py, 5, 20, 6, 60, 2); });
+        Canvas fill(16, 20);
+        fill.fillRect(5, 0, 6, 20, {150, 82, 180, 255});
+        Canvas dish(80, 30);
+        dish.paint(0, 0, 80, 30, {214, 228, 232, 230}, [](float px, float py) { return coverRoundedBox(px, py, 0, 8, 80, 22, 10); });
+        dish.paint(0, 0, 80, 30, {157, 82, 180, 255}, [](float px, float py) { return coverRoundedBox(px, py, 10, 12, 60, 12, 6); });
+        Canvas bar(30, 200);
+        bar.verticalGradient(0, 0, 30, 200, {230, 70, 60, 255}, {250, 200, 60, 255});
+        Canvas drop(8, 8);
+        drop.paint(0, 0, 8, 8, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 4, 4, 3.5f); });
+        Canvas tube(14, 50);
+        tube.paint(0, 0, 14, 50, {200, 40, 40, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 0, 12, 50, 6); });
+        ok = ok && out.png(img + "background.png", labWall(), false) &&
+             out.png(img + "bottle1.png", labBottle({190, 60, 60, 255}), true) &&
+             out.png(img + "bottle2.png", labBottle({60, 150, 70, 255}), true) &&
+             out.png(img + "bottle3.png", labBottle({60, 90, 190, 255}), true) &&
+             out.png(img + "bottle4.png", labBottle({200, 160, 40, 255}), true) &&
+             out.png(img + "BELT1.png", labBelt(560), false) && out.png(img + "BELT2.png", labBelt(560), false) &&
+             out.png(img + "BELT3.png", labBelt(560), false) && out.png(img + "#N_SHELF1_SCR.png", labBelt(600), false) &&
+             out.png(img + "glass.png", glass, true) && out.png(img + "pipette.png", pipette, true) &&
+             out.png(img + "pipette_fill.png", fill, true) &&
+             out.png(img + "holder.png", rimmedBox(36, 40, {120, 120, 128, 255}, 4, 2), true) &&
+             out.png(img + "dish.png", dish, true) && out.png(img + "CENTRIFUGA_PROGRESS.png", bar, false) &&
+             out.png(img + "bar_back.png", rimmedBox(30, 200, {70, 70, 76, 255}, 3, 2), true) &&
+             out.png(img + "display.png", rimmedBox(330, 44, {20, 28, 30, 255}, 6, 3), true) &&
+             out.png(img + "fs_drop.png", drop, true) && out.png(img + "tube.png", tube, true) &&
+             out.png(img + "plate.png", rimmedBox(220, 40, {214, 178, 70, 255}, 8, 3), true) &&
+             out.text(img + "_images.list",
+                      "background.png 0565 8888\nbottle1.png 4444 8888\nbottle2.png 4444 8888\nbottle3.png 4444 8888\n"
+                      "bottle4.png 4444 8888\nBELT1.png 0565 8888\nBELT2.png 0565 8888\nBELT3.png 0565 8888\n"
+                      "#N_SHELF1_SCR.png 0565 8888\nglass.png 4444 8888\npipette.png 4444 8888\n"
+                      "pipette_fill.png 4444 8888\nholder.png 4444 8888\ndish.png 4444 8888\n"
+                      "CENTRIFUGA_PROGRESS.png 0565 8888\nbar_back.png 4444 8888\ndisplay.png 4444 8888\n"
+                      "fs_drop.png 4444 8888\ntube.png 4444 8888\nplate.png 4444 8888\n");
+        struct Tone {
+            const char* name;
+            double seconds, freq, wobble;
+        };
+        std::string list;
+        for (const Tone& t : {Tone{"lab_analysis_completed", 0.7, 880, 0.01}, Tone{"lab_bottle_exchange", 0.2, 520, 0.0},
+                              Tone{"lab_bottle_move_success", 0.15, 660, 0.0}, Tone{"lab_conveyor_moving", 1.0, 110, 0.05},
+                              Tone{"lab_drop_correct", 0.12, 990, 0.0}, Tone{"lab_drop_last", 0.3, 1175, 0.0},
+                              Tone{"lab_drop_wrong", 0.3, 196, 0.02}, Tone{"lab_dropper_fill", 0.25, 440, 0.03},
+                              Tone{"lab_dropper_take", 0.12, 587, 0.0}}) {
+            ok = ok && roomTone(out, d + "Sounds/", t.name, t.seconds, t.freq, t.wobble);
+            list += std::string(t.name) + ".wav 0.8\n";
+        }
+        ok = ok && out.text(d + "Sounds/_sounds.list", list);
+    }
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -3068,6 +3168,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && commanderOffice(data, out);
     ok = ok && generateMicrofiche(data, out);
     ok = ok && jigsawBluePaper(data, out);
+    ok = ok && bloodTyping(data, out);
     return ok;
 }
 

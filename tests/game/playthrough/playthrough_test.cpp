@@ -1341,6 +1341,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_Microfiche", "Microfiche"},
     {"Plaque_MicroficheNotes", "MicroficheNotes"},
     {"Plaque_JigsawBluePaper", "JigsawBluePaper"},
+    {"Plaque_BloodTyping", "BloodTyping"},
+    {"Plaque_BloodTypingInv3", "BloodTypingInv3"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

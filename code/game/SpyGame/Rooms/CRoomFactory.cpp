@@ -43,6 +43,7 @@
 #include "Rooms/Puzzles/CommanderOffice.h"
 #include "Rooms/Puzzles/Microfiche.h"
 #include "Rooms/Puzzles/JigsawBluePaper.h"
+#include "Rooms/Puzzles/BloodTyping.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<cRoomClickCounter>("RoomClickCounter"),
     known("RestoreName"),
     built<CCommanderOffice>("CommanderOffice"),
-    known("BloodTyping"),
     built<CPresidioBarrack4>("PresidioBarrack4"),
     built<CPresidioBarrack4_Bunks>("PresidioBarrack4_Bunks"),
+    built<CBloodTyping>("BloodTyping"),
     built<CTheQuestionsGame>("TheQuestionsGame"),
     built<CVideoPuzzle>("VideoPuzzle"),
     built<CClimbIvyWall>("ClimbIvyWall"),

@@ -1,0 +1,657 @@
+// The laboratory: conveyor shelves of bottles, the pipette, samples and drops, stages, hints,
+// Solve, placement, drawing and the save block.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../puzzle_fixture.h"
+#include "gallery_puzzle.h"
+#include "Rooms/Puzzles/BloodTyping.h"
+#include "alloc_counter.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
+#include "util/a_random.h"
+
+namespace {
+
+using namespace roomtest;
+
+constexpr const char* kRoom = "Lab";
+constexpr int kBottleW = 20, kBottleH = 40;
+
+struct LabSetup {
+    std::string settings =
+        "GenNumberMin = 10\nGenNumberMax = 99\nBottleView = 2\nBottleDropZone = 250 100 100 100\n"
+        "PipDropZone = 250 100 100 100\nBottleAngle = 0.5\nBottleDropOffset = 0 0\nLeftInflate = 20\n"
+        "TotalCombo = 2\nTotalCombo2Part = 1\nStringID1 = S1\nStringID2 = S2\n";
+    std::string shelves = "[SHELF1]\nBottles = 4\nRect = 0 20 200 40\nMove = 1\nSpeed = 0\nItem = BELT1\n"
+                          "[SHELF2]\nBottles = 4\nRect = 0 80 200 40\nMove = 0\nSpeed = 0\n";
+    std::string colors = "[ColorSet]\nCount = 2\n0 = FFFF0000\n1 = FF00FF00\n";
+    std::string formats = "S1 \"%d drops of %s\"\nS2 \"%d drop of %s\"\n";
+    bool bar = true;
+    bool variant = false;
+};
+
+class BloodTypingTest : public GalleryPuzzleTest {
+protected:
+    CBloodTyping& lab(const LabSetup& s = LabSetup{}) {
+        rooms.ClearRooms();
+        const std::string roomIni = "[Room]\nClass = BloodTyping\n[Settings]\n" + s.settings + s.shelves + s.colors +
+                                    "[NAME1]\nPos = 10 5\nPosRotate = 12 6\nRotateAngle = 0.25\nFontSize = 1\nFont = F\n"
+                                    "String = LBL\n[NAME2]\nPos = 10 20\nPosRotate = 14 22\nRotateAngle = 0.25\n"
+                                    "FontSize = 1\nFont = F\n";
+        std::string objects = boxes({{"BOTTLE1", 0, 0, kBottleW, kBottleH},
+                                     {"BOTTLE2", 0, 0, kBottleW, kBottleH},
+                                     {"PIPETKA", 300, 20, 10, 40},
+                                     {"PIPETKA_CUR", 0, 0, 10, 40},
+                                     {"PIPETKA_CUR_FULL", 0, 0, 10, 40},
+                                     {"#N_PIPETKA_FILL", 360, 20, 10, 10},
+                                     {"#N_PIP_DROP", 340, 20, 20, 40},
+                                     {"PETRA", 300, 250, 60, 20},
+                                     {"#N_GLASS", 250, 230, 10, 10},
+                                     {"#N_SHELF1_SCR", 0, 140, 200, 10},
+                                     {"BELT1", 0, 62, 200, 10},
+                                     {"TSAMPLE1", 10, 200, 10, 10},
+                                     {"TSAMPLE2", 30, 200, 10, 10},
+                                     {"FINISH_STAGE1", 50, 200, 10, 10},
+                                     {"FINISH_STAGE2", 70, 200, 10, 10},
+                                     {"START_STAGE2", 90, 200, 10, 10}}) +
+                              "[#H_CENTRIFUGA_TEXT]\nClass = strline\nImage = disp\nFont = F\nX = 10\nY = 282\n";
+        std::string items = itemsIni({{"BOTTLE1", "Visible = 0\n"},
+                                      {"BOTTLE2", "Visible = 0\n"},
+                                      {"PIPETKA", "IsQuestItem = Cursor\n"},
+                                      {"PIPETKA_CUR", "Visible = 0\n"},
+                                      {"PIPETKA_CUR_FULL", "Visible = 0\n"},
+                                      {"#N_PIPETKA_FILL", "Visible = 0\n"},
+                                      {"#N_PIP_DROP", ""},
+                                      {"PETRA", ""},
+                                      {"#N_GLASS", ""},
+                                      {"#N_SHELF1_SCR", ""},
+                                      {"BELT1", ""},
+                                      {"#H_CENTRIFUGA_TEXT", ""},
+                                      {"TSAMPLE1", "Visible = 0\n"},
+                                      {"TSAMPLE2", "Visible = 0\n"},
+                                      {"FINISH_STAGE1", "Visible = 0\n"},
+                                      {"FINISH_STAGE2", "Visible = 0\n"},
+                                      {"START_STAGE2", "Visible = 0\n"}});
+        if (s.bar) {
+            objects += boxes({{"CENTRIFUGA_PROGRESS", 370, 100, 20, 100}});
+            items += itemsIni({{"CENTRIFUGA_PROGRESS", ""}});
+        }
+        if (s.variant) {
+            objects += boxes({{"INV3_ENABLE", 0, 0, 1, 1}, {"FINISH_PUZZLE_INV3", 110, 200, 10, 10}});
+            items += itemsIni({{"INV3_ENABLE", "Visible = 0\n"}, {"FINISH_PUZZLE_INV3", "Visible = 0\n"}});
+        }
+        addFont("F", u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz%- ");
+        writePuzzleRoom(kRoom, roomIni, objects, items, "",
+                        "LBL \"A\"\nCF_TEXT1 \"GO\"\nCF_TEXT2 \"DONE\"\nCF_TEXT3 \"GO3\"\nCF_TEXT2_INV3 \"DONE3\"\n" +
+                            s.formats);
+        const std::string d = root + "_Locations/Puzzles/" + kRoom + "/";
+        picture(d + "Images/disp.png", 240, 16);
+        picture(d + "Images/fs_drop.png", 4, 4);
+        writeText(d + "Images/_images.list", "background.png 8888 8888\ndisp.png 8888 8888\nfs_drop.png 8888 8888\n");
+        file_forgetDiskCache();
+        sounds(kRoom, {"lab_analysis_completed", "lab_bottle_exchange", "lab_bottle_move_success", "lab_conveyor_moving",
+                       "lab_drop_correct", "lab_drop_last", "lab_drop_wrong", "lab_dropper_fill", "lab_dropper_take"});
+        panel();
+        // The pipette is taken onto the cursor: the personage's record makes it active.
+        game.personage(kHero, true).item(std::string(kRoom) + ":PIPETKA").useTo({"Lab:PETRA"});
+        CBloodTyping& room = addPuzzle<CBloodTyping>(kRoom);
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        return room;
+    }
+
+    // The mouse comes to the point and the frame is drawn (the held bottle tilts or stands up), then
+    // the click.
+    void press(CRoomBase& room, int x, int y) {
+        frame(room, x, y, false, 0.0f);
+        room.RenderCursorItem();
+        click(room, x, y);
+    }
+    static std::pair<int, int> middle(const aRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+    static CSpyItem* item(CBloodTyping& room, const char* name) { return room.GetItemManager().FindItem(name); }
+    static std::pair<int, int> centreOf(const CSpyItem* it) {
+        const aVector2 p = it->GetPos();
+        return {static_cast<int>(p.x) + static_cast<int>(it->GetWidth()) / 2,
+                static_cast<int>(p.y) + static_cast<int>(it->GetHeight()) / 2};
+    }
+    // Pipette taken, filled at the dish, emptied over the glass; the first sample is named.
+    void placeSample(CBloodTyping& room) {
+        const auto [px, py] = centreOf(item(room, "PIPETKA"));
+        press(room, px, py);
+        ASSERT_EQ(room.GetCursorItem(), item(room, "PIPETKA_CUR")) << log;
+        const auto [dx, dy] = centreOf(item(room, "PETRA"));
+        press(room, dx, dy);
+        ASSERT_TRUE(room.IsPipetteFilled());
+        const auto [gx, gy] = middle(room.GetPipDropZone());
+        press(room, gx, gy);
+        ASSERT_TRUE(room.IsSamplePlaced());
+        ASSERT_TRUE(until(room, [&] { return !room.GetSampleText().empty(); }));
+        ASSERT_EQ(room.GetCursorItem(), nullptr);
+    }
+    // The shelf bottle of the text (null when none).
+    static const CBloodTyping::SBottle* find(CBloodTyping& room, const std::u16string& text) {
+        for (const auto& shelf : room.GetShelves()) {
+            for (const auto& b : shelf->bottles) {
+                if (b.Text() == text) return &b;
+            }
+        }
+        return nullptr;
+    }
+    // Picks the bottle named by the sample (the shelves stand still here), after bringing it into view.
+    void pickSample(CBloodTyping& room) {
+        const CBloodTyping::SBottle* b = find(room, room.GetSampleText());
+        ASSERT_NE(b, nullptr);
+        for (const auto& shelf : room.GetShelves()) {
+            for (auto& s : shelf->bottles) {
+                if (&s != b) continue;
+                s.position = 100.0f;  // fully inside the shelf
+                s.Move(0.0f, shelf->loopLength, shelf->forward, shelf->rect, room.GetLeftInflate());
+            }
+        }
+        // Another bottle standing at 100 on the same shelf is moved aside.
+        for (const auto& shelf : room.GetShelves()) {
+            for (auto& s : shelf->bottles) {
+                if (&s == b || s.position != 100.0f) continue;
+                s.position = 300.0f;
+                s.Move(0.0f, shelf->loopLength, shelf->forward, shelf->rect, room.GetLeftInflate());
+            }
+        }
+        const auto [x, y] = centreOf(b->item);
+        press(room, x, y);
+        ASSERT_TRUE(room.IsHolding()) << log;
+    }
+    // Tilts the held bottle over the glass and pours n drops, letting each land.
+    void pour(CBloodTyping& room, int n) {
+        const auto [gx, gy] = middle(room.GetBottleDropZone());
+        for (int i = 0; i < n; ++i) {
+            frame(room, gx, gy);
+            room.RenderCursorItem();
+            ASSERT_TRUE(room.IsPouring());
+            press(room, gx, gy);
+            ASSERT_TRUE(until(room, [&] { return room.GetDrops().empty(); }));
+        }
+    }
+};
+
+// ---- shelves
+
+TEST_F(BloodTypingTest, ShelvesLayOutMoveWrapEaseAndDealAgain) {
+    CBloodTyping& room = lab();
+    ASSERT_EQ(room.GetShelves().size(), 2u);
+    const auto& shelf = *room.GetShelves()[0];
+    EXPECT_FLOAT_EQ(shelf.loopLength, 400.0f);
+    std::vector<float> positions;
+    for (const auto& b : shelf.bottles) positions.push_back(b.position);
+    EXPECT_EQ(positions, (std::vector<float>{0.0f, 100.0f, 200.0f, 300.0f}));
+    // Shown below 240 (width + 2 x LeftInflate), placed from x - 20.
+    const aVector2 p = room.GetPos();
+    for (const auto& b : shelf.bottles) {
+        EXPECT_EQ(b.item->IsVisible(), b.position < 240.0f) << b.position;
+        EXPECT_FLOAT_EQ(b.item->GetPos().x, std::trunc(p.x) + b.position - 20.0f);
+    }
+
+    CBloodTyping::SShelf s;
+    s.loopLength = 400.0f;
+    s.forward = true;
+    s.speed = s.targetSpeed = 50.0f;
+    s.rect.Set(0, 0, 200, 40);
+    s.bottles.resize(1);
+    s.bottles[0].position = 390.0f;
+    for (int i = 0; i < 4; ++i) s.Update(0.1f, 20, nullptr);
+    EXPECT_NEAR(s.bottles[0].position, 10.0f, 1e-3f);
+    s.forward = false;
+    s.Update(0.4f, 20, nullptr);
+    EXPECT_NEAR(s.bottles[0].position, 390.0f, 1e-3f);
+    s.speed = 30.0f;
+    s.targetSpeed = 40.0f;
+    for (int i = 0; i < 9; ++i) s.Update(0.1f, 20, nullptr);
+    EXPECT_LT(s.speed, 40.0f);
+    s.Update(0.1f, 20, nullptr);
+    EXPECT_NEAR(s.speed, 40.0f, 1e-4f);
+    s.Update(0.1f, 20, nullptr);
+    EXPECT_FLOAT_EQ(s.speed, 40.0f) << "never past the target";
+
+    // A reset deals new, distinct numbers and keeps every colour.
+    std::vector<std::u16string> before;
+    std::vector<int32_t> colours;
+    for (const auto& sh : room.GetShelves()) {
+        for (const auto& b : sh->bottles) {
+            before.push_back(b.number);
+            colours.push_back(b.colorIndex);
+        }
+    }
+    restart(room);
+    std::vector<std::u16string> after;
+    std::vector<int32_t> coloursAfter;
+    for (const auto& sh : room.GetShelves()) {
+        for (const auto& b : sh->bottles) {
+            after.push_back(b.number);
+            coloursAfter.push_back(b.colorIndex);
+        }
+    }
+    EXPECT_NE(after, before);
+    EXPECT_EQ(coloursAfter, colours);
+    std::vector<std::u16string> sorted = after;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "all numbers differ";
+    EXPECT_EQ(colours, (std::vector<int32_t>{1, 0, 1, 0, 1, 0, 1, 0}));
+    expectNoErrorLines();
+}
+
+// Picking needs more than half the bottle inside the shelf area; putting back needs a free gap.
+TEST_F(BloodTypingTest, PickingAndPuttingBack) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    auto& shelf = *room.GetShelves()[0];
+    const auto placeAt = [&](CBloodTyping::SBottle& b, float position, const CBloodTyping::SShelf* on = nullptr) {
+        const CBloodTyping::SShelf& s = on != nullptr ? *on : shelf;
+        b.position = position;
+        b.Move(0.0f, s.loopLength, s.forward, s.rect, room.GetLeftInflate());
+    };
+    // Position 10: x = area x - 10, exactly half inside: refused. Position 11: one pixel more.
+    for (const auto& [position, picked] : std::vector<std::pair<float, bool>>{{10.0f, false}, {11.0f, true}}) {
+        CBloodTyping::SBottle& b = shelf.bottles[0];
+        placeAt(b, position);
+        CSpyItem* it = b.item;
+        press(room, static_cast<int>(it->GetPos().x) + 15, static_cast<int>(it->GetPos().y) + 5);
+        EXPECT_EQ(room.IsHolding(), picked) << position;
+    }
+    ASSERT_TRUE(room.IsHolding());
+    const int32_t heldShelf = room.GetHeldShelf();
+    EXPECT_EQ(heldShelf, 0);
+    // Exchange with a bottle of the other shelf: the first shelf number stays.
+    auto& other = *room.GetShelves()[1];
+    placeAt(other.bottles[1], 100.0f, &other);
+    CSpyItem* first = room.GetHeldBottle().item;
+    CSpyItem* second = other.bottles[1].item;
+    const auto [ox, oy] = centreOf(second);
+    press(room, ox, oy);
+    EXPECT_EQ(room.GetHeldBottle().item, second);
+    EXPECT_EQ(other.bottles[1].item, first);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_EQ(room.GetHeldShelf(), heldShelf);
+
+    // Put back: the gap at shelf x 100 (screen) is free when the neighbour only touches it.
+    for (auto& b : shelf.bottles) placeAt(b, 300.0f);
+    placeAt(shelf.bottles[0], 100.0f);  // item x = shelf x + 80: touches a gap starting at shelf x + 100
+    const aRect r = shelf.rect;
+    const int hot = static_cast<int>(second->GetCursorHotSpot().x);
+    // One pixel of overlap: refused.
+    press(room, r.x + 99 + hot, r.y + 10);
+    EXPECT_TRUE(room.IsHolding());
+    press(room, r.x + 100 + hot, r.y + 10);
+    EXPECT_FALSE(room.IsHolding()) << log;
+    EXPECT_TRUE(second->IsVisible());
+    EXPECT_FLOAT_EQ(shelf.bottles.back().position, 120.0f);
+    expectNoErrorLines();
+}
+
+// ---- samples and drops
+
+TEST_F(BloodTypingTest, SamplesDropsAndPenalties) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    // The pipette's own drop is the first landing: a penalty sample.
+    EXPECT_FLOAT_EQ(room.GetSampleTotal(), 3.0f);
+    EXPECT_TRUE(room.IsFirstLandingDone());
+    const std::u16string shown = item(room, "#H_CENTRIFUGA_TEXT")->GetText();
+    const std::u16string expected = string_fromIntW(room.GetDropsNeeded()) +
+                                    (room.GetDropsNeeded() == 1 ? u" drop of " : u" drops of ") + room.GetSampleText();
+    EXPECT_EQ(shown, expected);
+
+    // A wrong drop: total + 1, the bar's target shrinks.
+    pickSample(room);
+    const std::u16string sample = room.GetSampleText();
+    // Complete a sample by pouring the wanted drops.
+    const float progressBefore = room.GetProgressTarget();
+    pour(room, room.GetDropsNeeded());
+    EXPECT_FLOAT_EQ(room.GetSamplesDone(), 1.0f);
+    EXPECT_GT(room.GetProgressTarget(), progressBefore);
+    EXPECT_NE(room.GetSampleText(), sample);
+    const float target = room.GetProgressTarget();
+    // The held bottle is now a wrong bottle.
+    pour(room, 1);
+    EXPECT_FLOAT_EQ(room.GetSampleTotal(), 4.0f);
+    EXPECT_LT(room.GetProgressTarget(), target);
+    // Over-pouring: two drops in the air for a sample that wants one.
+    room.ShowHint();  // hint completes the sample while nothing falls
+    EXPECT_FLOAT_EQ(room.GetSamplesDone(), 2.0f);
+    expectNoErrorLines();
+}
+
+TEST_F(BloodTypingTest, StagesEndAndSolve) {
+    CBloodTyping& room = lab();
+    watch.add("loop", room.GetLoopSound());
+    placeSample(room);
+    ASSERT_TRUE(until(room, [&] { return room.IsSamplePlaced(); }));
+    for (int guard = 0; guard < 30 && room.IsSamplePlaced(); ++guard) hint(room);
+    EXPECT_TRUE(item(room, "FINISH_STAGE1")->IsVisible());
+    EXPECT_FALSE(room.IsFinished());
+    EXPECT_TRUE(room.IsConveyorOn());
+    EXPECT_EQ(item(room, "#H_CENTRIFUGA_TEXT")->GetText(), u"DONE");
+    // Stage 2 starts from outside.
+    item(room, "START_STAGE2")->SetVisible(true);
+    frame(room, 0, 0);
+    EXPECT_EQ(room.GetStage(), 1);
+    EXPECT_FLOAT_EQ(room.GetSampleTotal(), 1.0f);
+    EXPECT_FALSE(item(room, "PIPETKA")->IsDisabled());
+    placeSample(room);
+    for (int guard = 0; guard < 30 && !room.IsFinished(); ++guard) hint(room);
+    ASSERT_TRUE(room.IsFinished());
+    EXPECT_TRUE(item(room, "FINISH_STAGE2")->IsVisible());
+    for (const auto& shelf : room.GetShelves()) EXPECT_FLOAT_EQ(shelf->targetSpeed, 0.0f);
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_FALSE(room.IsConveyorOn());
+    EXPECT_FALSE(CBloodTyping::kRed == 0);
+    expectNoErrorLines();
+}
+
+TEST_F(BloodTypingTest, VariantEndsAfterOneStageAndSolveEndsAtOnce) {
+    LabSetup s;
+    s.variant = true;
+    CBloodTyping& room = lab(s);
+    EXPECT_TRUE(room.IsVariant());
+    placeSample(room);
+    for (int guard = 0; guard < 30 && !room.IsFinished(); ++guard) hint(room);
+    EXPECT_TRUE(room.IsFinished());
+    EXPECT_TRUE(item(room, "FINISH_PUZZLE_INV3")->IsVisible());
+    EXPECT_EQ(item(room, "#H_CENTRIFUGA_TEXT")->GetText(), u"DONE3");
+
+    CBloodTyping& plain = lab();
+    solve(plain);
+    EXPECT_TRUE(plain.IsFinished());
+    EXPECT_TRUE(item(plain, "FINISH_STAGE2")->IsVisible());
+    EXPECT_FALSE(solveShown());
+    EXPECT_FLOAT_EQ(plain.GetProgress(), plain.GetBarHeight());
+    expectNoErrorLines();
+}
+
+// The pipette's drop is drawn in its own colour before the first landing; a bottle's drops after it
+// in the held bottle's colour.
+TEST_F(BloodTypingTest, DropsDrawnInThePipetteColourFirst) {
+    CBloodTyping& room = lab();
+    const auto [px, py] = centreOf(item(room, "PIPETKA"));
+    press(room, px, py);
+    const auto [dx, dy] = centreOf(item(room, "PETRA"));
+    press(room, dx, dy);
+    const auto [gx, gy] = middle(room.GetPipDropZone());
+    press(room, gx, gy);
+    ASSERT_EQ(room.GetDrops().size(), 1u);
+    float x = 0.0f, y = 0.0f;
+    room.GetDrops().front()->path.GetPosition(x, y, nullptr);
+    room.Render();
+    EXPECT_EQ(drawsAt(x - 2.0f, y - 2.0f, CBloodTyping::kPipetteDropColor), 1) << rec->lines({"draw"}).size();
+    expectNoErrorLines();
+}
+
+// ---- faults of the settings, the sample, the formats, the progress, the stage start and placement
+
+TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
+    struct Case {
+        const char* what;
+        std::string settings, shelves, colors;
+    };
+    const LabSetup d;
+    const std::vector<Case> cases = {
+        {"Count 0", d.settings, d.shelves, "[ColorSet]\nCount = 0\n"},
+        {"range 5 for 30 bottles", "GenNumberMin = 10\nGenNumberMax = 15\n",
+         "[SHELF1]\nBottles = 30\nRect = 0 20 200 40\n", d.colors},
+        {"BottleView 0", "GenNumberMin = 10\nGenNumberMax = 99\nBottleView = 0\n", d.shelves, d.colors},
+    };
+    for (const Case& c : cases) {
+        LabSetup s;
+        s.settings = c.settings;
+        s.shelves = c.shelves;
+        s.colors = c.colors;
+        log.clear();
+        CBloodTyping& room = lab(s);
+        EXPECT_FALSE(room.HasShelves()) << c.what;
+        EXPECT_NE(log.find("the room builds no shelves"), std::string::npos) << c.what;
+        for (int i = 0; i < 5; ++i) frame(room, 0, 0);
+        solve(room);
+        EXPECT_TRUE(room.IsFinished()) << c.what;
+    }
+}
+
+TEST_F(BloodTypingTest, SampleFormatsAndLastBottles) {
+    // A format that does not fit a count and a text shows the count and the text (logged once).
+    for (const char* format : {"%s only", "%d %d %s", "100%"}) {
+        LabSetup s;
+        s.formats = std::string("S1 \"") + format + "\"\nS2 \"" + format + "\"\n";
+        log.clear();
+        CBloodTyping& room = lab(s);
+        placeSample(room);
+        EXPECT_EQ(item(room, "#H_CENTRIFUGA_TEXT")->GetText(),
+                  string_fromIntW(room.GetDropsNeeded()) + u" " + room.GetSampleText())
+            << format;
+        EXPECT_NE(log.find("the sample format does not fit"), std::string::npos) << format;
+    }
+    // Two bottles, one held and the sample being the other: a new sample is the held one, or stays.
+    LabSetup two;
+    two.shelves = "[SHELF1]\nBottles = 2\nRect = 0 20 200 40\nMove = 1\nSpeed = 0\n";
+    CBloodTyping& room = lab(two);
+    placeSample(room);
+    pickSample(room);
+    const std::u16string held = room.GetHeldBottle().Text();
+    room.PickNewSample();  // the sample is the held bottle's: the only other one stays on the shelf
+    room.PickNewSample();
+    EXPECT_FALSE(room.GetSampleText().empty());
+    (void)held;
+}
+
+TEST_F(BloodTypingTest, ProgressWithoutBarOrFractionalTotal) {
+    LabSetup s;
+    s.bar = false;
+    CBloodTyping& room = lab(s);
+    placeSample(room);
+    hint(room);
+    EXPECT_FLOAT_EQ(room.GetProgressTarget(), 0.0f);
+    for (const auto& shelf : room.GetShelves()) EXPECT_TRUE(std::isfinite(shelf->targetSpeed));
+    for (int i = 0; i < 10; ++i) frame(room, 0, 0);
+    for (const auto& shelf : room.GetShelves()) {
+        for (const auto& b : shelf->bottles) EXPECT_TRUE(std::isfinite(b.position));
+    }
+
+    LabSetup f;
+    f.settings += "TotalCombo = 2.5\n";
+    f.settings.replace(f.settings.find("TotalCombo = 2\n"), 15, "");
+    CBloodTyping& frac = lab(f);
+    placeSample(frac);  // total 3.5
+    for (int guard = 0; guard < 30 && frac.IsSamplePlaced(); ++guard) hint(frac);
+    EXPECT_TRUE(item(frac, "FINISH_STAGE1")->IsVisible()) << "4 samples done of 3.5 end the stage";
+}
+
+TEST_F(BloodTypingTest, StageTwoStartedWhileDropsFall) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    for (int guard = 0; guard < 30 && room.IsSamplePlaced(); ++guard) hint(room);
+    ASSERT_TRUE(item(room, "FINISH_STAGE1")->IsVisible());
+    room.AddDrop(aVector2{500, 300}, aVector2{500, 400}, u"X");
+    room.AddDrop(aVector2{510, 300}, aVector2{510, 400}, u"Y");
+    item(room, "START_STAGE2")->SetVisible(true);
+    frame(room, 0, 0);
+    ASSERT_EQ(room.GetStage(), 1);
+    ASSERT_TRUE(until(room, [&] { return room.GetDrops().empty(); }));
+    EXPECT_EQ(room.GetDropsFalling(), 0);
+}
+
+TEST_F(BloodTypingTest, RectanglesFollowThePlacementOnce) {
+    CBloodTyping& room = lab();
+    const auto expectAt = [&](const aVector2& pos) {
+        const int x = static_cast<int>(std::trunc(pos.x));
+        const int y = static_cast<int>(std::trunc(pos.y));
+        EXPECT_EQ(room.GetShelves()[0]->rect.x, x + 0);
+        EXPECT_EQ(room.GetShelves()[1]->rect.y, y + 80);
+        EXPECT_EQ(room.GetBottleDropZone().x, x + 250);
+        EXPECT_EQ(room.GetPipDropZone().y, y + 100);
+        EXPECT_EQ(room.GetShelfArea().x, x);
+        EXPECT_EQ(room.GetShelfArea().height, 100);
+    };
+    expectAt(room.GetPos());
+    room.SetPos(aVector2{120.7f, 33.2f});
+    room.SetPos(aVector2{120.7f, 33.2f});
+    expectAt(room.GetPos());
+    restart(room);
+    expectAt(room.GetPos());
+}
+
+// ---- saves
+
+TEST_F(BloodTypingTest, SaveWithDropsInTheAirAndABottleHeld) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    pickSample(room);
+    room.GetShelves()[0]->targetSpeed = 5.0f;
+    frame(room, 0, 0);
+    const auto [gx, gy] = at(room, 300, 120);
+    frame(room, gx, gy);
+    room.RenderCursorItem();
+    press(room, gx, gy);
+    ASSERT_FALSE(room.GetDrops().empty());
+    // The silent test device has no play position to keep: the loop is stopped for the byte check.
+    stop(room.GetLoopSound());
+    const std::vector<uint8_t> bytes = recordOf(room);
+    CBloodTyping& loaded = expectSaveRoundTrip<CBloodTyping>();
+    loaded.Enter(nullptr);
+    EXPECT_TRUE(playing(loaded.GetLoopSound())) << "the conveyor loop comes back";
+    EXPECT_TRUE(loaded.IsHolding());
+    EXPECT_EQ(loaded.GetDrops().size(), 1u);
+    EXPECT_EQ(loaded.GetCursorItem(), loaded.GetHeldBottle().item);
+    const float needed = static_cast<float>(loaded.GetDropsNeeded());
+    ASSERT_TRUE(until(loaded, [&] { return loaded.GetDrops().empty(); }));
+    EXPECT_TRUE(loaded.GetDropsNeeded() < needed || loaded.GetSamplesDone() > 0.0f);
+    for (int guard = 0; guard < 30 && loaded.IsSamplePlaced(); ++guard) hint(loaded);
+    EXPECT_TRUE(item(loaded, "FINISH_STAGE1")->IsVisible());
+    expectNoErrorLines();
+
+    // Every cut of the block is refused without a crash.
+    SaveLoadSystem system;
+    aPayloadWriter base;
+    loaded.CRoomBase::SaveSelf(system, base);
+    for (std::size_t n = base.position(); n < bytes.size(); n += 7) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        loadRecord(loaded, cut);
+    }
+}
+
+TEST_F(BloodTypingTest, DamagedBlocksAreRefused) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    const std::vector<uint8_t> bytes = recordOf(room);
+    SaveLoadSystem system;
+    aPayloadWriter base;
+    room.CRoomBase::SaveSelf(system, base);
+    const std::size_t b = base.position();
+    // A removed bottle clone: its name changed to one the room does not have.
+    std::vector<uint8_t> renamed = bytes;
+    const std::string name = "CLONE_BOTTLE_1";
+    auto it = std::search(renamed.begin() + static_cast<std::ptrdiff_t>(b), renamed.end(), name.begin(), name.end());
+    ASSERT_NE(it, renamed.end());
+    *(it + 13) = '9';
+    // A drop count of 0xFFFFFFFF.
+    std::vector<uint8_t> count = bytes;
+    std::memset(count.data() + b + 4, 0xFF, 4);
+    for (const auto* damaged : {&renamed, &count}) {
+        log.clear();
+        loadRecord(room, *damaged);
+        EXPECT_NE(log.find("CBloodTyping::LoadSelf(). Room 'Lab', bad save block"), std::string::npos) << log;
+        EXPECT_FALSE(room.IsSamplePlaced()) << "reset";
+    }
+}
+
+// Frames of a running and of a standing conveyor allocate nothing.
+TEST_F(BloodTypingTest, FramesAllocateNothing) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    room.GetShelves()[0]->targetSpeed = 60.0f;
+    room.FrameMove(0.1f, false);
+    {
+        alloc_counter::Scope scope;
+        for (int f = 0; f < 1000; ++f) room.FrameMove(1.0f / 60.0f, false);
+        EXPECT_EQ(scope.count(), 0u) << "running frames";
+    }
+    for (const auto& shelf : room.GetShelves()) shelf->targetSpeed = shelf->speed = 0.0f;
+    room.FrameMove(0.1f, false);
+    {
+        alloc_counter::Scope scope;
+        for (int f = 0; f < 1000; ++f) room.FrameMove(1.0f / 60.0f, false);
+        EXPECT_EQ(scope.count(), 0u) << "still frames";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the gallery's rooms, played from their first entry
+
+class BloodTypingGalleryTest : public BloodTypingTest {
+protected:
+    CBloodTyping& open(const char* name) {
+        game.personage(kHero, true).item(std::string(name) + ":PIPETKA").useTo({(std::string(name) + ":PETRA").c_str()});
+        return openGallery<CBloodTyping>(name);
+    }
+    // Waits for the sample's bottle to come well inside the shelf area and clicks it (a pick, or an
+    // exchange with the bottle held), then pours the drops it wants.
+    void pourSamples(CBloodTyping& room, bool untilStageEnds) {
+        for (int guard = 0; guard < 80 && room.IsSamplePlaced(); ++guard) {
+            if (!(room.IsHolding() && room.GetHeldBottle().Text() == room.GetSampleText())) {
+                const aRect area = room.GetShelfArea();
+                CSpyItem* target = nullptr;
+                ASSERT_TRUE(until(room, [&] {
+                    const CBloodTyping::SBottle* b = find(room, room.GetSampleText());
+                    if (b == nullptr || !b->item->IsVisible()) return false;
+                    const float x = b->item->GetPos().x;
+                    target = b->item;
+                    return x > area.x + 5 && x + b->item->GetWidth() < area.x + area.width - 5;
+                }, 2000)) << "the sample's bottle never came into reach";
+                const auto [x, y] = centreOf(target);
+                press(room, x, y);
+                ASSERT_TRUE(room.IsHolding());
+                ASSERT_EQ(room.GetHeldBottle().Text(), room.GetSampleText());
+            }
+            pour(room, 1);
+        }
+        (void)untilStageEnds;
+    }
+};
+
+TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysByPouringThenHints) {
+    CBloodTyping& room = open("BloodTyping");
+    EXPECT_FALSE(room.IsVariant());
+    ASSERT_EQ(room.GetShelves().size(), 3u);
+    placeSample(room);
+    pourSamples(room, true);
+    ASSERT_TRUE(item(room, "FINISH_STAGE1")->IsVisible()) << log;
+    EXPECT_FALSE(room.IsHolding()) << "the bottle went back at the stage's end";
+    // The investigation's event shows the start item; the test does it itself.
+    item(room, "START_STAGE2")->SetVisible(true);
+    frame(room, 0, 0);
+    ASSERT_EQ(room.GetStage(), 1);
+    placeSample(room);
+    for (int guard = 0; guard < 40 && !room.IsFinished(); ++guard) hint(room);
+    EXPECT_TRUE(room.IsFinished());
+    EXPECT_TRUE(item(room, "FINISH_STAGE2")->IsVisible());
+    expectNoErrorLines();
+}
+
+TEST_F(BloodTypingGalleryTest, OneStageRoomPlaysByHintsAndSolve) {
+    CBloodTyping& room = open("BloodTypingInv3");
+    EXPECT_TRUE(room.IsVariant());
+    placeSample(room);
+    for (int guard = 0; guard < 40 && !room.IsFinished(); ++guard) hint(room);
+    EXPECT_TRUE(item(room, "FINISH_PUZZLE_INV3")->IsVisible());
+    restart(room);
+    solve(room);
+    EXPECT_TRUE(room.IsFinished());
+    EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
+}
+
+}  // namespace
