@@ -366,15 +366,16 @@ TEST_F(ShredderTest, FramesWhileStripsMoveAllocateNothing) {
 // ---- the gallery's room
 
 // The demo's room from its first entry, finished three times: by swaps, by hints alone, by Solve.
-TEST_F(ShredderTest, TheGalleryRoomIsFinishedByPlayByHintsAndBySolve) {
-    for (int run = 0; run < 3; ++run) {
+TEST_F(ShredderTest, TheGalleryRoomIsFinishedByPlayByHintsBySolveAndAcrossASave) {
+    for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);
         watch = SoundWatch{};
         rooms.ClearRooms();
         copyGalleryRoom("ShredderSwap");
         panel();
         for (int i = 1; i <= 6; ++i) game.personage(kHero, true).item("ShredderSwap:STRIP" + std::to_string(i)).useTo({"ONESELF"});
-        ShredderSwap& room = addPuzzle<ShredderSwap>("ShredderSwap");
+        ShredderSwap* played = &addPuzzle<ShredderSwap>("ShredderSwap");
+        ShredderSwap& room = *played;
         ASSERT_EQ(room.GetState(), ROOM_ACTIVE) << log;
         ui.panel.pSolveBtnPanel->SetVisible(true);
         ASSERT_EQ(room.GetStrips().size(), 6u);
@@ -389,14 +390,31 @@ TEST_F(ShredderTest, TheGalleryRoomIsFinishedByPlayByHintsAndBySolve) {
                 hint(room);
                 ASSERT_TRUE(until(room, [&] { return room.GetMoves().empty(); }));
             }
-        } else {
+        } else if (run == 2) {
             solve(room);
+        } else {
+            // Saved mid-swap, loaded into the room built again, and played on to the end.
+            std::vector<CSpyItem*> loose;
+            for (CSpyItem* s : room.GetStrips()) {
+                if (!s->IsDisabled()) loose.push_back(s);
+            }
+            ASSERT_GE(loose.size(), 2u);
+            clickStrip(room, loose[0]);
+            clickStrip(room, loose[1]);
+            frame(room, 0, 0, false, 0.02f);
+            ASSERT_FALSE(room.GetMoves().empty());
+            played = &expectSaveRoundTrip<ShredderSwap>();
+            ASSERT_FALSE(played->GetMoves().empty());
+            played->Enter(nullptr);
+            ASSERT_TRUE(until(*played, [&] { return played->GetMoves().empty(); }));
+            playToTheEnd(*played);
         }
-        EXPECT_TRUE(room.IsSolved());
-        EXPECT_TRUE(room.GetItem("WIN_NOTE")->IsVisible());
+        ShredderSwap& done = *played;
+        EXPECT_TRUE(done.IsSolved());
+        EXPECT_TRUE(done.GetItem("WIN_NOTE")->IsVisible());
         EXPECT_FALSE(solveShown());
-        EXPECT_EQ(room.GetSolveCount(), run == 2 ? 1 : 0);
-        for (const CSpyItem* s : room.GetStrips()) EXPECT_TRUE(ShredderTest::home(room, s));
+        EXPECT_EQ(done.GetSolveCount(), run == 2 ? 1 : 0);
+        for (const CSpyItem* s : done.GetStrips()) EXPECT_TRUE(ShredderTest::home(done, s));
         expectNoErrorLines();
     }
 }
