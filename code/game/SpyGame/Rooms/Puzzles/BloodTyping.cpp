@@ -51,34 +51,6 @@ aRect moved(const aRect& r, int32_t dx, int32_t dy) {
     return out;
 }
 
-void writeInt16(aPayloadWriter& out, int32_t value) {
-    const auto bits = static_cast<uint16_t>(value);
-    out.writeByte(static_cast<uint8_t>(bits & 0xFFu));
-    out.writeByte(static_cast<uint8_t>(bits >> 8));
-}
-
-uint16_t readUInt16(aPayloadReader& in) {
-    const uint16_t lo = in.readByte();
-    const uint16_t hi = in.readByte();
-    return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-void writeRect(aPayloadWriter& out, const aRect& r) {
-    writeInt16(out, r.x);
-    writeInt16(out, r.y);
-    writeInt16(out, r.width);
-    writeInt16(out, r.height);
-}
-
-aRect readRect(aPayloadReader& in) {
-    aRect r;
-    r.x = static_cast<int16_t>(readUInt16(in));
-    r.y = static_cast<int16_t>(readUInt16(in));
-    r.width = readUInt16(in);
-    r.height = readUInt16(in);
-    return r;
-}
-
 uint32_t withRoomAlpha(uint32_t color, float alpha) {
     const float a = static_cast<float>(color >> 24) * std::clamp(alpha, 0.0f, 1.0f);
     return (static_cast<uint32_t>(a) << 24) | (color & 0x00FFFFFFu);
@@ -1079,7 +1051,7 @@ aPayloadWriter& CBloodTyping::SaveSelf(SaveLoadSystem& system, aPayloadWriter& o
         out.writeFloat(shelf->targetSpeed);
         out.writeFloat(shelf->speed);
         out.writeFlag(shelf->forward);
-        writeRect(out, shelf->rect);
+        WriteRect16(out, shelf->rect);
         out.writeCount(shelf->bottles.size());
         for (const SBottle& b : shelf->bottles) writeBottle(out, b);
         shelf->strip.Save(out, this);
@@ -1157,7 +1129,7 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
         shelf.targetSpeed = block.readFloat();
         shelf.speed = block.readFloat();
         shelf.forward = block.readFlag();
-        shelf.rect = readRect(block);
+        shelf.rect = ReadRect16(block);
         shelf.bottles.resize(block.readCount(kBottleSize));
         for (SBottle& b : shelf.bottles) readBottle(b, false);
         shelf.strip.Load(block, cItemRefReader(m_items));

@@ -37,34 +37,6 @@ float dropTilt(int32_t r) {
                               static_cast<double>(1.5707964f));
 }
 
-void writeInt16(aPayloadWriter& out, int32_t value) {
-    const auto bits = static_cast<uint16_t>(value);
-    out.writeByte(static_cast<uint8_t>(bits & 0xFFu));
-    out.writeByte(static_cast<uint8_t>(bits >> 8));
-}
-
-uint16_t readUInt16(aPayloadReader& in) {
-    const uint16_t lo = in.readByte();
-    const uint16_t hi = in.readByte();
-    return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-void writeRect(aPayloadWriter& out, const aRect& r) {
-    writeInt16(out, r.x);
-    writeInt16(out, r.y);
-    writeInt16(out, r.width);
-    writeInt16(out, r.height);
-}
-
-aRect readRect(aPayloadReader& in) {
-    aRect r;
-    r.x = static_cast<int16_t>(readUInt16(in));
-    r.y = static_cast<int16_t>(readUInt16(in));
-    r.width = readUInt16(in);
-    r.height = readUInt16(in);
-    return r;
-}
-
 void showItem(CSpyItem* item) {
     if (item != nullptr && !item->IsVisible()) item->SetVisible(true);
 }
@@ -630,7 +602,7 @@ aPayloadWriter& CHonorsBoard::SaveSelf(SaveLoadSystem& system, aPayloadWriter& o
         out.writeWString(letter);
         out.writeCount(slots.size());
         for (const LetterSlot& s : slots) {
-            writeRect(out, s.rect);
+            WriteRect16(out, s.rect);
             out.writeInt(s.row);
             out.writeInt(s.position);
         }
@@ -640,7 +612,7 @@ aPayloadWriter& CHonorsBoard::SaveSelf(SaveLoadSystem& system, aPayloadWriter& o
     out.writeFloat(m_hotspot.y);
     out.writeFloat(m_trayPoint.x);
     out.writeFloat(m_trayPoint.y);
-    writeRect(out, m_boardRect);
+    WriteRect16(out, m_boardRect);
     SaveItemRef(out, m_fallingLetter);
     out.writeFloat(m_fallPos.x);
     out.writeFloat(m_fallPos.y);
@@ -706,7 +678,7 @@ aPayloadReader& CHonorsBoard::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
         const std::u16string letter = block.readWString();
         std::vector<LetterSlot> list(block.readCount(kSlotSize));
         for (LetterSlot& s : list) {
-            s.rect = readRect(block);
+            s.rect = ReadRect16(block);
             s.row = block.readInt();
             s.position = block.readInt();
             valid = valid && inRows(s.row, s.position);
@@ -720,7 +692,7 @@ aPayloadReader& CHonorsBoard::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     hotspot.y = block.readFloat();
     trayPoint.x = block.readFloat();
     trayPoint.y = block.readFloat();
-    const aRect boardRect = readRect(block);
+    const aRect boardRect = ReadRect16(block);
     CSpyItem* falling = nullptr;
     LoadItemRef(block, falling);
     fallPos.x = block.readFloat();

@@ -183,3 +183,31 @@ bool SoundBlockFinite(const SoundBlock& block) {
     return !block.present ||
            AllFinite({block.state.position, block.state.pan, block.state.groupVolume, block.state.volume});
 }
+
+void WriteInt16(aPayloadWriter& out, int32_t value) {
+    const auto bits = static_cast<uint16_t>(value);
+    out.writeByte(static_cast<uint8_t>(bits & 0xFFu));
+    out.writeByte(static_cast<uint8_t>(bits >> 8));
+}
+
+uint16_t ReadUInt16(aPayloadReader& in) {
+    const uint16_t lo = in.readByte();
+    const uint16_t hi = in.readByte();
+    return static_cast<uint16_t>(lo | (hi << 8));
+}
+
+void WriteRect16(aPayloadWriter& out, const aRect& r) {
+    WriteInt16(out, r.x);
+    WriteInt16(out, r.y);
+    WriteInt16(out, r.width);
+    WriteInt16(out, r.height);
+}
+
+aRect ReadRect16(aPayloadReader& in) {
+    aRect r;
+    r.x = static_cast<int16_t>(ReadUInt16(in));
+    r.y = static_cast<int16_t>(ReadUInt16(in));
+    r.width = ReadUInt16(in);
+    r.height = ReadUInt16(in);
+    return r;
+}

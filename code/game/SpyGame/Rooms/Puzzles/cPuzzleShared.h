@@ -140,3 +140,10 @@ struct SoundBlock {
 SoundBlock ReadSoundBlock(aPayloadReader& in);
 // True for an absent record or one whose numbers are all finite.
 bool SoundBlockFinite(const SoundBlock& block);
+
+// ---- 16-bit fields of a save block (little-endian), and a rectangle as four of them.
+void WriteInt16(aPayloadWriter& out, int32_t value);
+uint16_t ReadUInt16(aPayloadReader& in);
+void WriteRect16(aPayloadWriter& out, const aRect& r);
+// x and y read back signed, width and height unsigned.
+aRect ReadRect16(aPayloadReader& in);
