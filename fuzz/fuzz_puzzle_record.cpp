@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tests/game/Rooms/Puzzles/kit_puzzle.h"
@@ -100,6 +101,26 @@ std::string laundryFile(bool objects) {
 const std::string kLaundryObjects = laundryFile(true);
 const std::string kLaundryItems = laundryFile(false);
 
+// Items each on a box of its own: objects "<prefix>0", "<prefix>1", … of `size` pixels at `at(n)`, or
+// the items naming them.
+std::string boxesFile(const std::vector<std::string>& names, const char* prefix, bool objects, int size,
+                      const std::function<std::pair<int, int>(int)>& at) {
+    std::string text;
+    int n = 0;
+    for (const std::string& name : names) {
+        const std::string object = prefix + std::to_string(n);
+        if (objects) {
+            const auto [x, y] = at(n);
+            text += "[" + object + "]\nClass = object\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) +
+                    "\nWidth = " + std::to_string(size) + "\nHeight = " + std::to_string(size) + "\n";
+        } else {
+            text += "[" + name + "]\nObject = " + object + "\n";
+        }
+        ++n;
+    }
+    return text;
+}
+
 // The cadet questioning room's items (four cadets, three question lines), each on a box of its own.
 std::string questionsFile(bool objects) {
     std::vector<std::string> names = {"BACK", "T1S", "T1", "T2S", "T2", "T3S", "T3", "#N_RESPONSE", "#N_RTEXT",
@@ -110,18 +131,7 @@ std::string questionsFile(bool objects) {
         names.push_back("#N_KADET" + n);
         names.push_back("#N_KADET_R" + n);
     }
-    std::string text;
-    int n = 0;
-    for (const std::string& name : names) {
-        const std::string object = "q" + std::to_string(n);
-        if (objects) {
-            text += "[" + object + "]\nClass = object\nX = " + std::to_string(12 * n) + "\nY = 10\nWidth = 10\nHeight = 10\n";
-        } else {
-            text += "[" + name + "]\nObject = " + object + "\n";
-        }
-        ++n;
-    }
-    return text;
+    return boxesFile(names, "q", objects, 10, [](int n) { return std::pair{12 * n, 10}; });
 }
 const std::string kQuestionsObjects = questionsFile(true);
 const std::string kQuestionsItems = questionsFile(false);
@@ -151,18 +161,7 @@ std::string bunksFile(bool objects) {
     const std::vector<std::string> names = {"FB", "P0", "P1", "S0", "S1", "D0", "D1", "CHECK", "#N_BTNNAKL",
                                             "VICT_ORBIN_PELLAM", "PUZZLE_COMPLETE", "K1", "X1", "G1", "L1", "A1",
                                             "B1", "W1", "U1", "K2", "X2", "G2", "A2", "B2", "W2", "U2"};
-    std::string text;
-    int n = 0;
-    for (const std::string& name : names) {
-        const std::string object = "b" + std::to_string(n);
-        if (objects) {
-            text += "[" + object + "]\nClass = object\nX = " + std::to_string(14 * n) + "\nY = 40\nWidth = 12\nHeight = 12\n";
-        } else {
-            text += "[" + name + "]\nObject = " + object + "\n";
-        }
-        ++n;
-    }
-    return text;
+    return boxesFile(names, "b", objects, 12, [](int n) { return std::pair{14 * n, 40}; });
 }
 // The video-tape room's items, each on a box of its own: five slot markers, the cursor pictures, the
 // recorder, its buttons and clock, the screen, three frames and the printer.
@@ -174,19 +173,7 @@ std::string videoFile(bool objects) {
                                       "#N_DIG0", "#N_DIG1", "#N_DIG2", "#N_DIG3", "#N_VIDEO_BACK", "#N_TREE",
                                       "#N_FRAME1", "#N_FRAME2", "#N_FRAME3", "#N_PRINT_FOTO", "#N_PRINTER_NAKL",
                                       "PUZZLE_COMPLETE"};
-    std::string text;
-    int n = 0;
-    for (const std::string& name : names) {
-        const std::string object = "v" + std::to_string(n);
-        if (objects) {
-            text += "[" + object + "]\nClass = object\nX = " + std::to_string(10 * (n % 20)) + "\nY = " +
-                    std::to_string(20 * (n / 20)) + "\nWidth = 10\nHeight = 10\n";
-        } else {
-            text += "[" + name + "]\nObject = " + object + "\n";
-        }
-        ++n;
-    }
-    return text;
+    return boxesFile(names, "v", objects, 10, [](int n) { return std::pair{10 * (n % 20), 20 * (n / 20)}; });
 }
 const std::string kBunksObjects = bunksFile(true);
 const std::string kBunksItems = bunksFile(false);
@@ -199,18 +186,7 @@ std::string officeFile(bool objects) {
         for (const std::string& name : {"SW_" + n, "SW_" + n + "_ON", "LED_" + n}) names.push_back(name);
     }
     for (int k = 0; k < 5; ++k) names.push_back("PAPER_BIT_" + std::to_string(k));
-    std::string text;
-    int n = 0;
-    for (const std::string& name : names) {
-        const std::string object = "c" + std::to_string(n);
-        if (objects) {
-            text += "[" + object + "]\nClass = object\nX = " + std::to_string(12 * n) + "\nY = 20\nWidth = 10\nHeight = 10\n";
-        } else {
-            text += "[" + name + "]\nObject = " + object + "\n";
-        }
-        ++n;
-    }
-    return text;
+    return boxesFile(names, "c", objects, 10, [](int n) { return std::pair{12 * n, 20}; });
 }
 const std::string kOfficeObjects = officeFile(true);
 const std::string kOfficeItems = officeFile(false);
