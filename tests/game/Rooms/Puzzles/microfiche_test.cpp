@@ -1356,16 +1356,23 @@ TEST_F(MicroficheGalleryPlayTest, SaveInTheSecondSearchComesBack) {
     // second save can equal the first, the boxes are put in that state first (texts kept).
     for (cEditBox& box : room.GetEditBoxes().GetBoxes()) box.SetText(std::string(box.GetText()));
 
-    // Saved, built again from the files and loaded (the room's own record comes back byte for byte).
+    // Saved, built again from the files and loaded: the room's record and the whole game come back
+    // byte for byte, and the boxes show their typed words.
     const std::vector<uint8_t> record = recordOf(room);
     const std::vector<uint8_t> game = saveGame();
     watch.watched.clear();
     Microfiche& loaded = rebuild<Microfiche>();
     ASSERT_TRUE(loadGame(game)) << log;
     EXPECT_EQ(recordOf(loaded), record);
+    EXPECT_EQ(saveGame(), game) << "a loaded game saves the same bytes";
     std::vector<std::string> texts;
-    for (const cEditBox& box : loaded.GetEditBoxes().GetBoxes()) texts.push_back(box.GetText());
+    std::vector<std::u16string> shown;
+    for (const cEditBox& box : loaded.GetEditBoxes().GetBoxes()) {
+        texts.push_back(box.GetText());
+        shown.push_back(box.GetItem()->GetText());
+    }
     EXPECT_EQ(texts, (std::vector<std::string>{"", "", "salvage", "wreck"}));
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"", u"", u"salvage", u"wreck"}));
     ASSERT_NE(loaded.GetEditBoxes().GetCurrent(), nullptr);
     EXPECT_EQ(loaded.GetEditBoxes().GetCurrent()->GetItem(), item(loaded, "EDITBOX2"));
     EXPECT_EQ(loaded.GetYearItem()->GetText(), u"1968");
