@@ -382,17 +382,31 @@ TEST_F(PathWalkerTest, AWalkToADryerEndsFifteenPixelsLower) {
     }
 }
 
-TEST_F(PathWalkerTest, WalkingFramesAllocateNothing) {
+// Walking frames allocate nothing; a walk that is no longer than one before reuses the storage of
+// the search and the curve.
+TEST_F(PathWalkerTest, WalkingAllocatesNothingOnceWarm) {
     CWalkerRoom& r = room();
     W& w = r.walker;
     ASSERT_TRUE(w.WalkToCell(r.paths, 6, 5, r.GetPos(), CWalkerRoom::WALKING));
     frame(r, 0, 0);
     r.RenderItems();
-    alloc_counter::Scope scope;
-    for (int i = 0; i < 200; ++i) {
-        w.UpdateWalk(0.01f);
-        w.FollowPath();
+    {
+        alloc_counter::Scope scope;
+        for (int i = 0; i < 200; ++i) {
+            w.UpdateWalk(0.01f);
+            w.FollowPath();
+        }
+        EXPECT_EQ(scope.count(), 0u);
     }
+    const auto walks = [&] {
+        for (auto [x, y] : {std::pair{5, 1}, {2, 6}, {3, 3}, {8, 6}}) {
+            w.SetCell(1, 1);
+            ASSERT_TRUE(w.WalkToCell(r.paths, x, y, r.GetPos(), CWalkerRoom::WALKING));
+        }
+    };
+    walks();
+    alloc_counter::Scope scope;
+    walks();
     EXPECT_EQ(scope.count(), 0u);
 }
 
