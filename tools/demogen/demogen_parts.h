@@ -41,4 +41,29 @@ bool writeComics(Output& out);
 // A mono 16-bit WAV of a tone with a decay, 22050 samples a second.
 bool writeTone(const std::string& path, double seconds, double freq, double wobble, std::string& error);
 
+// ---- walking and standing figures (demogen_figures.cpp, where its top tells how a room uses them)
+
+// The look of a figure: its colours and the size of one frame.
+struct FigureLook {
+    Rgba body{70, 90, 150, 255};
+    Rgba legs{50, 50, 60, 255};
+    Rgba head{236, 200, 170, 255};
+    Rgba hair{90, 60, 40, 255};
+    int width = 28;
+    int height = 48;
+};
+
+// The texts a room's data needs for one figure's animation items.
+struct FigureSet {
+    std::string animations;  // sections of the room's "animations.ini"
+    std::string objects;     // "Class=animation" objects of the language "objects.ini"
+    std::string items;       // hidden items of the investigation's "items_ext.ini"
+    std::string itemList;    // the item names in animation-index order, comma separated
+};
+
+// Writes roomFolder + "Images/<name>_figure.png" (one row of frames per pose) and fills `set`.
+// poses: 16 (8 directions walking and standing) or 8 (4 directions). Objects are placed at x, y.
+bool writeWalkerFigures(Output& out, const std::string& roomFolder, const std::string& name, const std::string& itemPrefix,
+                        const FigureLook& look, int poses, int x, int y, FigureSet& set);
+
 }  // namespace demogen
