@@ -2983,7 +2983,7 @@ Canvas tornPieceImage(int n) {
             if (tornPiece(sx, sy) != n) continue;
             // Pale fibres along the tears.
             bool edge = false;
-            for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
                 const int nx = sx + dx, ny = sy + dy;
                 if (nx >= 0 && ny >= 0 && nx < kSheetW && ny < kSheetH && tornPiece(nx, ny) != n) edge = true;
             }
