@@ -5,16 +5,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "../room_open_fixture.h"
 #include "gallery_puzzle.h"
 #include "Rooms/Puzzles/BloodTyping.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "util/a_random.h"
+#include "gfx/a_font.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ struct LabSetup {
     std::string formats = "S1 \"%d drops of %s\"\nS2 \"%d drop of %s\"\n";
     bool bar = true;
     bool variant = false;
+    bool pictures = false;  // bottles and the progress bar drawn from pictures (boxes draw nothing)
 };
 
 class BloodTypingTest : public GalleryPuzzleTest {
@@ -44,23 +48,25 @@ protected:
                                     "[NAME1]\nPos = 10 5\nPosRotate = 12 6\nRotateAngle = 0.25\nFontSize = 1\nFont = F\n"
                                     "String = LBL\n[NAME2]\nPos = 10 20\nPosRotate = 14 22\nRotateAngle = 0.25\n"
                                     "FontSize = 1\nFont = F\n";
-        std::string objects = boxes({{"BOTTLE1", 0, 0, kBottleW, kBottleH},
-                                     {"BOTTLE2", 0, 0, kBottleW, kBottleH},
-                                     {"PIPETKA", 300, 20, 10, 40},
-                                     {"PIPETKA_CUR", 0, 0, 10, 40},
-                                     {"PIPETKA_CUR_FULL", 0, 0, 10, 40},
-                                     {"#N_PIPETKA_FILL", 360, 20, 10, 10},
-                                     {"#N_PIP_DROP", 340, 20, 20, 40},
-                                     {"PETRA", 300, 250, 60, 20},
-                                     {"#N_GLASS", 250, 230, 10, 10},
-                                     {"#N_SHELF1_SCR", 0, 140, 200, 10},
-                                     {"BELT1", 0, 62, 200, 10},
-                                     {"TSAMPLE1", 10, 200, 10, 10},
-                                     {"TSAMPLE2", 30, 200, 10, 10},
-                                     {"FINISH_STAGE1", 50, 200, 10, 10},
-                                     {"FINISH_STAGE2", 70, 200, 10, 10},
-                                     {"START_STAGE2", 90, 200, 10, 10}}) +
-                              "[#H_CENTRIFUGA_TEXT]\nClass = strline\nImage = disp\nFont = F\nX = 10\nY = 282\n";
+        std::string objects =
+            (s.pictures ? "[BOTTLE1]\nClass = image\nImage = bottle\nX = 0\nY = 0\n"
+                          "[BOTTLE2]\nClass = image\nImage = bottle\nX = 0\nY = 0\n"
+                        : boxes({{"BOTTLE1", 0, 0, kBottleW, kBottleH}, {"BOTTLE2", 0, 0, kBottleW, kBottleH}})) +
+            boxes({{"PIPETKA", 300, 20, 10, 40},
+                   {"PIPETKA_CUR", 0, 0, 10, 40},
+                   {"PIPETKA_CUR_FULL", 0, 0, 10, 40},
+                   {"#N_PIPETKA_FILL", 360, 20, 10, 10},
+                   {"#N_PIP_DROP", 340, 20, 20, 40},
+                   {"PETRA", 300, 250, 60, 20},
+                   {"#N_GLASS", 250, 230, 10, 10},
+                   {"#N_SHELF1_SCR", 0, 140, 200, 10},
+                   {"BELT1", 0, 62, 200, 10},
+                   {"TSAMPLE1", 10, 200, 10, 10},
+                   {"TSAMPLE2", 30, 200, 10, 10},
+                   {"FINISH_STAGE1", 50, 200, 10, 10},
+                   {"FINISH_STAGE2", 70, 200, 10, 10},
+                   {"START_STAGE2", 90, 200, 10, 10}}) +
+            "[#H_CENTRIFUGA_TEXT]\nClass = strline\nImage = disp\nFont = F\nX = 10\nY = 282\n";
         std::string items = itemsIni({{"BOTTLE1", "Visible = 0\n"},
                                       {"BOTTLE2", "Visible = 0\n"},
                                       {"PIPETKA", "IsQuestItem = Cursor\n"},
@@ -79,7 +85,8 @@ protected:
                                       {"FINISH_STAGE2", "Visible = 0\n"},
                                       {"START_STAGE2", "Visible = 0\n"}});
         if (s.bar) {
-            objects += boxes({{"CENTRIFUGA_PROGRESS", 370, 100, 20, 100}});
+            objects += s.pictures ? "[CENTRIFUGA_PROGRESS]\nClass = image\nImage = CENTRIFUGA_PROGRESS\nX = 370\nY = 100\n"
+                                  : boxes({{"CENTRIFUGA_PROGRESS", 370, 100, 20, 100}});
             items += itemsIni({{"CENTRIFUGA_PROGRESS", ""}});
         }
         if (s.variant) {
@@ -93,7 +100,13 @@ protected:
         const std::string d = root + "_Locations/Puzzles/" + kRoom + "/";
         picture(d + "Images/disp.png", 240, 16);
         picture(d + "Images/fs_drop.png", 4, 4);
-        writeText(d + "Images/_images.list", "background.png 8888 8888\ndisp.png 8888 8888\nfs_drop.png 8888 8888\n");
+        std::string images = "background.png 8888 8888\ndisp.png 8888 8888\nfs_drop.png 8888 8888\n";
+        if (s.pictures) {
+            picture(d + "Images/bottle.png", kBottleW, kBottleH);
+            picture(d + "Images/CENTRIFUGA_PROGRESS.png", 20, 100);
+            images += "bottle.png 8888 8888\nCENTRIFUGA_PROGRESS.png 8888 8888\n";
+        }
+        writeText(d + "Images/_images.list", images);
         file_forgetDiskCache();
         sounds(kRoom, {"lab_analysis_completed", "lab_bottle_exchange", "lab_bottle_move_success", "lab_conveyor_moving",
                        "lab_drop_correct", "lab_drop_last", "lab_drop_wrong", "lab_dropper_fill", "lab_dropper_take"});
@@ -324,6 +337,107 @@ TEST_F(BloodTypingTest, SamplesDropsAndPenalties) {
     expectNoErrorLines();
 }
 
+// The held bottle keeps its place in the loop: its position moves with the shelf it was taken from,
+// so the gap it left travels with its neighbours while the bottle itself rides the cursor. An
+// exchange keeps that place: the bottle given back takes the clicked one's slot, and the one now
+// held goes back into the first gap when the stage ends.
+TEST_F(BloodTypingTest, HeldBottlesPlaceTravelsWithItsGap) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    pickSample(room);
+    const std::size_t from = static_cast<std::size_t>(room.GetHeldShelf());
+    auto& shelf = *room.GetShelves()[from];
+    auto& other = *room.GetShelves()[1 - from];
+    ASSERT_EQ(shelf.bottles.size(), 3u);
+    shelf.speed = shelf.targetSpeed = 50.0f;
+    const auto gap = [&] {
+        const float d = room.GetHeldBottle().position - shelf.bottles[0].position;
+        return d < 0.0f ? d + shelf.loopLength : d;
+    };
+    const float before = gap();
+    const float start = room.GetHeldBottle().position;
+    frame(room, 50, 60, false, 0.0f);
+    const aVector2 onCursor = room.GetHeldBottle().item->GetPos();
+    for (int i = 0; i < 10; ++i) frame(room, 50, 60);  // 0.4 s at 50: 20 along the loop
+    EXPECT_NEAR(gap(), before, 1e-3f);
+    const float moved = std::fmod(start + (shelf.forward ? 20.0f : -20.0f) + shelf.loopLength, shelf.loopLength);
+    EXPECT_NEAR(room.GetHeldBottle().position, moved, 1e-3f);
+    EXPECT_EQ(room.GetHeldBottle().item->GetPos().x, onCursor.x) << "the shelf does not move the held item";
+    EXPECT_EQ(room.GetHeldBottle().item->GetPos().y, onCursor.y);
+    EXPECT_FALSE(room.GetHeldBottle().item->IsVisible());
+
+    // Exchange with a bottle of the other shelf standing elsewhere in its loop.
+    shelf.speed = shelf.targetSpeed = 0.0f;
+    CBloodTyping::SBottle& clicked = other.bottles[0];
+    clicked.position = std::fmod(moved + 50.0f, other.loopLength);
+    clicked.Move(0.0f, other.loopLength, other.forward, other.rect, room.GetLeftInflate());
+    ASSERT_TRUE(clicked.item->IsVisible()) << clicked.position;
+    const CSpyItem* given = room.GetHeldBottle().item;
+    const CSpyItem* taken = clicked.item;
+    const float slot = clicked.position;
+    const auto [cx, cy] = centreOf(clicked.item);
+    press(room, cx, cy);
+    ASSERT_EQ(room.GetHeldBottle().item, taken);
+    EXPECT_EQ(other.bottles[0].item, given);
+    EXPECT_FLOAT_EQ(other.bottles[0].position, slot);
+    EXPECT_EQ(room.GetHeldShelf(), static_cast<int32_t>(from));
+    EXPECT_NEAR(room.GetHeldBottle().position, moved, 1e-3f) << "the gap stays where it was";
+    room.ReturnHeldBottle();
+    ASSERT_EQ(shelf.bottles.size(), 4u);
+    EXPECT_EQ(shelf.bottles.back().item, taken);
+    EXPECT_NEAR(shelf.bottles.back().position, moved, 1e-3f);
+    for (std::size_t i = 0; i + 1 < shelf.bottles.size(); ++i) {
+        EXPECT_GE(std::fabs(shelf.bottles[i].position - moved), kBottleW) << "no overlap";
+    }
+}
+
+// The sample's last drop landing while another falls is over-pouring: a new sample is named and
+// the total rises by one, never past 20; the hint during a fall counts the same. The drop still in
+// the air then lands as a wrong drop, which raises the total without bound.
+TEST_F(BloodTypingTest, OverPouringNamesANewSampleAndRaisesTheTotal) {
+    struct Case {
+        const char* what;
+        bool byHint;
+        float totalBefore, totalAfterOverPour, totalAfterWrong;
+    };
+    for (const Case& c : {Case{"two drops for the last one", false, 3.0f, 4.0f, 5.0f},
+                          Case{"two drops for the last one at 20", false, 20.0f, 20.0f, 21.0f},
+                          Case{"the hint while a drop falls", true, 3.0f, 4.0f, 5.0f}}) {
+        SCOPED_TRACE(c.what);
+        CBloodTyping& room = lab();
+        placeSample(room);
+        // Wrong drops raise the total first.
+        while (room.GetSampleTotal() + static_cast<float>(room.GetDrops().size()) < c.totalBefore) {
+            room.AddDrop(aVector2{500, 300}, aVector2{500, 320}, u"X");
+        }
+        ASSERT_TRUE(until(room, [&] { return room.GetDrops().empty(); }));
+        ASSERT_FLOAT_EQ(room.GetSampleTotal(), c.totalBefore);
+        pickSample(room);
+        pour(room, room.GetDropsNeeded() - 1);
+        ASSERT_EQ(room.GetDropsNeeded(), 1);
+        const std::u16string sample = room.GetSampleText();
+        const auto [gx, gy] = middle(room.GetBottleDropZone());
+        frame(room, gx, gy);
+        room.RenderCursorItem();
+        press(room, gx, gy);
+        if (c.byHint) {
+            ASSERT_EQ(room.GetDropsFalling(), 1);
+            hint(room);
+        } else {
+            press(room, gx, gy);
+            ASSERT_EQ(room.GetDropsFalling(), 2);
+            ASSERT_TRUE(until(room, [&] { return room.GetDrops().size() == 1; }));
+        }
+        EXPECT_NE(room.GetSampleText(), sample);
+        EXPECT_FLOAT_EQ(room.GetSamplesDone(), 0.0f);
+        EXPECT_FLOAT_EQ(room.GetSampleTotal(), c.totalAfterOverPour);
+        ASSERT_TRUE(until(room, [&] { return room.GetDrops().empty(); }));
+        EXPECT_FLOAT_EQ(room.GetSampleTotal(), c.totalAfterWrong);
+        EXPECT_EQ(room.GetDropsFalling(), 0);
+        expectNoErrorLines();
+    }
+}
+
 TEST_F(BloodTypingTest, StagesEndAndSolve) {
     CBloodTyping& room = lab();
     watch.add("loop", room.GetLoopSound());
@@ -390,6 +504,130 @@ TEST_F(BloodTypingTest, DropsDrawnInThePipetteColourFirst) {
     expectNoErrorLines();
 }
 
+// A shelf bottle is drawn inside its shelf's viewport, which is restored after it; its labels are
+// centred on their points (flags 5) in the bottle's colour at the room's alpha. The progress bar
+// shows its lower rows as it fills.
+TEST_F(BloodTypingTest, ShelfBottlesClippedLabelledAndTheBarFilledFromBelow) {
+    LabSetup s;
+    s.pictures = true;
+    CBloodTyping& room = lab(s);
+    placeSample(room);
+    room.SetAlpha(0.5f);
+    // The viewport the room draws its items in.
+    aRect kept;
+    kept.Set(static_cast<int16_t>(room.GetPos().x), static_cast<int16_t>(room.GetPos().y), room.GetWidth(),
+             room.GetHeight());
+    const auto clipOf = [](const aRect& r) {
+        return "clip " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+               std::to_string(r.height);
+    };
+    rec->calls.clear();
+    room.Render();
+    const std::vector<std::string> calls = rec->lines({"clip", "draw"});
+    int checked = 0;
+    for (const auto& shelf : room.GetShelves()) {
+        for (const auto& b : shelf->bottles) {
+            if (!b.item->IsVisible()) continue;
+            SCOPED_TRACE(b.position);
+            const aVector2 p = b.item->GetPos();
+            char at[64];
+            std::snprintf(at, sizeof at, " at %g,%g ", static_cast<double>(p.x), static_cast<double>(p.y));
+            const auto drawn = std::find_if(calls.begin(), calls.end(), [&](const std::string& l) {
+                return l.rfind("draw 20x40 ", 0) == 0 && l.find(at) != std::string::npos;
+            });
+            ASSERT_NE(drawn, calls.end());
+            const auto clipBefore = std::find_if(std::make_reverse_iterator(drawn), calls.rend(),
+                                                 [](const std::string& l) { return l.rfind("clip ", 0) == 0; });
+            ASSERT_NE(clipBefore, calls.rend());
+            EXPECT_EQ(*clipBefore, clipOf(shelf->rect));
+            const auto clipAfter =
+                std::find_if(drawn, calls.end(), [](const std::string& l) { return l.rfind("clip ", 0) == 0; });
+            ASSERT_NE(clipAfter, calls.end());
+            EXPECT_EQ(*clipAfter, clipOf(kept)) << "the viewport is restored";
+            // "A" at (10, 5) and the number at (10, 20), 8 x 8 glyphs centred there, between the
+            // bottle and the restore.
+            const uint32_t colour = (0x7Fu << 24) | (room.GetColors().at(b.colorIndex) & 0x00FFFFFFu);
+            const float half = 4.0f * static_cast<float>(b.number.size());
+            std::vector<std::string> labels(drawn + 1, clipAfter);
+            int glyphs = 0;
+            for (const Draw& d : parseDraws(labels)) {
+                if (d.texH != 8) continue;
+                ++glyphs;
+                EXPECT_EQ(d.colour, colour);
+                EXPECT_FLOAT_EQ(d.angle, 0.0f);
+            }
+            EXPECT_EQ(glyphs, 1 + static_cast<int>(b.number.size()));
+            EXPECT_EQ(drawsAt(p.x + 6.0f, p.y + 1.0f, colour), 1) << "the label centred on (10, 5)";
+            EXPECT_EQ(drawsAt(p.x + 10.0f - half, p.y + 16.0f, colour), 1) << "the number centred on (10, 20)";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 2);
+    // The bar: its lower p rows, drawn from its top + (height - p).
+    room.SetAlpha(1.0f);
+    hint(room);  // one sample of three: a third of the bar
+    ASSERT_TRUE(until(room, [&] { return room.GetProgress() == room.GetProgressTarget(); }));
+    rec->calls.clear();
+    room.Render();
+    const int p = static_cast<int>(room.GetProgress());
+    ASSERT_EQ(p, 33);
+    const aVector2 bar = item(room, "CENTRIFUGA_PROGRESS")->GetPos();
+    int bars = 0;
+    for (const Draw& d : parseDraws(rec->lines({"draw"}))) {
+        if (d.texW != 20 || d.texH != 100) continue;
+        ++bars;
+        EXPECT_EQ(d.h, static_cast<float>(p));
+        EXPECT_EQ(d.x, bar.x);
+        EXPECT_EQ(d.y, bar.y + static_cast<float>(100 - p));
+    }
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(drawsAt(bar.x, bar.y + 67.0f, 0xFFFFFFFFu), 1);
+}
+
+// The held bottle tilts to "BottleAngle" over the glass and stands up elsewhere; its labels turn
+// to "RotateAngle" with it; the font's colour, size and angle are as they were after each draw.
+TEST_F(BloodTypingTest, HeldBottleTiltsOverTheGlassAndTheFontIsRestored) {
+    LabSetup s;
+    s.pictures = true;
+    CBloodTyping& room = lab(s);
+    placeSample(room);
+    pickSample(room);
+    aFont* font = gui->GetFont("F");
+    ASSERT_NE(font, nullptr);
+    font->setColor(0xFF123456u);
+    font->setSize(2.0f);
+    font->setAngle(0.0f);
+    const auto [gx, gy] = middle(room.GetBottleDropZone());
+    const auto [ox, oy] = at(room, 100, 250);
+    struct Case {
+        int x, y;
+        bool tilted;
+    };
+    for (const Case& c : {Case{gx, gy, true}, Case{ox, oy, false}, Case{gx, gy, true}}) {
+        SCOPED_TRACE(c.tilted);
+        frame(room, c.x, c.y, false, 0.0f);
+        rec->calls.clear();
+        room.RenderCursorItem();
+        EXPECT_EQ(room.IsPouring(), c.tilted);
+        int bottles = 0, glyphs = 0;
+        for (const Draw& d : parseDraws(rec->lines({"draw"}))) {
+            if (d.texW == kBottleW && d.texH == kBottleH) {
+                ++bottles;
+                EXPECT_FLOAT_EQ(d.angle, c.tilted ? 0.5f : 0.0f);
+            } else if (d.texH == 8) {
+                ++glyphs;
+                EXPECT_FLOAT_EQ(d.angle, c.tilted ? 0.25f : 0.0f);
+                EXPECT_EQ(d.w, 8.0f) << "drawn at the label's size";
+            }
+        }
+        EXPECT_EQ(bottles, 1);
+        EXPECT_EQ(glyphs, 1 + static_cast<int>(room.GetHeldBottle().number.size()));
+        EXPECT_EQ(font->getColor(), 0xFF123456u);
+        EXPECT_FLOAT_EQ(font->getSize(), 2.0f);
+        EXPECT_FLOAT_EQ(font->getAngle(), 0.0f);
+    }
+}
+
 // ---- faults of the settings, the sample, the formats, the progress, the stage start and placement
 
 TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
@@ -439,10 +677,19 @@ TEST_F(BloodTypingTest, SampleFormatsAndLastBottles) {
     placeSample(room);
     pickSample(room);
     const std::u16string held = room.GetHeldBottle().Text();
-    room.PickNewSample();  // the sample is the held bottle's: the only other one stays on the shelf
-    room.PickNewSample();
+    ASSERT_EQ(room.GetSampleText(), held);
+    room.PickNewSample();  // the only bottle left on the shelves
+    EXPECT_NE(room.GetSampleText(), held);
     EXPECT_FALSE(room.GetSampleText().empty());
-    (void)held;
+    room.PickNewSample();  // no other bottle on the shelves: the held one
+    EXPECT_EQ(room.GetSampleText(), held);
+    // No shelves at all: the sample stays, logged.
+    LabSetup none;
+    none.colors = "[ColorSet]\nCount = 0\n";
+    CBloodTyping& empty = lab(none);
+    log.clear();
+    empty.PickNewSample();
+    EXPECT_NE(log.find("no other bottle to name: the sample stays"), std::string::npos) << log;
 }
 
 TEST_F(BloodTypingTest, ProgressWithoutBarOrFractionalTotal) {
@@ -499,6 +746,38 @@ TEST_F(BloodTypingTest, RectanglesFollowThePlacementOnce) {
     expectAt(room.GetPos());
     restart(room);
     expectAt(room.GetPos());
+}
+
+// Every random draw comes from the game's generator: one seed deals the same numbers and names the
+// same first sample. Items are looked up once: a missing progress bar is logged once however long
+// the room plays.
+TEST_F(BloodTypingTest, OneSeedOneDealAndAMissingItemLoggedOnce) {
+    LabSetup s;
+    s.bar = false;
+    std::vector<std::u16string> dealt[2];
+    for (auto& numbers : dealt) {
+        log.clear();
+        a_srand(7);
+        CBloodTyping& room = lab(s);
+        placeSample(room);
+        for (const auto& shelf : room.GetShelves()) {
+            for (const auto& b : shelf->bottles) numbers.push_back(b.number);
+        }
+        numbers.push_back(room.GetSampleText() + u"/" + string_fromIntW(room.GetDropsNeeded()));
+        for (int i = 0; i < 100; ++i) {
+            frame(room, 0, 0);
+            room.Render();
+        }
+        hint(room);
+        room.Render();
+        std::size_t misses = 0;
+        for (std::size_t at = log.find("Cannot find item: CENTRIFUGA_PROGRESS"); at != std::string::npos;
+             at = log.find("Cannot find item: CENTRIFUGA_PROGRESS", at + 1)) {
+            ++misses;
+        }
+        EXPECT_EQ(misses, 1u) << log;
+    }
+    EXPECT_EQ(dealt[0], dealt[1]);
 }
 
 // ---- saves
@@ -563,6 +842,22 @@ TEST_F(BloodTypingTest, DamagedBlocksAreRefused) {
         EXPECT_NE(log.find("CBloodTyping::LoadSelf(). Room 'Lab', bad save block"), std::string::npos) << log;
         EXPECT_FALSE(room.IsSamplePlaced()) << "reset";
     }
+    // A bottle saved with a colour outside the table, or with a position that is no number.
+    const std::vector<std::pair<const char*, std::function<void(CBloodTyping::SBottle&)>>> changes = {
+        {"colour 7 of 2", [](CBloodTyping::SBottle& b) { b.colorIndex = 7; }},
+        {"position NaN", [](CBloodTyping::SBottle& b) { b.position = std::nanf(""); }},
+        {"x infinite", [](CBloodTyping::SBottle& b) { b.x = INFINITY; }},
+    };
+    for (const auto& [what, change] : changes) {
+        CBloodTyping::SBottle& b = room.GetShelves()[1]->bottles[2];
+        const CBloodTyping::SBottle kept = b;
+        change(b);
+        const std::vector<uint8_t> damaged = recordOf(room);
+        b = kept;
+        log.clear();
+        loadRecord(room, damaged);
+        EXPECT_NE(log.find("bad save block"), std::string::npos) << what;
+    }
 }
 
 // Frames of a running and of a standing conveyor allocate nothing.
@@ -593,36 +888,70 @@ namespace {
 
 class BloodTypingGalleryTest : public BloodTypingTest {
 protected:
+    enum class Play { Pouring, Hints, Solve };
+
     CBloodTyping& open(const char* name) {
+        rooms.ClearRooms();
         game.personage(kHero, true).item(std::string(name) + ":PIPETKA").useTo({(std::string(name) + ":PETRA").c_str()});
         return openGallery<CBloodTyping>(name);
     }
     // Waits for the sample's bottle to come well inside the shelf area and clicks it (a pick, or an
-    // exchange with the bottle held), then pours the drops it wants.
+    // exchange with the bottle held).
+    void takeSampleBottle(CBloodTyping& room) {
+        const aRect area = room.GetShelfArea();
+        CSpyItem* target = nullptr;
+        ASSERT_TRUE(until(room, [&] {
+            const CBloodTyping::SBottle* b = find(room, room.GetSampleText());
+            if (b == nullptr || !b->item->IsVisible()) return false;
+            const float x = b->item->GetPos().x;
+            target = b->item;
+            return x > area.x + 5 && x + b->item->GetWidth() < area.x + area.width - 5;
+        }, 2000)) << "the sample's bottle never came into reach";
+        const auto [x, y] = centreOf(target);
+        press(room, x, y);
+        ASSERT_TRUE(room.IsHolding());
+        ASSERT_EQ(room.GetHeldBottle().Text(), room.GetSampleText());
+    }
+    // Takes each named sample's bottle and pours the drops it wants, until the stage ends.
     void pourSamples(CBloodTyping& room, bool untilStageEnds) {
-        for (int guard = 0; guard < 80 && room.IsSamplePlaced(); ++guard) {
+        for (int guard = 0; guard < 80 && room.IsSamplePlaced() && !room.IsFinished(); ++guard) {
             if (!(room.IsHolding() && room.GetHeldBottle().Text() == room.GetSampleText())) {
-                const aRect area = room.GetShelfArea();
-                CSpyItem* target = nullptr;
-                ASSERT_TRUE(until(room, [&] {
-                    const CBloodTyping::SBottle* b = find(room, room.GetSampleText());
-                    if (b == nullptr || !b->item->IsVisible()) return false;
-                    const float x = b->item->GetPos().x;
-                    target = b->item;
-                    return x > area.x + 5 && x + b->item->GetWidth() < area.x + area.width - 5;
-                }, 2000)) << "the sample's bottle never came into reach";
-                const auto [x, y] = centreOf(target);
-                press(room, x, y);
-                ASSERT_TRUE(room.IsHolding());
-                ASSERT_EQ(room.GetHeldBottle().Text(), room.GetSampleText());
+                takeSampleBottle(room);
+                if (HasFatalFailure()) return;
             }
             pour(room, 1);
         }
         (void)untilStageEnds;
     }
+    // One stage from the pipette to its end, by pouring or by a hint for every sample.
+    void playStage(CBloodTyping& room, Play how) {
+        placeSample(room);
+        if (how == Play::Pouring) {
+            pourSamples(room, true);
+        } else {
+            for (int guard = 0; guard < 40 && room.IsSamplePlaced() && !room.IsFinished(); ++guard) hint(room);
+        }
+    }
+    // After stage 1 the investigation's event shows the start item; the test does it itself.
+    void startStageTwo(CBloodTyping& room) {
+        ASSERT_TRUE(item(room, "FINISH_STAGE1")->IsVisible()) << log;
+        EXPECT_FALSE(room.IsFinished());
+        EXPECT_FALSE(room.IsHolding()) << "the bottle went back at the stage's end";
+        item(room, "START_STAGE2")->SetVisible(true);
+        frame(room, 0, 0);
+        ASSERT_EQ(room.GetStage(), 1);
+    }
+    void expectEnded(CBloodTyping& room) {
+        EXPECT_TRUE(room.IsFinished());
+        EXPECT_TRUE(item(room, room.IsVariant() ? "FINISH_PUZZLE_INV3" : "FINISH_STAGE2")->IsVisible());
+        EXPECT_FALSE(room.IsHolding());
+        EXPECT_FALSE(room.IsConveyorOn());
+        EXPECT_FALSE(playing(room.GetLoopSound()));
+        EXPECT_FALSE(solveShown());
+    }
 };
 
-TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysByPouringThenHints) {
+TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysBothStagesByPouring) {
     CBloodTyping& room = open("BloodTyping");
     EXPECT_FALSE(room.IsVariant());
     ASSERT_EQ(room.GetShelves().size(), 3u);
@@ -635,7 +964,7 @@ TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysByPouringThenHints) {
     frame(room, 0, 0);
     ASSERT_EQ(room.GetStage(), 1);
     placeSample(room);
-    for (int guard = 0; guard < 40 && !room.IsFinished(); ++guard) hint(room);
+    pourSamples(room, true);
     EXPECT_TRUE(room.IsFinished());
     EXPECT_TRUE(item(room, "FINISH_STAGE2")->IsVisible());
     expectNoErrorLines();
@@ -651,6 +980,101 @@ TEST_F(BloodTypingGalleryTest, OneStageRoomPlaysByHintsAndSolve) {
     solve(room);
     EXPECT_TRUE(room.IsFinished());
     EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
+}
+
+// The runs the tests above leave out: the two-stage room by a hint for every sample and by Solve
+// with a bottle held, the one-stage room by pouring.
+TEST_F(BloodTypingGalleryTest, EachRoomPlaysToItsEndByPouringByHintsAndBySolve) {
+    struct Case {
+        const char* room;
+        Play how;
+    };
+    for (const Case& c : {Case{"BloodTyping", Play::Hints}, Case{"BloodTyping", Play::Solve},
+                          Case{"BloodTypingInv3", Play::Pouring}}) {
+        SCOPED_TRACE(std::string(c.room) + " " + std::to_string(static_cast<int>(c.how)));
+        log.clear();
+        CBloodTyping& room = open(c.room);
+        if (c.how == Play::Solve) {
+            placeSample(room);
+            takeSampleBottle(room);
+            solve(room);
+        } else {
+            playStage(room, c.how);
+            if (!room.IsVariant()) {
+                startStageTwo(room);
+                playStage(room, c.how);
+            }
+        }
+        expectEnded(room);
+        expectNoErrorLines();
+    }
+}
+
+// Saved with a wrong drop in the air, a bottle held and the conveyor easing to its faster speed:
+// all of it comes back, the drop lands and is judged, and play goes on to the end.
+TEST_F(BloodTypingGalleryTest, SavedMidPourAndPlayedOnToTheEnd) {
+    CBloodTyping& room = open("BloodTyping");
+    placeSample(room);
+    takeSampleBottle(room);
+    pour(room, room.GetDropsNeeded());  // the sample done: the shelves' target speeds rise
+    ASSERT_FLOAT_EQ(room.GetSamplesDone(), 1.0f);
+    ASSERT_TRUE(room.IsHolding());
+    ASSERT_NE(room.GetHeldBottle().Text(), room.GetSampleText());
+    const auto [gx, gy] = middle(room.GetBottleDropZone());
+    frame(room, gx, gy);
+    room.RenderCursorItem();
+    ASSERT_TRUE(room.IsPouring());
+    press(room, gx, gy);
+    ASSERT_EQ(room.GetDrops().size(), 1u);
+    bool easing = false;
+    for (const auto& shelf : room.GetShelves()) easing = easing || shelf->speed < shelf->targetSpeed;
+    ASSERT_TRUE(easing);
+    ASSERT_TRUE(playing(room.GetLoopSound()));
+
+    struct Shelf {
+        float speed, targetSpeed;
+        std::vector<std::u16string> texts;
+        std::vector<float> positions;
+        bool operator==(const Shelf&) const = default;
+    };
+    const auto shelvesOf = [](const CBloodTyping& r) {
+        std::vector<Shelf> out;
+        for (const auto& shelf : r.GetShelves()) {
+            Shelf s{shelf->speed, shelf->targetSpeed, {}, {}};
+            for (const auto& b : shelf->bottles) {
+                s.texts.push_back(b.Text());
+                s.positions.push_back(b.position);
+            }
+            out.push_back(std::move(s));
+        }
+        return out;
+    };
+    const std::vector<Shelf> shelves = shelvesOf(room);
+    const std::u16string held = room.GetHeldBottle().Text(), sample = room.GetSampleText();
+    const float total = room.GetSampleTotal();
+    const int32_t needed = room.GetDropsNeeded();
+
+    CBloodTyping& loaded = expectSaveRoundTrip<CBloodTyping>();
+    EXPECT_TRUE(shelvesOf(loaded) == shelves);
+    EXPECT_TRUE(loaded.IsHolding());
+    EXPECT_EQ(loaded.GetHeldBottle().Text(), held);
+    EXPECT_EQ(loaded.GetCursorItem(), loaded.GetHeldBottle().item);
+    EXPECT_FALSE(loaded.GetHeldBottle().item->IsVisible());
+    EXPECT_EQ(loaded.GetSampleText(), sample);
+    EXPECT_TRUE(playing(loaded.GetLoopSound())) << "the conveyor loop comes back";
+    ASSERT_EQ(loaded.GetDrops().size(), 1u);
+    loaded.Enter(nullptr);
+    ASSERT_TRUE(until(loaded, [&] { return loaded.GetDrops().empty(); }));
+    EXPECT_FLOAT_EQ(loaded.GetSampleTotal(), total + 1.0f) << "judged a wrong drop";
+    EXPECT_EQ(loaded.GetDropsNeeded(), needed);
+    EXPECT_EQ(loaded.GetSampleText(), sample);
+    EXPECT_EQ(loaded.GetDropsFalling(), 0);
+
+    pourSamples(loaded, true);
+    startStageTwo(loaded);
+    playStage(loaded, Play::Pouring);
+    expectEnded(loaded);
     expectNoErrorLines();
 }
 

@@ -694,8 +694,10 @@ void CBloodTyping::OnClickWithCursorItem(float dt) {
                 slot.item->SetPos(aVector2{slot.x, slot.y}, false);
                 show(slot.item, true);
             }
-            // The held bottle's shelf stays that of the bottle first taken.
+            // The held bottle's shelf stays that of the bottle first taken, and so does its place
+            // in that shelf's loop: the gap the first bottle left is where it goes back.
             HoldBottle(clicked);
+            m_held.position = held.position;
             Play(m_exchangeSound);
             return;
         }
