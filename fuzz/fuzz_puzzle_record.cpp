@@ -163,16 +163,17 @@ std::string bunksFile(bool objects) {
                                             "B1", "W1", "U1", "K2", "X2", "G2", "A2", "B2", "W2", "U2"};
     return boxesFile(names, "b", objects, 12, [](int n) { return std::pair{14 * n, 40}; });
 }
-// The video-tape room's items, each on a box of its own: five slot markers, the cursor pictures, the
-// recorder, its buttons and clock, the screen, three frames and the printer.
+// The video-tape room's items as the demo's gallery room names them, each on a box of its own:
+// twelve slot markers, the cursor pictures, the recorder, its buttons and clock, the screen, fourteen
+// frames, the printer and the recorder's body.
 std::string videoFile(bool objects) {
-    std::vector<std::string> names = {"SLOT1", "SLOT2", "SLOT3", "SLOT4", "SLOT5", "#N_TAPE_CH", "#N_TAPE_CV",
-                                      "#N_VIDEO_TAPE", "#N_DOOR_CLOSE", "#N_DOOR_INSERT", "#N_CUR_TAPE",
-                                      "#N_TAPE_INSERT", "#H_LIGHT", "#H_STREAKS", "#N_EJECT", "#N_PLAY", "#N_STOP",
-                                      "#N_ZOOM", "#N_PRINT", "#N_DIG30C", "#N_DIG31C", "#N_DIG40C", "#N_DIG41C",
-                                      "#N_DIG0", "#N_DIG1", "#N_DIG2", "#N_DIG3", "#N_VIDEO_BACK", "#N_TREE",
-                                      "#N_FRAME1", "#N_FRAME2", "#N_FRAME3", "#N_PRINT_FOTO", "#N_PRINTER_NAKL",
-                                      "PUZZLE_COMPLETE"};
+    std::vector<std::string> names = {"#N_TAPE_CH", "#N_TAPE_CV", "#N_VIDEO_TAPE", "#N_DOOR_CLOSE", "#N_DOOR_INSERT",
+                                      "#N_CUR_TAPE", "#N_TAPE_INSERT", "#H_LIGHT", "#H_STREAKS", "#N_EJECT", "#N_PLAY",
+                                      "#N_STOP", "#N_ZOOM", "#N_PRINT", "#N_DIG30C", "#N_DIG31C", "#N_DIG40C",
+                                      "#N_DIG41C", "#N_DIG0", "#N_DIG1", "#N_DIG2", "#N_DIG3", "#N_VIDEO_BACK",
+                                      "#N_TREE", "#N_PRINT_FOTO", "#N_PRINTER_NAKL", "PUZZLE_COMPLETE", "RECORDER"};
+    for (int n = 1; n <= 12; ++n) names.push_back("SLOT" + std::to_string(n));
+    for (int n = 1; n <= 14; ++n) names.push_back("#N_FRAME" + std::to_string(n));
     return boxesFile(names, "v", objects, 10, [](int n) { return std::pair{10 * (n % 20), 20 * (n / 20)}; });
 }
 const std::string kBunksObjects = bunksFile(true);
@@ -579,13 +580,14 @@ const PuzzleRow kRows[] = {
      "[P1]\nObject = p1\n[P2]\nObject = p2\n[P03]\nObject = p3\n[I1]\nObject = i\nIsQuestItem = Inventory\n"
      "[I2]\nObject = i\nIsQuestItem = Inventory\n[I3]\nObject = i\nIsQuestItem = Inventory\n"
      "[ASSEMBLE_COMPLETE]\nObject = win\nVisible = 0\n"},
-    // Four tapes on five slots (three lying in one group), three frames; the save's names and dates
-    // come back from the block whatever the generator draws.
+    // The gallery room's counts: ten tapes on twelve slots (three lying in one group), fourteen
+    // frames, so that its saves (the seeds) load; the save's names and dates come back from the
+    // block whatever the generator draws.
     {"Video", [] { return std::make_shared<CVideoPuzzle>(); },
-     "[Room]\nClass = VideoPuzzle\n[TapeSettings]\nTapeCount = 4\nSlotCount = 5\n"
+     "[Room]\nClass = VideoPuzzle\n[TapeSettings]\nTapeCount = 10\nSlotCount = 12\n"
      "MonthsLetter = M M M M M M M M M M M M\nMonthsNames = M M M M M M M M M M M M\nTimePrefix = M, M\n"
      "TapesH = 1 2 3\nTimeStamp = S\nNameTemplate = L\nTapesPrefix = SLOT\nTapeInsertRect = 0 0 50 50\n"
-     "FrameCount = 3\nFrameBest = 2\nTapesHGroups = 1\nTapesHG1 = 1, 2, 3\n",
+     "FrameCount = 14\nFrameBest = 5\nTapesHGroups = 1\nTapesHG1 = 1, 2, 3\n",
      kVideoObjects.c_str(), kVideoItems.c_str(),
      "#N_TAPE_CH #N_TAPE_CV #N_PRINT_FOTO #N_PRINTER_NAKL #n_num0 #n_num1 #n_num7",
      "M \"m\"\nS \"%s %d, %d %d:\"\nL \"%s %d '%d %s\"\n"},

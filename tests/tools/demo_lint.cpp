@@ -528,6 +528,12 @@ void InvestigationWorld::load() {
     if (!h.IsDone()) problems.push_back("the investigation's resources did not finish loading");
     h.ClearTasks();
     gui->Load("gui:LoadingScreen.agui");
+    // The fonts of the menus' layout, which the game has read before a new game starts (rooms look
+    // fonts up by those names at their reset); its widgets are the shell's and stay out.
+    const std::string layout = readText(root + "GameData/Language/English/GUI/index.agui");
+    const std::size_t fonts = layout.find("\nfontlist");
+    const std::size_t fontsEnd = layout.find('}', fonts);
+    if (fonts != std::string::npos && fontsEnd != std::string::npos) gui->load(layout.substr(fonts, fontsEnd + 1 - fonts));
     standInsForSharedMedia();
     h.GetLocaleServer()->loadFile("language:Text/Main.txt");
     h.GetLocaleServer()->loadFile("language:_Investigations/Demo/investigation.txt", kInvestigation.c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demogen_canvas.h"
+#include "demogen_font.h"
 #include "demogen_media.h"
 #include "demogen_parts.h"
 
@@ -3127,6 +3128,382 @@ bool bloodTyping(const std::string& data, Output& out) {
     }
     return ok;
 }
+
+// ---- the video-tape room: a shelf of tapes, a monitor, a recorder on the desk and a photo printer.
+// The screen shows a street at dawn; the sought tape's scene is a man in a red scarf walking past the
+// lamp, then four close-ups of him; the last one is the photo the printer gives.
+
+// The screen's place in the room and its size.
+constexpr int kVideoScreenX = 440, kVideoScreenY = 52, kVideoScreenW = 320, kVideoScreenH = 240;
+
+// Coverage of a triangle with hard edges (small button icons).
+float coverTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy) {
+    const auto side = [&](float x0, float y0, float x1, float y1) { return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0); };
+    const float a = side(ax, ay, bx, by), b = side(bx, by, cx, cy), c = side(cx, cy, ax, ay);
+    return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0) ? 1.0f : 0.0f;
+}
+
+// The man of the scene, his feet's centre at (fx, fy), `s` pixels to a unit (he stands 88 units
+// tall); `step` swings his legs.
+void videoMan(Canvas& c, float fx, float fy, float s, float step) {
+    const int x0 = static_cast<int>(fx - 30 * s), x1 = static_cast<int>(fx + 30 * s) + 1;
+    const int y0 = static_cast<int>(fy - 92 * s), y1 = static_cast<int>(fy) + 1;
+    const auto part = [&](Rgba colour, auto shape) {
+        c.paint(std::max(0, x0), std::max(0, y0), std::min(c.width(), x1), std::min(c.height(), y1), colour,
+                [&](float px, float py) { return shape((px - fx) / s, (py - fy) / s); });
+    };
+    const Rgba coat{112, 82, 54, 255}, dark{44, 42, 52, 255}, skin{232, 192, 160, 255};
+    part(dark, [&](float u, float v) {
+        return std::max(coverSegment(u, v, -4, -40, -5 - 5 * step, -1, 3.2f), coverSegment(u, v, 4, -40, 5 + 5 * step, -1, 3.2f));
+    });
+    part(coat, [](float u, float v) { return coverRoundedBox(u, v, -11, -66, 22, 34, 4); });
+    part(darker(coat, 0.8f), [](float u, float v) { return coverSegment(u, v, -10, -62, -13, -36, 3); });
+    part(darker(coat, 0.8f), [](float u, float v) { return coverSegment(u, v, 10, -62, 14, -38, 3); });
+    part({60, 40, 30, 255}, [](float u, float v) { return coverRoundedBox(u, v, 9, -38, 14, 11, 1.5f); });
+    part({200, 40, 40, 255}, [](float u, float v) { return coverRoundedBox(u, v, -7, -68, 14, 5, 2); });
+    part({200, 40, 40, 255}, [](float u, float v) { return coverRoundedBox(u, v, 2, -66, 4, 12, 1.5f); });
+    part(skin, [](float u, float v) { return coverDisc(u, v, 0, -74, 7.5f); });
+    part(dark, [](float u, float v) { return std::max(coverDisc(u, v, -2.6f, -75, 0.9f), coverDisc(u, v, 2.6f, -75, 0.9f)); });
+    part({90, 60, 40, 255}, [](float u, float v) { return coverSegment(u, v, -3, -70.5f, 3, -70.5f, 0.9f); });
+    part(dark, [](float u, float v) {
+        return std::max(coverRoundedBox(u, v, -10, -81, 20, 3, 1), coverRoundedBox(u, v, -6.5f, -89, 13, 9, 2));
+    });
+    part({230, 200, 80, 255}, [](float u, float v) { return coverDisc(u, v, -6, -58, 1.6f); });  // the badge
+}
+
+// The street at dawn behind the scene: sky, houses, the lamp and the pavement.
+Canvas videoStreet() {
+    Canvas c(kVideoScreenW, kVideoScreenH);
+    c.verticalGradient(0, 0, kVideoScreenW, 150, {236, 160, 120, 255}, {250, 222, 176, 255});
+    const int roofs[][3] = {{0, 70, 90}, {90, 100, 60}, {190, 60, 80}, {270, 50, 95}};
+    for (const auto& r : roofs) {
+        c.fillRect(r[0], r[2], r[1], 190 - r[2], {120, 96, 96, 255});
+        for (int wy = r[2] + 14; wy < 176; wy += 30) {
+            for (int wx = r[0] + 10; wx + 14 < r[0] + r[1]; wx += 24) c.fillRect(wx, wy, 12, 16, {70, 64, 80, 255});
+        }
+    }
+    c.fillRect(0, 184, kVideoScreenW, 12, {170, 166, 160, 255});
+    c.verticalGradient(0, 196, kVideoScreenW, 44, {96, 96, 104, 255}, {70, 70, 78, 255});
+    for (int x = 10; x < kVideoScreenW; x += 60) c.fillRect(x, 220, 30, 3, {210, 210, 200, 255});
+    c.fillRect(148, 92, 4, 100, {40, 40, 46, 255});
+    c.paint(136, 82, 166, 100, {255, 236, 170, 255}, [](float px, float py) { return coverRoundedBox(px, py, 140, 86, 20, 10, 3); });
+    return c;
+}
+
+Canvas videoTree() {
+    Canvas c(80, 170);
+    c.fillRect(34, 80, 12, 90, {90, 62, 40, 255});
+    const float crown[4][3] = {{40, 44, 30}, {22, 66, 20}, {58, 64, 21}, {40, 20, 18}};
+    for (const auto& disc : crown) {
+        const float x = disc[0], y = disc[1], r = disc[2];
+        c.paint(0, 0, 80, 110, {54, 104, 58, 255}, [=](float px, float py) { return coverDisc(px, py, x, y, r); });
+    }
+    return c;
+}
+
+// A close-up of the man: a wall behind him, he `s` pixels to a unit, the point (0, focus) of him in
+// the picture's centre.
+Canvas videoCloseUp(float s, float focus) {
+    Canvas c(kVideoScreenW, kVideoScreenH);
+    c.verticalGradient(0, 0, kVideoScreenW, kVideoScreenH, {140, 112, 100, 255}, {110, 88, 80, 255});
+    const float pitch = 4.0f * s;
+    for (float y = 0; y < kVideoScreenH; y += pitch) c.fillRect(0, static_cast<int>(y), kVideoScreenW, 1, {124, 98, 88, 255});
+    videoMan(c, kVideoScreenW / 2.0f, kVideoScreenH / 2.0f - focus * s, s, 0.0f);
+    return c;
+}
+
+// A tape on the shelf seen from its spine: black plastic with a paper label along it.
+Canvas videoSpine(bool lying) {
+    const int w = 150, h = 26;
+    Canvas flat(w, h);
+    flat.paint(0, 0, w, h, {30, 30, 34, 255}, [=](float px, float py) { return coverRoundedBox(px, py, 0, 0, w, h, 3); });
+    flat.paint(0, 0, w, h, {242, 238, 222, 255}, [=](float px, float py) { return coverRoundedBox(px, py, 10, 5, w - 20, h - 10, 1); });
+    if (lying) return flat;
+    Canvas c(h, w);
+    for (int y = 0; y < w; ++y) {
+        for (int x = 0; x < h; ++x) c.set(x, y, flat.get(y, h - 1 - x));
+    }
+    return c;
+}
+
+// A tape seen from above: the two reel windows and the label at the top.
+Canvas videoCassette() {
+    Canvas c(120, 70);
+    c.paint(0, 0, 120, 70, {34, 34, 38, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 120, 70, 4); });
+    c.paint(0, 0, 120, 70, {242, 238, 222, 255}, [](float px, float py) { return coverRoundedBox(px, py, 8, 5, 104, 22, 2); });
+    c.paint(0, 0, 120, 70, {90, 90, 96, 255}, [](float px, float py) { return coverRoundedBox(px, py, 22, 34, 76, 24, 4); });
+    for (float cx : {38.0f, 82.0f}) {
+        c.paint(0, 0, 120, 70, {200, 200, 206, 255}, [=](float px, float py) { return coverRing(px, py, cx, 46, 5, 9); });
+    }
+    return c;
+}
+
+// A recorder button with its symbol: 0 eject, 1 play, 2 stop, 3 zoom, 4 print.
+Canvas videoButton(int symbol) {
+    Canvas c = rimmedBox(40, 30, {150, 152, 160, 255}, 5, 2);
+    const Rgba ink{30, 30, 36, 255};
+    c.paint(0, 0, 40, 30, ink, [=](float px, float py) {
+        switch (symbol) {
+            case 0: return std::max(coverTriangle(px, py, 20, 7, 11, 17, 29, 17), coverRoundedBox(px, py, 11, 19, 18, 4, 0));
+            case 1: return coverTriangle(px, py, 14, 7, 14, 23, 28, 15);
+            case 2: return coverRoundedBox(px, py, 13, 8, 14, 14, 1);
+            case 3: return std::max(coverRing(px, py, 18, 13, 4.5f, 7), coverSegment(px, py, 23, 18, 28, 23, 1.8f));
+            default: return std::max(coverRoundedBox(px, py, 11, 12, 18, 9, 1), coverRoundedBox(px, py, 14, 6, 12, 6, 0));
+        }
+    });
+    return c;
+}
+
+bool videoPuzzle(const std::string& data, Output& out) {
+    const std::string room = "VideoPuzzle";
+    const std::string folder = data + "_Locations/Puzzles/" + room + "/";
+    const std::string img = folder + "Images/";
+    const std::string lang = data + "Language/English/_Locations/Puzzles/" + room + "/";
+    const std::string inv = data + "_Investigations/Demo/" + room + "/";
+    const std::string fonts = data + "Language/English/Fonts/";
+
+    // The room: the wall, the shelf on the left, the printer under it, the monitor and the desk.
+    Canvas back(845, 768);
+    back.verticalGradient(0, 0, 845, 768, {84, 96, 110, 255}, {60, 68, 80, 255});
+    back.verticalGradient(360, 380, 485, 388, {128, 96, 66, 255}, {92, 66, 44, 255});
+    back.fillRect(360, 380, 485, 5, {160, 124, 88, 255});
+    back.fillRect(20, 40, 310, 400, {96, 68, 44, 255});
+    back.fillRect(32, 50, 286, 180, {62, 44, 30, 255});
+    back.fillRect(32, 242, 286, 180, {62, 44, 30, 255});
+    back.fillRect(20, 230, 310, 12, {130, 94, 60, 255});
+    back.fillRect(20, 422, 310, 18, {130, 94, 60, 255});
+    // The printer's table and body (its top plate and paper slot are the cover item).
+    back.fillRect(40, 690, 280, 12, {120, 88, 58, 255});
+    back.fillRect(56, 702, 10, 66, {100, 72, 48, 255});
+    back.fillRect(294, 702, 10, 66, {100, 72, 48, 255});
+    back.paint(60, 600, 300, 692, {196, 198, 204, 255}, [](float px, float py) { return coverRoundedBox(px, py, 70, 604, 220, 86, 6); });
+    back.fillRect(80, 668, 160, 6, {150, 152, 160, 255});
+    // The monitor: casing, screen (grey without a picture), stand.
+    back.paint(370, 20, 830, 340, {46, 46, 52, 255}, [](float px, float py) { return coverRoundedBox(px, py, 380, 26, 440, 304, 14); });
+    back.fillRect(kVideoScreenX, kVideoScreenY, kVideoScreenW, kVideoScreenH, {58, 64, 62, 255});
+    back.fillRect(560, 330, 80, 20, {40, 40, 46, 255});
+    back.fillRect(520, 350, 160, 12, {40, 40, 46, 255});
+
+    Canvas recorder(400, 190);
+    recorder.paint(0, 0, 400, 190, {70, 72, 80, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 400, 190, 8); });
+    recorder.paint(0, 0, 400, 190, {88, 90, 100, 255}, [](float px, float py) { return coverRoundedBox(px, py, 6, 6, 388, 150, 6); });
+    recorder.paint(0, 0, 400, 190, {16, 24, 20, 255}, [](float px, float py) { return coverRoundedBox(px, py, 205, 32, 140, 46, 4); });
+    recorder.paint(0, 0, 400, 190, {80, 255, 120, 255}, [](float px, float py) {
+        return std::max(coverDisc(px, py, 272, 48, 2.2f), coverDisc(px, py, 272, 62, 2.2f));
+    });
+    Canvas mouth(150, 24);
+    mouth.paint(0, 0, 150, 24, {20, 20, 24, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 150, 24, 3); });
+    Canvas flap = rimmedBox(136, 20, {56, 58, 66, 255}, 2, 2);
+    Canvas sign(30, 22);
+    sign.paint(0, 0, 30, 22, {240, 200, 60, 255}, [](float px, float py) {
+        return std::max(coverTriangle(px, py, 4, 8, 26, 8, 15, 21), coverRoundedBox(px, py, 11, 0, 8, 9, 0));
+    });
+    Canvas lamp(12, 12);
+    lamp.paint(0, 0, 12, 12, {90, 255, 120, 255}, [](float px, float py) { return coverDisc(px, py, 6, 6, 5); });
+    Canvas streaks(kVideoScreenW, kVideoScreenH);
+    for (int y = 0; y < kVideoScreenH; y += 3) streaks.fillRect(0, y, kVideoScreenW, 1, {255, 255, 255, 22});
+    for (int y : {60, 61, 170}) streaks.fillRect(0, y, kVideoScreenW, 1, {255, 255, 255, 60});
+    const auto arrow = [](bool up) {
+        Canvas c(22, 14);
+        c.paint(0, 0, 22, 14, {220, 220, 228, 255}, [=](float px, float py) {
+            return up ? coverTriangle(px, py, 11, 1, 2, 13, 20, 13) : coverTriangle(px, py, 2, 1, 20, 1, 11, 13);
+        });
+        return c;
+    };
+    Canvas marker(2, 2);
+    Canvas cover = rimmedBox(220, 40, {176, 178, 186, 255}, 5, 2);
+    cover.fillRect(20, 2, 180, 6, {40, 40, 44, 255});
+    Canvas photo(160, 120);
+    {
+        const Canvas last = videoCloseUp(6.0f, -74.0f);
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 160; ++x) photo.set(x, y, mix(last.get(2 * x, 2 * y), last.get(2 * x + 1, 2 * y + 1), 0.5f));
+        }
+        for (int x = 0; x < 160; ++x) photo.set(x, 0, {250, 250, 250, 255}), photo.set(x, 119, {250, 250, 250, 255});
+        for (int y = 0; y < 120; ++y) photo.set(0, y, {250, 250, 250, 255}), photo.set(159, y, {250, 250, 250, 255});
+    }
+    Canvas done = rimmedBox(240, 44, {214, 236, 204, 255}, 8, 3);
+    done.paint(0, 0, 240, 44, {40, 120, 50, 255}, [](float px, float py) {
+        return std::max(coverSegment(px, py, 100, 22, 114, 34, 4), coverSegment(px, py, 114, 34, 140, 10, 4));
+    });
+
+    struct Picture {
+        std::string name;
+        Canvas canvas;
+        bool alpha;
+    };
+    std::vector<Picture> pictures = {
+        {"background", back, false},        {"recorder", recorder, true},     {"mouth", mouth, true},
+        {"flap", flap, true},               {"insert_sign", sign, true},      {"lamp", lamp, true},
+        {"streaks", streaks, true},         {"arrow_up", arrow(true), true},  {"arrow_down", arrow(false), true},
+        {"marker", marker, true},           {"#N_TAPE_CH", videoSpine(true), true},
+        {"#N_TAPE_CV", videoSpine(false), true}, {"cassette", videoCassette(), true},
+        {"#N_PRINT_FOTO", photo, false},    {"#N_PRINTER_NAKL", cover, true}, {"complete", done, true},
+        {"street", videoStreet(), false},   {"tree", videoTree(), true},
+    };
+    const char* buttons[] = {"btn_eject", "btn_play", "btn_stop", "btn_zoom", "btn_print"};
+    for (int b = 0; b < 5; ++b) pictures.push_back({buttons[b], videoButton(b), true});
+    for (int k = 0; k < 10; ++k) {
+        Canvas man(60, 92);
+        videoMan(man, 30, 90, 1.0f, k % 2 == 0 ? 1.0f : -1.0f);
+        pictures.push_back({"man" + std::to_string(k + 1), man, true});
+    }
+    const float zooms[4][2] = {{2.2f, -52}, {3.2f, -64}, {4.5f, -70}, {6.0f, -74}};
+    for (int k = 0; k < 4; ++k) pictures.push_back({"close" + std::to_string(k + 1), videoCloseUp(zooms[k][0], zooms[k][1]), false});
+    // The clock's digits: green figures on the dark display.
+    FaceRenderer digitFace;
+    if (!digitFace.open(out.fontFolder + "DejaVuSansMono-Bold.ttf", 28, out.error)) return false;
+    for (int d = 0; d < 10; ++d) {
+        Canvas digit(20, 30);
+        const std::u32string text(1, static_cast<char32_t>(U'0' + d));
+        if (!drawText(digit, digitFace, text, 1, 25, {90, 255, 130, 255}, out.error)) return false;
+        pictures.push_back({"#n_num" + std::to_string(d), digit, true});
+    }
+    bool ok = true;
+    std::string list;
+    for (const Picture& p : pictures) {
+        ok = ok && out.png(img + p.name + ".png", p.canvas, p.alpha);
+        list += p.name + (p.alpha ? ".png 4444 8888\n" : ".png 0565 8888\n");
+    }
+    ok = ok && out.text(img + "_images.list", list);
+
+    // The two fonts the room writes with: the tapes' labels and the screen's date.
+    BitmapFontRecipe tapes;
+    tapes.fontFile = out.fontFolder + "DejaVuSansCondensed-Bold.ttf";
+    tapes.pixelSize = 11;
+    for (char32_t ch = 0x20; ch <= 0x7E; ++ch) tapes.characters.push_back(ch);
+    tapes.textureWidth = 256;
+    tapes.name = "VideoTapes";
+    BitmapFontRecipe stamp = tapes;
+    stamp.fontFile = out.fontFolder + "DejaVuSansMono-Bold.ttf";
+    stamp.pixelSize = 14;
+    stamp.name = "VideoStamp";
+    ok = ok && writeBitmapFont(fonts, tapes, out.written, out.error) && writeBitmapFont(fonts, stamp, out.written, out.error);
+
+    std::string sounds;
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    for (const Tone& t : {Tone{"cassette_take", 0.1, 520, 0.0}, Tone{"cassette_put", 0.12, 330, 0.0},
+                          Tone{"cassette_insert", 0.35, 220, 0.03}, Tone{"cassette_eject", 0.3, 260, 0.03},
+                          Tone{"video_press_key", 0.05, 1400, 0.0}, Tone{"frame_changing", 0.06, 880, 0.0},
+                          Tone{"frame_zoom_in", 0.25, 660, 0.02}, Tone{"frame_print", 1.2, 180, 0.06}}) {
+        ok = ok && roomTone(out, folder + "Sounds/", t.name, t.seconds, t.freq, t.wobble);
+        sounds += std::string(t.name) + ".wav 0.8\n";
+    }
+    ok = ok && out.text(folder + "Sounds/_sounds.list", sounds);
+
+    // The shelf: three lying tapes piled at the left of the upper board (slot 1 at the bottom), four
+    // standing beside them, five standing below; ten tapes leave the last two places empty.
+    struct Slot {
+        int x, y;
+        bool lying;
+    };
+    const Slot slots[12] = {{40, 204, true},  {40, 178, true},  {40, 152, true},  {196, 80, false},
+                            {226, 80, false}, {256, 80, false}, {286, 80, false}, {40, 272, false},
+                            {70, 272, false}, {100, 272, false}, {130, 272, false}, {160, 272, false}};
+    std::string ini = "; The video-tape room: try the tapes of the shelf in the recorder until the screen shows the\n"
+                      "; morning of 12 July 2009, set the minutes, play, zoom in and print the photo.\n"
+                      "[Room]\nClass=VideoPuzzle\n\n[TapeSettings]\nTapeCount=10\nSlotCount=12\n"
+                      "MonthsLetter=M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12\n"
+                      "MonthsNames=M_N1, M_N2, M_N3, M_N4, M_N5, M_N6, M_N7, M_N8, M_N9, M_N10, M_N11, M_N12\n"
+                      "TimePrefix=T_AM, T_PM\nTapesH=1, 2, 3\nTapesHGroups=1\nTapesHG1=1, 2, 3\n"
+                      "TimeStamp=TAPE_STAMP\nNameTemplate=TAPE_NAME\nTapesPrefix=SLOT\n"
+                      "TapeInsertRect=542 608 136 20\nTapesFont=video_tapes\nTapesFontSize=1\nPickTapeTextDelta=60 16\n"
+                      "TimeStampFont=video_stamp\nTimeStampFontFontSize=1\nTimeStampPos=752 276\nTapeCodePos=448 66\n"
+                      "FrameCount=14\nFrameBest=5\n";
+    ok = ok && out.text(folder + "room.ini", ini) &&
+         out.text(folder + "items.ini", "; The room's items are all in the investigation's \"items_ext.ini\".\n");
+
+    std::string objects = "; The video-tape room's scene, drawn in this order: the screen's picture, the shelf's places,\n"
+                          "; the recorder with its tape, buttons and clock, the printer, the cursor pictures.\n";
+    std::string items = "; The video-tape room. The room draws the tapes in the shelf's places itself; the clock's\n"
+                        "; digits are centred on the #N_DIG items; the photo rises from under the printer's cover.\n";
+    const auto add = [&](const std::string& item, const std::string& object, const std::string& image, int x, int y,
+                         const char* extra = "") {
+        objects += ficheImage(object, image, x, y);
+        items += ficheItem(item, object, extra);
+    };
+    add("#N_VIDEO_BACK", "video_back", "street", kVideoScreenX, kVideoScreenY, "Visible=0\n");
+    for (int k = 0; k < 10; ++k) {
+        // He walks from the left past the lamp; the tree hides him near the right.
+        add("#N_FRAME" + std::to_string(k + 1), "frame" + std::to_string(k + 1), "man" + std::to_string(k + 1),
+            kVideoScreenX - 14 + 28 * k, kVideoScreenY + 150, "Visible=0\n");
+    }
+    add("#N_TREE", "tree", "tree", kVideoScreenX + 200, kVideoScreenY + 60, "Visible=0\n");
+    for (int k = 0; k < 4; ++k) {
+        add("#N_FRAME" + std::to_string(k + 11), "frame" + std::to_string(k + 11), "close" + std::to_string(k + 1), kVideoScreenX,
+            kVideoScreenY, "Visible=0\n");
+    }
+    add("#H_STREAKS", "streaks", "streaks", kVideoScreenX, kVideoScreenY, "Visible=0\n");
+    for (int n = 0; n < 12; ++n) {
+        add("SLOT" + std::to_string(n + 1), "slot" + std::to_string(n + 1), slots[n].lying ? "#N_TAPE_CH" : "#N_TAPE_CV",
+            slots[n].x, slots[n].y, "Visible=0\n");
+    }
+    add("#N_CUR_TAPE", "cur_tape", "cassette", 550, 596, "Visible=0\n");
+    add("RECORDER", "recorder", "recorder", 410, 440);
+    add("#N_DOOR_INSERT", "door_insert", "mouth", 535, 606);
+    add("#N_DOOR_CLOSE", "door_close", "flap", 542, 608);
+    add("#N_TAPE_INSERT", "tape_insert", "insert_sign", 595, 580);
+    add("#H_LIGHT", "light", "lamp", 430, 530, "Visible=0\n");
+    const char* buttonItems[] = {"#N_EJECT", "#N_PLAY", "#N_STOP", "#N_ZOOM"};
+    for (int b = 0; b < 4; ++b) add(buttonItems[b], "btn" + std::to_string(b + 1), buttons[b], 430 + 44 * b, 480);
+    // The clock: hours 06 at 640 and 664, the colon, the minutes at 702 and 728, arrows over and under them.
+    add("#N_DIG30C", "dig30c", "arrow_up", 691, 452);
+    add("#N_DIG31C", "dig31c", "arrow_down", 691, 524);
+    add("#N_DIG40C", "dig40c", "arrow_up", 717, 452);
+    add("#N_DIG41C", "dig41c", "arrow_down", 717, 524);
+    const int digitX[4] = {640, 664, 702, 728};
+    for (int d = 0; d < 4; ++d) add("#N_DIG" + std::to_string(d), "dig" + std::to_string(d), "marker", digitX[d], 495, "Visible=0\n");
+    add("#N_PRINT_FOTO", "print_foto", "#N_PRINT_FOTO", 100, 480, "Visible=0\n");
+    add("#N_PRINTER_NAKL", "printer_nakl", "#N_PRINTER_NAKL", 70, 596, "Visible=0\n");
+    add("#N_PRINT", "btn_print", "btn_print", 250, 640);
+    add("PUZZLE_COMPLETE", "complete", "complete", 480, 236, "Visible=0\n");
+    add("#N_TAPE_CH", "tape_ch", "#N_TAPE_CH", 0, 0, "Visible=0\n");
+    add("#N_TAPE_CV", "tape_cv", "#N_TAPE_CV", 0, 0, "Visible=0\n");
+    add("#N_VIDEO_TAPE", "video_tape", "cassette", 0, 0, "Visible=0\n");
+    ok = ok && out.text(lang + "objects.ini", objects) && out.text(inv + "items_ext.ini", items) &&
+         out.text(inv + "room_ext.ini", "; The video-tape room: hints come from the room itself.\n[Hints]\nHintsForMagicStarsDoors=0\n");
+
+    // The personages' records: the recorder's parts, buttons and clock arrows answer clicks.
+    std::string script = "[ROOM]\nRoomTask=PUZZLE1_TASK\n";
+    for (const char* clickable : {"#N_CUR_TAPE", "#N_DOOR_INSERT", "#N_DOOR_CLOSE", "#N_EJECT", "#N_PLAY", "#N_STOP", "#N_ZOOM",
+                                  "#N_DIG30C", "#N_DIG31C", "#N_DIG40C", "#N_DIG41C", "#N_PRINT"}) {
+        script += "\n[" + std::string(clickable) + "]\nUseTo=ONESELF\n";
+    }
+    ok = ok && out.text(inv + "Detective.ai", "; The detective at the video recorder.\n" + script) &&
+         out.text(inv + "Quenna.ai", "; Quenna at the video recorder.\n" + script);
+
+    const char* months[12] = {"January", "February", "March",     "April",   "May",      "June",
+                              "July",    "August",   "September", "October", "November", "December"};
+    std::string texts = "; Texts of the video-tape room.\n"
+                        "PUZZLE1_TASK \"Find the tape of the morning of July 12, 2009\"\n"
+                        "PUZZLE2_TASK \"The watchman heard steps at 6:25. Set the minutes with the arrows and press Play.\"\n"
+                        "PUZZLE3_TASK \"Watch the replay, then zoom in on the man.\"\n"
+                        "PUZZLE4_TASK \"Print the photo.\"\n"
+                        "TAPE_NAME \"%s %d '%d %s\"\nTAPE_STAMP \"%s %d, %d %d:\"\nT_AM \"AM\"\nT_PM \"PM\"\n";
+    for (int m = 0; m < 12; ++m) {
+        const std::string n = std::to_string(m + 1);
+        texts += "M_L" + n + " \"" + std::string(months[m], 3) + "\"\nM_N" + n + " \"" + months[m] + "\"\n";
+    }
+    texts += "MSG_GOOD_TAPE \"The morning of July 12, 2009: this is the tape.\"\n"
+             "MSG_BAD_TAPE \"Another day. Eject the tape and try the next one.\"\n"
+             "MSG_PLAY_1 \"A man in a red scarf! Let's see him once more.\"\n"
+             "MSG_BAD_PLAY \"Nothing happens on this tape.\"\n"
+             "MSG_BESTVIEW \"That is the best view of him. Zoom in.\"\n"
+             "MSG_STOP_EJECT \"Keep the tape in: the picture is what we need.\"\n"
+             "MSG_FIN_ZOOM \"His face at last. Print it.\"\n"
+             "PUZ_HINT1 \"The screen shows the recording date of the tape in the recorder.\"\n"
+             "PUZ_HINT2 \"Hold a tape over the recorder's flap and click to put it in.\"\n"
+             "PUZ_HINT3 \"Eject a wrong tape and put it back on the shelf.\"\n"
+             "PUZ_HINT4 \"Some tapes lie in a pile at the left of the shelf.\"\n"
+             "PUZ_HINT5 \"The label says the month, the day, the year and the time of day.\"\n"
+             "PUZ_HINT6 \"Set the minutes to 25 with the arrows beside the clock.\"\n"
+             "PUZ_HINT7 \"Zoom in with the magnifier button, then print.\"\n";
+    ok = ok && out.text(lang + "room.txt", texts);
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -3169,6 +3546,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && generateMicrofiche(data, out);
     ok = ok && jigsawBluePaper(data, out);
     ok = ok && bloodTyping(data, out);
+    ok = ok && videoPuzzle(data, out);
     return ok;
 }
 

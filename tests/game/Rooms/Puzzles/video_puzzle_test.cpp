@@ -1,12 +1,17 @@
 // The video-tape room: the generated shelf, the recorder's door and tape, the clock, playback and
 // replay, zoom and print, groups of lying tapes, hints, Solve, drawing and the save block, played
-// through the room slots on a small room of the puzzle kit.
+// through the room slots on a small room of the puzzle kit; the demo's gallery room played to its
+// photo by play, by hints, by Solve and across a save; the confirmed Solve in an investigation.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "alloc_counter.h"
 #include "quiet_device.h"
 #include "items/CSpyItem.h"
+#include "puzzle_play_fixture.h"
 #include "util/a_random.h"
 
 namespace {
@@ -138,10 +144,11 @@ protected:
         EXPECT_NE(it, nullptr) << name;
         return it;
     }
-    // The screen point inside the item's picture.
+    // The screen point in the middle of the item's picture.
     std::pair<int, int> on(CRoomBase& room, const std::string& name) {
-        const aVector2 p = item(room, name)->GetPos();
-        return {static_cast<int>(p.x) + 5, static_cast<int>(p.y) + 5};
+        const CSpyItem* it = item(room, name);
+        const aVector2 p = it->GetPos();
+        return {static_cast<int>(p.x + it->GetWidth() / 2), static_cast<int>(p.y + it->GetHeight() / 2)};
     }
     void press(CRoomBase& room, const std::string& name) {
         const auto [x, y] = on(room, name);
@@ -720,6 +727,246 @@ TEST_F(VideoPuzzleTest, FramesAllocateNothingWithATapeHeldAndPlaybackRunning) {
         room.RenderCursorItem();
     }
     EXPECT_EQ(scope.count(), 0u);
+}
+
+// ---- the gallery's room
+
+class VideoGalleryTest : public VideoPuzzleTest {
+protected:
+    // The demo's room from its first entry, with the two fonts its layout names.
+    CVideoPuzzle& gallery() {
+        watch = SoundWatch{};
+        rooms.ClearRooms();
+        copyGalleryRoom("VideoPuzzle");
+        std::u16string printable;
+        for (char16_t c = u' '; c <= u'~'; ++c) printable.push_back(c);
+        addFont("video_tapes", printable);
+        addFont("video_stamp", printable);
+        panel();
+        CVideoPuzzle& room = addPuzzle<CVideoPuzzle>("VideoPuzzle");
+        EXPECT_EQ(room.GetState(), ROOM_ACTIVE) << log;
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        return room;
+    }
+    bool groupsAtRest(const CVideoPuzzle& room) {
+        return std::none_of(room.GetGroups().begin(), room.GetGroups().end(), [](const auto& g) { return g.moving; });
+    }
+    // A held tape put back into the first empty place of the shelf.
+    void putBack(CVideoPuzzle& room) {
+        ASSERT_TRUE(until(room, [&] { return groupsAtRest(room); }, 100));
+        for (std::size_t i = 0; i < room.GetSlots().size(); ++i) {
+            if (room.GetSlots()[i]->hasTape) continue;
+            const auto [x, y] = slotPoint(room, static_cast<int>(i) + 1);
+            frame(room, x, y);
+            click(room, x, y);
+            break;
+        }
+        EXPECT_EQ(room.GetHeldTape(), 0);
+        EXPECT_EQ(room.GetCursorItem(), nullptr);
+    }
+    // The tapes of the shelf tried one by one in the recorder, in shelf order, until the screen
+    // shows the sought date (read from the room's model); each wrong one is ejected, taken out and
+    // put back. With hints, a hint is taken before each try.
+    void findTheTape(CVideoPuzzle& room, bool withHints) {
+        std::set<int> tried;
+        int hintNumber = 1;
+        for (int guard = 0; guard < 12 && !room.IsGoodTapeIn(); ++guard) {
+            ASSERT_TRUE(until(room, [&] { return groupsAtRest(room); }, 100));
+            int slot = 0;
+            for (std::size_t i = 0; i < room.GetSlots().size() && slot == 0; ++i) {
+                const auto& s = *room.GetSlots()[i];
+                if (s.hasTape && tried.count(s.currentTape) == 0) slot = static_cast<int>(i) + 1;
+            }
+            ASSERT_NE(slot, 0) << "a tape not tried yet";
+            const int tape = room.GetSlots()[static_cast<std::size_t>(slot - 1)]->currentTape;
+            tried.insert(tape);
+            if (withHints) {
+                hint(room);
+                EXPECT_EQ(ui.message.GetTextId(), "PUZ_HINT" + std::to_string(hintNumber));
+                hintNumber = hintNumber % 5 + 1;
+                ui.message.Hide();
+            }
+            take(room, slot);
+            ASSERT_EQ(room.GetHeldTape(), tape);
+            insertHeld(room);
+            ASSERT_EQ(room.GetInsertedTape(), tape);
+            waitTapeIn(room);
+            // The screen's date as the room writes it.
+            const bool sought = room.GetTape(tape)->stamp == u"July 12, 2009 6:";
+            ASSERT_EQ(room.IsGoodTapeIn(), sought);
+            if (sought) break;
+            EXPECT_EQ(ui.message.GetTextId(), "MSG_BAD_TAPE");
+            ui.message.Hide();
+            press(room, "#N_EJECT");
+            ASSERT_TRUE(until(room, [&] { return room.GetTapeState() == CVideoPuzzle::TapeOut; }, 400));
+            press(room, "#N_CUR_TAPE");
+            ASSERT_EQ(room.GetHeldTape(), tape);
+            putBack(room);
+        }
+        ASSERT_TRUE(room.IsGoodTapeIn());
+        EXPECT_EQ(ui.message.GetTextId(), "MSG_GOOD_TAPE");
+        ui.message.Hide();
+        frame(room, 0, 0);
+        EXPECT_EQ(ui.message.GetTextId(), "PUZZLE2_TASK");
+        ui.message.Hide();
+    }
+    // From the sought tape in the recorder to the printed photo.
+    void playToTheEnd(CVideoPuzzle& room, bool withHints) {
+        if (withHints) {
+            hint(room);
+            EXPECT_EQ(ui.message.GetTextId(), "PUZ_HINT6");
+            ui.message.Hide();
+        }
+        setMinutes(room, 2, 5);
+        if (withHints) {
+            hint(room);
+            ASSERT_EQ(room.GetActiveHints().size(), 1u);
+            CSpyItem* hinted = room.GetActiveHints().begin()->first;
+            ASSERT_EQ(hinted, item(room, "#N_PLAY"));
+        }
+        press(room, "#N_PLAY");
+        ASSERT_TRUE(room.IsPlaying());
+        ASSERT_TRUE(until(room, [&] { return room.GetPlayCount() == 1; }, 400));
+        EXPECT_EQ(ui.message.GetTextId(), "MSG_PLAY_1");
+        ui.message.Hide();
+        playOnFromTheReplay(room, withHints);
+    }
+    void playOnFromTheReplay(CVideoPuzzle& room, bool withHints) {
+        ASSERT_TRUE(until(room, [&] { return room.GetStage() == 1; }, 400));
+        EXPECT_EQ(room.GetFrameIndex(), 5) << "the replay stops at the best view";
+        if (withHints) {
+            hint(room);
+            EXPECT_EQ(ui.message.GetTextId(), "PUZ_HINT7");
+            ui.message.Hide();
+        }
+        for (int i = 0; i < 4; ++i) press(room, "#N_ZOOM");
+        ASSERT_EQ(room.GetStage(), 2);
+        EXPECT_EQ(ui.message.GetTextId(), "MSG_FIN_ZOOM");
+        ui.message.Hide();
+        press(room, "#N_PRINT");
+        EXPECT_EQ(room.GetStage(), 3);
+    }
+    void expectPrinted(CVideoPuzzle& room) {
+        ASSERT_TRUE(until(room, [&] { return room.IsComplete(); }, 200));
+        EXPECT_EQ(room.GetStage(), 4);
+        EXPECT_TRUE(item(room, "PUZZLE_COMPLETE")->IsVisible());
+        EXPECT_TRUE(item(room, "#N_PRINT_FOTO")->IsVisible());
+        EXPECT_FALSE(room.IsHintAvailable());
+        EXPECT_FALSE(solveShown());
+    }
+};
+
+// The demo's room from its first entry, finished three times: by trying the tapes, the same with
+// hints, and by Solve at once.
+TEST_F(VideoGalleryTest, TheGalleryRoomIsFinishedByPlayByHintsAndBySolve) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        a_srand(static_cast<uint32_t>(11 + run));
+        log.clear();
+        CVideoPuzzle& room = gallery();
+        ASSERT_EQ(room.GetTapes().size(), 10u);
+        ASSERT_EQ(room.GetSlots().size(), 12u);
+        ASSERT_EQ(room.GetFrames().size(), 14u);
+        ASSERT_NE(room.GetTapesFont(), nullptr);
+        ASSERT_NE(room.GetTimeStampFont(), nullptr);
+        EXPECT_FALSE(room.GetSlots()[10]->hasTape);
+        EXPECT_FALSE(room.GetSlots()[11]->hasTape);
+        const std::u16string& name = room.GetTapes()[0]->name;
+        const std::string label(name.begin(), name.end());
+        EXPECT_NE(label.find(" '"), std::string::npos) << label;
+        if (run == 2) {
+            solve(room);
+            EXPECT_EQ(room.GetStage(), 3);
+        } else {
+            if (run == 1) ui.panel.SetHintsCount(50);
+            findTheTape(room, run == 1);
+            playToTheEnd(room, run == 1);
+        }
+        expectPrinted(room);
+        expectNoErrorLines();
+    }
+}
+
+// Saved during the first playback with a tape held, the pile sliding and two fades running; the
+// rebuilt room, which draws another shelf, gets the saved one back and plays on to the photo.
+TEST_F(VideoGalleryTest, TheGalleryRoomSavedDuringPlaybackPlaysOnToThePhoto) {
+    a_srand(5);
+    CVideoPuzzle& first = gallery();
+    soughtIn(first);
+    EXPECT_TRUE(first.IsGoodTapeIn());
+    setMinutes(first, 2, 5);
+    press(first, "#N_PLAY");
+    ASSERT_TRUE(until(first, [&] { return first.GetFrameIndex() == 3; }, 200, 0.04f));
+    const auto& pile = first.GetGroups()[0].slots;
+    ASSERT_TRUE(first.GetSlots()[static_cast<std::size_t>(pile[1] - 1)]->hasTape) << "two tapes in the pile";
+    take(first, pile[0]);
+    ASSERT_GT(first.GetHeldTape(), 0);
+    ASSERT_TRUE(first.GetGroups()[0].moving);
+    ASSERT_TRUE(first.IsPlaying());
+    ASSERT_EQ(first.GetFadeIn().GetCount(), 1u);
+    ASSERT_EQ(first.GetFadeOut().GetCount(), 1u);
+    std::vector<std::u16string> names, stamps;
+    for (const auto& t : first.GetTapes()) names.push_back(t->name), stamps.push_back(t->stamp);
+    const int held = first.GetHeldTape(), inserted = first.GetInsertedTape(), frameIndex = first.GetFrameIndex();
+    a_srand(999);
+    CVideoPuzzle& room = expectSaveRoundTrip<CVideoPuzzle>();
+    std::vector<std::u16string> loadedNames, loadedStamps;
+    for (const auto& t : room.GetTapes()) loadedNames.push_back(t->name), loadedStamps.push_back(t->stamp);
+    EXPECT_EQ(loadedNames, names);
+    EXPECT_EQ(loadedStamps, stamps);
+    EXPECT_EQ(room.GetHeldTape(), held);
+    EXPECT_EQ(room.GetInsertedTape(), inserted);
+    EXPECT_EQ(room.GetFrameIndex(), frameIndex);
+    EXPECT_EQ(room.GetDigits(), (std::array<int32_t, 4>{0, 6, 2, 5}));
+    EXPECT_TRUE(room.GetGroups()[0].moving);
+    EXPECT_EQ(room.GetFadeIn().GetCount(), 1u);
+    EXPECT_EQ(room.GetFadeOut().GetCount(), 1u);
+    EXPECT_TRUE(room.IsPlaying());
+    room.Enter(nullptr);
+    putBack(room);
+    ASSERT_TRUE(until(room, [&] { return room.GetPlayCount() == 1; }, 400));
+    EXPECT_EQ(ui.message.GetTextId(), "MSG_PLAY_1");
+    ui.message.Hide();
+    playOnFromTheReplay(room, false);
+    expectPrinted(room);
+    expectNoErrorLines();
+}
+
+// ---- in the investigation
+
+class VideoInCase : public invtest::PuzzlePlayTest {
+protected:
+    static std::string demoFile(const std::string& relative) {
+        std::ifstream in(std::filesystem::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / relative);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// The panel's Solve, confirmed: the room starts printing, its solve button stays hidden, and the
+// photo completes it over the next frames.
+TEST_F(VideoInCase, TheConfirmedSolveHidesTheSolveButtonAndPrints) {
+    PuzzleFiles files;
+    files.roomIni = demoFile("_Locations/Puzzles/VideoPuzzle/room.ini");
+    files.objects = demoFile("Language/English/_Locations/Puzzles/VideoPuzzle/objects.ini");
+    files.items = demoFile("_Investigations/Demo/VideoPuzzle/items_ext.ini");
+    files.roomExt = demoFile("_Investigations/Demo/VideoPuzzle/room_ext.ini");
+    files.texts = demoFile("Language/English/_Locations/Puzzles/VideoPuzzle/room.txt");
+    files.personage = demoFile("_Investigations/Demo/VideoPuzzle/Detective.ai");
+    ASSERT_NE(files.roomIni.find("VideoPuzzle"), std::string::npos);
+    CVideoPuzzle& room = addPuzzleToCase<CVideoPuzzle>("VideoPuzzle", files);
+    enterPuzzle("VideoPuzzle");
+    for (int f = 0; f < 5; ++f) frame();
+    ASSERT_TRUE(solveShown());
+    confirmSolve();
+    EXPECT_EQ(room.GetSolveCount(), 1);
+    EXPECT_EQ(room.GetStage(), 3);
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    for (int f = 0; f < 200 && !room.IsComplete(); ++f) frame();
+    EXPECT_TRUE(room.IsComplete());
+    EXPECT_FALSE(solveShown());
 }
 
 }  // namespace
