@@ -85,8 +85,8 @@ void drawFigure(Canvas& c, int x0, int y0, const FigureLook& look, float fx, flo
         return coverDisc(px, py, cx - fx * headR * 0.45f, headY - headR * 0.25f - fy * headR * 0.45f, headR * 0.85f) *
                (py < headY + (fy < -0.5f ? headR : 0.0f) ? 1.0f : 0.0f);
     });
-    if (fy > -0.5f) {
-        // Eyes on the side the figure faces.
+    if (fy > -0.9f) {
+        // Eyes on the side the figure faces (none seen from straight behind).
         const float ex = cx + fx * headR * 0.5f, ey = headY + headR * 0.1f;
         const float gap = headR * 0.45f * (1.0f - std::fabs(fx) * 0.7f);
         c.paint(x0, y0, x1, y1, {20, 20, 28, 255}, [=](float px, float py) {

@@ -463,18 +463,18 @@ void aPathfinder::RefreshFromMap() {
     if (!m_usable || m_map == nullptr || m_map->GetWidth() != m_width || m_map->GetHeight() != m_height) {
         return;
     }
+    // Branch-free per cell so that the loop vectorises (a walk in a room refreshes on every click).
+    const uint8_t blocked = m_blockedCode, wall = m_wall;
+    const uint8_t mask = m_maskMode ? static_cast<uint8_t>(m_blockedCode & 15) : uint8_t{0};
     const uint8_t* cells = m_map->GetCells();
+    const std::size_t width = m_width;
     for (uint32_t r = 0; r < m_height; ++r) {
-        for (uint32_t c = 0; c < m_width; ++c) {
-            const uint8_t cell = cells[r * m_width + c];
-            uint8_t low;
-            if (cell == m_blockedCode) {
-                low = m_wall;
-            } else {
-                low = m_maskMode ? static_cast<uint8_t>(cell & m_blockedCode & 15) : 0;
-            }
-            uint8_t& s = State(c | r << m_shift);
-            s = static_cast<uint8_t>((s & 0xF0) | low);
+        uint8_t* __restrict s = &State(r << m_shift);
+        const uint8_t* __restrict row = cells + r * width;
+        for (std::size_t c = 0; c < width; ++c) {
+            const uint8_t cell = row[c];
+            const uint8_t low = cell == blocked ? wall : static_cast<uint8_t>(cell & mask);
+            s[c] = static_cast<uint8_t>((s[c] & 0xF0) | low);
         }
     }
 }

@@ -184,9 +184,12 @@ bool cPathWalker::WalkToCell(cPathMap& map, int32_t targetX, int32_t targetY, co
     const bool onTarget = m_variant == Variant::DRYERS && wx == targetX && wy == targetY;
     if (!found && !onTarget) return false;
 
-    path.Clear();
-    path.AddPoint(pos.x, pos.y);
-    if (onTarget) path.AddPoint(pos.x, pos.y);
+    // The points go into the trajectory first and the curve is built once (each aCurve::AddPoint
+    // would build it again); the storage of both stays from walk to walk.
+    aTrajectory& points = path;
+    points.Clear();
+    points.AddPoint(pos.x, pos.y);
+    if (onTarget) points.AddPoint(pos.x, pos.y);
     if (found) {
         const float w = currentItem != nullptr ? currentItem->GetWidth() : 0.0f;
         const float h = currentItem != nullptr ? currentItem->GetHeight() : 0.0f;
@@ -195,7 +198,7 @@ bool cPathWalker::WalkToCell(cPathMap& map, int32_t targetX, int32_t targetY, co
             const int32_t x = truncTo32(static_cast<float>(p.x) * cellSize + roomPos.x + cellSize * 0.5f, 0) + offX;
             int32_t y = truncTo32(static_cast<float>(p.y) * cellSize + roomPos.y + cellSize * 0.5f, 0) + offY;
             if (last && toDryer && m_variant == Variant::DRYERS) y += DRYER_DROP;
-            path.AddIntPoint(x, y);
+            points.AddPoint(static_cast<float>(x), static_cast<float>(y));
         };
         // The straightened list runs from the search's start (the target) to its goal (the walker);
         // without straightening the plain list runs the other way.
@@ -207,6 +210,7 @@ bool cPathWalker::WalkToCell(cPathMap& map, int32_t targetX, int32_t targetY, co
             for (std::size_t i = 1; i < plain.size(); ++i) add(plain[i], i + 1 == plain.size());
         }
     }
+    path.Rebuild();
     state = walkingState;
     path.Start();
     return true;
