@@ -55,6 +55,7 @@
 #include "Rooms/Puzzles/JigsawBluePaper.h"
 #include "Rooms/Puzzles/VideoPuzzle.h"
 #include "Rooms/Puzzles/BloodTyping.h"
+#include "Rooms/Puzzles/DormHallway.h"
 
 namespace {
 
@@ -193,6 +194,16 @@ const std::string kOfficeObjects = officeFile(true);
 const std::string kOfficeItems = officeFile(false);
 const std::string kVideoObjects = videoFile(true);
 const std::string kVideoItems = videoFile(false);
+
+// The hallway's items: eight figure items for each walker, three door marks and the try-again item.
+std::string hallFile(bool objects) {
+    std::vector<std::string> names = {"D22", "D23", "D50", "#N_TRYAGAIN", "#N_DOOROPEN", "GOTO_ROOM22"};
+    for (int i = 0; i < 8; ++i) names.push_back("p" + std::to_string(i));
+    for (int i = 0; i < 8; ++i) names.push_back("g" + std::to_string(i));
+    return boxesFile(names, "h", objects, 10, [](int n) { return std::pair{20 * (n % 10), 20 * (n / 10)}; });
+}
+const std::string kHallObjects = hallFile(true);
+const std::string kHallItems = hallFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -614,6 +625,13 @@ const PuzzleRow kRows[] = {
      "[START_STAGE2]\nObject = s\nVisible = 0\n[FINISH_STAGE1]\nObject = s\nVisible = 0\n"
      "[FINISH_STAGE2]\nObject = s\nVisible = 0\n",
      "card", "L \"A\"\nS1 \"%d drops of %s\"\nS2 \"%d drop of %s\"\n"},
+    // A hallway without a path map: three doors, a guard route of two waypoints and both walkers.
+    {"Hall", [] { return std::make_shared<CDormHallway>(); },
+     "[Room]\nClass = DormHallway\n[DoorInfo]\nPrefix = D\nItems = 22, 23, 50\nSize = 8 8\n[GuardRoute]\n"
+     "WayPoints = 2\nWP0 = 1 1\nWS0 = 1\nWP1 = 3 3\nWS1 = 0\n[Units]\nPersStartPos = 1 1\nPersZoom = 1\n"
+     "GuardZoom = 1\nPersBrisseAni = p0, p1, p2, p3, p4, p5, p6, p7\nGuardAni = g0, g1, g2, g3, g4, g5, g6, g7\n"
+     "GuardDalvorAni = g0, g1\nDalvorWP = 1, 0\nGuardStartWPDay = 0\n",
+     kHallObjects.c_str(), kHallItems.c_str()},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -15,12 +15,13 @@ namespace {
 using demolint::InvestigationWorld;
 using demolint::Problems;
 
-// The demo's puzzle rooms, each hung in the gallery: its plaques (entrances from the hub) and its
-// personages' task scripts. One row a room.
+// The demo's puzzle rooms, each hung in the gallery: its plaques (entrances from the hub), its
+// personages' task scripts and the doors of its own (exits to other rooms). One row a room.
 struct PuzzleRoom {
     const char* name;
     int plaques;
     int scripts;
+    int doors = 0;
 };
 const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"BowlOfBatter", 1, 2},
@@ -58,6 +59,9 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"BloodTyping", 1, 2},
     {"BloodTypingInv3", 1, 2},
     {"VideoPuzzle", 1, 2},
+    {"DormHallway", 1, 2, 3},
+    {"DormHallwayNight", 1, 2, 3},
+    {"DormDalvorRoom", 0, 2, 1},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {
@@ -95,7 +99,7 @@ TEST(DemoInvestigation, NamesResolve) {
     // one event of every class, eleven task scripts (two of them the puzzle gallery's) and the
     // puzzle rooms' own, the map's three places (the third the gallery).
     int plaques = 0, scripts = 0;
-    for (const PuzzleRoom& puzzle : kPuzzleRooms) plaques += puzzle.plaques, scripts += puzzle.scripts;
+    for (const PuzzleRoom& puzzle : kPuzzleRooms) plaques += puzzle.plaques + puzzle.doors, scripts += puzzle.scripts;
     EXPECT_EQ(counts.doors, 7 + plaques);
     EXPECT_EQ(counts.eventClasses, 19);
     EXPECT_EQ(counts.scripts, 11 + scripts);

@@ -3504,6 +3504,297 @@ bool videoPuzzle(const std::string& data, Output& out) {
     ok = ok && out.text(lang + "room.txt", texts);
     return ok;
 }
+
+// ---- the dormitory hallway, by day and at night: a hallway of 30 x 20 cells of 20 pixels seen from
+// above. The personage's lane runs along the top with doors 21, 23 and 22; a wall with two gaps
+// parts it from the lower hallway: the left gap leads to Dalvor's corner (door 50), the middle one
+// to the guard's beat (doors 24 and 25). Through the middle gap a guard below it sees the lane;
+// walking past while he is elsewhere is the quiet route. At night Dalvor comes out of door 50.
+
+constexpr int kHallCols = 30, kHallRows = 20, kHallCell = 20;
+const char* const kHallMap[kHallRows] = {
+    "##############################",  // 0
+    "##############################",  //
+    "######.###########.#######.###",  // 2: doors 21, 23, 22
+    "#............................#",  // 3
+    "#............................#",  //
+    "#............................#",  // 5
+    "#............................#",  //
+    "#.############..##############",  // 7: the gaps
+    "#.############..##############",  //
+    "#........#...................#",  // 9
+    "#........#...................#",  //
+    "#........#...................#",  // 11
+    "#........#...................#",  //
+    "#........#...................#",  // 13
+    "#........#...................#",  //
+    "####.###############.#####.###",  // 15: doors 50, 24, 25
+    "##############################",  //
+    "##############################",  //
+    "##############################",  //
+    "##############################",  // 19
+};
+struct HallDoor {
+    const char* number;
+    int x, y;
+};
+constexpr HallDoor kHallDoors[] = {{"21", 6, 2}, {"23", 18, 2}, {"22", 26, 2}, {"50", 4, 15}, {"24", 20, 15}, {"25", 26, 15}};
+
+// The map in the packed format: size, 4 bits a cell, blocked code 15, literal blocks.
+std::vector<uint8_t> hallMapFile() {
+    std::vector<uint8_t> data = {kHallCols, 0, kHallRows, 0, 4, 15};
+    for (int y = 0; y < kHallRows; ++y) {
+        for (int x = 0; x < kHallCols; x += 2) {
+            const auto code = [&](int cx) { return static_cast<uint8_t>(kHallMap[y][cx] == '#' ? 15 : 0); };
+            data.push_back(static_cast<uint8_t>(code(x) << 4 | code(x + 1)));
+        }
+    }
+    std::vector<uint8_t> file(8, 0);
+    for (std::size_t i = 0; i < data.size(); i += 64) {
+        const std::size_t n = std::min<std::size_t>(64, data.size() - i);
+        file.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
+        file.insert(file.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+    }
+    for (int b = 0; b < 4; ++b) {
+        file[static_cast<std::size_t>(b)] = static_cast<uint8_t>(file.size() >> (8 * b));
+        file[static_cast<std::size_t>(4 + b)] = static_cast<uint8_t>(data.size() >> (8 * b));
+    }
+    return file;
+}
+
+Canvas hallFloor(bool night) {
+    const float k = night ? 0.45f : 1.0f;
+    Canvas c(kHallCols * kHallCell, kHallRows * kHallCell);
+    for (int y = 0; y < kHallRows; ++y) {
+        for (int x = 0; x < kHallCols; ++x) {
+            const bool wall = kHallMap[y][x] == '#';
+            const Rgba floor = (x + y) % 2 == 0 ? Rgba{176, 150, 112, 255} : Rgba{164, 138, 100, 255};
+            c.fillRect(x * kHallCell, y * kHallCell, kHallCell, kHallCell, darker(wall ? Rgba{96, 100, 112, 255} : floor, k));
+        }
+    }
+    // The closed doors in their alcoves.
+    for (const HallDoor& d : kHallDoors) {
+        c.fillRect(d.x * kHallCell + 2, d.y * kHallCell + 2, kHallCell - 4, kHallCell - 4, darker({120, 76, 40, 255}, k));
+        c.fillRect(d.x * kHallCell + 13, d.y * kHallCell + 9, 3, 3, darker({220, 190, 80, 255}, k));
+    }
+    return c;
+}
+
+std::string hallRoomIni(bool night) {
+    std::string ini = std::string("; The dormitory hallway ") + (night ? "at night" : "by day") +
+                      ". The map file is written by the demo generator.\n[Room]\nClass=DormHallway\n\n"
+                      "[Path]\nMapSize=30 20\nCellSize=20\nMapEditorRect=0 0 600 400\n\n[Font]\nName=main\n\n"
+                      "[DoorInfo]\nPrefix=DOOR_\nItems=21,23,22,50,24,25\nSize=10 10\n\n";
+    // The guard's beat: a ring round the lower hallway with three cross ways; Dalvor's path runs
+    // from waypoint 16 at his door up to waypoint 2.
+    struct Wp {
+        int x, y;
+        const char* next;
+    };
+    const Wp wps[17] = {{12, 10, "1, 12"}, {15, 10, "0, 3, 13"}, {4, 10, "16"},      {18, 10, "1, 4"},
+                        {21, 10, "3, 5, 14"}, {24, 10, "4, 6"}, {27, 10, "5, 15"},  {27, 13, "15, 8"},
+                        {24, 13, "7, 9"},   {21, 13, "8, 10, 14"}, {18, 13, "9, 11"}, {15, 13, "10, 12, 13"},
+                        {12, 13, "11, 0"},  {15, 12, "1, 11"}, {21, 12, "4, 9"},   {27, 12, "6, 7"},
+                        {4, 14, "2"}};
+    ini += "[GuardRoute]\nWayPoints=17\n";
+    for (int i = 0; i < 17; ++i) {
+        ini += "WP" + std::to_string(i) + "=" + std::to_string(wps[i].x) + " " + std::to_string(wps[i].y) + "\nWS" +
+               std::to_string(i) + "=" + wps[i].next + "\n";
+    }
+    return ini;
+}
+
+bool dormHallwayRoom(const std::string& data, Output& out, const std::string& name, bool night) {
+    const std::string room = data + "_Locations/Puzzles/" + name + "/";
+    const std::string lang = data + "Language/English/_Locations/Puzzles/" + name + "/";
+    const std::string inv = data + "_Investigations/Demo/" + name + "/";
+    FigureLook brisse, orvela, guard, dalvor;
+    for (FigureLook* look : {&brisse, &orvela, &guard, &dalvor}) {
+        look->width = 20;
+        look->height = 34;
+    }
+    orvela.body = {150, 50, 70, 255};
+    orvela.hair = {40, 30, 24, 255};
+    guard.body = {60, 70, 60, 255};
+    guard.hair = {30, 30, 30, 255};
+    dalvor.body = {200, 190, 150, 255};
+    dalvor.legs = {110, 90, 60, 255};
+    FigureSet pers, guards, dalvors;
+    bool ok = writeWalkerFigures(out, room, night ? "orvela" : "brisse", "PERS", night ? orvela : brisse, 16, 0, 0, pers) &&
+              writeWalkerFigures(out, room, "guard", "GUARD", guard, 8, 0, 0, guards) &&
+              writeWalkerFigures(out, room, "dalvor", "DALVOR", dalvor, 8, 0, 0, dalvors);
+    Canvas open(kHallCell - 4, kHallCell - 4, {20, 16, 14, 255});
+    Canvas exitArrow(kHallCell, kHallCell);
+    exitArrow.paint(0, 0, kHallCell, kHallCell, {90, 220, 110, 255}, [](float px, float py) {
+        return std::max({coverSegment(px, py, 10, 16, 10, 4, 2.2f), coverSegment(px, py, 10, 4, 5, 9, 2.2f),
+                         coverSegment(px, py, 10, 4, 15, 9, 2.2f)});
+    });
+    Canvas again = rimmedBox(96, 40, {238, 230, 206, 255}, 6, 3);
+    again.paint(0, 0, 96, 40, {60, 110, 60, 255}, [](float px, float py) {
+        const float d = std::hypot(px - 48.0f, py - 20.0f);
+        return (d > 9.0f && d < 13.0f && !(px > 48.0f && py < 20.0f)) ? 1.0f : coverSegment(px, py, 48, 5, 55, 9, 2.0f);
+    });
+    Canvas moon(24, 24);
+    moon.paint(0, 0, 24, 24, {240, 230, 170, 255},
+               [](float px, float py) { return coverDisc(px, py, 12, 12, 10) * (1.0f - coverDisc(px, py, 17, 9, 9)); });
+    const std::vector<uint8_t> map = hallMapFile();
+    const std::string mapPath = room + "PathMap/dormhallway.map";
+    std::ofstream file;
+    ok = ok && out.makeFolderOf(mapPath);
+    if (ok) file.open(mapPath, std::ios::binary);
+    ok = ok && file.write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size())) &&
+         (file.close(), !file.fail()) && out.done(mapPath);
+    if (!ok && out.error.empty()) out.error = "cannot write " + mapPath;
+    const char* persName = night ? "orvela" : "brisse";
+    ok = ok && out.png(room + "Images/background.png", hallFloor(night), false) &&
+         out.png(room + "Images/door_open.png", open, false) && out.png(room + "Images/exit.png", exitArrow, true) &&
+         out.png(room + "Images/try_again.png", again, true) && out.png(room + "Images/moon.png", moon, true) &&
+         out.text(room + "Images/_images.list", std::string("background.png 0565 8888\ndoor_open.png 0565 8888\n") +
+                                                   "exit.png 4444 8888\ntry_again.png 4444 8888\nmoon.png 4444 8888\n" +
+                                                   persName + "_figure.png 4444 8888\nguard_figure.png 4444 8888\n"
+                                                   "dalvor_figure.png 4444 8888\n") &&
+         out.text(room + "animations.ini", pers.animations + guards.animations + dalvors.animations);
+    std::string list;
+    for (const auto& [sound, seconds, freq, wobble] :
+         {std::tuple{"dormhall_step", 0.5, 180.0, 0.3}, std::tuple{"dormhall_guard_step", 0.6, 140.0, 0.3},
+          std::tuple{"dormhall_dalvor_step", 0.5, 220.0, 0.2}, std::tuple{"dormhall_door_short", 0.3, 330.0, 0.05},
+          std::tuple{"dormhall_door_long", 0.8, 260.0, 0.05}}) {
+        ok = ok && roomTone(out, room + "Sounds/", sound, seconds, freq, wobble);
+        list += std::string(sound) + ".wav 0.6\n";
+    }
+    ok = ok && out.text(room + "Sounds/_sounds.list", list);
+
+    std::string ini = hallRoomIni(night);
+    ini += "\n[Units]\nPersStartPos=3 4\nPersRenderDelta=0 -8\nGuardRenderDelta=0 -8\nPersZoom=1\nGuardZoom=1\n"
+           "PersSpeed=70\nGuardSpeed=45\nDalvorSpeed=40\n";
+    ini += "PersBrisseAni=" + pers.itemList + "\nPersOrvelaAni=" + pers.itemList + "\nGuardAni=" + guards.itemList +
+           "\nGuardDalvorAni=" + dalvors.itemList + "\nDalvorWP=16, 2\nGuardStartWPDay=6, 7\nGuardStartWPNight=7\n"
+           "PersSound=dormhall_step\nGuardSound=dormhall_guard_step\nDalvorSound=dormhall_dalvor_step\n";
+    ok = ok && out.text(room + "room.ini", ini) &&
+         out.text(room + "items.ini", "; The hallway's items are the investigation's (\"items_ext.ini\").\n");
+
+    // Objects: door marks at the alcoves' centres, open doors, exits, hint marks, the try-again card.
+    std::string objects = "; The hallway's objects: the figures, the door marks (the centres of the doors' rectangles),\n"
+                          "; the open doors, the exits, the hint marks and the try-again card.\n";
+    std::string items = "; The hallway's items: figures and exits hidden until the room shows them.\n";
+    const auto object = [&](const std::string& obj, const std::string& cls, const std::string& image, int x, int y, int w, int h) {
+        objects += "[" + obj + "]\nClass=" + cls + "\n" + (image.empty() ? "" : "Image=" + image + "\n") + "X=" +
+                   std::to_string(x) + "\nY=" + std::to_string(y) + "\n" +
+                   (cls == "object" ? "Width=" + std::to_string(w) + "\nHeight=" + std::to_string(h) + "\n" : "") + "\n";
+    };
+    const auto item = [&](const std::string& it, const std::string& obj, const std::string& extra) {
+        items += "[" + it + "]\nObject=" + obj + "\n" + extra + "\n";
+    };
+    const auto at = [](int cell) { return cell * kHallCell; };
+    for (const HallDoor& d : kHallDoors) {
+        const std::string lower = std::string("door_") + d.number;
+        object(lower, "object", "", at(d.x) + kHallCell / 2, at(d.y) + kHallCell / 2, 1, 1);
+        item(std::string("DOOR_") + d.number, lower, "");
+    }
+    const auto doorAt = [&](const char* number) -> const HallDoor& {
+        for (const HallDoor& d : kHallDoors) {
+            if (std::string(d.number) == number) return d;
+        }
+        return kHallDoors[0];
+    };
+    for (const auto& [it, obj, number] : {std::tuple{"#N_DOOR22OPEN", "door22_open", "22"}, std::tuple{"#N_DOOR23OPEN", "door23_open", "23"},
+                                          std::tuple{"#N_DOOROPEN", "door50_open", "50"}}) {
+        object(obj, "image", "door_open", at(doorAt(number).x) + 2, at(doorAt(number).y) + 2, 0, 0);
+        item(it, obj, "Visible=0\n");
+    }
+    for (const auto& [it, obj, number, target] :
+         {std::tuple{"GOTO_ROOM22", "exit22", "22", "PuzzleGallery"}, std::tuple{"GOTO_ROOM23", "exit23", "23", "PuzzleGallery"},
+          std::tuple{"GOTO_DALVORROOM", "exit50", "50", "DormDalvorRoom"}}) {
+        object(obj, "image", "exit", at(doorAt(number).x), at(doorAt(number).y) + (doorAt(number).y < 5 ? 20 : -20), 0, 0);
+        item(it, obj, std::string("Class=Door\nUseRoom=") + target + "\nVisible=0\n");
+    }
+    for (const auto& [it, obj, number] : {std::tuple{"#N_R22", "hint22", "22"}, std::tuple{"#N_R23", "hint23", "23"}}) {
+        object(obj, "object", "", at(doorAt(number).x), at(doorAt(number).y), kHallCell, kHallCell);
+        item(it, obj, "");
+    }
+    object("try_again", "image", "try_again", 252, 340, 0, 0);
+    item("#N_TRYAGAIN", "try_again", "IsQuestItem=Inventory\nVisible=0\n");
+    if (night) {
+        object("moon", "image", "moon", 566, 8, 0, 0);
+        item("#N_NIGHT", "moon", "Visible=0\n");
+        object("night_mark", "object", "", 0, 0, 1, 1);
+        item("IS_NIGHT", "night_mark", "Visible=0\n");
+    }
+    objects += pers.objects + guards.objects + dalvors.objects;
+    items += pers.items + guards.items + dalvors.items;
+    const std::string when = night ? "at night" : "by day";
+    ok = ok && out.text(lang + "objects.ini", objects) &&
+         out.text(lang + "room.txt",
+                  std::string("; Texts of the dormitory hallway: messages, task lines, the hint and the two talks.\n") +
+                      "hall_task \"" + (night ? "Get out through door 23" : "Reach door 22 unseen") + "\"\n" +
+                      "NOTEBOOK_TASK2 \"Look into Dalvor's room (door 50)\"\nNOTEBOOK_TASK3 \"Now get out through door 23\"\n"
+                      "MSG_ORVELA_WARNING \"Footsteps! Someone is coming out of a room.\"\n"
+                      "MSG_ORVELA_ABOUT_DALVOR \"That was Dalvor. His room is empty now: door 50.\"\n"
+                      "MSG_ORVELA_TRY23_1 \"Not while someone is about.\"\nMSG_ORVELA_TRY23_2 \"Locked. Dalvor's room first.\"\n"
+                      "PUZ_HINT \"Go here, while the guard looks away.\"\n"
+                      "DLG0_Custodian_1 \"Hey! What are you doing in this hallway?\"\n"
+                      "DLG0_Detective_2 \"Sorry, I was looking for a friend's room.\"\n"
+                      "DLG0_Quenna_2 \"Sorry, I was looking for a friend's room.\"\n"
+                      "DLG0_Custodian_3 \"Back where you came from, and quietly.\"\n"
+                      "DLG1_Dalvor_1 \"You again? It is the middle of the night.\"\n"
+                      "DLG1_Detective_2 \"I could not sleep.\"\nDLG1_Quenna_2 \"I could not sleep.\"\n"
+                      "DLG1_Dalvor_3 \"Then go back and count sheep.\"\n") &&
+         out.text(inv + "items_ext.ini", items) &&
+         out.text(inv + "room_ext.ini", "; The hallway reads its settings from room.ini.\n");
+    for (const char* who : {"Detective", "Quenna"}) {
+        ok = ok && out.text(inv + who + ".ai", std::string("; ") + who + " in the hallway " + when +
+                                                   ": the task, the exits and the try-again card.\n[ROOM]\nRoomTask=hall_task\n\n"
+                                                   "[GOTO_ROOM22]\nUseTo=ONESELF\n\n[GOTO_ROOM23]\nUseTo=ONESELF\n\n"
+                                                   "[GOTO_DALVORROOM]\nUseTo=ONESELF\n\n[#N_TRYAGAIN]\nUseTo=NONE\n");
+    }
+    return ok;
+}
+
+// Dalvor's room, reached from the night hallway through door 50; its door leads back.
+bool dormDalvorRoom(const std::string& data, Output& out) {
+    const std::string name = "DormDalvorRoom";
+    const std::string room = data + "_Locations/Puzzles/" + name + "/";
+    const std::string lang = data + "Language/English/_Locations/Puzzles/" + name + "/";
+    const std::string inv = data + "_Investigations/Demo/" + name + "/";
+    Canvas c(400, 300);
+    c.verticalGradient(0, 0, 400, 300, {40, 44, 66, 255}, {70, 60, 50, 255});
+    c.fillRect(40, 150, 150, 60, {110, 90, 80, 255});   // the bed
+    c.fillRect(40, 150, 40, 60, {220, 220, 226, 255});  // its pillow
+    c.fillRect(260, 120, 90, 80, {100, 70, 40, 255});   // the desk
+    Canvas door = rimmedBox(60, 110, {120, 76, 40, 255}, 4, 3);
+    door.fillRect(46, 56, 6, 6, {220, 190, 80, 255});
+    bool ok = out.png(room + "Images/background.png", c, false) && out.png(room + "Images/door.png", door, true) &&
+              out.text(room + "Images/_images.list", "background.png 0565 8888\ndoor.png 4444 8888\n") &&
+              out.text(room + "room.ini", "; Dalvor's room: nothing to do but look and go back.\n[Room]\nClass=RoomBase\n") &&
+              out.text(room + "items.ini", "; Dalvor's room has only its door (\"items_ext.ini\").\n") &&
+              out.text(lang + "objects.ini", "; The door back to the hallway.\n[door_back]\nClass=image\nImage=door\nX=170\nY=20\n") &&
+              out.text(lang + "room.txt", "; Texts of Dalvor's room.\ndalvor_task \"Go back to the hallway\"\n") &&
+              out.text(inv + "items_ext.ini", "; The door back.\n[DOOR_BACK]\nClass=Door\nObject=door_back\nUseRoom=DormHallwayNight\n") &&
+              out.text(inv + "room_ext.ini", "; Dalvor's room reads its settings from room.ini.\n");
+    for (const char* who : {"Detective", "Quenna"}) {
+        ok = ok && out.text(inv + who + ".ai", std::string("; ") + who +
+                                                   " in Dalvor's room.\n[ROOM]\nRoomTask=dalvor_task\n\n[DOOR_BACK]\nUseTo=ONESELF\n");
+    }
+    return ok;
+}
+
+// The hallway by day and at night, Dalvor's room, and the portraits of the two who talk.
+bool dormHallway(const std::string& data, Output& out) {
+    bool ok = dormHallwayRoom(data, out, "DormHallway", false) && dormHallwayRoom(data, out, "DormHallwayNight", true) &&
+              dormDalvorRoom(data, out);
+    for (const auto& [who, coat] : {std::pair{"Custodian", Rgba{60, 70, 60, 255}}, std::pair{"Dalvor", Rgba{200, 190, 150, 255}}}) {
+        Canvas face(120, 140, {0, 0, 0, 0});
+        face.paint(0, 0, 120, 140, coat, [](float px, float py) { return coverRoundedBox(px, py, 15, 90, 90, 50, 20); });
+        face.paint(0, 0, 120, 140, {236, 200, 170, 255}, [](float px, float py) { return coverDisc(px, py, 60, 56, 34); });
+        face.paint(0, 0, 120, 140, {40, 30, 24, 255}, [](float px, float py) {
+            return std::max(coverDisc(px, py, 48, 54, 3.5f), coverDisc(px, py, 72, 54, 3.5f));
+        });
+        ok = ok && out.png(data + "Images/NpcDialogs/" + who + ".png", face, true) &&
+             out.png(data + "Images/NpcDialogs/" + who + "_dialog.png", face, true) &&
+             out.png(data + "Images/NpcDialogs/" + who + "_name.png", rimmedBox(120, 26, coat, 6, 2), true);
+    }
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -3547,6 +3838,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && jigsawBluePaper(data, out);
     ok = ok && bloodTyping(data, out);
     ok = ok && videoPuzzle(data, out);
+    ok = ok && dormHallway(data, out);
     return ok;
 }
 

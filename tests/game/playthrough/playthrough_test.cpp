@@ -1308,6 +1308,8 @@ struct GalleryPuzzle {
     // returns through the room.
     const char* through = nullptr;
     const char* closeUp = nullptr;
+    // A room solved in steps: Solve is confirmed this many times (each counted).
+    int32_t solves = 1;
 };
 const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_BowlOfBatter", "BowlOfBatter"},
@@ -1344,6 +1346,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_BloodTyping", "BloodTyping"},
     {"Plaque_BloodTypingInv3", "BloodTypingInv3"},
     {"Plaque_VideoPuzzle", "VideoPuzzle"},
+    {"Plaque_DormHallway", "DormHallway"},
+    {"Plaque_DormHallwayNight", "DormHallwayNight", 2, true, false, nullptr, nullptr, 2},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
@@ -1381,6 +1385,15 @@ TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
             continue;
         }
         ASSERT_TRUE(run.isShown("SolveBtnPanel"));
+        for (int32_t step = 1; step < puzzle.solves; ++step) {
+            ASSERT_TRUE(run.clickWidget("SpyGameInterface/Solve"));
+            ASSERT_TRUE(run.waitUntil("the solve question", [&] { return run.isShown("SolveConfirm"); }));
+            ASSERT_TRUE(run.clickWidget("SolveConfirm/Yes"));
+            ASSERT_TRUE(run.waitUntil("a step solved", [&] { return run.currentRoom()->GetSolveCount() == step; }));
+            ASSERT_TRUE(closeMessage(run));
+            ASSERT_TRUE(playOnClosingTips(run, played));
+            ASSERT_TRUE(run.isShown("SolveBtnPanel"));
+        }
         ASSERT_TRUE(run.clickWidget("SpyGameInterface/Solve"));
         ASSERT_TRUE(run.waitUntil("the solve question", [&] { return run.isShown("SolveConfirm"); }));
         ASSERT_TRUE(run.clickWidget("SolveConfirm/Yes"));

@@ -22,6 +22,7 @@
 #include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
 #include "Rooms/Puzzles/VideoPuzzle.h"
+#include "Rooms/Puzzles/DormHallway.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "Rooms/cCoffeRoom.h"
 #include "Rooms/cHintReplacerRoom.h"
@@ -92,7 +93,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<MorseCode>("MorseCode"),
     built<CMakeCaseSheriff>("MakeCaseSheriff"),
     built<CMakeCaseTarrow>("MakeCaseTarrow"),
-    known("DormHallway"),
+    built<CDormHallway>("DormHallway"),
     built<cAtticPuzzle>("AtticPuzzle"),
     built<Decipher>("Decipher"),
     built<SecretDrawer>("SecretDrawer"),

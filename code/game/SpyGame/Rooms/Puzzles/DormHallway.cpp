@@ -1,0 +1,890 @@
+#include "Rooms/Puzzles/DormHallway.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "Dialogs/CInGameInterface.h"
+#include "Personages/CPersonage.h"
+#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "items/CSpyItem.h"
+#include "platform/pf_time.h"
+#include "sound/a_sound.h"
+#include "util/a_log.h"
+#include "util/a_random.h"
+#include "util/a_string.h"
+
+namespace {
+
+constexpr const char* kMapFile = "PathMap/dormhallway.map";
+constexpr int32_t kLastSceneState = 12;
+// The searched neighbours of a blocked target cell, in the order ties are decided.
+constexpr int32_t kNeighbours[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+
+void StopSound(aSound* sound) {
+    if (sound != nullptr) sound->stop();
+}
+
+int32_t Trunc(float v) { return static_cast<int32_t>(v); }
+
+}  // namespace
+
+bool HasLineOfSight(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const aPathfindMap& map, uint8_t blocked) {
+    const int32_t sx = x1 >= x0 ? 1 : -1;
+    const int32_t sy = y1 >= y0 ? 1 : -1;
+    const int32_t dx = 2 * std::abs(x1 - x0);
+    const int32_t dy = 2 * std::abs(y1 - y0);
+    // GetCell reads the blocked code outside the grid: a line that leaves the map is blocked.
+    if (dx > dy) {
+        int32_t e = 2 * dy - dx;
+        while (x0 != x1) {
+            if (e >= 0) {
+                y0 += sy;
+                e -= dx;
+            }
+            x0 += sx;
+            e += dy;
+            if (map.GetCell(y0, x0) == blocked) return false;
+        }
+        return true;
+    }
+    if (y0 == y1) return true;
+    int32_t e = 2 * dx - dy;
+    while (y0 != y1) {
+        if (e >= 0) {
+            x0 += sx;
+            e -= dy;
+        }
+        y0 += sy;
+        e += dx;
+        if (map.GetCell(y0, x0) == blocked) return false;
+    }
+    return true;
+}
+
+CDormHallway::CDormHallway() : m_player(cPathWalker::Variant::HALLWAY), m_guard(cPathWalker::Variant::HALLWAY) {
+    m_fader.m_defaultSpeed = 1.0f;
+    m_fader.m_defaultFadeOut = true;
+    m_player.sectorCount = 8;
+    m_guard.sectorCount = 4;
+    m_propertys.canSolve = true;
+}
+
+CDormHallway::~CDormHallway() = default;
+
+// ---- loading
+
+void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
+    CRoomBase::AfterLoadInit(evidenceBox, invCards);
+    if (m_state != ROOM_INITED) return;
+    if (m_roomIni.selectSection("Units")) {
+        const auto sound = [this](const char* key) -> aSound* {
+            const std::string name = m_roomIni.getKeyDef(key, "");
+            return name.empty() ? nullptr : GetSound(name);
+        };
+        m_persSound = sound("PersSound");
+        m_guardSound = sound("GuardSound");
+        m_dalvorSound = sound("DalvorSound");
+        m_doorShort = GetSound("dormhall_door_short");
+        m_doorLong = GetSound("dormhall_door_long");
+    }
+    m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
+    if (m_tryAgain == nullptr) {
+        log_printf("%s(). Room '%s', no item #N_TRYAGAIN: a caught personage starts again when the talk ends",
+                   "CDormHallway::AfterLoadInit", m_name.c_str());
+    }
+    m_doorOpen = m_items.FindItem("#N_DOOROPEN");
+    m_door22Open = m_items.FindItem("#N_DOOR22OPEN");
+    m_door23Open = m_items.FindItem("#N_DOOR23OPEN");
+    m_nightMark = m_items.FindItem("#N_NIGHT");
+    m_gotoRoom22 = m_items.FindItem("GOTO_ROOM22");
+    m_gotoRoom23 = m_items.FindItem("GOTO_ROOM23");
+    m_gotoDalvor = m_items.FindItem("GOTO_DALVORROOM");
+}
+
+void CDormHallway::Reset() {
+    if (m_state < ROOM_INITED) return;
+    CRoomBase::Reset();
+    m_hold = true;
+    m_done = false;
+    m_try23Pending1 = true;
+    m_try23Pending2 = true;
+    m_unitsResetPending = true;
+    m_propertys.canSolve = true;
+    if (m_items.HasItem("IS_NIGHT")) {
+        m_night = true;
+        ShowItem(m_nightMark, true);
+        m_dalvorPresent = true;
+        m_sceneTimer = 1.0f;
+        m_sceneState = 0;
+        m_sceneDone = false;
+    } else {
+        m_night = false;
+        m_dalvorPresent = false;
+    }
+    m_labels.Clear();
+    m_fader.Clear();
+    a_srand(platform::tickMs());
+    LoadPathMap();
+    LoadDoors();
+    LoadUnits();
+}
+
+void CDormHallway::LoadPathMap() {
+    m_path.Load(m_roomIni, m_dataFolder, kMapFile, GetClassStaticName());
+}
+
+std::vector<int32_t> CDormHallway::ReadNumbers(const char* key) const {
+    std::vector<int32_t> numbers;
+    if (m_roomIni.hasKey(key)) m_roomIni.getKeyIntList(key, numbers);
+    return numbers;
+}
+
+std::vector<std::string> CDormHallway::ReadNames(const char* key) const {
+    std::vector<std::string> names;
+    if (m_roomIni.hasKey(key)) m_roomIni.getKeyList(key, names);
+    return names;
+}
+
+void CDormHallway::LoadDoors() {
+    if (m_roomIni.selectSection("Font")) m_labelFont = m_roomIni.getKeyDef("Name", "");
+    m_doors.clear();
+    if (!m_roomIni.selectSection("DoorInfo")) return;
+    const std::string prefix = m_roomIni.getKeyDef("Prefix", "");
+    const std::vector<std::string> texts = ReadNames("Items");
+    const aVector2 size = ReadOptionPoint(m_roomIni, "Size", aVector2{0.0f, 0.0f});
+    const auto width = static_cast<uint16_t>(Trunc(size.x * 2.0f));
+    const auto height = static_cast<uint16_t>(Trunc(size.y * 2.0f));
+    for (const std::string& text : texts) {
+        const CSpyItem* item = GetItem(prefix + text);
+        if (item == nullptr) continue;
+        const aVector2 start = item->GetStartPos();
+        cDoorInfo door;
+        door.left = static_cast<int16_t>(Trunc(start.x) - width / 2);
+        door.top = static_cast<int16_t>(Trunc(start.y) - height / 2);
+        door.width = width;
+        door.height = height;
+        door.text = string_toWide(text);
+        m_doors.push_back(std::move(door));
+    }
+}
+
+void CDormHallway::LoadGuardRoute() {
+    m_waypoints.clear();
+    if (!m_roomIni.selectSection("GuardRoute")) return;
+    const int32_t count = m_roomIni.getKeyIntDef("WayPoints", 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        const aVector2 cell = ReadOptionPoint(m_roomIni, ("WP" + n).c_str(), aVector2{0.0f, 0.0f});
+        cGuardWaypoint wp;
+        wp.number = i;
+        wp.cellX = Trunc(cell.x);
+        wp.cellY = Trunc(cell.y);
+        wp.next = ReadNumbers(("WS" + n).c_str());
+        if (wp.next.empty()) {
+            log_printf("%s(). Room '%s', waypoint %d leads nowhere: a guard there waits again",
+                       "CDormHallway::LoadGuardRoute", m_name.c_str(), i);
+        }
+        RandomShuffle(wp.next);
+        m_waypoints.push_back(std::move(wp));
+    }
+}
+
+cGuardWaypoint* CDormHallway::FindWaypoint(int32_t number) {
+    return IndexIn(number, m_waypoints.size()) ? &m_waypoints[static_cast<std::size_t>(number)] : nullptr;
+}
+
+void CDormHallway::FillAnims(cPathWalker& walker, const std::vector<std::string>& names, bool guard) {
+    walker.anims.clear();
+    for (const std::string& name : names) {
+        CSpyItem* item = GetItem(name);
+        if (item == nullptr) continue;
+        m_items.MoveItemToTop(name);
+        item->PlayAnim(false);
+        item->SetZoom(walker.zoom, false, false);
+        item->SetVisible(false);
+        if (guard) {
+            item->SetPos(aVector2{walker.pos.x + walker.renderDelta.x, walker.pos.y + walker.renderDelta.y}, false);
+            item->SetAlpha(1.0f, false);
+        }
+        walker.anims.push_back(item);
+    }
+}
+
+void CDormHallway::ShowStanding(cPathWalker& walker, uint32_t index) {
+    StopSound(walker.stepSound);
+    walker.stepSoundOn = 0;
+    if (walker.currentItem != nullptr) walker.currentItem->SetPaused(true, false);
+    walker.currentItem = nullptr;
+    for (CSpyItem* item : walker.anims) {
+        if (item != nullptr) item->SetVisible(false);
+    }
+    if (walker.anims.size() <= index || walker.anims[index] == nullptr) return;
+    CSpyItem* item = walker.anims[index];
+    walker.currentItem = item;
+    item->SetVisible(true);
+    item->SetPos(aVector2{walker.pos.x + walker.renderDelta.x, walker.pos.y + walker.renderDelta.y}, false);
+    item->SetPaused(false, false);
+    walker.animIndex = index;
+}
+
+void CDormHallway::LoadUnits() {
+    LoadGuardRoute();
+    m_player.roomOffset = aVector2{0.0f, 0.0f};
+    m_guard.roomOffset = aVector2{0.0f, 0.0f};
+    if (!m_roomIni.selectSection("Units")) return;
+    m_guardWaypoint = -1;
+    m_seen = false;
+    m_dialogRunning = false;
+    const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
+    m_player.renderDelta = ReadOptionPoint(m_roomIni, "PersRenderDelta", aVector2{0.0f, 0.0f});
+    const float persZoom = m_roomIni.GetFloat("PersZoom", 0.0f);
+    m_player.zoom = aVector2{persZoom, persZoom};
+    m_player.SetCellSize(m_path.cellSize);
+    m_player.path.Clear();
+    m_player.path.SetType(2);
+    m_player.stepSound = m_persSound;
+    m_player.stepSoundOn = 0;
+    StopSound(m_persSound);
+    m_player.state = UNIT_IDLE;
+    m_player.speed = m_roomIni.GetFloat("PersSpeed", 10.0f);
+    FillAnims(m_player, ReadNames(m_night ? "PersOrvelaAni" : "PersBrisseAni"), false);
+    m_player.sectorCount = 8;
+    ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
+    m_player.SetCell(Trunc(start.x), Trunc(start.y));
+
+    m_guard.renderDelta = ReadOptionPoint(m_roomIni, "GuardRenderDelta", aVector2{0.0f, 0.0f});
+    const float guardZoom = m_roomIni.GetFloat("GuardZoom", 0.0f);
+    m_guard.zoom = aVector2{guardZoom, guardZoom};
+    m_guard.SetCellSize(m_path.cellSize);
+    m_guard.path.Clear();
+    m_guard.path.SetType(2);
+    ResetUnits(false);
+}
+
+void CDormHallway::ResetUnits(bool keepPersonage) {
+    for (cGuardWaypoint& wp : m_waypoints) RandomShuffle(wp.next);
+    StopSound(m_guardSound);
+    StopSound(m_persSound);
+    StopSound(m_dalvorSound);
+    m_try23Pending1 = true;
+    m_try23Pending2 = true;
+    m_guard.sectorCount = 4;
+    ShowItem(m_doorOpen, false);
+    if (m_roomIni.selectSection("Units")) {
+        m_guardWaypoint = -1;
+        m_seen = false;
+        if (!keepPersonage) {
+            ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
+            m_player.state = UNIT_IDLE;
+            const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
+            m_player.SetCell(Trunc(start.x), Trunc(start.y));
+            m_player.speed = m_roomIni.GetFloat("PersSpeed", 10.0f);
+        }
+        m_guard.anims.clear();
+        const bool dalvor = m_night && !m_sceneDone && !keepPersonage;
+        if (dalvor) {
+            m_dalvorPresent = true;
+            m_guard.speed = m_roomIni.GetFloat("DalvorSpeed", 10.0f);
+            m_sceneState = 0;
+            m_guard.state = UNIT_HELD;
+            m_sceneTimer = 3.0f;
+        } else {
+            m_dalvorPresent = false;
+            m_guard.speed = m_roomIni.GetFloat("GuardSpeed", 10.0f);
+            m_sceneState = kFreePlay;
+            m_guard.state = UNIT_IDLE;
+            m_sceneTimer = 0.0f;
+        }
+        if (m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
+        FillAnims(m_guard, ReadNames(dalvor ? "GuardDalvorAni" : "GuardAni"), true);
+        ShowStanding(m_guard, cPathWalker::ANIM_STAND_DOWN);
+        if (dalvor) {
+            m_guard.stepSound = m_dalvorSound;
+            const std::vector<int32_t> route = ReadNumbers("DalvorWP");
+            if (!route.empty()) {
+                m_guard.path.Clear();
+                for (int32_t number : route) {
+                    const cGuardWaypoint* wp = FindWaypoint(number);
+                    if (wp == nullptr) continue;
+                    m_guard.SetCell(wp->cellX, wp->cellY);
+                    m_guard.path.AddPoint(m_guard.pos.x, m_guard.pos.y);
+                }
+                m_guard.path.Start();
+                m_guard.path.Update(0.0f);
+                m_guard.path.GetPosition(m_guard.pos.x, m_guard.pos.y, nullptr);
+                if (CSpyItem* item = m_guard.currentItem) {
+                    item->SetVisible(false);
+                    item->SetPos(aVector2{m_guard.pos.x + m_guard.renderDelta.x, m_guard.pos.y + m_guard.renderDelta.y},
+                                 false);
+                }
+            }
+        } else {
+            m_guard.stepSound = m_guardSound;
+            const std::vector<int32_t> starts = ReadNumbers(m_night ? "GuardStartWPNight" : "GuardStartWPDay");
+            if (!starts.empty()) {
+                m_guardWaypoint = starts[static_cast<std::size_t>(a_rand()) % starts.size()];
+            }
+            if (const cGuardWaypoint* wp = FindWaypoint(m_guardWaypoint)) m_guard.SetCell(wp->cellX, wp->cellY);
+            if (m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
+        }
+    }
+    m_unitsResetPending = false;
+}
+
+// ---- the frame
+
+bool CDormHallway::MessageVisible() const { return m_interface != nullptr && m_interface->message.IsVisible(); }
+
+bool CDormHallway::TalkVisible() const {
+    return m_interface != nullptr && m_interface->speakPersonages.IsVisible();
+}
+
+void CDormHallway::ShowItem(CSpyItem* item, bool visible) {
+    if (item != nullptr) item->SetVisible(visible);
+}
+
+aVector2 CDormHallway::HalfSize(const cPathWalker& walker) {
+    if (walker.currentItem == nullptr) return aVector2{0.0f, 0.0f};
+    return aVector2{walker.currentItem->GetWidth() * 0.5f, walker.currentItem->GetHeight() * 0.5f};
+}
+
+int32_t CDormHallway::FrameMove(float dt, bool frozen) {
+    const bool active = IsActive();
+    if (active && !MessageVisible()) {
+        m_player.Pause(frozen);
+        m_guard.Pause(frozen);
+    }
+    if (active && !frozen && !(m_hold && MessageVisible())) {
+        m_hold = false;
+        UpdateNightScene(dt);
+        m_labels.Update(dt);
+        m_fader.Update(dt);
+        if (!m_done) {
+            if (MessageVisible()) {
+                m_player.Pause(true);
+                m_guard.Pause(true);
+            } else {
+                m_player.Pause(false);
+                m_guard.Pause(false);
+                UpdateWalker(m_player, dt);
+                UpdateWalker(m_guard, dt);
+            }
+            UpdatePatrol();
+            if (m_guard.state == UNIT_IDLE) {
+                m_guard.waitTimer = static_cast<float>(a_rand()) * 2.0f / static_cast<float>(A_RAND_MAX) + 1.0f;
+                if (m_guard.currentItem != nullptr && !m_guard.currentItem->IsVisible()) {
+                    m_fader.StartFade(m_guard.currentItem, 0);
+                }
+                m_guard.state = UNIT_WAITING;
+            }
+            const aVector2 half = HalfSize(m_player);
+            CheckDoors(Trunc(m_player.pos.x + half.x), Trunc(m_player.pos.y + half.y));
+            const bool tryAgainHidden = m_tryAgain == nullptr || !m_tryAgain->IsVisible();
+            if (!m_dialogRunning && tryAgainHidden && CanSeePlayer() && m_guard.currentItem != nullptr &&
+                m_guard.currentItem->IsVisible()) {
+                Caught();
+            }
+            if (m_dialogRunning && !TalkVisible()) {
+                m_dialogRunning = false;
+                if (m_tryAgain != nullptr) {
+                    m_tryAgain->SetVisible(true);
+                } else {
+                    // Nothing to pick: the personage starts again at once.
+                    ResetAfterTryAgain();
+                }
+            }
+        }
+    }
+    return CRoomBase::FrameMove(dt, frozen);
+}
+
+void CDormHallway::UpdateWalker(cPathWalker& walker, float dt) {
+    switch (walker.state) {
+        case UNIT_WAITING:
+            if (walker.waitTimer > 0.0f) {
+                walker.waitTimer -= dt;
+            } else {
+                walker.waitTimer = 0.0f;
+                walker.state = UNIT_READY;
+            }
+            break;
+        case UNIT_WALKING:
+        case UNIT_SCRIPTED:
+            if (walker.UpdateWalk(dt) == aCurve::REACHED_END) {
+                if (walker.state == UNIT_SCRIPTED) {
+                    walker.state = UNIT_HELD;
+                } else {
+                    walker.state = UNIT_IDLE;
+                    walker.StopWalk();
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CDormHallway::UpdatePatrol() {
+    if (m_guard.state != UNIT_READY) return;
+    cGuardWaypoint* wp = FindWaypoint(m_guardWaypoint);
+    if (wp == nullptr) return;
+    if (wp->next.empty()) {
+        m_guard.state = UNIT_IDLE;
+        return;
+    }
+    m_guard.path.Clear();
+    m_guard.path.AddPoint(m_guard.pos.x, m_guard.pos.y);
+    const int32_t next = wp->next.front();
+    if (wp->next.size() >= 2) {
+        const int turns = a_rand() % 4 + 1;
+        for (int i = 0; i < turns; ++i) std::rotate(wp->next.begin(), wp->next.begin() + 1, wp->next.end());
+    }
+    const cGuardWaypoint* target = FindWaypoint(next);
+    if (target == nullptr) return;
+    const aVector2 room = GetPos();
+    const float cell = m_path.cellSize;
+    const float width = m_guard.currentItem != nullptr ? m_guard.currentItem->GetWidth() : 0.0f;
+    const float height = m_guard.currentItem != nullptr ? m_guard.currentItem->GetHeight() : 0.0f;
+    const int32_t x = Trunc(cell * 0.5f + (static_cast<float>(target->cellX) * cell + room.x)) + Trunc(-0.5f * width);
+    const int32_t y = Trunc(cell * 0.5f + (static_cast<float>(target->cellY) * cell + room.y)) + Trunc(-0.5f * height);
+    m_guard.path.AddIntPoint(x, y);
+    m_guard.path.Start();
+    m_guard.state = UNIT_WALKING;
+    m_guardWaypoint = next;
+}
+
+bool CDormHallway::CanSeePlayer() {
+    int32_t px = 0, py = 0, gx = 0, gy = 0;
+    m_player.GetCell(px, py);
+    m_guard.GetCell(gx, gy);
+    const aPathfindMap& map = m_path.map;
+    const int32_t w = map.GetWidth(), h = map.GetHeight();
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    switch (m_guard.animIndex) {
+        case cPathWalker::ANIM_WALK_UP:
+        case cPathWalker::ANIM_STAND_UP:
+            width = w;
+            height = gy + 3;
+            break;
+        case cPathWalker::ANIM_WALK_DOWN:
+        case cPathWalker::ANIM_STAND_DOWN:
+            width = w;
+            top = gy - 3;
+            height = h - gy + 3;
+            break;
+        case cPathWalker::ANIM_WALK_LEFT:
+        case cPathWalker::ANIM_STAND_LEFT:
+            width = gx + 3;
+            height = h;
+            break;
+        case cPathWalker::ANIM_WALK_RIGHT:
+        case cPathWalker::ANIM_STAND_RIGHT:
+            left = gx - 3;
+            width = w - gx + 3;
+            height = h;
+            break;
+        default:
+            break;
+    }
+    // A guard off the map sees nothing (his line would start outside it).
+    const bool guardOnMap = gx >= 0 && gy >= 0 && gx < w && gy < h;
+    const bool inside = px >= left && px < left + width && py >= top && py < top + height;
+    m_seen = guardOnMap && inside && HasLineOfSight(gx, gy, px, py, map, map.GetBlockedCode());
+    return m_seen;
+}
+
+void CDormHallway::Face(cPathWalker& who, const cPathWalker& other) {
+    m_turn.Clear();
+    m_turn.SetType(0);
+    m_turn.AddPoint(who.pos.x, who.pos.y);
+    m_turn.AddPoint(other.pos.x, other.pos.y);
+    m_turn.Start();
+    float x = 0.0f, y = 0.0f, heading = who.heading;
+    m_turn.GetPosition(x, y, &heading);
+    who.heading = heading;
+    who.SetAnim(who.GetDirectionAnim());
+    who.SetAnim(who.GetStandAnim());
+}
+
+void CDormHallway::Caught() {
+    m_sceneState = kFreePlay;
+    m_player.state = UNIT_HELD;
+    m_guard.state = UNIT_HELD;
+    m_player.SetAnim(m_player.GetStandAnim());
+    Face(m_guard, m_player);
+    Face(m_player, m_guard);
+    const std::vector<std::string> speakers{m_dalvorPresent ? "Dalvor" : "Custodian"};
+    if (m_interface != nullptr) {
+        m_interface->speakPersonages.StartPersonagesDialog(m_dalvorPresent ? "DLG1" : "DLG0", m_name,
+                                                           Services().PersonageName(), speakers);
+    }
+    m_dialogRunning = true;
+}
+
+void CDormHallway::ResetAfterTryAgain() {
+    ResetUnits(false);
+    m_labels.Clear();
+}
+
+void CDormHallway::PutPickedItemToInventory() {
+    if (m_state != ROOM_PICKED || m_pickedItem == nullptr || m_pickedItem != m_tryAgain) {
+        CRoomBase::PutPickedItemToInventory();
+        return;
+    }
+    m_tryAgain->SetInInventory(false);
+    m_tryAgain->SetVisible(false);
+    ResetAfterTryAgain();
+    m_state = ROOM_ACTIVE;
+    UpdateHints();
+}
+
+// ---- clicks and doors
+
+void CDormHallway::OnClick(float dt) {
+    const bool tryAgainShown = m_tryAgain != nullptr && m_tryAgain->IsVisible();
+    if (m_done || !m_mouseClicked || MessageVisible() || TalkVisible() || m_dialogRunning || tryAgainShown ||
+        !MouseInView()) {
+        CRoomBase::OnClick(dt);
+        return;
+    }
+    int32_t tx = 0, ty = 0, px = 0, py = 0;
+    // Outside the grid, or a map never set up: the click is the base room's.
+    if (!m_path.CellAt(static_cast<float>(m_mouseX), static_cast<float>(m_mouseY), GetPos(), tx, ty)) {
+        CRoomBase::OnClick(dt);
+        return;
+    }
+    m_player.GetCell(px, py);
+    if (tx == px && ty == py) {
+        CRoomBase::OnClick(dt);
+        return;
+    }
+    const aPathfindMap& map = m_path.map;
+    const uint8_t blocked = map.GetBlockedCode();
+    if (map.GetCell(ty, tx) == blocked) {
+        bool found = false;
+        float best = 0.0f;
+        int32_t bx = 0, by = 0;
+        for (const auto& step : kNeighbours) {
+            const int32_t nx = tx + step[0], ny = ty + step[1];
+            if (nx < 0 || ny < 0 || nx >= map.GetWidth() || ny >= map.GetHeight()) continue;
+            if (map.GetCell(ny, nx) == blocked) continue;
+            const float ddx = static_cast<float>(nx - px), ddy = static_cast<float>(ny - py);
+            const float d = std::sqrt(ddx * ddx + ddy * ddy);
+            if (!found || d < best) {
+                found = true;
+                best = d;
+                bx = nx;
+                by = ny;
+            }
+        }
+        if (!found) {
+            CRoomBase::OnClick(dt);
+            return;
+        }
+        tx = bx;
+        ty = by;
+    }
+    if (!m_player.WalkToCell(m_path, tx, ty, GetPos(), UNIT_WALKING)) CRoomBase::OnClick(dt);
+}
+
+void CDormHallway::BothStand() {
+    m_player.SetAnim(m_player.GetStandAnim());
+    m_guard.SetAnim(m_guard.GetStandAnim());
+}
+
+void CDormHallway::OpenWayOut(CSpyItem* exit) {
+    ShowItem(exit, true);
+    m_done = true;
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    BothStand();
+}
+
+void CDormHallway::CheckDoors(int32_t x, int32_t y) {
+    for (cDoorInfo& door : m_doors) {
+        const bool inside = x >= door.left && x < door.left + door.width && y >= door.top && y < door.top + door.height;
+        if (!inside) {
+            door.shown = false;
+            continue;
+        }
+        if (door.shown) continue;
+        if (m_labels.Has(door.text)) {
+            door.shown = true;
+            continue;
+        }
+        m_labels.Add(m_labelFont, door.text, static_cast<float>(door.left + door.width / 2),
+                     static_cast<float>(door.top + door.height / 2 - 50), 0, 5);
+        if (m_done) {
+            door.shown = true;
+            continue;
+        }
+        if (!m_night) {
+            if (door.text == u"22") {
+                ShowItem(m_door22Open, true);
+                PlayRoomSound(m_doorLong);
+                OpenWayOut(m_gotoRoom22);
+            }
+        } else if (door.text == u"23") {
+            if (m_dalvorPresent) {
+                if (m_try23Pending1) {
+                    m_try23Pending1 = false;
+                    ShowMessage("MSG_ORVELA_TRY23_1");
+                }
+            } else if (m_try23Pending2 && !m_sceneDone) {
+                m_try23Pending2 = false;
+                ShowMessage("MSG_ORVELA_TRY23_2");
+            } else if (m_sceneDone && m_door23Open != nullptr && !m_door23Open->IsVisible()) {
+                m_door23Open->SetVisible(true);
+                PlayRoomSound(m_doorLong);
+                m_sceneState = kLastSceneState;
+            }
+        } else if (door.text == u"50") {
+            if (!m_dalvorPresent && (m_doorOpen == nullptr || !m_doorOpen->IsVisible()) && !m_sceneDone) {
+                ShowItem(m_doorOpen, true);
+                PlayRoomSound(m_doorLong);
+                m_sceneState = 11;
+                m_sceneDone = true;
+                BothStand();
+            }
+        }
+        door.shown = true;
+    }
+}
+
+// ---- the night scene
+
+void CDormHallway::UpdateNightScene(float dt) {
+    if (!m_night) return;
+    switch (m_sceneState) {
+        case 0:
+            if (m_sceneTimer > 0.0f) {
+                m_sceneTimer -= dt;
+            } else {
+                m_sceneState = 1;
+            }
+            break;
+        case 1:
+            ShowMessage("MSG_ORVELA_WARNING");
+            m_sceneTimer = 3.0f;
+            m_sceneState = 2;
+            break;
+        case 2:
+            if (MessageVisible()) break;
+            if (m_sceneTimer > 0.0f) {
+                m_sceneTimer -= dt;
+            } else {
+                m_sceneState = 3;
+            }
+            break;
+        case 3:
+            if (m_doorOpen != nullptr) m_fader.StartFade(m_doorOpen, 0);
+            if (m_guard.currentItem != nullptr) m_fader.StartFade(m_guard.currentItem, 0);
+            PlayRoomSound(m_doorShort);
+            m_sceneState = 4;
+            break;
+        case 4:
+            if (m_fader.GetCount() != 0) break;
+            m_sceneState = 5;
+            m_guard.state = UNIT_SCRIPTED;
+            if (m_doorOpen != nullptr) m_fader.StartFade(m_doorOpen, 1);
+            PlayRoomSound(m_doorShort);
+            break;
+        case 5: {
+            const cGuardWaypoint* wp16 = FindWaypoint(16);
+            const cGuardWaypoint* wp2 = FindWaypoint(2);
+            if (wp16 == nullptr || wp2 == nullptr) break;
+            const float roomY = GetPos().y;
+            const float y16 = static_cast<float>(wp16->cellY) * m_path.cellSize + roomY;
+            const float y2 = static_cast<float>(wp2->cellY) * m_path.cellSize + roomY;
+            if (m_guard.pos.y < y2 + (y16 - y2) * 0.75f) {
+                if (m_guard.currentItem != nullptr) m_fader.StartFade(m_guard.currentItem, 1);
+                m_sceneState = 6;
+            }
+            break;
+        }
+        case 6:
+            if (m_fader.GetCount() != 0) break;
+            m_sceneState = 7;
+            m_guard.state = UNIT_HELD;
+            break;
+        case 7:
+            ShowMessage("MSG_ORVELA_ABOUT_DALVOR");
+            m_sceneState = 8;
+            break;
+        case 8:
+            if (!MessageVisible()) m_sceneState = 9;
+            break;
+        case 9:
+            m_dalvorPresent = false;
+            ResetUnits(true);
+            if (CPersonage* personage = Services().Personage()) personage->ChangeRoomInfo(m_name, "RoomTask", "NOTEBOOK_TASK2");
+            RefreshForPersonage();
+            m_labels.Clear();
+            for (cDoorInfo& door : m_doors) door.shown = false;
+            break;
+        case 11:
+            ShowItem(m_gotoDalvor, true);
+            m_sceneState = kFreePlay;
+            break;
+        case kLastSceneState:
+            OpenWayOut(m_gotoRoom23);
+            m_sceneState = kFreePlay;
+            break;
+        default:
+            break;
+    }
+}
+
+void CDormHallway::Enter(CSpyItem* entryItem) {
+    CRoomBase::Enter(entryItem);
+    for (cPathWalker* walker : {&m_player, &m_guard}) {
+        if (walker->stepSound != nullptr && walker->stepSoundOn != 0) walker->stepSound->play(true, -1.0f, -2.0f);
+    }
+    if (m_night && !m_dalvorPresent && m_sceneDone && m_doorOpen != nullptr && m_doorOpen->IsVisible()) {
+        m_fader.StartFade(m_doorOpen);
+        if (CPersonage* personage = Services().Personage()) personage->ChangeRoomInfo(m_name, "RoomTask", "NOTEBOOK_TASK3");
+        RefreshForPersonage();
+    }
+}
+
+// ---- solve and hints
+
+void CDormHallway::Solve() {
+    CRoomBase::Solve();
+    BothStand();
+    if (m_done) return;
+    if (!m_night) {
+        m_done = true;
+        m_propertys.canSolve = false;
+        ShowItem(m_gotoRoom22, true);
+    } else if (m_sceneDone) {
+        m_done = true;
+        m_propertys.canSolve = false;
+        ShowItem(m_gotoRoom23, true);
+    } else {
+        m_dalvorPresent = false;
+        m_sceneDone = true;
+        ResetUnits(false);
+        if (m_interface != nullptr) m_interface->message.Close();
+        ShowItem(m_gotoDalvor, true);
+    }
+}
+
+void CDormHallway::ShowHint() {
+    for (auto& list : m_hintLists) list.clear();
+    const char* target = !m_night ? "#N_R22" : (m_sceneDone || m_dalvorPresent ? "#N_R23" : "#N_DOOROPEN");
+    m_hintLists[0].push_back(target);
+    if (const CSpyItem* item = m_items.FindItem(target); item != nullptr && m_interface != nullptr) {
+        const aVector2 p = item->GetPos();
+        m_interface->tips.ShowUserTip(GetText("PUZ_HINT"), Trunc(p.x + item->GetWidth() * 0.5f),
+                                      Trunc(p.y + item->GetHeight() * 0.5f), -1, -1, 1);
+    }
+    CRoomBase::ShowHint();
+}
+
+bool CDormHallway::IsHintAvailable() { return !m_done && m_activeHints.empty(); }
+
+// ---- placement, drawing, sounds
+
+void CDormHallway::SetPos(const aVector2& pos, const aRect* view) {
+    CRoomBase::SetPos(pos, view);
+    const aVector2 room = GetPos();
+    // The doors were placed for the walkers' last room offset (0 after a reset).
+    const int32_t dx = Trunc(room.x) - Trunc(m_player.roomOffset.x);
+    const int32_t dy = Trunc(room.y) - Trunc(m_player.roomOffset.y);
+    m_player.OnRoomPos(room);
+    m_guard.OnRoomPos(room);
+    for (cDoorInfo& door : m_doors) {
+        door.left = static_cast<int16_t>(door.left + dx);
+        door.top = static_cast<int16_t>(door.top + dy);
+    }
+    if (m_guard.currentItem != nullptr) {
+        m_guard.currentItem->SetPos(aVector2{m_guard.pos.x + m_guard.renderDelta.x, m_guard.pos.y + m_guard.renderDelta.y},
+                                    false);
+    }
+}
+
+void CDormHallway::RenderItems() {
+    CRoomBase::RenderItems();
+    for (cPathWalker* walker : {&m_player, &m_guard}) {
+        if (walker->state == UNIT_WALKING || walker->state == UNIT_SCRIPTED) walker->FollowPath();
+    }
+    m_labels.Draw();
+}
+
+void CDormHallway::StopSounds() {
+    CRoomBase::StopSounds();
+    StopSound(m_player.stepSound);
+    StopSound(m_guard.stepSound);
+}
+
+// ---- saves
+
+aPayloadWriter& CDormHallway::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
+    CRoomBase::SaveSelf(system, out);
+    for (const cDoorInfo& door : m_doors) out.writeFlag(door.shown);
+    m_fader.Save(out, this);
+    m_labels.Save(out, this);
+    m_player.Save(out, *this);
+    m_guard.Save(out, *this);
+    out.writeInt(m_sceneState);
+    out.writeInt(m_guardWaypoint);
+    for (bool flag : {m_path.mapFlag != 0, m_seen, m_dialogRunning, m_done, m_hold, m_night, m_dalvorPresent,
+                      m_try23Pending1, m_try23Pending2, m_sceneDone, m_unitsResetPending}) {
+        out.writeFlag(flag);
+    }
+    out.writeFloat(m_sceneTimer);
+    return out;
+}
+
+aPayloadReader& CDormHallway::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
+    CRoomBase::LoadSelf(system, in);
+    if (!in.ok()) return in;
+    aPayloadReader block = TakePuzzleBlock(in);
+    std::vector<bool> shown(m_doors.size(), false);
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = block.readFlag();
+    const cItemRefReader refs(m_items);
+    cItemFader fader = m_fader;
+    fader.Load(block, refs);
+    cTextLabels labels = m_labels;
+    labels.Load(block, refs);
+    cPathWalker::Block player, guard;
+    cPathWalker::ReadBlock(block, *this, player);
+    cPathWalker::ReadBlock(block, *this, guard);
+    const int32_t sceneState = block.readInt();
+    const int32_t guardWaypoint = block.readInt();
+    bool flags[11] = {};
+    for (bool& flag : flags) flag = block.readFlag();
+    const float sceneTimer = block.readFloat();
+    const auto unitState = [](uint32_t state) { return state <= UNIT_SCRIPTED; };
+    const bool valid = player.valid && guard.valid && unitState(player.state) && unitState(guard.state) &&
+                       sceneState >= 0 && sceneState <= kLastSceneState &&
+                       (guardWaypoint == -1 || IndexIn(guardWaypoint, m_waypoints.size())) && AllFinite({sceneTimer});
+    if (!AcceptPuzzleBlock(*this, "CDormHallway::LoadSelf", block, valid)) return in;
+    for (std::size_t i = 0; i < shown.size(); ++i) m_doors[i].shown = shown[i];
+    m_fader = std::move(fader);
+    m_labels = std::move(labels);
+    // The step sounds are not in the block: the guard's follows who he plays.
+    m_player.stepSound = m_persSound;
+    m_guard.stepSound = flags[6] ? m_dalvorSound : m_guardSound;
+    m_player.ApplyBlock(player);
+    m_guard.ApplyBlock(guard);
+    m_sceneState = sceneState;
+    m_guardWaypoint = guardWaypoint;
+    m_path.mapFlag = flags[0] ? 1 : 0;
+    m_seen = flags[1];
+    m_dialogRunning = flags[2];
+    m_done = flags[3];
+    m_hold = flags[4];
+    m_night = flags[5];
+    m_dalvorPresent = flags[6];
+    m_try23Pending1 = flags[7];
+    m_try23Pending2 = flags[8];
+    m_sceneDone = flags[9];
+    m_unitsResetPending = flags[10];
+    m_sceneTimer = sceneTimer;
+    return in;
+}

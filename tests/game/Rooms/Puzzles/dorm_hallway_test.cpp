@@ -1,0 +1,814 @@
+// The dormitory hallway: detection, the guard's patrol, clicks and doors, the night scene, being
+// caught, Solve and the hint, the faults of bad data, and the room's save block.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../puzzle_fixture.h"
+#include "Rooms/Puzzles/DormHallway.h"
+#include "alloc_counter.h"
+#include "items/CSpyItem.h"
+
+namespace {
+
+using namespace roomtest;
+
+// The hallway of the fixture, 18 x 15 cells of 20 pixels ('#' a wall). The left part, where the
+// personage starts, and the guard's part on the right meet only at row 11; row 13 holds small
+// rooms behind the doors: 22 at (1, 13) is open to the hallway, 23, 50 and 24 are closed cells.
+const char* const kMap[] = {
+    "##################",  //
+    "#........#.......#",  // 1
+    "#........#.......#",  //
+    "#........#.......#",  // 3
+    "#........#.......#",  //
+    "#........#.......#",  // 5
+    "#........#.......#",  //
+    "#........#.......#",  // 7
+    "#........#.......#",  //
+    "#........#.......#",  // 9
+    "#........#.......#",  //
+    "#................#",  // 11
+    "#.##########.....#",  //
+    "#.##.##.##.#.....#",  // 13
+    "##################",
+};
+
+// A path map file: the cells (4 bits, blocked code 15) packed as literal blocks.
+std::vector<uint8_t> mapFile(const char* const* rows, int w, int h) {
+    std::vector<uint8_t> data = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(h),
+                                 static_cast<uint8_t>(h >> 8), 4, 15};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; x += 2) {
+            const auto code = [&](int cx) -> uint8_t { return cx < w && rows[y][cx] == '#' ? 15 : 0; };
+            data.push_back(static_cast<uint8_t>(code(x) << 4 | code(x + 1)));
+        }
+    }
+    std::vector<uint8_t> file(8, 0);
+    for (std::size_t i = 0; i < data.size(); i += 64) {
+        const std::size_t n = std::min<std::size_t>(64, data.size() - i);
+        file.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
+        file.insert(file.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+    }
+    const auto put32 = [&](std::size_t at, uint32_t v) {
+        for (int b = 0; b < 4; ++b) file[at + static_cast<std::size_t>(b)] = static_cast<uint8_t>(v >> (8 * b));
+    };
+    put32(0, static_cast<uint32_t>(file.size()));
+    put32(4, static_cast<uint32_t>(data.size()));
+    return file;
+}
+
+std::string names(const char* prefix, int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += (i ? ", " : "") + std::string(prefix) + std::to_string(i);
+    return list;
+}
+
+struct Options {
+    bool night = false;
+    std::string path = "[Path]\nMapSize = 18 15\nCellSize = 20\n";
+    std::string doors = "22, 23, 50, 24, 25";
+    std::string ws1 = "0, 2";
+    bool tryAgain = true;
+    bool withP2 = true;  // the personage's walking-down item
+    int guardStart = 0;
+};
+
+class DormHallwayTest : public PuzzleTest {
+protected:
+    // Door items are centred on their cell; 25 lies in the guard's part at (14, 12).
+    static int doorCell(const std::string& door, int& y) {
+        y = 13;
+        if (door == "22") return 1;
+        if (door == "23") return 4;
+        if (door == "50") return 7;
+        if (door == "24") return 10;
+        y = 12;
+        return 14;
+    }
+
+    CDormHallway& hallway(const Options& o = Options{}) {
+        rooms.ClearRooms();
+        watch = SoundWatch{};
+        std::string ini = "[Room]\nClass = DormHallway\n" + o.path + "[Font]\nName = hall\n";
+        ini += "[DoorInfo]\nPrefix = DOOR_\nItems = " + o.doors + "\nSize = 8 8\n";
+        // Waypoints 0 (14, 3), 1 (14, 9), 2 (15, 2) and 16 (15, 10): Dalvor walks 16 to 2.
+        ini += "[GuardRoute]\nWayPoints = 17\nWP0 = 14 3\nWS0 = 1\nWP1 = 14 9\nWS1 = " + o.ws1 + "\nWP2 = 15 2\nWS2 = 1\n";
+        for (int i = 3; i < 16; ++i) ini += "WP" + std::to_string(i) + " = 12 5\nWS" + std::to_string(i) + " = 0\n";
+        ini += "WP16 = 15 10\nWS16 = 1\n";
+        ini += "[Units]\nPersStartPos = 3 3\nPersRenderDelta = 0 0\nGuardRenderDelta = 0 0\nPersZoom = 1\nGuardZoom = 1\n"
+               "PersSpeed = 100\nGuardSpeed = 100\nDalvorSpeed = 20\n";
+        ini += "PersBrisseAni = " + names("P", 16) + "\nPersOrvelaAni = " + names("P", 16) + "\nGuardAni = " +
+               names("G", 8) + "\nGuardDalvorAni = " + names("D", 8) + "\n";
+        ini += "DalvorWP = 16, 2\nGuardStartWPDay = " + std::to_string(o.guardStart) +
+               "\nGuardStartWPNight = " + std::to_string(o.guardStart) +
+               "\nPersSound = step_p\nGuardSound = step_g\nDalvorSound = step_d\n";
+        std::string objects, items;
+        const auto add = [&](const std::string& name, int x, int y, int w, int h, const std::string& extra) {
+            objects += "[" + name + "]\nClass = object\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) +
+                       "\nWidth = " + std::to_string(w) + "\nHeight = " + std::to_string(h) + "\n";
+            items += "[" + name + "]\nObject = " + name + "\n" + extra;
+        };
+        for (int i = 0; i < 16; ++i) {
+            if (i != 2 || o.withP2) add("P" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
+        }
+        for (int i = 0; i < 8; ++i) {
+            add("G" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
+            add("D" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
+        }
+        std::vector<std::string> doorTexts;
+        aOptionsFile::parseList(o.doors, doorTexts);
+        for (const std::string& d : doorTexts) {
+            int y = 0;
+            const int x = doorCell(d, y);
+            add("DOOR_" + d, x * 20 + 10, y * 20 + 10, 4, 4, "");
+        }
+        if (o.tryAgain) add("#N_TRYAGAIN", 370, 10, 20, 20, "IsQuestItem = Inventory\nVisible = 0\n");
+        for (const char* hidden : {"#N_DOOROPEN", "#N_DOOR22OPEN", "#N_DOOR23OPEN", "GOTO_ROOM22", "GOTO_ROOM23",
+                                   "GOTO_DALVORROOM", "#N_NIGHT"}) {
+            add(hidden, 370, 100, 20, 20, "Visible = 0\n");
+        }
+        add("#N_R22", 20, 260, 20, 20, "");
+        add("#N_R23", 80, 260, 20, 20, "");
+        if (o.night) add("IS_NIGHT", 380, 280, 4, 4, "Visible = 0\n");
+        writePuzzleRoom("Hall", ini, objects, items, "",
+                        "MSG_ORVELA_WARNING \"Careful.\"\nMSG_ORVELA_ABOUT_DALVOR \"Dalvor.\"\nMSG_ORVELA_TRY23_1 \"Not now.\"\n"
+                        "MSG_ORVELA_TRY23_2 \"Locked.\"\nPUZ_HINT \"Go there.\"\nNOTEBOOK_TASK2 \"Find 50.\"\n"
+                        "NOTEBOOK_TASK3 \"Find 23.\"\n");
+        writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
+        sounds("Hall", {"step_p", "step_g", "step_d", "dormhall_door_short", "dormhall_door_long"});
+        addFont("hall", u"0123456789");
+        panel();
+        game.personage(kHero, true).item("Hall:#N_TRYAGAIN").useTo({"NONE"});
+        CDormHallway& room = addPuzzle<CDormHallway>("Hall");
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        for (const char* s : {"step_p", "step_g", "step_d", "dormhall_door_short", "dormhall_door_long"}) {
+            watch.add(s, room.GetSound(s));
+        }
+        return room;
+    }
+    // A frame as the game runs it: the frame, then the drawing (where walkers take their positions
+    // from their paths).
+    int32_t frame(CRoomBase& room, int x, int y, bool down = false, float dt = 0.04f) {
+        const int32_t state = PuzzleTest::frame(room, x, y, down, dt);
+        room.Render();
+        room.RenderCursorItem();
+        return state;
+    }
+    // The pointer brought to the point, pressed and released there.
+    int32_t click(CRoomBase& room, int x, int y) {
+        frame(room, x, y, false, 0.0f);
+        const int32_t state = frame(room, x, y, true);
+        frame(room, x, y, false, 0.0f);
+        return state;
+    }
+    template <class Pred>
+    bool until(CRoomBase& room, Pred predicate, int limit = 500, float dt = 0.04f) {
+        for (int i = 0; i < limit; ++i) {
+            if (predicate()) return true;
+            frame(room, 0, 0, false, dt);
+        }
+        return predicate();
+    }
+    // The screen point at the centre of a cell.
+    static std::pair<int, int> cell(const CRoomBase& room, int x, int y) {
+        return at(room, static_cast<float>(x * 20 + 10), static_cast<float>(y * 20 + 10));
+    }
+    static std::pair<int, int> cellOf(cPathWalker& w) {
+        int32_t x = 0, y = 0;
+        w.GetCell(x, y);
+        return {x, y};
+    }
+    static bool visible(CRoomBase& room, const char* name) {
+        const CSpyItem* item = room.GetItemManager().FindItem(name);
+        return item != nullptr && item->IsVisible();
+    }
+    // Frames until the personage stands again (or the limit).
+    bool walkEnds(CDormHallway& room, int limit = 300) {
+        return until(room, [&] { return room.GetPlayer().state != CDormHallway::UNIT_WALKING; }, limit);
+    }
+    // The guard held where he is, out of the way.
+    static void holdGuard(CDormHallway& room) { room.GetGuard().state = CDormHallway::UNIT_HELD; }
+    bool labelsGone(CDormHallway& room) {
+        return until(room, [&] { return room.GetLabels().GetLabels().empty(); }, 1000);
+    }
+    void closeMessage() {
+        ui.message.Hide();
+    }
+};
+
+// What the guard sees: the half in front of him (two rows behind when facing up, three columns
+// behind when facing right), as far as walls allow; the line's start cell is not tested, its end
+// cell is; a guard without a facing or off the map sees nothing.
+TEST_F(DormHallwayTest, TheGuardSeesWhatLiesBeforeHimAsFarAsWallsAllow) {
+    CDormHallway& room = hallway();
+    const struct {
+        const char* name;
+        int guardX, guardY;
+        uint32_t facing;
+        int playerX, playerY;
+        std::vector<std::pair<int, int>> walls;
+        bool seen;
+    } cases[] = {
+        {"facing up, two rows below", 5, 5, cPathWalker::ANIM_STAND_UP, 5, 7, {}, true},
+        {"facing up, three rows below", 5, 5, cPathWalker::ANIM_STAND_UP, 5, 8, {}, false},
+        {"facing up, far ahead", 5, 8, cPathWalker::ANIM_WALK_UP, 2, 1, {}, true},
+        {"facing right, three columns left", 5, 5, cPathWalker::ANIM_STAND_RIGHT, 2, 5, {}, true},
+        {"facing right, four columns left", 5, 5, cPathWalker::ANIM_STAND_RIGHT, 1, 5, {}, false},
+        {"facing down, three rows above", 5, 5, cPathWalker::ANIM_STAND_DOWN, 5, 2, {}, true},
+        {"facing down, four rows above", 5, 5, cPathWalker::ANIM_STAND_DOWN, 5, 1, {}, false},
+        {"facing left, two columns right", 5, 5, cPathWalker::ANIM_WALK_LEFT, 7, 5, {}, true},
+        {"facing left, three columns right", 5, 5, cPathWalker::ANIM_WALK_LEFT, 8, 5, {}, false},
+        {"a wall on the line", 5, 5, cPathWalker::ANIM_STAND_UP, 5, 7, {{5, 6}}, false},
+        {"the wall of the hallway", 3, 5, cPathWalker::ANIM_STAND_RIGHT, 12, 5, {}, false},
+        {"the start cell is not tested", 5, 5, cPathWalker::ANIM_STAND_UP, 5, 7, {{5, 5}}, true},
+        {"the end cell is", 5, 5, cPathWalker::ANIM_STAND_UP, 5, 7, {{5, 7}}, false},
+        {"no facing", 5, 5, cPathWalker::ANIM_NONE, 5, 4, {}, false},
+        {"a guard off the map", -2, 5, cPathWalker::ANIM_STAND_RIGHT, 1, 5, {}, false},
+    };
+    for (const auto& c : cases) {
+        restart(room);
+        cPathWalker& guard = room.GetGuard();
+        for (const auto& [x, y] : c.walls) room.GetPathMap().map.SetCell(y, x, 15);
+        guard.SetAnim(c.facing == cPathWalker::ANIM_NONE ? cPathWalker::ANIM_STAND_UP : c.facing);
+        if (c.facing == cPathWalker::ANIM_NONE) guard.animIndex = cPathWalker::ANIM_NONE;
+        guard.SetCell(c.guardX, c.guardY);
+        room.GetPlayer().SetCell(c.playerX, c.playerY);
+        EXPECT_EQ(room.CanSeePlayer(), c.seen) << c.name;
+        EXPECT_EQ(room.IsSeen(), c.seen) << c.name;
+    }
+    // A line that leaves the map is blocked there.
+    const aPathfindMap& map = room.GetPathMap().map;
+    EXPECT_FALSE(HasLineOfSight(1, 1, -1, 1, map, map.GetBlockedCode()));
+    EXPECT_FALSE(HasLineOfSight(16, 12, 20, 12, map, map.GetBlockedCode()));
+    EXPECT_TRUE(HasLineOfSight(1, 1, 8, 4, map, map.GetBlockedCode()));
+}
+
+// The patrol: from a waypoint with one next waypoint the guard always walks there; from one with
+// two the choice changes between visits. Every wait lasts 1 to 3 seconds, and the hidden guard
+// fades in as the first one starts.
+TEST_F(DormHallwayTest, TheGuardPatrolsBetweenWaypointsAndWaits) {
+    CDormHallway& room = hallway();
+    cPathWalker& guard = room.GetGuard();
+    ASSERT_NE(guard.currentItem, nullptr);
+    EXPECT_FALSE(guard.currentItem->IsVisible());
+    frame(room, 0, 0);
+    EXPECT_EQ(guard.state, CDormHallway::UNIT_WAITING);
+    EXPECT_TRUE(room.GetFader().IsFading(guard.currentItem));
+    EXPECT_TRUE(guard.currentItem->IsVisible());
+
+    std::vector<int32_t> visits{room.GetGuardWaypoint()};
+    float waited = 0.0f;
+    int waits = 0;
+    for (int f = 0; f < 6000 && visits.size() < 25; ++f) {
+        const uint32_t before = guard.state;
+        frame(room, 0, 0, false, 0.02f);
+        if (before == CDormHallway::UNIT_WAITING) waited += 0.02f;
+        if (before == CDormHallway::UNIT_WAITING && guard.state != CDormHallway::UNIT_WAITING) {
+            EXPECT_GE(waited, 0.98f);
+            EXPECT_LE(waited, 3.06f);
+            waited = 0.0f;
+            ++waits;
+        }
+        if (guard.state == CDormHallway::UNIT_WALKING && room.GetGuardWaypoint() != visits.back()) {
+            visits.push_back(room.GetGuardWaypoint());
+        }
+    }
+    ASSERT_GE(visits.size(), 25u) << "the guard goes on walking";
+    EXPECT_GE(waits, 20);
+    bool toZero = false, toTwo = false;
+    for (std::size_t i = 1; i < visits.size(); ++i) {
+        if (visits[i - 1] != 1) {
+            EXPECT_EQ(visits[i], 1) << "waypoints 0 and 2 lead only to 1";
+        } else {
+            toZero = toZero || visits[i] == 0;
+            toTwo = toTwo || visits[i] == 2;
+        }
+    }
+    EXPECT_TRUE(toZero && toTwo) << "from waypoint 1 both ways are taken";
+    expectNoErrorLines();
+}
+
+// A click: a blocked cell leads to its free neighbour nearest the personage (ties by the fixed
+// order); a blocked cell without a free neighbour, an unreachable cell, the personage's own cell and
+// a point beyond the map go to the base room and nobody walks.
+TEST_F(DormHallwayTest, AClickWalksToTheClickedCellOrItsNearestFreeNeighbour) {
+    CDormHallway& room = hallway();
+    const struct {
+        const char* name;
+        int fromX, fromY;
+        float clickX, clickY;  // room pixels
+        std::vector<std::pair<int, int>> walls;
+        bool walks;
+        int toX, toY;
+    } cases[] = {
+        {"a free cell", 3, 3, 7 * 20 + 5, 8 * 20 + 15, {}, true, 7, 8},
+        {"the hallway's wall", 3, 5, 9 * 20 + 10, 5 * 20 + 10, {}, true, 8, 5},
+        {"a tie goes to the first in order", 5, 7, 8 * 20 + 10, 7 * 20 + 10, {{7, 7}, {8, 7}}, true, 7, 8},
+        {"no free neighbour", 3, 3, 5 * 20 + 10, 5 * 20 + 10,
+         {{4, 4}, {5, 4}, {6, 4}, {4, 5}, {5, 5}, {6, 5}, {4, 6}, {5, 6}, {6, 6}}, false, 3, 3},
+        {"a closed room", 3, 3, 4 * 20 + 10, 13 * 20 + 10, {}, false, 3, 3},
+        {"the personage's own cell", 3, 3, 3 * 20 + 2, 3 * 20 + 18, {}, false, 3, 3},
+        {"beyond the map", 3, 3, 385, 50, {}, false, 3, 3},
+    };
+    for (const auto& c : cases) {
+        restart(room);
+        holdGuard(room);
+        for (const auto& [x, y] : c.walls) room.GetPathMap().map.SetCell(y, x, 15);
+        room.GetPlayer().SetCell(c.fromX, c.fromY);
+        const auto [x, y] = at(room, c.clickX, c.clickY);
+        click(room, x, y);
+        EXPECT_EQ(room.GetPlayer().state == CDormHallway::UNIT_WALKING, c.walks) << c.name;
+        ASSERT_TRUE(walkEnds(room)) << c.name;
+        EXPECT_EQ(cellOf(room.GetPlayer()), (std::pair<int, int>{c.toX, c.toY})) << c.name;
+        if (c.walks) {
+            EXPECT_TRUE(cPathWalker::IsStandingAnim(room.GetPlayer().animIndex)) << c.name;
+        }
+    }
+}
+
+// Doors: reaching a door adds its label once; leaving and entering again makes it react again,
+// unless its label still fades. Door 22 by day opens the way out.
+TEST_F(DormHallwayTest, DoorsReactOnEntryAndDoor22OpensTheWayOutByDay) {
+    CDormHallway& room = hallway();
+    holdGuard(room);
+    cPathWalker& player = room.GetPlayer();
+    const auto labels = [&] { return room.GetLabels().GetLabels().size(); };
+    const struct {
+        const char* step;
+        int x, y;
+        std::size_t labels;
+    } steps[] = {
+        {"into door 24", 10, 13, 1}, {"staying", 10, 13, 1},   {"out", 3, 3, 1},
+        {"in while it fades", 10, 13, 1}, {"out again", 3, 3, 1},
+    };
+    for (const auto& s : steps) {
+        player.SetCell(s.x, s.y);
+        frame(room, 0, 0);
+        EXPECT_EQ(labels(), s.labels) << s.step;
+    }
+    ASSERT_TRUE(until(room, [&] { return labels() == 0; }, 1000)) << "the label fades away";
+    player.SetCell(10, 13);
+    frame(room, 0, 0);
+    EXPECT_EQ(labels(), 1u) << "entered after the fade";
+    ASSERT_EQ(room.GetDoors().size(), 5u);
+    EXPECT_TRUE(room.GetDoors()[3].shown);
+    EXPECT_FALSE(room.IsDone());
+
+    // Door 22, walked to from the start.
+    player.SetCell(3, 3);
+    frame(room, 0, 0);
+    const auto [x, y] = cell(room, 1, 13);
+    click(room, x, y);
+    ASSERT_TRUE(until(room, [&] { return room.IsDone(); }, 400));
+    EXPECT_TRUE(visible(room, "GOTO_ROOM22"));
+    EXPECT_TRUE(visible(room, "#N_DOOR22OPEN"));
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    EXPECT_TRUE(cPathWalker::IsStandingAnim(player.animIndex));
+    EXPECT_NE(std::find(watch.record.begin(), watch.record.end(), "start dormhall_door_long"), watch.record.end());
+    // Done: the walk stops where it is, and clicks go to the base room.
+    const aVector2 stopped = player.pos;
+    const auto [fx, fy] = cell(room, 3, 3);
+    click(room, fx, fy);
+    for (int f = 0; f < 20; ++f) frame(room, 0, 0);
+    EXPECT_EQ(player.pos.x, stopped.x);
+    EXPECT_EQ(player.pos.y, stopped.y);
+    expectNoErrorLines();
+}
+
+// The night: the warning about 3 seconds after the first frame; the second wait only while no
+// message shows; Dalvor comes out, walks, fades and is talked about; the guard takes over. Door 23
+// gives its first message once while Dalvor is there and the second once after; door 50 opens
+// Dalvor's room, coming back closes it, and door 23 then ends the puzzle.
+TEST_F(DormHallwayTest, TheNightSceneLeadsThroughDalvorsRoomToDoor23) {
+    Options o;
+    o.night = true;
+    CDormHallway& room = hallway(o);
+    cPathWalker& player = room.GetPlayer();
+    EXPECT_TRUE(room.IsNight());
+    EXPECT_TRUE(room.IsDalvorPresent());
+    EXPECT_TRUE(visible(room, "#N_NIGHT"));
+    EXPECT_EQ(room.GetSceneState(), 0);
+
+    // The warning about 3 seconds after the first frame, then a wait that stands still while a
+    // message shows.
+    float t = 0.0f;
+    ASSERT_TRUE(until(room, [&] { t += 0.04f; return room.GetSceneState() == 2; }, 200));
+    EXPECT_NEAR(t, 3.0f, 0.2f);
+    ASSERT_TRUE(ui.message.IsVisible());
+    for (int f = 0; f < 200; ++f) frame(room, 0, 0);
+    EXPECT_EQ(room.GetSceneState(), 2) << "no wait while the warning shows";
+    closeMessage();
+    t = 0.0f;
+    ASSERT_TRUE(until(room, [&] { t += 0.04f; return room.GetSceneState() >= 3; }, 200)) << ui.message.IsVisible() << " " << room.GetSceneTimer();
+    EXPECT_NEAR(t, 3.0f, 0.2f);
+
+    // Door 23 while Dalvor is there: its first message, once.
+    player.SetCell(4, 13);
+    frame(room, 0, 0);
+    EXPECT_TRUE(ui.message.IsVisible());
+    closeMessage();
+    player.SetCell(3, 3);
+    ASSERT_TRUE(labelsGone(room));
+    player.SetCell(4, 13);
+    frame(room, 0, 0);
+    EXPECT_FALSE(ui.message.IsVisible()) << "the first message shows once";
+    EXPECT_EQ(room.GetLabels().GetLabels().size(), 1u) << "the door reacted";
+    player.SetCell(3, 3);
+
+    // Dalvor's door fades in with him, he walks his path and fades out.
+    ASSERT_TRUE(until(room, [&] { return room.GetSceneState() == 5; }, 200));
+    EXPECT_EQ(room.GetGuard().state, CDormHallway::UNIT_SCRIPTED);
+    ASSERT_TRUE(until(room, [&] { return room.GetSceneState() == 8; }, 400));
+    EXPECT_TRUE(ui.message.IsVisible()) << "the message about Dalvor";
+    EXPECT_FALSE(room.GetGuard().currentItem != nullptr && room.GetGuard().currentItem->IsVisible());
+    closeMessage();
+    ASSERT_TRUE(until(room, [&] { return room.GetSceneState() == CDormHallway::kFreePlay; }, 10));
+    EXPECT_FALSE(room.IsDalvorPresent());
+    EXPECT_EQ(room.GetGuardWaypoint(), 0);
+    holdGuard(room);
+
+    // Door 23 again: its second message, once.
+    player.SetCell(4, 13);
+    frame(room, 0, 0);
+    EXPECT_TRUE(ui.message.IsVisible());
+    closeMessage();
+    player.SetCell(3, 3);
+    ASSERT_TRUE(labelsGone(room));
+    player.SetCell(4, 13);
+    frame(room, 0, 0);
+    EXPECT_FALSE(ui.message.IsVisible()) << "the second message shows once";
+    EXPECT_FALSE(visible(room, "#N_DOOR23OPEN"));
+
+    // Door 50 opens Dalvor's room.
+    player.SetCell(7, 13);
+    frame(room, 0, 0);
+    frame(room, 0, 0);
+    EXPECT_TRUE(room.IsSceneDone());
+    EXPECT_TRUE(visible(room, "#N_DOOROPEN"));
+    EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
+    // Back from it: his door closes.
+    room.Leave();
+    room.Enter(nullptr);
+    ASSERT_TRUE(until(room, [&] { return !visible(room, "#N_DOOROPEN"); }, 100));
+    // Door 23 ends the puzzle.
+    player.SetCell(3, 3);
+    ASSERT_TRUE(labelsGone(room));
+    player.SetCell(4, 13);
+    frame(room, 0, 0);
+    frame(room, 0, 0);
+    EXPECT_TRUE(visible(room, "#N_DOOR23OPEN"));
+    EXPECT_TRUE(visible(room, "GOTO_ROOM23"));
+    EXPECT_TRUE(room.IsDone());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
+}
+
+// Caught: both stop and face each other; the try-again item shows once the talk is over, clicks
+// go to the base room until it is picked, and the pick puts both back to their start.
+TEST_F(DormHallwayTest, ACaughtPersonageStartsAgainWithTheTryAgainItem) {
+    CDormHallway& room = hallway();
+    cPathWalker& player = room.GetPlayer();
+    cPathWalker& guard = room.GetGuard();
+    player.SetCell(14, 6);  // below the guard at (14, 3), who faces down
+    ASSERT_TRUE(until(room, [&] { return room.IsDialogRunning() || visible(room, "#N_TRYAGAIN"); }, 10));
+    EXPECT_EQ(player.state, CDormHallway::UNIT_HELD);
+    EXPECT_EQ(guard.state, CDormHallway::UNIT_HELD);
+    EXPECT_EQ(player.animIndex, cPathWalker::ANIM_STAND_UP);
+    EXPECT_EQ(guard.animIndex, cPathWalker::ANIM_STAND_DOWN);
+    ASSERT_TRUE(until(room, [&] { return visible(room, "#N_TRYAGAIN"); }, 10));
+    // Clicks go to the base room; nobody moves.
+    const auto [x, y] = cell(room, 14, 8);
+    click(room, x, y);
+    for (int f = 0; f < 50; ++f) frame(room, 0, 0);
+    EXPECT_EQ(cellOf(player), (std::pair<int, int>{14, 6}));
+    EXPECT_EQ(guard.state, CDormHallway::UNIT_HELD);
+    // The pick.
+    const auto [tx, ty] = at(room, 380, 20);
+    click(room, tx, ty);
+    ASSERT_TRUE(until(room, [&] { return room.GetState() == ROOM_PICKED; }, 50)) << room.GetState() << " focused " << (room.GetFocusedItem() ? room.GetFocusedItem()->GetKeyRef().GetItemName() : "none") << log;
+    room.PutPickedItemToInventory();
+    EXPECT_EQ(room.GetState(), ROOM_ACTIVE);
+    EXPECT_FALSE(visible(room, "#N_TRYAGAIN"));
+    EXPECT_EQ(cellOf(player), (std::pair<int, int>{3, 3}));
+    EXPECT_EQ(player.state, CDormHallway::UNIT_IDLE);
+    EXPECT_EQ(guard.state, CDormHallway::UNIT_IDLE);
+    EXPECT_EQ(cellOf(guard), (std::pair<int, int>{14, 3}));
+    expectNoErrorLines();
+}
+
+// Solve and the hint, by day, at night before the scene is done and after it.
+TEST_F(DormHallwayTest, SolveAndTheHintFollowTheVersionAndTheScene) {
+    const struct {
+        const char* name;
+        bool night;
+        int solves;
+        const char* hintTarget;
+        std::vector<const char*> shown;
+        bool done;
+    } cases[] = {
+        {"day", false, 0, "#N_R22", {}, false},
+        {"day, solved", false, 1, nullptr, {"GOTO_ROOM22"}, true},
+        {"night, Dalvor present", true, 0, "#N_R23", {}, false},
+        {"night, solved once", true, 1, "#N_R23", {"GOTO_DALVORROOM"}, false},
+        {"night, solved twice", true, 2, nullptr, {"GOTO_DALVORROOM", "GOTO_ROOM23"}, true},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.night = c.night;
+        CDormHallway& room = hallway(o);
+        for (int i = 0; i < c.solves; ++i) solve(room);
+        for (const char* name : {"GOTO_ROOM22", "GOTO_ROOM23", "GOTO_DALVORROOM"}) {
+            const bool expected = std::find_if(c.shown.begin(), c.shown.end(), [&](const char* s) {
+                                      return std::string(s) == name;
+                                  }) != c.shown.end();
+            EXPECT_EQ(visible(room, name), expected) << c.name << " " << name;
+        }
+        EXPECT_EQ(room.IsDone(), c.done) << c.name;
+        EXPECT_EQ(room.IsHintAvailable(), !c.done) << c.name;
+        if (c.hintTarget != nullptr) {
+            hint(room);
+            ASSERT_FALSE(room.GetHintLists()[0].empty()) << c.name;
+            EXPECT_EQ(room.GetHintLists()[0].front(), c.hintTarget) << c.name;
+            EXPECT_TRUE(ui.tips.IsTipShown()) << c.name;
+            EXPECT_FALSE(room.IsHintAvailable()) << c.name << ": one hint at a time";
+            ui.tips.Hide();
+        }
+    }
+    // Night, the scene skipped by Solve and Dalvor gone: the hint points at his door.
+    Options o;
+    o.night = true;
+    CDormHallway& room = hallway(o);
+    room.GetPlayer().SetCell(3, 3);
+    for (int f = 0; f < 3; ++f) frame(room, 0, 0);
+    holdGuard(room);
+    // the guard takes over as after the scene
+    room.ResetUnits(true);
+    EXPECT_FALSE(room.IsDalvorPresent());
+    hint(room);
+    ASSERT_FALSE(room.GetHintLists()[0].empty());
+    EXPECT_EQ(room.GetHintLists()[0].front(), "#N_DOOROPEN");
+}
+
+// Bad data: a room without a path map or with a cell size of 0 passes clicks to the base room and
+// nobody walks; without "#N_TRYAGAIN" a caught personage starts again as soon as the talk ends; a
+// waypoint that leads nowhere makes the guard wait again.
+TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
+    for (const char* path : {"", "[Path]\nMapSize = 18 15\nCellSize = 0\n"}) {
+        Options o;
+        o.path = path;
+        CDormHallway& room = hallway(o);
+        EXPECT_FALSE(room.GetPathMap().IsUsable()) << path;
+        const auto [x, y] = cell(room, 7, 8);
+        click(room, x, y);
+        EXPECT_NE(room.GetPlayer().state, CDormHallway::UNIT_WALKING) << path;
+        for (int f = 0; f < 100; ++f) frame(room, x, y, f % 10 == 0);
+        EXPECT_FALSE(room.IsSeen()) << path;
+    }
+    EXPECT_EQ(countLogged("DormHallway - bad cell size 0.000000"), 1) << log;
+
+    Options noTryAgain;
+    noTryAgain.tryAgain = false;
+    CDormHallway& room = hallway(noTryAgain);
+    EXPECT_EQ(countLogged("Room 'Hall', no item #N_TRYAGAIN"), 1) << log;
+    room.GetPlayer().SetCell(14, 6);
+    frame(room, 0, 0);  // caught, and the talk is over at once here
+    EXPECT_FALSE(room.IsDialogRunning());
+    EXPECT_EQ(cellOf(room.GetPlayer()), (std::pair<int, int>{3, 3})) << "back at the start";
+    EXPECT_EQ(room.GetPlayer().state, CDormHallway::UNIT_IDLE);
+    const auto [x, y] = cell(room, 3, 6);
+    click(room, x, y);
+    EXPECT_EQ(room.GetPlayer().state, CDormHallway::UNIT_WALKING) << "and walks again";
+
+    Options deadEnd;
+    deadEnd.ws1 = "";
+    deadEnd.guardStart = 1;
+    CDormHallway& stuck = hallway(deadEnd);
+    EXPECT_EQ(countLogged("waypoint 1 leads nowhere"), 1) << log;
+    int waits = 0;
+    for (int f = 0; f < 300; ++f) {
+        const float before = stuck.GetGuard().waitTimer;
+        frame(stuck, 0, 0, false, 0.05f);
+        if (stuck.GetGuard().waitTimer > before) ++waits;  // a new wait
+        ASSERT_NE(stuck.GetGuard().state, CDormHallway::UNIT_WALKING);
+    }
+    EXPECT_GE(waits, 4) << "the guard waits again and again";
+    EXPECT_EQ(stuck.GetGuardWaypoint(), 1);
+}
+
+// The block: one byte per door first (five doors, five bytes, then the fader's record); a room
+// with a door more refuses it; a save naming a walking item the data no longer has loads it as
+// a null entry, and the walk goes on without a picture.
+TEST_F(DormHallwayTest, TheBlockStartsWithTheDoorsAndIsRefusedForOtherDoors) {
+    CDormHallway& room = hallway();
+    holdGuard(room);
+    room.GetPlayer().SetCell(10, 13);  // door 24, the fourth
+    frame(room, 0, 0);
+    room.GetPlayer().SetCell(3, 3);
+    SaveLoadSystem system;
+    aPayloadWriter base;
+    room.CRoomBase::SaveSelf(system, base);
+    const std::vector<uint8_t> record = recordOf(room);
+    ASSERT_GT(record.size(), base.position() + 9);
+    const std::vector<uint8_t> head(record.begin() + static_cast<long>(base.position()),
+                                    record.begin() + static_cast<long>(base.position() + 9));
+    EXPECT_EQ(head, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0x00, 0x00, 0x80, 0x3F}));
+
+    Options more;
+    more.doors = "22, 23, 50, 24, 25, 26";
+    CDormHallway& other = hallway(more);
+    EXPECT_TRUE(loadRecord(other, record));
+    EXPECT_EQ(countLogged("CDormHallway::LoadSelf(). Room 'Hall', bad save block"), 1) << log;
+    EXPECT_FALSE(other.GetDoors()[3].shown);
+
+    // A walk down, saved, loaded where the walking-down picture is gone.
+    CDormHallway& walker = hallway();
+    holdGuard(walker);
+    const auto [x, y] = cell(walker, 3, 10);
+    click(walker, x, y);
+    for (int f = 0; f < 5; ++f) frame(walker, 0, 0);
+    ASSERT_EQ(walker.GetPlayer().animIndex, cPathWalker::ANIM_WALK_DOWN);
+    const std::vector<uint8_t> walking = recordOf(walker);
+    Options noP2;
+    noP2.withP2 = false;
+    CDormHallway& gone = hallway(noP2);
+    log.clear();
+    EXPECT_TRUE(loadRecord(gone, walking));
+    EXPECT_EQ(countLogged("bad save block"), 0) << log;
+    ASSERT_EQ(gone.GetPlayer().anims.size(), 16u);
+    EXPECT_EQ(gone.GetPlayer().anims[2], nullptr);
+    EXPECT_EQ(gone.GetPlayer().state, CDormHallway::UNIT_WALKING);
+    EXPECT_TRUE(until(gone, [&] { return gone.GetPlayer().state == CDormHallway::UNIT_IDLE; }, 300));
+    EXPECT_EQ(cellOf(gone.GetPlayer()), (std::pair<int, int>{3, 10}));
+}
+
+// Saved with both walkers walking and a door's label fading: the same bytes again after a load, and
+// play goes on to door 22. Every cut of the block loads without harm.
+TEST_F(DormHallwayTest, AGameSavedMidWalkGoesOnAfterLoading) {
+    CDormHallway& first = hallway();
+    ASSERT_TRUE(until(first, [&] { return first.GetGuard().state == CDormHallway::UNIT_WALKING; }, 200));
+    first.GetPlayer().SetCell(10, 13);
+    frame(first, 0, 0);
+    first.GetPlayer().SetCell(3, 3);
+    const auto [x, y] = cell(first, 7, 10);
+    click(first, x, y);
+    ASSERT_EQ(first.GetPlayer().state, CDormHallway::UNIT_WALKING);
+    ASSERT_EQ(first.GetLabels().GetLabels().size(), 1u);
+    const aVector2 player = first.GetPlayer().pos;
+
+    CDormHallway& room = expectSaveRoundTrip<CDormHallway>();
+    watch = SoundWatch{};  // its sounds went with the old room
+    EXPECT_EQ(room.GetPlayer().state, CDormHallway::UNIT_WALKING);
+    EXPECT_EQ(room.GetGuard().state, CDormHallway::UNIT_WALKING);
+    EXPECT_EQ(room.GetPlayer().pos.x, player.x);
+    EXPECT_EQ(room.GetLabels().GetLabels().size(), 1u);
+    ASSERT_TRUE(walkEnds(room));
+    EXPECT_EQ(cellOf(room.GetPlayer()), (std::pair<int, int>{7, 10}));
+    ASSERT_TRUE(labelsGone(room));
+
+    const std::vector<uint8_t> record = recordOf(room);
+    SaveLoadSystem system;
+    aPayloadWriter base;
+    room.CRoomBase::SaveSelf(system, base);
+    for (std::size_t cut = base.position(); cut < record.size(); cut += 3) {
+        loadRecord(room, std::vector<uint8_t>(record.begin(), record.begin() + static_cast<long>(cut)));
+    }
+    restart(room);
+    holdGuard(room);
+    const auto [dx, dy] = cell(room, 1, 13);
+    click(room, dx, dy);
+    ASSERT_TRUE(until(room, [&] { return room.IsDone(); }, 400));
+    EXPECT_TRUE(visible(room, "GOTO_ROOM22"));
+}
+
+// Frames with both walkers walking, detection running and a label fading allocate nothing.
+TEST_F(DormHallwayTest, WalkingFramesAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    CDormHallway& room = hallway();
+    room.GetPlayer().SetCell(10, 13);
+    frame(room, 0, 0);
+    room.GetPlayer().SetCell(1, 1);
+    room.GetPlayer().speed = 15.0f;
+    const auto [x, y] = cell(room, 8, 10);
+    click(room, x, y);
+    ASSERT_TRUE(until(room, [&] { return room.GetGuard().state == CDormHallway::UNIT_WALKING; }, 200));
+    room.GetGuard().speed = 10.0f;
+    // The sound watch's record and the recording device's text line per draw are not the room's.
+    watch.watched.clear();
+    rec->calls.reserve(rec->calls.size() + 100000);
+    const std::size_t before = rec->calls.size();
+    alloc_counter::Scope scope;
+    for (int f = 0; f < 1000; ++f) frame(room, 0, 0, false, 0.01f);
+    EXPECT_EQ(scope.count(), rec->calls.size() - before);
+    EXPECT_EQ(room.GetPlayer().state, CDormHallway::UNIT_WALKING);
+    EXPECT_EQ(room.GetGuard().state, CDormHallway::UNIT_WALKING);
+}
+
+// The gallery's hallways from the committed demo, from their first entry with the tick count fixed:
+// by day along the quiet route to door 22, once after being caught, and by Solve; at night through
+// the scene, Dalvor's room and door 23, and by Solve twice.
+class DormHallwayGalleryTest : public DormHallwayTest {
+protected:
+    CDormHallway& gallery(const char* name) {
+        rooms.ClearRooms();
+        watch = SoundWatch{};
+        copyGalleryRoom(name);
+        addFont("main", u"0123456789");
+        panel();
+        game.personage(kHero, true).item(std::string(name) + ":#N_TRYAGAIN").useTo({"NONE"});
+        CDormHallway& room = addPuzzle<CDormHallway>(name);
+        ui.panel.pSolveBtnPanel->SetVisible(true);
+        return room;
+    }
+    // Walks to the cell and waits for the walk's end, closing messages on the way.
+    bool walkTo(CDormHallway& room, int x, int y) {
+        const auto [sx, sy] = cell(room, x, y);
+        click(room, sx, sy);
+        if (room.GetPlayer().state != CDormHallway::UNIT_WALKING) return false;
+        // A door that ends the puzzle stops the walk where it is.
+        return until(room, [&] {
+            if (ui.message.IsVisible()) closeMessage();
+            return room.GetPlayer().state != CDormHallway::UNIT_WALKING || room.IsDone();
+        }, 1000) && (room.IsDone() || cellOf(room.GetPlayer()) == std::pair<int, int>{x, y});
+    }
+    // Past the gap in the middle while the guard is on the far side of his beat.
+    bool sneakPast(CDormHallway& room, int x, int y) {
+        if (!walkTo(room, 11, 4)) return false;
+        if (!until(room, [&] { return cellOf(room.GetGuard()).first >= 21; }, 3000)) return false;
+        return walkTo(room, x, y);
+    }
+};
+
+TEST_F(DormHallwayGalleryTest, ByDayTheQuietRouteLeadsToDoor22) {
+    CDormHallway& room = gallery("DormHallway");
+    ASSERT_FALSE(room.IsNight());
+    ASSERT_EQ(room.GetDoors().size(), 6u);
+    ASSERT_EQ(room.GetPlayer().anims.size(), 16u);
+    ASSERT_EQ(room.GetGuard().anims.size(), 8u);
+    ASSERT_TRUE(sneakPast(room, 26, 2));
+    EXPECT_TRUE(room.IsDone());
+    EXPECT_TRUE(visible(room, "GOTO_ROOM22"));
+    EXPECT_FALSE(solveShown());
+    expectNoErrorLines();
+
+    // Caught in the guard's beat, the try-again item picked, then the quiet route.
+    CDormHallway& again = gallery("DormHallway");
+    const auto [gx, gy] = cell(again, 15, 11);
+    click(again, gx, gy);
+    ASSERT_TRUE(until(again, [&] { return visible(again, "#N_TRYAGAIN"); }, 3000));
+    const CSpyItem* card = again.GetItem("#N_TRYAGAIN");
+    const aVector2 p = card->GetPos();
+    click(again, static_cast<int>(p.x + card->GetWidth() / 2), static_cast<int>(p.y + card->GetHeight() / 2));
+    ASSERT_TRUE(until(again, [&] { return again.GetState() == ROOM_PICKED; }, 50));
+    again.PutPickedItemToInventory();
+    EXPECT_EQ(cellOf(again.GetPlayer()), (std::pair<int, int>{3, 4}));
+    ASSERT_TRUE(sneakPast(again, 26, 2));
+    EXPECT_TRUE(again.IsDone());
+    expectNoErrorLines();
+
+    CDormHallway& solved = gallery("DormHallway");
+    solve(solved);
+    EXPECT_TRUE(solved.IsDone());
+    EXPECT_TRUE(visible(solved, "GOTO_ROOM22"));
+    expectNoErrorLines();
+}
+
+TEST_F(DormHallwayGalleryTest, AtNightDalvorsRoomComesBeforeDoor23) {
+    CDormHallway& room = gallery("DormHallwayNight");
+    ASSERT_TRUE(room.IsNight());
+    ASSERT_TRUE(until(room, [&] {
+        if (ui.message.IsVisible()) closeMessage();
+        return room.GetSceneState() == CDormHallway::kFreePlay;
+    }, 3000));
+    EXPECT_FALSE(room.IsDalvorPresent());
+    ASSERT_TRUE(walkTo(room, 1, 6));
+    ASSERT_TRUE(walkTo(room, 4, 15));
+    frame(room, 0, 0);
+    EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
+    room.Leave();
+    room.Enter(nullptr);
+    ASSERT_TRUE(until(room, [&] { return !visible(room, "#N_DOOROPEN"); }, 200));
+    ASSERT_TRUE(walkTo(room, 1, 6));
+    ASSERT_TRUE(sneakPast(room, 18, 2));
+    frame(room, 0, 0);
+    EXPECT_TRUE(room.IsDone());
+    EXPECT_TRUE(visible(room, "GOTO_ROOM23"));
+    expectNoErrorLines();
+
+    CDormHallway& solved = gallery("DormHallwayNight");
+    solve(solved);
+    EXPECT_TRUE(visible(solved, "GOTO_DALVORROOM"));
+    EXPECT_FALSE(solved.IsDone());
+    solve(solved);
+    EXPECT_TRUE(solved.IsDone());
+    EXPECT_TRUE(visible(solved, "GOTO_ROOM23"));
+    expectNoErrorLines();
+}
+
+}  // namespace
