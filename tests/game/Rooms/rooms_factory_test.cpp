@@ -90,7 +90,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "IvyWall", "SortBalls", "UnlockingTrunk",
                               "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks",
                               "SpiderSpray", "CommanderOffice",
-                              "Microfiche", "JigsawBluePaper", "VideoPuzzle", "BloodTyping"}) {
+                              "Microfiche", "JigsawBluePaper", "VideoPuzzle", "BloodTyping", "RestoreName"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

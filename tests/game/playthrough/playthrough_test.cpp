@@ -1343,6 +1343,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_JigsawBluePaper", "JigsawBluePaper"},
     {"Plaque_BloodTyping", "BloodTyping"},
     {"Plaque_BloodTypingInv3", "BloodTypingInv3"},
+    {"Plaque_RestoreName", "RestoreName"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
