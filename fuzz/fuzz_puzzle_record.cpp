@@ -55,6 +55,7 @@
 #include "Rooms/Puzzles/JigsawBluePaper.h"
 #include "Rooms/Puzzles/VideoPuzzle.h"
 #include "Rooms/Puzzles/BloodTyping.h"
+#include "Rooms/Puzzles/RestoreName.h"
 
 namespace {
 
@@ -612,6 +613,20 @@ const PuzzleRow kRows[] = {
      "[START_STAGE2]\nObject = s\nVisible = 0\n[FINISH_STAGE1]\nObject = s\nVisible = 0\n"
      "[FINISH_STAGE2]\nObject = s\nVisible = 0\n",
      "card", "L \"A\"\nS1 \"%d drops of %s\"\nS2 \"%d drop of %s\"\n"},
+    // One letter with its mask and two points on the 6 x 5 canvas of the background, the marker and
+    // the eraser among the room's items, the broken and the entire name.
+    {"Name", [] { return std::make_shared<CRestoreName>(); },
+     "[Room]\nClass = RestoreName\n[RestoreName]\nMarkerItem = M\nEraserItem = E\nMarkerDrawTexture = brush\n"
+     "EraserDrawTexture = brush\nMarkerColor = FF102030\nMarkerSaturation = 5\nExtPixelsOnCheckMask = 1\n"
+     "SkipAlphaInMaskCheck = 40\nBrokenItem = B\nEntireItem = W\n",
+     "[l]\nClass = image\nImage = mask\nX = 0\nY = 0\n[lm]\nClass = image\nImage = mask\nX = 0\nY = 0\n"
+     "[p]\nClass = object\nX = 1\nY = 1\nWidth = 1\nHeight = 1\n[t]\nClass = object\nX = 3\nY = 3\nWidth = 1\nHeight = 1\n"
+     "[b]\nClass = object\nX = 0\nY = 0\nWidth = 6\nHeight = 5\n[w]\nClass = object\nX = 0\nY = 0\nWidth = 6\nHeight = 5\n"
+     "[m]\nClass = object\nX = 5\nY = 0\nWidth = 1\nHeight = 1\n[e]\nClass = object\nX = 5\nY = 1\nWidth = 1\nHeight = 1\n",
+     "[LET_0]\nObject = l\n[LET_0_MASK]\nObject = lm\n[LET_0_PT_0]\nObject = p\n[LET_0_PT_1]\nObject = t\n"
+     "[B]\nObject = b\n[W]\nObject = w\nVisible = 0\n[M]\nObject = m\nIsQuestItem = Inventory\n"
+     "[E]\nObject = e\nIsQuestItem = Inventory\n",
+     "background brush mask"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
