@@ -56,6 +56,7 @@
 #include "Rooms/Puzzles/VideoPuzzle.h"
 #include "Rooms/Puzzles/BloodTyping.h"
 #include "Rooms/Puzzles/DormHallway.h"
+#include "Rooms/Puzzles/RestoreName.h"
 
 namespace {
 
@@ -632,6 +633,20 @@ const PuzzleRow kRows[] = {
      "GuardZoom = 1\nPersBrisseAni = p0, p1, p2, p3, p4, p5, p6, p7\nGuardAni = g0, g1, g2, g3, g4, g5, g6, g7\n"
      "GuardDalvorAni = g0, g1\nDalvorWP = 1, 0\nGuardStartWPDay = 0\n",
      kHallObjects.c_str(), kHallItems.c_str()},
+    // One letter with its mask and two points on the 6 x 5 canvas of the background, the marker and
+    // the eraser among the room's items, the broken and the entire name.
+    {"Name", [] { return std::make_shared<CRestoreName>(); },
+     "[Room]\nClass = RestoreName\n[RestoreName]\nMarkerItem = M\nEraserItem = E\nMarkerDrawTexture = brush\n"
+     "EraserDrawTexture = brush\nMarkerColor = FF102030\nMarkerSaturation = 5\nExtPixelsOnCheckMask = 1\n"
+     "SkipAlphaInMaskCheck = 40\nBrokenItem = B\nEntireItem = W\n",
+     "[l]\nClass = image\nImage = mask\nX = 0\nY = 0\n[lm]\nClass = image\nImage = mask\nX = 0\nY = 0\n"
+     "[p]\nClass = object\nX = 1\nY = 1\nWidth = 1\nHeight = 1\n[t]\nClass = object\nX = 3\nY = 3\nWidth = 1\nHeight = 1\n"
+     "[b]\nClass = object\nX = 0\nY = 0\nWidth = 6\nHeight = 5\n[w]\nClass = object\nX = 0\nY = 0\nWidth = 6\nHeight = 5\n"
+     "[m]\nClass = object\nX = 5\nY = 0\nWidth = 1\nHeight = 1\n[e]\nClass = object\nX = 5\nY = 1\nWidth = 1\nHeight = 1\n",
+     "[LET_0]\nObject = l\n[LET_0_MASK]\nObject = lm\n[LET_0_PT_0]\nObject = p\n[LET_0_PT_1]\nObject = t\n"
+     "[B]\nObject = b\n[W]\nObject = w\nVisible = 0\n[M]\nObject = m\nIsQuestItem = Inventory\n"
+     "[E]\nObject = e\nIsQuestItem = Inventory\n",
+     "background brush mask"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -62,6 +62,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"DormHallway", 1, 2, 3},
     {"DormHallwayNight", 1, 2, 3},
     {"DormDalvorRoom", 0, 2, 1},
+    {"RestoreName", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

@@ -3795,6 +3795,168 @@ bool dormHallway(const std::string& data, Output& out) {
     }
     return ok;
 }
+
+// ---- the name restoration: a name card whose ink has run, four of its five letters to write over
+// with a marker (letter 2 came through whole). Each letter is a polyline; its mask is the line
+// drawn 32 pixels wide and its control points are the line's corners in writing order.
+
+constexpr int kNameCellW = 90;
+constexpr int kNameCellH = 120;
+constexpr int kNameX = 35;
+constexpr int kNameY = 80;
+constexpr int kNamePitch = 92;
+constexpr float kNameInkHalf = 8.0f;
+constexpr float kNameMaskHalf = 16.0f;
+const Rgba kNameInk{30, 44, 120, 255};
+
+struct NameLetter {
+    std::vector<std::pair<float, float>> line;  // cell points in writing order
+};
+
+// Z, U, L, I and N, each within its 90 x 120 cell.
+const NameLetter kNameLetters[5] = {
+    {{{18, 18}, {72, 18}, {18, 102}, {72, 102}}},
+    {{{18, 18}, {18, 102}, {72, 102}, {72, 18}}},
+    {{{18, 18}, {18, 102}, {72, 102}}},
+    {{{45, 18}, {45, 102}}},
+    {{{18, 102}, {18, 18}, {72, 102}, {72, 18}}},
+};
+
+float coverLine(const NameLetter& l, float px, float py, float half) {
+    float k = 0.0f;
+    for (std::size_t i = 1; i < l.line.size(); ++i) {
+        k = std::max(k, coverSegment(px, py, l.line[i - 1].first, l.line[i - 1].second, l.line[i].first, l.line[i].second, half));
+    }
+    return k;
+}
+
+// The letter's ink in its cell; damaged ink misses pieces of its line and has run into a pale stain.
+Canvas nameLetter(int index, bool damaged) {
+    Canvas c(kNameCellW, kNameCellH);
+    const NameLetter& l = kNameLetters[index];
+    if (damaged) {
+        c.paint(0, 0, kNameCellW, kNameCellH, {120, 140, 190, 70}, [&](float px, float py) { return coverLine(l, px + 5, py - 7, 13.0f); });
+    }
+    c.paint(0, 0, kNameCellW, kNameCellH, kNameInk, [&](float px, float py) {
+        const float k = coverLine(l, px, py, kNameInkHalf);
+        if (!damaged) return k;
+        // Gaps across the line where the ink washed out.
+        const int band = static_cast<int>((px * 0.6f + py) / 9.0f) + index;
+        return band % 3 == 0 ? 0.0f : k * (band % 3 == 1 ? 0.45f : 1.0f);
+    });
+    return c;
+}
+
+Canvas nameCard() {
+    const int w = 520, h = 300;
+    Canvas c(w, h);
+    c.verticalGradient(0, 0, w, h, {92, 70, 52, 255}, {74, 56, 40, 255});
+    c.paint(0, 0, w, h, {40, 28, 18, 120}, [](float px, float py) { return coverRoundedBox(px, py, 18, 38, 494, 232, 8); });
+    c.paint(0, 0, w, h, {236, 228, 206, 255}, [](float px, float py) { return coverRoundedBox(px, py, 12, 30, 494, 232, 8); });
+    c.fillRect(30, 52, 200, 5, {150, 40, 40, 255});
+    c.fillRect(30, 222, 460, 2, {180, 170, 150, 255});
+    c.fillRect(30, 236, 300, 2, {180, 170, 150, 255});
+    return c;
+}
+
+Canvas nameStrip(bool damaged) {
+    Canvas c(kNamePitch * 4 + kNameCellW, kNameCellH);
+    for (int i = 0; i < 5; ++i) {
+        const Canvas letter = nameLetter(i, damaged && i != 2);
+        for (int y = 0; y < kNameCellH; ++y) {
+            for (int x = 0; x < kNameCellW; ++x) {
+                const Rgba p = letter.get(x, y);
+                if (p.a > 0) c.blend(kNamePitch * i + x, y, p);
+            }
+        }
+    }
+    return c;
+}
+
+bool restoreName(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/RestoreName/";
+    const std::string images = room + "Images/";
+    const std::string lang = data + "Language/English/_Locations/Puzzles/RestoreName/";
+    const std::string inv = data + "_Investigations/Demo/RestoreName/";
+    const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
+    bool ok = out.png(images + "background.png", nameCard(), false) && out.png(images + "name_broken.png", nameStrip(true), true) &&
+              out.png(images + "name_entire.png", nameStrip(false), true);
+    std::string list = "background.png 0565 8888\nname_broken.png 4444 8888\nname_entire.png 4444 8888\n";
+    Canvas marker(18, 18), eraser(30, 30), dot(6, 6, {255, 255, 255, 255}), tallDot(6, 24, {255, 255, 255, 255});
+    marker.paint(0, 0, 18, 18, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 9, 9, 9); });
+    eraser.paint(0, 0, 30, 30, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 15, 15, 15); });
+    ok = ok && out.png(images + "brush_marker.png", marker, true) && out.png(images + "brush_eraser.png", eraser, true) &&
+         out.png(images + "point.png", dot, true) && out.png(images + "point_tall.png", tallDot, true);
+    list += "brush_marker.png 8888 8888\nbrush_eraser.png 8888 8888\npoint.png 4444 8888\npoint_tall.png 4444 8888\n";
+
+    std::string objects = "; The name card: the damaged name, the whole one shown at the end, and per letter to restore its\n"
+                          "; clean picture, its mask (the area the ink may cover) and its control points in writing order.\n"
+                          "[name_broken]\nClass=image\nImage=name_broken\nX=" + std::to_string(kNameX) + "\nY=" + std::to_string(kNameY) +
+                          "\n\n[name_entire]\nClass=image\nImage=name_entire\nX=" + std::to_string(kNameX) + "\nY=" +
+                          std::to_string(kNameY) + "\n";
+    std::string items = "; The name restoration's items: the damaged name, the whole name and letters 0, 1, 3 and 4 (2 is\n"
+                        "; whole), each with its mask and control points; the room hides masks and points itself.\n"
+                        "[BROKEN_NAME]\nObject=name_broken\n\n[ENTIRE_NAME]\nObject=name_entire\nVisible=0\n";
+    for (int i : {0, 1, 3, 4}) {
+        const std::string n = std::to_string(i);
+        const int x = kNameX + kNamePitch * i;
+        Canvas mask(kNameCellW, kNameCellH);
+        mask.paint(0, 0, kNameCellW, kNameCellH, {255, 255, 255, 255}, [&](float px, float py) { return coverLine(kNameLetters[i], px, py, kNameMaskHalf); });
+        ok = ok && out.png(images + "let_" + n + ".png", nameLetter(i, false), true) && out.png(images + "let_" + n + "_mask.png", mask, true);
+        list += "let_" + n + ".png 4444 8888\nlet_" + n + "_mask.png 8888 8888\n";
+        for (const char* kind : {"", "_mask"}) {
+            objects += "\n[let_" + n + kind + "]\nClass=image\nImage=let_" + n + kind + "\nX=" + std::to_string(x) + "\nY=" +
+                       std::to_string(kNameY) + "\n";
+        }
+        items += "\n[LET_" + n + "]\nObject=let_" + n + "\nVisible=0\n\n[LET_" + n + "_MASK]\nObject=let_" + n + "_mask\nVisible=0\n";
+        const auto& line = kNameLetters[i].line;
+        for (std::size_t j = 0; j < line.size(); ++j) {
+            // The I's first point is a tall one that reaches above the card's letter row: it sticks
+            // out of the mask, and its lower part is where the stroke starts.
+            const bool tall = i == 3 && j == 0;
+            const int px = x + static_cast<int>(line[j].first) - 3;
+            const int py = kNameY + static_cast<int>(line[j].second) - (tall ? 20 : 3);
+            const std::string object = "let_" + n + "_pt_" + std::to_string(j);
+            objects += "\n[" + object + "]\nClass=image\nImage=" + (tall ? "point_tall" : "point") + "\nX=" + std::to_string(px) +
+                       "\nY=" + std::to_string(py) + "\n";
+            items += "\n[LET_" + n + "_PT_" + std::to_string(j) + "]\nObject=" + object + "\nVisible=0\n";
+        }
+    }
+    ok = ok && out.text(images + "_images.list", list) && out.text(lang + "objects.ini", objects) &&
+         out.text(inv + "items_ext.ini", items);
+    ok = ok && out.text(room + "room.ini",
+                        "; The name restoration: the damaged name on a card is written over letter by letter with the\n"
+                        "; marker picked up in the gallery (the eraser clears mistakes). A letter counts when its ink\n"
+                        "; stays in the letter and runs through its corners in writing order.\n"
+                        "[Room]\nClass=RestoreName\n\n[RestoreName]\nMarkerItem=MARKER\nEraserItem=ERASER\n"
+                        "MarkerDrawTexture=brush_marker\nEraserDrawTexture=brush_eraser\nMarkerColor=FF1E2C78\n"
+                        "MarkerSaturation=6\nExtPixelsOnCheckMask=1\nSkipAlphaInMaskCheck=40\nBrokenItem=BROKEN_NAME\n"
+                        "EntireItem=ENTIRE_NAME\n\n[Sounds]\nMarkerSound=marker_draw\nEraserSound=eraser_draw\n"
+                        "SymRestoredSound=letter_restored\nPauseToStopDrawSound=0.3\n") &&
+         out.text(room + "items.ini", "") &&
+         out.text(inv + "room_ext.ini", "; The name restoration: hints come from the room itself.\n[Hints]\nHintsForMagicStarsDoors=0\n") &&
+         out.text(lang + "room.txt", "; Texts of the name restoration.\nrestore_task \"Write the name over again with the marker\"\n");
+    for (const char* who : {"Detective", "Quenna"}) {
+        ok = ok && out.text(inv + who + ".ai", std::string("; ") + who + " at the name card.\n[ROOM]\nRoomTask=restore_task\n");
+    }
+    std::string sounds;
+    struct Tone {
+        const char* name;
+        double seconds, freq, wobble;
+    };
+    for (const Tone& t : {Tone{"marker_draw", 0.5, 180, 0.3}, Tone{"eraser_draw", 0.5, 120, 0.5}, Tone{"letter_restored", 0.3, 880, 0.0}}) {
+        ok = ok && roomTone(out, room + "Sounds/", t.name, t.seconds, t.freq, t.wobble);
+        sounds += std::string(t.name) + ".wav 0.6\n";
+    }
+    ok = ok && out.text(room + "Sounds/_sounds.list", sounds);
+    // The tools to pick up in the gallery.
+    Canvas pen(40, 10), pad(24, 14);
+    pen.paint(0, 0, 40, 10, {30, 44, 120, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 1, 32, 8, 3); });
+    pen.paint(0, 0, 40, 10, {40, 40, 40, 255}, [](float px, float py) { return coverSegment(px, py, 31, 5, 39, 5, 2); });
+    pad.paint(0, 0, 24, 14, {220, 120, 130, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 24, 14, 3); });
+    pad.fillRect(0, 0, 8, 14, {70, 90, 160, 255});
+    return ok && out.png(hub + "tool_marker.png", pen, true) && out.png(hub + "tool_eraser.png", pad, true);
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -3839,6 +4001,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && bloodTyping(data, out);
     ok = ok && videoPuzzle(data, out);
     ok = ok && dormHallway(data, out);
+    ok = ok && restoreName(data, out);
     return ok;
 }
 

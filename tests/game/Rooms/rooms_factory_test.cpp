@@ -90,7 +90,8 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "IvyWall", "SortBalls", "UnlockingTrunk",
                               "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks",
                               "SpiderSpray", "CommanderOffice",
-                              "Microfiche", "JigsawBluePaper", "VideoPuzzle", "BloodTyping", "DormHallway"}) {
+                              "Microfiche", "JigsawBluePaper", "VideoPuzzle", "BloodTyping", "DormHallway",
+                              "RestoreName"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }

@@ -1348,6 +1348,7 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_VideoPuzzle", "VideoPuzzle"},
     {"Plaque_DormHallway", "DormHallway"},
     {"Plaque_DormHallwayNight", "DormHallwayNight", 2, true, false, nullptr, nullptr, 2},
+    {"Plaque_RestoreName", "RestoreName"},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

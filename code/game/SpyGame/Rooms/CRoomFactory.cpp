@@ -45,6 +45,7 @@
 #include "Rooms/Puzzles/Microfiche.h"
 #include "Rooms/Puzzles/JigsawBluePaper.h"
 #include "Rooms/Puzzles/BloodTyping.h"
+#include "Rooms/Puzzles/RestoreName.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CLockerNumber>("LockerNumber"),
     built<cPutItemsRoom>("PutItemsRoom"),
     built<cRoomClickCounter>("RoomClickCounter"),
-    known("RestoreName"),
+    built<CRestoreName>("RestoreName"),
     built<CCommanderOffice>("CommanderOffice"),
     built<CPresidioBarrack4>("PresidioBarrack4"),
     built<CPresidioBarrack4_Bunks>("PresidioBarrack4_Bunks"),
