@@ -57,6 +57,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"JigsawBluePaper", 1, 0},
     {"BloodTyping", 1, 2},
     {"BloodTypingInv3", 1, 2},
+    {"Dryer", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

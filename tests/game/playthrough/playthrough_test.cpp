@@ -1343,6 +1343,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_JigsawBluePaper", "JigsawBluePaper"},
     {"Plaque_BloodTyping", "BloodTyping"},
     {"Plaque_BloodTypingInv3", "BloodTypingInv3"},
+    // Solve is offered from the dryers' phase on (after the notice and the token search): entered and left.
+    {"Plaque_Dryer", "Dryer", 0, false},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
