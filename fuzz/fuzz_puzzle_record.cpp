@@ -57,6 +57,7 @@
 #include "Rooms/Puzzles/BloodTyping.h"
 #include "Rooms/Puzzles/DormHallway.h"
 #include "Rooms/Puzzles/RestoreName.h"
+#include "Rooms/Puzzles/Dryer.h"
 
 namespace {
 
@@ -205,6 +206,22 @@ std::string hallFile(bool objects) {
 }
 const std::string kHallObjects = hallFile(true);
 const std::string kHallItems = hallFile(false);
+// The laundry of coin dryers: three dryers with their broken looks, the lamp and spark templates,
+// thirty tokens, the notice, the token, the personage's sixteen figures and its coin drop, each a
+// box of its own (the path map is left out: the grid stays empty).
+std::string dryerFile(bool objects) {
+    std::vector<std::string> names = {"DRYER1", "DRYER2", "DRYER3", "DRYER1B", "DRYER2B", "DRYER3B", "#N_INSET",
+                                      "#N_INSET_INFO", "#N_TOKEN", "PUZZLE_COMPLETE", "COIN"};
+    for (int i = 1; i <= 4; ++i) {
+        names.push_back("#H_SPARKLE" + std::to_string(i));
+        names.push_back("#H_ANI_LAMP" + std::to_string(i));
+    }
+    for (int i = 1; i <= 30; ++i) names.push_back("TOKEN" + std::to_string(i));
+    for (int i = 0; i < 16; ++i) names.push_back("F" + std::to_string(i));
+    return boxesFile(names, "d", objects, 10, [](int n) { return std::pair{(n % 20) * 18, 20 + (n / 20) * 20}; });
+}
+const std::string kDryerObjects = dryerFile(true);
+const std::string kDryerItems = dryerFile(false);
 
 const PuzzleRow kRows[] = {
     {"Tiles", [] { return std::make_shared<CKitPuzzle>(); },
@@ -647,6 +664,14 @@ const PuzzleRow kRows[] = {
      "[B]\nObject = b\n[W]\nObject = w\nVisible = 0\n[M]\nObject = m\nIsQuestItem = Inventory\n"
      "[E]\nObject = e\nIsQuestItem = Inventory\n",
      "background brush mask"},
+    // The laundry: three dryers on a 20 x 15 grid of 20-pixel cells, the personage's figures.
+    {"Laundry", [] { return std::make_shared<CDryer>(); },
+     "[Room]\nClass = Dryer\n[Path]\nMapSize = 20 15\nCellSize = 20\n[DryersSettings]\nItemsPrefix = DRYER\n"
+     "LampOffset = 30 5\nPSOffset = 0 10\nTime_FullOn = 1 1\nTime_Cool = 0.5 0.5\nPercentBlink = 0.5\nItemsID = 1 2 3\n"
+     "[DryersPathfindPos]\nPos0 = 3 4\nPos1 = 9 4\nPos2 = 15 4\n[Units]\nPersStartPos = 9 10\nPersZoom = 1\n"
+     "PersSpeed = 400\nBrisseDropCoinAni = COIN\nPersBrisseAni = F0, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, "
+     "F13, F14, F15\n",
+     kDryerObjects.c_str(), kDryerItems.c_str()},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 

@@ -63,6 +63,7 @@ const std::vector<PuzzleRoom> kPuzzleRooms = {
     {"DormHallwayNight", 1, 2, 3},
     {"DormDalvorRoom", 0, 2, 1},
     {"RestoreName", 1, 2},
+    {"Dryer", 1, 2},
 };
 
 TEST(DemoInvestigation, LoadsWithoutAMiss) {

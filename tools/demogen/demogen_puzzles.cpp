@@ -3957,6 +3957,315 @@ bool restoreName(const std::string& data, Output& out) {
     pad.fillRect(0, 0, 8, 14, {70, 90, 160, 255});
     return ok && out.png(hub + "tool_marker.png", pen, true) && out.png(hub + "tool_eraser.png", pad, true);
 }
+
+// ---- the laundry with the coin-fed dryers
+
+// The laundry's floor grid: 32 x 24 cells of 20 pixels over a 640 x 480 scene.
+constexpr int kDryerCell = 20;
+constexpr int kDryerCols = 32, kDryerRows = 24;
+// The three dryers along the back wall (left edges), 110 x 100 each.
+constexpr int kDryerX[3] = {110, 265, 420};
+constexpr int kDryerY = 40;
+constexpr int kDryerW = 110, kDryerH = 100;
+// The folding table and the baskets, in cells (x0, y0, x1, y1 inclusive): nobody walks there.
+constexpr int kDryerObstacles[][4] = {{11, 15, 20, 17}, {2, 19, 5, 21}, {26, 18, 29, 20}};
+
+// The cells: 15 blocked (the back wall with the dryers, the table, the baskets), 0 free.
+std::vector<uint8_t> dryerCells() {
+    std::vector<uint8_t> cells(static_cast<size_t>(kDryerCols * kDryerRows), 0);
+    for (int y = 0; y < kDryerRows; ++y) {
+        for (int x = 0; x < kDryerCols; ++x) {
+            bool blocked = y <= 6;
+            for (const auto& o : kDryerObstacles) blocked = blocked || (x >= o[0] && x <= o[2] && y >= o[1] && y <= o[3]);
+            if (blocked) cells[static_cast<size_t>(y * kDryerCols + x)] = 15;
+        }
+    }
+    return cells;
+}
+
+// The grid in the packed form the path-map loader reads: lengths, then literal blocks of up to 64
+// bytes of the header (width, height, 4 bits, blocked code 15) and the cells two to a byte.
+std::string packDryerMap() {
+    std::vector<uint8_t> raw = {kDryerCols, 0, kDryerRows, 0, 4, 15};
+    const std::vector<uint8_t> cells = dryerCells();
+    for (size_t i = 0; i < cells.size(); i += 2) raw.push_back(static_cast<uint8_t>(cells[i] << 4 | cells[i + 1]));
+    std::vector<uint8_t> packed(8, 0);
+    for (size_t at = 0; at < raw.size(); at += 64) {
+        const size_t n = std::min<size_t>(64, raw.size() - at);
+        packed.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
+        packed.insert(packed.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    for (int b = 0; b < 4; ++b) {
+        packed[static_cast<size_t>(b)] = static_cast<uint8_t>(packed.size() >> (8 * b));
+        packed[static_cast<size_t>(4 + b)] = static_cast<uint8_t>(raw.size() >> (8 * b));
+    }
+    return std::string(packed.begin(), packed.end());
+}
+
+// The laundry seen from above: a tiled floor, the back wall, the table and two baskets.
+Canvas dryerLaundry() {
+    Canvas c(640, 480, {214, 218, 212, 255});
+    for (int y = 0; y < 480; y += 40) {
+        for (int x = (y / 40) % 2 * 40; x < 640; x += 80) c.fillRect(x, y, 40, 40, {204, 208, 202, 255});
+    }
+    c.verticalGradient(0, 0, 640, 36, {96, 110, 124, 255}, {128, 140, 150, 255});
+    c.fillRect(0, 36, 640, 4, {70, 80, 90, 255});
+    const Rgba wood{150, 116, 80, 255};
+    const int* t = kDryerObstacles[0];
+    c.paint(0, 0, 640, 480, wood, [=](float px, float py) {
+        return coverRoundedBox(px, py, t[0] * 20.0f + 4, t[1] * 20.0f + 4, (t[2] - t[0] + 1) * 20.0f - 8, (t[3] - t[1] + 1) * 20.0f - 8, 6);
+    });
+    for (int i = 0; i < 3; ++i) c.fillRect(t[0] * 20 + 30 + 60 * i, t[1] * 20 + 14, 40, 24, {236, 236, 244, 255});
+    for (int k = 1; k < 3; ++k) {
+        const int* b = kDryerObstacles[k];
+        const float cx = (b[0] + b[2] + 1) * 10.0f, cy = (b[1] + b[3] + 1) * 10.0f;
+        c.paint(0, 0, 640, 480, {176, 150, 96, 255}, [=](float px, float py) { return coverRoundedBox(px, py, cx - 36, cy - 26, 72, 52, 10); });
+        c.paint(0, 0, 640, 480, {232, 222, 200, 255}, [=](float px, float py) { return coverDisc(px, py, cx, cy, 18); });
+    }
+    return c;
+}
+
+// A dryer from the front: the cabinet, the control panel and the round glass door; broken: soot
+// and a cracked door.
+Canvas dryerCabinet(bool broken) {
+    Canvas c = rimmedBox(kDryerW, kDryerH, {236, 238, 240, 255}, 6, 2);
+    c.fillRect(6, 6, kDryerW - 12, 16, {190, 196, 204, 255});
+    c.fillRect(12, 11, 20, 6, {60, 64, 70, 255});
+    const float cx = kDryerW / 2.0f, cy = 60.0f;
+    c.paint(0, 0, kDryerW, kDryerH, {120, 128, 140, 255}, [=](float px, float py) { return coverDisc(px, py, cx, cy, 32); });
+    c.paint(0, 0, kDryerW, kDryerH, broken ? Rgba{40, 36, 34, 255} : Rgba{150, 196, 226, 255},
+            [=](float px, float py) { return coverDisc(px, py, cx, cy, 26); });
+    if (broken) {
+        c.paint(0, 0, kDryerW, kDryerH, {30, 28, 26, 200}, [=](float px, float py) { return coverDisc(px, py, cx + 20, 20, 22); });
+        c.paint(0, 0, kDryerW, kDryerH, {230, 230, 230, 255},
+                [=](float px, float py) { return coverSegment(px, py, cx - 14, cy - 18, cx + 6, cy + 16, 1.0f); });
+        c.paint(0, 0, kDryerW, kDryerH, {230, 230, 230, 255},
+                [=](float px, float py) { return coverSegment(px, py, cx + 6, cy - 2, cx + 18, cy - 10, 1.0f); });
+    } else {
+        c.paint(0, 0, kDryerW, kDryerH, {250, 250, 255, 160},
+                [=](float px, float py) { return coverSegment(px, py, cx - 12, cy - 14, cx - 2, cy - 20, 2.0f); });
+    }
+    return c;
+}
+
+// A strip of lamp frames, 14 x 14 each: `on` and `off` colours alternating over the frames.
+Canvas dryerLampStrip(int frames, Rgba first, Rgba second) {
+    Canvas c(14 * frames, 14);
+    for (int f = 0; f < frames; ++f) {
+        const Rgba colour = f % 2 == 0 ? first : second;
+        const float cx = 14.0f * f + 7.0f;
+        c.paint(14 * f, 0, 14 * f + 14, 14, {40, 40, 44, 255}, [=](float px, float py) { return coverDisc(px, py, cx, 7, 6.5f); });
+        c.paint(14 * f, 0, 14 * f + 14, 14, colour, [=](float px, float py) { return coverDisc(px, py, cx, 7, 5); });
+    }
+    return c;
+}
+
+// Four frames of sparks around a point, 40 x 40 each; `seed` moves the sparks.
+Canvas dryerSparkStrip(int seed) {
+    Canvas c(160, 40);
+    for (int f = 0; f < 4; ++f) {
+        for (int i = 0; i < 5; ++i) {
+            const float a = 1.3f * i + 0.9f * seed + 0.7f * f;
+            const float r = 6.0f + 3.0f * ((i + f + seed) % 4);
+            const float x = 40.0f * f + 20 + r * std::cos(a), y = 20 + r * std::sin(a);
+            c.paint(40 * f, 0, 40 * f + 40, 40, {255, 236, 120, 255}, [=](float px, float py) {
+                return coverSegment(px, py, x - 3, y - 3, x + 3, y + 3, 1.0f) + coverSegment(px, py, x - 3, y + 3, x + 3, y - 3, 1.0f);
+            });
+        }
+    }
+    return c;
+}
+
+// The personage seen from behind at a dryer, reaching up with a coin: four frames, 28 x 48 each.
+Canvas dryerCoinDrop() {
+    Canvas c(112, 48);
+    for (int f = 0; f < 4; ++f) {
+        const float x0 = 28.0f * f;
+        c.paint(28 * f, 0, 28 * f + 28, 48, {50, 50, 60, 255}, [=](float px, float py) {
+            return coverRoundedBox(px, py, x0 + 8, 30, 5, 16, 2) + coverRoundedBox(px, py, x0 + 15, 30, 5, 16, 2);
+        });
+        c.paint(28 * f, 0, 28 * f + 28, 48, {70, 90, 150, 255}, [=](float px, float py) { return coverRoundedBox(px, py, x0 + 6, 14, 16, 20, 4); });
+        c.paint(28 * f, 0, 28 * f + 28, 48, {90, 60, 40, 255}, [=](float px, float py) { return coverDisc(px, py, x0 + 14, 9, 7); });
+        const float handY = 18.0f - 4.0f * f;
+        c.paint(28 * f, 0, 28 * f + 28, 48, {70, 90, 150, 255},
+                [=](float px, float py) { return coverSegment(px, py, x0 + 20, 18, x0 + 22, handY, 2.0f); });
+        c.paint(28 * f, 0, 28 * f + 28, 48, {226, 190, 60, 255}, [=](float px, float py) { return coverDisc(px, py, x0 + 22, handY - 2, 3); });
+    }
+    return c;
+}
+
+// A brass token, `size` pixels across, with a stamped dimple in the middle (solid, so a click
+// anywhere on it takes it).
+Canvas dryerToken(int size) {
+    Canvas c(size, size);
+    const float r = size / 2.0f;
+    c.paint(0, 0, size, size, {200, 160, 60, 255}, [=](float px, float py) { return coverDisc(px, py, r, r, r - 0.5f); });
+    c.paint(0, 0, size, size, {150, 116, 40, 255}, [=](float px, float py) { return coverDisc(px, py, r, r, r * 0.25f); });
+    c.paint(0, 0, size, size, {240, 210, 120, 255}, [=](float px, float py) { return coverRing(px, py, r, r, r * 0.55f, r * 0.7f); });
+    return c;
+}
+
+// The notice on the wall (small) and opened (large): a sheet with lines of writing and a token.
+Canvas dryerNotice(int w, int h) {
+    Canvas c = rimmedBox(w, h, {246, 240, 220, 255}, 3, 2);
+    const int lines = h / 14;
+    for (int i = 1; i < lines - 1; ++i) c.fillRect(w / 10, i * h / lines + 4, w * (i % 3 == 2 ? 5 : 8) / 10 - w / 10, std::max(1, h / 60), {90, 90, 110, 255});
+    const Canvas token = dryerToken(std::max(8, h / 5));
+    Canvas framed = c;
+    for (int y = 0; y < token.height(); ++y) {
+        for (int x = 0; x < token.width(); ++x) {
+            const Rgba p = token.get(x, y);
+            if (p.a != 0) framed.blend(w - token.width() - w / 12 + x, h - token.height() - h / 10 + y, p, p.a / 255.0f);
+        }
+    }
+    return framed;
+}
+
+bool dryerRoom(const std::string& data, Output& out) {
+    const std::string room = data + "_Locations/Puzzles/Dryer/";
+    const std::string images = room + "Images/";
+    const std::string lang = data + "Language/English/_Locations/Puzzles/Dryer/";
+    const std::string inv = data + "_Investigations/Demo/Dryer/";
+    FigureSet pers;
+    FigureLook look;
+    bool ok = writeWalkerFigures(out, room, "pers", "PERS", look, 16, 0, 0, pers);
+
+    // Pictures and the map.
+    ok = ok && out.png(images + "background.png", dryerLaundry(), false) && out.png(images + "dryer.png", dryerCabinet(false), true) &&
+         out.png(images + "dryer_broken.png", dryerCabinet(true), true) &&
+         out.png(images + "lamp_off.png", dryerLampStrip(1, {110, 110, 110, 255}, {110, 110, 110, 255}), true) &&
+         out.png(images + "lamp_on.png", dryerLampStrip(2, {60, 220, 80, 255}, {40, 170, 60, 255}), true) &&
+         out.png(images + "lamp_blink.png", dryerLampStrip(2, {250, 170, 40, 255}, {70, 60, 50, 255}), true) &&
+         out.png(images + "lamp_cool.png", dryerLampStrip(2, {90, 150, 250, 255}, {70, 120, 210, 255}), true) &&
+         out.png(images + "coin_drop.png", dryerCoinDrop(), true) && out.png(images + "token.png", dryerToken(12), true) &&
+         out.png(images + "token_big.png", dryerToken(40), true) && out.png(images + "notice.png", dryerNotice(44, 56), true) &&
+         out.png(images + "notice_open.png", dryerNotice(320, 220), true) &&
+         out.png(images + "complete_plate.png", rimmedBox(260, 40, {40, 70, 44, 230}, 8, 2), true);
+    for (int i = 1; i <= 4; ++i) ok = ok && out.png(images + "sparks" + std::to_string(i) + ".png", dryerSparkStrip(i), true);
+    ok = ok && out.text(room + "PathMap/dryer.map", packDryerMap());
+
+    std::string imageList = "background.png 0565 8888\n";
+    for (const char* n : {"dryer", "dryer_broken", "lamp_off", "lamp_on", "lamp_blink", "lamp_cool", "coin_drop", "token", "token_big",
+                          "notice", "notice_open", "complete_plate", "sparks1", "sparks2", "sparks3", "sparks4", "pers_figure"}) {
+        imageList += std::string(n) + ".png 4444 8888\n";
+    }
+    ok = ok && out.text(images + "_images.list", imageList);
+
+    // Animations: the lamps (off, running, blinking, cooling), the sparks, the coin drop, the figures.
+    std::string anims = "; The dryers' lamps, the sparks of a short circuit, the coin drop and the personage's figures.\n";
+    const auto anim = [&](const char* name, const char* texture, int w, int h, int frames, const char* speed, int mode) {
+        anims += std::string("[") + name + "]\nTextureName=" + texture + "\nRectFirstSprite=0 0 " + std::to_string(w) + " " +
+                 std::to_string(h) + "\nFramesCount=" + std::to_string(frames) + "\nAnimSpeed=" + speed +
+                 "\nAnimMode=" + std::to_string(mode) + "\nPixelsStep=0\n\n";
+    };
+    anim("lamp1", "lamp_off", 14, 14, 1, "1", 1);
+    anim("lamp2", "lamp_on", 14, 14, 2, "0.5", 1);
+    anim("lamp3", "lamp_blink", 14, 14, 2, "0.15", 1);
+    anim("lamp4", "lamp_cool", 14, 14, 2, "0.8", 1);
+    for (int i = 1; i <= 4; ++i) anim(("sparkle" + std::to_string(i)).c_str(), ("sparks" + std::to_string(i)).c_str(), 40, 40, 4, "0.08", 1);
+    anim("coindrop", "coin_drop", 28, 48, 4, "0.2", 0);
+    ok = ok && out.text(room + "animations.ini", anims + pers.animations);
+
+    // Sounds.
+    ok = ok && out.text(room + "Sounds/_sounds.list",
+                        "dryer_coin_put.wav 0.8\ndryer_short_circuit.wav 0.8\ndryer_steps.wav 0.5\ndryer_turning_off.wav 0.7\n"
+                        "dryer_turning_on.wav 0.4\n") &&
+         tone(out, room + "Sounds/dryer_coin_put.wav", 0.3,
+              [](double t) { return 0.5 * std::sin(2.0 * 3.14159265 * 1800.0 * t) * std::exp(-t * 14.0); }) &&
+         tone(out, room + "Sounds/dryer_short_circuit.wav", 0.8,
+              [](double t) { return 0.4 * std::sin(2.0 * 3.14159265 * 90.0 * t) * std::sin(2.0 * 3.14159265 * 13.0 * t) + 0.2 * std::sin(2.0 * 3.14159265 * 2300.0 * t * t); }) &&
+         tone(out, room + "Sounds/dryer_steps.wav", 0.5,
+              [](double t) { return 0.4 * std::sin(2.0 * 3.14159265 * 140.0 * t) * std::exp(-std::fmod(t, 0.25) * 30.0); }) &&
+         tone(out, room + "Sounds/dryer_turning_off.wav", 0.6,
+              [](double t) { return 0.4 * std::sin(2.0 * 3.14159265 * (220.0 - 120.0 * t) * t); }) &&
+         tone(out, room + "Sounds/dryer_turning_on.wav", 1.0,
+              [](double t) { return 0.25 * std::sin(2.0 * 3.14159265 * 110.0 * t) * (0.7 + 0.3 * std::sin(2.0 * 3.14159265 * 3.0 * t)); });
+
+    // The settings.
+    std::string ini =
+        "; A laundry seen from above with three coin dryers along the back wall. The notice tells of\n"
+        "; the tokens; with all thirty found the player gets a token that never runs out, and each\n"
+        "; dryer fed with it runs 25 to 30 seconds, then cools 4 to 6: all three running at once\n"
+        "; short-circuit and the puzzle is won.\n"
+        "[Room]\nClass=Dryer\n\n[Path]\nMapSize=32 24\nCellSize=20\n\n"
+        "[DryersSettings]\nItemsPrefix=Dryer\nLampOffset=94 14\nPSOffset=-20 40\nTime_FullOn=25 30\nTime_Cool=4 6\n"
+        "PercentBlink=0.3\nItemsID=1 2 3\n\n[DryersPathfindPos]\n";
+    for (int k = 0; k < 3; ++k) {
+        ini += "Pos" + std::to_string(k) + "=" + std::to_string((kDryerX[k] + kDryerW / 2) / kDryerCell) + " 8\n";
+    }
+    ini += "\n[Units]\nPersStartPos=16 12\nPersRenderDelta=0 0\nPersZoom=1\nPersSpeed=140\nBrisseDropCoinAni=CoinDrop\n"
+           "PersBrisseAni=" + pers.itemList + "\n";
+    ok = ok && out.text(room + "room.ini", ini) &&
+         out.text(room + "items.ini", "; The laundry's items are the investigation's (\"items_ext.ini\").\n");
+
+    // The objects, in drawing order: dryers (broken ones over them), tokens, the notice, the
+    // templates cloned per dryer, the figures and the coin drop, the opened notice, the plate.
+    std::string objects = "; The laundry: the dryers, the tokens, the notice, the lamp and spark templates, the personage.\n";
+    std::string items = "; The dryers with their broken looks, thirty tokens, the notice and its opened view, the token\n"
+                        "; the player carries, the lamp and spark templates, the personage's figures and the plate.\n";
+    const auto object = [&](const std::string& name, const std::string& cls, const std::string& image, int x, int y) {
+        objects += "\n[" + name + "]\nClass=" + cls + "\n" + (image.empty() ? "" : "Image=" + image + "\n") + "X=" + std::to_string(x) +
+                   "\nY=" + std::to_string(y) + "\n";
+    };
+    for (int k = 0; k < 3; ++k) {
+        const std::string n = std::to_string(k + 1);
+        object("dryer" + n, "image", "dryer", kDryerX[k], kDryerY);
+        object("dryer" + n + "b", "image", "dryer_broken", kDryerX[k], kDryerY);
+        items += "\n[Dryer" + n + "]\nObject=dryer" + n + "\n\n[Dryer" + n + "B]\nObject=dryer" + n + "b\nVisible=0\n";
+    }
+    // Tokens on free floor, the table and in corners, spread over the scene.
+    const int tokenAt[30][2] = {{30, 170},  {80, 250},  {150, 200}, {200, 330}, {260, 310}, {300, 400}, {340, 180}, {380, 250},
+                                {430, 330}, {470, 220}, {520, 380}, {560, 170}, {600, 260}, {610, 440}, {500, 450}, {420, 420},
+                                {330, 450}, {240, 440}, {160, 410}, {60, 440},  {20, 320},  {110, 330}, {230, 250}, {390, 320},
+                                {450, 160}, {545, 300}, {590, 350}, {180, 160}, {290, 230}, {25, 220}};
+    for (int i = 0; i < 30; ++i) {
+        const std::string n = std::to_string(i + 1);
+        object("token" + n, "image", "token", tokenAt[i][0], tokenAt[i][1]);
+        items += "\n[TOKEN" + n + "]\nObject=token" + n + "\nIsISpyItem=1\n";
+    }
+    object("notice", "image", "notice", 580, 46);
+    items += "\n[#N_INSET]\nClass=Container\nObject=notice\nMagicStars=1\nContainerShow=#N_INSET_INFO\n";
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        object("lamp" + n, "animation", "", 0, 0);
+        object("sparkle" + n, "animation", "", 0, 0);
+        items += "\n[#H_ANI_LAMP" + n + "]\nObject=lamp" + n + "\nVisible=0\n\n[#H_SPARKLE" + n + "]\nObject=sparkle" + n + "\nVisible=0\n";
+    }
+    objects += pers.objects;
+    items += pers.items;
+    object("coindrop", "animation", "", 0, 0);
+    items += "\n[CoinDrop]\nObject=coindrop\nVisible=0\n";
+    object("notice_open", "image", "notice_open", 160, 120);
+    items += "\n[#N_INSET_INFO]\nObject=notice_open\nIsQuestItem=Inventory\nVisible=0\n";
+    object("token_big", "image", "token_big", 300, 220);
+    items += "\n[#N_TOKEN]\nObject=token_big\nIsQuestItem=Inventory\nAutoPickItem=1\nVisible=0\n";
+    object("complete", "image", "complete_plate", 190, 420);
+    items += "\n[PUZZLE_COMPLETE]\nObject=complete\nVisible=0\n";
+    ok = ok && out.text(lang + "objects.ini", objects) && out.text(inv + "items_ext.ini", items);
+
+    ok = ok && out.text(lang + "room.txt",
+                        "; Texts of the laundry: the task lines, the notice, the dryers' messages and the hints.\n"
+                        "dryer_task \"Read the notice by the dryers\"\n"
+                        "ROOM_TASK2 \"Find the thirty tokens\"\n"
+                        "NOTEBOOK_TASK \"Get all three dryers running at once\"\n"
+                        "MSG_SHOW_NOTICE \"The dryers take tokens. Click the notice to put it away.\"\n"
+                        "MSG_CLOSE_NOTICE \"Thirty tokens are lying about the laundry. Find them all.\"\n"
+                        "MSG_AFTER_ISPY \"A token of your own: drop it on a dryer, as often as you like.\"\n"
+                        "MSG_WRONG_DRYER \"That dryer is still cooling down.\"\n"
+                        "MSG_WINPUZZLE \"All three at once was too much for the wiring!\"\n"
+                        "PUZ_HINT1 \"Drop the token on a dryer: the personage walks over and feeds it.\"\n"
+                        "PUZ_HINT2 \"A dryer runs for about half a minute; the lamp blinks when it is nearly done.\"\n"
+                        "PUZ_HINT3 \"Feed the three dryers quickly, one after another, so all run at the same time.\"\n");
+    // The tokens are taken by a click (hidden objects without a task line); the notice's view and
+    // the token are items the personage can take.
+    std::string script = "[ROOM]\nRoomTask=dryer_task\n\n[#N_INSET]\nUseTo=ONESELF\n";
+    for (const char* name : {"#N_INSET_INFO", "#N_TOKEN"}) script += std::string("\n[") + name + "]\nUseTo=Dryer:PUZZLE_COMPLETE\n";
+    for (int i = 1; i <= 30; ++i) script += "\n[TOKEN" + std::to_string(i) + "]\nUseTo=Dryer:PUZZLE_COMPLETE\n";
+    ok = ok && out.text(inv + "Detective.ai", "; The detective in the laundry.\n" + script) &&
+         out.text(inv + "Quenna.ai", "; Quenna in the laundry.\n" + script) &&
+         out.text(inv + "room_ext.ini", "; The laundry's hints come from the room itself.\n");
+    return ok;
+}
 }  // namespace
 
 bool generatePuzzles(const std::string& data, Output& out) {
@@ -4002,6 +4311,7 @@ bool generatePuzzles(const std::string& data, Output& out) {
     ok = ok && videoPuzzle(data, out);
     ok = ok && dormHallway(data, out);
     ok = ok && restoreName(data, out);
+    ok = ok && dryerRoom(data, out);
     return ok;
 }
 

@@ -424,6 +424,10 @@ void aCurve::StopIfStateInvalid() {
     if (m_tess.size() >= 2 && m_segment >= -1 && m_segment <= lastSegment) {
         return;
     }
+    // A movement that reached the end stands on the last point (Update leaves it so).
+    if (m_tess.size() >= 2 && m_playing == 0 && m_segment == lastSegment + 1) {
+        return;
+    }
     if (m_playing != 0) {
         log_printf("aCurve. Saved movement at segment %d does not fit a path of %zu points, stopped", m_segment,
                    m_tess.size());

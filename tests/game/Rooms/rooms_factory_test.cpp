@@ -91,7 +91,7 @@ TEST(RoomFactory, TableKnowsEveryRoomClassOnce) {
                               "ShredderSwap", "PickingLock", "PresidioBarrack4", "PresidioBarrack4_Bunks",
                               "SpiderSpray", "CommanderOffice",
                               "Microfiche", "JigsawBluePaper", "VideoPuzzle", "BloodTyping", "DormHallway",
-                              "RestoreName"}) {
+                              "RestoreName", "Dryer"}) {
         EXPECT_NE(FindRoomClass(built)->create, nullptr) << built;
     }
 }
@@ -106,17 +106,24 @@ TEST_F(RoomsFactoryTest, AddRoomMakesTheClassItsRoomIniNames) {
         const char* className;  // in the lines; null: added
         bool notBuilt;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"plain", "[Room]\nClass = RoomBase\n", nullptr, false},
         {"map", "[Room]\nClass = GlobalMap\n", nullptr, false},
         {"box", "[Room]\nClass = EvidenceBox\n", nullptr, false},
         {"cards", "[Room]\nClass = InvCards\n", nullptr, false},
         {"lower", "[Room]\nClass = roombase\n", "roombase", false},
         {"foo", "[Room]\nClass = Foo\n", "Foo", false},
-        {"dryer", "[Room]\nClass = Dryer\n", "Dryer", true},
         {"noclass", "[Room]\nEveryFullReset = 1\n", "", false},
         {"nosection", "", "", false},
     };
+    // A class of the table not built yet, while there is one.
+    std::string unbuiltIni;
+    for (const RoomClassRow& row : GetRoomClassTable()) {
+        if (row.create != nullptr) continue;
+        unbuiltIni = std::string("[Room]\nClass = ") + row.name + "\n";
+        cases.push_back({"unbuilt", unbuiltIni.c_str(), row.name, true});
+        break;
+    }
     std::string list;
     for (const Case& c : cases) {
         roomFolder("Rooms/", c.room, c.roomIni);

@@ -1349,6 +1349,8 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
     {"Plaque_DormHallway", "DormHallway"},
     {"Plaque_DormHallwayNight", "DormHallwayNight", 2, true, false, nullptr, nullptr, 2},
     {"Plaque_RestoreName", "RestoreName"},
+    // Solve is offered from the dryers' phase on (after the notice and the token search): entered and left.
+    {"Plaque_Dryer", "Dryer", 0, false},
 };
 
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved

@@ -362,4 +362,28 @@ TEST(Curve, DamagedSaveData) {
     }
 }
 
+// A movement run to its end is saved standing on the last point and loads so: the save after a
+// load gives the same bytes, and the curve stays at its end.
+TEST(Curve, AFinishedMovementLoadsAtItsEnd) {
+    aCurve source;
+    source.SetType(aTrajectory::TYPE_POLYLINE);
+    source.AddPoint(0, 0);
+    source.AddPoint(10, 0);
+    source.Start();
+    ASSERT_EQ(source.Update(20), aCurve::REACHED_END);
+    std::vector<uint8_t> saved(source.Save(nullptr));
+    source.Save(saved.data());
+    std::string log;
+    log_setCapture(&log);
+    aCurve loaded;
+    ASSERT_TRUE(loaded.Load(saved.data(), saved.size()));
+    log_setCapture(nullptr);
+    EXPECT_EQ(log, "");
+    std::vector<uint8_t> again(loaded.Save(nullptr));
+    loaded.Save(again.data());
+    EXPECT_EQ(again, saved);
+    EXPECT_FALSE(loaded.IsPlaying());
+    EXPECT_EQ(loaded.Update(5), aCurve::NOT_PLAYING);
+}
+
 }  // namespace

@@ -46,6 +46,7 @@
 #include "Rooms/Puzzles/JigsawBluePaper.h"
 #include "Rooms/Puzzles/BloodTyping.h"
 #include "Rooms/Puzzles/RestoreName.h"
+#include "Rooms/Puzzles/Dryer.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CHonorsBoard>("HonorsBoard"),
     built<CBowlOfBatter>("BowlOfBatter"),
     built<CSelectNames>("SelectNames"),
-    known("Dryer"),
+    built<CDryer>("Dryer"),
     built<cUtilityAlarm>("UtilityAlarm"),
     built<cCoffeRoom>("CoffeRoom"),
     built<cHintReplacerRoom>("HintReplacerRoom"),
