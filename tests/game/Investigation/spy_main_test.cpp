@@ -540,3 +540,56 @@ TEST_F(SpyMain, SaveLayoutIsFixed) {
     // A personage's records precede the personages manager's.
     EXPECT_LT(at("Inventory : Detective"), at(children[3]));
 }
+
+namespace {
+
+// The state "continue_case1.save" was written in, by save and exit through the in-game menu: a new
+// game of Case1 where the detective examined CUP twice, its "About" became the text below, LETTER
+// was given the use "archive:BOX", CUP was picked in the find lists, LETTER is in the inventory, the
+// score is 33 and the event "bonus" is completed.
+struct ContinueState {
+    static constexpr int32_t kScore = 33;
+    static constexpr const char* kAboutCup = "about_cup_looked_at";
+};
+
+}  // namespace
+
+// A saved game kept from an earlier build of the game continues: the investigation resumes where
+// it was left with the personage's records, inventory, score and events as saved, and saving it
+// again gives every record back byte for byte.
+TEST_F(SpyMain, StoredSaveContinuesAndIsWrittenBackTheSame) {
+    const std::string stored = std::string(ZENTHA_TEST_DATA) + "/save/continue_case1.save";
+    const SaveImage first = SaveImage::read(stored);
+    ASSERT_FALSE(first.records.empty()) << stored;
+    std::filesystem::copy_file(stored, savePath(), std::filesystem::copy_options::overwrite_existing);
+    file_forgetDiskCache();
+
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    EXPECT_FALSE(logged("damaged")) << log;
+    EXPECT_EQ(game->GetInvestigationName(), "Case1");
+    ASSERT_NE(game->GetInvestigation().GetCurrentRoom(), nullptr);
+    EXPECT_EQ(game->GetInvestigation().GetCurrentRoom()->GetName(), "office");
+    EXPECT_EQ(game->GetInterface().panel.GetScore(), ContinueState::kScore);
+    EXPECT_TRUE(game->GetInvestigation().GetEventsManager().GetEvent("bonus")->IsCompleted());
+
+    CPersonage* detective = game->GetPersonagesManager().GetCurrentPersonage();
+    ASSERT_NE(detective, nullptr);
+    const CItemKey cup("office", "CUP"), letter("office", "LETTER");
+    EXPECT_EQ(detective->GetItemClickCount(cup), 2);
+    EXPECT_EQ(detective->GetItemInfos().at(cup).about, ContinueState::kAboutCup);
+    EXPECT_EQ(detective->GetItemInfos().at(cup).aboutLoaded, "about_cup");
+    EXPECT_EQ(detective->GetItemInfos().at(letter).useTo, std::vector<CItemKey>{CItemKey("archive", "BOX")});
+    EXPECT_TRUE(detective->IsRoomFindListDone("office"));
+    EXPECT_TRUE(detective->GetInventory().HasItem("LETTER"));
+
+    game->GetInvestigation().OpenMenu();
+    ASSERT_TRUE(game->SaveGame());
+    SaveImage second = SaveImage::read(savePath());
+    EXPECT_EQ(second.names(), first.names());
+    for (const auto& [name, payload] : first.records) {
+        const std::vector<uint8_t>* again = second.find(name);
+        ASSERT_NE(again, nullptr) << name;
+        EXPECT_EQ(*again, payload) << name;
+    }
+}

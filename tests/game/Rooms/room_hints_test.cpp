@@ -131,3 +131,29 @@ TEST_F(PlayTest, HintListsOfUnknownNamesEnd) {
     room.put(1, "CUP");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(nextHint(room), "CUP") << i;
 }
+
+// An item drawn narrower than half a pixel joins no list, whichever list it would join; as wide as
+// half a pixel it joins it again.
+TEST_F(PlayTest, ItemsNarrowerThanHalfAPixelGetNoHint) {
+    hero("PEN").useTo({"hall:BOOK"});
+    hero("BELL").useTo({"ONESELF"});
+    hero("KEY").useTo({"hall:LOCK"});
+    CRoomBase& room = playRoom(row({"PEN", "BELL", "LOCK", "KEY"}),
+                               itemsIni({{"PEN", ""}, {"BELL", ""}, {"LOCK", "UsedItem = KEY\n"},
+                                         {"KEY", "IsQuestItem = Inventory\n"}}));
+    hero().carry(room.GetItem("KEY"));
+    room.UpdateHints();
+    const Lists all{{{"PEN"}, {"BELL", "LOCK"}, {}}};
+    ASSERT_EQ(room.GetHintLists(), all);
+    for (const char* name : {"PEN", "BELL", "LOCK"}) {
+        CSpyObject* box = room.GetItem(name)->GetObject();
+        box->SetZoom({0.02f, 1.0f}, false);  // 0.4 pixels wide
+        room.UpdateHints();
+        Lists without = all;
+        for (auto& list : without) list.erase(std::remove(list.begin(), list.end(), name), list.end());
+        EXPECT_EQ(room.GetHintLists(), without) << name;
+        box->SetZoom({0.025f, 1.0f}, false);
+        room.UpdateHints();
+        EXPECT_EQ(room.GetHintLists(), all) << name;
+    }
+}

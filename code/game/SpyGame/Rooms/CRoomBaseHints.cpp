@@ -105,25 +105,31 @@ void CRoomBase::UpdateHints() {
                          m_hintFlags[HINTS_INV_TASK_USE], m_hintFlags[HINTS_INV_TASK_CLICK]);
     }
 
+    // Items drawn narrower than half a pixel get no hint. Their width is worked out only for an item
+    // that would join a list: most items join none, and the width is the dearest of the checks.
+    const auto wide = [this](const CSpyItem* item) {
+        return c_truncSat<int32_t>(item->GetWidth() / m_scale.x + 0.5f) != 0;
+    };
     for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) {
         CSpyItem* item = m_items.GetItemAt(i);
         if (!item->IsVisible()) continue;
-        if (c_truncSat<int32_t>(item->GetWidth() / m_scale.x + 0.5f) == 0) continue;
         const std::string& name = item->GetKeyRef().GetItemName();
         if (item->IsLocked()) {
+            if (!m_hintFlags[HINTS_LOCKED]) continue;
             const std::string used = item->GetUsedItem();
-            if (m_hintFlags[HINTS_LOCKED] && !used.empty() && m_services.InventoryHasItem(used) &&
-                m_services.CanUseItemOn(used, item->GetKeyRef())) {
+            if (!used.empty() && m_services.InventoryHasItem(used) && m_services.CanUseItemOn(used, item->GetKeyRef()) &&
+                wide(item)) {
                 m_hintLists[1].push_back(name);
             }
         } else if (m_hintFlags[HINTS_QUEST] && m_services.IsItemActive(name)) {
-            m_hintLists[0].push_back(name);
+            if (wide(item)) m_hintLists[0].push_back(name);
         } else if (IsDoorItem(item)) {
-            if (m_hintFlags[HINTS_MAGIC_STARS_DOORS] && item->IsMagicStars() && m_services.IsUseOnSelf(name)) {
+            if (m_hintFlags[HINTS_MAGIC_STARS_DOORS] && item->IsMagicStars() && m_services.IsUseOnSelf(name) &&
+                wide(item)) {
                 m_hintLists[2].push_back(name);
             }
         } else if (m_hintFlags[HINTS_CLICK_USE] && m_services.GetItemUseCount(item->GetKeyRef()) == 0 &&
-                   m_services.IsUseOnSelf(name)) {
+                   m_services.IsUseOnSelf(name) && wide(item)) {
             m_hintLists[1].push_back(name);
         }
     }
