@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     std::string log;
     log_setCapture(&log);
     room();
-    const int result = benchblocks::run(argc, argv, {{"create_items_room", Files, Items, 3.0}});
+    const int result = benchblocks::run(argc, argv, {{"create_items_room", Files, Items, 1.5}});
     log_setCapture(nullptr);
     return result;
 }

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     }
     std::printf("hits: objects %lld, reference %lld, differing %lld\n", static_cast<long long>(ours),
                 static_cast<long long>(ref), static_cast<long long>(differ));
-    const int result = benchblocks::run(argc, argv, {{"hittest_200_objects_10000_points", Reference, Objects, 2.0}});
+    const int result = benchblocks::run(argc, argv, {{"hittest_200_objects_10000_points", Reference, Objects, 1.5}});
     log_setCapture(nullptr);  // the world outlives main
     return result;
 }

@@ -191,6 +191,33 @@ TEST_F(ItemConfigTest, FactoryKnowsFourClasses) {
     EXPECT_TRUE(logged("CSpyItemManager::AddItem(). Error, item 'A' already exist!"));
 }
 
+TEST_F(ItemConfigTest, ExtensionKeysGoToTheFirstSectionOfTheirName) {
+    const std::string objects = plainObjects({"x", "y", "z"});
+    const std::string ext = "[B]\nUserData = first\n[B]\nIsQuestItem = Inventory\n";
+    build(objects, "[A]\nObject = x\n[B]\nObject = y\n[B]\nObject = z\n", ext);
+    EXPECT_EQ(dump(*items),
+              "hall:A Item obj=x ispy=1 isg= quest=0\n"
+              "hall:B Item obj=y ispy=0 isg= quest=1\n");
+    EXPECT_TRUE(logged("CSpyItemManager::AddItem(). Error, item 'B' already exist!"));
+    items->Reset();
+    EXPECT_EQ(item("B").GetUserData(), "first");
+    // Items made together, a clone beside them, a new order, then the room made again over the same
+    // manager: every item goes the way it came.
+    ASSERT_NE(items->CloneItem("B", "B2", nullptr, nullptr), nullptr);
+    items->MoveItemToTop("A");
+    EXPECT_EQ(items->GetItemAt(2)->GetKeyRef().GetItemName(), "A");
+    items->DeleteItems();
+    aOptionsFile o, a, b;
+    o.loadFromMemory(objects.data(), objects.size(), "objects.ini");
+    const std::string again = "[C]\nObject = z\n";
+    a.loadFromMemory(again.data(), again.size(), "items.ini");
+    items->CreateItems(nullptr, kRoom, kDataFolder, o, a, b);
+    EXPECT_EQ(dump(*items),
+              "hall:X Item obj=x ispy=0 isg= quest=0\n"
+              "hall:Y Item obj=y ispy=0 isg= quest=0\n"
+              "hall:C Item obj=z ispy=1 isg= quest=0\n");
+}
+
 TEST_F(ItemConfigTest, RandomFloatSpansBothEnds) {
     for (int i = 0; i < 2000; ++i) {
         const float v = RandomFloat(2.0f, 5.0f);

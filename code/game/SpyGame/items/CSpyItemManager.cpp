@@ -1,7 +1,11 @@
 #include "items/CSpyItemManager.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "gfx/a_particle.h"
@@ -40,14 +44,47 @@ std::string sectionValue(const aOptionsFile::Section& s, std::string_view key) {
 // Appends a section to a reader built section by section and leaves it current.
 void appendSection(aOptionsFile& out, const std::string& name,
                    const std::vector<std::pair<std::string, std::string>>& keys) {
-    if (!out.sections().empty()) {
+    // Past the end: one step when the section added last is current (a reader built so).
+    if (!out.isSectionEnd()) out.nextSection();
+    if (!out.isSectionEnd()) {
         out.firstSection();
-        for (std::size_t i = 1; i < out.sections().size(); ++i) out.nextSection();
-        out.nextSection();
+        for (std::size_t i = 0; i < out.sections().size(); ++i) out.nextSection();
     }
+    // A section added while none is current becomes the current one.
     out.addSection(name);
     for (const auto& [k, v] : keys) out.setKey(k, v);
 }
+
+// How to make an item of a class in place, and the bytes it takes (a multiple of the strictest
+// alignment of the kinds, so that items laid one after the other in a block stay aligned).
+struct ItemKind {
+    const char* name;
+    std::size_t size;
+    CSpyItem* (*make)(void* at);
+};
+
+template <class T>
+constexpr std::size_t blockSize() {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    constexpr std::size_t a = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    return (sizeof(T) + a - 1) / a * a;
+}
+
+template <class T>
+ItemKind kindOf() {
+    return {T::GetClassStaticName(), blockSize<T>(), [](void* at) -> CSpyItem* { return new (at) T(); }};
+}
+
+const ItemKind* findKind(const std::string& className) {
+    static const ItemKind kKinds[] = {kindOf<CSpyItem>(), kindOf<CSpyItemContainer>(), kindOf<CSpyItemZoomRoom>(),
+                                      kindOf<CSpyItemDoor>()};
+    for (const ItemKind& k : kKinds) {
+        if (className == k.name) return &k;
+    }
+    return nullptr;
+}
+
+const std::string kItemClass = CSpyItem::GetClassStaticName();
 
 }  // namespace
 
@@ -98,12 +135,21 @@ CSpyItemManager::Group* CSpyItemManager::GetISpyGroup(std::string_view name) {
 }
 
 bool CSpyItemManager::AddItem(std::unique_ptr<CSpyItem>& item) {
+    if (m_names.count(item->GetKeyRef().GetItemName()) != 0) {
+        log_printf("CSpyItemManager::AddItem(). Error, item '%s' already exist!",
+                   item->GetKeyRef().GetItemName().c_str());
+        return false;
+    }
+    ItemPtr owned(item.release());
+    return Adopt(owned);
+}
+
+bool CSpyItemManager::Adopt(ItemPtr& item) {
     const std::string& name = item->GetKeyRef().GetItemName();
-    if (m_names.count(name) != 0) {
+    if (!m_names.emplace(name, item.get()).second) {
         log_printf("CSpyItemManager::AddItem(). Error, item '%s' already exist!", name.c_str());
         return false;
     }
-    m_names.emplace(name, item.get());
     m_items.push_back(std::move(item));
     CSpyObject::HitLayoutChanged();
     ++s_itemsGeneration;
@@ -132,20 +178,33 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
     m_objManager.CreateObjects(objects, roomName.c_str(), dataFolder.c_str());
 
     // Sections of "items.ini" are hidden objects unless the extension file makes them quest items.
-    for (a.firstSection(); !a.isSectionEnd(); a.nextSection()) {
-        if (!b.hasSectionKey(a.getSectionName(), "IsQuestItem")) a.setKey("IsISpyItem", "1");
+    std::unordered_set<std::string_view> questItems;
+    for (const aOptionsFile::Section& e : b.sections()) {
+        if (sectionKey(e, "IsQuestItem") != nullptr) questItems.insert(e.name);
+    }
+    // The first section of each name, as selectSection finds it.
+    std::unordered_map<std::string, std::size_t> firstOfName;
+    firstOfName.reserve(a.sections().size() + b.sections().size());
+    std::size_t index = 0;
+    for (a.firstSection(); !a.isSectionEnd(); a.nextSection(), ++index) {
+        const std::string& name = a.sections()[index].name;
+        firstOfName.emplace(name, index);
+        if (questItems.count(name) == 0) a.setKey("IsISpyItem", "1");
     }
     // The extension file over the items file, key by key.
     for (const aOptionsFile::Section& e : b.sections()) {
-        for (const auto& [key, value] : e.keys) {
-            if (!a.selectSection(e.name)) {
-                appendSection(a, e.name, {});
-                const std::string lower = string_toLower(e.name);
-                if (m_objManager.HasObject(lower)) a.setKey("Object", lower);
-            }
-            a.selectSection(e.name);
-            a.setKey(key, value);
+        if (e.keys.empty()) continue;
+        const auto found = firstOfName.find(e.name);
+        if (found == firstOfName.end()) {
+            firstOfName.emplace(e.name, a.sections().size());
+            appendSection(a, e.name, {});
+            const std::string lower = string_toLower(e.name);
+            if (m_objManager.HasObject(lower)) a.setKey("Object", lower);
+        } else {
+            a.firstSection();
+            for (std::size_t i = 0; i < found->second; ++i) a.nextSection();
         }
+        for (const auto& [key, value] : e.keys) a.setKey(key, value);
     }
     // Which section each object belongs to (the last mention wins).
     std::map<std::string, std::size_t, std::less<>> owner;
@@ -189,25 +248,7 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
         const std::string* obj = sectionKey(s, "Object");
         if (obj == nullptr || obj->empty()) appendSection(c, s.name, s.keys);
     }
-    // The items.
-    CItemKey key(roomName, std::string());
-    for (c.firstSection(); !c.isSectionEnd(); c.nextSection()) {
-        key = CItemKey(roomName, c.getSectionName());
-        const std::string className = c.hasKey("Class") ? c.getKey("Class") : std::string("Item");
-        std::unique_ptr<CSpyItem> item = CreateItem(className);
-        if (!item) {
-            log_printf("CSpyObjManager::CreateItems(). Not find class '%s' for item '%s'", className.c_str(),
-                       key.ToString().c_str());
-            continue;
-        }
-        item->Init(key, m_roomsManager, this, &m_objManager);
-        item->OneTimeInit(c);
-        if (className != item->GetClassName()) {
-            log_printf("Warning, class '%s' return difference names in methods GetClassStaticName() and GetClassName().",
-                       className.c_str());
-        }
-        AddItem(item);
-    }
+    MakeItems(c, roomName);
     // Groups in draw order.
     m_groups.clear();
     m_iSpyGroups.clear();
@@ -215,6 +256,37 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
         CSpyItem* item = GetCurrentItem();
         if (!item->GetGroupRef().empty()) m_groups[item->GetGroupRef()].push_back(item);
         if (!item->GetISpyGroupRef().empty()) m_iSpyGroups[item->GetISpyGroupRef()].push_back(item);
+    }
+}
+
+void CSpyItemManager::MakeItems(aOptionsFile& merged, const std::string& roomName) {
+    const auto className = [&merged] { return merged.hasKey("Class") ? merged.getKey("Class") : kItemClass; };
+    // The kinds first, so that one block takes every item.
+    std::vector<const ItemKind*> kinds;
+    kinds.reserve(merged.sections().size());
+    std::size_t bytes = 0;
+    for (merged.firstSection(); !merged.isSectionEnd(); merged.nextSection()) {
+        kinds.push_back(findKind(className()));
+        if (kinds.back() != nullptr) bytes += kinds.back()->size;
+    }
+    std::byte* at = nullptr;
+    if (bytes > 0) {
+        m_itemBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+        at = m_itemBlocks.back().get();
+    }
+    std::size_t i = 0;
+    for (merged.firstSection(); !merged.isSectionEnd(); merged.nextSection(), ++i) {
+        const ItemKind* kind = kinds[i];
+        if (kind == nullptr) {
+            log_printf("CSpyObjManager::CreateItems(). Not find class '%s' for item '%s'", className().c_str(),
+                       CItemKey(roomName, merged.getSectionName()).ToString().c_str());
+            continue;
+        }
+        ItemPtr item(kind->make(at), ItemDeleter{true});
+        at += kind->size;
+        item->Init(CItemKey(roomName, merged.getSectionName()), m_roomsManager, this, &m_objManager);
+        item->OneTimeInit(merged);
+        Adopt(item);
     }
 }
 
@@ -231,8 +303,9 @@ CSpyItem* CSpyItemManager::CloneItem(const std::string& sourceName, const std::s
     if (!src->m_objectName.empty() && !newName.empty()) {
         obj = m_objManager.CloneObject(src->m_objectName, string_toLower(newName), startPos, startColor);
     }
-    std::unique_ptr<CSpyItem> item = CreateItem(src->GetClassName());
-    if (!item) return nullptr;
+    std::unique_ptr<CSpyItem> made = CreateItem(src->GetClassName());
+    if (!made) return nullptr;
+    ItemPtr item(made.release());
     item->CopyFrom(*src);
     item->m_key = CItemKey(src->m_key.GetRoomName(), newName);
     item->m_objectName = obj != nullptr ? obj->GetName() : std::string();
@@ -248,7 +321,7 @@ CSpyItem* CSpyItemManager::CloneItem(const std::string& sourceName, const std::s
         item->m_magicStars->Fire();
     }
     CSpyItem* raw = item.get();
-    if (!AddItem(item)) return nullptr;
+    if (!Adopt(item)) return nullptr;
     if (!raw->m_group.empty()) m_groups[raw->m_group].push_back(raw);
     if (!raw->m_iSpyGroup.empty()) m_iSpyGroups[raw->m_iSpyGroup].push_back(raw);
     return raw;
@@ -257,7 +330,7 @@ CSpyItem* CSpyItemManager::CloneItem(const std::string& sourceName, const std::s
 void CSpyItemManager::MoveItemToTop(const std::string& name) {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (!m_items[i]->IsNamed(name)) continue;
-        std::unique_ptr<CSpyItem> item = std::move(m_items[i]);
+        ItemPtr item = std::move(m_items[i]);
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
         m_cursor = i;
         m_items.push_back(std::move(item));
@@ -299,6 +372,7 @@ void CSpyItemManager::RenderExcept(float factor, std::span<const CSpyItem* const
 void CSpyItemManager::DeleteItems() {
     ++s_itemsGeneration;
     m_items.clear();
+    m_itemBlocks.clear();
     m_objManager.Clear();
     CSpyObject::HitLayoutChanged();
     m_names.clear();

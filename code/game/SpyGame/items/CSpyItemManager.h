@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObjManager.h"
@@ -25,6 +27,20 @@ class CSpyItemManager : public SaveLoadEntity {
 public:
     using Group = std::deque<CSpyItem*>;
     using GroupMap = std::map<std::string, Group, std::less<>>;
+    // Owns an item. The items one CreateItems call makes share one block of memory that the
+    // manager keeps until DeleteItems, and are only destroyed in place; items added one by one
+    // (clones, AddItem) are deleted.
+    struct ItemDeleter {
+        bool inBlock = false;
+        void operator()(CSpyItem* item) const {
+            if (inBlock) {
+                item->~CSpyItem();
+            } else {
+                delete item;
+            }
+        }
+    };
+    using ItemPtr = std::unique_ptr<CSpyItem, ItemDeleter>;
 
     CSpyItemManager();
     ~CSpyItemManager() override;
@@ -82,19 +98,25 @@ public:
     std::size_t GetItemCount() const { return m_items.size(); }
     CSpyItem* GetItemAt(std::size_t i) const { return i < m_items.size() ? m_items[i].get() : nullptr; }
     // The items in draw order, for loops that visit them all.
-    const std::deque<std::unique_ptr<CSpyItem>>& GetItems() const { return m_items; }
+    const std::deque<ItemPtr>& GetItems() const { return m_items; }
     CSpyObjManager& GetObjManager() { return m_objManager; }
     CRoomsManager* GetRoomsManager() const { return m_roomsManager; }
 
 private:
     static inline uint32_t s_itemsGeneration = 0;
     void RenderItem(CSpyItem& item, float factor);
+    // AddItem for an item of either kind of ownership.
+    bool Adopt(ItemPtr& item);
+    // Makes the items of the merged file's sections, in order, in one block of memory.
+    void MakeItems(aOptionsFile& merged, const std::string& roomName);
     // The item a record's entry at `index` of that name restores (null: none).
     CSpyItem* ItemForEntry(std::size_t index, const std::string& name) const;
 
     CRoomsManager* m_roomsManager = nullptr;
     CSpyObjManager m_objManager;
-    std::deque<std::unique_ptr<CSpyItem>> m_items;
+    // The blocks the items of CreateItems live in; they go after the items (see ItemDeleter).
+    std::vector<std::unique_ptr<std::byte[]>> m_itemBlocks;
+    std::deque<ItemPtr> m_items;
     std::size_t m_cursor = 0;
     std::map<std::string, CSpyItem*, std::less<>> m_names;
     GroupMap m_groups;

@@ -100,7 +100,7 @@ float CSpyObjImage::GetHeight() const {
     return PictureSide(m_image, m_icon, m_zoom.y, [](const aImage& i) { return i.GetHeight(); });
 }
 
-bool CSpyObjImage::ImageHitTest(int32_t x, int32_t y) {
+[[gnu::noinline]] bool CSpyObjImage::ImageHitTest(int32_t x, int32_t y) {
     // In icon mode the picture is drawn at its natural size, with or without an icon.
     const bool useIcon = m_iconMode && m_icon != nullptr;
     const aImage* pic = useIcon ? m_icon : m_image;
@@ -149,7 +149,7 @@ bool CSpyObjImage::HitKeyHolds() const {
     return same && (k.angle == 0 || bits(m_pivot) == k.pivot);
 }
 
-void CSpyObjImage::RefreshHitBox() {
+[[gnu::noinline]] void CSpyObjImage::RefreshHitBox() {
     // Noted first: should looking at the picture move one on, the next test looks again.
     m_hit.layoutGeneration = GetHitLayoutGeneration();
     m_hit.sizeGeneration = aImage::GetSizeGeneration();
@@ -161,10 +161,12 @@ void CSpyObjImage::RefreshHitBox() {
 
 bool CSpyObjImage::HitTest(int32_t x, int32_t y) {
     // The box first: while nothing that places an object or sizes a picture has changed, it stands.
-    if (m_hit.layoutGeneration != GetHitLayoutGeneration() || m_hit.sizeGeneration != aImage::GetSizeGeneration()) {
+    // Most points end at the box, so that path keeps no registers and the pixel test is a jump.
+    if (m_hit.layoutGeneration != GetHitLayoutGeneration() || m_hit.sizeGeneration != aImage::GetSizeGeneration())
+        [[unlikely]] {
         RefreshHitBox();
     }
-    if (!m_hit.box.Holds(x, y)) return false;
+    if (!m_hit.box.Holds(x, y)) [[likely]] return false;
     return ImageHitTest(x, y);
 }
 
