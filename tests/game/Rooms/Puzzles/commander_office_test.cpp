@@ -417,8 +417,11 @@ TEST_F(CommanderOfficeTest, ResetAndPlacementKeepThePapersOnTheirPathsAtTheRooms
             EXPECT_EQ(paper.GetItem()->GetPos().x, p.x);
             EXPECT_EQ(paper.GetItem()->GetPos().y, p.y);
             // The point in flight moved with its path: on the level line, or the upright one.
-            if (j % 2 == 0) EXPECT_FLOAT_EQ(p.y, at(room, {0, 150}).y);
-            if (j % 2 == 1) EXPECT_FLOAT_EQ(p.x, at(room, {250, 0}).x);
+            if (j % 2 == 0) {
+                EXPECT_FLOAT_EQ(p.y, at(room, {0, 150}).y);
+            } else {
+                EXPECT_FLOAT_EQ(p.x, at(room, {250, 0}).x);
+            }
             float x = 0, y = 0;
             paper.GetFlyingPath().GetPoint(0, x, y);
             EXPECT_EQ(x, at(room, kTwoCurves[j % 2][0]).x);

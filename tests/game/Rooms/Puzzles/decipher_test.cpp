@@ -195,7 +195,9 @@ TEST_F(DecipherTest, KeysAndTilesFollowTheRandomListWithClonesForValuesUsedAgain
             EXPECT_EQ(item != nullptr ? item->GetKeyRef().GetItemName() : "", c.items[k]) << k;
             EXPECT_EQ(room.GetTiles()[k]->code, room.GetKeys()[k]->code);
         }
-        if (c.logged != nullptr) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (c.logged != nullptr) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
         // Every step skips a tile without an item; Solve still completes its key.
         for (int f2 = 0; f2 < 3; ++f2) render(room);
         hint(room);

@@ -290,7 +290,9 @@ TEST_F(FlowerGalleryTest, EachFlowerToItsGraveShowsThePhoneAndCompletes) {
         lay(room, f);
         if (HasFatalFailure()) return;
         frame(room, 0, 0);
-        if (std::string(f) != "GERANIUM") EXPECT_FALSE(room.IsSolved()) << f;
+        if (std::string(f) != "GERANIUM") {
+            EXPECT_FALSE(room.IsSolved()) << f;
+        }
     }
     expectCompleted(room);
 }

@@ -943,7 +943,9 @@ TEST_F(LaundryGalleryTest, PlayedFromTheSwitchToTheWinWithAMissAndASaveOnTheWay)
         ASSERT_TRUE(room->IsBinFull()) << "caught";
         click(*room, px, py);
         EXPECT_TRUE(room->GetBins()[i]->filled);
-        if (room->GetBins()[i]->name == "22") EXPECT_EQ(room->GetBins()[i]->kind, 1);
+        if (room->GetBins()[i]->name == "22") {
+            EXPECT_EQ(room->GetBins()[i]->kind, 1);
+        }
     }
     frame(*room, 0, 0);
     EXPECT_TRUE(saved);

@@ -31,12 +31,16 @@ constexpr const char* kTexts =
 // A board: columns and rows 100 pixels apart; a marker r c (from 1) lies at room point
 // (5 + 100 (c - 1), 5 + 100 (r - 1)); the boxes are 90 pixels a cell.
 struct Board {
-    int columns = 4;
-    int rows = 3;
+    Board(int columns_ = 4, int rows_ = 3, std::vector<std::string> markers_ = {}, std::string options_ = "",
+          std::string more_ = "", bool boxH_ = true, std::string centre_ = "")
+        : columns(columns_), rows(rows_), markers(std::move(markers_)), options(std::move(options_)),
+          more(std::move(more_)), boxH(boxH_), centre(std::move(centre_)) {}
+    int columns;
+    int rows;
     std::vector<std::string> markers;
     std::string options;       // further lines of [OPTIONS]
     std::string more;          // further sections of room.ini
-    bool boxH = true;          // the "BOXH" prototype exists
+    bool boxH;                 // the "BOXH" prototype exists
     std::string centre;        // the centre block's item (named prefix + its marker), none when empty
 };
 
@@ -168,7 +172,9 @@ TEST_F(LetterBoxSliderTest, BoxesAreBuiltFromTheirMarkers) {
         }
         // A box without an item still blocks its cells.
         EXPECT_EQ(room.GetOccupancy(), occupied);
-        if (c.logLine != nullptr) EXPECT_EQ(logged(c.logLine), 1) << log;
+        if (c.logLine != nullptr) {
+            EXPECT_EQ(logged(c.logLine), 1) << log;
+        }
         // Every box item and then "TOP" end the drawing order.
         CSpyItemManager& items = room.GetItemManager();
         std::size_t top = items.GetItemCount() - 1;
@@ -275,7 +281,9 @@ TEST_F(LetterBoxSliderTest, DraggingMovesWithinFreeCellsAndSettlesOnWholeCells) 
         EXPECT_EQ(room.GetDraggedBox(), nullptr);
         EXPECT_FALSE(box.box->IsHighlight());
         EXPECT_EQ(cells(box), c.settled);
-        if (box.box != room.GetCentreBlock()) EXPECT_EQ(box.box->GetPos(), origin(room, box.row0, box.column0));
+        if (box.box != room.GetCentreBlock()) {
+            EXPECT_EQ(box.box->GetPos(), origin(room, box.row0, box.column0));
+        }
         EXPECT_EQ(count("start box_move") > 0, c.sound) << heldSounds;
         // The occupancy follows the boxes.
         int flags = 0;

@@ -472,7 +472,9 @@ TEST_F(MorseCodeTest, ThePartnerTapsTwoSecondsAfterTheLastTap) {
     while (!room.IsDecodePhase() && seen.size() < 500) {
         frame(room, 0, 0, false, 0.04f);
         if (room.GetPartnerMarkIndex() != seen.back()) seen.push_back(room.GetPartnerMarkIndex());
-        if (!room.IsDecodePhase()) EXPECT_FALSE(room.IsHintAvailable());
+        if (!room.IsDecodePhase()) {
+            EXPECT_FALSE(room.IsHintAvailable());
+        }
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4}));  // "-", ".", ".-": one mark at a time
     EXPECT_TRUE(room.GetItem("BOOK")->IsVisible());

@@ -183,7 +183,9 @@ TEST_F(SecretDrawerTest, PhasesFollowTheSearchThePlateAndThePanelsInOrder) {
         SCOPED_TRACE(s.what);
         watch.record.clear();
         s.act();
-        if (s.message != nullptr) EXPECT_EQ(ui.message.GetTextId(), s.message);
+        if (s.message != nullptr) {
+            EXPECT_EQ(ui.message.GetTextId(), s.message);
+        }
         EXPECT_EQ(task(), s.task);
         s.check();
     }
@@ -467,7 +469,9 @@ TEST_F(SecretDrawerTest, SolveOpensTheDrawerFromEveryPhase) {
             EXPECT_EQ(room.GetSolveCount(), count + 1);
             EXPECT_FALSE(item(room, "FINGER_HOLE")->IsVisible());
             EXPECT_FALSE(item(room, "WRENCH")->IsVisible());
-            if (!toolMissing) EXPECT_TRUE(item(room, "TOOL2")->IsVisible());
+            if (!toolMissing) {
+                EXPECT_TRUE(item(room, "TOOL2")->IsVisible());
+            }
             EXPECT_TRUE(item(room, "TOOL1")->IsVisible());
             EXPECT_TRUE(item(room, "WIN")->IsVisible());
             EXPECT_TRUE(item(room, "SEARCH_END")->IsVisible());

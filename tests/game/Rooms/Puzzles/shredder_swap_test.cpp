@@ -114,7 +114,9 @@ TEST_F(ShredderTest, TheFirstEntryShufflesTakesTheStripsFromTheInventoryAndReent
         EXPECT_TRUE(s->IsVisible());
         EXPECT_EQ(s->GetPos().y, room.Home(s).y);
         // No strip but perhaps the last at its own place, and only such a strip locked.
-        if (i + 1 < strips.size()) EXPECT_FALSE(home(room, s));
+        if (i + 1 < strips.size()) {
+            EXPECT_FALSE(home(room, s));
+        }
         EXPECT_EQ(s->IsDisabled(), home(room, s));
         xs.push_back(s->GetPos().x);
     }
