@@ -688,7 +688,7 @@ TEST_F(HonorsBoardTest, DamagedBlocksAreRefusedAndTheBoardReset) {
              it[3] = '9';
          }},
         {"another row count", [&](std::vector<uint8_t>& b) { b[base] = 3; }},
-        {"cut", [&](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }},
+        {"cut", [&](std::vector<uint8_t>& b) { b.erase(b.end() - 3, b.end()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
