@@ -12,6 +12,7 @@
 #include "Rooms/Puzzles/DormHallway.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
+#include "puzzle_play_fixture.h"
 
 namespace {
 
@@ -78,67 +79,78 @@ struct Options {
     int guardStart = 0;
 };
 
+// Door items are centred on their cell; 25 lies in the guard's part at (14, 12).
+int doorCell(const std::string& door, int& y) {
+    y = 13;
+    if (door == "22") return 1;
+    if (door == "23") return 4;
+    if (door == "50") return 7;
+    if (door == "24") return 10;
+    y = 12;
+    return 14;
+}
+
+// The room's files: "room.ini", its objects, its items and its texts.
+struct HallFiles {
+    std::string ini, objects, items, texts;
+};
+
+HallFiles hallFiles(const Options& o) {
+    std::string ini = "[Room]\nClass = DormHallway\n" + o.path + "[Font]\nName = hall\n";
+    ini += "[DoorInfo]\nPrefix = DOOR_\nItems = " + o.doors + "\nSize = 8 8\n";
+    // Waypoints 0 (14, 3), 1 (14, 9), 2 (15, 2) and 16 (15, 10): Dalvor walks 16 to 2.
+    ini += "[GuardRoute]\nWayPoints = 17\nWP0 = 14 3\nWS0 = 1\nWP1 = 14 9\nWS1 = " + o.ws1 + "\nWP2 = 15 2\nWS2 = 1\n";
+    for (int i = 3; i < 16; ++i) ini += "WP" + std::to_string(i) + " = 12 5\nWS" + std::to_string(i) + " = 0\n";
+    ini += "WP16 = 15 10\nWS16 = 1\n";
+    ini += "[Units]\nPersStartPos = 3 3\nPersRenderDelta = 0 0\nGuardRenderDelta = 0 0\nPersZoom = 1\nGuardZoom = 1\n"
+           "PersSpeed = 100\nGuardSpeed = 100\nDalvorSpeed = 20\n";
+    ini += "PersBrisseAni = " + names("P", 16) + "\nPersOrvelaAni = " + names("P", 16) + "\nGuardAni = " +
+           names("G", 8) + "\nGuardDalvorAni = " + names("D", 8) + "\n";
+    ini += "DalvorWP = 16, 2\nGuardStartWPDay = " + std::to_string(o.guardStart) +
+           "\nGuardStartWPNight = " + std::to_string(o.guardStart) +
+           "\nPersSound = step_p\nGuardSound = step_g\nDalvorSound = step_d\n";
+    std::string objects, items;
+    const auto add = [&](const std::string& name, int x, int y, int w, int h, const std::string& extra) {
+        objects += "[" + name + "]\nClass = object\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) +
+                   "\nWidth = " + std::to_string(w) + "\nHeight = " + std::to_string(h) + "\n";
+        items += "[" + name + "]\nObject = " + name + "\n" + extra;
+    };
+    for (int i = 0; i < 16; ++i) {
+        if (i != 2 || o.withP2) add("P" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
+    }
+    for (int i = 0; i < 8; ++i) {
+        add("G" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
+        add("D" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
+    }
+    std::vector<std::string> doorTexts;
+    aOptionsFile::parseList(o.doors, doorTexts);
+    for (const std::string& d : doorTexts) {
+        int y = 0;
+        const int x = doorCell(d, y);
+        add("DOOR_" + d, x * 20 + 10, y * 20 + 10, 4, 4, "");
+    }
+    if (o.tryAgain) add("#N_TRYAGAIN", 370, 10, 20, 20, "IsQuestItem = Inventory\nVisible = 0\n");
+    for (const char* hidden : {"#N_DOOROPEN", "#N_DOOR22OPEN", "#N_DOOR23OPEN", "GOTO_ROOM22", "GOTO_ROOM23",
+                               "GOTO_DALVORROOM", "#N_NIGHT"}) {
+        add(hidden, 370, 100, 20, 20, "Visible = 0\n");
+    }
+    add("#N_R22", 20, 260, 20, 20, "");
+    add("#N_R23", 80, 260, 20, 20, "");
+    if (o.night) add("IS_NIGHT", 380, 280, 4, 4, "Visible = 0\n");
+    const std::string texts =
+        "MSG_ORVELA_WARNING \"Careful.\"\nMSG_ORVELA_ABOUT_DALVOR \"Dalvor.\"\nMSG_ORVELA_TRY23_1 \"Not now.\"\n"
+        "MSG_ORVELA_TRY23_2 \"Locked.\"\nPUZ_HINT \"Go there.\"\nNOTEBOOK_TASK2 \"Find 50.\"\n"
+        "NOTEBOOK_TASK3 \"Find 23.\"\n";
+    return {ini, objects, items, texts};
+}
+
 class DormHallwayTest : public PuzzleTest {
 protected:
-    // Door items are centred on their cell; 25 lies in the guard's part at (14, 12).
-    static int doorCell(const std::string& door, int& y) {
-        y = 13;
-        if (door == "22") return 1;
-        if (door == "23") return 4;
-        if (door == "50") return 7;
-        if (door == "24") return 10;
-        y = 12;
-        return 14;
-    }
-
     CDormHallway& hallway(const Options& o = Options{}) {
         rooms.ClearRooms();
         watch = SoundWatch{};
-        std::string ini = "[Room]\nClass = DormHallway\n" + o.path + "[Font]\nName = hall\n";
-        ini += "[DoorInfo]\nPrefix = DOOR_\nItems = " + o.doors + "\nSize = 8 8\n";
-        // Waypoints 0 (14, 3), 1 (14, 9), 2 (15, 2) and 16 (15, 10): Dalvor walks 16 to 2.
-        ini += "[GuardRoute]\nWayPoints = 17\nWP0 = 14 3\nWS0 = 1\nWP1 = 14 9\nWS1 = " + o.ws1 + "\nWP2 = 15 2\nWS2 = 1\n";
-        for (int i = 3; i < 16; ++i) ini += "WP" + std::to_string(i) + " = 12 5\nWS" + std::to_string(i) + " = 0\n";
-        ini += "WP16 = 15 10\nWS16 = 1\n";
-        ini += "[Units]\nPersStartPos = 3 3\nPersRenderDelta = 0 0\nGuardRenderDelta = 0 0\nPersZoom = 1\nGuardZoom = 1\n"
-               "PersSpeed = 100\nGuardSpeed = 100\nDalvorSpeed = 20\n";
-        ini += "PersBrisseAni = " + names("P", 16) + "\nPersOrvelaAni = " + names("P", 16) + "\nGuardAni = " +
-               names("G", 8) + "\nGuardDalvorAni = " + names("D", 8) + "\n";
-        ini += "DalvorWP = 16, 2\nGuardStartWPDay = " + std::to_string(o.guardStart) +
-               "\nGuardStartWPNight = " + std::to_string(o.guardStart) +
-               "\nPersSound = step_p\nGuardSound = step_g\nDalvorSound = step_d\n";
-        std::string objects, items;
-        const auto add = [&](const std::string& name, int x, int y, int w, int h, const std::string& extra) {
-            objects += "[" + name + "]\nClass = object\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) +
-                       "\nWidth = " + std::to_string(w) + "\nHeight = " + std::to_string(h) + "\n";
-            items += "[" + name + "]\nObject = " + name + "\n" + extra;
-        };
-        for (int i = 0; i < 16; ++i) {
-            if (i != 2 || o.withP2) add("P" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
-        }
-        for (int i = 0; i < 8; ++i) {
-            add("G" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
-            add("D" + std::to_string(i), 0, 0, 10, 10, "Visible = 0\n");
-        }
-        std::vector<std::string> doorTexts;
-        aOptionsFile::parseList(o.doors, doorTexts);
-        for (const std::string& d : doorTexts) {
-            int y = 0;
-            const int x = doorCell(d, y);
-            add("DOOR_" + d, x * 20 + 10, y * 20 + 10, 4, 4, "");
-        }
-        if (o.tryAgain) add("#N_TRYAGAIN", 370, 10, 20, 20, "IsQuestItem = Inventory\nVisible = 0\n");
-        for (const char* hidden : {"#N_DOOROPEN", "#N_DOOR22OPEN", "#N_DOOR23OPEN", "GOTO_ROOM22", "GOTO_ROOM23",
-                                   "GOTO_DALVORROOM", "#N_NIGHT"}) {
-            add(hidden, 370, 100, 20, 20, "Visible = 0\n");
-        }
-        add("#N_R22", 20, 260, 20, 20, "");
-        add("#N_R23", 80, 260, 20, 20, "");
-        if (o.night) add("IS_NIGHT", 380, 280, 4, 4, "Visible = 0\n");
-        writePuzzleRoom("Hall", ini, objects, items, "",
-                        "MSG_ORVELA_WARNING \"Careful.\"\nMSG_ORVELA_ABOUT_DALVOR \"Dalvor.\"\nMSG_ORVELA_TRY23_1 \"Not now.\"\n"
-                        "MSG_ORVELA_TRY23_2 \"Locked.\"\nPUZ_HINT \"Go there.\"\nNOTEBOOK_TASK2 \"Find 50.\"\n"
-                        "NOTEBOOK_TASK3 \"Find 23.\"\n");
+        const HallFiles f = hallFiles(o);
+        writePuzzleRoom("Hall", f.ini, f.objects, f.items, "", f.texts);
         writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
         sounds("Hall", {"step_p", "step_g", "step_d", "dormhall_door_short", "dormhall_door_long"});
         addFont("hall", u"0123456789");
@@ -738,10 +750,45 @@ protected:
         }, 1000) && (room.IsDone() || cellOf(room.GetPlayer()) == std::pair<int, int>{x, y});
     }
     // Past the gap in the middle while the guard is on the far side of his beat.
-    bool sneakPast(CDormHallway& room, int x, int y) {
-        if (!walkTo(room, 11, 4)) return false;
+    bool sneakPast(CDormHallway& room, int x, int y) { return walkTo(room, 11, 4) && sneakOn(room, x, y); }
+    // From the gap on, once the guard is on the far side of his beat.
+    bool sneakOn(CDormHallway& room, int x, int y) {
         if (!until(room, [&] { return cellOf(room.GetGuard()).first >= 21; }, 3000)) return false;
         return walkTo(room, x, y);
+    }
+    // At night after the scene, from (1, 6): into Dalvor's room, back, and out through door 23.
+    void throughDalvorsRoomToDoor23(CDormHallway& room) {
+        ASSERT_TRUE(walkTo(room, 4, 15));
+        frame(room, 0, 0);
+        EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
+        room.Leave();
+        room.Enter(nullptr);
+        ASSERT_TRUE(until(room, [&] { return !visible(room, "#N_DOOROPEN"); }, 200));
+        ASSERT_TRUE(walkTo(room, 1, 6));
+        ASSERT_TRUE(sneakPast(room, 18, 2));
+        frame(room, 0, 0);
+        EXPECT_TRUE(room.IsDone());
+        EXPECT_TRUE(visible(room, "GOTO_ROOM23"));
+    }
+    // Saved while the walkers walk: both come back as they were, and the rebuilt room is given.
+    CDormHallway& saveMidWalk(CDormHallway& room) {
+        struct Walk {
+            uint32_t state, anim;
+            float x, y;
+            std::pair<int, int> cell;
+            bool operator==(const Walk&) const = default;
+        };
+        const auto walk = [](cPathWalker& w) { return Walk{w.state, w.animIndex, w.pos.x, w.pos.y, cellOf(w)}; };
+        const Walk player = walk(room.GetPlayer());
+        const Walk guard = walk(room.GetGuard());
+        const int32_t scene = room.GetSceneState();
+        const int32_t waypoint = room.GetGuardWaypoint();
+        CDormHallway& loaded = expectSaveRoundTrip<CDormHallway>();
+        EXPECT_TRUE(walk(loaded.GetPlayer()) == player);
+        EXPECT_TRUE(walk(loaded.GetGuard()) == guard);
+        EXPECT_EQ(loaded.GetSceneState(), scene);
+        EXPECT_EQ(loaded.GetGuardWaypoint(), waypoint);
+        return loaded;
     }
 };
 
@@ -788,17 +835,7 @@ TEST_F(DormHallwayGalleryTest, AtNightDalvorsRoomComesBeforeDoor23) {
     }, 3000));
     EXPECT_FALSE(room.IsDalvorPresent());
     ASSERT_TRUE(walkTo(room, 1, 6));
-    ASSERT_TRUE(walkTo(room, 4, 15));
-    frame(room, 0, 0);
-    EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
-    room.Leave();
-    room.Enter(nullptr);
-    ASSERT_TRUE(until(room, [&] { return !visible(room, "#N_DOOROPEN"); }, 200));
-    ASSERT_TRUE(walkTo(room, 1, 6));
-    ASSERT_TRUE(sneakPast(room, 18, 2));
-    frame(room, 0, 0);
-    EXPECT_TRUE(room.IsDone());
-    EXPECT_TRUE(visible(room, "GOTO_ROOM23"));
+    throughDalvorsRoomToDoor23(room);
     expectNoErrorLines();
 
     CDormHallway& solved = gallery("DormHallwayNight");
@@ -809,6 +846,99 @@ TEST_F(DormHallwayGalleryTest, AtNightDalvorsRoomComesBeforeDoor23) {
     EXPECT_TRUE(solved.IsDone());
     EXPECT_TRUE(visible(solved, "GOTO_ROOM23"));
     expectNoErrorLines();
+}
+
+// Saved while the personage and the guard (at night Dalvor, in the scene) walk: both come back as
+// they were, and play goes on to the room's end, by day at door 22, at night through Dalvor's room
+// to door 23.
+TEST_F(DormHallwayGalleryTest, AGameSavedMidWalkPlaysOnToTheEnd) {
+    CDormHallway& day = gallery("DormHallway");
+    ASSERT_TRUE(until(day, [&] { return day.GetGuard().state == CDormHallway::UNIT_WALKING; }, 3000));
+    const auto [gx, gy] = cell(day, 11, 4);
+    click(day, gx, gy);
+    frame(day, 0, 0);
+    ASSERT_EQ(day.GetPlayer().state, CDormHallway::UNIT_WALKING);
+    ASSERT_EQ(day.GetGuard().state, CDormHallway::UNIT_WALKING);
+    CDormHallway& room = saveMidWalk(day);
+    ASSERT_TRUE(walkEnds(room));
+    ASSERT_EQ(cellOf(room.GetPlayer()), (std::pair<int, int>{11, 4}));
+    ASSERT_TRUE(sneakOn(room, 26, 2));
+    EXPECT_TRUE(room.IsDone());
+    EXPECT_TRUE(visible(room, "GOTO_ROOM22"));
+    expectNoErrorLines();
+
+    CDormHallway& night = gallery("DormHallwayNight");
+    ASSERT_TRUE(until(night, [&] {
+        if (ui.message.IsVisible()) closeMessage();
+        return night.GetSceneState() == 5;
+    }, 3000));
+    const auto [sx, sy] = cell(night, 1, 6);
+    click(night, sx, sy);
+    frame(night, 0, 0);
+    ASSERT_EQ(night.GetPlayer().state, CDormHallway::UNIT_WALKING);
+    ASSERT_EQ(night.GetGuard().state, CDormHallway::UNIT_SCRIPTED) << "Dalvor walks";
+    ASSERT_TRUE(night.IsDalvorPresent());
+    CDormHallway& loaded = saveMidWalk(night);
+    EXPECT_TRUE(loaded.IsDalvorPresent());
+    ASSERT_TRUE(until(loaded, [&] {
+        if (ui.message.IsVisible()) closeMessage();
+        return loaded.GetSceneState() == CDormHallway::kFreePlay &&
+               loaded.GetPlayer().state != CDormHallway::UNIT_WALKING;
+    }, 3000));
+    EXPECT_FALSE(loaded.IsDalvorPresent());
+    ASSERT_EQ(cellOf(loaded.GetPlayer()), (std::pair<int, int>{1, 6}));
+    throughDalvorsRoomToDoor23(loaded);
+    expectNoErrorLines();
+}
+
+// Caught in the case: the talk opens with the custodian and the personage, turns its pages on
+// clicks, and only once it closes does the try-again item show.
+class DormHallwayInCase : public invtest::PuzzlePlayTest {};
+
+TEST_F(DormHallwayInCase, BeingCaughtOpensTheTalkBeforeTheTryAgainItem) {
+    const HallFiles hall = hallFiles(Options{});
+    PuzzleFiles files;
+    files.roomIni = hall.ini;
+    files.objects = hall.objects;
+    files.items = hall.items;
+    files.texts = hall.texts + "DLG0_Custodian_1 \"Stop.\"\nDLG0_Detective_2 \"Sorry.\"\nDLG0_Custodian_3 \"Out.\"\n";
+    files.personage = "[#N_TRYAGAIN]\nUseTo = NONE\n";
+    writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
+    CDormHallway& room = addPuzzleToCase<CDormHallway>("Hall", files);
+    enterPuzzle("Hall");
+    for (int f = 0; f < 3; ++f) {
+        ui.message.Hide();  // the room's task
+        frame();
+    }
+    room.GetPlayer().SetCell(14, 6);  // below the guard at (14, 3), who faces down
+    for (int f = 0; f < 10 && !room.IsDialogRunning(); ++f) frame();
+    ASSERT_TRUE(room.IsDialogRunning()) << log;
+    ASSERT_TRUE(ui.speakPersonages.IsVisible()) << log;
+    GUI::Widget* other = gui->GetRoot()->FindChild("PersDialog", true);
+    GUI::Widget* own = gui->GetRoot()->FindChild("CurrPers", true);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(own, nullptr);
+    const CSpyItem* card = room.GetItem("#N_TRYAGAIN");
+    ASSERT_NE(card, nullptr);
+    // Page by page: who speaks, and the try-again item hidden all along.
+    const struct {
+        bool own;
+        const char16_t* text;
+    } pages[] = {{false, u"Stop."}, {true, u"Sorry."}, {false, u"Out."}};
+    for (const auto& p : pages) {
+        GUI::Widget* box = p.own ? own : other;
+        EXPECT_TRUE(box->IsVisible(true)) << static_cast<int>(p.own);
+        EXPECT_EQ(box->FindChild("text", true)->GetText(), p.text);
+        for (int f = 0; f < 20; ++f) frame();
+        EXPECT_TRUE(ui.speakPersonages.IsVisible()) << "the talk waits for a click";
+        EXPECT_FALSE(card->IsVisible());
+        EXPECT_EQ(room.GetPlayer().state, CDormHallway::UNIT_HELD);
+        click(5, 5);
+    }
+    EXPECT_FALSE(ui.speakPersonages.IsVisible());
+    frame();
+    EXPECT_FALSE(room.IsDialogRunning());
+    ASSERT_TRUE(card->IsVisible());
 }
 
 }  // namespace
