@@ -239,12 +239,7 @@ void CDormHallway::LoadUnits() {
     m_seen = false;
     m_dialogRunning = false;
     const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
-    m_player.renderDelta = ReadOptionPoint(m_roomIni, "PersRenderDelta", aVector2{0.0f, 0.0f});
-    const float persZoom = m_roomIni.GetFloat("PersZoom", 0.0f);
-    m_player.zoom = aVector2{persZoom, persZoom};
-    m_player.SetCellSize(m_path.cellSize);
-    m_player.path.Clear();
-    m_player.path.SetType(2);
+    m_player.ReadPlacement(m_roomIni, "Pers", m_path.cellSize);
     m_player.stepSound = m_persSound;
     m_player.stepSoundOn = 0;
     StopSound(m_persSound);
@@ -255,12 +250,7 @@ void CDormHallway::LoadUnits() {
     ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
     m_player.SetCell(Trunc(start.x), Trunc(start.y));
 
-    m_guard.renderDelta = ReadOptionPoint(m_roomIni, "GuardRenderDelta", aVector2{0.0f, 0.0f});
-    const float guardZoom = m_roomIni.GetFloat("GuardZoom", 0.0f);
-    m_guard.zoom = aVector2{guardZoom, guardZoom};
-    m_guard.SetCellSize(m_path.cellSize);
-    m_guard.path.Clear();
-    m_guard.path.SetType(2);
+    m_guard.ReadPlacement(m_roomIni, "Guard", m_path.cellSize);
     ResetUnits(false);
 }
 

@@ -214,12 +214,7 @@ void CDryer::LoadUnits() {
     if (!m_roomIni.selectSection("Units")) return;
     cPathWalker& p = m_personage;
     const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
-    p.renderDelta = ReadOptionPoint(m_roomIni, "PersRenderDelta", aVector2{0.0f, 0.0f});
-    const float zoom = m_roomIni.GetFloat("PersZoom", 0.0f);
-    p.zoom = aVector2{zoom, zoom};
-    p.SetCellSize(m_pathMap.cellSize);
-    p.path.Clear();
-    p.path.SetType(2);
+    p.ReadPlacement(m_roomIni, "Pers", m_pathMap.cellSize);
     p.stepSound = m_stepsSound;
     p.stepSoundOn = 0;
     Stop(p.stepSound);

@@ -72,6 +72,15 @@ void cPathWalker::SetCellSize(float size) {
     halfCell = size * 0.5f;
 }
 
+void cPathWalker::ReadPlacement(const aOptionsFile& settings, const std::string& prefix, float size) {
+    renderDelta = ReadOptionPoint(settings, (prefix + "RenderDelta").c_str(), aVector2{0.0f, 0.0f});
+    const float z = settings.GetFloat(prefix + "Zoom", 0.0f);
+    zoom = aVector2{z, z};
+    SetCellSize(size);
+    path.Clear();
+    path.SetType(2);
+}
+
 void cPathWalker::SetAnimItems(std::vector<CSpyItem*> items) {
     anims = std::move(items);
     for (CSpyItem* item : anims) {

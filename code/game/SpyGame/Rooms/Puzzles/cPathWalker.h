@@ -130,6 +130,9 @@ public:
     Variant GetVariant() const { return m_variant; }
     // Sets cellSize and halfCell together.
     void SetCellSize(float size);
+    // Placement from the settings' current section: "<prefix>RenderDelta" and "<prefix>Zoom"; the
+    // cell size; an empty curve of type 2.
+    void ReadPlacement(const aOptionsFile& settings, const std::string& prefix, float cellSize);
     // Replaces the animation list (null entries stay as such) and gives every item the walker's zoom.
     void SetAnimItems(std::vector<CSpyItem*> items);
     // Looks up the comma/blank separated item names (a missing item is logged by the lookup and kept
