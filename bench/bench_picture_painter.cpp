@@ -15,6 +15,7 @@
 #include "a_input_server.h"
 #include "bench_blocks.h"
 #include "bench_gui_common.h"
+#include "bench_stroke.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_recording_device.h"
 #include "util/a_random.h"
@@ -97,22 +98,7 @@ public:
                 dab(px, py, kDt * 2.0f);
                 running = true;
             } else {
-                const float ex = static_cast<float>(px - qx), ey = static_cast<float>(py - qy);
-                const float length = std::sqrt(ex * ex + ey * ey);
-                if (length != 0.0f) {
-                    const float sx = jitter / 3.0f * (ex / length), sy = jitter / 3.0f * (ey / length);
-                    float cx = static_cast<float>(qx) + sx, cy = static_cast<float>(qy) + sy;
-                    float previous = length;
-                    for (;;) {
-                        const float rx = static_cast<float>(px) - cx, ry = static_cast<float>(py) - cy;
-                        const float distance = std::sqrt(rx * rx + ry * ry);
-                        if (!(distance < previous)) break;
-                        previous = distance;
-                        dab(static_cast<int>(cx), static_cast<int>(cy), kDt);
-                        cx += sx;
-                        cy += sy;
-                    }
-                }
+                benchstroke::Steps(qx, qy, px, py, jitter / 3.0f, [&](int x, int y) { dab(x, y, kDt); });
             }
             qx = px;
             qy = py;

@@ -25,6 +25,7 @@
 #include "bench_blocks.h"
 #include "bench_gui_common.h"
 #include "bench_room_fixture.h"
+#include "bench_stroke.h"
 #include "gfx/a_graphserver.h"
 #include "items/CSpyItem.h"
 #include "util/a_random.h"
@@ -89,23 +90,7 @@ public:
             stamp(px, py, 2.0f * kDt);
             m_stroking = true;
         } else {
-            const float step = kBrush / 6.0f / 3.0f;
-            const float ex = static_cast<float>(px - m_qx), ey = static_cast<float>(py - m_qy);
-            const float length = std::sqrt(ex * ex + ey * ey);
-            if (length != 0.0f) {
-                const float sx = step * (ex / length), sy = step * (ey / length);
-                float cx = static_cast<float>(m_qx) + sx, cy = static_cast<float>(m_qy) + sy;
-                float previous = length;
-                for (;;) {
-                    const float rx = static_cast<float>(px) - cx, ry = static_cast<float>(py) - cy;
-                    const float distance = std::sqrt(rx * rx + ry * ry);
-                    if (!(distance < previous)) break;
-                    previous = distance;
-                    stamp(static_cast<int>(cx), static_cast<int>(cy), kDt);
-                    cx += sx;
-                    cy += sy;
-                }
-            }
+            benchstroke::Steps(m_qx, m_qy, px, py, kBrush / 6.0f / 3.0f, [this](int x, int y) { stamp(x, y, kDt); });
         }
         m_qx = px;
         m_qy = py;
