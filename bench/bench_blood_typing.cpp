@@ -96,19 +96,11 @@ struct World {
     template <class Room>
     std::unique_ptr<Played<Room>> make(const char* name) {
         auto room = std::make_unique<Played<Room>>();
-        room->AttachToManager(nullptr, nullptr, nullptr);
-        const std::string data = std::string("gamedata:_Locations/Puzzles/") + kLab + "/";
-        aOptionsFile ini((data + "room.ini").c_str());
-        // Three shelves of 12 bottles.
-        for (const char* shelf : {"SHELF1", "SHELF2", "SHELF3"}) ini.setSectionKey(shelf, "Bottles", "12");
-        ini.setSectionKey("Settings", "GenNumberMax", "200");
-        room->LoadResources(name, "Demo", data, std::string("gamedata:_Investigations/Demo/") + kLab + "/",
-                            std::string("language:_Locations/Puzzles/") + kLab + "/", ini);
-        benchroom::loadAll(*hub);
-        room->AfterLoadInit(nullptr, nullptr);
-        room->Reset();
-        room->SetPos(aVector2{179.0f, 0.0f});
-        room->Play();
+        benchroom::StartGalleryRoom(*room, *hub, name, kLab, [](aOptionsFile& ini) {
+            // Three shelves of 12 bottles.
+            for (const char* shelf : {"SHELF1", "SHELF2", "SHELF3"}) ini.setSectionKey(shelf, "Bottles", "12");
+            ini.setSectionKey("Settings", "GenNumberMax", "200");
+        });
         return room;
     }
 

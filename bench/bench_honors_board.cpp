@@ -87,16 +87,7 @@ struct World {
     template <class Room>
     std::unique_ptr<Played<Room>> make(const char* name) {
         auto room = std::make_unique<Played<Room>>();
-        room->AttachToManager(nullptr, nullptr, nullptr);
-        const std::string data = std::string("gamedata:_Locations/Puzzles/") + kBoard + "/";
-        aOptionsFile ini((data + "room.ini").c_str());
-        room->LoadResources(name, "Demo", data, std::string("gamedata:_Investigations/Demo/") + kBoard + "/",
-                            std::string("language:_Locations/Puzzles/") + kBoard + "/", ini);
-        benchroom::loadAll(*hub);
-        room->AfterLoadInit(nullptr, nullptr);
-        room->Reset();
-        room->SetPos(aVector2{179.0f, 0.0f});
-        room->Play();
+        benchroom::StartGalleryRoom(*room, *hub, name, kBoard);
         return room;
     }
 

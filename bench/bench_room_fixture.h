@@ -100,6 +100,25 @@ inline void loadAll(CResManager& hub) {
     hub.ClearTasks();
 }
 
+// A puzzle room of the demo's gallery made the way the game makes it: settings from its folder
+// (changed by `adjust` when given), resources loaded into the hub, then reset, placed beside the
+// panel and playing.
+template <class Room>
+void StartGalleryRoom(Room& room, CResManager& hub, const char* name, const std::string& folder,
+                      const std::function<void(aOptionsFile&)>& adjust = {}) {
+    room.AttachToManager(nullptr, nullptr, nullptr);
+    const std::string data = "gamedata:_Locations/Puzzles/" + folder + "/";
+    aOptionsFile ini((data + "room.ini").c_str());
+    if (adjust) adjust(ini);
+    room.LoadResources(name, "Demo", data, "gamedata:_Investigations/Demo/" + folder + "/",
+                       "language:_Locations/Puzzles/" + folder + "/", ini);
+    loadAll(hub);
+    room.AfterLoadInit(nullptr, nullptr);
+    room.Reset();
+    room.SetPos(aVector2{179.0f, 0.0f});
+    room.Play();
+}
+
 // A room made in memory from the texts over pictures already in the hub: items created and reset,
 // the view the whole screen, the room playing. Benchmarks derive from it to reach its fields; a
 // room class of its own goes in as Base.
