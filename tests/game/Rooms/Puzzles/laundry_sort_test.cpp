@@ -963,15 +963,7 @@ TEST_F(LaundryGalleryTest, PlayedFromTheSwitchToTheWinWithAMissAndASaveOnTheWay)
 
 namespace {
 
-class LaundryInCase : public invtest::PuzzlePlayTest {
-protected:
-    static std::string demoFile(const std::string& relative) {
-        std::ifstream in(std::filesystem::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / relative);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
+class LaundryInCase : public invtest::PuzzlePlayTest {};
 
 // The investigation sets the hint button every frame from the room's answer: it stays off here.
 TEST_F(LaundryInCase, TheHintButtonStaysOffInTheRoom) {

@@ -10,6 +10,9 @@
 // A room of a factory class is added through the case's "_rooms.list"; a test-only class (the kit's
 // CKitPuzzle) is made into the rooms manager as the factory would make it.
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Investigation/CInvestigation.h"
@@ -20,6 +23,14 @@ namespace invtest {
 
 class PuzzlePlayTest : public InvPlayTest {
 protected:
+    // A file of the demo's game data, by its path under "GameData/" (empty when missing).
+    static std::string demoFile(const std::string& relative) {
+        std::ifstream in(std::filesystem::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / relative);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     // The room's texts: "room.ini", "objects.ini", the investigation's "items_ext.ini" and
     // "room_ext.ini", the room texts ("room.txt") and the personage's record of the room.
     struct PuzzleFiles {

@@ -969,15 +969,7 @@ TEST_F(SpiderGalleryTest, SolvedInTheSecondBrood) {
 
 namespace {
 
-class SpiderSprayInCase : public invtest::PuzzlePlayTest {
-protected:
-    static std::string demoFile(const std::string& relative) {
-        std::ifstream in(std::filesystem::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / relative);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
+class SpiderSprayInCase : public invtest::PuzzlePlayTest {};
 
 // The investigation sets the hint button every frame from the room's answer: off while the spiders
 // come (though the can and the book are on the personage's lists), on again once the room is won

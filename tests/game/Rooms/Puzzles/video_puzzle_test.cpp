@@ -934,15 +934,7 @@ TEST_F(VideoGalleryTest, TheGalleryRoomSavedDuringPlaybackPlaysOnToThePhoto) {
 
 // ---- in the investigation
 
-class VideoInCase : public invtest::PuzzlePlayTest {
-protected:
-    static std::string demoFile(const std::string& relative) {
-        std::ifstream in(std::filesystem::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData" / relative);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
+class VideoInCase : public invtest::PuzzlePlayTest {};
 
 // The panel's Solve, confirmed: the room starts printing, its solve button stays hidden, and the
 // photo completes it over the next frames.
