@@ -11,8 +11,19 @@ namespace {
 // A room whose hint lists a test fills itself, as rooms of their own do.
 class ListRoom : public CRoomBase {
 public:
-    void put(int list, const std::string& name) { m_hintLists[static_cast<std::size_t>(list)].push_back(name); }
+    void put(int list, const std::string& name) { HintLists()[static_cast<std::size_t>(list)].push_back(name); }
     void UpdateHints() override {}
+};
+
+// A room that points its hint at an item of its own choosing and lets the room's ShowHint start
+// it, as puzzle rooms do.
+class OwnHintRoom : public CRoomBase {
+public:
+    void ShowHint() override {
+        for (auto& list : HintLists()) list.clear();
+        HintLists()[0].push_back("BELL");
+        CRoomBase::ShowHint();
+    }
 };
 
 std::string hinted(const CRoomBase& room) {
@@ -156,4 +167,24 @@ TEST_F(PlayTest, ItemsNarrowerThanHalfAPixelGetNoHint) {
         room.UpdateHints();
         EXPECT_EQ(room.GetHintLists(), all) << name;
     }
+}
+
+// A room in play loaded from its record offers the hints a refresh gives, though nothing refreshed
+// it after the load; a room that fills the lists itself before the room's ShowHint keeps its own.
+TEST_F(PlayTest, LoadedRoomInPlayHintsAsRefreshed) {
+    hero().room(kRoom).findLine("line", {{"CUP", 1}});
+    const std::vector<uint8_t> record =
+        save(playRoom(row({"CUP", "BELL"}), itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"BELL", ""}})));
+
+    CRoomBase& plain = initRoom(kRoom);
+    ASSERT_TRUE(ObjectsTest::load(plain, record));
+    EXPECT_TRUE(plain.IsHintAvailable());
+    const Lists loaded = plain.GetHintLists();
+    EXPECT_EQ(loaded[0], std::vector<std::string>{"CUP"});
+    plain.UpdateHints();
+    EXPECT_EQ(loaded, plain.GetHintLists());
+
+    OwnHintRoom& own = initRoom<OwnHintRoom>(kRoom);
+    ASSERT_TRUE(ObjectsTest::load(own, record));
+    EXPECT_EQ(nextHint(own), "BELL");
 }

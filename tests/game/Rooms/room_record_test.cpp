@@ -302,6 +302,33 @@ TEST_F(RoomRecordTest, RunningHintsNameOnlyTheRoomsOwnItems) {
     EXPECT_EQ(countLogged("CRoomBase::LoadSelf(). Room 'hall', hint of item 'PEN' of room 'study' dropped"), 1) << log;
 }
 
+// A load replaces the running hints, hinted names and pending picks the room holds, whether it holds
+// more entries than the record or fewer; of an item named twice among the running hints the later
+// time holds.
+TEST_F(RoomRecordTest, LoadReplacesTheListsTheRoomHolds) {
+    OpenRoom& hall = openRoom();
+    const std::vector<uint8_t> reset = save(hall);
+    const auto withHints = [&](const Bytes& hints) {
+        std::vector<uint8_t> record(reset.begin(), reset.end() - 17);
+        record.insert(record.end(), hints.v.begin(), hints.v.end());
+        record.insert(record.end(), reset.end() - 13, reset.end());
+        return record;
+    };
+    const std::vector<uint8_t> twice =
+        withHints(Bytes().u32(2).str("CUP").str(kRoom).f32(1.0f).str("CUP").str(kRoom).f32(2.0f));
+    const std::vector<uint8_t> once = withHints(Bytes().u32(1).str("CUP").str(kRoom).f32(2.0f));
+    stir(hall, openRoom("study"));
+    const std::vector<uint8_t> stirred = save(hall);
+
+    for (const std::vector<uint8_t>* before : {&stirred, &reset, &twice}) {
+        for (const std::vector<uint8_t>* record : {&stirred, &reset, &twice}) {
+            ASSERT_TRUE(loadRecord(hall, *before));
+            ASSERT_TRUE(loadRecord(hall, *record)) << log;
+            EXPECT_EQ(save(hall), record == &twice ? once : *record);
+        }
+    }
+}
+
 // An initialised room takes the states a saved room can be in (reset and after); a record that
 // would send it back before its items were made is damaged.
 TEST_F(RoomRecordTest, InitialisedRoomTakesOnlyTheStatesOfPlay) {

@@ -312,8 +312,7 @@ protected:
     aAmbientSoundSystem m_ambient;
     std::array<aSound*, SOUND_COUNT> m_sounds{};
     CPersonage* m_personage = nullptr;
-    // 21.-22.
-    std::array<std::vector<std::string>, 3> m_hintLists;
+    // 22. (the hint lists are private below: they are read through HintLists)
     std::deque<BadClickSign> m_badClickSigns;
     // 23.-25.
     int32_t m_state = ROOM_CREATED;
@@ -367,7 +366,7 @@ public:
     const std::deque<BadClickSign>& GetBadClickSigns() const { return m_badClickSigns; }
     const std::map<CSpyItem*, float>& GetActiveHints() const { return m_activeHints; }
     const std::set<std::string>& GetHintedNames() const { return m_hintedNames; }
-    const std::array<std::vector<std::string>, 3>& GetHintLists() const { return m_hintLists; }
+    const std::array<std::vector<std::string>, 3>& GetHintLists() { return HintLists(); }
     CSpyItem* GetFocusedItem() const { return m_focusedItem; }
     CSpyItem* GetCursorImage() const { return m_cursorImage; }
     const aVector2* GetCursorHotspot() const { return m_cursorHotspot.get(); }
@@ -396,6 +395,16 @@ protected:
     bool m_mouseClicked = false;
     // The items' hit boxes GetItemUnderCursor looks through.
     cItemHitBoxes m_hitBoxes;
+
+    // The three hint lists by priority, made current first when a load left them waiting. Every use
+    // of the lists goes through here, overrides of UpdateHints included.
+    std::array<std::vector<std::string>, 3>& HintLists();
+
+private:
+    // 21. Filled by UpdateHints. A load marks them stale instead of refreshing them at once (the
+    // refresh walks every item); they are refreshed where they are next used.
+    std::array<std::vector<std::string>, 3> m_hintLists;
+    bool m_hintsStale = false;
 };
 
 // ---- helpers shared by rooms, puzzles and the shell

@@ -22,9 +22,17 @@ bool CRoomBase::EntryApplies(const std::string& entry, const std::string& person
     return key.GetRoomName().empty() || key.GetRoomName() == personage;
 }
 
+std::array<std::vector<std::string>, 3>& CRoomBase::HintLists() {
+    if (m_hintsStale) {
+        m_hintsStale = false;
+        UpdateHints();
+    }
+    return m_hintLists;
+}
+
 bool CRoomBase::IsHintAvailable() {
     if (!m_activeHints.empty()) return false;
-    for (const auto& list : m_hintLists) {
+    for (const auto& list : HintLists()) {
         if (!list.empty()) return true;
     }
     return false;
@@ -33,9 +41,10 @@ bool CRoomBase::IsHintAvailable() {
 void CRoomBase::ShowHint() {
     // Only names the room has items for are candidates, so a list of unknown names is never chosen;
     // after one round without candidates the hinted names start over, and that is tried once.
+    const auto& lists = HintLists();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (m_hintLists[0].empty() && m_hintLists[1].empty() && m_hintLists[2].empty()) return;
-        for (const auto& list : m_hintLists) {
+        if (lists[0].empty() && lists[1].empty() && lists[2].empty()) return;
+        for (const auto& list : lists) {
             int count = 0;
             for (const std::string& name : list) {
                 if (m_hintedNames.count(name) == 0 && m_items.HasItem(name)) ++count;
@@ -92,6 +101,7 @@ void CRoomBase::CollectHintItems(const std::vector<CFindItemsGroup>& tasks, bool
 }
 
 void CRoomBase::UpdateHints() {
+    m_hintsStale = false;
     for (auto& list : m_hintLists) list.clear();
     CPersonage* p = m_personage;
     if (p != nullptr) {

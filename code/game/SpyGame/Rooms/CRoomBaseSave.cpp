@@ -7,7 +7,9 @@
 // pending picks (count, then timer and item name), solve count (int32), picked item's name (empty
 // for none). Derived rooms append their own fields.
 
-#include <vector>
+#include <map>
+#include <set>
+#include <string_view>
 
 #include "Personages/CPersonagesManager.h"
 #include "Rooms/CRoomBase.h"
@@ -36,6 +38,54 @@ constexpr size_t kMinPickSize = 4 + 1;
 
 const std::string& itemName(const CSpyItem* item) { return item->GetKeyRef().GetItemName(); }
 
+// An item reference as read: views into the record.
+struct RefView {
+    std::string_view item;
+    std::string_view room;
+};
+
+RefView readRef(aPayloadReader& in) {
+    RefView ref;
+    ref.item = in.readStringView();
+    ref.room = in.readStringView();
+    return ref;
+}
+
+// The record's running hints, hinted names and pending picks, each entry handed to its sink as it is
+// read. LoadSelf reads them twice: once to check the record, and again to apply them once the whole
+// record has been read, so that no entry is copied in between.
+template <class OnHint, class OnName, class OnPick>
+void readLists(aPayloadReader& in, OnHint&& onHint, OnName&& onName, OnPick&& onPick) {
+    // A count is no promise that its entries are there: the loops stop at the first failed read.
+    for (uint32_t n = in.readCount(kMinHintSize); n > 0 && in.ok(); --n) {
+        const RefView item = readRef(in);
+        const float seconds = in.readFloat();
+        if (in.ok()) onHint(item, seconds);
+    }
+    for (uint32_t n = in.readCount(kMinNameSize); n > 0 && in.ok(); --n) {
+        const std::string_view name = in.readStringView();
+        if (in.ok()) onName(name);
+    }
+    for (uint32_t n = in.readCount(kMinPickSize); n > 0 && in.ok(); --n) {
+        const float timer = in.readFloat();
+        const std::string_view name = in.readStringView();
+        if (in.ok()) onPick(timer, name);
+    }
+}
+
+// The item a reference names: null for none and, after the rooms manager's log line, for one that
+// does not exist.
+CSpyItem* resolve(const CRoomsManager* rooms, std::string_view item, std::string_view room) {
+    if (item.empty() || room.empty() || rooms == nullptr) return nullptr;
+    return rooms->GetItem(std::string(room), std::string(item));
+}
+
+// The item of the name, or null after the manager's log line for a missing item.
+CSpyItem* itemOrLogged(const CSpyItemManager& items, std::string_view name) {
+    if (CSpyItem* item = items.FindItem(name)) return item;
+    return items.GetItem(std::string(name));
+}
+
 }  // namespace
 
 void CRoomBase::SaveItemRef(aPayloadWriter& out, const CSpyItem* item) { itemrefs::WriteItemRef(out, item); }
@@ -46,8 +96,7 @@ void CRoomBase::ReadItemRef(aPayloadReader& in, ItemRefNames& ref) {
 }
 
 CSpyItem* CRoomBase::ResolveItemRef(const ItemRefNames& ref) const {
-    if (ref.item.empty() || ref.room.empty() || m_roomsManager == nullptr) return nullptr;
-    return m_roomsManager->GetItem(ref.room, ref.item);
+    return resolve(m_roomsManager, ref.item, ref.room);
 }
 
 aPayloadReader& CRoomBase::LoadItemRef(aPayloadReader& in, CSpyItem*& item) const {
@@ -131,47 +180,21 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
     view.height = static_cast<uint16_t>(readInt16(in));
     const bool cursorInView = in.readFlag();
     const bool cursorOutside = in.readFlag();
-    ItemRefNames cursorItem, cursorImage, entryItem;
-    ReadItemRef(in, cursorItem);
-    ReadItemRef(in, cursorImage);
+    const RefView cursorItem = readRef(in);
+    const RefView cursorImage = readRef(in);
     const bool hasHotspot = in.readFlag();
     aVector2 hotspot{0.0f, 0.0f};
     if (hasHotspot) {
         hotspot.x = in.readFloat();
         hotspot.y = in.readFloat();
     }
-    ReadItemRef(in, entryItem);
+    const RefView entryItem = readRef(in);
 
-    struct Hint {
-        ItemRefNames item;
-        float seconds = 0.0f;
-    };
-    // The lists grow as their entries are read: a count is no promise that they are there.
-    std::vector<Hint> hints;
-    for (uint32_t n = in.readCount(kMinHintSize); n > 0 && in.ok(); --n) {
-        Hint hint;
-        ReadItemRef(in, hint.item);
-        hint.seconds = in.readFloat();
-        if (in.ok()) hints.push_back(std::move(hint));
-    }
-    std::vector<std::string> hinted;
-    for (uint32_t n = in.readCount(kMinNameSize); n > 0 && in.ok(); --n) {
-        std::string name = in.readString();
-        if (in.ok()) hinted.push_back(std::move(name));
-    }
-    struct Pick {
-        float timer = 0.0f;
-        std::string name;
-    };
-    std::vector<Pick> picks;
-    for (uint32_t n = in.readCount(kMinPickSize); n > 0 && in.ok(); --n) {
-        Pick pick;
-        pick.timer = in.readFloat();
-        pick.name = in.readString();
-        if (in.ok()) picks.push_back(std::move(pick));
-    }
+    aPayloadReader lists = in;  // read again below
+    const auto skip = [](auto&&...) {};
+    readLists(in, skip, skip, skip);
     const int32_t solveCount = in.readInt();
-    const std::string picked = in.readString();
+    const std::string_view picked = in.readStringView();
 
     // A room whose items are made was reset before any save: an earlier state would leave it
     // drawing nothing and refusing to be entered.
@@ -193,46 +216,78 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
     m_view = view;
     m_systemCursorInView = cursorInView;
     m_systemCursorOutside = cursorOutside;
-    m_cursorItem = ResolveItemRef(cursorItem);
-    m_cursorImage = ResolveItemRef(cursorImage);
+    m_cursorItem = resolve(m_roomsManager, cursorItem.item, cursorItem.room);
+    m_cursorImage = resolve(m_roomsManager, cursorImage.item, cursorImage.room);
     if (hasHotspot) {
         m_cursorHotspot = std::make_shared<aVector2>(hotspot);
     } else {
         m_cursorHotspot.reset();
     }
-    m_entryItem = ResolveItemRef(entryItem);
-
-    // Hints run on the room's own items only; hints of items that are gone or belong to another room
-    // are dropped. Each item restores its own flash from its record.
-    m_activeHints.clear();
-    for (const Hint& hint : hints) {
-        if (hint.item.item.empty() || hint.item.room.empty()) continue;
-        if (hint.item.room != m_name) {
-            log_printf("CRoomBase::LoadSelf(). Room '%s', hint of item '%s' of room '%s' dropped: not an item of "
-                       "this room",
-                       m_name.c_str(), hint.item.item.c_str(), hint.item.room.c_str());
-            continue;
-        }
-        if (CSpyItem* item = m_items.GetItem(hint.item.item)) m_activeHints[item] = hint.seconds;
-    }
+    m_entryItem = resolve(m_roomsManager, entryItem.item, entryItem.room);
 
     if (IsActive()) {
         m_personage = m_personagesManager != nullptr ? m_personagesManager->GetCurrentPersonage() : nullptr;
-        UpdateHints();
+        m_hintsStale = true;
         m_badClickSigns.clear();
         m_ambient.Play();
     }
 
-    m_hintedNames.clear();
-    m_hintedNames.insert(hinted.begin(), hinted.end());
-
-    m_pendingPicks.clear();
-    for (const Pick& pick : picks) {
-        if (CSpyItem* item = m_items.GetItem(pick.name)) m_pendingPicks.push_back(PendingPick{item, pick.timer});
-    }
+    // The lists are filled again through the nodes they hold already, so that loading a room in play
+    // allocates next to nothing.
+    std::map<CSpyItem*, float> spareHints;
+    spareHints.swap(m_activeHints);
+    std::set<std::string> spareNames;
+    spareNames.swap(m_hintedNames);
+    auto nextPick = m_pendingPicks.begin();
+    // Hints run on the room's own items only; hints of items that are gone or belong to another room
+    // are dropped. Each item restores its own flash from its record.
+    const auto applyHint = [&](const RefView& ref, float seconds) {
+        if (ref.item.empty() || ref.room.empty()) return;
+        if (ref.room != m_name) {
+            log_printf("CRoomBase::LoadSelf(). Room '%s', hint of item '%.*s' of room '%.*s' dropped: not an item "
+                       "of this room",
+                       m_name.c_str(), static_cast<int>(ref.item.size()), ref.item.data(),
+                       static_cast<int>(ref.room.size()), ref.room.data());
+            return;
+        }
+        CSpyItem* item = itemOrLogged(m_items, ref.item);
+        if (item == nullptr) return;
+        if (spareHints.empty()) {
+            m_activeHints[item] = seconds;
+            return;
+        }
+        auto node = spareHints.extract(spareHints.begin());
+        node.key() = item;
+        node.mapped() = seconds;
+        const auto placed = m_activeHints.insert(std::move(node));
+        if (!placed.inserted) placed.position->second = seconds;  // the later entry of an item holds
+    };
+    // The names were written in the set's order: each one is placed at the end first.
+    const auto applyName = [&](std::string_view name) {
+        if (spareNames.empty()) {
+            m_hintedNames.emplace_hint(m_hintedNames.end(), name);
+            return;
+        }
+        auto node = spareNames.extract(spareNames.begin());
+        node.value().assign(name);
+        m_hintedNames.insert(m_hintedNames.end(), std::move(node));
+    };
+    const auto applyPick = [&](float timer, std::string_view name) {
+        CSpyItem* item = itemOrLogged(m_items, name);
+        if (item == nullptr) return;
+        if (nextPick == m_pendingPicks.end()) {
+            m_pendingPicks.push_back(PendingPick{item, timer});
+        } else {
+            *nextPick++ = PendingPick{item, timer};
+        }
+    };
+    readLists(lists, applyHint, applyName, applyPick);
+    m_pendingPicks.erase(nextPick, m_pendingPicks.end());
     m_solveCount = solveCount;
 
     m_pickedItem = nullptr;
-    if ((m_state == ROOM_PICKING || m_state == ROOM_PICKED) && !picked.empty()) m_pickedItem = m_items.GetItem(picked);
+    if ((m_state == ROOM_PICKING || m_state == ROOM_PICKED) && !picked.empty()) {
+        m_pickedItem = itemOrLogged(m_items, picked);
+    }
     return in;
 }

@@ -164,7 +164,7 @@ void cCoffeRoom::Solve() {
 void cCoffeRoom::UpdateHints() {
     CRoomBase::UpdateHints();
     if (m_cup == nullptr) return;
-    std::vector<std::string>& quest = m_hintLists[0];
+    std::vector<std::string>& quest = HintLists()[0];
     const auto cup = std::find(quest.begin(), quest.end(), m_cup->GetKeyRef().GetItemName());
     if (cup != quest.end()) quest.erase(cup);
     for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) {

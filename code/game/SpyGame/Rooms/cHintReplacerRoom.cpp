@@ -28,7 +28,7 @@ void cHintReplacerRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
 void cHintReplacerRoom::UpdateHints() {
     CRoomBase::UpdateHints();
     if (m_replacements.empty()) return;
-    std::vector<std::string>& quest = m_hintLists[0];
+    std::vector<std::string>& quest = HintLists()[0];
     std::set<std::string> replaced;
     for (std::string& entry : quest) {
         const auto found = m_replacements.find(entry);

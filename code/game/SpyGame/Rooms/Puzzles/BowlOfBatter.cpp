@@ -238,16 +238,17 @@ void CBowlOfBatter::OnClick(float dt) {
 }
 
 void CBowlOfBatter::ShowHint() {
-    for (auto& list : m_hintLists) list.clear();
+    auto& lists = HintLists();
+    for (auto& list : lists) list.clear();
     for (const auto& ingredient : m_ingredients) {
         if (ingredient->state == 1 || ingredient->state == 2) {
-            m_hintLists[0].push_back(ingredient->item->GetKeyRef().GetItemName());
+            lists[0].push_back(ingredient->item->GetKeyRef().GetItemName());
         }
     }
     if (m_finalItem != nullptr && m_finalItem->IsVisible()) {
-        m_hintLists[0].push_back(m_finalItem->GetKeyRef().GetItemName());
+        lists[0].push_back(m_finalItem->GetKeyRef().GetItemName());
     } else {
-        m_hintLists[1].push_back("#N_MESH");
+        lists[1].push_back("#N_MESH");
     }
     CRoomBase::ShowHint();
 }

@@ -236,7 +236,7 @@ void CClimbIvyWall::Complete() {
 // ---- hints and solve
 
 void CClimbIvyWall::ShowHint() {
-    for (auto& list : m_hintLists) list.clear();
+    for (auto& list : HintLists()) list.clear();
     if (m_firstHint) {
         m_firstHint = false;
         ShowMessage("PUZ_HINT1");
@@ -244,7 +244,7 @@ void CClimbIvyWall::ShowHint() {
     }
     for (const Cell& cell : m_cells) {
         if (!cell.trueWay || !cell.detector->IsVisible()) continue;
-        m_hintLists[0].push_back(cell.detector->GetKeyRef().GetItemName());
+        HintLists()[0].push_back(cell.detector->GetKeyRef().GetItemName());
         CRoomBase::ShowHint();
         return;
     }

@@ -240,8 +240,8 @@ void CoffeeStain::ShowHint() {
     }
     ShowMessage("HINT_MSG");
     if (m_hintStage > 1) {
-        for (auto& list : m_hintLists) list.clear();
-        std::vector<std::string>& names = m_hintLists[0];
+        for (auto& list : HintLists()) list.clear();
+        std::vector<std::string>& names = HintLists()[0];
         for (const Ingredient& ing : m_ingredients) {
             if (ing.item->IsNamed(kCan)) {
                 // The quarter stands for the can until the can is out.

@@ -764,9 +764,9 @@ void CDormHallway::Solve() {
 }
 
 void CDormHallway::ShowHint() {
-    for (auto& list : m_hintLists) list.clear();
+    for (auto& list : HintLists()) list.clear();
     const char* target = !m_night ? "#N_R22" : (m_sceneDone || m_dalvorPresent ? "#N_R23" : "#N_DOOROPEN");
-    m_hintLists[0].push_back(target);
+    HintLists()[0].push_back(target);
     if (const CSpyItem* item = m_items.FindItem(target); item != nullptr && m_interface != nullptr) {
         const aVector2 p = item->GetPos();
         m_interface->tips.ShowUserTip(GetText("PUZ_HINT"), Trunc(p.x + item->GetWidth() * 0.5f),

@@ -667,8 +667,8 @@ bool CDryer::IsHintAvailable() {
 
 void CDryer::ShowHint() {
     if (m_phase == PHASE_NOTICE) {
-        for (auto& list : m_hintLists) list.clear();
-        m_hintLists[0].push_back(kNotice);
+        for (auto& list : HintLists()) list.clear();
+        HintLists()[0].push_back(kNotice);
     } else if (m_phase == PHASE_DRYERS) {
         ShowMessage("PUZ_HINT" + std::to_string(m_hintCounter));
         ++m_hintCounter;

@@ -490,7 +490,7 @@ void CLockerNumber::Solve() {
 }
 
 void CLockerNumber::ShowHint() {
-    m_hintLists[0].clear();
+    HintLists()[0].clear();
     m_hintCandidates.clear();
     for (const auto& [name, number] : m_numbers) {
         if (!number.crossed && name != m_winning) m_hintCandidates.push_back(name);
@@ -501,7 +501,7 @@ void CLockerNumber::ShowHint() {
     }
     const std::string& pick =
         m_hintCandidates[static_cast<std::size_t>(a_rand()) % m_hintCandidates.size()];
-    m_hintLists[0].push_back(pick);
+    HintLists()[0].push_back(pick);
     const CSpyItem* item = m_numbers[pick].item;
     const aVector2 p = roomPointOf(item);
     const float roomWidth = static_cast<float>(m_view.width) / m_scale.x;

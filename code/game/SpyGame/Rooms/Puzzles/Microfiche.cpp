@@ -520,8 +520,9 @@ void Microfiche::ShowHint() {
 }
 
 void Microfiche::UpdateHints() {
-    m_hintLists[0].clear();
-    if (!m_tableSorted) m_hintLists[0].emplace_back("0");
+    std::vector<std::string>& quest = HintLists()[0];
+    quest.clear();
+    if (!m_tableSorted) quest.emplace_back("0");
 }
 
 // ---- the frame

@@ -538,11 +538,11 @@ void CPresidioBarrack4_Bunks::ShowHint() {
     if (bunk == m_bunks.end()) return;
     if (bunk->pillowLifted) {
         UpdateHints();
-        if (const CSpyItem* schema = SchemaOf(m_currentPhoto)) m_hintLists[0].push_back(schema->GetKeyRef().GetItemName());
+        if (const CSpyItem* schema = SchemaOf(m_currentPhoto)) HintLists()[0].push_back(schema->GetKeyRef().GetItemName());
         CRoomBase::ShowHint();
     } else if (bunk->pillowDown->IsVisible()) {
         UpdateHints();
-        m_hintLists[0].push_back(bunk->pillowDown->GetKeyRef().GetItemName());
+        HintLists()[0].push_back(bunk->pillowDown->GetKeyRef().GetItemName());
         CRoomBase::ShowHint();
     }
 }

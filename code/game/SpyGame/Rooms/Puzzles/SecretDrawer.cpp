@@ -277,15 +277,17 @@ void SecretDrawer::ShowHint() {
         if (m_hintStep > 1 && m_interface != nullptr) {
             m_interface->panel.SetHintsCount(m_interface->panel.GetHintsCount() + 1);
         }
-        m_hintLists[0].clear();
-        if (m_fingerHole != nullptr) m_hintLists[0].push_back(m_fingerHole->GetKeyRef().GetItemName());
+        std::vector<std::string>& quest = HintLists()[0];
+        quest.clear();
+        if (m_fingerHole != nullptr) quest.push_back(m_fingerHole->GetKeyRef().GetItemName());
         if (m_hintStep < std::numeric_limits<int32_t>::max()) ++m_hintStep;
     } else if (m_fingerHoleClicked && m_allPanelsMoved) {
-        m_hintLists[0].clear();
+        std::vector<std::string>& quest = HintLists()[0];
+        quest.clear();
         for (CSpyItem* tool : m_tools) {
-            if (tool->IsVisible()) m_hintLists[0].push_back(tool->GetKeyRef().GetItemName());
+            if (tool->IsVisible()) quest.push_back(tool->GetKeyRef().GetItemName());
         }
-        if (m_hintLists[0].empty()) m_hintLists[0].push_back(kWrench);
+        if (quest.empty()) quest.push_back(kWrench);
         if (m_hintStep < std::numeric_limits<int32_t>::max()) ++m_hintStep;
     }
     CRoomBase::ShowHint();

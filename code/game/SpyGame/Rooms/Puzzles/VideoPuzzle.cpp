@@ -807,8 +807,9 @@ void CVideoPuzzle::ShowHint() {
         const bool minutesRight = m_digits[2] == 2 && m_digits[3] >= 4 && m_digits[3] <= 6;
         if (minutesRight && m_play != nullptr) {
             const std::string& name = m_play->GetKeyRef().GetItemName();
-            if (std::find(m_hintLists[0].begin(), m_hintLists[0].end(), name) == m_hintLists[0].end()) {
-                m_hintLists[0].push_back(name);
+            std::vector<std::string>& quest = HintLists()[0];
+            if (std::find(quest.begin(), quest.end(), name) == quest.end()) {
+                quest.push_back(name);
             }
             CRoomBase::ShowHint();
         } else {
