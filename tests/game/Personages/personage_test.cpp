@@ -436,3 +436,71 @@ TEST(PersonageBlock, RecordsMergeIntoEntriesAndCutRecordsChangeNothing) {
     EXPECT_EQ(target.GetRoomInfos()["r"].findList.size(), 1u);
     EXPECT_EQ(target.GetInvestigationInfo().taskLines.size(), 1u);
 }
+
+// Saved names and texts that differ from an entry's in one byte anywhere, or only in length, are
+// read as saved: the key finds (or makes) its own entry and every text of the record is replaced.
+TEST(PersonageBlock, NamesAndTextsDifferingInOneByteAreReadAsSaved) {
+    for (size_t length = 1; length <= 20; ++length) {
+        const std::string plain(length, 'a');
+        std::vector<std::string> variants = {plain + "a"};
+        if (length > 1) variants.push_back(plain.substr(1));
+        for (size_t at = 0; at < length; ++at) {
+            variants.push_back(plain);
+            variants.back()[at] = 'b';
+        }
+        for (const std::string& text : variants) {
+            CPersonage source("Anna");
+            auto& saved = source.GetItemInfos()[CItemKey(plain, text)];
+            saved.about = saved.clickUse = saved.successApply = saved.badUse = text;
+            saved.useTo = {CItemKey(text, plain)};
+            auto& same = source.GetItemInfos()[CItemKey(plain, plain)];
+            same.about = same.clickUse = same.successApply = same.badUse = text;
+            same.useTo = {CItemKey(plain, text)};
+            aPayloadWriter w;
+            source.SaveBlock(w);
+
+            CPersonage target("Anna");
+            auto& old = target.GetItemInfos()[CItemKey(plain, plain)];
+            old.about = old.clickUse = old.successApply = old.badUse = plain;
+            old.useTo = {CItemKey(plain, plain)};
+            aPayloadReader in(w.data(), w.position());
+            ASSERT_TRUE(target.LoadBlock(in)) << text;
+            ASSERT_EQ(target.GetItemInfos().size(), 2u) << text;
+            for (const auto& [k, want] : source.GetItemInfos()) {
+                const auto& got = target.GetItemInfos()[k];
+                const std::vector<std::string> gotTexts = {got.about, got.clickUse, got.successApply, got.badUse};
+                EXPECT_EQ(gotTexts, std::vector<std::string>(4, text)) << k.ToString();
+                EXPECT_EQ(got.useTo, want.useTo) << k.ToString();
+            }
+        }
+    }
+}
+
+// An item record's counts that no data could hold are refused and nothing changes.
+TEST(PersonageBlock, DamagedItemCountsChangeNothing) {
+    CPersonage p("Anna");
+    auto& item = p.GetItemInfos()[CItemKey("r", "I")];
+    item.about = "A";
+    item.useTo = {CItemKey("r", "T")};
+    p.OnEnterRoom("r");
+    aPayloadWriter out;
+    p.SaveBlock(out);
+    const std::vector<uint8_t> good(out.data(), out.data() + out.position());
+    struct Case {
+        const char* what;
+        size_t at;  // the count's first byte
+        uint8_t expected;
+    };
+    const Case cases[] = {{"item records", 7, 1}, {"use targets", 26, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = good;
+        ASSERT_EQ(damaged[c.at], c.expected) << c.what;
+        for (size_t i = 0; i < 4; ++i) damaged[c.at + i] = 0xFF;
+        CPersonage target("Anna");
+        target.GetItemInfos()[CItemKey("r", "I")].about = "kept";
+        aPayloadReader in(damaged.data(), damaged.size());
+        EXPECT_FALSE(target.LoadBlock(in)) << c.what;
+        EXPECT_EQ(target.GetItemInfos()[CItemKey("r", "I")].about, "kept") << c.what;
+        EXPECT_TRUE(target.GetItemInfos()[CItemKey("r", "I")].useTo.empty()) << c.what;
+    }
+}

@@ -1,6 +1,8 @@
 #include "CPersonage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -25,7 +27,7 @@ constexpr size_t kMinProperty = 2;
 
 // Saving and loading go over the item records in order and ask for the records a few places on
 // ahead of time: the key and the fields the saved block holds.
-constexpr std::ptrdiff_t kItemsAhead = 4;
+constexpr std::ptrdiff_t kItemsAhead = 8;
 size_t itemBlockBytes() {
     static const size_t bytes = [] {
         const CPersonage::ItemInfoMap::value_type entry;
@@ -46,6 +48,11 @@ CItemKey readKey(aPayloadReader& in) {
     return CItemKey(room, item);
 }
 
+// The readers of item records below run a few times per record, thousands of records per
+// personage, from one loop; called out of line each call would wait for the position it stored
+// last, so they are always inlined.
+#define ITEM_RECORD_INLINE [[gnu::always_inline]] inline
+
 // One item record as the checking pass finds it: where it starts and how long its texts are. Once
 // the whole record has proved sound it is read into the entry of its key from there, without
 // looking for the ends of its texts again.
@@ -55,24 +62,102 @@ struct ItemRecordSpan {
     uint32_t targetCount;  // use targets, two text lengths each (item, room) in the list of lengths
 };
 
-// Checks one item record (key and block, as CItemInfo::LoadBlock reads the block) and notes its span.
-void checkItemRecord(aPayloadReader& in, ItemRecordSpan& span, std::vector<uint32_t>& targetLengths) {
-    auto length = [&in] { return static_cast<uint32_t>(in.readStringView().size()); };
-    const std::string_view item = in.readStringView();
-    span.start = item.data();
-    span.item = static_cast<uint32_t>(item.size());
-    span.room = length();
-    in.readUInt();
-    in.readUInt();
-    span.about = length();
-    span.clickUse = length();
-    span.targetCount = in.readCount(kMinItemKey);
-    for (uint32_t n = span.targetCount; n > 0 && in.ok(); --n) {
-        targetLengths.push_back(length());
-        targetLengths.push_back(length());
+// Goes over the item records in place, as the payload reader would, but without a call per
+// field: a personage holds thousands of records of a few short texts each. A text without its
+// zero byte, a number past the end or a count the bytes left cannot hold fails the scan.
+class RecordScanner {
+public:
+    RecordScanner(const char* at, size_t bytes) : m_at(at), m_end(at + bytes) {}
+    bool ok() const { return m_ok; }
+    const char* at() const { return m_at; }
+
+    // The length of the text here; the scan goes on after its zero byte.
+    ITEM_RECORD_INLINE uint32_t Text() {
+        const size_t left = static_cast<size_t>(m_end - m_at);
+        size_t n = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight bytes at a time: most names and texts end within the first eight.
+            constexpr uint64_t kOnes = 0x0101010101010101u;
+            constexpr uint64_t kHighs = 0x8080808080808080u;
+            for (; n + 8 <= left; n += 8) {
+                uint64_t word;
+                std::memcpy(&word, m_at + n, 8);
+                // The lowest flagged byte is the first zero (a flag above it may be false).
+                const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+                if (zeros != 0) return Passed(n + static_cast<size_t>(std::countr_zero(zeros) / 8));
+            }
+        }
+        for (; n < left; ++n) {
+            if (m_at[n] == 0) return Passed(n);
+        }
+        return Fail();
     }
-    span.successApply = length();
-    span.badUse = length();
+    ITEM_RECORD_INLINE uint32_t Number() {
+        if (m_end - m_at < 4) return Fail();
+        const uint32_t value = payload_getU32(reinterpret_cast<const uint8_t*>(m_at));
+        m_at += 4;
+        return value;
+    }
+    // A list's element count, refused when the bytes left could not hold that many elements.
+    ITEM_RECORD_INLINE uint32_t Count(size_t minElementSize) {
+        const uint32_t count = Number();
+        if (count > static_cast<size_t>(m_end - m_at) / minElementSize) return Fail();
+        return count;
+    }
+
+private:
+    ITEM_RECORD_INLINE uint32_t Passed(size_t length) {
+        m_at += length + 1;
+        return static_cast<uint32_t>(length);
+    }
+    // Every later read finds nothing left.
+    ITEM_RECORD_INLINE uint32_t Fail() {
+        m_ok = false;
+        m_at = m_end;
+        return 0;
+    }
+
+    const char* m_at;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+// Checks `count` item records (key and block, as CItemInfo::LoadBlock reads the block), noting
+// their spans, and moves the reader past them; a damaged record fails the reader.
+void checkItemRecords(aPayloadReader& in, uint32_t count, std::vector<ItemRecordSpan>& spans,
+                      std::vector<uint32_t>& targetLengths) {
+    if (count == 0 || !in.ok()) return;
+    // The reader gives no address for where it stands; a text read by a copy of it starts there.
+    aPayloadReader first = in;
+    const char* start = first.readStringView().data();
+    if (!first.ok()) {
+        in.fail();
+        return;
+    }
+    RecordScanner scan(start, in.remaining());
+    for (uint32_t n = count; n > 0 && scan.ok(); --n) {
+        ItemRecordSpan span;
+        span.start = scan.at();
+        span.item = scan.Text();
+        span.room = scan.Text();
+        scan.Number();
+        scan.Number();
+        span.about = scan.Text();
+        span.clickUse = scan.Text();
+        span.targetCount = scan.Count(kMinItemKey);
+        for (uint32_t t = span.targetCount; t > 0 && scan.ok(); --t) {
+            targetLengths.push_back(scan.Text());
+            targetLengths.push_back(scan.Text());
+        }
+        span.successApply = scan.Text();
+        span.badUse = scan.Text();
+        spans.push_back(span);
+    }
+    if (scan.ok()) {
+        in.skip(static_cast<size_t>(scan.at() - start));
+    } else {
+        in.fail();
+    }
 }
 
 // Goes over a checked record's bytes: texts of known length (with their zero bytes) and numbers.
@@ -93,6 +178,34 @@ public:
 private:
     const char* m_at;
 };
+
+// Names and texts of item records are mostly a few bytes long, and a save read over the game it
+// came from finds most of them as they are: compared in place they need no library call and no
+// copy. Up to 16 bytes are compared as a word from each end (the two may overlap).
+ITEM_RECORD_INLINE bool sameText(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const auto same = [&a, &b]<class Word>(Word, size_t at) {
+        Word x, y;
+        std::memcpy(&x, a.data() + at, sizeof x);
+        std::memcpy(&y, b.data() + at, sizeof y);
+        return x == y;
+    };
+    if (n >= 8 && n <= 16) return same(uint64_t{}, 0) && same(uint64_t{}, n - 8);
+    if (n >= 4 && n < 8) return same(uint32_t{}, 0) && same(uint32_t{}, n - 4);
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+ITEM_RECORD_INLINE void assignText(std::string& to, std::string_view text) {
+    if (!sameText(to, text)) to.assign(text);
+}
+#undef ITEM_RECORD_INLINE
 
 bool linesDone(const std::vector<CFindItemsGroup>& lines) {
     return std::all_of(lines.begin(), lines.end(), [](const CFindItemsGroup& g) { return g.remaining == 0; });
@@ -683,11 +796,7 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
     std::vector<uint32_t> targetLengths;
     const uint32_t itemCount = probe.readCount(kMinItemRecord);
     itemSpans.reserve(itemCount);
-    for (uint32_t n = itemCount; n > 0 && probe.ok(); --n) {
-        ItemRecordSpan span;  // every field is set
-        checkItemRecord(probe, span, targetLengths);
-        itemSpans.push_back(span);
-    }
+    checkItemRecords(probe, itemCount, itemSpans, targetLengths);
     const aPayloadReader roomsStart = probe;
     CRoomInfo roomScratch;
     for (uint32_t n = probe.readCount(kMinRoomRecord); n > 0 && probe.ok(); --n) {
@@ -720,7 +829,8 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
         const std::string_view roomName = record.Text(span.room);
         const CItemKeyLess::Ref ref{roomName, itemName};
         auto it = next;
-        if (it == m_items.end() || it->first.GetRoomName() != roomName || it->first.GetItemName() != itemName) {
+        if (it == m_items.end() || !sameText(it->first.GetRoomName(), roomName) ||
+            !sameText(it->first.GetItemName(), itemName)) {
             it = m_items.lower_bound(ref);
             if (it == m_items.end() || less(ref, it->first)) {
                 it = m_items.emplace_hint(it, std::piecewise_construct,
@@ -732,17 +842,19 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
         CItemInfo& info = it->second;
         info.uses = static_cast<int32_t>(record.Number());
         info.clicks = static_cast<int32_t>(record.Number());
-        info.about.assign(record.Text(span.about));
-        info.clickUse.assign(record.Text(span.clickUse));
+        assignText(info.about, record.Text(span.about));
+        assignText(info.clickUse, record.Text(span.clickUse));
         record.Number();
         info.useTo.resize(span.targetCount);
         for (CItemKey& target : info.useTo) {
             const std::string_view targetItem = record.Text(*targetLength++);
             const std::string_view targetRoom = record.Text(*targetLength++);
-            target = CItemKey(std::string(targetRoom), std::string(targetItem));
+            if (!sameText(target.GetRoomName(), targetRoom) || !sameText(target.GetItemName(), targetItem)) {
+                target = CItemKey(std::string(targetRoom), std::string(targetItem));
+            }
         }
-        info.successApply.assign(record.Text(span.successApply));
-        info.badUse.assign(record.Text(span.badUse));
+        assignText(info.successApply, record.Text(span.successApply));
+        assignText(info.badUse, record.Text(span.badUse));
         next = std::next(it);
     }
     in = roomsStart;
@@ -770,14 +882,6 @@ void CPersonage::SaveChildren(SaveLoadSystem& system) { system.SaveEntity(&m_inv
 
 void CPersonage::LoadChildren(SaveLoadSystem& system) { system.LoadEntity(&m_inventory); }
 
-aPayloadWriter& CPersonage::CItemInfo::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {
-    SaveBlock(out);
-    return out;
-}
-aPayloadReader& CPersonage::CItemInfo::LoadSelf(SaveLoadSystem&, aPayloadReader& in) {
-    LoadBlock(in);
-    return in;
-}
 aPayloadWriter& CPersonage::CRoomInfo::SaveSelf(SaveLoadSystem&, aPayloadWriter& out) {
     SaveBlock(out);
     return out;

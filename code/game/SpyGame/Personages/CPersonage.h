@@ -57,13 +57,11 @@ struct CItemKeyLess {
 class CPersonage : public SaveLoadEntity {
 public:
     // What one item means to the personage. The plain fields are the current values; the
-    // "Loaded" ones come from the task scripts and return on a reset.
-    class CItemInfo : public SaveLoadEntity {
+    // "Loaded" ones come from the task scripts and return on a reset. The played fields (the ones
+    // a save holds) come first and the record carries nothing before them, so that reading a
+    // save touches the key and the next few cache lines of each entry, not the script's part.
+    class CItemInfo {
     public:
-        aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
-        aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
-        void SaveChildren(SaveLoadSystem&) override {}
-        void LoadChildren(SaveLoadSystem&) override {}
         // The block inside the personage's record; a damaged block fails the reader and leaves
         // the record as it was.
         void SaveBlock(aPayloadWriter& out) const;
@@ -78,11 +76,11 @@ public:
         std::vector<CItemKey> useTo;
         std::string successApply;
         std::string badUse;
+
         CItemKey cursorBigItem;
         bool hideCursorInRoom = false;
         int32_t addScoreOnPick = 0;
         int32_t addScoreOnApplyItem = 0;
-
         std::string aboutLoaded;
         std::string clickUseLoaded;
         std::vector<CItemKey> useToLoaded;
