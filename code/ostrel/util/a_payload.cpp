@@ -39,6 +39,31 @@ size_t zeroAt(const uint8_t* p, size_t n) {
     return zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
 }
 
+// Where the first zero 16-bit unit of the `units` little-endian units at p is, or `units`.
+// Four units at a time, as zeroAt does with bytes.
+size_t zeroUnitAt(const uint8_t* p, size_t units) {
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ONES = 0x0001000100010001u;
+        constexpr uint64_t HIGHS = 0x8000800080008000u;
+        for (; i + 4 <= units; i += 4) {
+            uint64_t word;
+            std::memcpy(&word, p + i * 2, 8);
+            // The lowest flagged unit is the first zero one (a flag above it may be false).
+            const uint64_t zeros = (word - ONES) & ~word & HIGHS;
+            if (zeros != 0) {
+                return i + static_cast<size_t>(std::countr_zero(zeros) / 16);
+            }
+        }
+    }
+    for (; i < units; ++i) {
+        if ((p[i * 2] | p[i * 2 + 1]) == 0) {
+            return i;
+        }
+    }
+    return units;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -181,6 +206,11 @@ void aPayloadReader::fail() {
     m_failed = true;
 }
 
+uint32_t aPayloadReader::failRead() {
+    m_failed = true;
+    return 0;
+}
+
 const uint8_t* aPayloadReader::take(size_t n) {
     if (m_failed) {
         return nullptr;
@@ -192,32 +222,6 @@ const uint8_t* aPayloadReader::take(size_t n) {
     const uint8_t* p = m_data + m_pos;
     m_pos += n;
     return p;
-}
-
-bool aPayloadReader::readFlag() {
-    return readByte() != 0;
-}
-
-uint8_t aPayloadReader::readByte() {
-    const uint8_t* p = take(1);
-    return p ? *p : 0;
-}
-
-int32_t aPayloadReader::readInt() {
-    return static_cast<int32_t>(readUInt());
-}
-
-uint32_t aPayloadReader::readUInt() {
-    const uint8_t* p = take(4);
-    return p ? payload_getU32(p) : 0;
-}
-
-float aPayloadReader::readFloat() {
-    return std::bit_cast<float>(readUInt());
-}
-
-std::string aPayloadReader::readString() {
-    return std::string(readStringView());
 }
 
 std::string_view aPayloadReader::readStringView() {
@@ -240,20 +244,18 @@ std::string_view aPayloadReader::readStringView() {
 }
 
 std::u16string aPayloadReader::readWString() {
+    // One result, given back on every path, so that it is built in place.
+    std::u16string text;
     if (m_failed) {
-        return {};
+        return text;
     }
     const uint8_t* start = m_data + m_pos;
-    const size_t units = (m_size - m_pos) / 2;
-    size_t len = 0;
-    while (len < units && (start[len * 2] | start[len * 2 + 1]) != 0) {
-        ++len;
-    }
-    if (len == units) {
+    const size_t len = zeroUnitAt(start, (m_size - m_pos) / 2);
+    if (len == (m_size - m_pos) / 2) {
         m_failed = true;
-        return {};
+        return text;
     }
-    std::u16string text(len, u'\0');
+    text.resize(len);
     if constexpr (std::endian::native == std::endian::little) {
         if (len > 0) {
             std::memcpy(text.data(), start, len * 2);
@@ -267,25 +269,17 @@ std::u16string aPayloadReader::readWString() {
     return text;
 }
 
-uint32_t aPayloadReader::readCount(size_t minElementSize) {
-    const uint32_t count = readUInt();
-    if (m_failed) {
-        return 0;
-    }
-    if (count > remaining() / std::max<size_t>(minElementSize, 1)) {
-        m_failed = true;
-        return 0;
-    }
-    return count;
-}
-
 void aPayloadReader::readItemRef(std::string& roomName, std::string& itemName) {
-    roomName = readString();
-    itemName = readString();
+    const std::string_view room = readStringView();
+    const std::string_view item = readStringView();
     if (m_failed) {
         roomName.clear();
         itemName.clear();
+        return;
     }
+    // Assigned from the views: names that fit in what the strings hold already cost no allocation.
+    roomName.assign(room);
+    itemName.assign(item);
 }
 
 bool aPayloadReader::readBytes(void* out, size_t size) {

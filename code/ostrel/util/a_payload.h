@@ -101,19 +101,38 @@ public:
     aPayloadReader() = default;
     aPayloadReader(const uint8_t* data, size_t size) : m_data(data), m_size(data ? size : 0) {}
 
-    bool readFlag();  // any byte other than 0 reads as true
-    uint8_t readByte();
-    int32_t readInt();
-    uint32_t readUInt();
-    float readFloat();
-    std::string readString();
+    // The fixed-size reads are inline: a record is mostly such fields, read in long loops.
+    bool readFlag() { return readByte() != 0; }  // any byte other than 0 reads as true
+    uint8_t readByte() {
+        if (!holds(1)) [[unlikely]] {
+            return failRead();
+        }
+        return m_data[m_pos++];
+    }
+    int32_t readInt() { return static_cast<int32_t>(readUInt()); }
+    uint32_t readUInt() {
+        if (!holds(4)) [[unlikely]] {
+            return failRead();
+        }
+        const uint32_t value = payload_getU32(m_data + m_pos);
+        m_pos += 4;
+        return value;
+    }
+    float readFloat() { return std::bit_cast<float>(readUInt()); }
+    std::string readString() { return std::string(readStringView()); }
     // The same string as a view into the read range (no copy); valid while that range is.
     std::string_view readStringView();
     std::u16string readWString();
     // A list's element count. `minElementSize` is the fewest bytes one element can take (at least
     // 1: a flag or an empty narrow string takes 1, an empty wide string 2, an int 4); a count that
     // the bytes left could not hold fails the reader and reads as 0.
-    uint32_t readCount(size_t minElementSize);
+    uint32_t readCount(size_t minElementSize) {
+        const uint32_t count = readUInt();  // 0 once failed
+        if (count > remaining() / (minElementSize > 0 ? minElementSize : 1)) [[unlikely]] {
+            return failRead();
+        }
+        return count;
+    }
     void readItemRef(std::string& roomName, std::string& itemName);
     // Copies `size` bytes; on failure `out` is zeroed.
     bool readBytes(void* out, size_t size);
@@ -130,6 +149,10 @@ public:
     bool atEnd() const { return m_pos == m_size; }
 
 private:
+    // Whether the reader is still good and the next `n` bytes are there.
+    bool holds(size_t n) const { return !m_failed && n <= m_size - m_pos; }
+    // Fails the reader and gives the neutral 0; out of line, off the inlined reads' path.
+    uint32_t failRead();
     const uint8_t* take(size_t n);
 
     const uint8_t* m_data = nullptr;

@@ -1,6 +1,9 @@
 #include "util/a_save_load.h"
 
+#include <bit>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "platform/pf_file_write.h"
 #include "util/a_file.h"
@@ -13,6 +16,11 @@ namespace {
 constexpr size_t HEADER_SIZE = 8;               // version, record count
 constexpr size_t SMALLEST_RECORD = 1 + 4;       // empty name with its zero byte, length
 constexpr size_t SMALLEST_IMAGE = HEADER_SIZE + SAVE_CHECKSUM_SIZE;
+static_assert(SaveLoadSystem::IMAGE_LIMIT <= UINT32_MAX, "record offsets are kept in 32 bits");
+
+size_t hashName(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
 
 }  // namespace
 
@@ -24,7 +32,8 @@ SaveLoadSystem::SaveLoadSystem() : m_writer(IMAGE_LIMIT) {}
 SaveLoadSystem::~SaveLoadSystem() = default;
 
 void SaveLoadSystem::clear() {
-    m_records.clear();
+    m_records = {};
+    m_nameSlots = {};
     m_image.reset();
     m_imageSize = 0;
     m_writer.reset(true);
@@ -151,6 +160,11 @@ bool SaveLoadSystem::openImage(const char* name, int32_t expectedVersion) {
         const uint32_t count = payload_getU32(base + 4);
         size_t pos = HEADER_SIZE;
         ok = count <= (end - pos) / SMALLEST_RECORD;
+        if (ok) {
+            m_records.reserve(count);
+            m_nameSlots.assign(std::bit_ceil(size_t{count} * 2 + 1), 0);
+        }
+        const size_t mask = m_nameSlots.size() - 1;
         for (uint32_t i = 0; ok && i < count; ++i) {
             const void* zero = std::memchr(base + pos, 0, end - pos);
             if (zero == nullptr) {
@@ -168,9 +182,19 @@ bool SaveLoadSystem::openImage(const char* name, int32_t expectedVersion) {
                 ok = false;
                 break;
             }
-            // The first record of a name wins.
-            m_records.try_emplace(std::string(reinterpret_cast<const char*>(base + pos), nameEnd - pos),
-                                  Record{start, length});
+            const std::string_view name(reinterpret_cast<const char*>(base + pos), nameEnd - pos);
+            m_records.push_back(Record{static_cast<uint32_t>(pos), static_cast<uint32_t>(name.size()),
+                                       static_cast<uint32_t>(start), static_cast<uint32_t>(length)});
+            // The first record of a name wins: a later one is not entered.
+            for (size_t slot = hashName(name) & mask;; slot = (slot + 1) & mask) {
+                if (m_nameSlots[slot] == 0) {
+                    m_nameSlots[slot] = i + 1;
+                    break;
+                }
+                if (recordName(m_records[m_nameSlots[slot] - 1]) == name) {
+                    break;
+                }
+            }
             pos = start + length;
         }
     }
@@ -181,6 +205,23 @@ bool SaveLoadSystem::openImage(const char* name, int32_t expectedVersion) {
     }
     m_mode = MODE_LOADING;
     return true;
+}
+
+const SaveLoadSystem::Record* SaveLoadSystem::findRecord(std::string_view name) const {
+    if (m_nameSlots.empty()) {
+        return nullptr;
+    }
+    const size_t mask = m_nameSlots.size() - 1;
+    for (size_t slot = hashName(name) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t entry = m_nameSlots[slot];
+        if (entry == 0) {
+            return nullptr;
+        }
+        const Record& record = m_records[entry - 1];
+        if (recordName(record) == name) {
+            return &record;
+        }
+    }
 }
 
 bool SaveLoadSystem::LoadEntity(SaveLoadEntity* entity) {
@@ -195,13 +236,13 @@ bool SaveLoadSystem::LoadEntity(SaveLoadEntity* entity) {
     if (m_mode != MODE_LOADING) {
         return false;
     }
-    const auto it = m_records.find(entity->GetName());
-    if (it == m_records.end()) {
+    const Record* found = findRecord(entity->GetName());
+    if (found == nullptr) {
         return false;
     }
     // The image stays put while loading: LoadSelf may load other entities, but nothing frees or
-    // moves the image before End.
-    const Record record = it->second;
+    // moves the image (or the index) before End.
+    const Record record = *found;
     aPayloadReader in(m_image.get() + record.start, record.length);
     entity->LoadSelf(*this, in);
     if (!in.ok()) {

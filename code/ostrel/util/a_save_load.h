@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/a_payload.h"
@@ -86,16 +87,29 @@ public:
     uint32_t GetRefusedCount() const { return m_refused; }
 
 private:
+    // Offsets into the image (at most IMAGE_LIMIT bytes, so 32 bits hold them).
     struct Record {
-        size_t start;
-        size_t length;
+        uint32_t nameAt;
+        uint32_t nameLength;
+        uint32_t start;
+        uint32_t length;
     };
 
     bool finishSave(const std::function<bool(uint8_t*, size_t)>& deliver);
     bool openImage(const char* name, int32_t expectedVersion);
     void clear();
+    std::string_view recordName(const Record& record) const {
+        return {reinterpret_cast<const char*>(m_image.get()) + record.nameAt, record.nameLength};
+    }
+    // The first record of the name, or null.
+    const Record* findRecord(std::string_view name) const;
 
-    std::map<std::string, Record, std::less<>> m_records;  // name -> payload of the loaded image
+
+    // The records of the loaded image in file order, and an open-addressed table over their names
+    // (a power of two of slots, at most half full; a slot holds a record's index + 1, 0 is empty)
+    // in which only the first record of each name is entered.
+    std::vector<Record> m_records;
+    std::vector<uint32_t> m_nameSlots;
     Mode m_mode = MODE_IDLE;
     aPayloadWriter m_writer;         // the image being written
     std::unique_ptr<uint8_t[]> m_image;  // the image being read (plain after BeginLoad)

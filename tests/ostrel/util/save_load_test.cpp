@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pf_file_write.h"
@@ -386,6 +387,39 @@ TEST(SaveLoad, WholeFileChecks) {
     EXPECT_EQ(raw.value, 0u);
 }
 
+// Every record is found by its name whatever the order of the loads: many names, some the start
+// of others, the empty one among them; a name not in the file finds nothing.
+TEST(SaveLoad, RecordsAreFoundByNameInAnyOrder) {
+    std::vector<std::string> names = {"", "a", "ab", "abc", "b"};
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("record_" + std::to_string(i));
+    }
+    std::vector<TestEntity> saved, loaded;
+    for (size_t i = 0; i < names.size(); ++i) {
+        Fields f;
+        f.number = static_cast<int32_t>(i) + 1;
+        saved.emplace_back(names[i], f);
+        loaded.emplace_back(names[i]);
+    }
+    TestEntity root("root");
+    for (TestEntity& e : saved) {
+        root.children.push_back(&e);
+    }
+    const Bytes image = saveToImage(root);
+
+    SaveLoadSystem sls;
+    ASSERT_TRUE(sls.BeginLoad(image.data(), image.size(), 4170));
+    for (size_t i = loaded.size(); i-- > 0;) {
+        EXPECT_TRUE(sls.LoadEntity(&loaded[i])) << names[i];
+        EXPECT_EQ(loaded[i].fields.number, static_cast<int32_t>(i) + 1) << names[i];
+    }
+    for (const char* missing : {"abcd", "record_300", "record_", "c"}) {
+        TestEntity probe(missing);
+        EXPECT_FALSE(sls.LoadEntity(&probe)) << missing;
+        EXPECT_EQ(probe.loadCalls, 0) << missing;
+    }
+}
+
 // Records whose framing is damaged, re-checksummed so that the framing checks are reached.
 TEST(SaveLoad, DamagedFramingFailsTheLoad) {
     auto withRecord = [](uint32_t count, const std::string& name, uint32_t length, size_t payloadBytes) {
@@ -602,6 +636,48 @@ TEST(SaveLoad, StringViewsEndAtTheFirstZeroOfAnyLengthAndPlace) {
                 EXPECT_EQ(cut.readStringView(), "");
                 EXPECT_FALSE(cut.ok());
                 EXPECT_EQ(cut.position(), lead + 1);
+            }
+        }
+    }
+}
+
+// A wide text ends at its first zero unit whatever its length and its place in the data, also where
+// units with one zero byte stand side by side (a zero byte pair across two units is no terminator);
+// without a zero unit it fails and passes over nothing.
+TEST(SaveLoad, WideTextsEndAtTheFirstZeroUnitOfAnyLengthAndPlace) {
+    const std::pair<char16_t, char16_t> fillers[] = {
+        {u'a', u'b'}, {0x0100, 0x0001}, {0x0001, 0x0100}, {0x8000, 0x0080}, {0xFFFF, 0x7F7F}};
+    for (const auto& [even, odd] : fillers) {
+        for (size_t lead = 0; lead < 8; ++lead) {
+            for (size_t length = 0; length <= 40; ++length) {
+                SCOPED_TRACE(testing::Message() << "units " << int(even) << "/" << int(odd) << ", lead " << lead
+                                                << ", length " << length);
+                std::u16string expected;
+                for (size_t i = 0; i < length; ++i) {
+                    expected.push_back(i % 2 == 0 ? even : odd);
+                }
+                Bytes data(lead, 'x');
+                for (char16_t unit : expected) {
+                    data.push_back(static_cast<uint8_t>(unit));
+                    data.push_back(static_cast<uint8_t>(unit >> 8));
+                }
+                const size_t textEnd = data.size();
+                Bytes whole = data;
+                whole.insert(whole.end(), {0, 0, 0x80, 0, 0x41, 0});
+
+                aPayloadReader in(whole.data(), whole.size());
+                in.skip(lead);
+                EXPECT_EQ(in.readWString(), expected);
+                EXPECT_EQ(in.position(), textEnd + 2);
+                EXPECT_TRUE(in.ok());
+
+                // The same units with a lone zero byte after them: no terminator.
+                data.push_back(0);
+                aPayloadReader cut(data.data(), data.size());
+                cut.skip(lead);
+                EXPECT_EQ(cut.readWString(), u"");
+                EXPECT_FALSE(cut.ok());
+                EXPECT_EQ(cut.position(), lead);
             }
         }
     }
