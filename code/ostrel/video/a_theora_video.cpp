@@ -243,7 +243,10 @@ bool aTheoraVideo::openSource(std::unique_ptr<aByteSource> source, bool loop, co
     }
     m_pictureWidth = info.frame_width;
     m_pictureHeight = info.frame_height;
-    m_image.CreateEmpty(static_cast<int>(m_pictureWidth), static_cast<int>(m_pictureHeight));
+    // The frame image is made with the first picture (a video opened and never played costs no
+    // texture); until then nothing is drawn, as an image still empty would show nothing either.
+    m_image = aImage();
+    m_imageMade = false;
     m_loop = loop;
     m_frameTime = static_cast<float>(info.fps_denominator) / static_cast<float>(info.fps_numerator);
     m_time = m_frameTime;  // the first update shows the first frame at once
@@ -373,6 +376,10 @@ void aTheoraVideo::Update(float dt) {
     m_time = std::fmod(m_time, m_frameTime);
     if (!DecodeFrame()) {
         return;  // nothing new: the image keeps its frame
+    }
+    if (!m_imageMade) {
+        m_imageMade = true;
+        m_image.CreateEmpty(static_cast<int>(m_pictureWidth), static_cast<int>(m_pictureHeight));
     }
     // Converted straight into the image's pixels; the unlock sends the rectangle to the device.
     aRect rect;

@@ -12,8 +12,9 @@
 
 // Plays an Ogg Theora video (".ogv") into a frame image: the Ogg stream is read in 8192-byte chunks,
 // one Theora frame is decoded per frame time, converted to BGRA and copied into the image, which callers
-// draw like any other. At most one frame is decoded per update, so a slow game slows the video down
-// instead of skipping frames. Videos may loop; other streams in the file (sound) are ignored.
+// draw like any other (the image is made with the first picture). At most one frame is decoded per
+// update, so a slow game slows the video down instead of skipping frames. Videos may loop; other
+// streams in the file (sound) are ignored.
 // Main thread only.
 class aTheoraVideo : public aCriticalSection {
 public:
@@ -43,7 +44,7 @@ public:
 
     // Frames decoded since the last open.
     int GetFramesDecoded() const { return m_framesDecoded; }
-    // The image the frames are copied into.
+    // The image the frames are copied into; empty until the first picture after an open.
     const aImage& GetImage() const { return m_image; }
 
 private:
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<aByteSource> m_source;
     bool m_loop = false;
     aImage m_image;
+    bool m_imageMade = false;  // m_image has been made for the stream opened last
     uint32_t m_pictureWidth = 0;
     uint32_t m_pictureHeight = 0;
     float m_frameTime = 0.0f;

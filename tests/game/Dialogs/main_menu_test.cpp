@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../support/alloc_counter.h"
@@ -118,6 +119,41 @@ TEST_F(MainMenu, StartsAtTheLocalHourCrossFadesAndWraps) {
     menu.SetHour(23.995f);
     menu.Update(0.04f);
     EXPECT_EQ(menu.GetHour(), 0.0f);
+}
+
+// Opening the menu decodes no video: a scene's first frame is decoded when the scene is first drawn
+// or played, so the scenes the clock has not reached cost nothing. A scene reached later plays
+// from its first frame as a video opened on its own does.
+TEST_F(MainMenu, ScenesDecodeTheirFirstFrameWhenFirstDrawnOrPlayed) {
+    addData({});
+    clock.hour = 7;  // night with morning over it
+    CDialogMainMenu menu;
+    bringUp(menu);
+    const auto decoded = [&] {
+        std::vector<int> frames;
+        for (int i = 0; i < CDialogMainMenu::kScenes; ++i) frames.push_back(menu.GetScene(i).video.GetFramesDecoded());
+        return frames;
+    };
+    EXPECT_EQ(decoded(), (std::vector<int>{0, 0, 0, 0}));
+    render();
+    EXPECT_EQ(decoded(), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(videoDraws(), (std::vector<std::string>{"64 10,20 255", "80 10,20 127"}));
+
+    // At ten the day joins the morning; its first update is longer than a frame of the video.
+    menu.SetHour(10.0f);
+    menu.Update(0.15f);
+    EXPECT_EQ(menu.GetNext(), 2);
+    aTheoraVideo alone;
+    ASSERT_TRUE(alone.Open("video:main_menu_day.ogv", true));
+    alone.Update(0.0f);
+    alone.Update(0.15f);
+    const aTheoraVideo& day = menu.GetScene(2).video;
+    EXPECT_EQ(day.GetFramesDecoded(), alone.GetFramesDecoded());
+    const std::pair<int, int> points[] = {{0, 0}, {47, 23}, {95, 47}};
+    for (const auto& [x, y] : points) {
+        EXPECT_EQ(day.GetImage().GetPixel(x, y), alone.GetImage().GetPixel(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(menu.GetScene(3).video.GetFramesDecoded(), 0);
 }
 
 TEST_F(MainMenu, RavensFlyOnlyOutsideTheNightTwentyToThirtySecondsApart) {

@@ -304,6 +304,39 @@ TEST_F(TheoraVideoTest, LoopingStartsAgainWithTheFirstFrame) {
     EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(kRed)));
 }
 
+// The frame image is made with the first picture: an opened video that never plays costs no
+// texture, and a video opened again shows nothing of the stream before until its own first picture.
+TEST_F(TheoraVideoTest, FrameImageIsMadeWithTheFirstPicture) {
+    aTheoraVideo video;
+    ASSERT_TRUE(open(video, s_three->ogg, true));
+    EXPECT_EQ(m_device->count("texture"), 0);
+    EXPECT_EQ(video.GetImage().GetWidth(), 0);
+    video.Draw(0.0f, 0.0f);
+    EXPECT_EQ(m_device->count("sprite"), 0);
+
+    video.Update(0.0f);
+    video.Update(0.1f);
+    EXPECT_EQ(m_device->count("texture"), 1);  // one image for every frame
+    EXPECT_EQ(video.GetImage().GetWidth(), 32);
+    EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(kGreen)));
+
+    ASSERT_TRUE(open(video, s_three->ogg, true));
+    EXPECT_EQ(video.GetImage().GetPixel(16, 16), 0u);  // the green frame is gone
+    video.Draw(0.0f, 0.0f);
+    EXPECT_EQ(m_device->count("sprite"), 0);
+    video.Update(0.0f);
+    EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(kRed)));
+    video.Draw(0.0f, 0.0f);
+    EXPECT_EQ(m_device->count("sprite"), 1);
+
+    // A stream without frames never makes one.
+    aTheoraVideo empty;
+    const int textures = m_device->count("texture");
+    ASSERT_TRUE(open(empty, s_headersOnly->ogg, false));
+    empty.Update(0.1f);
+    EXPECT_EQ(m_device->count("texture"), textures);
+}
+
 TEST_F(TheoraVideoTest, HeadersWithoutFramesEndWithoutShowingAnything) {
     for (bool loop : {false, true}) {
         SCOPED_TRACE(loop ? "looped" : "once");

@@ -139,9 +139,17 @@ aVector2 CDialogMainMenu::backgroundPosition() const {
     return aVector2{static_cast<float>(r.x), static_cast<float>(r.y)};
 }
 
+void CDialogMainMenu::showFirstFrame(cMenuPreset& scene) {
+    if (scene.firstFramePending) {
+        scene.firstFramePending = false;
+        scene.video.Update(0.0f);
+    }
+}
+
 void CDialogMainMenu::advanceScene(int index, float seconds) {
     cMenuPreset& scene = m_scenes[index];
     if (scene.video.IsOpen()) {
+        showFirstFrame(scene);
         scene.video.Update(seconds);
     }
     for (auto& p : scene.particles) {
@@ -187,6 +195,7 @@ void CDialogMainMenu::Update(float seconds) {
 void CDialogMainMenu::renderScene(int index, uint32_t colour) {
     cMenuPreset& scene = m_scenes[index];
     if (scene.video.IsOpen()) {
+        showFirstFrame(scene);
         const aVector2 at = backgroundPosition();
         scene.video.Draw(at.x, at.y, colour);
     }
@@ -217,9 +226,7 @@ void CDialogMainMenu::Show() {
         cMenuPreset& scene = m_scenes[i];
         const PresetInfo& info = kPresets[i];
         const std::string path = std::string("video:") + info.video + ".ogv";
-        if (scene.video.Open(path.c_str(), true)) {
-            scene.video.Update(0.0f);
-        }
+        scene.firstFramePending = scene.video.Open(path.c_str(), true);
         for (int p = 0; p < 4; ++p) {
             const PresetInfo::Particle& particle = info.particles[p];
             scene.particles[p] = particle.name != nullptr ? copyParticle(particle.name) : nullptr;

@@ -15,6 +15,9 @@ struct ProfileRecord;
 // the data lacks one).
 struct cMenuPreset {
     aTheoraVideo video;
+    // Opened and not yet advanced or drawn: the first frame is decoded then, so that the scenes
+    // the clock has not reached cost no decoding when the menu opens.
+    bool firstFramePending = false;
     std::unique_ptr<aParticleSystem> particles[4];
 };
 
@@ -83,6 +86,8 @@ public:
     const aAmbientSoundSystem& GetAmbient() const { return m_ambient; }
 
 private:
+    // Decodes a scene's first frame if it is still pending.
+    static void showFirstFrame(cMenuPreset& scene);
     void advanceScene(int index, float seconds);
     void renderScene(int index, uint32_t colour);
     aVector2 backgroundPosition() const;
