@@ -174,6 +174,10 @@ void aOptionsFile::addSection(std::string_view name) {
     m_sections.push_back(Section{std::string(name), {}});
 }
 
+void aOptionsFile::addSection(std::string name, std::vector<std::pair<std::string, std::string>> keys) {
+    m_sections.push_back(Section{std::move(name), std::move(keys)});
+}
+
 void aOptionsFile::parseFile(const char* path, bool topLevel) {
     if (topLevel) {
         m_inSection = false;
@@ -217,6 +221,11 @@ bool aOptionsFile::selectSection(std::string_view name) {
         }
     }
     return false;
+}
+
+void aOptionsFile::selectSectionAt(std::size_t index) {
+    m_section = std::min(index, m_sections.size());
+    m_key = 0;
 }
 
 void aOptionsFile::firstSection() {

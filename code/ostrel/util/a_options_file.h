@@ -51,9 +51,13 @@ public:
     static void read(const char* text, std::size_t length, const char* name, Reader& reader);
     void clear();
     void addSection(std::string_view name);
+    // A section with these keys, as they are (no key of a name is merged with another).
+    void addSection(std::string name, std::vector<std::pair<std::string, std::string>> keys);
 
     // Sections.
     bool selectSection(std::string_view name);
+    // The section at that place in file order (past the end: none).
+    void selectSectionAt(std::size_t index);
     void firstSection();
     void nextSection();
     bool isSectionEnd() const { return m_section >= m_sections.size(); }
@@ -93,6 +97,10 @@ public:
     void setSectionKey(std::string_view section, std::string_view key, std::string_view value);
 
     const std::vector<Section>& sections() const { return m_sections; }
+    // For a reader that takes sections apart; the current section stays at its place.
+    std::vector<Section>& sections() { return m_sections; }
+    // The current section, or null when none is.
+    const Section* currentSection() const { return current(); }
 
 private:
     void parseFile(const char* path, bool topLevel);

@@ -218,6 +218,40 @@ TEST_F(ItemConfigTest, ExtensionKeysGoToTheFirstSectionOfTheirName) {
               "hall:C Item obj=z ispy=1 isg= quest=0\n");
 }
 
+TEST_F(ItemConfigTest, RepeatedKeysOfASectionMergeToTheLastValue) {
+    // Through the merge a key named twice keeps its first place and its last value, whether its
+    // section is taken whole, split over several objects or stands without an object; an item's
+    // own reading then finds that one value.
+    struct Row {
+        const char* itemsIni;
+        const char* item;
+        const char* expected;  // group, user data, hidden-object group, object
+    };
+    const Row rows[] = {
+        {"[LAMP]\nObject = lamp\nGroup = a\nUserData = u1\nGroup = b\nUserData = u2\n", "LAMP", "b u2  lamp"},
+        {"[KEYS]\nObject = k1, k2\nGroup = a\nGroup = b\nUserData = u1\nUserData = u2\n", "K2", "b u2 KEYS k2"},
+        {"[KEYS]\nObject = k1, k2\nISpyGroup = mine\nObject = lamp\n", "K1", "  KEYS k1"},
+        {"[NOTE]\nGroup = a\nGroup = b\nUserData = u1\nUserData = u2\n", "NOTE", "b u2  "},
+    };
+    for (const Row& r : rows) {
+        build(plainObjects({"lamp", "k1", "k2"}), r.itemsIni);
+        items->Reset();
+        CSpyItem& i = item(r.item);
+        EXPECT_EQ(i.GetGroupRef() + " " + i.GetUserData() + " " + i.GetISpyGroupRef() + " " + i.GetMainObjectName(),
+                  r.expected)
+            << r.itemsIni;
+    }
+    // Read straight from a reader, the first key of a name counts.
+    aOptionsFile reader;
+    const std::string text = "[THING]\nDiffLevel = 2\nGroup = a\nDiffLevel = 3\nGroup = b\n";
+    reader.loadFromMemory(text.data(), text.size(), "items.ini");
+    CSpyItem thing;
+    thing.Init(CItemKey(kRoom, "THING"), nullptr, nullptr, nullptr);
+    thing.OneTimeInit(reader);
+    EXPECT_EQ(thing.GetDiffLevel(), 2);
+    EXPECT_EQ(thing.GetGroupRef(), "a");
+}
+
 TEST_F(ItemConfigTest, RandomFloatSpansBothEnds) {
     for (int i = 0; i < 2000; ++i) {
         const float v = RandomFloat(2.0f, 5.0f);

@@ -1,6 +1,8 @@
 #include "items/CSpyItem.h"
 
+#include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "Rooms/CRoomBase.h"
@@ -37,10 +39,6 @@ bool depHolds(const CSpyItem& item, int check) {
     }
 }
 
-bool keyFlag(const aOptionsFile& reader, const char* key, bool def) {
-    return reader.hasKey(key) ? reader.getKeyInt(key) != 0 : def;
-}
-
 // The text starts (after blanks) with what a decimal conversion reads as a number.
 bool startsNumber(const std::string& text) {
     std::size_t i = text.find_first_not_of(" \t");
@@ -48,10 +46,6 @@ bool startsNumber(const std::string& text) {
     if (text[i] == '+' || text[i] == '-') ++i;
     if (i < text.size() && text[i] == '.') ++i;
     return i < text.size() && text[i] >= '0' && text[i] <= '9';
-}
-
-void readString(const aOptionsFile& reader, const char* key, std::string& out) {
-    if (reader.hasKey(key)) out = reader.getKey(key);
 }
 
 }  // namespace
@@ -112,47 +106,104 @@ void CSpyItem::Init(const CItemKey& key, CRoomsManager* roomsManager, CSpyItemMa
     m_isShadow = name.size() >= 4 && name.compare(0, 3, "#S_") == 0;
 }
 
+namespace {
+
+// The keys OneTimeInit reads. One pass over the item's section notes each one's value (the first
+// key of a name counts, as the reader's lookups find it): an item has a handful of keys, and a
+// search of the section for each of some forty names cost more than all the rest of its making.
+enum ConfigKey : uint8_t {
+    KEY_OBJECT, KEY_DIFF_LEVEL, KEY_IS_ISPY_ITEM, KEY_ISPY_GROUP, KEY_GROUP, KEY_VISIBLE, KEY_IS_QUEST_ITEM,
+    KEY_NOT_VANISH_ON_APPLY, KEY_HIGHLIGHT_ON_MOUSE_HOVER, KEY_FLASH, KEY_MAGIC_STARS, KEY_HIGHLIGHT_FOR_LOCKED,
+    KEY_AUTO_LOCK_AFTER_ONE_USE, KEY_AUTO_ACTIVATE_ON_UNLOCK, KEY_AUTO_ACTIVATE_ON_ANIM_FINISH, KEY_AUTO_PICK_ITEM,
+    KEY_OBJECT_ON_MOUSE_HOVER, KEY_OBJECT_ON_ITEM_LOCKED, KEY_USED_ITEM, KEY_IS_WIN_ITEM, KEY_DEP_ACCESS_ITEM,
+    KEY_DEP_ACCESS_GROUP, KEY_DEP_VISIBLE_ITEM, KEY_DEP_VISIBLE_GROUP, KEY_DEP_INVISIBLE_ITEM,
+    KEY_DEP_INVISIBLE_GROUP, KEY_AUTO_RESTART_ANIM, KEY_START_ANIM_ON_UNLOCK, KEY_CURSOR_HOT_SPOT,
+    KEY_DISABLE_CHEAT, KEY_USER_DATA, KEY_LOOP_ANIM_SOUND,
+    KEY_FIRST_SOUND,  // then one per sound slot, in the slots' order
+    KEY_COUNT = KEY_FIRST_SOUND + 7
+};
+
+constexpr std::string_view kConfigKeyNames[KEY_COUNT] = {
+    "Object", "DiffLevel", "IsISpyItem", "ISpyGroup", "Group", "Visible", "IsQuestItem", "NotVanishOnApply",
+    "HighlightOnMouseHover", "Flash", "MagicStars", "HighlightForLocked", "AutoLockAfterOneUse",
+    "AutoActivateOnUnlock", "AutoActivateOnAnimFinish", "AutoPickItem", "ObjectOnMouseHover", "ObjectOnItemLocked",
+    "UsedItem", "IsWinItem", "DepFromAccessItem", "DepFromAccessGroup", "DepFromVisibleItem", "DepFromVisibleGroup",
+    "DepFromInvisibleItem", "DepFromInvisibleGroup", "AutoRestartAnim", "StartAnimOnUnlock", "CursorHotSpot",
+    "DisableCheat", "UserData", "LoopAnimSound", "SoundOnClickUse", "SoundOnBadClickUse", "SoundOnApplyItem",
+    "SoundOnBadApplyItem", "SoundOnUnlock", "SoundOnPick", "SoundOnPlayAnim"};
+
+// The values of the current section's keys that OneTimeInit reads; null where the key is absent.
+struct ConfigValues {
+    const std::string* value[KEY_COUNT] = {};
+
+    explicit ConfigValues(const aOptionsFile& reader) {
+        static const std::unordered_map<std::string_view, uint8_t> kIndex = [] {
+            std::unordered_map<std::string_view, uint8_t> index;
+            for (uint8_t i = 0; i < KEY_COUNT; ++i) index.emplace(kConfigKeyNames[i], i);
+            return index;
+        }();
+        const aOptionsFile::Section* section = reader.currentSection();
+        if (section == nullptr) return;
+        for (const auto& [key, text] : section->keys) {
+            const auto found = kIndex.find(key);
+            if (found != kIndex.end() && value[found->second] == nullptr) value[found->second] = &text;
+        }
+    }
+
+    const std::string* operator[](ConfigKey key) const { return value[key]; }
+    // As a flag: the number the text reads as is not 0.
+    bool flag(ConfigKey key, bool def) const {
+        return value[key] != nullptr ? string_atol(value[key]->c_str()) != 0 : def;
+    }
+    void read(ConfigKey key, std::string& out) const {
+        if (value[key] != nullptr) out = *value[key];
+    }
+};
+
+}  // namespace
+
 void CSpyItem::OneTimeInit(aOptionsFile& reader) {
-    readString(reader, "Object", m_objectName);
-    m_diffLevel = static_cast<uint8_t>(reader.getKeyIntDef("DiffLevel", 1));
-    m_isISpyItem = keyFlag(reader, "IsISpyItem", false);
-    readString(reader, "ISpyGroup", m_iSpyGroup);
-    readString(reader, "Group", m_group);
-    m_configVisible = keyFlag(reader, "Visible", true);
-    if (reader.hasKey("IsQuestItem")) {
+    static_assert(KEY_COUNT - KEY_FIRST_SOUND == SOUND_COUNT);
+    const ConfigValues config(reader);
+    config.read(KEY_OBJECT, m_objectName);
+    const std::string* diffLevel = config[KEY_DIFF_LEVEL];
+    m_diffLevel = static_cast<uint8_t>(diffLevel != nullptr ? string_atol(diffLevel->c_str()) : 1);
+    m_isISpyItem = config.flag(KEY_IS_ISPY_ITEM, false);
+    config.read(KEY_ISPY_GROUP, m_iSpyGroup);
+    config.read(KEY_GROUP, m_group);
+    m_configVisible = config.flag(KEY_VISIBLE, true);
+    if (const std::string* kind = config[KEY_IS_QUEST_ITEM]) {
         if (m_isISpyItem) {
             log_printf("CSpyItem::OneTimeInit(). Error, item '%s' have two mutually exclusive flags - IsISpyItem and "
                        "IsQuestItem!",
                        m_key.ToString().c_str());
         }
-        const std::string kind = reader.getKey("IsQuestItem");
-        m_questKind = kind == "Inventory" ? 1 : kind == "Cursor" ? 2 : kind == "OnlyCursor" ? 3 : 0;
+        m_questKind = *kind == "Inventory" ? 1 : *kind == "Cursor" ? 2 : *kind == "OnlyCursor" ? 3 : 0;
     }
-    m_notVanishOnApply = keyFlag(reader, "NotVanishOnApply", false);
-    m_configHighlightOnMouseHover = keyFlag(reader, "HighlightOnMouseHover", false);
-    if (reader.hasKey("Flash")) {
-        const std::string flash = reader.getKey("Flash");
-        m_configFlashMode = flash == "Rapid" ? 1 : flash == "Smooth" ? 2 : 0;
+    m_notVanishOnApply = config.flag(KEY_NOT_VANISH_ON_APPLY, false);
+    m_configHighlightOnMouseHover = config.flag(KEY_HIGHLIGHT_ON_MOUSE_HOVER, false);
+    if (const std::string* flash = config[KEY_FLASH]) {
+        m_configFlashMode = *flash == "Rapid" ? 1 : *flash == "Smooth" ? 2 : 0;
     }
-    m_configMagicStars = keyFlag(reader, "MagicStars", false);
-    m_configHighlightForLocked = keyFlag(reader, "HighlightForLocked", false);
-    m_autoLockAfterOneUse = keyFlag(reader, "AutoLockAfterOneUse", false);
-    m_autoActivateOnUnlock = keyFlag(reader, "AutoActivateOnUnlock", false);
-    m_autoActivateOnAnimFinish = reader.getKeyBoolDef("AutoActivateOnAnimFinish", false);
-    m_autoPick = keyFlag(reader, "AutoPickItem", false);
-    readString(reader, "ObjectOnMouseHover", m_hoverObjectName);
-    readString(reader, "ObjectOnItemLocked", m_lockedObjectName);
-    readString(reader, "UsedItem", m_usedItem);
-    readString(reader, "IsWinItem", m_winItem);
-    readString(reader, "DepFromAccessItem", m_depAccessItem);
-    readString(reader, "DepFromAccessGroup", m_depAccessGroup);
-    readString(reader, "DepFromVisibleItem", m_depVisibleItem);
-    readString(reader, "DepFromVisibleGroup", m_depVisibleGroup);
-    readString(reader, "DepFromInvisibleItem", m_depInvisibleItem);
-    readString(reader, "DepFromInvisibleGroup", m_depInvisibleGroup);
-    if (reader.hasKey("AutoRestartAnim")) {
+    m_configMagicStars = config.flag(KEY_MAGIC_STARS, false);
+    m_configHighlightForLocked = config.flag(KEY_HIGHLIGHT_FOR_LOCKED, false);
+    m_autoLockAfterOneUse = config.flag(KEY_AUTO_LOCK_AFTER_ONE_USE, false);
+    m_autoActivateOnUnlock = config.flag(KEY_AUTO_ACTIVATE_ON_UNLOCK, false);
+    m_autoActivateOnAnimFinish = config.flag(KEY_AUTO_ACTIVATE_ON_ANIM_FINISH, false);
+    m_autoPick = config.flag(KEY_AUTO_PICK_ITEM, false);
+    config.read(KEY_OBJECT_ON_MOUSE_HOVER, m_hoverObjectName);
+    config.read(KEY_OBJECT_ON_ITEM_LOCKED, m_lockedObjectName);
+    config.read(KEY_USED_ITEM, m_usedItem);
+    config.read(KEY_IS_WIN_ITEM, m_winItem);
+    config.read(KEY_DEP_ACCESS_ITEM, m_depAccessItem);
+    config.read(KEY_DEP_ACCESS_GROUP, m_depAccessGroup);
+    config.read(KEY_DEP_VISIBLE_ITEM, m_depVisibleItem);
+    config.read(KEY_DEP_VISIBLE_GROUP, m_depVisibleGroup);
+    config.read(KEY_DEP_INVISIBLE_ITEM, m_depInvisibleItem);
+    config.read(KEY_DEP_INVISIBLE_GROUP, m_depInvisibleGroup);
+    if (const std::string* restart = config[KEY_AUTO_RESTART_ANIM]) {
         // "min/max" in the "C" locale; one number sets both, none leaves both at 0.
-        const std::string text = reader.getKey("AutoRestartAnim");
+        const std::string& text = *restart;
         const std::size_t slash = text.find('/');
         const std::string first = text.substr(0, slash);
         const std::string second = slash == std::string::npos ? std::string() : text.substr(slash + 1);
@@ -164,22 +215,22 @@ void CSpyItem::OneTimeInit(aOptionsFile& reader) {
             m_restartMax = 0.0f;
         }
     }
-    m_startAnimOnUnlock = reader.getKeyBoolDef("StartAnimOnUnlock", false);
-    if (reader.hasKey("CursorHotSpot")) {
+    m_startAnimOnUnlock = config.flag(KEY_START_ANIM_ON_UNLOCK, false);
+    if (const std::string* hotSpot = config[KEY_CURSOR_HOT_SPOT]) {
         std::vector<int32_t> spot;
-        reader.getKeyIntList("CursorHotSpot", spot);
+        aOptionsFile::parseIntList(*hotSpot, spot);
         if (!spot.empty()) {
             m_cursorHotSpot.x = static_cast<float>(spot.front());
             m_cursorHotSpot.y = static_cast<float>(spot.back());
         }
     }
-    m_disableCheat = reader.getKeyBoolDef("DisableCheat", false);
-    readString(reader, "UserData", m_configUserData);
-    static const char* const kSoundKeys[SOUND_COUNT] = {"SoundOnClickUse", "SoundOnBadClickUse", "SoundOnApplyItem",
-                                                        "SoundOnBadApplyItem", "SoundOnUnlock", "SoundOnPick",
-                                                        "SoundOnPlayAnim"};
-    for (int i = 0; i < SOUND_COUNT; ++i) m_sounds[i] = GetSoundFromIni(reader, kSoundKeys[i]);
-    m_loopAnimSound = reader.getKeyBoolDef("LoopAnimSound", false);
+    m_disableCheat = config.flag(KEY_DISABLE_CHEAT, false);
+    config.read(KEY_USER_DATA, m_configUserData);
+    for (int i = 0; i < SOUND_COUNT; ++i) {
+        const std::string* name = config[static_cast<ConfigKey>(KEY_FIRST_SOUND + i)];
+        m_sounds[i] = name != nullptr ? SoundNamed(*name) : nullptr;
+    }
+    m_loopAnimSound = config.flag(KEY_LOOP_ANIM_SOUND, false);
 
     m_depAccessKey = CItemKey(m_depAccessItem);
     m_depVisibleKey = CItemKey(m_depVisibleItem);
@@ -192,11 +243,13 @@ void CSpyItem::OneTimeInit(aOptionsFile& reader) {
 }
 
 aSound* CSpyItem::GetSoundFromIni(aOptionsFile& reader, const char* key) const {
-    if (!reader.hasKey(key)) return nullptr;
+    return reader.hasKey(key) ? SoundNamed(reader.getKey(key)) : nullptr;
+}
+
+aSound* CSpyItem::SoundNamed(const std::string& name) const {
     CResManager* hub = CResManager::getSingletonPtr();
     aSoundManager* sounds = hub != nullptr ? hub->GetSoundManager() : nullptr;
     if (sounds == nullptr) return nullptr;
-    const std::string name = reader.getKey(key);
     if (sounds->HasSound(name, m_key.GetRoomName())) return sounds->GetSound(name, m_key.GetRoomName());
     return sounds->GetSound(name, std::string());
 }

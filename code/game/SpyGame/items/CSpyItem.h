@@ -159,6 +159,8 @@ public:
     bool HasItemByKey(const std::string& keyText) const;
     CSpyItem* GetItemByKey(const std::string& keyText) const;
     aSound* GetSoundFromIni(aOptionsFile& reader, const char* key) const;
+    // The sound of that name in the item's room, else the shared one of that name.
+    aSound* SoundNamed(const std::string& name) const;
     float GetAlpha() const;
     void SetAlpha(float alpha, bool withShadow);
     void SetShadowVisible(bool visible);

@@ -41,6 +41,45 @@ std::string sectionValue(const aOptionsFile::Section& s, std::string_view key) {
     return v != nullptr ? *v : std::string();
 }
 
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// Sets a key as aOptionsFile::setKey does: the first key of that name takes the value, else the
+// key is added at the end.
+void putKey(Keys& keys, std::string_view key, std::string value) {
+    for (auto& kv : keys) {
+        if (kv.first == key) {
+            kv.second = std::move(value);
+            return;
+        }
+    }
+    keys.emplace_back(std::string(key), std::move(value));
+}
+
+// The keys as setting them one after the other leaves them: one key per name, at the place of its
+// first, with the value of its last.
+Keys uniqueKeys(Keys keys) {
+    // Names are rarely repeated: then the keys stand as they are.
+    bool repeated = false;
+    for (std::size_t i = 1; i < keys.size() && !repeated; ++i) {
+        for (std::size_t j = 0; j < i && !repeated; ++j) repeated = keys[i].first == keys[j].first;
+    }
+    if (!repeated) return keys;
+    Keys out;
+    out.reserve(keys.size());
+    for (auto& [k, v] : keys) {
+        bool seen = false;
+        for (auto& kv : out) {
+            if (kv.first == k) {
+                kv.second = std::move(v);
+                seen = true;
+                break;
+            }
+        }
+        if (!seen) out.emplace_back(std::move(k), std::move(v));
+    }
+    return out;
+}
+
 // Appends a section to a reader built section by section and leaves it current.
 void appendSection(aOptionsFile& out, const std::string& name,
                    const std::vector<std::pair<std::string, std::string>>& keys) {
@@ -201,52 +240,87 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
             const std::string lower = string_toLower(e.name);
             if (m_objManager.HasObject(lower)) a.setKey("Object", lower);
         } else {
-            a.firstSection();
-            for (std::size_t i = 0; i < found->second; ++i) a.nextSection();
+            a.selectSectionAt(found->second);
         }
         for (const auto& [key, value] : e.keys) a.setKey(key, value);
     }
-    // Which section each object belongs to (the last mention wins).
-    std::map<std::string, std::size_t, std::less<>> owner;
-    const std::vector<aOptionsFile::Section>& sections = a.sections();
+    // Which section each object belongs to (the last mention wins); only objects' names are asked.
+    const auto& made = m_objManager.GetObjects();
+    constexpr std::size_t kNone = ~std::size_t{0};
+    std::unordered_map<std::string_view, std::size_t> owner;
+    owner.reserve(made.size());
+    for (const auto& obj : made) owner.emplace(obj->GetName(), kNone);
+    const auto own = [&owner](std::string_view object, std::size_t section) {
+        const auto it = owner.find(object);
+        if (it != owner.end()) it->second = section;
+    };
+    std::vector<aOptionsFile::Section>& sections = a.sections();
     std::vector<std::string> list;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         list.clear();
-        aOptionsFile::parseList(sectionValue(sections[i], "Object"), list);
-        for (const std::string& o : list) owner[o] = i;
-        const std::string hover = sectionValue(sections[i], "ObjectOnMouseHover");
-        if (!hover.empty()) owner[hover] = i;
-        const std::string locked = sectionValue(sections[i], "ObjectOnItemLocked");
-        if (!locked.empty()) owner[locked] = i;
+        if (const std::string* o = sectionKey(sections[i], "Object")) aOptionsFile::parseList(*o, list);
+        for (const std::string& o : list) own(o, i);
+        const std::string* hover = sectionKey(sections[i], "ObjectOnMouseHover");
+        if (hover != nullptr && !hover->empty()) own(*hover, i);
+        const std::string* locked = sectionKey(sections[i], "ObjectOnItemLocked");
+        if (locked != nullptr && !locked->empty()) own(*locked, i);
     }
-    // One section per object, in the objects' order.
-    aOptionsFile c;
-    for (const auto& obj : m_objManager.GetObjects()) {
-        const std::string& o = obj->GetName();
-        const auto it = owner.find(o);
-        if (it == owner.end()) {
-            appendSection(c, asciiUpper(o), {{"Object", o}});
+    // One section per object, in the objects' order, then the items without an object. What each
+    // is made from is settled first, so that a section taken whole just once gives its keys up.
+    struct Part {
+        std::size_t object;   // kNone: the section whole
+        std::size_t section;  // kNone: the object alone
+        bool split;           // one of a section's several objects
+    };
+    std::vector<Part> parts;
+    parts.reserve(made.size() + sections.size());
+    std::vector<uint32_t> wholeUses(sections.size(), 0);
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        const std::string& o = made[k]->GetName();
+        const std::size_t from = owner.find(o)->second;
+        if (from == kNone) {
+            parts.push_back({k, kNone, false});
             continue;
         }
-        const aOptionsFile::Section& s = sections[it->second];
-        if (sectionValue(s, "ObjectOnMouseHover") == o || sectionValue(s, "ObjectOnItemLocked") == o) continue;
+        const aOptionsFile::Section& s = sections[from];
+        const std::string* hover = sectionKey(s, "ObjectOnMouseHover");
+        const std::string* locked = sectionKey(s, "ObjectOnItemLocked");
+        if ((hover != nullptr && *hover == o) || (locked != nullptr && *locked == o)) continue;
         list.clear();
-        aOptionsFile::parseList(sectionValue(s, "Object"), list);
+        if (const std::string* names = sectionKey(s, "Object")) aOptionsFile::parseList(*names, list);
         if (list.size() < 2) {
-            appendSection(c, s.name, s.keys);
+            parts.push_back({kNone, from, false});
+            ++wholeUses[from];
         } else if (std::find(list.begin(), list.end(), o) != list.end()) {
+            parts.push_back({k, from, true});
+        }
+    }
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const std::string* obj = sectionKey(sections[i], "Object");
+        if (obj == nullptr || obj->empty()) {
+            parts.push_back({kNone, i, false});
+            ++wholeUses[i];
+        }
+    }
+    aOptionsFile c;
+    for (const Part& part : parts) {
+        if (part.section == kNone) {
+            const std::string& o = made[part.object]->GetName();
+            c.addSection(asciiUpper(o), {{"Object", o}});
+        } else if (!part.split) {
+            aOptionsFile::Section& s = sections[part.section];
+            c.addSection(s.name, uniqueKeys(wholeUses[part.section] == 1 ? std::move(s.keys) : Keys(s.keys)));
+        } else {
+            const aOptionsFile::Section& s = sections[part.section];
+            const std::string& o = made[part.object]->GetName();
             auto keys = s.keys;
             for (auto& kv : keys) {
                 if (kv.first == "Object") kv.second = o;
             }
-            appendSection(c, asciiUpper(o), keys);
-            c.setKey("ISpyGroup", s.name);
+            keys = uniqueKeys(std::move(keys));
+            putKey(keys, "ISpyGroup", s.name);
+            c.addSection(asciiUpper(o), std::move(keys));
         }
-    }
-    // Items without an object come last.
-    for (const aOptionsFile::Section& s : sections) {
-        const std::string* obj = sectionKey(s, "Object");
-        if (obj == nullptr || obj->empty()) appendSection(c, s.name, s.keys);
     }
     MakeItems(c, roomName);
     // Groups in draw order.
@@ -269,6 +343,7 @@ void CSpyItemManager::MakeItems(aOptionsFile& merged, const std::string& roomNam
         kinds.push_back(findKind(className()));
         if (kinds.back() != nullptr) bytes += kinds.back()->size;
     }
+    m_names.reserve(m_names.size() + kinds.size());
     std::byte* at = nullptr;
     if (bytes > 0) {
         m_itemBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));

@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "items/CSpyItem.h"
@@ -57,7 +59,8 @@ public:
     // merged with the extension folder's "items_ext.ini" (missing files count as empty).
     void CreateItems(CRoomsManager* roomsManager, const std::string& roomName, const std::string& dataFolder,
                      const std::string& extFolder, const std::string& objectsPath);
-    // The same from readers already read (tests, tools); `items` is changed by the merge.
+    // The same from readers already read (tests, tools); `items` is used up by the merge (its
+    // sections are changed, and some give their keys up).
     void CreateItems(CRoomsManager* roomsManager, const std::string& roomName, const std::string& dataFolder,
                      aOptionsFile& objects, aOptionsFile& items, const aOptionsFile& itemsExt);
 
@@ -118,7 +121,12 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> m_itemBlocks;
     std::deque<ItemPtr> m_items;
     std::size_t m_cursor = 0;
-    std::map<std::string, CSpyItem*, std::less<>> m_names;
+    // Looked up by any text kind (string_view included) without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, CSpyItem*, NameHash, std::equal_to<>> m_names;
     GroupMap m_groups;
     GroupMap m_iSpyGroups;
 };

@@ -149,10 +149,15 @@ bool CSpyObjImage::HitKeyHolds() const {
     return same && (k.angle == 0 || bits(m_pivot) == k.pivot);
 }
 
+uint64_t CSpyObjImage::HitGeneration() {
+    // Both only ever move on, so their sum stays the same exactly while neither moves: one
+    // comparison on the path of every test instead of two.
+    return GetHitLayoutGeneration() + aImage::GetSizeGeneration();
+}
+
 [[gnu::noinline]] void CSpyObjImage::RefreshHitBox() {
     // Noted first: should looking at the picture move one on, the next test looks again.
-    m_hit.layoutGeneration = GetHitLayoutGeneration();
-    m_hit.sizeGeneration = aImage::GetSizeGeneration();
+    m_hit.generation = HitGeneration();
     if (!HitKeyHolds()) {
         m_hit.key = CurrentHitKey();
         m_hit.box = MakeHitBox();
@@ -162,8 +167,7 @@ bool CSpyObjImage::HitKeyHolds() const {
 bool CSpyObjImage::HitTest(int32_t x, int32_t y) {
     // The box first: while nothing that places an object or sizes a picture has changed, it stands.
     // Most points end at the box, so that path keeps no registers and the pixel test is a jump.
-    if (m_hit.layoutGeneration != GetHitLayoutGeneration() || m_hit.sizeGeneration != aImage::GetSizeGeneration())
-        [[unlikely]] {
+    if (m_hit.generation != HitGeneration()) [[unlikely]] {
         RefreshHitBox();
     }
     if (!m_hit.box.Holds(x, y)) [[likely]] return false;

@@ -65,6 +65,8 @@ private:
     HitKey CurrentHitKey() const;
     // True when the key still describes the object and its picture.
     bool HitKeyHolds() const;
+    // The layout and size generations as one figure (see RefreshHitBox).
+    static uint64_t HitGeneration();
     // Makes the box again unless the key still holds, and notes the generations it holds under.
     void RefreshHitBox();
 
@@ -73,8 +75,7 @@ private:
     // has moved since it was checked, so a test reads the first cache line alone; the key, which
     // only a moved generation makes anyone read, follows.
     struct alignas(64) HitCache {
-        uint64_t layoutGeneration = ~uint64_t{0};
-        uint64_t sizeGeneration = ~uint64_t{0};
+        uint64_t generation = ~uint64_t{0};  // HitGeneration when the box was checked
         HitBox box;
         HitKey key;
     };
