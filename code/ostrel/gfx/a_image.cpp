@@ -270,7 +270,10 @@ void aImage::TextureData::CreateTexture() {
             return;
         }
     } else {
-        platform::Texture* texture = device.createTexture(emptyWidth, emptyHeight, A_FORMAT_A8R8G8B8);
+        const platform::TextureFill fill =
+            emptyUncleared ? platform::TextureFill::Uninitialised : platform::TextureFill::Zero;
+        emptyUncleared = false;
+        platform::Texture* texture = device.createTexture(emptyWidth, emptyHeight, A_FORMAT_A8R8G8B8, fill);
         if (texture == nullptr) {
             log_printf("Texture \"%s\" load failed (%s)", fileName.c_str(), device.lastError());
             return;
@@ -509,7 +512,7 @@ void aImage::Load(const char* name, int format16, int format32) {
     }
 }
 
-void aImage::CreateEmpty(int width, int height) {
+void aImage::CreateEmpty(int width, int height, bool cleared) {
     detach();
     m_data->fileName.clear();
     m_data->format16 = A_FORMAT_A8R8G8B8;
@@ -517,6 +520,7 @@ void aImage::CreateEmpty(int width, int height) {
     m_data->created = false;
     m_data->emptyWidth = width;
     m_data->emptyHeight = height;
+    m_data->emptyUncleared = !cleared;
     m_data->CreateTexture();
     if (m_data->HasTexture()) {
         drawPlainSlot();

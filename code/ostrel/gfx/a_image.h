@@ -112,6 +112,9 @@ public:
         int32_t emptyWidth = 0;
         int32_t emptyHeight = 0;
         bool created = false;
+        // The next empty texture is made without clearing its copy (its maker writes every pixel
+        // before it is drawn); textures made again later are cleared.
+        bool emptyUncleared = false;
         void* lockData = nullptr;
         int lockFormat = A_FORMAT_NONE;
 
@@ -141,8 +144,9 @@ public:
 
     // Loads the file into a record of this handle's own (copies keep their picture).
     void Load(const char* name, int format16, int format32);
-    // Makes this handle an empty A8R8G8B8 picture of that size.
-    void CreateEmpty(int width, int height);
+    // Makes this handle an empty A8R8G8B8 picture of that size, its pixels cleared; `cleared`
+    // false leaves them unset for a caller that writes every pixel before the picture is drawn.
+    void CreateEmpty(int width, int height, bool cleared = true);
 
     // Modes 0 plain, 1 blur, 2 bloom (BloomParam), 3 gray (GrayScaleParam); params may be null.
     bool SetEffect(int32_t mode, EffectParamInterface* params);

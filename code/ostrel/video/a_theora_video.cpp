@@ -377,9 +377,11 @@ void aTheoraVideo::Update(float dt) {
     if (!DecodeFrame()) {
         return;  // nothing new: the image keeps its frame
     }
-    if (!m_imageMade) {
+    const bool firstPicture = !m_imageMade;
+    if (firstPicture) {
         m_imageMade = true;
-        m_image.CreateEmpty(static_cast<int>(m_pictureWidth), static_cast<int>(m_pictureHeight));
+        // Not cleared: the conversion below writes every pixel (a failed first one clears them).
+        m_image.CreateEmpty(static_cast<int>(m_pictureWidth), static_cast<int>(m_pictureHeight), false);
     }
     // Converted straight into the image's pixels; the unlock sends the rectangle to the device.
     aRect rect;
@@ -388,7 +390,14 @@ void aTheoraVideo::Update(float dt) {
     if (!m_image.Lock(lock, &rect)) {
         return;  // this frame is not shown; playback goes on
     }
-    convertPicture(reinterpret_cast<uint8_t*>(lock.data), static_cast<std::ptrdiff_t>(lock.pitch) * 4);
+    uint8_t* const pixels = reinterpret_cast<uint8_t*>(lock.data);
+    const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(lock.pitch) * 4;
+    if (!convertPicture(pixels, pitch) && firstPicture) {
+        for (uint32_t y = 0; y < m_pictureHeight; ++y) {
+            std::memset(pixels + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                        static_cast<std::size_t>(m_pictureWidth) * 4u);
+        }
+    }
     m_image.Unlock();
 }
 
