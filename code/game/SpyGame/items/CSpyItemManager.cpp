@@ -36,11 +36,6 @@ const std::string* sectionKey(const aOptionsFile::Section& s, std::string_view k
     return nullptr;
 }
 
-std::string sectionValue(const aOptionsFile::Section& s, std::string_view key) {
-    const std::string* v = sectionKey(s, key);
-    return v != nullptr ? *v : std::string();
-}
-
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
 // Sets a key as aOptionsFile::setKey does: the first key of that name takes the value, else the
