@@ -1,4 +1,5 @@
 #include "util/a_payload.h"
+#include "util/a_payload_scan.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,53 +16,16 @@ constexpr size_t WHOLE_LIMIT_AT_ONCE = 64u << 20;
 // words are looked at here, eight bytes at a time, and only a longer text goes to memchr.
 size_t zeroAt(const uint8_t* p, size_t n) {
     constexpr size_t INLINE_BYTES = 64;
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t ONES = 0x0101010101010101u;
-        constexpr uint64_t HIGHS = 0x8080808080808080u;
-        for (; i + 8 <= n && i < INLINE_BYTES; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            // The lowest flagged byte is the first zero (a flag above it may be false).
-            const uint64_t zeros = (word - ONES) & ~word & HIGHS;
-            if (zeros != 0) {
-                return i + static_cast<size_t>(std::countr_zero(zeros) / 8);
-            }
-        }
-        if (i < INLINE_BYTES) {
-            for (; i < n; ++i) {
-                if (p[i] == 0) return i;
-            }
-            return n;
-        }
-    }
-    const void* zero = std::memchr(p + i, 0, n - i);
+    const size_t head = std::min(n, INLINE_BYTES);
+    const size_t i = payload_zeroByteAt(p, head);
+    if (i < head || head == n) return i;
+    const void* zero = std::memchr(p + head, 0, n - head);
     return zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
 }
 
 // Where the first zero 16-bit unit of the `units` little-endian units at p is, or `units`.
-// Four units at a time, as zeroAt does with bytes.
 size_t zeroUnitAt(const uint8_t* p, size_t units) {
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t ONES = 0x0001000100010001u;
-        constexpr uint64_t HIGHS = 0x8000800080008000u;
-        for (; i + 4 <= units; i += 4) {
-            uint64_t word;
-            std::memcpy(&word, p + i * 2, 8);
-            // The lowest flagged unit is the first zero one (a flag above it may be false).
-            const uint64_t zeros = (word - ONES) & ~word & HIGHS;
-            if (zeros != 0) {
-                return i + static_cast<size_t>(std::countr_zero(zeros) / 16);
-            }
-        }
-    }
-    for (; i < units; ++i) {
-        if ((p[i * 2] | p[i * 2 + 1]) == 0) {
-            return i;
-        }
-    }
-    return units;
+    return payload_zeroUnitAt<2>(p, units);
 }
 
 }  // namespace

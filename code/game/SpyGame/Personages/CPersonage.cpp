@@ -10,6 +10,7 @@
 #include "util/a_log.h"
 #include "items/CSpyItemManager.h"
 #include "util/a_payload.h"
+#include "util/a_payload_scan.h"
 #include "util/a_random.h"
 
 namespace {
@@ -74,23 +75,8 @@ public:
     // The length of the text here; the scan goes on after its zero byte.
     ITEM_RECORD_INLINE uint32_t Text() {
         const size_t left = static_cast<size_t>(m_end - m_at);
-        size_t n = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Eight bytes at a time: most names and texts end within the first eight.
-            constexpr uint64_t kOnes = 0x0101010101010101u;
-            constexpr uint64_t kHighs = 0x8080808080808080u;
-            for (; n + 8 <= left; n += 8) {
-                uint64_t word;
-                std::memcpy(&word, m_at + n, 8);
-                // The lowest flagged byte is the first zero (a flag above it may be false).
-                const uint64_t zeros = (word - kOnes) & ~word & kHighs;
-                if (zeros != 0) return Passed(n + static_cast<size_t>(std::countr_zero(zeros) / 8));
-            }
-        }
-        for (; n < left; ++n) {
-            if (m_at[n] == 0) return Passed(n);
-        }
-        return Fail();
+        const size_t n = payload_zeroByteAt(reinterpret_cast<const uint8_t*>(m_at), left);
+        return n < left ? Passed(n) : Fail();
     }
     ITEM_RECORD_INLINE uint32_t Number() {
         if (m_end - m_at < 4) return Fail();
