@@ -420,16 +420,22 @@ TEST_F(DormHallwayTest, TheNightSceneLeadsThroughDalvorsRoomToDoor23) {
     ASSERT_TRUE(until(room, [&] { t += 0.04f; return room.GetSceneState() >= 3; }, 200)) << ui.message.IsVisible() << " " << room.GetSceneTimer();
     EXPECT_NEAR(t, 3.0f, 0.2f);
 
+    // Stepping on door 23 shows its message; stepping off and on again, once the label has
+    // faded, shows none.
+    const auto door23ShowsItsMessageOnce = [&](const char* which) {
+        player.SetCell(4, 13);
+        frame(room, 0, 0);
+        EXPECT_TRUE(ui.message.IsVisible()) << which;
+        closeMessage();
+        player.SetCell(3, 3);
+        ASSERT_TRUE(labelsGone(room)) << which;
+        player.SetCell(4, 13);
+        frame(room, 0, 0);
+        EXPECT_FALSE(ui.message.IsVisible()) << "the " << which << " message shows once";
+    };
+
     // Door 23 while Dalvor is there: its first message, once.
-    player.SetCell(4, 13);
-    frame(room, 0, 0);
-    EXPECT_TRUE(ui.message.IsVisible());
-    closeMessage();
-    player.SetCell(3, 3);
-    ASSERT_TRUE(labelsGone(room));
-    player.SetCell(4, 13);
-    frame(room, 0, 0);
-    EXPECT_FALSE(ui.message.IsVisible()) << "the first message shows once";
+    door23ShowsItsMessageOnce("first");
     EXPECT_EQ(room.GetLabels().GetLabels().size(), 1u) << "the door reacted";
     player.SetCell(3, 3);
 
@@ -446,15 +452,7 @@ TEST_F(DormHallwayTest, TheNightSceneLeadsThroughDalvorsRoomToDoor23) {
     holdGuard(room);
 
     // Door 23 again: its second message, once.
-    player.SetCell(4, 13);
-    frame(room, 0, 0);
-    EXPECT_TRUE(ui.message.IsVisible());
-    closeMessage();
-    player.SetCell(3, 3);
-    ASSERT_TRUE(labelsGone(room));
-    player.SetCell(4, 13);
-    frame(room, 0, 0);
-    EXPECT_FALSE(ui.message.IsVisible()) << "the second message shows once";
+    door23ShowsItsMessageOnce("second");
     EXPECT_FALSE(visible(room, "#N_DOOR23OPEN"));
 
     // Door 50 opens Dalvor's room.
