@@ -195,18 +195,7 @@ World& world() {
 
 template <class Update, class Draw>
 void frames(benchmark::State& state, Update&& update, Draw&& draw) {
-    World& w = world();
-    uint32_t pixel = 0;
-    for (auto _ : state) {
-        const double start = benchblocks::threadSeconds();
-        update();
-        w.server->beginScene();
-        draw();
-        w.server->endScene();
-        w.server->getDevice()->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(pixel);
+    benchworld::timeFrames(state, *world().server, std::forward<Update>(update), std::forward<Draw>(draw));
 }
 
 void plainSide(benchmark::State& state) {

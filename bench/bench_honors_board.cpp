@@ -197,18 +197,10 @@ World& world() {
 template <class Running, class Update, class Draw>
 void frames(benchmark::State& state, Running&& running, Update&& update, Draw&& draw) {
     World& w = world();
-    uint32_t pixel = 0;
-    for (auto _ : state) {
+    const auto rearm = [&] {
         if (!running()) w.arm();
-        const double start = benchblocks::threadSeconds();
-        update();
-        w.server->beginScene();
-        draw();
-        w.server->endScene();
-        w.server->getDevice()->readPixels(0, 0, 1, 1, &pixel);
-        state.SetIterationTime(benchblocks::threadSeconds() - start);
-    }
-    benchmark::DoNotOptimize(pixel);
+    };
+    benchworld::timeFrames(state, *w.server, rearm, std::forward<Update>(update), std::forward<Draw>(draw));
 }
 
 void plainSide(benchmark::State& state) {

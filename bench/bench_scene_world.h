@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -31,12 +32,14 @@ namespace benchworld {
 
 inline constexpr const char* kRoom = "room";
 
-// Whole frames timed on the drawing thread's clock: `update` runs before the scene, `draw` inside it,
-// and a one-pixel read-back finishes the frame's work.
-template <class Update, class Draw>
-void timeFrames(benchmark::State& state, aGraphServer& server, Update&& update, Draw&& draw) {
+// Whole frames timed on the drawing thread's clock: `untimed` runs first, outside the time (to set
+// the scene up again when it has run out), then `update` before the scene, `draw` inside it, and a
+// one-pixel read-back finishes the frame's work.
+template <class Untimed, class Update, class Draw>
+void timeFrames(benchmark::State& state, aGraphServer& server, Untimed&& untimed, Update&& update, Draw&& draw) {
     uint32_t pixel = 0;
     for (auto _ : state) {
+        untimed();
         const double start = benchblocks::threadSeconds();
         update();
         server.beginScene();
@@ -46,6 +49,10 @@ void timeFrames(benchmark::State& state, aGraphServer& server, Update&& update, 
         state.SetIterationTime(benchblocks::threadSeconds() - start);
     }
     benchmark::DoNotOptimize(pixel);
+}
+template <class Update, class Draw>
+void timeFrames(benchmark::State& state, aGraphServer& server, Update&& update, Draw&& draw) {
+    timeFrames(state, server, [] {}, std::forward<Update>(update), std::forward<Draw>(draw));
 }
 
 // A fixed sequence of 15-bit numbers, the same for every side.
