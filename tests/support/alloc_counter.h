@@ -25,3 +25,10 @@ private:
 };
 
 }  // namespace alloc_counter
+
+// Opens a test that counts allocations: skips it where the build cannot count (a test that asserts
+// a count of zero would otherwise pass without measuring anything).
+#define ZENTHA_NEEDS_ALLOC_COUNTER()                                                           \
+    do {                                                                                       \
+        if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";      \
+    } while (0)
