@@ -58,8 +58,9 @@ TEST_F(PickingLockTest, HiddenWindowOpensTheLockAndEndsTheHints) {
     expectNoErrorLines();
 }
 
-// One byte after the base record; an opened lock loads with hints off before any frame; a record cut
-// before the byte keeps the reset lock.
+// One byte after the base record; an opened lock loads with hints off before any frame. A block cut
+// before the byte or one byte too long is the room's own refusal: logged, the lock shut again, and the
+// record's reader stays good so that the rest of the saved game loads.
 TEST_F(PickingLockTest, TheLockByteRoundTrips) {
     CPickingLock& room = lock();
     EXPECT_EQ(recordOf(room).back(), 0);
@@ -70,9 +71,18 @@ TEST_F(PickingLockTest, TheLockByteRoundTrips) {
     CPickingLock& loaded = expectSaveRoundTrip<CPickingLock>();
     EXPECT_TRUE(loaded.IsLockOpened());
     EXPECT_FALSE(loaded.IsHintAvailable());
-    loaded.Reset();
-    EXPECT_FALSE(loadRecord(loaded, std::vector<uint8_t>(record.begin(), record.end() - 1)));
-    EXPECT_FALSE(loaded.IsLockOpened());
+    std::vector<uint8_t> longer = record;
+    longer.push_back(1);
+    for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>(record.begin(), record.end() - 1), longer}) {
+        SCOPED_TRACE(bad.size() < record.size() ? "cut" : "too long");
+        ASSERT_TRUE(loadRecord(loaded, record));
+        ASSERT_TRUE(loaded.IsLockOpened());
+        log.clear();
+        EXPECT_TRUE(loadRecord(loaded, bad)) << "the saved game goes on loading";
+        EXPECT_NE(log.find("CPickingLock::LoadSelf(). Room 'Lock', bad save block"), std::string::npos) << log;
+        EXPECT_FALSE(loaded.IsLockOpened());
+        EXPECT_TRUE(loaded.IsHintAvailable());
+    }
 }
 
 // Without the window the lock stays shut; the missing item is said once, not every frame.

@@ -9,7 +9,12 @@ constexpr const char* kLockWindow = "#N_LOCK_WINDOW";
 
 aPayloadReader& CPickingLock::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     CRoomBase::LoadSelf(system, in);
-    LoadRoomFlag(in, m_lockOpened);
+    if (!in.ok()) return in;
+    aPayloadReader block = TakePuzzleBlock(in);
+    bool opened = false;
+    const bool read = LoadRoomFlag(block, opened);
+    if (!AcceptPuzzleBlock(*this, "CPickingLock::LoadSelf", block, read)) return in;
+    m_lockOpened = opened;
     return in;
 }
 

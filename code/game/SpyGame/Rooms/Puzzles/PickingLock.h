@@ -4,7 +4,8 @@
 // "#N_LOCK_WINDOW": once that item is hidden the lock counts as opened, and from then on the room
 // offers no hint. A hint asked for before that gives the hint back and shows "HINT_TEXT".
 //
-// Block after the base record: lock opened (one byte).
+// Block after the base record: lock opened (one byte). A block cut or longer than that byte is refused
+// (the room starts over); the rest of the saved game loads.
 
 #include "Rooms/CRoomBase.h"
 
