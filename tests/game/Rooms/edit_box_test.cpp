@@ -1,4 +1,6 @@
 // Puzzle edit boxes typed from the input server's key states, and the screen-inventory name pairs.
+#include <algorithm>
+
 #include "Rooms/cEditBox.h"
 #include "gfx/a_font.h"
 #include "gui_event_set.h"
@@ -134,15 +136,16 @@ TEST_F(EditBoxTest, HandlersAndDisabledTyping) {
     EXPECT_EQ(box.GetText(), "");
 }
 
-TEST_F(EditBoxTest, RecordsComeBackWithTheCaretAtTheStart) {
+// A loaded box types where its caret was saved ("123|45", then "9": "123945"), and a loaded box saves
+// the same bytes. A caret past the text or before it comes back clamped to
+// the text, a last key no key has comes back as none.
+TEST_F(EditBoxTest, RecordsComeBackWithTheCaretWhereItWas) {
     cEditBox& box = buildBox(200);
-    press({2});
-    press({3});
-    press({4});
-    press({5});
-    press({6});
+    for (int key : {2, 3, 4, 5, 6}) press({key});
+    press({kLeft});
+    press({kLeft});
     ASSERT_EQ(box.GetText(), "12345");
-    ASSERT_EQ(box.GetCaret(), 5);
+    ASSERT_EQ(box.GetCaret(), 3);
     aPayloadWriter out;
     boxes.Save(out);
     const std::vector<uint8_t> bytes(out.data(), out.data() + out.position());
@@ -152,10 +155,36 @@ TEST_F(EditBoxTest, RecordsComeBackWithTheCaretAtTheStart) {
     EXPECT_EQ(boxes.GetCurrent(), nullptr);
     ASSERT_TRUE(loadInto(boxes, bytes, refs()));
     EXPECT_EQ(box.GetText(), "12345");
-    EXPECT_EQ(box.GetCaret(), 0);
+    EXPECT_EQ(box.GetCaret(), 3);
     EXPECT_EQ(box.GetLastKey(), -1);
     EXPECT_EQ(item("FIELD").GetText(), u"12345");
     EXPECT_EQ(boxes.GetCurrent(), &box);
+    aPayloadWriter again;
+    boxes.Save(again);
+    EXPECT_EQ(std::vector<uint8_t>(again.data(), again.data() + again.position()), bytes);
+    press({10});  // '9'
+    EXPECT_EQ(box.GetText(), "123945");
+    EXPECT_EQ(box.GetCaret(), 4);
+
+    // The caret and the last key follow the text's zero byte.
+    const std::string text = "12345";
+    const auto at = static_cast<std::size_t>(
+        std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) - bytes.begin() + text.size() + 1);
+    ASSERT_LT(at + 8, bytes.size());
+    struct Row {
+        int32_t caret, lastKey;
+        int32_t wantCaret, wantLastKey;
+    };
+    for (const Row& r : {Row{99, 1000, 5, -1}, Row{-7, -2, 0, -1}, Row{2, 30, 2, 30}}) {
+        std::vector<uint8_t> changed = bytes;
+        for (int i = 0; i < 4; ++i) {
+            changed[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(r.caret) >> (8 * i));
+            changed[at + 4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(r.lastKey) >> (8 * i));
+        }
+        ASSERT_TRUE(loadInto(boxes, changed, refs()));
+        EXPECT_EQ(box.GetCaret(), r.wantCaret) << r.caret;
+        EXPECT_EQ(box.GetLastKey(), r.wantLastKey) << r.lastKey;
+    }
 
     // A cut record leaves the box as it was.
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 12);

@@ -1,6 +1,7 @@
 #include "Rooms/cEditBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "a_application.h"
@@ -236,8 +237,8 @@ void cEditBox::Load(aPayloadReader& in, const cItemRefReader& refs) {
     const uint32_t color = in.readUInt();
     CSpyItem* item = refs.ReadItemRef(in);
     std::string text = in.readString();
-    in.readInt();  // caret and last key come back at their defaults
-    in.readInt();
+    const int32_t caret = in.readInt();
+    const int32_t lastKey = in.readInt();
     const float blink = in.readFloat();
     const float interval = in.readFloat();
     const float delay = in.readFloat();
@@ -253,13 +254,17 @@ void cEditBox::Load(aPayloadReader& in, const cItemRefReader& refs) {
     m_textColor = color;
     m_item = item;
     m_reportedMissing = false;
-    m_blinkTime = blink;
-    m_repeatInterval = interval;
-    m_repeatDelay = delay;
     m_focused = focused;
     m_typingEnabled = typing;
     m_spare = spare;
     SetText(text);
+    // Typing goes on where it stood: the caret (kept inside the text), the key last taken (one the
+    // input server has, else none) and the key timers come back after the text.
+    m_caretPos = std::clamp(caret, 0, static_cast<int32_t>(m_text.size()));
+    m_lastKey = lastKey >= 0 && lastKey < aInputServer::KEY_COUNT ? lastKey : -1;
+    m_blinkTime = std::isfinite(blink) ? blink : 0.0f;
+    m_repeatInterval = std::isfinite(interval) ? interval : 0.0f;
+    m_repeatDelay = std::isfinite(delay) ? delay : 0.0f;
 }
 
 // ---- the boxes of a room ----

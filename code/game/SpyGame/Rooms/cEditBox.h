@@ -38,7 +38,8 @@ public:
     void DrawCaret() const;
 
     virtual void Save(aPayloadWriter& out, const CRoomBase* room = nullptr) const;
-    // Ends with SetText of the loaded text. A cut record changes nothing.
+    // Sets the loaded text (SetText), then puts back the caret (clamped to the text), the last key and
+    // the key timers, so that typing goes on where it stood. A cut record changes nothing.
     virtual void Load(aPayloadReader& in, const cItemRefReader& refs);
 
     const std::string& GetText() const { return m_text; }
