@@ -1,9 +1,13 @@
 #include "gfx/a_imagemanager.h"
 
+#include <atomic>
+
 #include "util/a_file.h"
 #include "util/a_log.h"
 
 namespace {
+
+std::atomic<uint64_t> g_imageChanges{0};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -74,7 +78,13 @@ void logErrorLine(const std::string& line) {
 
 aImageManager::aImageManager() = default;
 
-aImageManager::~aImageManager() = default;
+aImageManager::~aImageManager() {
+    ++g_imageChanges;
+}
+
+uint64_t aImageManager::GetChangeCount() {
+    return g_imageChanges.load(std::memory_order_relaxed);
+}
 
 bool aImageManager::FormatFromName(const std::string& name, int& format) {
     // Built once, on first use.
@@ -129,6 +139,7 @@ void aImageManager::LoadFile(const char* folder, const char* line, const char* l
         const std::string path = std::string(folder != nullptr ? folder : "") + fields.fileName;
         m_images.emplace(key, aImage(path.c_str(), format16, format32));
     }
+    ++g_imageChanges;
     NotifyLoaded(fields.fileName.c_str());
 }
 
@@ -141,6 +152,7 @@ bool aImageManager::UnloadFile(const char* fileName, const char* list) {
         return false;
     }
     m_images.erase(found);
+    ++g_imageChanges;
     return true;
 }
 

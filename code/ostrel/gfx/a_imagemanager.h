@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -34,6 +35,11 @@ public:
     static bool FormatFromName(const std::string& name, int& format);
 
     std::size_t GetImageCount() const { return m_images.size(); }
+
+    // Counts every change to the images of any manager: an image loaded or unloaded, a manager gone.
+    // A caller that keeps an image pointer (or the finding that there is none) across frames looks it
+    // up again when this has moved on, and so never holds a pointer past its image.
+    static uint64_t GetChangeCount();
 
 private:
     std::map<std::string, aImage, aCaselessLess> m_images;

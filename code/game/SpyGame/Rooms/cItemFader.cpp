@@ -13,6 +13,8 @@
 
 // ---- fader ----
 
+bool cItemFader::UsableSpeed(float speed) { return speed >= kSlowestSpeed && speed <= kFastestSpeed; }
+
 bool cItemFader::StartFade(CSpyItem* item, int32_t direction, float time) {
     if (item == nullptr) return false;
     Entry entry;
@@ -92,7 +94,17 @@ void cItemFader::Load(aPayloadReader& in, const cItemRefReader& refs) {
         }
     }
     if (!in.ok()) return;
-    m_defaultSpeed = speed;
+    // A speed of 0, a negative or a very small one would hold a fade (and the room waiting for it)
+    // for good: the default speed stands in, and the room's own default for a bad default.
+    if (!UsableSpeed(speed)) log_puts("cItemFader::Load(). A default speed that ends no fade, the room's kept");
+    if (UsableSpeed(speed)) m_defaultSpeed = speed;
+    bool replaced = false;
+    for (Entry& e : entries) {
+        if (UsableSpeed(e.speed)) continue;
+        e.speed = m_defaultSpeed;
+        replaced = true;
+    }
+    if (replaced) log_puts("cItemFader::Load(). A fade's speed ends no fade, the default speed is used");
     m_defaultFadeOut = fadeOut;
     m_entries = std::move(entries);
 }
@@ -105,7 +117,7 @@ void cItemScroller::Init(bool mirrored, float speed, CSpyItem* owner, float acce
     m_speed = speed;
     m_owner = owner;
     m_acceleration = acceleration;
-    m_missingLogged = false;
+    ForgetPicture();
 }
 
 void cItemScroller::Update(float dt) {
@@ -132,20 +144,37 @@ float cItemScroller::GetOffset() const {
     return m_mirrored ? m_owner->GetWidth() - m_position : m_position;
 }
 
+const aImage* cItemScroller::FindPicture(aImageManager& images, const char* list) const {
+    // Looked up by name only when the owner, the manager, the list or the images changed; a frame
+    // otherwise reuses what the last look-up found (also that there was nothing).
+    if (m_pictureKnown && m_pictureManager == &images && m_pictureStamp == aImageManager::GetChangeCount() &&
+        m_pictureList == list) {
+        return m_picture;
+    }
+    const char* name = m_owner->GetKeyRef().GetItemName().c_str();
+    m_pictureKnown = true;
+    m_pictureManager = &images;
+    m_pictureStamp = aImageManager::GetChangeCount();
+    m_pictureList = list;
+    // Asked first, so that a missing picture is said once and not every frame.
+    m_picture = images.HasImage(name, list) ? images.GetImage(name, list) : nullptr;
+    if (m_picture == nullptr && !m_missingLogged) {
+        log_printf("cItemScroller::Draw(). No picture '%s' in '%s': the scroller draws nothing", name, list);
+        m_missingLogged = true;
+    }
+    return m_picture;
+}
+
+void cItemScroller::ForgetPicture() {
+    m_pictureKnown = false;
+    m_picture = nullptr;
+    m_pictureManager = nullptr;
+    m_missingLogged = false;
+}
+
 void cItemScroller::Draw(CResManager* hub, const char* imageList, uint32_t color) const {
     if (m_owner == nullptr || hub == nullptr || hub->GetImageManager() == nullptr) return;
-    aImageManager* images = hub->GetImageManager();
-    const char* name = m_owner->GetKeyRef().GetItemName().c_str();
-    const char* list = imageList != nullptr ? imageList : "";
-    // Asked first, so that a missing picture is said once and not every frame.
-    if (!images->HasImage(name, list)) {
-        if (!m_missingLogged) {
-            log_printf("cItemScroller::Draw(). No picture '%s' in '%s': the scroller draws nothing", name, list);
-            m_missingLogged = true;
-        }
-        return;
-    }
-    const aImage* picture = images->GetImage(name, list);
+    const aImage* picture = FindPicture(*hub->GetImageManager(), imageList != nullptr ? imageList : "");
     if (picture == nullptr) return;
     aRect source;
     source.Set(0, 0, static_cast<uint16_t>(std::clamp(picture->GetWidth(), 0, 0xFFFF)),
@@ -180,7 +209,7 @@ void cItemScroller::Load(aPayloadReader& in, const cItemRefReader& refs) {
     m_acceleration = acceleration;
     m_mirrored = mirrored;
     m_owner = owner;
-    m_missingLogged = false;
+    ForgetPicture();
 }
 
 // ---- labels ----

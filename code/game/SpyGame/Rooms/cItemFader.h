@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "gfx/a_font.h"
 #include "util/a_string.h"
 
+class aImage;
+class aImageManager;
 class CResManager;
 class CRoomBase;
 class CSpyItem;
@@ -47,8 +50,15 @@ public:
     bool IsFading(const CSpyItem* item) const;
     const std::vector<Entry>& GetEntries() const { return m_entries; }
 
+    // Speeds a saved fade may have: from a fade of a minute up to the largest finite speed.
+    static constexpr float kSlowestSpeed = 1.0f / 60.0f;
+    static constexpr float kFastestSpeed = std::numeric_limits<float>::max();
+    static bool UsableSpeed(float speed);
+
     void Save(aPayloadWriter& out, const CRoomBase* room = nullptr) const;
-    // Entries whose item no longer exists are dropped (logged). A cut record changes nothing.
+    // Entries whose item no longer exists are dropped (logged). A cut record changes nothing. A
+    // saved speed outside the usable range (0, negative, too slow to end, not a number) is logged
+    // and replaced: an entry's by the default speed, the default's by the one the fader had.
     void Load(aPayloadReader& in, const cItemRefReader& refs);
 
 private:
@@ -65,7 +75,8 @@ public:
     void SetTarget(float target) { m_targetSpeed = target; }
     // The position stays in [0, owner width) whichever way the strip runs.
     void Update(float dt);
-    // Draws the picture named like the owner from the image list, wrapped at the scroll offset.
+    // Draws the picture named like the owner from the image list, wrapped at the scroll offset. The
+    // picture is looked up by name once, and again only when the images or the list change.
     void Draw(CResManager* hub, const char* imageList, uint32_t color) const;
     void DrawStrip(CResManager* hub, const char* imageList, uint32_t color) const { Draw(hub, imageList, color); }
 
@@ -91,6 +102,15 @@ private:
     bool m_mirrored = false;
     CSpyItem* m_owner = nullptr;
     mutable bool m_missingLogged = false;  // the owner's picture was found missing and said so
+
+    // The owner's picture as the last look-up found it (null: none), and what that look-up asked.
+    const aImage* FindPicture(aImageManager& images, const char* list) const;
+    void ForgetPicture();
+    mutable bool m_pictureKnown = false;
+    mutable const aImage* m_picture = nullptr;
+    mutable const aImageManager* m_pictureManager = nullptr;
+    mutable uint64_t m_pictureStamp = 0;
+    mutable std::string m_pictureList;
 };
 
 // Floating texts over a room that grow while they fade out.
