@@ -55,6 +55,54 @@ TEST_F(ItemBehaviourTest, UsedItemUnlocksOnTheNextFrameWithItsSound) {
     EXPECT_TRUE(playing("unlock"));
 }
 
+// A lock asked for holds through the frames' lock step, also on an item without a used item (with
+// or without a dependency that is met) and one locked by its own use; it ends by Unlock, by applying
+// the used item, or by a Reset.
+TEST_F(ItemBehaviourTest, ALockAskedForHoldsUntilUnlocked) {
+    build(plainObjects({"t", "free", "dep", "chest", "once"}), "",
+          "[T]\nObject = t\n[FREE]\nObject = free\n[DEP]\nObject = dep\nDepFromVisibleItem = T\n"
+          "[CHEST]\nObject = chest\nUsedItem = KEY\n[ONCE]\nObject = once\nAutoLockAfterOneUse = 1\n");
+    items->Reset();
+    struct Row {
+        const char* item;
+        std::function<void(CSpyItem&)> lock, open;
+    };
+    auto lock = [](CSpyItem& i) { i.Lock(); };
+    auto unlock = [](CSpyItem& i) { i.Unlock(false); };
+    const Row rows[] = {
+        {"FREE", lock, unlock},
+        {"DEP", lock, unlock},
+        {"CHEST", lock, [](CSpyItem& i) { EXPECT_TRUE(i.ApplyItem("KEY")); }},
+        {"ONCE", [](CSpyItem& i) { EXPECT_TRUE(i.OnClickUse()); }, unlock},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        CSpyItem& i = item(r.item);
+        if (i.IsLocked()) {
+            ASSERT_TRUE(i.ApplyItem("KEY"));
+            frames(1);
+        }
+        ASSERT_FALSE(i.IsLocked());
+        r.lock(i);
+        frames(3);
+        EXPECT_TRUE(i.IsLocked()) << "held";
+        EXPECT_FALSE(i.OnClickUse());
+        r.open(i);
+        frames(3);
+        EXPECT_FALSE(i.IsLocked());
+        i.Lock();
+        items->Reset();
+        EXPECT_EQ(i.IsLocked(), std::string(r.item) == "CHEST") << "as a reset leaves it";
+    }
+    // A lock closed by a dependency that is not met still opens once it is met.
+    item("T").SetVisible(false);
+    frames(1);
+    EXPECT_TRUE(item("DEP").IsLocked());
+    item("T").SetVisible(true);
+    frames(1);
+    EXPECT_FALSE(item("DEP").IsLocked());
+}
+
 TEST_F(ItemBehaviourTest, DependenciesByItemAndByGroup) {
     struct Row {
         const char* dep;     // the dependant's key
@@ -141,7 +189,7 @@ TEST_F(ItemBehaviourTest, AutoLockStartAnimAndAutoActivateOnUnlock) {
     EXPECT_TRUE(once.OnClickUse());
     EXPECT_FALSE(once.OnClickUse());
     frames(1);
-    EXPECT_TRUE(once.OnClickUse());
+    EXPECT_FALSE(once.OnClickUse()) << "used once: it stays locked";
     CSpyItem& gate = item("GATE");
     gate.ApplyItem("KEY");
     EXPECT_FALSE(playing("anim"));

@@ -406,19 +406,28 @@ void CSpyItem::CheckUnlock() {
 void CSpyItem::Unlock(bool withSound) {
     if (!m_locked) return;
     m_locked = false;
+    if (m_usedItem.empty()) m_applied = true;  // a lock held by Lock ends here
     if (withSound) PlaySound(m_sounds[SOUND_UNLOCK]);
     if (m_winKind == WinKind::Unlocked) m_winMet = true;
 }
 
 void CSpyItem::Lock() {
     if (m_locked) return;
+    CloseLock();
+    // A lock asked for holds until the item is unlocked: an item without a used item has nothing
+    // to apply, so its applied flag holds the lock (Unlock or Reset gives it back); otherwise the
+    // next frame's lock step would open it again at once.
+    m_applied = false;
+}
+
+void CSpyItem::CloseLock() {
     m_locked = true;
     if (!m_usedItem.empty()) m_applied = false;
     if (m_winKind == WinKind::Unlocked) m_winMet = false;
 }
 
 bool CSpyItem::ApplyItem(const std::string& itemName) {
-    if (m_disabled || m_applied || itemName != m_usedItem) return false;
+    if (m_disabled || m_applied || m_usedItem.empty() || itemName != m_usedItem) return false;
     PlaySound(m_sounds[SOUND_APPLY]);
     m_applied = true;
     return true;
@@ -516,7 +525,8 @@ void CSpyItem::FrameMove(float dt) {
             if (m_autoActivateOnUnlock) OnClickUse();
         }
     } else if (!CanUnlock()) {
-        Lock();
+        // Closed while a dependency is not met: it opens again as soon as that is met.
+        if (!m_locked) CloseLock();
     }
     SetMouseOver(false);
 }

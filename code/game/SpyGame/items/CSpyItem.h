@@ -105,6 +105,8 @@ public:
     virtual bool IsNotVanishOnApply() const { return m_notVanishOnApply; }
     virtual void SetDisabled(bool disabled) { m_disabled = disabled; }
     virtual void Unlock(bool withSound);
+    // Closes the item until it is unlocked again (by Unlock, or for an item with a used item by
+    // applying that item), also an item without a used item or dependencies.
     virtual void Lock();
     virtual bool CanUnlock() const;
     virtual bool IsAutoActivateOnUnlock() const { return m_autoActivateOnUnlock; }
@@ -224,6 +226,9 @@ protected:
 
     // Sets the mouse-over flag, keeping the list of items whose flag is set.
     void SetMouseOver(bool over);
+    // Sets the locked flag as the frame's lock step does (no hold: a used item must be applied
+    // again, an item without one opens once its dependencies are met).
+    void CloseLock();
 
     friend class CSpyItemManager;
 
