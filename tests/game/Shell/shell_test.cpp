@@ -86,6 +86,9 @@ public:
     }
     void ShowButtons(bool on) override { m_calls.push_back(on ? "menu.ShowButtons(1)" : "menu.ShowButtons(0)"); }
     void ShowWelcome(bool on) override { m_calls.push_back(on ? "menu.ShowWelcome(1)" : "menu.ShowWelcome(0)"); }
+    void EnableButtons(bool on) override {
+        m_calls.push_back(on ? "menu.EnableButtons(1)" : "menu.EnableButtons(0)");
+    }
     void QueueResources() override { m_calls.push_back("menu.QueueResources"); }
     void SetUserName(const ProfileRecord& p) override { m_calls.push_back("menu.SetUserName(" + p.name + ")"); }
 
@@ -355,18 +358,20 @@ TEST_F(ShellTest, MainMenuResultsLeadToTheirStates) {
             EXPECT_TRUE(has(calls, c.call)) << ::testing::PrintToString(calls);
         }
     }
-    // Options: shown over the menu until cancelled or applied.
+    // Options: shown over the menu until cancelled or applied; the menu's buttons are off meanwhile.
     for (int32_t result : {CDialogOptions::RESULT_CANCEL, CDialogOptions::RESULT_APPLY}) {
         shell.reset();
         toMainMenu();
         menu.SetState(CDialogMainMenu::RESULT_OPTIONS);
         ASSERT_EQ(frame(), cMainShell::STATE_OPTIONS);
         EXPECT_EQ(frame(), cMainShell::STATE_OPTIONS);
-        EXPECT_EQ(calls, (Calls{"options.Show"}));
+        EXPECT_EQ(calls, (Calls{"menu.EnableButtons(0)", "options.Show"}));
         menu.SetState(CDialogBase::STATE_SHOWN);
         options.SetState(result);
+        calls.clear();
         EXPECT_EQ(frame(), cMainShell::STATE_MAIN_MENU);
         EXPECT_FALSE(options.IsVisible());
+        EXPECT_EQ(calls, (Calls{"options.Hide", "menu.EnableButtons(1)"}));
     }
 }
 

@@ -259,6 +259,12 @@ void CDialogMainMenu::ShowButtons(bool visible) {
     ShowWelcome(visible);
 }
 
+void CDialogMainMenu::EnableButtons(bool enabled) {
+    for (GUI::Widget* button : m_buttons) {
+        if (button != nullptr) button->SetEnabled(enabled);
+    }
+}
+
 void CDialogMainMenu::ShowWelcome(bool visible) {
     if (m_window == nullptr) {
         return;

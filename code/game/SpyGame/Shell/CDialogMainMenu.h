@@ -61,6 +61,9 @@ public:
     void Show() override;
     void Hide() override;
     virtual void ShowButtons(bool visible);
+    // Switches the six buttons on or off: a button that is off takes no hover and no click and
+    // shows its disabled look.
+    virtual void EnableButtons(bool enabled);
     virtual void ShowWelcome(bool visible);
 
     // Queues the menu's ambient sounds with the shared resources (only right after construction).

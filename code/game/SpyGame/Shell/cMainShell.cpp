@@ -271,6 +271,9 @@ int32_t cMainShell::Update(float seconds) {
                     m_state = STATE_GAME;
                     break;
                 case CDialogMainMenu::RESULT_OPTIONS:
+                    // The menu stays shown behind the dialog, its buttons switched off (no hover
+                    // look, no click) until the dialog closes.
+                    menu.EnableButtons(false);
                     m_state = STATE_OPTIONS;
                     break;
                 case CDialogMainMenu::RESULT_HELP:
@@ -306,6 +309,7 @@ int32_t cMainShell::Update(float seconds) {
             const int32_t result = options.GetState();
             if (result == CDialogOptions::RESULT_CANCEL || result == CDialogOptions::RESULT_APPLY) {
                 options.Hide();
+                menu.EnableButtons(true);
                 m_state = STATE_MAIN_MENU;
             }
             break;
