@@ -9,6 +9,7 @@
 #include "a_input_server.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_crash.h"
+#include "platform/pf_file_write.h"
 #include "platform/pf_folders.h"
 #include "platform/pf_system.h"
 #include "platform/pf_time.h"
@@ -73,6 +74,8 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
     }
 
     platform::installCrashHandler(&aApplication::crashFilter);
+    // A file size limit makes a save fail (and say so) instead of ending the game.
+    platform::ignoreFileSizeSignal();
 
     const std::string makerPart = maker && maker[0] ? std::string(maker) + "/" : std::string();
     m_userDataFolder = "userappdata:" + makerPart + m_name + "/";

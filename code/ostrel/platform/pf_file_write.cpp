@@ -1,10 +1,14 @@
 #include "platform/pf_file_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -13,7 +17,17 @@ namespace {
 FileWriteFailHook g_failHook = nullptr;
 
 bool hookFails(FileWriteStep step) {
-    return g_failHook != nullptr && g_failHook(step);
+    if (g_failHook == nullptr || !g_failHook(step)) {
+        return false;
+    }
+    errno = EIO;
+    return true;
+}
+
+constexpr std::size_t kTempSuffix = 7;  // ".XXXXXX"
+
+bool tempLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 bool writeAll(int fd, const uint8_t* data, size_t size) {
@@ -26,6 +40,7 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
             return false;
         }
         if (n == 0) {
+            errno = EIO;
             return false;
         }
         data += n;
@@ -56,34 +71,72 @@ void setFileWriteFailHook(FileWriteFailHook hook) {
     g_failHook = hook;
 }
 
-bool writeFileReplacing(const char* realPath, const void* data, size_t size) {
-    if (realPath == nullptr || realPath[0] == '\0' || (data == nullptr && size > 0)) {
+std::string describeFileWriteError(const FileWriteError& error) {
+    const char* what = "writing";
+    switch (error.step) {
+        case FileWriteStep::Open: what = "creating"; break;
+        case FileWriteStep::Write: what = "writing"; break;
+        case FileWriteStep::Flush: what = "flushing"; break;
+        case FileWriteStep::Close: what = "closing"; break;
+        case FileWriteStep::Rename: what = "renaming over"; break;
+        case FileWriteStep::SyncFolder: what = "flushing the folder of"; break;
+    }
+    char buffer[256];
+    const char* text = ::strerror_r(error.error, buffer, sizeof buffer);
+    return std::string(what) + " \"" + error.file + "\": " + (text != nullptr ? text : "unknown error");
+}
+
+bool writeFileReplacing(const char* realPath, const void* data, size_t size, FileWriteError* error) {
+    // Notes the failed step and errno as the failing call left it.
+    const auto fail = [error](FileWriteStep step, const std::string& file) {
+        if (error != nullptr) {
+            error->step = step;
+            error->error = errno != 0 ? errno : EIO;
+            error->file = file;
+        }
         return false;
+    };
+    if (realPath == nullptr || realPath[0] == '\0' || (data == nullptr && size > 0)) {
+        errno = EINVAL;
+        return fail(FileWriteStep::Open, realPath != nullptr ? realPath : "");
     }
     const std::string target = realPath;
     if (target.back() == '/') {
-        return false;
+        errno = EISDIR;
+        return fail(FileWriteStep::Open, target);
     }
     // mkstemp needs a writable template; it creates the file with mode 0600 and O_EXCL.
     std::string temp = target + ".XXXXXX";
     if (hookFails(FileWriteStep::Open)) {
-        return false;
+        return fail(FileWriteStep::Open, temp);
     }
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return fail(FileWriteStep::Open, temp);
     }
-    bool ok = !hookFails(FileWriteStep::Write) && writeAll(fd, static_cast<const uint8_t*>(data), size);
-    ok = ok && !hookFails(FileWriteStep::Flush) && fsyncRetry(fd) == 0;
+    FileWriteStep failed = FileWriteStep::Open;
+    int failedErrno = 0;
+    const auto step = [&](FileWriteStep s, bool ok) {
+        if (!ok && failedErrno == 0) {
+            failed = s;
+            failedErrno = errno != 0 ? errno : EIO;
+        }
+        return ok;
+    };
+    bool ok = step(FileWriteStep::Write,
+                   !hookFails(FileWriteStep::Write) && writeAll(fd, static_cast<const uint8_t*>(data), size));
+    ok = ok && step(FileWriteStep::Flush, !hookFails(FileWriteStep::Flush) && fsyncRetry(fd) == 0);
     // The file is closed whatever happened; a failed close after a good write still fails the write.
     const bool closeFailed = hookFails(FileWriteStep::Close);
-    if (::close(fd) != 0 || closeFailed) {
+    if (!step(FileWriteStep::Close, ::close(fd) == 0 && !closeFailed)) {
         ok = false;
     }
-    ok = ok && !hookFails(FileWriteStep::Rename) && ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && step(FileWriteStep::Rename,
+                    !hookFails(FileWriteStep::Rename) && ::rename(temp.c_str(), target.c_str()) == 0);
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        errno = failedErrno;
+        return fail(failed, failed == FileWriteStep::Rename ? target : temp);
     }
     // The new file is in place; flushing the folder makes its name durable as well.
     if (!hookFails(FileWriteStep::SyncFolder)) {
@@ -94,6 +147,44 @@ bool writeFileReplacing(const char* realPath, const void* data, size_t size) {
         }
     }
     return true;
+}
+
+std::vector<std::string> removeStaleTemporaries(const std::string& folder,
+                                                const std::function<bool(std::string_view name)>& isOwnFile) {
+    std::vector<std::string> removed;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return removed;
+    }
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= kTempSuffix || name[name.size() - kTempSuffix] != '.') {
+            continue;
+        }
+        bool letters = true;
+        for (std::size_t i = name.size() - kTempSuffix + 1; i < name.size(); ++i) {
+            letters = letters && tempLetter(name[i]);
+        }
+        const std::string_view own = name.substr(0, name.size() - kTempSuffix);
+        if (!letters || !isOwnFile || !isOwnFile(own)) {
+            continue;
+        }
+        const std::string path = prefix + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (::unlink(path.c_str()) == 0) {
+            removed.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+void ignoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +18,16 @@ enum class FileWriteStep {
     SyncFolder,  // fsync of the folder that holds the target
 };
 
+// Why a write failed: the step and the system's error number (a step failed by the test hook below
+// reports EIO).
+struct FileWriteError {
+    FileWriteStep step = FileWriteStep::Open;
+    int error = 0;
+    std::string file;  // the file the step worked on (the temporary file, or the target for a rename)
+};
+// "<what the step did> \"<file>\": <the system's text for the error>", for the log.
+std::string describeFileWriteError(const FileWriteError& error);
+
 // Tests: asked before every step of a write; returning true makes that step fail as if the system
 // call had failed (the write then behaves exactly as on a real failure). Null removes the hook.
 using FileWriteFailHook = bool (*)(FileWriteStep step);
@@ -24,6 +38,19 @@ void setFileWriteFailHook(FileWriteFailHook hook);
 // disk and renamed over the target; then the folder is flushed. On failure the temporary file is
 // removed, the target is left as it was and false is returned. A failed flush of the folder after
 // the rename is not a failure: the new file is complete and in place.
-bool writeFileReplacing(const char* realPath, const void* data, size_t size);
+// With `error`, a failure says there why.
+bool writeFileReplacing(const char* realPath, const void* data, size_t size, FileWriteError* error = nullptr);
+
+// The temporaries writeFileReplacing leaves when the process is killed between the write and the
+// rename: files in `folder` named "<name>.XXXXXX" (six letters or digits, as the write makes them)
+// where `isOwnFile(<name>)` says the name is one of the caller's files. Removes them (regular files
+// only; nothing else in the folder is touched) and gives back the names removed. To be called at
+// start, before anything writes those files.
+std::vector<std::string> removeStaleTemporaries(const std::string& folder,
+                                                const std::function<bool(std::string_view name)>& isOwnFile);
+
+// A write past the process's file size limit (ulimit -f) then fails with EFBIG, and is reported as
+// a failed write, instead of ending the process by SIGXFSZ. Called once at start.
+void ignoreFileSizeSignal();
 
 }  // namespace platform

@@ -36,7 +36,9 @@ void SaveLoadSystem::clear() {
     m_nameSlots = {};
     m_image.reset();
     m_imageSize = 0;
-    m_writer.reset(true);
+    // The writer keeps its block for the next save: it is taken whole (its pages are only touched
+    // as far as an image reaches), and freeing and taking it again per save costs more than the save.
+    m_writer.reset(false);
     m_recordCount = 0;
     m_refused = 0;
     m_mode = MODE_IDLE;
@@ -78,19 +80,24 @@ void SaveLoadSystem::SaveEntity(SaveLoadEntity* entity) {
     }
 }
 
-bool SaveLoadSystem::finishSave(const std::function<bool(uint8_t*, size_t)>& deliver) {
+bool SaveLoadSystem::finishSave(const std::function<bool(uint8_t*, size_t, std::string&)>& deliver) {
+    std::string reason;
     bool ok = m_writer.ok() && m_writer.position() <= IMAGE_LIMIT - SAVE_CHECKSUM_SIZE;
+    if (!ok) {
+        reason = "the image is larger than the limit";
+    }
     if (ok) {
         m_writer.patchUInt(4, m_recordCount);
         m_writer.writeUInt(0);  // room for the checksum
         ok = m_writer.ok();
+        if (!ok) reason = "the image is larger than the limit";
     }
     if (ok) {
         save_sealImage(m_writer.data(), m_writer.position());
-        ok = deliver(m_writer.data(), m_writer.position());
+        ok = deliver(m_writer.data(), m_writer.position(), reason);
     }
     if (!ok) {
-        log_printf("SaveLoadSystem: file \"%s\" save failed!", m_path.c_str());
+        log_printf("SaveLoadSystem: file \"%s\" save failed! %s", m_path.c_str(), reason.c_str());
     }
     return ok;
 }
@@ -98,9 +105,11 @@ bool SaveLoadSystem::finishSave(const std::function<bool(uint8_t*, size_t)>& del
 bool SaveLoadSystem::End() {
     bool ok = true;
     if (m_mode == MODE_SAVING) {
-        ok = finishSave([this](uint8_t* data, size_t size) {
+        ok = finishSave([this](uint8_t* data, size_t size, std::string& reason) {
             const std::string target = file_diskTarget(file_realPath(m_path.c_str()));
-            const bool written = platform::writeFileReplacing(target.c_str(), data, size);
+            platform::FileWriteError error;
+            const bool written = platform::writeFileReplacing(target.c_str(), data, size, &error);
+            if (!written) reason = platform::describeFileWriteError(error);
             file_noteDiskChange(target);
             return written;
         });
@@ -113,7 +122,7 @@ bool SaveLoadSystem::End(std::vector<uint8_t>& image) {
     image.clear();
     bool ok = true;
     if (m_mode == MODE_SAVING) {
-        ok = finishSave([&image](uint8_t* data, size_t size) {
+        ok = finishSave([&image](uint8_t* data, size_t size, std::string&) {
             image.assign(data, data + size);
             return true;
         });

@@ -95,7 +95,9 @@ private:
         uint32_t length;
     };
 
-    bool finishSave(const std::function<bool(uint8_t*, size_t)>& deliver);
+    // Seals the image and hands it to `deliver`, which says why when it fails; a failure is logged
+    // with the file and the reason.
+    bool finishSave(const std::function<bool(uint8_t*, size_t, std::string&)>& deliver);
     bool openImage(const char* name, int32_t expectedVersion);
     void clear();
     std::string_view recordName(const Record& record) const {

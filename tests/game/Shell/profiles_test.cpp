@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,6 +105,36 @@ TEST_F(Profiles, FileHoldsTheCurrentPlayerAndTheProfilesInOrder) {
     Bytes expected = image(payload);
     save_openImage(expected.data(), expected.size());
     EXPECT_EQ(written, expected);
+}
+
+// A save killed between its write and its rename leaves "<file>.XXXXXX" beside the file: the next
+// start removes those of the game's own files, and only those.
+TEST_F(Profiles, StartRemovesTheTemporariesOfInterruptedSaves) {
+    const std::string saves = dir.folder() + "saves/";
+    std::filesystem::create_directories(saves + "Zentha_Bob.save.QWERTY");  // a folder, not a file
+    profiles.SetFolders(dir.folder(), saves);
+    Bytes payload;
+    profile(payload, "Anna");
+    put32(payload, 1);
+    profile(payload, "Anna");
+    write(file, image(payload));
+    const std::vector<std::string> stale = {file + ".Ab12Cd", saves + "Zentha_Anna.save.x9Y8z7",
+                                            saves + "Zentha_+%20+.save.000000"};
+    const std::vector<std::string> kept = {saves + "Zentha_Anna.save", saves + "Other.save.abcdef",
+                                           saves + "Zentha_Anna.save.abc", saves + "Zentha_Anna.save.ab-def",
+                                           file + ".bad", dir.folder() + "Zentha_Anna.save.x9Y8z7",
+                                           saves + "Zentha_profiles.dat.Ab12Cd"};
+    for (const std::string& path : stale) write(path, Bytes(100, 1));
+    for (const std::string& path : kept) write(path, Bytes(100, 2));
+    EXPECT_EQ(profiles.Load(), 1);
+    for (const std::string& path : stale) {
+        EXPECT_FALSE(exists(path)) << path;
+        EXPECT_TRUE(logged("ProfilesManager. Removed '" + path + "', a temporary file left by an interrupted save"))
+            << path;
+    }
+    for (const std::string& path : kept) EXPECT_TRUE(exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(saves + "Zentha_Bob.save.QWERTY"));
+    EXPECT_EQ(g_currentPlayer.name, "Anna");
 }
 
 TEST_F(Profiles, CurrentPlayerSelectsTheFirstProfileOfThatNameInAnyCase) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <spawn.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "a_application.h"
 #include "a_input_server.h"
 #include "gfx/a_graphserver.h"
+#include "platform/pf_file_write.h"
 #include "platform/pf_instance.h"
 #include "platform/pf_recording_device.h"
 #include "platform/pf_window_system.h"
@@ -378,6 +382,37 @@ TEST(Application, UnwritableUserFolderIsNamedAndTheStartGoesOn) {
     EXPECT_NE(err.find("Error!\nGame error. The folder\n\"" + folder + "\"\ncannot be written"), std::string::npos)
         << err;
     EXPECT_NE(err.find("ZenthaTest: the folder \"" + folder + "\" cannot be written"), std::string::npos) << err;
+}
+
+// Under a file size limit (ulimit -f) a write too large fails with the reason the save logs; the
+// game goes on instead of being ended by SIGXFSZ.
+TEST(Application, ASaveOverTheFileSizeLimitFailsAndSaysWhy) {
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        IsolatedApp a(dir);
+        a.app.setLockFolder(dir.folder() + "run/");
+        if (a.app.init("ZenthaLimit", nullptr, "", "") != 0) _exit(3);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        const std::string path = dir.folder() + "big.save";
+        const std::vector<uint8_t> bytes(100000, 7);
+        platform::FileWriteError error;
+        const bool written = platform::writeFileReplacing(path.c_str(), bytes.data(), bytes.size(), &error);
+        if (written) _exit(5);
+        if (error.step != platform::FileWriteStep::Write || error.error != EFBIG) _exit(6);
+        const std::string reason = platform::describeFileWriteError(error);
+        if (reason.find(path + ".") == std::string::npos || reason.find(std::strerror(EFBIG)) == std::string::npos) {
+            _exit(7);
+        }
+        if (std::filesystem::exists(path)) _exit(8);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Application, CrashLeavesAReportAndALogLine) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -805,21 +806,38 @@ bool saveBlob(const std::string& path, size_t payload, uint8_t fill) {
     return sls.End();
 }
 
+// The expected reason with "%" standing for the target's path and "XXXXXX" for the six letters of
+// the temporary's name as the log line shows them.
+std::string failReason(std::string reason, const std::string& path, const std::string& log) {
+    const std::size_t percent = reason.find('%');
+    if (percent != std::string::npos) reason.replace(percent, 1, path);
+    const std::size_t x = reason.find("XXXXXX");
+    const std::size_t at = log.find(path + ".");
+    if (x != std::string::npos && at != std::string::npos && at + path.size() + 7 <= log.size()) {
+        reason.replace(x, 6, log.substr(at + path.size() + 1, 6));
+    }
+    return reason;
+}
+
 }  // namespace
 
+// Every failure keeps the old file and logs why: the step, the file and the system's error text.
 TEST(SaveLoad, SafeSaveKeepsTheOldFileOnEveryFailure) {
     constexpr size_t overhead = 8 + 5 + 4 + 4;  // header, "blob\0", length, checksum
+    const std::string io = std::strerror(EIO);
     struct Case {
         const char* what;
         std::optional<platform::FileWriteStep> failAt;
         size_t payload;
+        std::string reason;  // after "save failed! " in the log line
     };
     const Case cases[] = {
-        {"write fails", platform::FileWriteStep::Write, 1000},
-        {"flush fails", platform::FileWriteStep::Flush, 1000},
-        {"close fails", platform::FileWriteStep::Close, 1000},
-        {"rename fails", platform::FileWriteStep::Rename, 1000},
-        {"image of 10,000,001 bytes", std::nullopt, SaveLoadSystem::IMAGE_LIMIT + 1 - overhead},
+        {"write fails", platform::FileWriteStep::Write, 1000, "writing \"%.XXXXXX\": " + io},
+        {"flush fails", platform::FileWriteStep::Flush, 1000, "flushing \"%.XXXXXX\": " + io},
+        {"close fails", platform::FileWriteStep::Close, 1000, "closing \"%.XXXXXX\": " + io},
+        {"rename fails", platform::FileWriteStep::Rename, 1000, "renaming over \"%\": " + io},
+        {"image of 10,000,001 bytes", std::nullopt, SaveLoadSystem::IMAGE_LIMIT + 1 - overhead,
+         "the image is larger than the limit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -834,7 +852,9 @@ TEST(SaveLoad, SafeSaveKeepsTheOldFileOnEveryFailure) {
         LogCapture log;
         EXPECT_FALSE(saveBlob(path.string(), c.payload, 0x44));
         platform::setFileWriteFailHook(nullptr);
-        EXPECT_TRUE(log.has("SaveLoadSystem: file \"" + path.string() + "\" save failed!"));
+        EXPECT_TRUE(log.has("SaveLoadSystem: file \"" + path.string() + "\" save failed! " +
+                            failReason(c.reason, path.string(), log.text)))
+            << log.text;
         EXPECT_EQ(readFile(path), old);
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"game.save"});
     }
@@ -845,6 +865,8 @@ TEST(SaveLoad, SafeSaveKeepsTheOldFileOnEveryFailure) {
         fs::create_directories(path / "inside");
         LogCapture log;
         EXPECT_FALSE(saveBlob(path.string(), 10, 1));
+        EXPECT_TRUE(log.has("save failed! renaming over \"" + path.string() + "\": " + std::strerror(EISDIR)))
+            << log.text;
         EXPECT_TRUE(fs::is_directory(path / "inside"));
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"game.save"});
     }

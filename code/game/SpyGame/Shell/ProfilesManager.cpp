@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "a_application.h"
 #include "cMain.h"
@@ -9,6 +11,7 @@
 #include "gui_names.h"
 #include "gui_server.h"
 #include "gui_widget.h"
+#include "platform/pf_file_write.h"
 #include "util/a_file.h"
 #include "util/a_locale_server.h"
 #include "util/a_log.h"
@@ -186,7 +189,46 @@ aPayloadWriter& ProfilesManager::SaveSelf(SaveLoadSystem& /*system*/, aPayloadWr
     return out;
 }
 
+namespace {
+
+// The real folder (with its trailing '/') a file of the game's folders is written into.
+std::string realFolderOf(const std::string& file) {
+    const std::string real = file_diskTarget(file_realPath(file.c_str()));
+    const std::size_t slash = real.rfind('/');
+    return slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void ProfilesManager::RemoveStaleTemporaries() {
+    const std::string profilesName = g_productName + "_profiles.dat";
+    const std::string savePrefix = g_productName + "_";
+    const std::string_view saveSuffix = ".save";
+    const auto isProfiles = [&](std::string_view name) { return name == profilesName; };
+    const auto isSave = [&](std::string_view name) {
+        return name.size() > savePrefix.size() + saveSuffix.size() && name.substr(0, savePrefix.size()) == savePrefix &&
+               name.substr(name.size() - saveSuffix.size()) == saveSuffix;
+    };
+    const std::string profilesFolder = realFolderOf(GetProfilesFileName());
+    ProfileRecord probe;
+    const std::string savesFolder = realFolderOf(GetSaveFileName(probe));
+    const auto clean = [](const std::string& folder, const std::function<bool(std::string_view)>& own) {
+        for (const std::string& name : platform::removeStaleTemporaries(folder, own)) {
+            file_noteDiskChange(folder + name);
+            log_printf("ProfilesManager. Removed '%s%s', a temporary file left by an interrupted save", folder.c_str(),
+                       name.c_str());
+        }
+    };
+    if (profilesFolder == savesFolder) {
+        clean(profilesFolder, [&](std::string_view name) { return isProfiles(name) || isSave(name); });
+    } else {
+        clean(profilesFolder, isProfiles);
+        clean(savesFolder, isSave);
+    }
+}
+
 int32_t ProfilesManager::Load() {
+    RemoveStaleTemporaries();
     m_profiles.clear();
     m_selected = -1;
     m_fileDamaged = false;

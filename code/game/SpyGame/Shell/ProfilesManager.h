@@ -53,8 +53,13 @@ public:
     ProfilesManager& operator=(const ProfilesManager&) = delete;
 
     // Reads the profiles file and selects the profile of the current player; the number of
-    // profiles. A name that repeats (A-Z folded) keeps only its first profile.
+    // profiles. A name that repeats (A-Z folded) keeps only its first profile. First removes the
+    // temporary files a save killed between its write and its rename left beside the profiles file
+    // and the saved games (RemoveStaleTemporaries).
     virtual int32_t Load();
+    // Removes (and logs) "<file>.XXXXXX" beside the game's own files: the profiles file and every
+    // "<product>_<name>.save" of the saved-games folder. Nothing else in those folders is touched.
+    void RemoveStaleTemporaries();
     // Writes the profiles file, first bringing the selected profile and the current player together.
     virtual void Save();
     // Finds the profile dialogs below the GUI root and subscribes to their widgets.
