@@ -1,11 +1,16 @@
 // The save blocks of the puzzle rooms: the input's first byte picks a room class from the table
-// below (modulo its size), the rest is that room's own block. The room is built once per process
-// from a small set of files, reset, given its base record followed by the block, loaded, run a few
-// frames, drawn and saved again. A puzzle room's class joins by a row of the table and seeds in
-// corpus/puzzle_record/ (first byte: its row).
+// below (modulo its size; the quotient picks which items are clicked), the rest is that room's own
+// block. The room is built once per process from a small set of files, reset, given its base record
+// followed by the block, loaded, run a few frames, drawn and saved again. A block the room accepted
+// is then played on: frames with clicks on two of its items and a stretch of frames after them, so
+// that a state that overflows, never ends or takes no click shows; and the room's own save of that
+// state must load again (a room that refuses its own save aborts the input: a finding). A puzzle
+// room's class joins by a row of the table and seeds in corpus/puzzle_record/ (first byte: its row).
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,8 +22,10 @@
 
 #include "../tests/game/Rooms/Puzzles/kit_puzzle.h"
 #include "Rooms/Puzzles/MorseCode.h"
+#include "a_input_server.h"
 #include "a_resmanager.h"
 #include "fuzz_support.h"
+#include "platform/pf_input.h"
 #include "gfx/a_graphserver.h"
 #include "gui_server.h"
 #include "Rooms/CRoomsManager.h"
@@ -58,6 +65,10 @@
 #include "Rooms/Puzzles/DormHallway.h"
 #include "Rooms/Puzzles/RestoreName.h"
 #include "Rooms/Puzzles/Dryer.h"
+#include "Rooms/Puzzles/IvyWall.h"
+#include "Rooms/cRoomTransform.h"
+#include "items/CSpyItem.h"
+#include "items/CSpyItemManager.h"
 
 namespace {
 
@@ -672,13 +683,44 @@ const PuzzleRow kRows[] = {
      "PersSpeed = 400\nBrisseDropCoinAni = COIN\nPersBrisseAni = F0, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, "
      "F13, F14, F15\n",
      kDryerObjects.c_str(), kDryerItems.c_str()},
+    // The ivy wall: no block of its own (bytes after the base record are not its to take), two leaves
+    // of the hidden-object group, the pipe's key and the items the completion shows.
+    {"IvyWall", [] { return std::make_shared<CIvyWall>(); }, "[Room]\nClass = IvyWall\n",
+     "[l1]\nClass = object\nX = 10\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[l2]\nClass = object\nX = 40\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[all]\nClass = object\nX = 70\nY = 10\nWidth = 20\nHeight = 20\n"
+     "[pipe]\nClass = object\nX = 100\nY = 10\nWidth = 20\nHeight = 20\n",
+     "[LEAF1]\nObject = l1\nISpyGroup = LEAFS\nGroup = LEAFS\n[LEAF2]\nObject = l2\nISpyGroup = LEAFS\nGroup = LEAFS\n"
+     "[LEAFS_ALL]\nObject = all\nVisible = 0\n[PUZZLE_COMPLITE]\nObject = all\nVisible = 0\n"
+     "[PIPE]\nObject = pipe\nIsQuestItem = Cursor\n",
+     nullptr, nullptr, "[PIPE]\nPipeName = PIPE\n"},
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+
+// The mouse the rooms read through the input server: placed and pressed by the target.
+class Mouse : public platform::InputSource {
+public:
+    const char* openKeyboard() override { return nullptr; }
+    const char* openMouse() override { return nullptr; }
+    void read(platform::InputSnapshot& out) override {
+        out = next;
+        next.dx = next.dy = next.wheel = 0;
+    }
+    void cursor(int& x, int& y) override { x = cursorX, y = cursorY; }
+    void clientSize(int& w, int& h) override { w = 1024, h = 768; }
+    void pictureRect(int& x, int& y, int& w, int& h) override { x = 0, y = 0, w = 1024, h = 768; }
+    void warp(int x, int y) override { cursorX = x, cursorY = y; }
+    void showCursor(bool, int) override {}
+
+    platform::InputSnapshot next;
+    int cursorX = 0, cursorY = 0;
+};
 
 struct World {
     World() {
         fuzz::init({"language"});
         fuzz::initGraphics();
+        input = std::make_unique<aInputServer>(mouse);
         fuzz::initSound(false);
         fuzz::pictures();
         hub = std::make_unique<CResManager>();
@@ -718,17 +760,56 @@ struct World {
         fuzz::graphics()->setClearColor(0);
         fuzz::clearLog();
     }
+    // One frame with the mouse at (x, y), the left button down or up.
+    void frame(CRoomBase& room, int x, int y, bool down, float dt) {
+        mouse.cursorX = x;
+        mouse.cursorY = y;
+        mouse.next.buttons[0] = down ? 0x80 : 0;
+        input->update();
+        room.FrameMove(dt, false);
+    }
+
+    Mouse mouse;
+    std::unique_ptr<aInputServer> input;
     std::unique_ptr<CResManager> hub;
     std::unique_ptr<GUI::Server> gui;
     CRoomsManager rooms;
 };
+
+// Whether the room refused what it was given: the reader failed, or the room said so in the log.
+bool refused(const aPayloadReader& in) {
+    const std::string& log = fuzz::log();
+    return !in.ok() || log.find("bad save block") != std::string::npos ||
+           log.find("damaged record") != std::string::npos;
+}
+
+// Plays an accepted block on: two clicks on visible items (which ones the variant picks), each
+// pressed and let go, then frames enough for a fade, a fall or a message to end.
+void playOn(World& world, CRoomBase& room, unsigned variant) {
+    std::vector<std::pair<int, int>> points;
+    for (const auto& item : room.GetItemManager().GetItems()) {
+        if (item == nullptr || !item->IsVisible()) continue;
+        const aRect r = GetItemObjectRect(item.get());
+        const aVector2 at = room.GetPos();
+        points.emplace_back(static_cast<int>(at.x) + r.x + r.width / 2, static_cast<int>(at.y) + r.y + r.height / 2);
+    }
+    for (unsigned k = 0; k < 2 && !points.empty(); ++k) {
+        const auto [x, y] = points[(variant * 7 + k * 3) % points.size()];
+        world.frame(room, x, y, true, 0.04f);
+        world.frame(room, x, y, false, 0.0f);
+        for (int f = 0; f < 10; ++f) world.frame(room, x, y, false, 0.04f);
+    }
+    for (int f = 0; f < 100; ++f) world.frame(room, 0, 0, false, 0.1f);
+}
 
 }  // namespace
 
 int fuzz::testOne(const uint8_t* data, std::size_t size) {
     static World world;
     fuzz::Bytes input(data, size);
-    const PuzzleRow& row = kRows[input.byte() % kRowCount];
+    const uint8_t pick = input.byte();
+    const PuzzleRow& row = kRows[pick % kRowCount];
+    const unsigned variant = pick / kRowCount;
     CRoomBase& room = *world.rooms.GetRoom(row.name);
     room.Reset();
     room.Enter(nullptr);
@@ -740,7 +821,9 @@ int fuzz::testOne(const uint8_t* data, std::size_t size) {
     const std::string_view block = input.rest();
     record.writeBytes(block.data(), block.size());
     aPayloadReader in(record.data(), record.position());
+    fuzz::clearLog();
     room.LoadSelf(system, in);
+    const bool accepted = !refused(in);
 
     aGraphServer* g = fuzz::graphics();
     g->beginScene();
@@ -751,6 +834,25 @@ int fuzz::testOne(const uint8_t* data, std::size_t size) {
     g->endScene();
     aPayloadWriter out;
     room.SaveSelf(system, out);
+    if (accepted) {
+        playOn(world, room, variant);
+        g->beginScene();
+        room.Render();
+        g->endScene();
+        // What the room saves now must load into it again as a new start would.
+        aPayloadWriter again;
+        room.SaveSelf(system, again);
+        room.Reset();
+        room.Enter(nullptr);
+        fuzz::clearLog();
+        aPayloadReader back(again.data(), again.position());
+        room.LoadSelf(system, back);
+        if (refused(back)) {
+            std::fprintf(stderr, "Room '%s' refuses its own save after an accepted block:\n%s\n", row.name,
+                         fuzz::log().c_str());
+            std::abort();
+        }
+    }
     fuzz::clearLog();
     return 0;
 }
