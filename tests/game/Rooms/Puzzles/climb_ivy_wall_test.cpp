@@ -100,6 +100,40 @@ protected:
     bool settle(CClimbIvyWall& room) {
         return wait(room, [&] { return room.GetFallState() == 0 && room.GetFader().GetCount() == 0; });
     }
+    // The room's record written field by field: the cells as the room holds them (the first naming
+    // `firstDetector`), the flags all clear but the input's, the fall state and the last hand given.
+    static std::vector<uint8_t> block(CClimbIvyWall& room, int32_t fallState, const CSpyItem* lastHand,
+                                      const char* firstDetector = "D1", bool inputEnabled = false) {
+        SaveLoadSystem system;
+        aPayloadWriter out;
+        room.CRoomBase::SaveSelf(system, out);
+        bool first = true;
+        for (const auto& cell : room.GetCells()) {
+            CRoomBase::SaveItemRef(out, first ? room.GetItem(firstDetector) : cell.detector);
+            CRoomBase::SaveItemRef(out, cell.marker);
+            CRoomBase::SaveItemRef(out, cell.crushItem);
+            out.writeFlag(cell.trueWay);
+            out.writeFlag(cell.used);
+            first = false;
+        }
+        out.writeFlag(false);
+        out.writeFlag(inputEnabled);
+        for (int i = 0; i < 3; ++i) out.writeFlag(false);
+        CRoomBase::SaveItemRef(out, nullptr);
+        out.writeInt(fallState);
+        CRoomBase::SaveItemRef(out, nullptr);
+        CRoomBase::SaveItemRef(out, lastHand);
+        out.writeFloat(2.0f);
+        room.GetFader().Save(out, &room);
+        out.writeFlag(false);
+        return std::vector<uint8_t>(out.data(), out.data() + out.position());
+    }
+    // The hand items shown.
+    static int handsShown(CClimbIvyWall& room) {
+        int n = 0;
+        for (const char* hand : {"HL_F", "HL_B", "HR_F", "HR_B"}) n += room.GetItem(hand)->IsVisible() ? 1 : 0;
+        return n;
+    }
 };
 
 // The order rule: a spot beyond the next safe spot is refused with the sign at its centre; a safe
@@ -338,29 +372,8 @@ TEST_F(ClimbIvyWallTest, DamagedBlocksAreRefusedAndResetTheWall) {
     CClimbIvyWall& room = wall();
     grip(room, 1);
     settle(room);
-    // The block written field by field, with the fall state and the last hand given.
     const auto record = [&](int32_t fallState, const CSpyItem* lastHand, const char* firstDetector) {
-        SaveLoadSystem system;
-        aPayloadWriter out;
-        room.CRoomBase::SaveSelf(system, out);
-        bool first = true;
-        for (const auto& cell : room.GetCells()) {
-            CRoomBase::SaveItemRef(out, first ? room.GetItem(firstDetector) : cell.detector);
-            CRoomBase::SaveItemRef(out, cell.marker);
-            CRoomBase::SaveItemRef(out, cell.crushItem);
-            out.writeFlag(cell.trueWay);
-            out.writeFlag(cell.used);
-            first = false;
-        }
-        for (int i = 0; i < 5; ++i) out.writeFlag(false);
-        CRoomBase::SaveItemRef(out, nullptr);
-        out.writeInt(fallState);
-        CRoomBase::SaveItemRef(out, nullptr);
-        CRoomBase::SaveItemRef(out, lastHand);
-        out.writeFloat(2.0f);
-        room.GetFader().Save(out, &room);
-        out.writeFlag(false);
-        return std::vector<uint8_t>(out.data(), out.data() + out.position());
+        return block(room, fallState, lastHand, firstDetector);
     };
     CSpyItem* hand = room.GetItem("HL_B");
     const struct {
@@ -408,8 +421,73 @@ TEST_F(ClimbIvyWallTest, AWallWithoutItsCompletionItemLogsOnce) {
     EXPECT_EQ(count(log, "PUZZLE_COMPLETE"), 1u) << log;
 }
 
+// A block whose wall could never take a click again is refused: a grip without a hand to fall, the
+// input off with no fall and spots still free. A grip with its hand loads, falls and gives the
+// input back. In every case the wall then takes the next spot.
+TEST_F(ClimbIvyWallTest, ABlockThatWouldLeaveTheWallDeafIsRefused) {
+    CClimbIvyWall& room = wall();
+    grip(room, 1);
+    settle(room);
+    const struct {
+        const char* name;
+        int32_t fallState;
+        const char* lastHand;  // null: none
+        bool inputEnabled;
+        bool refused;
+    } cases[] = {
+        {"a grip with its hand", 1, "HL_B", false, false},
+        {"a grip without a hand", 1, nullptr, false, true},
+        {"the input off without a fall", 0, nullptr, false, true},
+        {"the input on without a fall", 0, nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(room);
+        grip(room, 1);
+        settle(room);
+        const std::vector<uint8_t> bytes =
+            block(room, c.fallState, c.lastHand != nullptr ? room.GetItem(c.lastHand) : nullptr, "D1", c.inputEnabled);
+        log.clear();
+        EXPECT_TRUE(loadRecord(room, bytes));
+        EXPECT_EQ(log.find("CClimbIvyWall::LoadSelf(). Room 'Wall', bad save block") != std::string::npos, c.refused)
+            << log;
+        ASSERT_TRUE(settle(room));
+        EXPECT_TRUE(room.IsInputEnabled());
+        if (ui.message.IsVisible()) ui.message.Close();
+        // The next safe spot: 3 after the saved first one, 1 after a reset.
+        const int next = c.refused ? 1 : 3;
+        grip(room, next);
+        EXPECT_TRUE(room.GetCells()[static_cast<size_t>(next - 1)].used) << "the wall takes the click";
+    }
+}
+
+// A spot pressed in the very frame the pointer comes onto it (the drawing before showed the free
+// hand) is gripped by the active hand's gripping item: one hand on the wall, never a free one.
+TEST_F(ClimbIvyWallTest, ASpotPressedAsThePointerArrivesIsGrippedByTheGrippingHand) {
+    CClimbIvyWall& room = wall();
+    const struct {
+        int spot;
+        const char* grips;
+        const char* free;
+    } steps[] = {{1, "HL_B", "HL_F"}, {3, "HR_B", "HR_F"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.spot);
+        tick(room, room.GetPos().x + 390, room.GetPos().y + 10);
+        ASSERT_EQ(room.GetCursorHand(), room.GetItem(s.free));
+        const auto [x, y] = centre(room.GetItem("D" + std::to_string(s.spot)));
+        tick(room, x, y, true);
+        tick(room, x, y, false, 0.0f);
+        ASSERT_TRUE(room.GetCells()[static_cast<size_t>(s.spot - 1)].used);
+        EXPECT_EQ(room.GetLastHand(), room.GetItem(s.grips));
+        EXPECT_TRUE(room.GetItem(s.grips)->IsVisible());
+        EXPECT_FALSE(room.GetItem(s.free)->IsVisible()) << "a free hand stuck on the wall";
+        settle(room);
+        EXPECT_EQ(handsShown(room), 1);
+    }
+}
+
 TEST_F(ClimbIvyWallTest, FramesWithoutAStateChangeAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     CClimbIvyWall& room = wall();
     grip(room, 1);
     settle(room);

@@ -1,5 +1,7 @@
 #include "Rooms/Puzzles/ClimbIvyWall.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
@@ -7,6 +9,7 @@
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
+#include "util/a_saturate.h"
 
 namespace {
 
@@ -47,7 +50,15 @@ void CClimbIvyWall::LoadCells() {
                    "CClimbIvyWall::AfterLoadInit", m_name.c_str());
     }
     if (!m_roomIni.selectSection("CellOptions")) return;
-    const int32_t count = m_roomIni.getKeyIntDef("CellCount", 0);
+    int32_t count = m_roomIni.getKeyIntDef("CellCount", 0);
+    // Every cell has a section of its own: a count beyond the file's sections is data gone wrong
+    // (and would only look for sections that are not there).
+    const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
+    if (count > sections) {
+        log_printf("%s(). Room '%s', \"CellCount\" = %d beyond the file's %d sections, %d taken",
+                   "CClimbIvyWall::AfterLoadInit", m_name.c_str(), count, sections, sections);
+        count = sections;
+    }
     m_handOffset = ReadOptionPoint(m_roomIni, "HandPosDelta", aVector2{0.0f, 0.0f});
     const auto hand = [this](const char* key) -> CSpyItem* {
         const std::string name = m_roomIni.getKeyDef(key, "");
@@ -120,7 +131,8 @@ void CClimbIvyWall::RenderCursorItem() {
 }
 
 void CClimbIvyWall::OnClick(float dt) {
-    if (!m_mouseClicked || m_cursorHand == nullptr || m_focusedItem == nullptr || !m_inputEnabled) {
+    if (!m_mouseClicked || m_cursorHand == nullptr || m_focusedItem == nullptr || !m_inputEnabled ||
+        m_leftHand.size() != 2 || m_rightHand.size() != 2) {
         CRoomBase::OnClick(dt);
         return;
     }
@@ -143,13 +155,16 @@ void CClimbIvyWall::OnClick(float dt) {
     // 2. Beyond the next safe spot: refused.
     if (ahead >= 2) {
         const aVector2 p = m_focusedItem->GetPos();
-        SetPickedItemTarget(static_cast<float>(static_cast<int32_t>(p.x + m_focusedItem->GetWidth() * 0.5f)),
-                            static_cast<float>(static_cast<int32_t>(p.y + m_focusedItem->GetHeight() * 0.5f)));
+        SetPickedItemTarget(static_cast<float>(a_saturateCast<int32_t>(p.x + m_focusedItem->GetWidth() * 0.5f)),
+                            static_cast<float>(a_saturateCast<int32_t>(p.y + m_focusedItem->GetHeight() * 0.5f)));
         return;
     }
     // 3.-4.
     if (cell.used) return;
     cell.detector->SetVisible(false);
+    // The hand that grips is the active hand's gripping one, whichever the last drawing showed: the
+    // pointer may have come onto the spot in this very frame, after a free hand was drawn.
+    m_cursorHand = (m_rightActive ? m_rightHand : m_leftHand)[1];
     const aVector2 marker = cell.marker->GetPos();
     const aVector2 place{marker.x + m_handOffset.x, marker.y + m_handOffset.y};
     if (cell.crushItem != nullptr) {
@@ -354,9 +369,12 @@ aPayloadReader& CClimbIvyWall::LoadSelf(SaveLoadSystem& system, aPayloadReader& 
     cItemFader fader = m_fader;
     fader.Load(block, cItemRefReader(m_items));
     const bool firstHint = block.readFlag();
-    // A hand falls only when there is one: a fall without it would keep the input off for good.
+    // A hand grips and falls only when there is one, and the input is off only for a fall or a
+    // finished climb: anything else would keep the wall deaf to clicks for good.
+    bool allUsed = true;
+    for (const Cell& cell : cells) allUsed = allUsed && cell.used;
     valid = valid && fallState >= FALL_NONE && fallState <= FALL_DOWN && AllFinite({fallSpeed}) &&
-            !(fallState == FALL_DOWN && lastHand == nullptr);
+            !(fallState != FALL_NONE && lastHand == nullptr) && (inputEnabled || fallState != FALL_NONE || allUsed);
     if (!AcceptPuzzleBlock(*this, "CClimbIvyWall::LoadSelf", block, valid)) return in;
     m_cells = std::move(cells);
     m_rightActive = rightActive;
