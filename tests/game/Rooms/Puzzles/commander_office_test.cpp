@@ -672,6 +672,53 @@ TEST_F(CommanderOfficeTest, BadBlocksAreRefusedAndTheRoomStartsAfresh) {
 }
 
 
+// The papers of a block each name a paper bit of their own, and every bit has one: a bit named
+// twice or left out is refused (the landing would wait for it for good). After the load the power
+// is cut and every paper lands.
+TEST_F(CommanderOfficeTest, ABlockNamingAPaperBitTwiceOrNotAtAllIsRefused) {
+    Office& room = office(2, "", 2, kRight);
+    for (int i = 0; i < 3; ++i) frame(room, 0, 0);
+    // The block with the given papers: the first paper's flight for each of the bits named.
+    const auto record = [&](const std::vector<const char*>& bits) {
+        SaveLoadSystem system;
+        aPayloadWriter out;
+        room.CRoomBase::SaveSelf(system, out);
+        out.writeUInt(static_cast<uint32_t>(Office::PHASE_FLYING));
+        room.GetPanel().SaveState(out);
+        out.writeCount(bits.size());
+        for (const char* bit : bits) {
+            Paper paper(&room, room.GetItem(bit), room.GetFlyPapers()[0]->GetFlyingPath(), room.GetPos());
+            paper.Reset();
+            paper.Save(out);
+        }
+        return std::vector<uint8_t>(out.data(), out.data() + out.position());
+    };
+    const struct {
+        const char* name;
+        std::vector<const char*> bits;
+        bool refused;
+    } cases[] = {
+        {"each bit once", {"PAPER_BIT_1", "PAPER_BIT_0"}, false},
+        {"a bit named twice", {"PAPER_BIT_0", "PAPER_BIT_0"}, true},
+        {"a bit left out", {"PAPER_BIT_0"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(room);
+        frame(room, 0, 0);
+        const std::vector<uint8_t> bytes = record(c.bits);
+        log.clear();
+        EXPECT_TRUE(loadRecord(room, bytes));
+        EXPECT_EQ(log.find("CCommanderOffice::LoadSelf(). Room 'Office', bad save block") != std::string::npos, c.refused)
+            << log;
+        ASSERT_EQ(room.GetFlyPapers().size(), 2u);
+        solve(room);
+        EXPECT_TRUE(until(room, [&] { return room.GetPhase() == Office::PHASE_LANDED; }, 500));
+        for (CSpyItem* bit : room.GetPaperBits()) EXPECT_FALSE(bit->IsDisabled());
+    }
+}
+
+
 // ---- the gallery's office
 
 class CommanderOfficeGalleryTest : public CommanderOfficeTest {
@@ -771,6 +818,7 @@ TEST_F(CommanderOfficeGalleryTest, SavedWhileFlyingAndWhileLandingAndPlayedOn) {
 // ---- frames
 
 TEST_F(CommanderOfficeTest, FlyingFramesAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     Office& room = office();
     frame(room, 0, 0);
     alloc_counter::Scope scope;

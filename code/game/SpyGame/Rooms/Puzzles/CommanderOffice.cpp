@@ -608,11 +608,21 @@ aPayloadReader& CCommanderOffice::LoadSelf(SaveLoadSystem& system, aPayloadReade
     CElectroPanel::SavedState panel;
     bool valid = m_panel.ReadState(block, panel) && phase <= static_cast<uint32_t>(PHASE_LANDED);
     std::vector<std::shared_ptr<CFlyPaper>> papers;
+    // Each paper bit flies as a paper of its own (the landing waits for every bit): a bit named twice
+    // or left out would keep the room landing for good. A room without curves makes no papers.
+    std::vector<bool> named(m_paperBits.size(), false);
     for (uint32_t n = block.readCount(kPaperBlockSize); n > 0 && block.ok() && valid; --n) {
         auto paper = std::make_shared<CFlyPaper>(this, nullptr, aCurve{});
         valid = paper->Load(block);
+        if (valid) {
+            const auto bit = std::find(m_paperBits.begin(), m_paperBits.end(), paper->GetItem());
+            const auto at = static_cast<std::size_t>(bit - m_paperBits.begin());
+            valid = !named[at];
+            named[at] = true;
+        }
         papers.push_back(std::move(paper));
     }
+    valid = valid && (papers.size() == m_paperBits.size() || (papers.empty() && m_editor.GetCurveCount() == 0));
     if (!AcceptPuzzleBlock(*this, "CCommanderOffice::LoadSelf", block, valid)) return in;
     m_phase = static_cast<int32_t>(phase);
     m_panel.ApplyState(panel);
