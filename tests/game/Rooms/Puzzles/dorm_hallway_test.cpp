@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../puzzle_fixture.h"
@@ -77,6 +79,8 @@ struct Options {
     bool tryAgain = true;
     bool withP2 = true;  // the personage's walking-down item
     int guardStart = 0;
+    std::vector<std::string> without;  // items left out of the room
+    std::vector<std::pair<std::string, std::string>> edits;  // text of "room.ini" replaced
 };
 
 // Door items are centred on their cell; 25 lies in the guard's part at (14, 12).
@@ -132,7 +136,13 @@ HallFiles hallFiles(const Options& o) {
     if (o.tryAgain) add("#N_TRYAGAIN", 370, 10, 20, 20, "IsQuestItem = Inventory\nVisible = 0\n");
     for (const char* hidden : {"#N_DOOROPEN", "#N_DOOR22OPEN", "#N_DOOR23OPEN", "GOTO_ROOM22", "GOTO_ROOM23",
                                "GOTO_DALVORROOM", "#N_NIGHT"}) {
-        add(hidden, 370, 100, 20, 20, "Visible = 0\n");
+        if (std::find(o.without.begin(), o.without.end(), hidden) == o.without.end()) {
+            add(hidden, 370, 100, 20, 20, "Visible = 0\n");
+        }
+    }
+    for (const auto& [from, to] : o.edits) {
+        const std::size_t at = ini.find(from);
+        if (at != std::string::npos) ini.replace(at, from.size(), to);
     }
     add("#N_R22", 20, 260, 20, 20, "");
     add("#N_R23", 80, 260, 20, 20, "");
@@ -566,6 +576,73 @@ TEST_F(DormHallwayTest, SolveAndTheHintFollowTheVersionAndTheScene) {
     EXPECT_EQ(room.GetHintLists()[0].front(), "#N_DOOROPEN");
 }
 
+// At night, once Dalvor's room has been opened, door 23 ends the puzzle whether or not the room has
+// its open door's picture (a missing picture is taken as a closed door, as door 50's is).
+TEST_F(DormHallwayTest, Door23EndsTheNightWithOrWithoutItsOpenPicture) {
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "with #N_DOOR23OPEN" : "without it");
+        Options o;
+        o.night = true;
+        if (!picture) o.without = {"#N_DOOR23OPEN"};
+        CDormHallway& room = hallway(o);
+        solve(room);  // the scene skipped: Dalvor's room is open
+        ASSERT_TRUE(room.IsSceneDone());
+        ASSERT_FALSE(room.IsDone());
+        holdGuard(room);
+        room.GetPlayer().SetCell(4, 13);
+        frame(room, 0, 0);
+        frame(room, 0, 0);
+        EXPECT_TRUE(room.IsDone());
+        EXPECT_TRUE(visible(room, "GOTO_ROOM23"));
+        EXPECT_EQ(visible(room, "#N_DOOR23OPEN"), picture);
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+    }
+}
+
+// Positions far beyond 32 bits, from the settings (door size, a waypoint, the start cell) and from a
+// save (the personage's place and the room offset it was saved at), convert without undefined
+// behaviour: the room loads, runs its frames and takes clicks; where only a save or the guard's
+// route was wrong, it still ends at door 22 from its start.
+TEST_F(DormHallwayTest, PositionsFarBeyondRangeLoadAndPlay) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> edits;
+        float playerX, roomOffsetX;  // into the saved block; 0: as played
+        bool endsAtDoor22;
+    } cases[] = {
+        {"a door size", {{"Size = 8 8", "Size = 3e9 -3e9"}}, 0.0f, 0.0f, false},
+        {"a waypoint", {{"WP1 = 14 9", "WP1 = 3e9 -3e9"}}, 0.0f, 0.0f, true},
+        {"the start cell", {{"PersStartPos = 3 3", "PersStartPos = -1.19684e+26 3"}}, 0.0f, 0.0f, false},
+        {"the saved personage", {}, 3e9f, 0.0f, true},
+        {"the saved room offset", {}, 0.0f, -3e9f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o;
+        o.edits = c.edits;
+        CDormHallway* room = &hallway(o);
+        if (c.playerX != 0.0f || c.roomOffsetX != 0.0f) {
+            if (c.playerX != 0.0f) room->GetPlayer().pos.x = c.playerX;
+            if (c.roomOffsetX != 0.0f) room->GetPlayer().roomOffset.x = c.roomOffsetX;
+            const std::vector<uint8_t> bytes = recordOf(*room);
+            room = &hallway();
+            EXPECT_TRUE(loadRecord(*room, bytes));
+            place(*room);
+        }
+        for (int f = 0; f < 100; ++f) frame(*room, 0, 0);
+        const auto [x, y] = cell(*room, 7, 8);
+        click(*room, x, y);
+        for (int f = 0; f < 20; ++f) frame(*room, 0, 0);
+        if (!c.endsAtDoor22) continue;
+        // Played on from the start: door 22 still opens the way out.
+        restart(*room);
+        holdGuard(*room);
+        const auto [dx, dy] = cell(*room, 1, 13);
+        click(*room, dx, dy);
+        EXPECT_TRUE(until(*room, [&] { return room->IsDone(); }, 400));
+    }
+}
+
 // Bad data: a room without a path map or with a cell size of 0 passes clicks to the base room and
 // nobody walks; without "#N_TRYAGAIN" a caught personage starts again as soon as the talk ends; a
 // waypoint that leads nowhere makes the guard wait again.
@@ -699,7 +776,7 @@ TEST_F(DormHallwayTest, AGameSavedMidWalkGoesOnAfterLoading) {
 
 // Frames with both walkers walking, detection running and a label fading allocate nothing.
 TEST_F(DormHallwayTest, WalkingFramesAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     CDormHallway& room = hallway();
     room.GetPlayer().SetCell(10, 13);
     frame(room, 0, 0);

@@ -385,6 +385,7 @@ TEST_F(PathWalkerTest, AWalkToADryerEndsFifteenPixelsLower) {
 // Walking frames allocate nothing; a walk that is no longer than one before reuses the storage of
 // the search and the curve.
 TEST_F(PathWalkerTest, WalkingAllocatesNothingOnceWarm) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     CWalkerRoom& r = room();
     W& w = r.walker;
     ASSERT_TRUE(w.WalkToCell(r.paths, 6, 5, r.GetPos(), CWalkerRoom::WALKING));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -13,7 +14,9 @@
 #include "platform/pf_time.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
+#include "util/a_options_file.h"
 #include "util/a_random.h"
+#include "util/a_saturate.h"
 #include "util/a_string.h"
 
 namespace {
@@ -27,7 +30,30 @@ void StopSound(aSound* sound) {
     if (sound != nullptr) sound->stop();
 }
 
-int32_t Trunc(float v) { return static_cast<int32_t>(v); }
+int32_t Trunc(float v) { return a_saturateCast<int32_t>(v); }
+
+// Two truncated parts of a position added; a sum beyond 32 bits stays at the nearer limit.
+int32_t AddSaturated(int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
+// One past the highest waypoint number of the section's "WP<n>" and "WS<n>" keys (n written as the
+// room reads it: decimal, no leading zero); 0 without any.
+int32_t DescribedWaypoints(const aOptionsFile::Section& section) {
+    int32_t described = 0;
+    for (const auto& [key, value] : section.keys) {
+        if (key.size() < 3 || key[0] != 'W' || (key[1] != 'P' && key[1] != 'S')) continue;
+        if (key[2] == '0' && key.size() > 3) continue;
+        int64_t n = 0;
+        bool number = true;
+        for (std::size_t i = 2; i < key.size() && number; ++i) {
+            number = key[i] >= '0' && key[i] <= '9' && n < INT32_MAX;
+            n = n * 10 + (key[i] - '0');
+        }
+        if (number && n < INT32_MAX) described = std::max(described, static_cast<int32_t>(n) + 1);
+    }
+    return described;
+}
 
 }  // namespace
 
@@ -162,8 +188,9 @@ void CDormHallway::LoadDoors() {
         if (item == nullptr) continue;
         const aVector2 start = item->GetStartPos();
         cDoorInfo door;
-        door.left = static_cast<int16_t>(Trunc(start.x) - width / 2);
-        door.top = static_cast<int16_t>(Trunc(start.y) - height / 2);
+        // Door rectangles are 16-bit: a start far outside that range stays at its end.
+        door.left = static_cast<int16_t>(a_saturateCast<int16_t>(start.x) - width / 2);
+        door.top = static_cast<int16_t>(a_saturateCast<int16_t>(start.y) - height / 2);
         door.width = width;
         door.height = height;
         door.text = string_toWide(text);
@@ -174,7 +201,17 @@ void CDormHallway::LoadDoors() {
 void CDormHallway::LoadGuardRoute() {
     m_waypoints.clear();
     if (!m_roomIni.selectSection("GuardRoute")) return;
-    const int32_t count = m_roomIni.getKeyIntDef("WayPoints", 0);
+    int32_t count = m_roomIni.getKeyIntDef("WayPoints", 0);
+    // Waypoints past the last one the section describes would all stand at cell 0, 0 leading
+    // nowhere: a count beyond it is data gone wrong.
+    const int32_t described = DescribedWaypoints(*m_roomIni.currentSection());
+    if (count > described && !m_wayPointsLogged) {
+        m_wayPointsLogged = true;
+        log_printf("%s(). Room '%s', \"WayPoints\" = %d beyond the %d the section describes, %d taken",
+                   "CDormHallway::LoadGuardRoute", m_name.c_str(), count, described, described);
+    }
+    count = std::min(count, described);
+    m_waypoints.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         const aVector2 cell = ReadOptionPoint(m_roomIni, ("WP" + n).c_str(), aVector2{0.0f, 0.0f});
@@ -438,8 +475,8 @@ void CDormHallway::UpdatePatrol() {
     const float cell = m_path.cellSize;
     const float width = m_guard.currentItem != nullptr ? m_guard.currentItem->GetWidth() : 0.0f;
     const float height = m_guard.currentItem != nullptr ? m_guard.currentItem->GetHeight() : 0.0f;
-    const int32_t x = Trunc(cell * 0.5f + (static_cast<float>(target->cellX) * cell + room.x)) + Trunc(-0.5f * width);
-    const int32_t y = Trunc(cell * 0.5f + (static_cast<float>(target->cellY) * cell + room.y)) + Trunc(-0.5f * height);
+    const int32_t x = AddSaturated(Trunc(cell * 0.5f + (static_cast<float>(target->cellX) * cell + room.x)), Trunc(-0.5f * width));
+    const int32_t y = AddSaturated(Trunc(cell * 0.5f + (static_cast<float>(target->cellY) * cell + room.y)), Trunc(-0.5f * height));
     m_guard.path.AddIntPoint(x, y);
     m_guard.path.Start();
     m_guard.state = UNIT_WALKING;
@@ -452,6 +489,12 @@ bool CDormHallway::CanSeePlayer() {
     m_guard.GetCell(gx, gy);
     const aPathfindMap& map = m_path.map;
     const int32_t w = map.GetWidth(), h = map.GetHeight();
+    // A guard off the map sees nothing (his line would start outside it, and his view's edges are
+    // worked out from his cell).
+    if (!(gx >= 0 && gy >= 0 && gx < w && gy < h)) {
+        m_seen = false;
+        return m_seen;
+    }
     int32_t left = 0, top = 0, width = 0, height = 0;
     switch (m_guard.animIndex) {
         case cPathWalker::ANIM_WALK_UP:
@@ -479,10 +522,8 @@ bool CDormHallway::CanSeePlayer() {
         default:
             break;
     }
-    // A guard off the map sees nothing (his line would start outside it).
-    const bool guardOnMap = gx >= 0 && gy >= 0 && gx < w && gy < h;
     const bool inside = px >= left && px < left + width && py >= top && py < top + height;
-    m_seen = guardOnMap && inside && HasLineOfSight(gx, gy, px, py, map, map.GetBlockedCode());
+    m_seen = inside && HasLineOfSight(gx, gy, px, py, map, map.GetBlockedCode());
     return m_seen;
 }
 
@@ -626,8 +667,9 @@ void CDormHallway::CheckDoors(int32_t x, int32_t y) {
             } else if (m_try23Pending2 && !m_sceneDone) {
                 m_try23Pending2 = false;
                 ShowMessage("MSG_ORVELA_TRY23_2");
-            } else if (m_sceneDone && m_door23Open != nullptr && !m_door23Open->IsVisible()) {
-                m_door23Open->SetVisible(true);
+            } else if (m_sceneDone && (m_door23Open == nullptr || !m_door23Open->IsVisible())) {
+                // A missing open door is taken as closed, as door 50's is: the way out still opens.
+                ShowItem(m_door23Open, true);
                 PlayRoomSound(m_doorLong);
                 m_sceneState = kLastSceneState;
             }
@@ -783,8 +825,8 @@ void CDormHallway::SetPos(const aVector2& pos, const aRect* view) {
     CRoomBase::SetPos(pos, view);
     const aVector2 room = GetPos();
     // The doors were placed for the walkers' last room offset (0 after a reset).
-    const int32_t dx = Trunc(room.x) - Trunc(m_player.roomOffset.x);
-    const int32_t dy = Trunc(room.y) - Trunc(m_player.roomOffset.y);
+    const int64_t dx = int64_t{Trunc(room.x)} - Trunc(m_player.roomOffset.x);
+    const int64_t dy = int64_t{Trunc(room.y)} - Trunc(m_player.roomOffset.y);
     m_player.OnRoomPos(room);
     m_guard.OnRoomPos(room);
     for (cDoorInfo& door : m_doors) {

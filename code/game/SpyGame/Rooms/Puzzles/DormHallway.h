@@ -181,8 +181,8 @@ private:
     CSpyItem* m_gotoRoom22 = nullptr;
     CSpyItem* m_gotoRoom23 = nullptr;
     CSpyItem* m_gotoDalvor = nullptr;
-    bool m_tryAgainMissingLogged = false;
-    bool m_badCellSizeLogged = false;
+    // "WayPoints" beyond the route the section describes was logged (the route is read at every reset).
+    bool m_wayPointsLogged = false;
     // The curve that turns a walker towards another (kept for its storage).
     aCurve m_turn;
 };

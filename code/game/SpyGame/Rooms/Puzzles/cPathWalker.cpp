@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "Rooms/CRoomBase.h"
@@ -9,14 +10,19 @@
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_options_file.h"
+#include "util/a_saturate.h"
 
 namespace {
 
 // A float truncated toward zero into 32 bits; `fallback` for a value that is no number or does not
-// fit (so a broken cell size never turns into undefined behaviour).
+// fit (so a broken cell size never turns into undefined behaviour, and a cell far off the grid never
+// lands on one of its edges).
 int32_t truncTo32(float v, int32_t fallback) {
-    if (!(v > -2147483520.0f && v < 2147483520.0f)) return fallback;
-    return static_cast<int32_t>(v);
+    const int32_t cut = a_saturateCast<int32_t>(v);
+    if (v != v || cut == std::numeric_limits<int32_t>::min() || cut == std::numeric_limits<int32_t>::max()) {
+        return fallback;
+    }
+    return cut;
 }
 
 // A grid size read as a float: truncated and cut to 16 bits.
