@@ -738,9 +738,24 @@ TEST_F(DryerTest, DamagedBlocksAreRefused) {
     clickAt(room, dryerAt(room, 0));
     tick(room, 0, 0);
     const std::vector<uint8_t> good = recordOf(room);
+    SaveLoadSystem system;
+    aPayloadWriter base;
+    room.CRoomBase::SaveSelf(system, base);
+    // Cut in the base record, the record's reader fails; cut in the room's block, the block is
+    // refused, the room starts afresh and the rest of the game loads.
     for (size_t cut = good.size() - 1; cut > 0; cut -= 7) {
+        SCOPED_TRACE(cut);
         std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-        loadRecord(room, bytes);
+        log.clear();
+        const bool read = loadRecord(room, bytes);
+        if (cut < base.position()) {
+            EXPECT_FALSE(read);
+        } else {
+            EXPECT_TRUE(read);
+            EXPECT_NE(log.find("CDryer::LoadSelf(). Room 'Laundry', bad save block"), std::string::npos) << log;
+            EXPECT_EQ(room.GetPhase(), CDryer::PHASE_NOTICE);
+            EXPECT_EQ(room.GetPersonage().state, CDryer::PERS_IDLE);
+        }
         if (cut < 8) break;
     }
     log.clear();
@@ -760,9 +775,75 @@ TEST_F(DryerTest, DamagedBlocksAreRefused) {
     EXPECT_EQ(four.GetDryers().size(), 4u);
 }
 
+// A run time that is no positive number (not a number, too large, 0 or less) keeps the room's
+// default after a line in the log: the dryers run long enough to run together, and the room is won.
+TEST_F(DryerTest, ARunTimeThatIsNoNumberKeepsTheDefault) {
+    for (const char* value : {"nan nan", "1e39 1e39", "0 0", "-3 -2", "x"}) {
+        SCOPED_TRACE(value);
+        Laundry l;
+        l.fullOn = value;
+        log.clear();
+        CDryer& room = laundry(l);
+        EXPECT_GT(room.GetRunRange().x, 0.0f);
+        EXPECT_GT(room.GetRunRange().y, 0.0f);
+        EXPECT_NE(log.find("Time_FullOn"), std::string::npos) << log;
+        toDryers(room);
+        for (int k = 0; k < 3; ++k) {
+            holdToken(room);
+            clickAt(room, dryerAt(room, k));
+            ASSERT_TRUE(settle(room));
+            ASSERT_EQ(dryer(room, k).state, cDryerUnit::RUNNING);
+        }
+        EXPECT_TRUE(wait(room, [&] { return room.IsDone(); }, 200));
+    }
+}
+
+// Coming back into the room plays each running dryer's loop again, and nothing that was played
+// once: not a dryer's stop, not the short circuits of the win.
+TEST_F(DryerTest, ReEntryPlaysOnlyTheRunningLoopsAgain) {
+    Laundry l;
+    l.fullOn = "100 100";
+    l.cool = "0.2 0.2";
+    CDryer& room = laundry(l);
+    toDryers(room);
+    watch.watched.clear();
+    for (int k = 0; k < 3; ++k) {
+        const std::string n = std::to_string(k);
+        watch.add("on" + n, dryer(room, k).turningOn);
+        watch.add("off" + n, dryer(room, k).turningOff);
+        watch.add("short" + n, dryer(room, k).shortCircuit);
+    }
+    // Dryer 0 runs; dryer 1 ran, stopped (its stop sound heard to its end) and is off again.
+    dryer(room, 0).SetState(cDryerUnit::COIN);
+    dryer(room, 1).SetState(cDryerUnit::COIN);
+    tick(room, 0, 0);
+    dryer(room, 1).timer = 0.01f;
+    ASSERT_TRUE(wait(room, [&] { return dryer(room, 1).state == cDryerUnit::OFF && !dryer(room, 1).turningOff->isPlaying(); }));
+    const auto reenter = [&] {
+        room.Leave();
+        tick(room, 0, 0);
+        watch.record.clear();
+        room.Enter(nullptr);
+        tick(room, 0, 0);
+        return watch.record;
+    };
+    EXPECT_EQ(reenter(), std::vector<std::string>{"start on0"});
+    // The win: every dryer shorts once; the next entries are quiet.
+    solve(room);
+    ASSERT_TRUE(wait(room, [&] { return room.IsDone(); }, 200));
+    ASSERT_TRUE(wait(room, [&] {
+        for (int k = 0; k < 3; ++k) {
+            if (dryer(room, k).shortCircuit->isPlaying()) return false;
+        }
+        return true;
+    }));
+    for (int entry = 0; entry < 2; ++entry) EXPECT_EQ(reenter(), std::vector<std::string>{}) << entry;
+}
+
 // ---- frames
 
 TEST_F(DryerTest, FramesWithAWalkAndRunningDryersAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     Laundry l;
     l.fullOn = "100 100";
     l.cool = "100 100";

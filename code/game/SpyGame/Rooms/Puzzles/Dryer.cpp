@@ -17,6 +17,7 @@
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 #include "util/a_random.h"
+#include "util/a_saturate.h"
 #include "util/a_string.h"
 
 namespace {
@@ -33,6 +34,10 @@ void PlayOnce(aSound* sound) {
 void Stop(aSound* sound) {
     if (sound != nullptr) sound->stop();
 }
+
+// The run time range a dryer takes when the settings give it none that is usable: a dryer that runs
+// no time at all could never run together with the others, and the room could not be won.
+constexpr aVector2 kDefaultRunRange{25.0f, 30.0f};
 
 int32_t ClampToInt32(long long v) {
     return static_cast<int32_t>(std::clamp<long long>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -241,7 +246,7 @@ void CDryer::LoadUnits() {
     }
     p.SetAnimItems(std::move(figures));
     p.SetAnim(cPathWalker::ANIM_STAND_DOWN);
-    p.SetCell(static_cast<int32_t>(start.x), static_cast<int32_t>(start.y));
+    p.SetCell(a_saturateCast<int32_t>(start.x), a_saturateCast<int32_t>(start.y));
 }
 
 void CDryer::LoadDryers() {
@@ -251,7 +256,13 @@ void CDryer::LoadDryers() {
     const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix", "");
     m_lampOffset = ReadOptionPoint(m_roomIni, "LampOffset", aVector2{0.0f, 0.0f});
     m_sparkleOffset = ReadOptionPoint(m_roomIni, "PSOffset", aVector2{0.0f, 0.0f});
-    m_runRange = ReadRange(m_roomIni, "Time_FullOn");
+    m_runRange = ReadOptionPoint(m_roomIni, "Time_FullOn", kDefaultRunRange);
+    if (!(m_runRange.x > 0.0f && std::isfinite(m_runRange.x) && m_runRange.y > 0.0f && std::isfinite(m_runRange.y))) {
+        log_printf("CDryer::AfterLoadInit(). Room '%s', \"Time_FullOn\" = %f %f is no run time, %f %f taken",
+                   m_name.c_str(), static_cast<double>(m_runRange.x), static_cast<double>(m_runRange.y),
+                   static_cast<double>(kDefaultRunRange.x), static_cast<double>(kDefaultRunRange.y));
+        m_runRange = kDefaultRunRange;
+    }
     m_coolRange = ReadRange(m_roomIni, "Time_Cool");
     m_blinkShare = m_roomIni.GetFloat("PercentBlink", 0.0f);
     std::vector<std::string> ids;
@@ -357,8 +368,10 @@ void CDryer::Reset() {
 void CDryer::Enter(CSpyItem* entryItem) {
     CRoomBase::Enter(entryItem);
     if (m_personage.stepSoundOn != 0 && m_personage.stepSound != nullptr) m_personage.stepSound->play(true, -1.0f, -2.0f);
+    // A running dryer's loop goes on; a sound played once (a dryer stopping, a short circuit) is over
+    // for good: leaving the room ended it, or it had ended before.
     for (auto& d : m_dryers) {
-        if (d->current != nullptr) d->current->play(d->current == d->turningOn, -1.0f, -2.0f);
+        if (d->current != nullptr && d->current == d->turningOn) d->current->play(true, -1.0f, -2.0f);
     }
 }
 
