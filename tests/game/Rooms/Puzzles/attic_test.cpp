@@ -360,6 +360,7 @@ TEST_F(AtticTest, WithoutBallOrClickerSectionsTheRoomPlaysTheRest) {
 }
 
 TEST_F(AtticTest, FramesWithoutAChangeAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     cAtticPuzzle& room = attic();
     frame(room, 0, 0);
     alloc_counter::Scope scope;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,10 +29,15 @@ protected:
             items += "[" + part + "]\nObject = " + part + "\nIsQuestItem = Inventory\nVisible = 0\n";
         }
         if (withContents) items += "[#N_OBJECTS]\nObject = OBJECTS\nVisible = 0\n";
+        // Inside the trunk: the letter shows with the contents, the note later.
+        objects += boxes({{"LETTER", 120, 200, 30, 20}, {"NOTE", 200, 200, 30, 20}});
+        items += "[LETTER]\nObject = LETTER\nVisible = 0\n[NOTE]\nObject = NOTE\nVisible = 0\n";
         writePuzzleRoom("Trunk", "[Room]\nClass = UnlockingTrunk\n", objects, items, "", "FIND_KEY \"Find the key\"\n");
         if (ui.panel.pSolveBtnPanel == nullptr) panel();
         game.personage(kHero, true).item("Trunk:LOCK").about("LOCK_ABOUT");
         game.personage(kHero, true).item("Trunk:BOX").about("BOX_ABOUT");
+        game.personage(kHero, true).item("Trunk:LETTER").useTo({"NONE"});
+        game.personage(kHero, true).item("Trunk:NOTE").useTo({"NONE"});
         return addPuzzle<CUnlockingTrunk>("Trunk");
     }
     std::pair<int, int> centre(CRoomBase& room, const char* name) {
@@ -90,16 +96,31 @@ TEST_F(UnlockingTrunkTest, TheLockAsksForTheKeyUntilAKeyPartWasCarried) {
     EXPECT_TRUE(bad->isPlaying());
 }
 
-// The hints are rebuilt in the frame after the contents show, once; a reset watches again.
+// The hints are rebuilt in the frame after the contents show, once: the letter that shows with them
+// is hinted at from then on, a note that shows in a later frame is not (no rebuild every frame);
+// a reset watches again.
 TEST_F(UnlockingTrunkTest, TheContentsShownRebuildTheHintsOnce) {
     CUnlockingTrunk& room = trunk();
+    const auto hinted = [&](const char* name) {
+        const std::vector<std::string>& quest = room.GetHintLists()[0];
+        return std::find(quest.begin(), quest.end(), name) != quest.end();
+    };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         frame(room, 0, 0);
         EXPECT_FALSE(room.IsContentsSeen());
+        EXPECT_FALSE(hinted("LETTER"));
+        // The trunk opens: its scripts show the contents and what lies in it.
         room.GetItem("#N_OBJECTS")->SetVisible(true);
+        room.GetItem("LETTER")->SetVisible(true);
+        EXPECT_FALSE(hinted("LETTER")) << "not before the frame";
         frame(room, 0, 0);
         EXPECT_TRUE(room.IsContentsSeen());
+        EXPECT_TRUE(hinted("LETTER"));
+        room.GetItem("NOTE")->SetVisible(true);
+        for (int f = 0; f < 3; ++f) frame(room, 0, 0);
+        EXPECT_FALSE(hinted("NOTE")) << "the hints are rebuilt once, not every frame";
+        for (const char* name : {"#N_OBJECTS", "LETTER", "NOTE"}) room.GetItem(name)->SetVisible(false);
         restart(room);
         EXPECT_FALSE(room.IsContentsSeen());
     }
