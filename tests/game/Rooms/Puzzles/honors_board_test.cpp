@@ -708,6 +708,26 @@ TEST_F(HonorsBoardTest, DamagedBlocksAreRefusedAndTheBoardReset) {
     EXPECT_EQ(room.GetRows()[1].shownText, u"BOB");
 }
 
+// A text id listed twice: the second row's cards are not made (their names are taken), so it has
+// fewer cards than letters. The board still takes its own save back, and plays on from it.
+TEST_F(HonorsBoardTest, ARowWithFewerCardsThanLettersSavesAndLoads) {
+    BoardSetup s;
+    s.sections = {{"N1", "N2", "N3", "N4"}, {"N5", "N2"}};
+    CHonorsBoard& room = board(s);
+    ASSERT_EQ(room.GetRows().size(), 6u);
+    ASSERT_LT(room.GetRows()[5].cards.size(), room.GetRows()[5].text.size());
+    take(room, card(room, "N2_2"));
+    put(room, gap(room, 1, 1));
+    ASSERT_EQ(room.GetRows()[1].shownText, u"BOB");
+    log.clear();
+    CHonorsBoard& loaded = expectSaveRoundTrip<CHonorsBoard>();
+    ASSERT_EQ(log.find("bad save block"), std::string::npos) << log;
+    EXPECT_EQ(loaded.GetRows()[1].shownText, u"BOB");
+    EXPECT_EQ(loaded.GetTrayLetters().size(), 2u);
+    fillEveryGap(loaded);
+    EXPECT_TRUE(loaded.IsSolved());
+}
+
 // ---- without its items
 
 TEST_F(HonorsBoardTest, WithoutCardTheBoardIsInertAndSolveStillCompletesIt) {
@@ -729,6 +749,7 @@ TEST_F(HonorsBoardTest, WithoutCardTheBoardIsInertAndSolveStillCompletesIt) {
 // ---- frames
 
 TEST_F(HonorsBoardTest, FramesOfPlayAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     CHonorsBoard& room = board();
     for (int f = 0; f < 60; ++f) frame(room, 300 + f % 50, 300, false, 0.01f);
     {

@@ -662,7 +662,10 @@ aPayloadReader& CHonorsBoard::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
         row.shownText = block.readWString();
         valid = LoadPointVector(block, row.points) && valid;
         const std::size_t shown = row.maskedText.empty() ? row.text.size() : row.maskedText.size();
-        valid = valid && row.cards.size() == row.text.size() && row.placedCards.size() == row.text.size() &&
+        // As many cards as the board made for the row: one per letter, fewer where a clone was
+        // refused (a text id listed twice).
+        const std::size_t made = m_rows[k].cards.size();
+        valid = valid && row.cards.size() == made && row.placedCards.size() == made && made <= row.text.size() &&
                 row.shownText.size() == shown && (row.points.empty() || row.points.size() == shown);
         for (const aVector2& p : row.points) valid = valid && AllFinite({p.x, p.y});
         rows.push_back(std::move(row));
