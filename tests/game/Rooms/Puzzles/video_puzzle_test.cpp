@@ -454,6 +454,50 @@ TEST_F(VideoPuzzleTest, RecorderSequences) {
     expectNoErrorLines();
 }
 
+// The sought tape taken out of the recorder by hand is no longer in: its playback stops, its clock
+// takes no minutes, and another tape put in plays nothing, neither while it goes in nor once in.
+TEST_F(VideoPuzzleTest, TheSoughtTapeTakenOutIsNoLongerIn) {
+    CVideoPuzzle& room = video();
+    const int sought = soughtTape(room);
+    const int wrong = sought == 1 ? 2 : 1;
+    soughtIn(room);
+    setMinutes(room, 2, 5);
+    press(room, "#N_PLAY");
+    ASSERT_TRUE(room.IsPlaying());
+    press(room, "#N_CUR_TAPE");
+    ASSERT_EQ(room.GetHeldTape(), sought);
+    EXPECT_FALSE(room.IsGoodTapeIn());
+    EXPECT_FALSE(room.IsPlaying());
+    press(room, "#N_DIG30C");
+    EXPECT_EQ(room.GetDigits()[2], 2) << "no digit entry without the tape";
+    // Back onto the shelf; the wrong tape in, and Play pressed while it goes in and once it is in.
+    int empty = 0;
+    for (std::size_t i = 0; i < room.GetSlots().size() && empty == 0; ++i) {
+        if (!room.GetSlots()[i]->hasTape) empty = static_cast<int>(i) + 1;
+    }
+    ASSERT_NE(empty, 0);
+    const auto [x, y] = slotPoint(room, empty);
+    frame(room, x, y);
+    click(room, x, y);
+    ASSERT_EQ(room.GetHeldTape(), 0);
+    take(room, slotOf(room, wrong));
+    insertHeld(room);
+    ASSERT_EQ(room.GetInsertedTape(), wrong);
+    press(room, "#N_PLAY");
+    ASSERT_EQ(room.GetTapeState(), CVideoPuzzle::TapeGoingIn);
+    EXPECT_FALSE(room.IsPlaying());
+    waitTapeIn(room);
+    EXPECT_FALSE(room.IsGoodTapeIn());
+    ui.message.Hide();
+    press(room, "#N_PLAY");
+    EXPECT_EQ(ui.message.GetTextId(), "MSG_BAD_PLAY");
+    ui.message.Hide();
+    for (int i = 0; i < 100; ++i) frame(room, 0, 0, false, 0.1f);
+    EXPECT_FALSE(room.IsPlaying());
+    EXPECT_EQ(room.GetPlayCount(), 0);
+    EXPECT_EQ(room.GetStage(), 0);
+}
+
 TEST_F(VideoPuzzleTest, ClockDigitsStepAndWrap) {
     CVideoPuzzle& room = video();
     press(room, "#N_DIG30C");
@@ -516,6 +560,11 @@ TEST_F(VideoPuzzleTest, PlaybackReplayZoomAndPrint) {
     EXPECT_EQ(ui.message.GetTextId(), "MSG_STOP_EJECT");
     press(room, "#N_PRINT");
     EXPECT_EQ(ui.message.GetTextId(), "PUZZLE3_TASK");
+    // The tape stays in while its best view is shown.
+    press(room, "#N_CUR_TAPE");
+    EXPECT_EQ(ui.message.GetTextId(), "MSG_STOP_EJECT");
+    EXPECT_TRUE(room.IsGoodTapeIn());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
     // Zoom: 10 .. 13, then stage 2.
     std::vector<int> zoomed;
     for (int i = 0; i < 4; ++i) {
@@ -563,6 +612,31 @@ TEST_F(VideoPuzzleTest, GroupOfLyingTapesSlidesAndPacks) {
     EXPECT_EQ(room.GetSlots()[1]->currentTape, 2);
     EXPECT_EQ(room.GetGroups()[0].slots, (std::vector<int32_t>{1, 3, 2}));
     EXPECT_FLOAT_EQ(room.GetSlots()[1]->position.y, y3);
+}
+
+// A tape taken while another of its group still slides: each sliding tape's place is where it
+// goes, so the group keeps its places and packs to the bottom.
+TEST_F(VideoPuzzleTest, ATapeTakenWhileAnotherSlidesKeepsTheGroupsPlaces) {
+    CVideoPuzzle& room = video();
+    const std::vector<float> places = {room.GetSlots()[0]->position.y, room.GetSlots()[1]->position.y,
+                                       room.GetSlots()[2]->position.y};
+    take(room, 2);
+    ASSERT_EQ(room.GetSlots()[2]->sliding, 1);
+    const auto [x, y] = slotPoint(room, 5);
+    frame(room, x, y);
+    click(room, x, y);
+    ASSERT_EQ(room.GetSlots()[4]->currentTape, 2);
+    take(room, 1);
+    ASSERT_EQ(room.GetHeldTape(), 1);
+    ASSERT_EQ(room.GetSlots()[2]->sliding, 1) << "tape 3 still on its way";
+    ASSERT_TRUE(until(room, [&] { return !room.GetGroups()[0].moving; }, 100));
+    std::vector<float> now = {room.GetSlots()[0]->position.y, room.GetSlots()[1]->position.y,
+                              room.GetSlots()[2]->position.y};
+    std::sort(now.begin(), now.end());
+    std::vector<float> want = places;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(now, want);
+    EXPECT_FLOAT_EQ(room.GetSlots()[2]->position.y, places[0]) << "the tape left lies at the bottom";
 }
 
 // ---- hints and Solve
@@ -704,7 +778,7 @@ TEST_F(VideoPuzzleTest, SaveFromOtherSlotCountIsRefused) {
 }
 
 TEST_F(VideoPuzzleTest, FramesAllocateNothingWithATapeHeldAndPlaybackRunning) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     CVideoPuzzle& room = video();

@@ -119,8 +119,19 @@ void CVideoPuzzle::GenerateTapes() {
     m_slotOrigin = m_pos;
     if (!m_roomIni.selectSection("TapeSettings")) return;
     const aOptionsFile& ini = m_roomIni;
-    const int32_t tapeCount = ini.getKeyIntDef("TapeCount", 0);
-    const int32_t slotCount = ini.getKeyIntDef("SlotCount", 0);
+    // Slots, frames, tapes and groups are shown by the room's items: a count above the items is
+    // bad data, cut to them.
+    const std::size_t items = m_items.GetItemCount();
+    const auto count = [&](const char* key) {
+        const int32_t value = ini.getKeyIntDef(key, 0);
+        if (value <= 0 || static_cast<std::size_t>(value) <= items) return value;
+        log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', \"%s\" = %d is more than the room's %zu items show, %zu "
+                   "taken",
+                   m_name.c_str(), key, value, items, items);
+        return static_cast<int32_t>(items);
+    };
+    const int32_t tapeCount = count("TapeCount");
+    const int32_t slotCount = count("SlotCount");
     const std::vector<std::string> monthsLetter = readList(ini, "MonthsLetter");
     const std::vector<std::string> monthsNames = readList(ini, "MonthsNames");
     const std::vector<std::string> timePrefix = readList(ini, "TimePrefix");
@@ -136,7 +147,7 @@ void CVideoPuzzle::GenerateTapes() {
     m_timeStampFontSize = ini.GetFloat("TimeStampFontFontSize", 0.0f);
     m_timeStampPos = ReadOptionPoint(ini, "TimeStampPos", aVector2{});
     m_tapeCodePos = ReadOptionPoint(ini, "TapeCodePos", aVector2{});
-    const int32_t frameCount = ini.getKeyIntDef("FrameCount", 0);
+    const int32_t frameCount = count("FrameCount");
     m_bestFrame = ini.getKeyIntDef("FrameBest", 0);
     if (!AllFinite({m_tapesFontSize, m_timeStampFontSize, m_labelOffset.x, m_labelOffset.y, m_timeStampPos.x,
                     m_timeStampPos.y, m_tapeCodePos.x, m_tapeCodePos.y})) {
@@ -165,7 +176,12 @@ void CVideoPuzzle::GenerateTapes() {
     for (int32_t i = 1; i <= frameCount; ++i) {
         if (CSpyItem* frame = GetItem("#N_FRAME" + std::to_string(i))) m_frames.push_back(frame);
     }
-    if (monthsLetter.size() != 12 || monthsNames.size() != 12 || timePrefix.size() != 2) return;
+    if (monthsLetter.size() != 12 || monthsNames.size() != 12 || timePrefix.size() != 2) {
+        log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', \"MonthsLetter\" has %zu, \"MonthsNames\" %zu and "
+                   "\"TimePrefix\" %zu texts (12, 12 and 2 wanted): no tapes",
+                   m_name.c_str(), monthsLetter.size(), monthsNames.size(), timePrefix.size());
+        return;
+    }
     if (tapeCount <= 0) {
         log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', \"TapeCount\" = %d: no tapes", m_name.c_str(), tapeCount);
         return;
@@ -244,7 +260,7 @@ void CVideoPuzzle::GenerateTapes() {
         m_tapes.push_back(std::move(tape));
     }
 
-    const int32_t groupCount = ini.getKeyIntDef("TapesHGroups", 0);
+    const int32_t groupCount = count("TapesHGroups");
     for (int32_t n = 1; n <= groupCount; ++n) {
         TapeGroup group;
         for (const std::string& entry : readList(ini, ("TapesHG" + std::to_string(n)).c_str())) {
@@ -370,7 +386,8 @@ void CVideoPuzzle::ArrangeGroups() {
         for (int32_t number : group.slots) {
             const SSlot* slot = FindSlot(number);
             if (slot != nullptr) {
-                ys.push_back(slot->position.y);
+                // A slot on its way holds the place it goes to.
+                ys.push_back(slot->sliding != 0 ? slot->targetY : slot->position.y);
                 if (!slot->hasTape) {
                     empties.push_back(number);
                     continue;
@@ -391,6 +408,9 @@ void CVideoPuzzle::ArrangeGroups() {
                 slot->sliding = 0;
             } else if (slot->position.y != y) {
                 slot->sliding = 1;
+                slot->targetY = y;
+            } else {
+                slot->sliding = 0;
                 slot->targetY = y;
             }
         }
@@ -501,7 +521,19 @@ void CVideoPuzzle::OnClick(float dt) {
         }
         return;
     }
+    if (focused == m_curTape && m_curTape != nullptr && m_insertedTape > 0 && m_stage == 1 && m_goodTapeIn) {
+        // The best view is on the screen: the tape stays in, as Stop and Eject say.
+        ShowMessage("MSG_STOP_EJECT");
+        return;
+    }
     if (focused == m_curTape && m_curTape != nullptr && m_insertedTape > 0) {
+        if (m_goodTapeIn && m_stage == 0) {
+            // The sought tape leaves the recorder: its playback stops and starts over once it is in again.
+            m_playing = m_replayPending = m_waitForMessage = false;
+            m_playCount = 0;
+        }
+        m_goodTapeIn = false;
+        m_digitEntry = false;
         m_heldTape = m_insertedTape;
         m_insertedTape = 0;
         SetCursorItem(m_curTape, m_curTape, nullptr);
