@@ -644,6 +644,138 @@ TEST_F(SpiderSprayTest, SolveKnocksTheLivingSpidersDownAndWinsOnTheNextFrame) {
     EXPECT_EQ(shown("AFTER_WIN"), 2);
 }
 
+// ---- the end of the room
+
+// Won by play with the can put back at home: the can is gone with the win, a click there takes
+// nothing, the system cursor shows; the room no longer offers Solve, also on the next entry, and a
+// new game offers it again.
+TEST_F(SpiderSprayTest, WonWithTheCanAtHomeTheCanIsPutAway) {
+    Layout l;
+    l.generations = "[SpidersGeneration1]\nSpiders = 1\nSpidersWeb = 0\n";
+    l.runners = {"11"};
+    takenByClick();
+    SpiderSpray& room = spiders(l);
+    run(room, 1);
+    ASSERT_EQ(alive(room), 1);
+    const auto [cx, cy] = at(room, 30.0f, 260.0f);
+    click(room, cx, cy);
+    ASSERT_TRUE(room.IsSprayOnCursor()) << log;
+    puffAt(room, *room.GetSpiders()[0]);
+    ASSERT_EQ(room.GetSpiders()[0]->state, SpiderSpray::FALLING);
+    click(room, cx, cy);
+    ASSERT_FALSE(room.IsSprayOnCursor()) << "put back at home";
+    ASSERT_TRUE(room.IsSystemCursorInView());
+    for (int i = 0; i < 200 && !room.IsWon(); ++i) run(room, 1);
+    ASSERT_TRUE(room.IsWon());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    click(room, cx, cy);
+    noteMessage();
+    EXPECT_FALSE(room.IsSprayOnCursor());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    EXPECT_TRUE(room.IsSystemCursorInView());
+    EXPECT_FALSE(room.GetItemManager().FindItem("SPRAY_BIG")->IsVisible());
+    room.Leave();
+    room.Enter(nullptr);
+    run(room, 1);
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    restart(room);
+    EXPECT_TRUE(room.GetPropertys().canSolve);
+}
+
+// Solve clears the solve switch: the button stays away on the next entry, and a second press
+// (were it offered) would not count.
+TEST_F(SpiderSprayTest, SolvedRoomNoLongerOffersSolve) {
+    SpiderSpray& room = spiders();
+    run(room, 1);
+    solve(room);
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    run(room, 1);
+    ASSERT_TRUE(room.IsWon());
+    room.Leave();
+    room.Enter(nullptr);
+    run(room, 1);
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_EQ(room.GetSolveCount(), 1);
+}
+
+// The runners' scurry loops end when the player leaves the room and at a new game; the runners
+// still out scurry again on the next entry.
+TEST_F(SpiderSprayTest, TheScurryEndsWhenTheRoomIsLeft) {
+    SpiderSpray& room = spiders();
+    run(room, 1);
+    const auto runners = [&] {
+        std::vector<const Spider*> out;
+        for (const auto& sp : room.GetSpiders()) {
+            if (sp->kind == SpiderSpray::RUNNER && sp->state == SpiderSpray::ALIVE) out.push_back(sp.get());
+        }
+        return out;
+    };
+    ASSERT_EQ(runners().size(), 2u);
+    for (const Spider* r : runners()) ASSERT_TRUE(r->runSound->isPlaying());
+    room.Leave();
+    run(room, 100);
+    for (const auto& sp : room.GetSpiders()) {
+        if (sp->runSound != nullptr) EXPECT_FALSE(sp->runSound->isPlaying()) << "after leaving";
+    }
+    room.Enter(nullptr);
+    run(room, 1);
+    for (const Spider* r : runners()) EXPECT_TRUE(r->runSound->isPlaying()) << "back in the room";
+    room.Reset();
+    for (const auto& sp : room.GetSpiders()) {
+        if (sp->runSound != nullptr) EXPECT_FALSE(sp->runSound->isPlaying()) << "at a new game";
+    }
+}
+
+// A descending speed of 0 or less still lets a hit spider fall out of view (at a speed of its own,
+// said once at set-up), so the next generation comes.
+TEST_F(SpiderSprayTest, HitSpidersFallWhateverTheDescendingSpeed) {
+    for (const char* speed : {"0", "-40", "abc"}) {
+        SCOPED_TRACE(speed);
+        TearDown();
+        SetUp();
+        Layout l;
+        l.settings = std::string("[SettingsSpiders]\nSpiders = 4\nSpidersWeb = 2\nSpeedOfSpidersOnWebUp = 40\n") +
+                     "SpeedOfSpidersOnWebDown = " + speed + "\n";
+        SpiderSpray& room = spiders(l);
+        EXPECT_EQ(countLogged("hit spiders fall at"), 1) << log;
+        run(room, 1);
+        ASSERT_EQ(room.GetCurrentGeneration(), 1);
+        room.HitSpidersInRect(PlayTest::rect(-2000, -2000, 6000, 6000));
+        run(room, 200);
+        EXPECT_EQ(room.GetCurrentGeneration(), 2);
+    }
+}
+
+// Counts far beyond any generation are cut to 100, said once each; the room loads at once and
+// plays on with the spiders it has.
+TEST_F(SpiderSprayTest, LargeCountsAreCut) {
+    const struct {
+        const char* generation;
+        const char* logged;
+    } cases[] = {
+        {"[SpidersGeneration1]\nSpiders = 2147483647\nSpidersWeb = 1\n", "\"Spiders\" 2147483647"},
+        {"[SpidersGeneration1]\nSpiders = 2\nSpidersWeb = 2147483647\n", "\"SpidersWeb\" 2147483647"},
+        {"[SpidersGeneration1]\nSpiders = 0x7fffffff\nSpidersWeb = 1000000000\n", "\"SpidersWeb\" 1000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.generation);
+        TearDown();
+        SetUp();
+        Layout l;
+        l.generations = std::string(c.generation) + "[SpidersGeneration2]\nSpiders = 2\nSpidersWeb = 1\n";
+        SpiderSpray& room = spiders(l);
+        EXPECT_EQ(countLogged(c.logged), 1) << log;
+        EXPECT_LE(room.GetSpiders().size(), 105u) << "at most 2 + 100 in the first generation, 3 in the second";
+        EXPECT_LE(room.GetSpidersPerGeneration()[0], 100);
+        EXPECT_LE(room.GetWebSpidersPerGeneration()[0], 100);
+        run(room, 1);
+        EXPECT_EQ(room.GetCurrentGeneration(), 1);
+        EXPECT_GT(room.GetAliveCount(), 0);
+        killGeneration(room);
+        EXPECT_EQ(room.GetCurrentGeneration(), 2);
+    }
+}
+
 // ---- faults
 
 // Two plays of the same game save the same bytes; the room block of four runners and two web
@@ -779,7 +911,7 @@ TEST_F(SpiderSprayTest, DrawingTouchesNoItem) {
 
 // Frames and drawing allocate nothing while a generation runs and after a puff.
 TEST_F(SpiderSprayTest, FramesAndDrawingAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), kRoom);

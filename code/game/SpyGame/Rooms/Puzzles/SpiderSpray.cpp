@@ -1,6 +1,8 @@
 #include "Rooms/Puzzles/SpiderSpray.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <boost/lexical_cast.hpp>
@@ -35,6 +37,10 @@ constexpr uint32_t kThreadRgb = 0x006F6F6Fu;
 constexpr float kThreadAlpha = 143.0f;
 // Half the side of the square a puff covers, in room units.
 constexpr int32_t kPuffHalf = 10;
+// Pixels per second of a hit spider's fall when the descending speed gives none.
+constexpr float kDefaultFallSpeed = 100.0f;
+// More runners, and more web spiders, in one generation than any room shows.
+constexpr int32_t kMaxPerGeneration = 100;
 
 std::string num(int32_t n) { return boost::lexical_cast<std::string>(n); }
 
@@ -110,7 +116,22 @@ void SpiderSpray::SpiderGeneration() {
     m_webSpiderCount = ReadInt("SpidersWeb");
     m_webSpeedUp = ReadInt("SpeedOfSpidersOnWebUp");
     m_webSpeedDown = ReadInt("SpeedOfSpidersOnWebDown");
+    // Hit spiders fall at twice the descending speed; without one they would never leave the view.
+    m_fallSpeed = 2.0f * static_cast<float>(m_webSpeedDown);
+    if (m_webSpeedDown <= 0) {
+        m_fallSpeed = kDefaultFallSpeed;
+        LogSetup("\"SpeedOfSpidersOnWebDown\" is " + num(m_webSpeedDown) + ": hit spiders fall at " +
+                 num(static_cast<int32_t>(kDefaultFallSpeed)) + " pixels a second");
+    }
 
+    // A count past any generation a room shows is cut (each runner is looked up, each web spider
+    // made, one by one).
+    const auto capped = [&](int32_t g, const char* key, int32_t value) {
+        if (value <= kMaxPerGeneration) return value;
+        LogSetup("generation " + num(g) + ": \"" + key + "\" " + num(value) + " is more than a generation holds, " +
+                 num(kMaxPerGeneration) + " taken");
+        return kMaxPerGeneration;
+    };
     aSoundManager* sounds = Sounds();
     for (int32_t g = 1;; ++g) {
         if (!m_roomIni.selectSection("SpidersGeneration" + num(g))) break;
@@ -123,6 +144,8 @@ void SpiderSpray::SpiderGeneration() {
             if (runners < 0) runners = 0;
             if (webs < 0) webs = 0;
         }
+        runners = capped(g, "Spiders", runners);
+        webs = capped(g, "SpidersWeb", webs);
         m_spidersPerGeneration.push_back(runners);
         m_webSpidersPerGeneration.push_back(webs);
 
@@ -189,7 +212,10 @@ void SpiderSpray::Reset() {
     if (m_spray != nullptr) {
         m_items.MoveItemToTop(kSpray);
         m_spray->SetVisible(true);
+        m_spray->SetDisabled(false);
     }
+    // A new game offers Solve again.
+    m_propertys.canSolve = true;
     if (m_reward != nullptr) m_reward->SetDisabled(true);
     m_sprayOnCursor = false;
     m_won = false;
@@ -200,6 +226,13 @@ void SpiderSpray::Reset() {
 
 void SpiderSpray::Enter(CSpyItem* entryItem) {
     CRoomBase::Enter(entryItem);
+    // The runners still out scurry again; leaving the room stopped them.
+    if (IsActive()) {
+        for (const auto& spider : m_spiders) {
+            if (spider->kind != RUNNER || spider->state != ALIVE || spider->runSound == nullptr) continue;
+            if (!spider->runSound->isPlaying()) StartRunSound(spider->runSound);
+        }
+    }
     if (!m_freshStart) return;
     a_srand(platform::tickMs());
     for (const auto& spider : m_spiders) {
@@ -300,10 +333,13 @@ void SpiderSpray::Win() {
     if (m_sprayOnCursor) {
         m_sprayOnCursor = false;
         SetCursorItem(nullptr, nullptr, nullptr);
-        PutSprayHome(false);
-        if (m_spray != nullptr) m_spray->SetDisabled(true);
         m_systemCursorInView = true;
     }
+    // The can is put away wherever it was: at home it could be taken up and never put back.
+    PutSprayHome(false);
+    if (m_spray != nullptr) m_spray->SetDisabled(true);
+    // The room is done: the panel offers no Solve for it any more.
+    m_propertys.canSolve = false;
     if (m_winSound != nullptr) m_winSound->play(false, -1.0f, -2.0f);
     if (m_reward != nullptr) m_reward->SetDisabled(false);
     UpdateHints();
@@ -336,7 +372,7 @@ void SpiderSpray::UpdateFallingSpiders(float dt) {
     for (const auto& spider : m_spiders) {
         if (spider->state != FALLING || spider->item == nullptr) continue;
         aVector2 p = spider->item->GetPos();
-        p.y += 2.0f * static_cast<float>(m_webSpeedDown) * dt;
+        p.y += m_fallSpeed * dt;
         spider->item->SetPos(p, true);
         if (p.y > bottom) {
             spider->state = DEAD;
@@ -481,6 +517,15 @@ void SpiderSpray::Solve() {
     }
     if (m_spray != nullptr) m_spray->SetVisible(false);
     if (m_reward != nullptr) m_reward->SetDisabled(false);
+    m_propertys.canSolve = false;
+}
+
+void SpiderSpray::StopSounds() {
+    CRoomBase::StopSounds();
+    // The runners' scurry loops end with the room; Enter starts those of the runners still out.
+    for (const auto& spider : m_spiders) {
+        if (spider->runSound != nullptr && spider->runSound->isPlaying()) spider->runSound->stop();
+    }
 }
 
 bool SpiderSpray::IsHintAvailable() { return m_won && CRoomBase::IsHintAvailable(); }
@@ -536,6 +581,8 @@ aPayloadReader& SpiderSpray::LoadSelf(SaveLoadSystem& system, aPayloadReader& in
     if (!AcceptPuzzleBlock(*this, "SpiderSpray::LoadSelf", block, valid)) return in;
     m_freshStart = fresh;
     m_won = won;
+    // A won room saved by an older game may still carry the solve switch.
+    if (m_won) m_propertys.canSolve = false;
     m_aliveCount = alive;
     m_currentGeneration = generation;
     m_sprayOnCursor = sprayOnCursor;

@@ -10,6 +10,8 @@
 //           SpeedOfSpidersOnWebDown (pixels per second; hit spiders fall at twice the second);
 //           [SpidersGeneration<g>] Spiders, SpidersWeb for g = 1, 2, ... up to the first missing one;
 //           [SettingsSpray] DRadiusSpray, SpraySpeedUpKoef (kept only); [Sounds] WinSound.
+//           A descending speed of 0 or less lets hit spiders fall at 100 pixels a second; a
+//           generation's count above 100 is cut to 100 (both logged).
 //           Integers read as C's "%i" does (a leading "0x" hexadecimal, a leading 0 octal); a
 //           missing or unreadable value is 0, a negative count is 0 (both logged).
 // Items: runners "#H_SPIDER" + g + i; web spiders "#H_SPIDERONWEB" + g + 1 (the template) and its
@@ -74,6 +76,8 @@ public:
     int32_t FrameMove(float dt, bool frozen) override;
     void SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::shared_ptr<aVector2> hotspot) override;
     void Solve() override;
+    // The room's sounds and every runner's scurry loop.
+    void StopSounds() override;
     // Hints stay off while the spiders come; once the room is won the hint lists decide.
     bool IsHintAvailable() override;
     void OnClickWithCursorItem(float dt) override;
@@ -146,6 +150,9 @@ protected:
     int32_t m_generationCount = 0;
     int32_t m_webSpeedUp = 0;
     int32_t m_webSpeedDown = 0;
+    // Pixels per second of a hit spider's fall: twice the descending speed, or a speed of its own
+    // when that is not above 0.
+    float m_fallSpeed = 100.0f;
     int32_t m_sprayRadiusStep = 0;
     float m_spraySpeedUp = 0.0f;
     bool m_sprayOnCursor = false;
