@@ -48,6 +48,8 @@ protected:
         std::string saturation = "5";
         std::string maskFormat = "8888 8888";
         int background = 0;  // a background of this size squared instead of 400 x 300
+        std::string roomKeys;  // more keys of the section "Room"
+        std::string longSound;  // a sound of five seconds in the room's list
     };
 
     CRestoreName& restore(const Options& o) {
@@ -83,7 +85,7 @@ protected:
         item("MARKER", "dot", 360, 10, true);
         item("ERASER", "dot", 370, 10, true);
         item("PEN", "dot", 380, 10, true);
-        const std::string ini = "[Room]\nClass = RestoreName\n[RestoreName]\nMarkerItem = MARKER\nEraserItem = ERASER\n"
+        const std::string ini = "[Room]\nClass = RestoreName\n" + o.roomKeys + "[RestoreName]\nMarkerItem = MARKER\nEraserItem = ERASER\n"
                                 "MarkerDrawTexture = marker\nEraserDrawTexture = eraser\nMarkerColor = " +
                                 o.colour + "\nMarkerSaturation = " + o.saturation +
                                 "\nExtPixelsOnCheckMask = 1\nSkipAlphaInMaskCheck = 40\nBrokenItem = BROKEN\n"
@@ -93,6 +95,12 @@ protected:
         if (o.background > 0) writeBytes(img + "background.png", fixtures::pngRGBA(box(o.background, o.background, 0, 0, 1, 1)));
         writeText(img + "_images.list", images);
         sounds(kRoomName, {"marker_draw", "eraser_draw", "letter_done"});
+        if (!o.longSound.empty()) {
+            const std::string d = root + "_Locations/Puzzles/" + kRoomName + "/Sounds/";
+            writeBytes(d + o.longSound + ".wav", soundtest::wavSilence(5.0));
+            std::ofstream(d + "_sounds.list", std::ios::app) << o.longSound << ".wav 1\n";
+            file_forgetDiskCache();
+        }
         panel();
         CRestoreName& room = addPuzzle<CRestoreName>(kRoomName);
         for (const char* s : {"marker_draw", "eraser_draw", "letter_done"}) watch.add(s, room.GetSound(s));
@@ -515,6 +523,24 @@ TEST_F(RestoreNameTest, TheMarkerSoundStopsWhileTheMouseRestsAndStartsWhenItMove
     move(room, x, y, true);
     move(room, x + 4, y, true);
     EXPECT_EQ(watch.record, std::vector<std::string>{"start eraser_draw"});
+}
+
+// The room's entry sound plays on through the frames, with or without a stroke, and ends when the
+// player leaves the room.
+TEST_F(RestoreNameTest, TheEntrySoundEndsWhenTheRoomIsLeft) {
+    Options o;
+    o.roomKeys = "SoundOnEntry = welcome\n";
+    o.longSound = "welcome";
+    CRestoreName& room = restore(o);
+    aSound* entry = room.GetEntrySound();
+    ASSERT_NE(entry, nullptr) << log;
+    ASSERT_TRUE(entry->isPlaying());
+    take(room, "MARKER");
+    const auto [x, y] = at(room, 150, 200);
+    for (int f = 0; f < 20; ++f) move(room, x + f, y, f < 10);
+    EXPECT_TRUE(entry->isPlaying()) << "a stroke and its end leave it playing";
+    room.Leave();
+    EXPECT_FALSE(entry->isPlaying());
 }
 
 TEST_F(RestoreNameTest, CrossingThePanelBreaksTheStroke) {

@@ -434,6 +434,11 @@ void CRestoreName::Render() {
 bool CRestoreName::IsHintAvailable() { return !IsNameRestored(); }
 
 void CRestoreName::StopSounds() {
+    CRoomBase::StopSounds();
+    StopDrawSounds();
+}
+
+void CRestoreName::StopDrawSounds() {
     if (m_markerSound != nullptr) m_markerSound->stop();
     if (m_eraserSound != nullptr) m_eraserSound->stop();
 }
@@ -446,7 +451,7 @@ bool CRestoreName::IsTool(const CSpyItem* item) const {
 void CRestoreName::SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::shared_ptr<aVector2> hotspot) {
     if (item == nullptr) {
         CRoomBase::SetCursorItem(nullptr, cursorImage, std::move(hotspot));
-        StopSounds();
+        StopDrawSounds();
         m_systemCursorInView = true;
         return;
     }
@@ -525,14 +530,14 @@ int32_t CRestoreName::FrameMove(float dt, bool frozen) {
         const bool overMessage = m_interface != nullptr && m_interface->message.IsPointInside(x, y);
         const bool overPanel = m_interface != nullptr && m_interface->panel.IsPointOverPanel(x, y);
         if (overMessage || overPanel) m_drawer.ClearSelection();
-        if (!m_drawer.IsStroking()) StopSounds();
+        if (!m_drawer.IsStroking()) StopDrawSounds();
         const bool moved = MouseMoved(x, y);
         if (moved) m_drawSoundTimer = m_drawSoundPause;
         if (m_drawer.IsStroking() && !moved) {
             m_drawSoundTimer -= dt;
             if (m_drawSoundTimer <= 0.0f) {
                 m_drawSoundTimer = 0.0f;
-                StopSounds();
+                StopDrawSounds();
             }
         }
     }

@@ -130,6 +130,7 @@ public:
     void ShowHint() override;
     bool IsHintAvailable() override;
     void OnClickWithCursorItem(float dt) override;
+    // The room's own sounds and the drawing sounds: when the room is left or reset.
     void StopSounds() override;
     virtual void OnNameRestored();
 
@@ -160,6 +161,8 @@ private:
     // Restores the letter, plays the letter sound and checks for the whole name.
     void RestoreLetter(CRestoreLetter& letter);
     void StartDrawSound(aSound* sound, int32_t x, int32_t y);
+    // The marker's and the eraser's sounds; the room's others play on.
+    void StopDrawSounds();
     void Recolour();
 
     // ---- fields, in the order of the room's description
