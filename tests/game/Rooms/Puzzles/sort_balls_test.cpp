@@ -355,7 +355,7 @@ TEST_F(SortBallsTest, MissingTheBloodyBallSendsThePlayerBack) {
 }
 
 // Without "Settings" (or with it but without "Sounds") no ball exists: frames and basket clicks run
-// and change nothing; a missing basket is skipped; Solve and hints still answer.
+// and change nothing; a missing basket is skipped; hints still answer and Solve ends the room.
 TEST_F(SortBallsTest, ARoomWithoutBallsRunsWithoutThem) {
     for (const bool settings : {false, true}) {
         SCOPED_TRACE(settings ? "no Sounds" : "no Settings");
@@ -376,7 +376,9 @@ TEST_F(SortBallsTest, ARoomWithoutBallsRunsWithoutThem) {
         hint(room);
         solve(room);
         for (int f = 0; f < 5; ++f) frame(room, 0, 0);
-        EXPECT_FALSE(room.IsSolved());
+        EXPECT_TRUE(room.IsSolved());
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        EXPECT_FALSE(solveShown());
     }
 }
 
@@ -397,6 +399,28 @@ TEST_F(SortBallsTest, ABallWithoutItsItemsStallsThePlay) {
     EXPECT_EQ(room.GetBalls()[6]->state, SortBalls::BALL_READY);
     EXPECT_FALSE(room.IsSolved());
     EXPECT_EQ(lines(), 1u);
+    // Solve still ends it, with nothing to fly into the basket.
+    solve(room);
+    for (int f = 0; f < 5; ++f) frame(room, 0, 0);
+    EXPECT_TRUE(room.IsSolved());
+    EXPECT_EQ(starts("win"), 1);
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(lines(), 1u);
+}
+
+// A thinking time that is no positive number keeps the room's default, after its line in the log:
+// a ball waits long enough to be sorted and the room can be won.
+TEST_F(SortBallsTest, AThinkingTimeThatIsNoNumberKeepsTheDefault) {
+    for (const char* value : {"nan", "1e39", "abc", "0", "-2"}) {
+        SCOPED_TRACE(value);
+        rooms.ClearRooms();
+        log.clear();
+        SortBalls& room = balls(std::string("TimeForThinking = ") + value + "\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n");
+        EXPECT_GT(room.GetThinkingTime(), 0.0f);
+        EXPECT_NE(log.find("TimeForThinking"), std::string::npos) << log;
+        for (int n = 0; n < 4; ++n) sort(room);
+        EXPECT_TRUE(until(room, [&] { return room.IsSolved(); }, 100));
+    }
 }
 
 // Solve sends the bloody ball into its basket: the counter goes up, the bloody to-net shows, and the
@@ -543,7 +567,7 @@ TEST_F(SortBallsTest, SettingsAreReadInTheCLocale) {
 
 // Frames of balls coming and going allocate nothing.
 TEST_F(SortBallsTest, FramesOfBallsComingAndGoingAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     SortBalls& room = balls("TimeForThinking = 0.2\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n");
     for (int f = 0; f < 60; ++f) frame(room, 0, 0);
     watch.record.reserve(watch.record.size() + 10000);

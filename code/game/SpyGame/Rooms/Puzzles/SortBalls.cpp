@@ -28,6 +28,8 @@ constexpr SortBalls::Sound kCorrectSounds[3] = {SortBalls::SND_BASKETBALL_CORREC
 constexpr int32_t kCorrectFrames[3] = {28, 27, 22};
 // More balls before the bloody one than any room asks for; a larger "CountBalls" is cut to it.
 constexpr int32_t kMaxBallCount = 1000;
+// A waiting ball's time when the settings give none that plays: the gallery's own.
+constexpr float kDefaultThinkingTime = 4.0f;
 
 }  // namespace
 
@@ -84,6 +86,12 @@ void SortBalls::Build() {
         return;
     }
     m_thinkingTime = ReadFloat("TimeForThinking");
+    // No time at all would send every ball away in the frame it starts to wait.
+    if (!(m_thinkingTime > 0.0f)) {
+        log_printf("%s(). Room '%s', TimeForThinking %g is no time to answer, %g taken", "SortBalls::AfterLoadInit",
+                   m_name.c_str(), static_cast<double>(m_thinkingTime), static_cast<double>(kDefaultThinkingTime));
+        m_thinkingTime = kDefaultThinkingTime;
+    }
     m_stepBack = ReadInt("BallCountIfBloodyNotKeep");
     m_ballCount = std::clamp(ReadInt("CountBalls"), 0, kMaxBallCount);
     m_remaining = m_ballCount;
@@ -330,6 +338,10 @@ void SortBalls::Solve() {
         if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
     }
     ShowBaskets(false);
+    // Without the bloody ball's flight to wait for (no balls, or no to-net item) the room is won now.
+    const bool flies = m_balls.size() > static_cast<std::size_t>(kBloodyBall) &&
+                       m_balls[static_cast<std::size_t>(kBloodyBall)]->toNet != nullptr && !m_order.empty();
+    if (!flies && !m_solved) Win();
 }
 
 void SortBalls::ShowHint() {
