@@ -272,6 +272,24 @@ TEST_F(IntercomTest, SolveSetsEveryPartAndTakesExactlyTheToolsOutOfTheInventory)
     EXPECT_EQ(room.GetSolveCount(), 1);
 }
 
+// Solve while a screw still spins: the screw Solve puts back stays in the lid, at its own size and
+// upright, after the spin would have ended.
+TEST_F(IntercomTest, SolveWhileAScrewSpinsLeavesItInTheLid) {
+    CFixingIntercom& room = intercom();
+    CSpyItem* screw = room.GetItem("SCREW_3");
+    const aVector2 zoom0 = screw->GetZoom();
+    use(room, "SCREWDRIVER", "SCREW_3");
+    frame(room, 0, 0, false, 0.25f);
+    ASSERT_EQ(room.GetSpinning().size(), 1u);
+    solve(room);
+    for (int i = 0; i < 10; ++i) frame(room, 0, 0, false, 0.25f);
+    EXPECT_TRUE(screw->IsVisible());
+    EXPECT_TRUE(room.GetSpinning().empty());
+    EXPECT_EQ(screw->GetZoom().x, zoom0.x);
+    EXPECT_EQ(screw->GetZoom().y, zoom0.y);
+    EXPECT_EQ(screw->GetAngle(), 0.0f);
+}
+
 TEST_F(IntercomTest, SavesKeepTwoSpinningScrewsAndDropAScrewGoneFromTheData) {
     CFixingIntercom& room = intercom();
     use(room, "SCREWDRIVER", "SCREW_1");
@@ -322,6 +340,7 @@ TEST_F(IntercomTest, ARoomWithoutLedAndLockerRunsAndLogsEachOnce) {
 }
 
 TEST_F(IntercomTest, FramesWithoutAChangeAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     CFixingIntercom& room = intercom();
     frame(room, 0, 0);
     alloc_counter::Scope scope;

@@ -186,6 +186,12 @@ void CFixingIntercom::OnClickWithCursorItem(float dt) {
 
 void CFixingIntercom::Solve() {
     CRoomBase::Solve();
+    // A screw still spinning stops where it is put back below, at its own size and upright.
+    for (const Spinning& s : m_spinning) {
+        s.screw->SetZoom(s.screw->GetStartZoom(), true, false);
+        s.screw->SetAngle(0.0f, false);
+    }
+    m_spinning.clear();
     for (Component part : {BATT_SLOT, BATT_SLOT_1, BATT_SLOT_2, SCREW6_BAD}) {
         if (Visible(part)) Show(part, false);
     }
