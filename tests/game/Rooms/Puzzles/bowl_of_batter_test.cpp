@@ -21,15 +21,14 @@ namespace {
 using namespace roomtest;
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-const char* const kIngredients[] = {"A1", "A2", "A3", "B1", "B2"};
 
 class BowlOfBatterTest : public PuzzleTest {
 protected:
     // A 200 x 200 batter centred at room point (200, 150), the whisk apart at (20, 20), five
     // hidden ingredients on the batter (groups "A" of three, "B" of two), the final item and eggs.
-    void writeBowl(int revealCount, bool withFinal) {
-        std::string ini = "[Room]\nClass = BowlOfBatter\n[Settings]\nBowlItems = 2\nItemsPrefix1 = A\nItemsCount1 = 3\n"
-                          "ItemsPrefix2 = B\nItemsCount2 = 2\nLifeTimeGen = 2 6\n";
+    static constexpr const char* kGroups = "BowlItems = 2\nItemsPrefix1 = A\nItemsCount1 = 3\nItemsPrefix2 = B\nItemsCount2 = 2\n";
+    void writeBowl(int revealCount, bool withFinal, const std::string& groups = kGroups) {
+        std::string ini = "[Room]\nClass = BowlOfBatter\n[Settings]\n" + groups + "LifeTimeGen = 2 6\n";
         if (withFinal) ini += "ItemFinal = FINAL\n";
         ini += "ItemGenCount = " + std::to_string(revealCount) + "\n";
         const std::string objects =
@@ -203,8 +202,8 @@ TEST_F(BowlOfBatterTest, EachStirRevealsUpToTheCountOfThoseNotShown) {
 }
 
 // The whisk is ignored while the batter turns; a pick leaves the queue and goes to the base pick; an
-// ingredient not queued ignores its click; the last pick fades the final item in, disabled until
-// clicked; its click ends the puzzle and picks it.
+// ingredient not queued ignores its click; the last pick fades the final item in, and its click
+// ends the puzzle and picks it.
 TEST_F(BowlOfBatterTest, PicksAndTheFinalItemEndThePuzzle) {
     a_srand(4);
     CBowlOfBatter& room = bowl(3);
@@ -235,10 +234,10 @@ TEST_F(BowlOfBatterTest, PicksAndTheFinalItemEndThePuzzle) {
     CSpyItem* last = room.GetFinalItem();
     EXPECT_TRUE(last->IsVisible());
     EXPECT_TRUE(room.GetFader().IsFading(last));
-    EXPECT_TRUE(last->IsDisabled());
+    EXPECT_FALSE(last->IsDisabled()) << "it takes the click that ends the bowl";
     EXPECT_FALSE(room.CanStir());
     for (int f = 0; f < 50; ++f) frame(room, 0, 0);
-    EXPECT_TRUE(last->IsDisabled()) << "until clicked";
+    EXPECT_FALSE(room.IsDone()) << "until clicked";
     clickWhisk(room);
     EXPECT_FALSE(room.IsStirring());
 
@@ -317,6 +316,72 @@ TEST_F(BowlOfBatterTest, SolveShowsEverythingAndPicksIt) {
     for (const auto& i : room.GetIngredients()) EXPECT_TRUE(i->item->IsDisabled()) << "not offered again";
     until(room, [&] { return room.GetPendingPicks().empty(); });
     for (const auto& i : room.GetIngredients()) EXPECT_TRUE(i->item->IsInInventory());
+}
+
+// Solve after some picks: the ingredients already picked stay in the inventory, not shown on the
+// batter again; the others are shown and picked by the Solve.
+TEST_F(BowlOfBatterTest, SolveLeavesThePickedIngredientsPicked) {
+    a_srand(5);
+    CBowlOfBatter& room = bowl();
+    ASSERT_TRUE(stir(room));
+    const std::set<std::string> picked = shown(room);
+    ASSERT_EQ(picked.size(), 2u);
+    pickShown(room);
+    ASSERT_TRUE(until(room, [&] { return room.GetPendingPicks().empty(); }));
+    solve(room);
+    frame(room, 0, 0);
+    for (const auto& i : room.GetIngredients()) {
+        const std::string name = i->item->GetKeyRef().GetItemName();
+        if (picked.count(name) == 0) continue;
+        EXPECT_FALSE(i->item->IsVisible()) << name;
+        EXPECT_TRUE(i->item->IsInInventory()) << name;
+    }
+    EXPECT_EQ(room.GetPendingPicks().size(), 4u) << "the three others and the final item";
+}
+
+// A bowl finished by play offers no Solve: the panel hides the button, and on the next entry the
+// room no longer asks for it.
+TEST_F(BowlOfBatterTest, AFinishedBowlOffersNoSolveOnReEntry) {
+    CBowlOfBatter& room = bowl(5);
+    ASSERT_TRUE(stir(room));
+    pickShown(room);
+    ASSERT_TRUE(until(room, [&] { return room.GetFader().GetCount() == 0; }));
+    clickItem(room, room.GetFinalItem());
+    ASSERT_TRUE(room.IsDone());
+    ASSERT_TRUE(until(room, [&] { return room.GetPendingPicks().empty(); }));
+    room.Leave();
+    room.Enter(nullptr);
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    restart(room);
+    EXPECT_TRUE(room.GetPropertys().canSolve) << "a new game offers it again";
+}
+
+// Counts far beyond the room's items are cut to them, logged once; the bowl loads at once with the
+// ingredients it has.
+TEST_F(BowlOfBatterTest, LargeCountsAreCutToTheRoomsItems) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* logged;
+    } cases[] = {
+        {"BowlItems = 2", "BowlItems = 2147483647", "BowlItems"},
+        {"ItemsCount1 = 3", "ItemsCount1 = 2147483647", "ItemsCount1"},
+        {"ItemsCount2 = 2", "ItemsCount2 = 1000000000", "ItemsCount2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        rooms.ClearRooms();
+        std::string groups = kGroups;
+        ASSERT_NE(groups.find(c.from), std::string::npos);
+        groups.replace(groups.find(c.from), std::string(c.from).size(), c.to);
+        writeBowl(2, true, groups);
+        log.clear();
+        CBowlOfBatter& room = addPuzzle<CBowlOfBatter>("Bowl");
+        EXPECT_EQ(room.GetIngredients().size(), 5u);
+        EXPECT_EQ(count(log, c.logged), 1u) << log;
+        ASSERT_TRUE(stir(room));
+        EXPECT_EQ(shown(room).size(), 2u);
+    }
 }
 
 // A save mid-stir and one between stirs load into the same state and the game goes on to the same
@@ -422,7 +487,7 @@ TEST_F(BowlOfBatterTest, DamagedBlocksAreRefusedAndResetTheBowl) {
 }
 
 TEST_F(BowlOfBatterTest, FramesWithoutAStateChangeAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     a_srand(2);
     CBowlOfBatter& room = bowl(0);
     for (int f = 0; f < 3; ++f) frame(room, 0, 0);

@@ -1,6 +1,7 @@
 #include "Rooms/Puzzles/BowlOfBatter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -67,10 +68,10 @@ void CBowlOfBatter::LoadBowl() {
 
     // Without "Settings" the last two keys come from whatever section is current.
     if (m_roomIni.selectSection("Settings")) {
-        const int32_t groups = m_roomIni.getKeyIntDef("BowlItems", 0);
+        const int32_t groups = ReadCount("BowlItems");
         for (int32_t g = 1; g <= groups; ++g) {
             const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix" + std::to_string(g), "");
-            const int32_t count = m_roomIni.getKeyIntDef("ItemsCount" + std::to_string(g), 0);
+            const int32_t count = ReadCount("ItemsCount" + std::to_string(g));
             for (int32_t n = 1; n <= count; ++n) {
                 CSpyItem* item = m_items.FindItem(prefix + std::to_string(n));
                 if (item == nullptr) continue;
@@ -97,6 +98,18 @@ void CBowlOfBatter::LoadBowl() {
         log_printf("%s(). Room '%s', ItemGenCount %d reveals nothing: only Solve ends the bowl",
                    "CBowlOfBatter::Reset", m_name.c_str(), m_revealCount);
     }
+}
+
+int32_t CBowlOfBatter::ReadCount(const std::string& key) {
+    const int32_t value = m_roomIni.getKeyIntDef(key, 0);
+    // Neither more groups nor more ingredients in a group than the room has items.
+    const auto items = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
+    if (value <= items) return value;
+    if (m_countsLogged.insert(key).second) {
+        log_printf("%s(). Room '%s', \"%s\" %d is more than the room's %d items, %d taken", "CBowlOfBatter::Reset",
+                   m_name.c_str(), key.c_str(), value, items, items);
+    }
+    return items;
 }
 
 void CBowlOfBatter::SetPos(const aVector2& pos, const aRect* view) {
@@ -217,10 +230,8 @@ void CBowlOfBatter::OnClick(float dt) {
         const auto queued = std::find(m_queue.begin(), m_queue.end(), index);
         if (queued == m_queue.end()) return;
         m_queue.erase(queued);
-        if (m_queue.empty() && m_finalItem != nullptr) {
-            m_fader.StartFade(m_finalItem);
-            m_finalItem->SetDisabled(true);
-        }
+        // The final item fades in enabled: a disabled item takes no click, and its click ends the bowl.
+        if (m_queue.empty() && m_finalItem != nullptr) m_fader.StartFade(m_finalItem);
         if (m_queue.empty()) m_canStir = false;
         UpdateHints();
         CRoomBase::OnClick(dt);
@@ -230,6 +241,8 @@ void CBowlOfBatter::OnClick(float dt) {
     // 3. The final item ends the puzzle.
     if (!m_done && item == m_finalItem) {
         m_finalItem->SetDisabled(false);
+        // Finished: the panel offers no Solve for it any more, also on the next entry.
+        m_propertys.canSolve = false;
         Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
         m_done = true;
         m_canStir = false;
@@ -262,7 +275,10 @@ void CBowlOfBatter::Solve() {
         m_done = true;
         m_canStir = false;
         if (m_finalItem != nullptr) m_finalItem->SetVisible(true);
-        for (const auto& ingredient : m_ingredients) ingredient->item->SetVisible(true);
+        // Those picked already are the player's: they stay off the batter.
+        for (const auto& ingredient : m_ingredients) {
+            if (ingredient->state != 4) ingredient->item->SetVisible(true);
+        }
     }
     CRoomBase::Solve();
     // What the base solve took counts as picked, so that the frames do not offer it again.
@@ -345,6 +361,8 @@ aPayloadReader& CBowlOfBatter::LoadSelf(SaveLoadSystem& system, aPayloadReader& 
     m_halfTurn = halfTurn;
     m_canStir = canStir;
     m_done = done;
+    // A finished bowl saved by an older game may still carry the solve switch.
+    if (m_done) m_propertys.canSolve = false;
     m_fader = std::move(fader);
     return in;
 }

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Rooms/CRoomBase.h"
@@ -65,6 +67,8 @@ public:
 private:
     // The settings, the items and the queue, read at every reset.
     void LoadBowl();
+    // A count of the settings, cut to the room's items (said once per key).
+    int32_t ReadCount(const std::string& key);
     void Reveal(TBowlItem& ingredient);
     int32_t IndexOf(const CSpyItem* item) const;
 
@@ -87,4 +91,5 @@ private:
     aVector2 m_lifeRange{0.0f, 0.0f};
     int32_t m_revealCount = 0;
     aSound* m_stirSound = nullptr;
+    std::set<std::string> m_countsLogged;
 };
