@@ -370,6 +370,41 @@ TEST_F(BunksTest, HoverPickAndPutBack) {
     EXPECT_EQ(room.GetPickedItemOfBunk(), nullptr);
 }
 
+// The mouse reaches another loose item and presses in the same frame: the one hovered before goes
+// back to its place and size, the one pressed is picked.
+TEST_F(BunksTest, APressOnAnotherItemPutsTheHoveredOneBack) {
+    Bunks& room = bunks();
+    CSpyItem* a = item(room, "IT1_A");
+    CSpyItem* b = item(room, "IT1_B");
+    const aVector2 start = a->GetPos();
+    hover(room, "IT1_A");
+    ASSERT_EQ(room.GetHoveredItem(), a);
+    press(room, "IT1_B");
+    EXPECT_EQ(room.GetPickedItemOfBunk(), b);
+    EXPECT_EQ(room.GetHoveredItem(), nullptr);
+    EXPECT_EQ(a->GetZoom().x, 1.0f);
+    EXPECT_EQ(a->GetPos().x, start.x);
+    frame(room, 5, 5);
+    EXPECT_EQ(a->GetZoom().x, 1.0f) << "for good";
+}
+
+// A bunk count far beyond the sections of the settings is cut to them, said once; the room loads at
+// once with the bunks it has.
+TEST_F(BunksTest, ALargeBunkCountIsCutToTheSections) {
+    for (const char* count : {"BunksCount = 2147483647", "BunksCount = 100000000"}) {
+        SCOPED_TRACE(count);
+        std::string ini = defaultIni();
+        ini.replace(ini.find("BunksCount = 4"), std::strlen("BunksCount = 4"), count);
+        rooms.ClearRooms();
+        log.clear();
+        Bunks& room = bunks(ini);
+        EXPECT_EQ(indexes(room), (std::vector<int>{0, 1, 2, 3, 4}));
+        std::size_t lines = 0;
+        for (std::size_t at = log.find("BunksCount"); at != std::string::npos; at = log.find("BunksCount", at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << log;
+    }
+}
+
 TEST_F(BunksTest, PillowChecksAndPhotos) {
     Bunks& room = bunks();
     // The pillow lifts once.
@@ -582,7 +617,7 @@ TEST_F(BunksTest, BadBlocksAreRefusedAndTheRoomReset) {
 // ---- frames
 
 TEST_F(BunksTest, FramesAllocateNothingWhileTheHoverStaysOnOneItem) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     Bunks& room = bunks();

@@ -196,6 +196,17 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
     int32_t count = 0;
     if (m_roomIni.selectSection("Settings")) {
         count = m_roomIni.getKeyIntDef("BunksCount", 0);
+        // Each bunk has a section of its own: no more bunks than the settings hold sections.
+        const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
+        if (count > sections) {
+            if (!m_bunkCountLogged) {
+                log_printf("CPresidioBarrack4_Bunks::Reset(). Room '%s', \"BunksCount\" %d is more than the %d sections of "
+                           "the settings, %d taken",
+                           m_name.c_str(), count, sections, sections);
+            }
+            m_bunkCountLogged = true;
+            count = sections;
+        }
         m_photoBack = ItemOfKey("FotoBack");
         ReadItemList("FotoItems", [this](CSpyItem* item) { m_photos.push_back(item); });
         ReadItemList("FotoItemsSelect", [this](CSpyItem* item) {
@@ -400,6 +411,8 @@ void CPresidioBarrack4_Bunks::OnClick(float dt) {
             if (item != focused) continue;
             if (m_picked == nullptr) DrawPathTo(focused);
             if (pressed && focused != m_picked) {
+                // Reached and pressed in one frame: the item hovered before goes back too.
+                if (m_hovered != nullptr && m_hovered != focused) PutBack(m_hovered);
                 ReleasePickedItem();
                 DrawPathTo(focused);
                 ZoomUp(focused);

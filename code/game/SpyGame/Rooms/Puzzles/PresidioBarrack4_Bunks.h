@@ -181,6 +181,8 @@ private:
     CSpyItem* m_hovered = nullptr;
     CSpyItem* m_picked = nullptr;
     bool m_firstHintGiven = false;
+    // A bunk count past the settings' sections is said once per room.
+    bool m_bunkCountLogged = false;
     ArrowPathSet m_paths;
     CSpyItem* m_victim = nullptr;
     std::array<aSound*, BUNK_SOUND_COUNT> m_bunkSounds{};
