@@ -52,6 +52,8 @@ struct QuestionsData {
     std::string emptyText;  // the text of "EmptyStr"
     int textItems = 3;
     std::vector<Question> questions = {{1, 0, ""}, {2, 1, "5"}, {3, 2, ""}, {4, 3, ""}, {5, 3, ""}};
+    // When set, the values of "CadetsCount" and "Questions" instead of the counts above.
+    std::string cadetsCount, questionsCount;
 };
 
 class QuestionsTest : public PuzzleTest {
@@ -64,7 +66,8 @@ protected:
     static constexpr int kCadetY = 210;
 
     void write(const std::string& name, const Data& d) {
-        std::string ini = "[Room]\nClass = TheQuestionsGame\n[Settings]\nCadetsCount = " + std::to_string(d.cadets) +
+        std::string ini = "[Room]\nClass = TheQuestionsGame\n[Settings]\nCadetsCount = " +
+                          (d.cadetsCount.empty() ? std::to_string(d.cadets) : d.cadetsCount) +
                           "\nWaitAfterRequest = 0.5\n";
         for (int i = 0; i < d.cadets; ++i) {
             ini += "[Cadet" + std::to_string(i) + "]\nAniPos = " + std::to_string(cadetX(i) - 4) + " 100\n";
@@ -73,7 +76,8 @@ protected:
         for (int k = 1; k <= d.textItems; ++k) ini += "TextItem" + std::to_string(k) + " = T" + std::to_string(k) + "\n";
         int count = 0;
         for (const Question& q : d.questions) count = std::max(count, q.number);
-        ini += "Questions = " + std::to_string(count) + "\nStartQuestionList = " + d.start + "\n";
+        ini += "Questions = " + (d.questionsCount.empty() ? std::to_string(count) : d.questionsCount) +
+               "\nStartQuestionList = " + d.start + "\n";
         std::string texts = "EMPTY \"" + d.emptyText + "\"\n";
         for (const Question& q : d.questions) {
             const std::string n = std::to_string(q.number);
@@ -284,6 +288,55 @@ TEST_F(QuestionsTest, HoverHighlightsOnlyQuestionsAndNotUnderAMessage) {
     ui.message.Hide();
     frame(room, x1, y1);
     EXPECT_EQ(room.GetHighlight(), item(room, "T2S"));
+}
+
+// Back onto a line while its highlight still fades out: that line is highlighted again, and a
+// press asks its question, not the one of the line left.
+TEST_F(QuestionsTest, BackOntoAFadingLineAsksThatLine) {
+    OpenQuestions& room = questions();
+    waitOpen(room);
+    const auto [x0, y0] = textPoint(room, 0);
+    const auto [x1, y1] = textPoint(room, 1);
+    for (int f = 0; f < 15; ++f) frame(room, x0, y0);
+    ASSERT_EQ(room.GetFader().GetCount(), 0u);
+    frame(room, x1, y1);
+    ASSERT_EQ(room.GetHighlight(), item(room, "T2S"));
+    ASSERT_TRUE(item(room, "T1S")->IsVisible()) << "still fading out";
+    frame(room, x0, y0);
+    EXPECT_EQ(room.GetHighlight(), item(room, "T1S"));
+    EXPECT_EQ(room.GetHoverIndex(), 0);
+    click(room, x0, y0);
+    EXPECT_FALSE(room.IsDialogOpen());
+    EXPECT_EQ(room.GetCurrentQuestion(), 1);
+}
+
+// Counts far beyond the sections of the settings are cut to them, said once each; the room loads at
+// once with the cadets and questions it has.
+TEST_F(QuestionsTest, LargeCountsAreCutToTheSections) {
+    const struct {
+        const char* cadets;
+        const char* questions;
+        const char* logged;
+    } cases[] = {
+        {"2147483647", "", "\"CadetsCount\""},
+        {"", "2147483647", "\"Questions\""},
+        {"1000000000", "1000000000", "\"Questions\""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        Data d;
+        d.cadetsCount = c.cadets;
+        d.questionsCount = c.questions;
+        rooms.ClearRooms();
+        log.clear();
+        OpenQuestions& room = questions(d, "Cadets" + std::to_string(++n));
+        EXPECT_EQ(cadetNumbers(room), (std::vector<int32_t>{0, 1, 2, 3}));
+        EXPECT_EQ(list(room), (std::vector<int32_t>{1, 2, 3, 4}));
+        std::size_t lines = 0;
+        for (std::size_t at = log.find(c.logged); at != std::string::npos; at = log.find(c.logged, at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << log;
+    }
 }
 
 // An empty text that is not empty can be highlighted past the list's end; pressing it asks nothing.
@@ -770,7 +823,7 @@ TEST_F(QuestionsGalleryTest, AHintThenSolveWhileACadetReacts) {
 
 // Hovering a question and a held reaction allocate nothing frame by frame.
 TEST_F(QuestionsGalleryTest, FramesWhileHoveringAndReactingAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     CTheQuestionsGame& room = gallery();
     ASSERT_TRUE(waitOpen(room));
     const auto [x, y] = at(room, 274, 40);

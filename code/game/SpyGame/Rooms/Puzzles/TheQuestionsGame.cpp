@@ -1,5 +1,6 @@
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -76,7 +77,7 @@ void CTheQuestionsGame::Reset() {
 void CTheQuestionsGame::ReadCadets() {
     if (!m_roomIni.selectSection("Settings")) return;
     m_cadets.clear();
-    const int32_t count = m_roomIni.getKeyIntDef("CadetsCount", 0);
+    const int32_t count = SectionCount("CadetsCount");
     m_waitAfterRequest = m_roomIni.GetFloat("WaitAfterRequest", 0.1f);
     if (!std::isfinite(m_waitAfterRequest)) m_waitAfterRequest = 0.1f;
     for (int32_t i = 0; i < count; ++i) {
@@ -102,6 +103,20 @@ void CTheQuestionsGame::ReadCadets() {
         cadet->bubble = GetItem("#N_KADET_R" + n);
         m_cadets.push_back(std::move(cadet));
     }
+}
+
+int32_t CTheQuestionsGame::SectionCount(const char* key) {
+    const int32_t value = m_roomIni.getKeyIntDef(key, 0);
+    // Every cadet and every question has a section of its own.
+    const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
+    if (value <= sections) return value;
+    if (m_countsLogged.insert(key).second) {
+        genericrooms::LogRoom("CTheQuestionsGame::Reset", m_name,
+                              std::string("\"") + key + "\" " + std::to_string(value) + " is more than the " +
+                                  std::to_string(sections) + " sections of the settings, " + std::to_string(sections) +
+                                  " taken");
+    }
+    return sections;
 }
 
 void CTheQuestionsGame::KeepKnownQuestions(std::vector<int32_t>& numbers, const char* list) {
@@ -134,7 +149,7 @@ void CTheQuestionsGame::ReadDialog() {
             SetLineText(m_textItems.size() - 1, m_emptyText);
         }
         m_backItem = GetItem(m_roomIni.getKey("DialogBack"));
-        questions = m_roomIni.getKeyIntDef("Questions", 0);
+        questions = SectionCount("Questions");
     }
     m_questions.clear();
     for (int32_t n = 1; n <= questions; ++n) {
@@ -335,7 +350,9 @@ void CTheQuestionsGame::OnClick(float dt) {
             overQuestion = true;
             CSpyItem* s = m_highlights[k];
             if (s == m_highlight && s != nullptr) break;
-            if (s == nullptr || s->IsVisible()) break;
+            // A highlight still fading out is this line's again: the line under the pointer is the
+            // one a press asks.
+            if (s == nullptr) break;
             m_hoverIndex = static_cast<int32_t>(k);
             m_fader.StartFade(s, 0);
             if (m_highlight != nullptr) m_fader.StartFade(m_highlight, 1);

@@ -112,6 +112,8 @@ protected:
     const SQuestion* FindQuestion(int32_t number) const;
     // Numbers that name no question are dropped (logged).
     void KeepKnownQuestions(std::vector<int32_t>& numbers, const char* list);
+    // A count of numbered sections, cut to the sections the settings hold (said once per key).
+    int32_t SectionCount(const char* key);
     static bool Stopped(const CSpyItem* animation);
     static void Restart(CSpyItem* animation);
     static void Play(aSound* sound);
@@ -154,4 +156,5 @@ protected:
     CSpyItem* m_msgCemetry = nullptr;
     CSpyItem* m_msgBloody = nullptr;
     std::set<int32_t> m_loggedQuestions;  // questions whose reaction found no cadet, said once
+    std::set<std::string> m_countsLogged;  // counts cut to the sections, said once
 };
