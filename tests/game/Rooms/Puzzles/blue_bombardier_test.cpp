@@ -421,6 +421,55 @@ TEST_F(PondTest, RescueFliesTheDuckBlinksTheMessageAndDealsANewBoard) {
     EXPECT_TRUE(shown(room, "#N_3"));
 }
 
+// A game saved in the frame the duck lands, before the rescue message: loaded, the next frame
+// shows the rescued duck and the message with its sound, as it would have without the save.
+TEST_F(PondTest, ASaveBetweenTheLandingAndTheRescueMessageKeepsTheRescue) {
+    OpenPond& room = pond();
+    ASSERT_TRUE(skipCountdown(room));
+    rescue(room);
+    ASSERT_TRUE(until(room, [&] { return !room.GetFlyingDuck().active; }));
+    ASSERT_TRUE(room.IsRescueRunning());
+    ASSERT_FALSE(shown(room, "DUCK1"));
+    ASSERT_FALSE(shown(room, "MSG_DUCK_SAVE"));
+    watch.watched.clear();
+    OpenPond& back = expectSaveRoundTrip<OpenPond>();
+    expectNoErrorLines({"Cannot find item"});
+    watchSounds(back);
+    frame(back, 0, 0);
+    EXPECT_TRUE(shown(back, "DUCK1"));
+    EXPECT_TRUE(shown(back, "MSG_DUCK_SAVE"));
+    EXPECT_EQ(count("start leaf_duck_saved_message"), 1);
+    // Saved again while the message blinks: it is not shown a second time.
+    for (int f = 0; f < 7; ++f) frame(back, 0, 0);
+    ASSERT_TRUE(back.IsRescueRunning());
+    watch.watched.clear();
+    OpenPond& again = expectSaveRoundTrip<OpenPond>();
+    watchSounds(again);
+    ASSERT_TRUE(until(again, [&] { return !again.IsRescueRunning(); }));
+    EXPECT_EQ(count("start leaf_duck_saved_message"), 0);
+    EXPECT_TRUE(shown(again, "DUCK1"));
+    EXPECT_FALSE(shown(again, "MSG_DUCK_SAVE"));
+}
+
+// A duck saved flying with a speed of 0 would never land: the block is refused.
+TEST_F(PondTest, AFlightWithoutSpeedIsRefused) {
+    OpenPond& room = pond();
+    ASSERT_TRUE(skipCountdown(room));
+    rescue(room);
+    ASSERT_TRUE(until(room, [&] { return !room.GetFlyingDuck().fadingIn; }));
+    const CBlueBombardier::CSaveDuckFlash& duck = room.GetFlyingDuck();
+    ASSERT_TRUE(duck.active);
+    std::vector<uint8_t> bytes = recordOf(room);
+    const std::vector<uint8_t> flight = objtest::Bytes{}.u8(1).u8(0).f32(duck.speed).f32(duck.alpha).v;
+    const auto at = std::search(bytes.begin(), bytes.end(), flight.begin(), flight.end());
+    ASSERT_NE(at, bytes.end());
+    std::fill(at + 2, at + 6, uint8_t{0});
+    log.clear();
+    EXPECT_TRUE(loadRecord(room, bytes));
+    EXPECT_NE(log.find("CBlueBombardier::LoadSelf(). Room 'Pond', bad save block"), std::string::npos) << log;
+    EXPECT_FALSE(room.IsRescueRunning());
+}
+
 TEST_F(PondTest, FifthRescueWinsWithoutACountdown) {
     OpenPond& room = pond();
     ASSERT_TRUE(skipCountdown(room));
@@ -1032,6 +1081,19 @@ TEST_F(PondTest, BadBlocksAreRefusedAndTheRoomReset) {
         cases.push_back({"a missing leaf or face item", b});
     }
     {
+        // A turning leaf whose turn speed is 0 would never finish its turn.
+        const CBlueBombardier::SChip& turning = room.GetChips().at("CHIP_2");
+        ASSERT_TRUE(turning.turning);
+        ASSERT_NE(turning.speed, 0.0f);
+        const std::size_t chip = find(objtest::Bytes{}.str("CHIP_2").str(turning.type).v);
+        ASSERT_NE(chip, std::string::npos);
+        const std::size_t speed = find(objtest::Bytes{}.f32(turning.speed).f32(turning.turnTimer).v, chip);
+        ASSERT_NE(speed, std::string::npos);
+        std::vector<uint8_t> b = good;
+        for (int k = 0; k < 4; ++k) b[speed + k] = 0;
+        cases.push_back({"a turning leaf without speed", b});
+    }
+    {
         std::vector<uint8_t> b = good;
         b.pop_back();
         cases.push_back({"a cut block", b});
@@ -1055,7 +1117,7 @@ TEST_F(PondTest, BadBlocksAreRefusedAndTheRoomReset) {
 // ---- frames
 
 TEST_F(PondTest, FramesAllocateNothingInAnyPhase) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), kRoom);

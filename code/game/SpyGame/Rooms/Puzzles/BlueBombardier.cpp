@@ -1234,7 +1234,8 @@ aPayloadReader& CBlueBombardier::LoadSelf(SaveLoadSystem& system, aPayloadReader
             chip.face == nullptr || !oneOf(chip.shown, {chip.leaf, chip.face}) ||
             !oneOf(chip.rightBubble, {bubbles[1], bubbles[3]}) || !oneOf(chip.leftBubble, {bubbles[0], bubbles[2]}) ||
             !oneOf(chip.shownBubble, {bubbles[0], bubbles[1], bubbles[2], bubbles[3]}) ||
-            !AllFinite({chip.x, chip.y, chip.zoomX, chip.zoomY, chip.speed, chip.turnTimer})) {
+            !AllFinite({chip.x, chip.y, chip.zoomX, chip.zoomY, chip.speed, chip.turnTimer}) ||
+            (chip.turning && !chip.removed && chip.speed == 0.0f)) {  // a turn that never ends
             valid = false;
             break;
         }
@@ -1307,6 +1308,7 @@ aPayloadReader& CBlueBombardier::LoadSelf(SaveLoadSystem& system, aPayloadReader
         valid = valid && oneOf(snake.snake, {m_items.FindItem("SNAKE")}) && oneOf(snake.feathers, {m_named[I_FEATH]});
         valid = valid && oneOf(countdown.current, {m_items.FindItem(kSigns[0]), m_items.FindItem(kSigns[1]),
                                                    m_items.FindItem(kSigns[2]), m_items.FindItem(kSigns[3])});
+        valid = valid && (!flyingDuck.active || flyingDuck.speed > 0.0f);  // a flight that never lands
         valid = valid && oneOf(flyingDuck.duck, {m_items.FindItem("DUCK")}) &&
                 oneOf(resetFade.message, {m_items.FindItem("MSG_GAMERESET")}) && resetFade.ducks.size() <= 5;
         for (const CDeathDuckFlash::Record& r : resetFade.ducks) {
@@ -1341,8 +1343,19 @@ aPayloadReader& CBlueBombardier::LoadSelf(SaveLoadSystem& system, aPayloadReader
     m_selectedTypes.reserve(2);
     m_pairTimer = pairTimer;
     m_rescueRunning = rescueRunning;
-    // A running rescue past its flight has shown its message.
+    // A running rescue past its flight has shown its message unless it was saved in the frame the
+    // duck landed. The message item blinks in step with its saved flag once shown; before, it is
+    // hidden while the flag is set (the rescued duck's place is hidden too).
     m_rescueMessageShown = rescueRunning && !flyingDuck.active;
+    if (m_rescueMessageShown) {
+        const CSpyItem* message = m_named[I_SAVE];
+        const CSpyItem* duck = rescued >= 1 ? m_named[I_DUCK1 + rescued - 1] : nullptr;
+        if (message != nullptr) {
+            m_rescueMessageShown = message->IsVisible() == rescueVisible;
+        } else if (duck != nullptr) {
+            m_rescueMessageShown = duck->IsVisible();
+        }
+    }
     m_rescueMessageVisible = rescueVisible;
     m_rescueBlinkTimer = rescueBlink;
     m_rescueTimer = rescueTimer;
