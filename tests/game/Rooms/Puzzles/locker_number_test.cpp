@@ -442,7 +442,7 @@ TEST_F(LockerNumberTest, MissingItemsAreLeftOutOfTheMaps) {
 }
 
 TEST_F(LockerNumberTest, FramesAllocateNothingWithCadetsWalkingAndAnArrowFading) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), kRoom);
@@ -525,6 +525,46 @@ TEST_F(LockerNumberTest, BlocksNamingOtherDataAreRefusedAndTheRoomReset) {
         EXPECT_EQ(room.GetCadets().size(), 2u);
         // Still playable after the refusal.
         EXPECT_TRUE(settle(room));
+    }
+}
+
+// The right answer clears every cross and keeps the crossed count: a game saved after the locker
+// opened continues with it open, the cadets gone and Solve no longer offered.
+TEST_F(LockerNumberTest, AnOpenedLockerStaysOpenAfterTheSave) {
+    struct Row {
+        const char* what;
+        bool solved;
+    };
+    const Row rows[] = {{"opened by crossing", false}, {"opened after Solve", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        rooms.ClearRooms();
+        CLockerNumber& room = lockers();
+        if (row.solved) {
+            solve(room);
+        } else {
+            for (const char* name : {"N1", "N2", "N4"}) clickItem(room, name);
+        }
+        clickItem(room, "N3");
+        ASSERT_TRUE(room.IsOpened());
+        log.clear();
+        CLockerNumber& loaded = expectSaveRoundTrip<CLockerNumber>();
+        watch.watched.clear();  // the old room's sounds are gone
+        loaded.Enter(nullptr);
+        expectNoErrorLines({"MagicStars"});  // the kit has no sparkles
+        EXPECT_TRUE(loaded.IsOpened());
+        EXPECT_FALSE(loaded.GetPropertys().canSolve);
+        EXPECT_TRUE(loaded.AreCadetsSettled());
+        EXPECT_TRUE(item(loaded, "N3_OPEN")->IsVisible());
+        EXPECT_TRUE(item(loaded, "N3_N")->IsVisible());
+        EXPECT_FALSE(item(loaded, "N3")->IsVisible());
+        EXPECT_FALSE(loaded.IsHintAvailable());
+        // Played on: nobody walks in again, and a number takes no cross.
+        for (int i = 0; i < 100; ++i) frame(loaded, 0, 0, false, 0.1f);
+        for (const auto& [name, cadet] : loaded.GetCadets()) EXPECT_FALSE(item(loaded, name)->IsVisible()) << name;
+        clickItem(loaded, "N1");
+        EXPECT_TRUE(crossed(loaded).empty());
+        EXPECT_TRUE(loaded.IsOpened());
     }
 }
 

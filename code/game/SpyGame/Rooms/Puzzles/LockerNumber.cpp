@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -42,6 +43,26 @@ aVector2 roomPointOf(const CSpyItem* item) {
     const aVector2 scale =
         adapter != nullptr && adapter->roomScale != nullptr ? *adapter->roomScale : aVector2{1.0f, 1.0f};
     return {(p.x - pos.x) / scale.x, (p.y - pos.y) / scale.y};
+}
+
+// Calls `take(name)` for every item of the room named `prefix` and a number from `first` to `last`
+// written as string_fromInt writes it. Used where the settings' range is longer than the room has
+// items: the items are walked instead of the numbers, so a wild range costs what the room holds.
+template <class Take>
+void forNumberedItems(const CSpyItemManager& items, const std::string& prefix, int64_t first, int64_t last, Take take) {
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+        const CSpyItem* item = items.GetItemAt(i);
+        if (item == nullptr) continue;
+        const std::string& name = item->GetKeyRef().GetItemName();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const char* digits = name.data() + prefix.size();
+        const char* end = name.data() + name.size();
+        int64_t n = 0;
+        const auto [stop, error] = std::from_chars(digits, end, n);
+        if (error != std::errc() || stop != end || n < first || n > last) continue;
+        if (string_fromInt(static_cast<int32_t>(n)) != std::string(digits, end)) continue;  // "07", "+7"
+        take(name);
+    }
 }
 
 }  // namespace
@@ -227,12 +248,25 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         const int32_t first = m_roomExtIni.getKeyInt("FirstNumSol");
         const int32_t last = m_roomExtIni.getKeyInt("LastNumSol");
         m_winning = m_roomExtIni.getKey("WinNameSol");
-        for (int64_t n = first; n <= last; ++n) {
-            const std::string name = prefix + string_fromInt(static_cast<int32_t>(n));
-            SNumber number;
-            number.item = GetItem(name);
-            if (number.item == nullptr) continue;
-            m_numbers[name] = number;
+        const int64_t span = static_cast<int64_t>(last) - first + 1;
+        if (span > static_cast<int64_t>(m_items.GetItemCount())) {
+            // More numbers than the room has items to show them: only those with an item are taken.
+            logRoom(m_name, string_format("\"FirstNumSol\" %d to \"LastNumSol\" %d are more numbers than the room's %zu "
+                                          "items, only numbers with an item taken",
+                                          first, last, m_items.GetItemCount()));
+            forNumberedItems(m_items, prefix, first, last, [&](const std::string& name) {
+                SNumber number;
+                number.item = GetItem(name);
+                m_numbers[name] = number;
+            });
+        } else {
+            for (int64_t n = first; n <= last; ++n) {
+                const std::string name = prefix + string_fromInt(static_cast<int32_t>(n));
+                SNumber number;
+                number.item = GetItem(name);
+                if (number.item == nullptr) continue;
+                m_numbers[name] = number;
+            }
         }
         if (aImageManager* images = Images()) m_crossImage = images->GetImage("redx", m_name.c_str());
     }
@@ -251,15 +285,23 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
             logRoom(m_name, "\"Speed\" is no number, 10.0 taken");
             m_walkSpeed = 10.0f;
         }
-        for (int32_t i = 1; i <= count; ++i) {
-            const std::string index = string_fromInt(i);
+        const auto addCadet = [&](const std::string& index) {
             SCadet cadet;
             cadet.selectionName = selectionPrefix + index;
             cadet.statementId = statementPrefix + index;
             cadet.item = GetItem(prefix + index);
             cadet.selection = GetItem(cadet.selectionName);
-            if (cadet.item == nullptr || cadet.selection == nullptr) continue;
+            if (cadet.item == nullptr || cadet.selection == nullptr) return;
             m_cadets[prefix + index] = cadet;
+        };
+        // A cadet is two items (himself and his selection).
+        if (count > 0 && static_cast<std::size_t>(count) > m_items.GetItemCount() / 2) {
+            logRoom(m_name, string_format("\"CountCadet\" %d is more cadets than the room's %zu items show, only cadets "
+                                          "with their items taken",
+                                          count, m_items.GetItemCount()));
+            forNumberedItems(m_items, prefix, 1, count, [&](const std::string& name) { addCadet(name.substr(prefix.size())); });
+        } else {
+            for (int32_t i = 1; i <= count; ++i) addCadet(string_fromInt(i));
         }
     }
     m_bubble = GetItem(kBubble);
@@ -625,8 +667,12 @@ aPayloadReader& CLockerNumber::LoadSelf(SaveLoadSystem& system, aPayloadReader& 
 
     std::size_t crossed = 0;
     for (const auto& [name, number] : numbers) crossed += number.crossed ? 1 : 0;
+    // The right answer clears every cross and keeps the count: an open locker has no crosses.
+    const bool counted = opened ? crossed == 0 && static_cast<std::size_t>(std::max<int16_t>(crossedCount, 0)) <= numbers.size()
+                                : static_cast<std::size_t>(std::max<int16_t>(crossedCount, 0)) == crossed &&
+                                      (!oneLeft || crossed + 1 == numbers.size());
     valid = valid && (numbers.count(winning) == 1 || (numbers.empty() && winning == m_winning)) && crossedCount >= 0 &&
-            static_cast<std::size_t>(crossedCount) == crossed && (!oneLeft || crossed + 1 == numbers.size()) &&
+            counted &&
             (selected.empty() || cadets.count(selected) == 1) && AllFinite({timer, interval, speed});
     if (!AcceptPuzzleBlock(*this, "CLockerNumber::LoadSelf", block, valid)) {
         m_arrow.Stop();
