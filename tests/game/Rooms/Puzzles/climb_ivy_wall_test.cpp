@@ -101,9 +101,11 @@ protected:
         return wait(room, [&] { return room.GetFallState() == 0 && room.GetFader().GetCount() == 0; });
     }
     // The room's record written field by field: the cells as the room holds them (the first naming
-    // `firstDetector`), the flags all clear but the input's, the fall state and the last hand given.
+    // `firstDetector`), the flags all clear but the active hand's and the input's, the fall state and
+    // the last hand given.
     static std::vector<uint8_t> block(CClimbIvyWall& room, int32_t fallState, const CSpyItem* lastHand,
-                                      const char* firstDetector = "D1", bool inputEnabled = false) {
+                                      const char* firstDetector = "D1", bool inputEnabled = false,
+                                      bool rightActive = false) {
         SaveLoadSystem system;
         aPayloadWriter out;
         room.CRoomBase::SaveSelf(system, out);
@@ -116,7 +118,7 @@ protected:
             out.writeFlag(cell.used);
             first = false;
         }
-        out.writeFlag(false);
+        out.writeFlag(rightActive);
         out.writeFlag(inputEnabled);
         for (int i = 0; i < 3; ++i) out.writeFlag(false);
         CRoomBase::SaveItemRef(out, nullptr);
@@ -435,7 +437,7 @@ TEST_F(ClimbIvyWallTest, ABlockThatWouldLeaveTheWallDeafIsRefused) {
         bool inputEnabled;
         bool refused;
     } cases[] = {
-        {"a grip with its hand", 1, "HL_B", false, false},
+        {"a grip with its hand", 1, "HR_B", false, false},
         {"a grip without a hand", 1, nullptr, false, true},
         {"the input off without a fall", 0, nullptr, false, true},
         {"the input on without a fall", 0, nullptr, true, false},
@@ -445,12 +447,15 @@ TEST_F(ClimbIvyWallTest, ABlockThatWouldLeaveTheWallDeafIsRefused) {
         restart(room);
         grip(room, 1);
         settle(room);
-        const std::vector<uint8_t> bytes =
-            block(room, c.fallState, c.lastHand != nullptr ? room.GetItem(c.lastHand) : nullptr, "D1", c.inputEnabled);
+        // The right hand moves next, as after the first spot.
+        const std::vector<uint8_t> bytes = block(room, c.fallState, c.lastHand != nullptr ? room.GetItem(c.lastHand) : nullptr,
+                                                 "D1", c.inputEnabled, true);
         log.clear();
         EXPECT_TRUE(loadRecord(room, bytes));
         EXPECT_EQ(log.find("CClimbIvyWall::LoadSelf(). Room 'Wall', bad save block") != std::string::npos, c.refused)
             << log;
+        // The continued game enters the room (a refused block left it reset, not entered).
+        if (room.GetState() != ROOM_ACTIVE) room.Enter(nullptr);
         ASSERT_TRUE(settle(room));
         EXPECT_TRUE(room.IsInputEnabled());
         if (ui.message.IsVisible()) ui.message.Close();

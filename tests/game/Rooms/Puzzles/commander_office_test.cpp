@@ -711,6 +711,8 @@ TEST_F(CommanderOfficeTest, ABlockNamingAPaperBitTwiceOrNotAtAllIsRefused) {
         EXPECT_TRUE(loadRecord(room, bytes));
         EXPECT_EQ(log.find("CCommanderOffice::LoadSelf(). Room 'Office', bad save block") != std::string::npos, c.refused)
             << log;
+        // The continued game enters the room (a refused block left it reset, not entered).
+        if (room.GetState() != ROOM_ACTIVE) room.Enter(nullptr);
         ASSERT_EQ(room.GetFlyPapers().size(), 2u);
         solve(room);
         EXPECT_TRUE(until(room, [&] { return room.GetPhase() == Office::PHASE_LANDED; }, 500));
