@@ -132,7 +132,15 @@ void CFixingIntercom::OnClick(float dt) {
 }
 
 void CFixingIntercom::OnClickWithCursorItem(float dt) {
-    if (!m_mouseClicked || m_cursorItem == nullptr || m_focusedItem == nullptr) {
+    CSpyItem* target = m_focusedItem;
+    // A screw spinning out is disabled, and a disabled item takes no focus: the click on it is still
+    // the screwdriver's on a screw that is out.
+    if (m_mouseClicked && m_cursorItem != nullptr) {
+        for (const Spinning& s : m_spinning) {
+            if (s.screw->IsVisible() && s.screw->HitTest(m_mouseX, m_mouseY)) target = s.screw;
+        }
+    }
+    if (!m_mouseClicked || m_cursorItem == nullptr || target == nullptr) {
         CRoomBase::OnClickWithCursorItem(dt);
         return;
     }
@@ -142,7 +150,6 @@ void CFixingIntercom::OnClickWithCursorItem(float dt) {
         return;
     }
     const std::string& name = tool->second;
-    CSpyItem* target = m_focusedItem;
     if (name == "SCREWDRIVER" && target->GetGroupRef() == kScrewGroup) {
         if (!target->IsLocked()) {
             target->SetDisabled(true);
