@@ -51,8 +51,9 @@ protected:
     }
     FlowerNameMatch& flowers(const std::string& roomIni = kWithSound,
                              const std::string& texts = "HINT_MSG1 \"Each flower has its grave.\"\n"
-                                                        "HINT_MSG_AFRICAN_DAISY \"The daisy came from far away.\"\n") {
-        writePuzzleRoom(kRoomName, roomIni, objects(), items(), "", texts);
+                                                        "HINT_MSG_AFRICAN_DAISY \"The daisy came from far away.\"\n",
+                             const std::string& itemsIni = items()) {
+        writePuzzleRoom(kRoomName, roomIni, objects(), itemsIni, "", texts);
         sounds(kRoomName, {"win"});
         panel();
         FlowerNameMatch& room = addPuzzle<FlowerNameMatch>(kRoomName);
@@ -197,6 +198,48 @@ TEST_F(FlowerMatchTest, SolveOnAnUntouchedRoomShowsEveryVaseOnce) {
     expectNoErrorLines();
 }
 
+// Without "#H_CELL_PHONE" the flowers can never complete the puzzle: the room says so once, and
+// Solve still completes it.
+TEST_F(FlowerMatchTest, AMissingPhoneIsLoggedAndSolveStillCompletes) {
+    std::string withoutPhone = items();
+    const std::string phone = "[#H_CELL_PHONE]\nObject = o_cell\nVisible = 0\n";
+    ASSERT_NE(withoutPhone.find(phone), std::string::npos);
+    withoutPhone.erase(withoutPhone.find(phone), phone.size());
+    FlowerNameMatch& room = flowers(kWithSound, "HINT_MSG1 \"Each flower has its grave.\"\n", withoutPhone);
+    const std::string line = "FlowerNameMatch::AfterLoadInit(). Room 'Flowers', no item #H_CELL_PHONE";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "said once";
+    for (int i = 0; i < 5; ++i) frame(room, 0, 0);
+    EXPECT_FALSE(room.IsSolved());
+    solve(room);
+    EXPECT_TRUE(room.IsSolved());
+}
+
+// Completed by the phone or by Solve, then a new game in the same run: Solve is offered again and
+// completes the new game.
+TEST_F(FlowerMatchTest, ANewGameAfterACompletionOffersSolveAgain) {
+    for (const bool bySolve : {false, true}) {
+        SCOPED_TRACE(bySolve ? "by Solve" : "by the phone");
+        rooms.ClearRooms();
+        watch = SoundWatch{};
+        FlowerNameMatch& room = flowers();
+        if (bySolve) {
+            solve(room);
+        } else {
+            room.GetItem("#H_CELL_PHONE")->SetVisible(true);
+            frame(room, 0, 0);
+        }
+        ASSERT_TRUE(room.IsSolved());
+        ASSERT_FALSE(room.GetPropertys().canSolve);
+        restart(room);
+        EXPECT_FALSE(room.IsSolved());
+        EXPECT_TRUE(room.GetPropertys().canSolve);
+        solve(room);
+        EXPECT_TRUE(room.IsSolved());
+        EXPECT_EQ(room.GetSolveCount(), 1);
+    }
+}
+
 TEST_F(FlowerMatchTest, SavesHoldTheTenFlagsAndRefuseAnotherCount) {
     FlowerNameMatch& fresh = flowers();
     const std::vector<uint8_t> base = [&] {
@@ -230,6 +273,7 @@ TEST_F(FlowerMatchTest, SavesHoldTheTenFlagsAndRefuseAnotherCount) {
 }
 
 TEST_F(FlowerMatchTest, FramesWithoutAChangeAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     FlowerNameMatch& room = flowers();
     frame(room, 0, 0);
     alloc_counter::Scope scope;

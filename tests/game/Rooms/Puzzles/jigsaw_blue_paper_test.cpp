@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -281,6 +282,75 @@ TEST_F(JigsawTest, SolveRemovesTheInventoryPiecesAndCompletes) {
     EXPECT_FALSE(solveShown());
 }
 
+// Completed by play or by Solve, then a new game in the same run: Solve is offered again.
+TEST_F(JigsawTest, ANewGameAfterTheCompletionOffersSolveAgain) {
+    for (const bool bySolve : {false, true}) {
+        SCOPED_TRACE(bySolve ? "by Solve" : "by play");
+        JigsawBluePaper& room = jigsaw();
+        if (bySolve) {
+            solve(room);
+        } else {
+            playToTheEnd(room);
+        }
+        ASSERT_TRUE(room.IsAssembled());
+        ASSERT_FALSE(room.GetPropertys().canSolve);
+        for (const char* inv : kInventory) hero().carry(room.GetItem(inv));
+        restart(room);
+        EXPECT_FALSE(room.IsAssembled());
+        EXPECT_TRUE(room.GetPropertys().canSolve);
+        solve(room);
+        EXPECT_TRUE(room.IsAssembled());
+        EXPECT_EQ(room.GetSolveCount(), 1);
+    }
+}
+
+// Counts far beyond the room's pieces: the room loads at once, takes the pieces it has, locks at
+// most all of them and says so once.
+TEST_F(JigsawTest, HugeCountsLoadInBoundedTimeAndMemory) {
+    constexpr int kMax = 2147483647;
+    const struct {
+        int count, toLock;
+        std::size_t pieces;
+        int locked;
+        const char* logged;
+    } cases[] = {
+        {kMax, 1, 4, 1, "\"count\" = 2147483647"},
+        {4, kMax, 4, 4, "\"mPiecesToLock\" = 2147483647"},
+        {kMax, kMax, 4, 4, "\"count\" = 2147483647"},
+        {-7, 1, 0, 0, nullptr},
+        {4, -7, 4, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " pieces, " + std::to_string(c.toLock) + " locked");
+        log.clear();
+        const auto started = std::chrono::steady_clock::now();
+        std::size_t bytes = 0;
+        JigsawBluePaper* made = nullptr;
+        {
+            alloc_counter::Scope scope;
+            made = &jigsaw(Options{c.count, c.toLock});
+            bytes = scope.bytes();
+        }
+        JigsawBluePaper& room = *made;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        if (alloc_counter::available()) {
+            EXPECT_LT(bytes, std::size_t{64} << 20);
+        }
+        EXPECT_EQ(room.GetPieces().size(), c.pieces);
+        int locked = 0;
+        for (const CSpyItem* p : room.GetPieces()) locked += p->IsLocked() ? 1 : 0;
+        EXPECT_EQ(locked, c.locked);
+        const auto lines = [&](const std::string& text) {
+            int n = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+            return n;
+        };
+        if (c.logged != nullptr) EXPECT_EQ(lines(c.logged), 1) << log;
+        // The room has nine items: no more misses than that are looked up and logged.
+        EXPECT_LE(lines("Cannot find item"), 9) << "logged once, not once a piece";
+    }
+}
+
 TEST_F(JigsawTest, AFreshSaveIsOneByteAndItsLoadLaysTheBoardOutAtTheNextEntry) {
     JigsawBluePaper& room = jigsaw();
     room.Reset();
@@ -399,6 +469,7 @@ TEST_F(JigsawTest, FaultsOfTheDataAndOfTheSaveEndInANeutralResult) {
 }
 
 TEST_F(JigsawTest, FramesWhileThePulseRunsAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     JigsawBluePaper& room = jigsaw();
     frame(room, 0, 0);
     alloc_counter::Scope scope;
@@ -437,10 +508,12 @@ protected:
         return room;
     }
     // A new start of the room: the scraps carried again, the paper laid out anew.
+    // The investigation shows the solve button of the room it enters when the room offers Solve.
     void again(JigsawBluePaper& room) {
         carryScraps();
         restart(room);
-        ui.panel.pSolveBtnPanel->SetVisible(true);
+        ui.panel.pSolveBtnPanel->SetVisible(room.GetPropertys().canSolve);
+        EXPECT_TRUE(solveShown()) << "a new game offers Solve again";
     }
     int lockedCount(JigsawBluePaper& room) {
         int n = 0;

@@ -36,6 +36,10 @@ void FlowerNameMatch::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     }
     m_bucket = m_items.FindItem("BUCKET");
     m_cellPhone = m_items.FindItem("#H_CELL_PHONE");
+    if (m_cellPhone == nullptr) {
+        log_printf("%s(). Room '%s', no item %s: the puzzle completes only through Solve", "FlowerNameMatch::AfterLoadInit",
+                   m_name.c_str(), "#H_CELL_PHONE");
+    }
     m_sellPhone = m_items.FindItem("#H_SELL_PHONE");
     m_winSound = nullptr;
     if (!m_roomIni.selectSection("Settings")) {
@@ -58,6 +62,8 @@ void FlowerNameMatch::Reset() {
     m_solved = false;
     m_hintStep = 1;
     m_hintFlags.assign(m_flowerNames.size(), false);
+    // The completion clears the solve switch; a new game offers Solve again.
+    m_propertys.canSolve = true;
 }
 
 int32_t FlowerNameMatch::FlowerIndex(const CSpyItem* item) const {

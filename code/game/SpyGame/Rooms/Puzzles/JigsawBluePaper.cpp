@@ -63,6 +63,14 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         m_piecesToLock = m_roomIni.getKeyIntDef("mPiecesToLock", 0);
         if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
     }
+    // Every piece is an item of the room: a count beyond the room's items names pieces that cannot
+    // exist.
+    const auto items = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), 0x7FFFFFFF));
+    if (count > items) {
+        log_printf("%s(). Room '%s', \"count\" = %d is more than the room's %d items, %d taken", "JigsawBluePaper::AfterLoadInit",
+                   m_name.c_str(), count, items, items);
+        count = items;
+    }
     m_pieces.clear();
     for (int32_t n = 1; n <= count; ++n) {
         // A piece under its zero-padded name is no miss; one under neither name is logged by its
@@ -73,6 +81,13 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         if (piece != nullptr && std::find(m_pieces.begin(), m_pieces.end(), piece) == m_pieces.end()) {
             m_pieces.push_back(piece);
         }
+    }
+    // No more pieces can lie locked than there are.
+    const auto pieces = static_cast<int32_t>(m_pieces.size());
+    if (m_piecesToLock > pieces) {
+        log_printf("%s(). Room '%s', \"mPiecesToLock\" = %d is more than the %d pieces, %d taken",
+                   "JigsawBluePaper::AfterLoadInit", m_name.c_str(), m_piecesToLock, pieces, pieces);
+        m_piecesToLock = pieces;
     }
     m_completeItem = GetItem("ASSEMBLE_COMPLETE");
     m_pulse.SetPulse(0.4f, 1.0f, 1.4f, 1.0f);
@@ -86,6 +101,8 @@ void JigsawBluePaper::Reset() {
     m_fresh = true;
     m_assembled = false;
     m_resort = false;
+    // The completion clears the solve switch; a new game offers Solve again.
+    m_propertys.canSolve = true;
 }
 
 // ---- entering: the first entry lays the pieces out
