@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -860,23 +862,105 @@ TEST_F(BloodTypingTest, DamagedBlocksAreRefused) {
     }
 }
 
-// Frames of a running and of a standing conveyor allocate nothing.
+// Frames of a running and of a standing conveyor, each played and drawn, allocate nothing: the
+// progress bar drawn from its picture, the belts and the bottles with their labels.
 TEST_F(BloodTypingTest, FramesAllocateNothing) {
-    CBloodTyping& room = lab();
+    ZENTHA_NEEDS_ALLOC_COUNTER();
+    useQuietDevice();
+    gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
+    LabSetup s;
+    s.pictures = true;
+    CBloodTyping& room = lab(s);
     placeSample(room);
+    hint(room);  // one sample done: the bar rises
+    ASSERT_TRUE(until(room, [&] { return room.GetProgress() > 0.0f; }));
+    ASSERT_FALSE(room.IsFinished());
+    watch.watched.clear();  // the watch's own record would count
+    const auto play = [&](const char* what) {
+        for (int f = 0; f < 5; ++f) {
+            frame(room, 0, 0, false, 1.0f / 60.0f);
+            room.Render();
+        }
+        alloc_counter::Scope scope;
+        for (int f = 0; f < 1000; ++f) {
+            frame(room, 0, 0, false, 1.0f / 60.0f);
+            room.Render();
+        }
+        EXPECT_EQ(scope.count(), 0u) << what;
+    };
     room.GetShelves()[0]->targetSpeed = 60.0f;
-    room.FrameMove(0.1f, false);
-    {
-        alloc_counter::Scope scope;
-        for (int f = 0; f < 1000; ++f) room.FrameMove(1.0f / 60.0f, false);
-        EXPECT_EQ(scope.count(), 0u) << "running frames";
-    }
+    play("running frames");
     for (const auto& shelf : room.GetShelves()) shelf->targetSpeed = shelf->speed = 0.0f;
-    room.FrameMove(0.1f, false);
-    {
-        alloc_counter::Scope scope;
-        for (int f = 0; f < 1000; ++f) room.FrameMove(1.0f / 60.0f, false);
-        EXPECT_EQ(scope.count(), 0u) << "still frames";
+    play("still frames");
+}
+
+// Solve ends the room without taking the pipette: it stays in its holder, out of the inventory.
+TEST_F(BloodTypingTest, SolveLeavesThePipetteInTheRoom) {
+    CBloodTyping& room = lab();
+    solve(room);
+    for (int f = 0; f < 5; ++f) frame(room, 0, 0);
+    EXPECT_TRUE(room.IsFinished());
+    EXPECT_FALSE(carried("PIPETKA"));
+    EXPECT_TRUE(item(room, "PIPETKA")->IsVisible());
+    EXPECT_TRUE(item(room, "PIPETKA")->IsDisabled());
+    EXPECT_EQ(room.GetPickedItem(), nullptr);
+}
+
+// "Bottles" far beyond what a conveyor holds: the room loads at once, each shelf takes at most the
+// room's bound of bottles, the bound is logged once per key, and no count is summed past int32.
+TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {
+    const std::string wide = "GenNumberMin = 10\nGenNumberMax = 30000\nBottleView = 2\nBottleDropZone = 250 100 100 100\n"
+                             "PipDropZone = 250 100 100 100\nTotalCombo = 2\nStringID1 = S1\nStringID2 = S2\n";
+    const auto shelf = [](int n, const char* bottles) {
+        return "[SHELF" + std::to_string(n) + "]\nBottles = " + bottles + "\nRect = 0 " + std::to_string(20 + 60 * n) +
+               " 200 40\nMove = 1\nSpeed = 0\n";
+    };
+    const int bound = CBloodTyping::kMaxShelfBottles;
+    const struct {
+        const char* what;
+        std::string settings, shelves;
+        std::vector<std::size_t> counts;  // bottles per shelf built
+        int logged;                       // lines naming the bound
+    } cases[] = {
+        {"one shelf of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "4"), {std::size_t(bound), 4}, 1},
+        {"three shelves of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "2147483647") + shelf(3, "2147483647"),
+         {std::size_t(bound), std::size_t(bound), std::size_t(bound)}, 3},
+        {"more bottles than sample numbers", LabSetup{}.settings, shelf(1, "2147483647") + shelf(2, "4"), {}, 1},
+        {"negative", wide, shelf(1, "-2147483647") + shelf(2, "4"), {4}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        LabSetup s;
+        s.settings = c.settings;
+        s.shelves = c.shelves;
+        const auto started = std::chrono::steady_clock::now();
+        std::size_t bytes = 0;
+        CBloodTyping* made = nullptr;
+        {
+            alloc_counter::Scope scope;
+            made = &lab(s);
+            bytes = scope.bytes();
+        }
+        CBloodTyping& room = *made;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        if (alloc_counter::available()) {
+            EXPECT_LT(bytes, std::size_t{256} << 20);
+        }
+        std::vector<std::size_t> counts;
+        for (const auto& sh : room.GetShelves()) counts.push_back(sh->bottles.size());
+        EXPECT_EQ(counts, c.counts);
+        // Every bottle on the shelves carries its own number.
+        std::vector<std::u16string> numbers;
+        for (const auto& sh : room.GetShelves()) {
+            for (const auto& b : sh->bottles) numbers.push_back(b.number);
+        }
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+        int lines = 0;
+        for (std::size_t at = log.find("\"Bottles\" = "); at != std::string::npos; at = log.find("\"Bottles\" = ", at + 1)) ++lines;
+        EXPECT_EQ(lines, c.logged) << log;
+        for (int f = 0; f < 3; ++f) frame(room, 0, 0);
     }
 }
 

@@ -223,9 +223,7 @@ bool CBloodTyping::SettingsUsable() {
         view = m_roomIni.GetFloat("BottleView", 1.0f);
     }
     int32_t total = 0;
-    for (int n = 1; n <= 3; ++n) {
-        if (m_roomIni.selectSection("SHELF" + std::to_string(n))) total += std::max(0, m_roomIni.getKeyIntDef("Bottles", 0));
-    }
+    for (int n = 1; n <= 3; ++n) total += ShelfBottles(n);
     m_totalBottles = total;
     const char* why = nullptr;
     if (m_colors.size() < 2) {
@@ -241,6 +239,19 @@ bool CBloodTyping::SettingsUsable() {
         log_printf("%s(). Room '%s', %s: the room builds no shelves", "CBloodTyping::ReadSettings", m_name.c_str(), why);
     }
     return why == nullptr;
+}
+
+int32_t CBloodTyping::ShelfBottles(int n) {
+    if (!m_roomIni.selectSection("SHELF" + std::to_string(n))) return 0;
+    const int32_t bottles = m_roomIni.getKeyIntDef("Bottles", 0);
+    if (bottles <= kMaxShelfBottles) return std::max(0, bottles);
+    const uint32_t bit = 1u << static_cast<uint32_t>(n - 1);
+    if ((m_bottleBoundsLogged & bit) == 0) {
+        m_bottleBoundsLogged |= bit;
+        log_printf("%s(). Room '%s', SHELF%d \"Bottles\" = %d is more than a shelf holds, %d taken",
+                   "CBloodTyping::ReadSettings", m_name.c_str(), n, bottles, kMaxShelfBottles);
+    }
+    return kMaxShelfBottles;
 }
 
 bool CBloodTyping::ReadSettings() {
@@ -311,14 +322,19 @@ void CBloodTyping::SetPos(const aVector2& pos, const aRect* view) {
 
 namespace {
 
-// "total" different numbers from [minimum, maximum); the settings were checked to allow them.
+// "total" different numbers from [minimum, maximum); the settings were checked to allow them. A
+// draw reaches only the first 32768 numbers of the range: a total beyond them gets none.
 std::vector<int32_t> drawNumbers(int32_t minimum, int32_t maximum, int32_t total) {
     std::vector<int32_t> numbers;
     const int64_t range = static_cast<int64_t>(maximum) - minimum;
-    if (range <= 0 || range < total) return numbers;
+    if (range <= 0 || range < total || total > 32768) return numbers;
+    numbers.reserve(static_cast<std::size_t>(std::max(0, total)));
+    std::vector<bool> taken(static_cast<std::size_t>(std::min<int64_t>(range, 32768)), false);
     while (static_cast<int32_t>(numbers.size()) < total) {
-        const auto n = static_cast<int32_t>(a_rand() % range + minimum);
-        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+        const int64_t offset = a_rand() % range;
+        if (taken[static_cast<std::size_t>(offset)]) continue;
+        taken[static_cast<std::size_t>(offset)] = true;
+        numbers.push_back(static_cast<int32_t>(offset + minimum));
     }
     return numbers;
 }
@@ -334,8 +350,7 @@ void CBloodTyping::CreateShelves(int32_t count) {
     const auto colours = static_cast<int32_t>(m_colors.size());
     int32_t k = 0;
     for (int n = 1; n <= count; ++n) {
-        if (!m_roomIni.selectSection("SHELF" + std::to_string(n))) continue;
-        const int32_t bottles = m_roomIni.getKeyIntDef("Bottles", 0);
+        const int32_t bottles = ShelfBottles(n);
         if (bottles <= 0) continue;
         auto shelf = std::make_shared<SShelf>();
         shelf->settingsRect = ReadOptionRect(m_roomIni, "Rect", aRect{});
@@ -395,8 +410,8 @@ void CBloodTyping::DealShelves() {
     int n = 1;
     for (auto& shelfPtr : m_shelves) {
         SShelf& shelf = *shelfPtr;
-        while (n <= 3 && !(m_roomIni.selectSection("SHELF" + std::to_string(n)) && m_roomIni.getKeyIntDef("Bottles", 0) > 0)) ++n;
-        if (n > 3) break;
+        while (n <= 3 && ShelfBottles(n) <= 0) ++n;
+        if (n > 3 || !m_roomIni.selectSection("SHELF" + std::to_string(n))) break;
         shelf.settingsRect = ReadOptionRect(m_roomIni, "Rect", aRect{});
         const float spacing = static_cast<float>(shelf.settingsRect.width) / view;
         float position = 0.0f;
@@ -517,6 +532,12 @@ void CBloodTyping::Reset() {
     m_dropImage = images != nullptr && images->HasImage("fs_drop", m_name.c_str()) ? images->GetImage("fs_drop", m_name.c_str())
                                                                                   : nullptr;
     if (m_dropImage == nullptr) log_printf("%s(). Room '%s', %s", "CBloodTyping::Reset", m_name.c_str(), "no picture \"fs_drop\"");
+    // The bar's picture is named like its item; without one the item draws itself.
+    m_progressImage = nullptr;
+    if (m_progressBar != nullptr && images != nullptr) {
+        const char* bar = m_progressBar->GetKeyRef().GetItemName().c_str();
+        if (images->HasImage(bar, m_name.c_str())) m_progressImage = images->GetImage(bar, m_name.c_str());
+    }
     m_drops.clear();
     ReadSettings();
     DealShelves();
@@ -898,6 +919,8 @@ void CBloodTyping::ShowHint() {
 }
 
 void CBloodTyping::Solve() {
+    // The base Solve picks the room's active items: the pipette stays in its holder.
+    if (m_pipette != nullptr) m_pipette->SetDisabled(true);
     CRoomBase::Solve();
     m_propertys.canSolve = false;
     if (m_finished) return;
@@ -965,12 +988,7 @@ void CBloodTyping::RenderItems() {
     for (const auto& owned : m_items.GetItems()) {
         CSpyItem* item = owned.get();
         if (item == m_progressBar && item != nullptr) {
-            const aImage* picture = nullptr;
-            aImageManager* images = Images();
-            const char* name = item->GetKeyRef().GetItemName().c_str();
-            if (m_progress > 0.0f && images != nullptr && images->HasImage(name, m_name.c_str())) {
-                picture = images->GetImage(name, m_name.c_str());
-            }
+            const aImage* picture = m_progress > 0.0f ? m_progressImage : nullptr;
             if (picture != nullptr) {
                 const int32_t p = trunc32(m_progress);
                 const int32_t width = item->GetRoundedWidth();

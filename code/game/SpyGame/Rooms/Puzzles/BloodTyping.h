@@ -15,7 +15,8 @@
 // StringID2; [SHELF1] to [SHELF3] Bottles, Rect, Move, Speed, Item; [NAME1], [NAME2] Pos, PosRotate,
 // RotateAngle, FontSize, Font (and String in NAME1); [ColorSet] Count, 0, 1, ... (hexadecimal ARGB).
 // Settings that cannot make a conveyor (fewer than two colours or bottles, fewer sample numbers than
-// bottles, BottleView 0 or less) are logged and the room builds no shelves: only Solve ends it.
+// bottles, BottleView 0 or less) are logged and the room builds no shelves: only Solve ends it. A
+// shelf takes at most kMaxShelfBottles bottles.
 //
 // Placement: the rectangles of the settings are kept as read; the screen rectangles (glass, pipette
 // zone, shelves, shelf area) are those moved by the room's truncated position, derived again at every
@@ -106,6 +107,8 @@ public:
     using StructDrop = CDropWater::StructDrop;
 
     static constexpr uint32_t kRed = 0xFFFF0000u;
+    // The most bottles one shelf takes; a larger "Bottles" is taken as this (logged once a key).
+    static constexpr int32_t kMaxShelfBottles = 100;
     static constexpr uint32_t kPipetteDropColor = 0xFF9D52B4u;
 
     CBloodTyping();
@@ -190,6 +193,9 @@ public:
 
 private:
     bool SettingsUsable();
+    // Section "SHELF" + n's "Bottles", at most kMaxShelfBottles (0 without the section or below 0);
+    // leaves that section selected.
+    int32_t ShelfBottles(int n);
     void PlaceRects();
     void ShowDisplay(const char* textId);
     void SetDisplay(const std::u16string& text, uint32_t color);
@@ -222,6 +228,7 @@ private:
     int32_t m_leftInflate = 0;
     cItemScroller m_belt;
     int32_t m_totalBottles = 0;
+    uint32_t m_bottleBoundsLogged = 0;  // bit n - 1: shelf n's "Bottles" was said to be too many
     bool m_settingsOk = false;
     std::vector<const CSpyItem*> m_bottleItems;  // every clone, sorted
 
@@ -245,6 +252,7 @@ private:
     bool m_conveyorOn = false;
     float m_barHeight = 0.0f;
     const aImage* m_dropImage = nullptr;
+    const aImage* m_progressImage = nullptr;  // the bar's picture, looked up at Reset
     std::u16string m_manyDropsFormat;
     std::u16string m_oneDropFormat;
     std::set<std::u16string> m_badFormatsLogged;
