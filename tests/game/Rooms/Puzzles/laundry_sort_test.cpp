@@ -247,6 +247,12 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
     noKinds.settings.replace(noKinds.settings.find("ItemsCount = 3"), 14, "ItemsCount = 0");
     Data noSection;
     noSection.section = false;
+    // Without the cover no garment ever falls, without the catch zone none is ever caught: each is
+    // said in the log.
+    Data noCover;
+    noCover.without = {"#N_NAKLADKA"};
+    Data noCatchZone;
+    noCatchZone.without = {"#N_PICKMASK"};
     const Case cases[] = {
         {"two kinds", twoKinds, true, nullptr},
         {"nine digits", nineDigits, false, nullptr},
@@ -256,6 +262,8 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         {"a bin without its bin item", noBinItem, false, "bin '35' has no bin item"},
         {"bins without kinds", noKinds, false, "ItemsCount"},
         {"no settings", noSection, true, nullptr},
+        {"no cover", noCover, true, "Room 'L8', no item #N_NAKLADKA"},
+        {"no catch zone", noCatchZone, true, "Room 'L9', no item #N_PICKMASK"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -843,6 +851,7 @@ TEST_F(LaundryTest, ABlockOfOtherBinsOrValuesOutOfRangeIsRefused) {
 // ---- frames
 
 TEST_F(LaundryTest, FramesOfAFallingGarmentAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     OpenLaundry& room = laundry();
     ASSERT_TRUE(room.IsSetUp()) << log;
     const aVector2 pos = room.GetPos();

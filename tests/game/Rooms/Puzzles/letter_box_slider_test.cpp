@@ -298,6 +298,7 @@ TEST_F(LetterBoxSliderTest, DraggingMovesWithinFreeCellsAndSettlesOnWholeCells) 
 
 // A drag of many frames and the frames after it allocate nothing.
 TEST_F(LetterBoxSliderTest, FramesOfADragAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     LetterBoxSlider& room = build({5, 4, {"21", "24", "15", "25", "35", "41", "42", "43", "44", "45"}, "winfreespace = 34\n"});
     const auto [px, py] = cell(room, 1, 0);
     frame(room, px, py, true);

@@ -143,6 +143,8 @@ TEST_F(MakeCaseTest, Drops) {
         SCOPED_TRACE(r.what);
         restart(room);
         for (const char* v : r.visibleFirst) item(room, v)->SetVisible(true);
+        // The new game's own stops are no sound of the drop.
+        watch.sample();
         watch.record.clear();
         const auto p = r.onTable ? onTable(room) : at(room, 20.0f, 20.0f);
         EXPECT_EQ(drop(room, r.evidence, p, r.held), r.picked);
@@ -291,6 +293,25 @@ TEST_F(MakeCaseTest, MissingItemsAreSkipped) {
     }
 }
 
+// A Before or After rule naming an item the room lacks can never fire: the room names the table
+// item, the missing item and the rule, once each.
+TEST_F(MakeCaseTest, ARuleWithoutItsItemIsLogged) {
+    gallery("MakeCaseTarrow",
+            "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n"
+            "SWEATSHIRT=MakeCaseTarrow:EV_SWEATSHIRT\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
+            "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n"
+            "[NOTE]\nBefore=GONE\nAfter=NONE\nEvidence=CLUE_RECEIPT\n"
+            "[NEWSPAPER]\nBefore=NONE\nAfter=LOST\nEvidence=CLUE_TICKET\n");
+    for (const char* line : {"Room 'MakeCaseTarrow', table item NOTE: no item 'GONE' for its Before rule",
+                             "Room 'MakeCaseTarrow', table item NEWSPAPER: no item 'LOST' for its After rule"}) {
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+        if (at != std::string::npos) {
+            EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once";
+        }
+    }
+}
+
 // The block: golden bytes; the Sheriff's shortened list and a dialogue picked halfway survive a save
 // and play on to the end; keys of other data are refused.
 TEST_F(MakeCaseTest, SaveBlock) {
@@ -329,7 +350,7 @@ TEST_F(MakeCaseTest, SaveBlock) {
 
 // Frames without a drop allocate nothing.
 TEST_F(MakeCaseTest, QuietFramesAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     CMakeCase& room = gallery("MakeCaseTarrow");

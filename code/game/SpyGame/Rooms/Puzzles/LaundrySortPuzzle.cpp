@@ -103,6 +103,9 @@ bool CLaundrySortPuzzle::SetupPuzzle() {
     m_binCursorBack = m_items.FindItem("#N_BIN_CURSOR_BACK");
     m_doneItem = m_items.FindItem("#N_DONE");
     m_completeItem = m_items.FindItem("PUZZLE_COMPLETE");
+    // Without the cover no garment ever falls, without the catch zone none is ever caught.
+    if (m_cover == nullptr) SetupFailed("no item #N_NAKLADKA: no garment falls");
+    if (m_pickMask == nullptr) SetupFailed("no item #N_PICKMASK: no garment can be caught");
     m_coverImage = RoomImage("#N_NAKLADKA");
     m_frontCoverImage = RoomImage("#N_FNAKL");
     // 2.

@@ -12,6 +12,7 @@
 #include "items/CItemKey.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
+#include "util/a_log.h"
 #include "util/a_options_file.h"
 
 namespace {
@@ -80,13 +81,20 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     for (const auto& [t, record] : m_tableRecords) {
         TableParts parts;
         parts.item = Lookup(seen, t);
+        // A rule whose item is missing never fires: its dialogue and evidence are never handed out.
+        const auto missingRule = [&](const char* rule, const std::string& name) {
+            log_printf("%s(). Room '%s', table item %s: no item '%s' for its %s rule, which never fires",
+                       "CMakeCase::AfterLoadInit", m_name.c_str(), t.c_str(), name.c_str(), rule);
+        };
         if (record.before != kNone) {
             parts.before = Lookup(seen, record.before);
             parts.dialogueB = Lookup(seen, t + "_DLG_B");
+            if (parts.before == nullptr) missingRule("Before", record.before);
         }
         if (record.after != kNone) {
             parts.after = Lookup(seen, record.after);
             parts.dialogueA = Lookup(seen, t + "_DLG_A");
+            if (parts.after == nullptr) missingRule("After", record.after);
         }
         if (record.evidence != kNone) parts.evidence = Lookup(seen, record.evidence);
         for (std::size_t i = 0; i < kTableItems; ++i) {
