@@ -404,6 +404,9 @@ TEST_F(RecordingServer, FontsByName) {
     rec->failFonts = false;
     server->setVideoMode(false, true, true);
     EXPECT_NE(broken, nullptr);
+    // The owner's pointer lives on this test's stack: the font goes before it does.
+    server->deleteFont("Broken %s");
+    EXPECT_EQ(broken, nullptr);
 }
 
 TEST_F(RecordingServer, ScreenshotsTakeTheNextFreeNumber) {

@@ -134,9 +134,10 @@ TEST(Singleton, RegistersAndGuards) {
     }
     EXPECT_EQ(Service::getSingletonPtr(), nullptr);
     log_setCapture(nullptr);
-    EXPECT_NE(log.find("aSingleton<class {anonymous}::Service>::getSingleton: ms_Singleton (a_singleton.h, line 40)"),
-              std::string::npos)
-        << log;
+    // The class's name is the compiler's spelling of the anonymous namespace ("{anonymous}" or
+    // "(anonymous namespace)"); the rest of the line is the engine's own.
+    EXPECT_NE(log.find("aSingleton<class "), std::string::npos) << log;
+    EXPECT_NE(log.find("::Service>::getSingleton: ms_Singleton (a_singleton.h, line 40)"), std::string::npos) << log;
 }
 
 }  // namespace
