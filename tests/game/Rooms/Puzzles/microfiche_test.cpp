@@ -467,7 +467,7 @@ TEST_F(MicroficheTest, StreaksSpeedUpEachFrameAndEndWithTheirParticles) {
 }
 
 TEST_F(MicroficheTest, FramesWithStreaksRunningAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     // A device that keeps no lines, so that only the room's frames and draws count.
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
@@ -545,19 +545,45 @@ TEST_F(MicroficheTest, HintStagesWithAndWithoutTheNote) {
 TEST_F(MicroficheTest, MissingTileAndMissingResultsPlayWithoutACrash) {
     FicheSettings s;
     s.missing = {"T22", "RESULTS"};
+    s.texts = "MSG_FAILDSEARCH \"Wrong.\"\n";
     Microfiche& room = fiche(s);
     EXPECT_EQ(room.GetTiles().size(), 8u);
     EXPECT_EQ(room.GetResultsItem(), nullptr);
     EXPECT_EQ(item(room, "T22"), nullptr);
+    // Every shuffle leaves each tile on the slot of a tile there is: the pairs that named the
+    // missing tile kept their tiles in place, and nothing goes to the missing tile's slot.
+    const auto onASlot = [&](const CSpyItem* t) {
+        return std::any_of(room.GetTiles().begin(), room.GetTiles().end(), [&](const CSpyItem* b) {
+            const aVector2 home = room.HomeOf(b);
+            return t->GetPos().x == home.x && t->GetPos().y == home.y;
+        });
+    };
     for (unsigned seed = 1; seed <= 20; ++seed) {
         a_srand(seed);
         restart(room);
+        for (const CSpyItem* t : room.GetTiles()) EXPECT_TRUE(onASlot(t)) << seed << " " << t->GetKeyRef().GetItemName();
     }
-    for (int i = 0; i < 20 && !room.IsTableSorted(); ++i) hint(room);
-    // The pairs that named the missing tile kept their tiles in place: sorting may stop short; the
-    // room answers every hint without a crash either way.
+    // Every hint is answered with its message (without the note the third is skipped; sorting by
+    // hints may stop short of the end).
+    for (int i = 0; i < 20 && !room.IsTableSorted(); ++i) {
+        ui.message.Hide();
+        hint(room);
+        EXPECT_EQ(ui.message.GetTextId(), "MSG_HINT" + std::to_string(i < 2 ? i + 1 : 4));
+    }
     for (int i = 0; i < 30; ++i) frame(room, 0, 0);
-    SUCCEED();
+    // A failed search without the results item shows only its message.
+    ui.message.Hide();
+    room.OnSubmit(GUI::EventArgs());
+    EXPECT_FALSE(room.IsAnswerAccepted());
+    EXPECT_EQ(ui.message.GetTextId(), "MSG_FAILDSEARCH");
+    // Solve still lays every tile on its own slot.
+    ui.message.Hide();
+    solve(room);
+    EXPECT_TRUE(room.IsTableSorted());
+    for (const CSpyItem* t : room.GetTiles()) {
+        EXPECT_EQ(t->GetPos().x, room.HomeOf(t).x) << t->GetKeyRef().GetItemName();
+        EXPECT_EQ(t->GetPos().y, room.HomeOf(t).y) << t->GetKeyRef().GetItemName();
+    }
 }
 
 TEST_F(MicroficheTest, AShuffleThatLeavesEveryTileHomeSwitchesTheTerminalOn) {
@@ -615,6 +641,49 @@ TEST_F(MicroficheTest, SaveMidSortComesBackAndPlayGoesOn) {
     loaded.Enter(nullptr);
     sortBySwaps(loaded);
     EXPECT_EQ(task("Fiche"), "ROOM_TASK2");
+    expectNoErrorLines();
+}
+
+// The tile selected when the game was saved is selected again after the load: the next click
+// swaps the two. A hint's highlight saved while its message showed goes out once the message is
+// closed.
+TEST_F(MicroficheTest, ASelectionAndAHintHighlightComeBackAsTheyWere) {
+    {
+        SCOPED_TRACE("a selected tile");
+        Microfiche& room = fiche();
+        const auto [a, b] = shuffleToAPair(room, 7);
+        ASSERT_NE(a, nullptr);
+        const std::string an = a->GetKeyRef().GetItemName(), bn = b->GetKeyRef().GetItemName();
+        clickItem(room, a);
+        ASSERT_EQ(room.GetSelectedTile(), a);
+        watch.watched.clear();
+        Microfiche& loaded = expectSaveRoundTrip<Microfiche>();
+        loaded.Enter(nullptr);
+        EXPECT_EQ(loaded.GetSelectedTile(), item(loaded, an));
+        clickItem(loaded, item(loaded, bn));
+        EXPECT_EQ(loaded.GetSelectedTile(), nullptr);
+        EXPECT_TRUE(item(loaded, an)->IsDisabled() && item(loaded, bn)->IsDisabled()) << "the pair swapped home";
+        for (const CSpyItem* t : loaded.GetTiles()) EXPECT_FALSE(t->IsHighlight()) << t->GetKeyRef().GetItemName();
+    }
+    {
+        SCOPED_TRACE("a hint's highlight");
+        watch.watched.clear();
+        rooms.ClearRooms();
+        FicheSettings s;
+        s.report2 = true;
+        Microfiche& room = fiche(s, "Notes");
+        a_srand(5);
+        restart(room);
+        hint(room);
+        hint(room);
+        ASSERT_TRUE(item(room, "STICKERS_2")->IsHighlight());
+        watch.watched.clear();
+        Microfiche& loaded = expectSaveRoundTrip<Microfiche>();
+        loaded.Enter(nullptr);
+        ui.message.Hide();
+        frame(loaded, 0, 0);
+        EXPECT_FALSE(item(loaded, "STICKERS_2")->IsHighlight());
+    }
     expectNoErrorLines();
 }
 
@@ -1105,8 +1174,12 @@ TEST_F(MicroficheSearchTest, Solve) {
          }},
         {"a film on the projector",
          [&](Microfiche& room) {
+             // The projector takes films once the table is sorted.
+             sortBySwaps(room);
+             ui.message.Hide();
              ASSERT_TRUE(submit(room, {"A B C D"}));
              onProjector(room, "FILM1");
+             ASSERT_EQ(room.GetProjectedFilm(), 0);
          },
          [&](Microfiche& room) {
              // The projected film went home locked; the first batch is all viewed, so the next
@@ -1140,7 +1213,8 @@ TEST_F(MicroficheSearchTest, Solve) {
         c.before(room);
         const int32_t count = room.GetSolveCount();
         const std::string taskBefore = task(room.GetName());
-        solve(room);
+        // A won room offers no Solve button; its Solve, called all the same, only counts.
+        if (!solve(room)) room.Solve();
         EXPECT_EQ(task(room.GetName()), taskBefore) << "Solve sets no room task";
         EXPECT_EQ(room.GetSolveCount(), count + 1);
         EXPECT_TRUE(room.GetStreaks().empty() || c.name != std::string("no batch revealed"));
@@ -1196,8 +1270,36 @@ TEST_F(MicroficheSearchTest, SettingsPastTheListsAreCut) {
     EXPECT_TRUE(room.IsSecondPhase());
 }
 
+// A room placed far beyond the integers (a position a save may hold): the tiles' home test, the
+// hints and a film's drop zone work on the nearest integers instead of casting out of range, and
+// the room answers as one whose tiles and films lie out of reach.
+TEST_F(MicroficheSearchTest, ARoomFarBeyondTheIntegersPlaysOn) {
+    for (const float far : {3e9f, -3e9f}) {
+        SCOPED_TRACE(far);
+        {
+            Microfiche& room = fiche(FicheSettings(), "Table");
+            room.Reset();
+            room.SetPos(aVector2{far, far});
+            room.Enter(nullptr);
+            for (int i = 0; i < 4; ++i) hint(room);
+            EXPECT_EQ(ui.message.GetTextId(), "MSG_HINT4");
+            for (int i = 0; i < 5; ++i) frame(room, 0, 0);
+        }
+        Microfiche& room = searchRoom(false, "Films");
+        ASSERT_TRUE(submit(room, {"A B C D"}));
+        clickOn(room, "FILM1");
+        ASSERT_EQ(room.GetCursorItem(), item(room, "FILM1"));
+        room.SetPos(aVector2{far, far});
+        frame(room, 10, 10);
+        click(room, 10, 10);
+        EXPECT_EQ(room.GetCursorItem(), item(room, "FILM1")) << "dropped outside its slot";
+        watch.watched.clear();
+        rooms.ClearRooms();
+    }
+}
+
 TEST_F(MicroficheSearchTest, FocusedBoxWithoutKeysAllocatesNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     hub->GetParticleManager()->SetImageManager(hub->GetImageManager(), "Fiche");
@@ -1280,6 +1382,8 @@ protected:
         EXPECT_TRUE(room.IsWon());
         EXPECT_TRUE(item(room, "CASE_FOUND")->IsVisible());
         EXPECT_FALSE(solveShown());
+        // The last film's report, shown by the winning projection, is picked up after the win.
+        pickReport(room, 4);
     }
 };
 
@@ -1310,6 +1414,7 @@ TEST_F(MicroficheGalleryPlayTest, EachRoomIsSolvedRightAfterEntering) {
         }
         EXPECT_TRUE(room.IsWon());
         EXPECT_TRUE(item(room, "CASE_FOUND")->IsVisible());
+        pickReport(room, 4);
         watch.watched.clear();
         rooms.ClearRooms();
     }
@@ -1352,10 +1457,6 @@ TEST_F(MicroficheGalleryPlayTest, SaveInTheSecondSearchComesBack) {
     clickOn(room, "PROECTOR");
     ASSERT_EQ(room.GetProjectedFilm(), 2);
     ui.message.Hide();
-    // A box comes back from its record with the caret at the start and no key held: so that the
-    // second save can equal the first, the boxes are put in that state first (texts kept).
-    for (cEditBox& box : room.GetEditBoxes().GetBoxes()) box.SetText(std::string(box.GetText()));
-
     // Saved, built again from the files and loaded: the room's record and the whole game come back
     // byte for byte, and the boxes show their typed words.
     const std::vector<uint8_t> record = recordOf(room);

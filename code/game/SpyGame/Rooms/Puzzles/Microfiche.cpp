@@ -20,6 +20,7 @@
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 #include "util/a_random.h"
+#include "util/a_saturate.h"
 #include "util/a_string.h"
 
 namespace {
@@ -287,8 +288,8 @@ void Microfiche::FirstEntrySetup() {
 bool Microfiche::IsTileHome(const CSpyItem* tile) const {
     if (tile == nullptr) return false;
     const aVector2 home = HomeOf(tile);
-    const auto cx = static_cast<int32_t>(home.x + 0.5f * tile->GetWidth());
-    const auto cy = static_cast<int32_t>(home.y + 0.5f * tile->GetHeight());
+    const auto cx = a_saturateCast<int32_t>(home.x + 0.5f * tile->GetWidth());
+    const auto cy = a_saturateCast<int32_t>(home.y + 0.5f * tile->GetHeight());
     return Inside(GetItemObjectRect(tile), cx, cy);
 }
 
@@ -303,8 +304,8 @@ bool Microfiche::CheckTableSorted() {
         SetItemLocked(tile, true);
         const aVector2 p = tile->GetPos();
         const float w = tile->GetWidth(), h = tile->GetHeight();
-        AddDiagonalStreak(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), static_cast<int32_t>(p.x + w),
-                          static_cast<int32_t>(p.y + h));
+        AddDiagonalStreak(a_saturateCast<int32_t>(p.x), a_saturateCast<int32_t>(p.y), a_saturateCast<int32_t>(p.x + w),
+                          a_saturateCast<int32_t>(p.y + h));
     }
     return sorted;
 }
@@ -437,10 +438,10 @@ void Microfiche::StartSecondSearch() {
 }
 
 void Microfiche::OnClick(float dt) {
-    if (m_won) return;
-    if (m_autoMode) {
-        // The films play by themselves; only the final report on show can be picked up, which
-        // lets the next film come.
+    if (m_won || m_autoMode) {
+        // The films play by themselves, or all are done: only a final report on show can be
+        // picked up (in auto mode that lets the next film come; after the win it is the last
+        // film's report).
         if (m_focusedItem != nullptr && Contains(m_finalReports, m_focusedItem)) CRoomBase::OnClick(dt);
         return;
     }
@@ -457,7 +458,12 @@ void Microfiche::OnClick(float dt) {
             break;
         }
     }
-    if (m_focusedItem != nullptr && m_focusedItem == m_projectorItem && !m_tableSorted) {
+    // The projector is disabled until the table is sorted, so the hit test may pass it over: a
+    // click on it with nothing else in front is told by its own test.
+    const bool onProjector = m_projectorItem != nullptr &&
+                             (m_focusedItem == m_projectorItem ||
+                              (m_focusedItem == nullptr && m_projectorItem->IsVisible() && m_projectorItem->HitTest(x, y)));
+    if (onProjector && !m_tableSorted) {
         ShowMessage("MSG_CANNTUSEPROECTOR");
         return;
     }
@@ -494,7 +500,7 @@ void Microfiche::ShowHint() {
         }
         if (t != nullptr) {
             const aVector2 home = HomeOf(t);
-            const auto hx = static_cast<int32_t>(home.x), hy = static_cast<int32_t>(home.y);
+            const auto hx = a_saturateCast<int32_t>(home.x), hy = a_saturateCast<int32_t>(home.y);
             for (CSpyItem* y : m_tiles) {
                 if (!Inside(GetItemRect16(y), hx, hy)) continue;
                 const aVector2 from = t->GetPos();
@@ -664,7 +670,7 @@ void Microfiche::OnSearchFailed() {
                                 : nullptr;
         const float lineHeight = font != nullptr ? font->getNativeHeight() : 0.0f;
         int32_t n = 0;
-        if (lineHeight >= 1.0f) n = static_cast<int32_t>(m_resultsItem->GetRoundedHeight() / lineHeight + 0.555f);
+        if (lineHeight >= 1.0f) n = a_saturateCast<int32_t>(m_resultsItem->GetRoundedHeight() / lineHeight + 0.555f);
         int32_t previous = -1;
         for (int32_t line = 0; line <= n; ++line) {
             int32_t j = 0;
@@ -790,7 +796,7 @@ void Microfiche::OnClickWithCursorItem(float dt) {
     CSpyItem* item = m_films[static_cast<std::size_t>(film)];
     const aVector2 home = HomeOf(item);
     const aRect rect = GetItemObjectRect(item);
-    const auto hx = static_cast<int32_t>(home.x), hy = static_cast<int32_t>(home.y);
+    const int64_t hx = a_saturateCast<int32_t>(home.x), hy = a_saturateCast<int32_t>(home.y);
     int x = m_mouseX, y = m_mouseY;
     input->getMousePos(x, y);
     if (x < hx || x >= hx + rect.width || y < hy - 40 || y >= hy + rect.height) return;
@@ -881,6 +887,26 @@ void Microfiche::AutoStep() {
 }
 
 // ---- saving
+
+void Microfiche::RestoreHighlights() {
+    // The items keep their highlight in their own records: a movable tile lit while the table is
+    // being sorted is the selection; every other lit tile and the stickers were lit by a hint, and
+    // go out when no message shows (FrameMove).
+    m_selectedTile = nullptr;
+    m_hintList.clear();
+    const bool sorting = !m_tableSorted && !m_autoMode && !m_won;
+    for (CSpyItem* tile : m_tiles) {
+        if (!tile->IsHighlight()) continue;
+        if (sorting && m_selectedTile == nullptr && !tile->IsDisabled()) {
+            m_selectedTile = tile;
+        } else {
+            m_hintList.push_back(tile);
+        }
+    }
+    if (m_stickers != nullptr && m_stickers->IsHighlight()) m_hintList.push_back(m_stickers);
+    m_hintHighlightOn = !m_hintList.empty();
+}
+
 
 aPayloadWriter& Microfiche::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) {
     CRoomBase::SaveSelf(system, out);
@@ -985,10 +1011,8 @@ aPayloadReader& Microfiche::LoadSelf(SaveLoadSystem& system, aPayloadReader& in)
     m_won = won;
     m_autoMode = autoMode;
     m_hintStage = hintStage;
-    m_selectedTile = nullptr;
     m_streaks.clear();
-    m_hintList.clear();
-    m_hintHighlightOn = false;
+    RestoreHighlights();
     UpdateHints();
     return in;
 }

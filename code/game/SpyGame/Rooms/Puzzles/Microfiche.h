@@ -133,6 +133,8 @@ private:
     void RunSortedTableActions();
     void ClickTile(CSpyItem* tile);
     void UpdateStreaks(float dt);
+    // After a load: the selected tile and the hint list taken back from the items' highlights.
+    void RestoreHighlights();
 
     // ---- the search, films and batches
     bool CheckAnswer();
