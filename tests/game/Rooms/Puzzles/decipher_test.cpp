@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ struct CipherFiles {
     int tiles = 4;
     bool notebook = true;
     bool edges = false;  // LETTER_LEFT at room (30, 40), LETTER_RIGHT at (130, 40)
+    bool textTiles = false;  // the tiles are text items (the start font) over their picture
 };
 
 class DecipherTest : public PuzzleTest {
@@ -65,7 +67,8 @@ protected:
         if (f.edges) items += "[LETTER_LEFT]\nObject = left\n[LETTER_RIGHT]\nObject = right\n";
         for (int i = 1; i <= f.tiles; ++i) {
             const std::string n = std::to_string(i);
-            objects += "[t" + n + "]\nClass = image\nImage = tile\nX = " + std::to_string(100 + 30 * (i - 1)) + "\nY = 250\n";
+            objects += "[t" + n + "]\nClass = " + (f.textTiles ? "text\nFont = fs\n" : "image\n") +
+                       "Image = tile\nX = " + std::to_string(100 + 30 * (i - 1)) + "\nY = 250\n";
             items += "[LETTER" + n + "]\nObject = t" + n + "\n";
         }
         const std::string texts = "L1 \"a\"\nC1 \"1\"\nL2 \"b\"\nC2 \"2\"\nL3 \"c\"\nC3 \"3\"\nL4 \"d\"\nC4 \"4\"\n"
@@ -458,8 +461,8 @@ TEST_F(DecipherTest, MessageWrapsWordsAndBreaksAtNewlines) {
          {{3, 445, 254}, {4, 453, 254}, {5, 441, 262}, {13, 537, 262}, {14, 549, 262}}, 12, nullptr},
         {"the edges of the two items", [] { Files f; f.edges = true; f.message = "12 34 12 34 12 34"; return f; }(), {},
          {{0, 431, 274}, {11, 519, 274}, {12, 431, 282}, {13, 443, 282}}, 12, nullptr},
-        {"size 2: stored width 16 x 2 + 4, pen by 16, lines 16 / 2 apart",
-         [] { Files f; f.size = "size = 2\n"; f.message = "12\\n3"; return f; }(), {1}, {{1, 437, 254}, {2, 441, 262}, {3, 477, 262}}, 36,
+        {"size 2: stored width 16 x 2 + 4, pen by 16, lines the measured 16 apart",
+         [] { Files f; f.size = "size = 2\n"; f.message = "12\\n3"; return f; }(), {1}, {{1, 437, 254}, {2, 441, 270}, {3, 477, 270}}, 36,
          nullptr},
         {"size 0 is taken as 1", [] { Files f; f.size = "size = 0\n"; return f; }(), {4}, {{5, 441, 262}, {7, 461, 262}}, 12,
          "bad text size \"0\": 1.0 taken"},
@@ -550,6 +553,50 @@ TEST_F(DecipherTest, DrawsTheKeyTableThePreviewAndTheMessageChangingNothing) {
     EXPECT_GT(tiles[1], firstMessageGlyph);
 }
 
+// Tiles that are text items lie tilted while loose: the picture and the code of each are drawn
+// turned by the tile's angle; a tile laid in its slot is drawn straight.
+TEST_F(DecipherTest, LooseTextTilesAreDrawnTilted) {
+    Files f;
+    f.textTiles = true;
+    Decipher& room = cipher(f);
+    // The angles of the draws of 20 x 20 pictures (the tiles) and of the start font's glyphs.
+    const auto angles = [&](bool glyph) {
+        std::vector<float> out;
+        const int startW = 8 * static_cast<int>(kStartChars.size());
+        for (const std::string& line : rec->lines({"draw"})) {
+            int tw = 0, th = 0;
+            const std::size_t at = line.find(" angle ");
+            float angle = 0.0f;
+            if (std::sscanf(line.c_str(), "draw %dx%d", &tw, &th) != 2 || at == std::string::npos ||
+                std::sscanf(line.c_str() + at, " angle %g", &angle) != 1) {
+                continue;
+            }
+            if (glyph ? (tw == startW && th == 8) : (tw == 20 && th == 20)) out.push_back(angle);
+        }
+        return out;
+    };
+    const auto drawnAt = [](const std::vector<float>& list, float angle) {
+        return std::count_if(list.begin(), list.end(), [&](float a) { return std::abs(a - angle) < 1e-4f; });
+    };
+    render(room);
+    for (const auto& t : room.GetTiles()) {
+        SCOPED_TRACE(string_wideToUtf8(t->code));
+        ASSERT_NE(t->item, nullptr);
+        ASSERT_NE(t->angle, 0.0f);
+        EXPECT_EQ(t->item->GetAngle(), t->angle);
+        EXPECT_EQ(drawnAt(angles(false), t->angle), 1) << "the tile's picture";
+        EXPECT_EQ(drawnAt(angles(true), t->angle), 1) << "the tile's code";
+    }
+    // Tile 1 (code 1) laid over its letter a: straight from then on, the others still tilted.
+    pick(room, tile(room, 1));
+    dropOn(room, 0);
+    ASSERT_TRUE(room.GetTiles()[0]->placed);
+    render(room);
+    EXPECT_EQ(tile(room, 1)->GetAngle(), 0.0f);
+    EXPECT_EQ(drawnAt(angles(false), room.GetTiles()[0]->angle), 0);
+    EXPECT_EQ(drawnAt(angles(false), room.GetTiles()[1]->angle), 1);
+}
+
 TEST_F(DecipherTest, OneFontForBothKeepsTheTwoColours) {
     Files f;
     f.text = "[TEXT]\nfontStart = fs\nfontDone = fs\nprefLetter = L\nprefCode = C\ncolorStart = FF112233\ncolorDone = FF445566\n";
@@ -565,7 +612,7 @@ TEST_F(DecipherTest, OneFontForBothKeepsTheTwoColours) {
 }
 
 TEST_F(DecipherTest, FramesWithoutAStateChangeAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     QuietDevice* quiet = useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     Decipher& room = cipher();

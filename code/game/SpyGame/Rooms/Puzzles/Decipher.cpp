@@ -341,7 +341,7 @@ void Decipher::LayoutLetters() {
         letter.height = static_cast<uint16_t>(c_truncSat<int32_t>(s1.y * m_size));
         const bool atLineEnd = lineEndIs(i);
         if (letter.x + letter.width > left + width || atLineEnd) {
-            pen.y += s1.y / m_size;
+            pen.y += s1.y;
             pen.x = static_cast<float>(left);
             if (ws != i && letter.text != u" " && !atLineEnd) {
                 for (std::size_t j = ws; j < i; ++j) {
@@ -683,6 +683,8 @@ aPayloadWriter& Decipher::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) 
 
 aPayloadReader& Decipher::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     CRoomBase::LoadSelf(system, in);
+    // The room answers its own clicks, whatever the flag of an older save says.
+    m_propertys.showBadClickSigns = false;
     if (!in.ok()) return in;
     aPayloadReader block = TakePuzzleBlock(in);
     const bool pending = block.readFlag();

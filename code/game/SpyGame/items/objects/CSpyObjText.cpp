@@ -1,9 +1,14 @@
 #include "items/objects/CSpyObjText.h"
 
+#include <cmath>
+#include <vector>
+
 #include "a_resmanager.h"
 #include "cConvert.h"
+#include "gfx/a_font.h"
 #include "gfx/a_gdi.h"
 #include "gfx/a_image.h"
+#include "gui_color.h"
 #include "gui_server.h"
 #include "gui_static_text.h"
 #include "items/objects/cTextKeys.h"
@@ -140,7 +145,67 @@ void CSpyObjText::FrameMove(float seconds) {
 void CSpyObjText::RenderText() {
     if (!m_widget) return;
     m_widget->SetNormalTextColor(DrawColor(m_textColor));
-    m_widget->Draw();
+    if (m_angle == 0.0f) {
+        m_widget->Draw();
+        return;
+    }
+    DrawTurnedText();
+}
+
+void CSpyObjText::DrawTurnedText() {
+    GUI::StaticText& w = *m_widget;
+    aFont* own = w.GetFont(true);
+    w.UpdateLayout();
+    const int lineCount = w.GetLineCount();
+    if (own == nullptr || lineCount <= 0) return;
+    float rgba[4];
+    GUI::UnpackColor(DrawColor(m_textColor), rgba);
+    const uint32_t widgetColor = GUI::PackColor(rgba, rgba[3] * w.GetAlpha(false));
+    const float s0 = w.GetFontSize(true);
+    const aRect screen = w.GetScreenRect();
+    const float height = static_cast<float>(w.GetHeight());
+    const float textHeight = w.GetTextHeight();
+    float top = static_cast<float>(screen.y);
+    if (w.GetVertFormatting() == GUI::FORMAT_CENTER) {
+        top += (height - textHeight) / 2.0f;
+    } else if (w.GetVertFormatting() == GUI::FORMAT_BOTTOM) {
+        top += height - textHeight;
+    }
+    const float left = static_cast<float>(screen.x);
+    // The turning centre and direction of the image's draw (aImage::Draw): a point d from the
+    // centre lands at (d.x cos a + d.y sin a, -d.x sin a + d.y cos a).
+    const float cx = m_pos.x + m_pivot.x * m_zoom.x, cy = m_pos.y + m_pivot.y * m_zoom.y;
+    const float c = std::cos(m_angle), s = std::sin(m_angle);
+    const std::vector<GUI::StaticText::Line>& lines = w.GetLines();
+    const std::vector<GUI::StaticText::Run>& runs = w.GetRuns();
+    int current = -2;
+    aFont* font = own;
+    float offset = 0.0f;
+    for (int li = 0; li < lineCount && li < static_cast<int>(lines.size()) && offset < height; ++li) {
+        const GUI::StaticText::Line& line = lines[static_cast<std::size_t>(li)];
+        for (int k = 0; k < line.segmentCount; ++k) {
+            const GUI::StaticText::Segment& seg = w.GetSegment(line.firstSegment + static_cast<std::size_t>(k));
+            if (seg.run != current) {
+                current = seg.run;
+                uint32_t color = widgetColor;
+                float size = s0;
+                font = own;
+                if (current >= 0 && current < static_cast<int>(runs.size())) {
+                    const GUI::StaticText::Run& r = runs[static_cast<std::size_t>(current)];
+                    if (r.font != nullptr) font = r.font;
+                    if (r.color != 1) color = r.color;
+                    size = r.size * s0;
+                }
+                font->setSize(size);
+                font->setColor(color);
+            }
+            const float dx = left + seg.x - cx, dy = top + offset - cy;
+            font->setAngle(m_angle);
+            font->drawText(cx + dx * c + dy * s, cy - dx * s + dy * c, seg.text, 0);
+            font->setAngle(0.0f);
+        }
+        offset = std::trunc(offset + line.height + w.GetLineSpacing());
+    }
 }
 
 void CSpyObjText::Render() {

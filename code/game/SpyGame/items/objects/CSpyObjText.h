@@ -12,7 +12,8 @@ class StaticText;
 }
 
 // Wrapped, formatted text laid out by a static-text widget of its own (kind "text"), over its image
-// or, without one, a box filled with its colour. Never turned.
+// or, without one, a box filled with its colour. A turned object draws its image and its text
+// turned about its pivot, as an image object does.
 class CSpyObjText : public CSpyObjImage {
 public:
     CSpyObjText();
@@ -35,7 +36,6 @@ public:
     void Reset() override;
     void SetPos(const aVector2& pos) override;
     void RenderAt(const aVector2& pos, uint32_t colour) override;
-    void SetAngle(float /*angle*/) override {}
     // Scales the box, the font size and the line spacing; keepCentre keeps the box's centre.
     void SetZoom(const aVector2& zoom, bool keepCentre) override;
     float GetWidth() const override;
@@ -56,6 +56,9 @@ private:
     // The text widget's place for the object standing at `pos`.
     void PlaceWidget(const aVector2& pos);
     void MakeWidget();
+    // The widget's lines as its own Draw places them, each turned by the object's angle about its
+    // pivot.
+    void DrawTurnedText();
 
     aGDI* m_gdi = nullptr;
     std::string m_fontName;
