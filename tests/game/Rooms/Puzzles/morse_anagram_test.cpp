@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -345,12 +346,19 @@ TEST_F(MorseAnagramTest, ALockedTileIsNotSelected) {
     s.rand = "1 1 2";
     s.tiles = 2;
     MorseQuestionAnagram& room = anagram(s);
-    for (const auto& l : room.GetLetters()) {
-        if (!l->item->IsDisabled()) continue;
-        clickTile(room, l->item);
-        EXPECT_EQ(room.GetSelectedItem(), nullptr);
-        return;
-    }
+    // The scatter leaves no tile on its own place: one S lies on the other's and is locked.
+    std::vector<CSpyItem*> locked, free;
+    for (const auto& l : room.GetLetters()) (l->item->IsDisabled() ? locked : free).push_back(l->item);
+    ASSERT_EQ(locked.size(), 1u);
+    ASSERT_EQ(free.size(), 2u);
+    const uint32_t colour = locked[0]->GetObject()->GetTextColor();
+    clickTile(room, locked[0]);
+    EXPECT_EQ(room.GetSelectedItem(), nullptr);
+    EXPECT_EQ(locked[0]->GetObject()->GetTextColor(), colour) << "not lit";
+    // A free tile clicked next is the first of a pair, not the second.
+    clickTile(room, free[0]);
+    EXPECT_EQ(room.GetSelectedItem(), free[0]);
+    EXPECT_TRUE(room.GetFlights().empty());
 }
 
 TEST_F(MorseAnagramTest, AFlyTimeOfZeroOrBadLandsAtOnce) {
@@ -604,19 +612,57 @@ TEST_F(MorseAnagramTest, SavesMidFlightAndMidDecodingContinue) {
 }
 
 TEST_F(MorseAnagramTest, ASaveOfAnotherQuestionIsRefused) {
-    MorseQuestionAnagram& room = anagram();
-    solveBySwaps(room);
-    const std::vector<uint8_t> record = recordOf(room);
-    Setup s;
-    s.question = "SEAT";
-    MorseQuestionAnagram& other = anagram(s);
-    loadRecord(other, record);
-    EXPECT_NE(log.find("bad save block"), std::string::npos);
-    EXPECT_FALSE(other.IsSwapDone());
-    EXPECT_TRUE(other.IsLayoutPending());
+    // A shorter question, and one of the same length with other letters.
+    for (const char* question : {"SEAT", "TASTE"}) {
+        SCOPED_TRACE(question);
+        MorseQuestionAnagram& room = anagram();
+        solveBySwaps(room);
+        const std::vector<uint8_t> record = recordOf(room);
+        Setup s;
+        s.question = question;
+        MorseQuestionAnagram& other = anagram(s);
+        log.clear();
+        loadRecord(other, record);
+        EXPECT_NE(log.find("bad save block"), std::string::npos);
+        EXPECT_FALSE(other.IsSwapDone());
+        EXPECT_TRUE(other.IsLayoutPending());
+    }
+}
+
+// The hint number of a block: 0 or less is refused (there is no message 0), the largest number
+// loads and the next hint neither overflows it nor asks for a missing message.
+TEST_F(MorseAnagramTest, TheHintNumberOfABlockIsChecked) {
+    for (const int32_t number : {0, -7, 0x7FFFFFFF}) {
+        SCOPED_TRACE(number);
+        MorseQuestionAnagram& room = anagram();
+        hint(room);
+        ui.message.Hide();
+        ASSERT_EQ(room.GetHintNumber(), 2);
+        std::vector<uint8_t> record = recordOf(room);
+        // The hint number is the 32-bit value followed by the selected colour.
+        const uint32_t colour = room.GetSelectedColor();
+        const uint8_t pattern[8] = {2, 0, 0, 0, static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                                    static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
+        const auto at = std::find_end(record.begin(), record.end(), std::begin(pattern), std::end(pattern));
+        ASSERT_NE(at, record.end());
+        for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(static_cast<uint32_t>(number) >> (8 * i));
+        log.clear();
+        loadRecord(room, record);
+        if (number < 1) {
+            EXPECT_NE(log.find("bad save block"), std::string::npos);
+            EXPECT_TRUE(room.IsLayoutPending());
+            continue;
+        }
+        EXPECT_EQ(log.find("bad save block"), std::string::npos) << log;
+        EXPECT_EQ(room.GetHintNumber(), number);
+        hint(room);
+        EXPECT_EQ(ui.message.GetTextId(), "HINT_MSG3");
+        EXPECT_EQ(room.GetHintNumber(), number);
+    }
 }
 
 TEST_F(MorseAnagramTest, FramesWithoutAChangeAllocateNothing) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     MorseQuestionAnagram& room = anagram();
     for (int phase = 0; phase < 2; ++phase) {
         frame(room, 0, 0, false, 0.0f);

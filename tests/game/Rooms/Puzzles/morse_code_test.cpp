@@ -758,7 +758,7 @@ TEST_F(MorseCodeTest, HintsAloneSolveTheRoom) {
 }
 
 TEST_F(MorseCodeTest, FramesWithoutAStateChangeAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     Setup s;
     s.tap = "[TAP]\ntimed = 100\ntimeu = 200\ntimem = 400\n";  // the partner holds its first mark
     MorseCode& room = morse(s);

@@ -35,7 +35,11 @@ aFont* findFont(const std::string& name) {
 
 }  // namespace
 
-MorseCode::MorseCode() : m_transform(&m_pos, &m_scale) { m_propertys.canSolve = true; }
+MorseCode::MorseCode() : m_transform(&m_pos, &m_scale) {
+    m_propertys.canSolve = true;
+    // Taps and decoding clicks are the room's own moves: the base adds no failure sound.
+    m_propertys.showBadClickSigns = false;
+}
 
 MorseCode::~MorseCode() = default;
 
@@ -676,6 +680,8 @@ aPayloadWriter& MorseCode::SaveSelf(SaveLoadSystem& system, aPayloadWriter& out)
 
 aPayloadReader& MorseCode::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     CRoomBase::LoadSelf(system, in);
+    // The room answers its own clicks, whatever the flag of an older save says.
+    m_propertys.showBadClickSigns = false;
     if (!in.ok()) return in;
     aPayloadReader block = TakePuzzleBlock(in);
     const bool layoutPending = block.readFlag();

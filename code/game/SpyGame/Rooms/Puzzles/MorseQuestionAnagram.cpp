@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
@@ -64,7 +65,11 @@ uint16_t readUInt16(aPayloadReader& in) {
 
 }  // namespace
 
-MorseQuestionAnagram::MorseQuestionAnagram() : m_transform(&m_pos, &m_scale) { m_propertys.canSolve = true; }
+MorseQuestionAnagram::MorseQuestionAnagram() : m_transform(&m_pos, &m_scale) {
+    m_propertys.canSolve = true;
+    // Tile selections and decoding clicks are the room's own moves: the base adds no failure sound.
+    m_propertys.showBadClickSigns = false;
+}
 
 MorseQuestionAnagram::~MorseQuestionAnagram() = default;
 
@@ -475,7 +480,7 @@ void MorseQuestionAnagram::ShowHint() {
         DecodeNextLetter();
     }
     UpdateHints();
-    ++m_hintNumber;
+    if (m_hintNumber < std::numeric_limits<int32_t>::max()) ++m_hintNumber;
 }
 
 bool MorseQuestionAnagram::IsHintAvailable() { return !m_solved; }
@@ -546,11 +551,20 @@ aPayloadWriter& MorseQuestionAnagram::SaveSelf(SaveLoadSystem& system, aPayloadW
     out.writeFlag(m_soundQueue.started);
     out.writeInt(m_hintNumber);
     out.writeUInt(m_selectedColor);
+    out.writeWString(QuestionLetters());
     return out;
+}
+
+std::u16string MorseQuestionAnagram::QuestionLetters() const {
+    std::u16string letters;
+    for (const std::shared_ptr<Letter>& letter : m_letters) letters += letter->text;
+    return letters;
 }
 
 aPayloadReader& MorseQuestionAnagram::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     CRoomBase::LoadSelf(system, in);
+    // The room answers its own clicks, whatever the flag of an older save says.
+    m_propertys.showBadClickSigns = false;
     if (!in.ok()) return in;
     aPayloadReader block = TakePuzzleBlock(in);
     const bool layoutPending = block.readFlag();
@@ -606,8 +620,11 @@ aPayloadReader& MorseQuestionAnagram::LoadSelf(SaveLoadSystem& system, aPayloadR
     const bool queueStarted = block.readFlag();
     const int32_t hintNumber = block.readInt();
     const uint32_t selectedColor = block.readUInt();
+    // The question's letters close the block (a block written before they were saved ends here):
+    // a save of another question of the same length is told by them.
+    if (block.ok() && !block.atEnd()) valid = valid && block.readWString() == QuestionLetters();
     valid = valid && AllFinite({cursorX, cursorY, bookFontSize}) && bookFontSize > 0.0f && decodeIndex >= 0 &&
-            static_cast<std::size_t>(decodeIndex) <= m_answerChars.size() && queueIndex >= 0;
+            static_cast<std::size_t>(decodeIndex) <= m_answerChars.size() && queueIndex >= 0 && hintNumber >= 1;
     if (!AcceptPuzzleBlock(*this, "MorseQuestionAnagram::LoadSelf", block, valid)) return in;
 
     m_layoutPending = false;

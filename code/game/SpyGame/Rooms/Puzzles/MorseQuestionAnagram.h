@@ -15,7 +15,8 @@
 // (bytes); per letter (no count) decoded, slots (point vector), angle; per table entry in map order
 // (no count) its rectangle (16 bits each); the marks (MorseTable.h); markCursorX, markCursorY,
 // bookFontSize, decodeIndex, selectedItem; flights (count, then item and target); soundQueueIndex,
-// soundQueueStarted, hintNumber, selectedColor.
+// soundQueueStarted, hintNumber (1 or more), selectedColor; the question's letters as one wide text
+// (a block without them, written before they were saved, loads unchecked).
 
 #include <list>
 #include <memory>
@@ -99,6 +100,8 @@ private:
     void ClickTile();
     void ClickBook();
     Letter* LetterOf(const CSpyItem* item) const;
+    // Every letter's character in letter order: what a block was saved for.
+    std::u16string QuestionLetters() const;
     bool IsFlying(const CSpyItem* item) const;
     static void SetItemVisible(CSpyItem* item, bool visible);
     static void SetTileTextColor(CSpyItem* item, uint32_t color);
