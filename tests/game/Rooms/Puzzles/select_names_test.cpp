@@ -202,9 +202,26 @@ TEST_F(SelectNamesTest, SaveBlock) {
     EXPECT_EQ(finished.GetSelected().size(), 4u);
 }
 
+// A "Names" count beyond the room's name items is cut to them (logged once): the room loads at
+// once with its eight names and plays as before.
+TEST_F(SelectNamesTest, ANameCountBeyondTheRoomsNamesIsCutToThem) {
+    copyGalleryRoom("SelectNames");
+    writeText(root + "Inv1/SelectNames/room_ext.ini",
+              "[MAIN]\nNames=2147483647\nKeyName=NAME_5\nWomen=NAME2,NAME4,NAME5,NAME7\n");
+    file_forgetDiskCache();
+    CSelectNames& room = openGallery<CSelectNames>("SelectNames", false);
+    EXPECT_EQ(room.GetNames().size(), 8u);
+    const std::string line = "\"Names\" 2147483647: the room has 8 names";
+    const std::size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
+    EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
+    EXPECT_EQ(clickName(room, 1), "SELNAME4");
+}
+
 // The hint is given back with the room's text; frames without a click allocate nothing.
 TEST_F(SelectNamesTest, HintAndQuietFrames) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     useQuietDevice();
     gui = std::make_unique<guitest::TestServer>(hub->GetImageManager(), hub->GetSoundManager());
     CSelectNames& room = gallery();

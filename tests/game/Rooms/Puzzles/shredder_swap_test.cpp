@@ -29,11 +29,12 @@ class ShredderTest : public PuzzleTest {
 protected:
     using Setup = ShredderSetup;
 
-    // Strips S1 ... Sn side by side from (40, 40), each paired with its inventory item In.
-    ShredderSwap& shredder(const Setup& s = Setup{}) {
+    // Strips S1 ... Sn side by side from (40, 40), each paired with its inventory item In; "count"
+    // is the number of strips unless given.
+    ShredderSwap& shredder(const Setup& s = Setup{}, const std::string& count = "") {
         watch = SoundWatch{};  // the sounds of a room made before go with it
         rooms.ClearRooms();
-        std::string ini = "[Room]\nClass = ShredderSwap\n[OPTIONS]\ncount = " + std::to_string(s.strips) + "\nprefix = S\n" +
+        std::string ini = "[Room]\nClass = ShredderSwap\n[OPTIONS]\ncount = " + (count.empty() ? std::to_string(s.strips) : count) + "\nprefix = S\n" +
                           s.options + "[ScreenInventaryPair]\n";
         std::string objects = boxes({{"WIN", 0, 250, 10, 10}});
         std::string items = "[WIN]\nObject = WIN\nVisible = 0\n";
@@ -160,14 +161,22 @@ TEST_F(ShredderTest, ClicksSelectDeselectAndSwap) {
 
 TEST_F(ShredderTest, ALockedStripTakesNoClick) {
     ShredderSwap& room = shredder();
-    solve(room);
-    room.Reset();
-    room.Enter(nullptr);
+    // A hint swaps a strip home, where it locks on arrival.
+    hint(room);
+    ASSERT_TRUE(until(room, [&] { return room.GetMoves().empty(); }));
+    std::vector<CSpyItem*> locked;
     for (CSpyItem* s : room.GetStrips()) {
-        if (!s->IsDisabled()) continue;
+        if (s->IsDisabled()) locked.push_back(s);
+    }
+    ASSERT_FALSE(locked.empty());
+    ASSERT_FALSE(room.IsSolved());
+    watch.record.clear();
+    for (CSpyItem* s : locked) {
         clickStrip(room, s);
         EXPECT_EQ(room.GetSelected(), nullptr);
+        EXPECT_FALSE(s->IsHighlight());
     }
+    EXPECT_TRUE(watch.record.empty()) << "no choose sound";
 }
 
 TEST_F(ShredderTest, MovesSpeedUpOncePerFrameAndStopExactlyAtTheTarget) {
@@ -318,6 +327,23 @@ TEST_F(ShredderTest, BadDataGivesANeutralResult) {
     }
 }
 
+// A strip count beyond the room's items is cut to the strips it has (logged once) and the room
+// loads at once and plays to its end.
+TEST_F(ShredderTest, ACountBeyondTheStripsIsCutToThem) {
+    for (const char* count : {"2147483647", "100000"}) {
+        SCOPED_TRACE(count);
+        log.clear();
+        ShredderSwap& room = shredder(Setup{}, count);
+        EXPECT_EQ(room.GetStrips().size(), 4u);
+        const std::string line = std::string("\"count\" ") + count + ": the room has 4 strips";
+        const std::size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
+        EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
+        playToTheEnd(room);
+    }
+}
+
 TEST_F(ShredderTest, ASaveNamingAStripTheRoomLacksOrABadCountIsRefused) {
     ShredderSwap& room = shredder(Setup{5});
     auto [a, b] = twoFree(room);
@@ -350,7 +376,7 @@ TEST_F(ShredderTest, ASaveNamingAStripTheRoomLacksOrABadCountIsRefused) {
 }
 
 TEST_F(ShredderTest, FramesWhileStripsMoveAllocateNothing) {
-    if (!alloc_counter::available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     Setup s;
     s.options = "speed = 1\ndspeed = 0\nwinitem = WIN\n";
     ShredderSwap& room = shredder(s);

@@ -10,6 +10,7 @@
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "util/a_locale_server.h"
+#include "util/a_log.h"
 #include "util/a_options_file.h"
 
 namespace {
@@ -30,6 +31,18 @@ void CSelectNames::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_nameCount = std::max(0, m_roomExtIni.getKeyIntDef("Names", 0));
         m_keyName = GetText(m_roomExtIni.getKey("KeyName"));
         m_roomExtIni.getKeyList("Women", m_listedNames);
+    }
+    // A name is the room's items "NAME" + n and "MARK" + n: a count past the last name item names
+    // nothing more and is cut to it.
+    int32_t last = 0;
+    const std::size_t itemCount = m_items.GetItemCount();
+    for (std::size_t i = 1; i <= itemCount; ++i) {
+        if (m_items.HasItem("NAME" + std::to_string(i))) last = static_cast<int32_t>(i);
+    }
+    if (m_nameCount > last) {
+        log_printf("%s(). Room '%s', \"Names\" %d: the room has %d names, %d taken", "CSelectNames::AfterLoadInit",
+                   m_name.c_str(), m_nameCount, last, last);
+        m_nameCount = last;
     }
     m_nameItems.assign(static_cast<std::size_t>(m_nameCount), nullptr);
     m_markItems.assign(static_cast<std::size_t>(m_nameCount), nullptr);

@@ -43,6 +43,19 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         log_printf("%s(). Room '%s', speed %d and step %d: a strip moves at 1 pixel a second at least",
                    "ShredderSwap::AfterLoadInit", m_name.c_str(), m_startSpeed, m_speedStep);
     }
+    // The strips are the room's items "prefix" + n (or + "0" + n): a count past the last of them
+    // names nothing more and is cut to it, as is a negative one to 0.
+    int32_t last = 0;
+    const std::size_t itemCount = m_items.GetItemCount();
+    for (std::size_t i = 1; i <= itemCount; ++i) {
+        const std::string n = std::to_string(i);
+        if (m_items.HasItem(m_prefix + n) || m_items.HasItem(m_prefix + "0" + n)) last = static_cast<int32_t>(i);
+    }
+    if (m_count < 0 || m_count > last) {
+        log_printf("%s(). Room '%s', \"count\" %d: the room has %d strips, %d taken", "ShredderSwap::AfterLoadInit",
+                   m_name.c_str(), m_count, last, std::clamp(m_count, 0, last));
+        m_count = std::clamp(m_count, 0, last);
+    }
     m_strips.clear();
     for (int32_t i = 1; i <= m_count; ++i) {
         CSpyItem* strip = GetItem(m_prefix + std::to_string(i));
