@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Personages/CISpyPool.h"
@@ -251,6 +252,26 @@ std::set<std::string> literalArguments(const std::string& sourceFile, const std:
         const std::size_t start = at + call.size();
         const std::size_t end = text.find('"', start);
         if (end != std::string::npos) out.insert(text.substr(start, end - start));
+    }
+    return out;
+}
+
+std::set<std::string> constantArguments(const std::string& sourceFile, const std::string& function) {
+    // Calls whose argument is a named constant "kName" of the same file: the constant's text.
+    const std::string text = readText(sourceFolder() + "code/game/SpyGame/" + sourceFile);
+    const std::string call = function + "(k";
+    std::set<std::string> out;
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const std::size_t start = at + call.size() - 1;
+        std::size_t end = start;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) != 0 || text[end] == '_')) ++end;
+        if (end >= text.size() || text[end] != ')') continue;
+        const std::string definition = text.substr(start, end - start) + " = \"";
+        const std::size_t value = text.find(definition);
+        if (value == std::string::npos) continue;
+        const std::size_t first = value + definition.size();
+        const std::size_t last = text.find('"', first);
+        if (last != std::string::npos) out.insert(text.substr(first, last - first));
     }
     return out;
 }
@@ -570,6 +591,7 @@ class References {
 public:
     explicit References(InvestigationWorld& world) : w(world) {}
     void checkRooms();
+    void checkQuestItems();
     void checkEvents();
     void checkScripts();
     void checkTaskLines();
@@ -633,6 +655,68 @@ void References::checkRooms() {
             if (!usableByAnyone(item->GetKeyRef()) && !laterUsable(name, itemName)) {
                 out.push_back(invPath + (name == "GlobalMap" ? name + ".AI" : name) + "/: [" + itemName +
                               "]: no personage's script has UseTo=ONESELF for it");
+            }
+        }
+    }
+}
+
+// Quest items reach the player. A quest item (one that goes into the inventory or onto the cursor)
+// that shows when its room opens is picked only when some personage's script makes it active;
+// without that a click on it does nothing (one hidden at first is the room's own to show and hand
+// over). One that another room takes from the inventory (named in that room's settings, or by a
+// puzzle room's code) must also have a use other than NONE in some script: with NONE alone it is
+// picked and gone, and the room that wants it can never have it.
+void References::checkQuestItems() {
+    // What the rooms take from the inventory: the name (or "Room:Item" key) with the room or
+    // source file that names it; a room's settings name their own items too, which is no carrying.
+    std::multimap<std::string, std::pair<std::string, std::string>> taken;  // name -> (room, source)
+    for (auto& [name, room] : w.rooms.GetRooms()) {
+        for (const aOptionsFile* ini : {&room->GetRoomIni(), &room->GetRoomExtIni()}) {
+            for (const aOptionsFile::Section& s : ini->sections()) {
+                for (const auto& [k, v] : s.keys) {
+                    for (const std::string& entry : listOf(v)) taken.emplace(entry, std::pair(name, "the room " + name));
+                }
+            }
+        }
+    }
+    const std::string puzzles = sourceFolder() + "code/game/SpyGame/Rooms/Puzzles/";
+    for (const auto& file : fs::directory_iterator(puzzles)) {
+        if (file.path().extension() != ".cpp") continue;
+        const std::string source = "Rooms/Puzzles/" + file.path().filename().string();
+        for (const char* call : {"RemoveFromInventory", "InventoryHasItem"}) {
+            for (const std::string& entry : literalArguments(source, call)) taken.emplace(entry, std::pair("", source));
+            for (const std::string& entry : constantArguments(source, call)) taken.emplace(entry, std::pair("", source));
+        }
+    }
+    const std::vector<std::string> who = listOf(w.settings.getSectionKey("Personages", "PersonagesList"));
+    for (auto& [name, room] : w.rooms.GetRooms()) {
+        const CSpyItemManager& items = room->GetItemManager();
+        for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+            const CSpyItem* item = items.GetItemAt(i);
+            if (item->GetQuestKind() == 0 || !item->IsVisible()) continue;
+            const CItemKey& key = item->GetKeyRef();
+            bool active = false, carried = false;
+            for (const std::string& personage : who) {
+                const CPersonage* p = w.personages.GetPersonage(personage);
+                if (p == nullptr) continue;
+                active = active || p->IsItemActive(key);
+                carried = carried || (p->HasItemInfo(key) && !p->IsUseNone(key) && !p->IsUseOnSelf(key));
+            }
+            const std::string where = invPath + name + "/: [" + key.GetItemName() + "]";
+            if (!active) {
+                out.push_back(where + ": a quest item that no personage's script lets the player pick");
+                continue;
+            }
+            if (!item->IsInventoryItem() || carried) continue;
+            const std::string* by = nullptr;
+            for (const std::string& naming : {key.ToString(), key.GetItemName()}) {
+                for (auto [at, end] = taken.equal_range(naming); at != end && by == nullptr; ++at) {
+                    if (at->second.first != name) by = &at->second.second;
+                }
+            }
+            if (by != nullptr) {
+                out.push_back(where + ": taken from the inventory by " + *by +
+                              ", but every personage's script has UseTo=NONE for it: it never reaches the inventory");
             }
         }
     }
@@ -982,6 +1066,7 @@ void References::checkMapAndPictures() {
 Problems investigationReferences(InvestigationWorld& world, ReferenceCounts* counts) {
     References refs(world);
     refs.checkRooms();
+    refs.checkQuestItems();
     refs.checkEvents();
     refs.checkScripts();
     refs.checkTaskLines();

@@ -50,6 +50,9 @@ Problems shellTexts(const std::string& demo);
 
 // The quoted arguments of every call of `function` in a source file of the game.
 std::set<std::string> literalArguments(const std::string& sourceFile, const std::string& function);
+// The texts of the named constants ("kName", defined in the same file as `kName = "..."`) that are
+// the argument of a call of `function` in a source file of the game.
+std::set<std::string> constantArguments(const std::string& sourceFile, const std::string& function);
 // The tips the tip events ask the tip manager for, read from their source.
 std::set<std::string> tipsAskedFor();
 

@@ -1,6 +1,7 @@
 // The demo lint itself: every options-format file of the demo keeps the format's traps out, and
 // on a copy of the demo with one mistake of each kind seeded, the lint names each one (file, key
-// and value) in its report.
+// and value) in its report. A mistake that needs both personages' scripts to go wrong is seeded in
+// both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +79,36 @@ TEST(DemoLint, NamesEachSeededMistake) {
          "UseRoom=Hall\n",
          "UseRoom=Cellar\n",
          {"GameData/_Investigations/Demo/Study/items_ext.ini", "[HallDoor] UseRoom='Cellar'", "no such room"}},
+        {"a thing carried into a room that never reaches the inventory (the detective)",
+         "GameData/_Investigations/Demo/PuzzleGallery/Detective.ai",
+         "[MARKER]\nUseTo=RestoreName:ENTIRE_NAME\n",
+         "[MARKER]\nUseTo=NONE\n",
+         {"PuzzleGallery/: [MARKER]", "the room RestoreName", "never reaches the inventory"}},
+        {"the same thing (Quenna)",
+         "GameData/_Investigations/Demo/PuzzleGallery/Quenna.ai",
+         "[MARKER]\nUseTo=RestoreName:ENTIRE_NAME\n",
+         "[MARKER]\nUseTo=NONE\n",
+         {"PuzzleGallery/: [MARKER]", "the room RestoreName", "never reaches the inventory"}},
+        {"a thing a room's code takes back, picked and gone (the detective)",
+         "GameData/_Investigations/Demo/PuzzleGallery/Detective.ai",
+         "[#N_SPOTS_DIAGRAM]\nUseTo=ClimbIvyWall:PUZZLE_COMPLETE\n",
+         "[#N_SPOTS_DIAGRAM]\nUseTo=NONE\n",
+         {"[#N_SPOTS_DIAGRAM]", "Rooms/Puzzles/ClimbIvyWall.cpp", "never reaches the inventory"}},
+        {"the same thing (Quenna)",
+         "GameData/_Investigations/Demo/PuzzleGallery/Quenna.ai",
+         "[#N_SPOTS_DIAGRAM]\nUseTo=ClimbIvyWall:PUZZLE_COMPLETE\n",
+         "[#N_SPOTS_DIAGRAM]\nUseTo=NONE\n",
+         {"[#N_SPOTS_DIAGRAM]", "Rooms/Puzzles/ClimbIvyWall.cpp", "never reaches the inventory"}},
+        {"a tool nobody may pick (the detective)",
+         "GameData/_Investigations/Demo/SecretDrawer/Detective.ai",
+         "[WRENCH]\nUseTo=SecretDrawer:OPEN_DRAWER\n",
+         "",
+         {"SecretDrawer/: [WRENCH]", "no personage's script lets the player pick", ""}},
+        {"the same tool (Quenna)",
+         "GameData/_Investigations/Demo/SecretDrawer/Quenna.ai",
+         "[WRENCH]\nUseTo=SecretDrawer:OPEN_DRAWER\n",
+         "",
+         {"SecretDrawer/: [WRENCH]", "no personage's script lets the player pick", ""}},
         {"a close-up entrance nobody may use",
          "GameData/_Investigations/Demo/Hall/Detective.ai",
          "[ShelfZoom]\nUseTo=ONESELF\n",
