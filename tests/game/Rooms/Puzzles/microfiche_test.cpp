@@ -1214,7 +1214,8 @@ TEST_F(MicroficheSearchTest, Solve) {
         const int32_t count = room.GetSolveCount();
         const std::string taskBefore = task(room.GetName());
         // A won room offers no Solve button; its Solve, called all the same, only counts.
-        if (!solve(room)) room.Solve();
+        solve(room);
+        if (room.GetSolveCount() == count) room.Solve();
         EXPECT_EQ(task(room.GetName()), taskBefore) << "Solve sets no room task";
         EXPECT_EQ(room.GetSolveCount(), count + 1);
         EXPECT_TRUE(room.GetStreaks().empty() || c.name != std::string("no batch revealed"));
