@@ -18,6 +18,12 @@
 
 namespace {
 
+// The speech bubbles of a turn (none, the farmer's, the duck's). At namespace scope: a function's
+// own static would register its destructor, an allocation, the first time a frame reaches it.
+const std::string kNone;
+const std::string kFarmerSpeech = "SPEACH_FARMER";
+const std::string kDuckSpeech = "SPEACH_DUCK";
+
 constexpr const char* kClass = "CBlueBombardier";
 
 constexpr const char* kSoundNames[] = {"leaf_turn_on",    "leaf_turn_off",   "leaf_pair_disappear",
@@ -902,9 +908,6 @@ void CBlueBombardier::OnClick(float dt) {
         if (it != m_chips.end()) {
             SChip& chip = it->second;
             if (chip.busy) return;
-            static const std::string kNone;
-            static const std::string kFarmerSpeech = "SPEACH_FARMER";
-            static const std::string kDuckSpeech = "SPEACH_DUCK";
             const std::string* speech = &kNone;
             aSound* sound = nullptr;
             CSpyItemManager* items = nullptr;
@@ -944,7 +947,6 @@ int32_t CBlueBombardier::FrameMove(float dt, bool frozen) {
         if (m_revealShown) {
             m_phaseTimer += dt;
             if (m_phaseTimer > 1.0f) {
-                static const std::string kNone;
                 for (const std::string& name : m_revealList) {
                     const auto it = m_chips.find(name);
                     if (it != m_chips.end()) it->second.Turn(m_turnDelta, kNone, nullptr, nullptr);
@@ -1015,7 +1017,6 @@ void CBlueBombardier::JudgePair() {
         m_rescueRunning = true;
         return;
     }
-    static const std::string kNone;
     if (a == b) {
         for (const std::string& name : m_selectedNames) {
             const auto it = m_chips.find(name);
@@ -1121,7 +1122,6 @@ bool CBlueBombardier::IsHintAvailable() {
 
 void CBlueBombardier::ShowHint() {
     m_revealList.clear();
-    static const std::string kNone;
     for (auto& [name, chip] : m_chips) {
         if (chip.turning || chip.selected || chip.removed) continue;
         m_revealList.push_back(name);
