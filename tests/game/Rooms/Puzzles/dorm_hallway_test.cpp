@@ -601,8 +601,9 @@ TEST_F(DormHallwayTest, Door23EndsTheNightWithOrWithoutItsOpenPicture) {
 
 // Positions far beyond 32 bits, from the settings (door size, a waypoint, the start cell) and from a
 // save (the personage's place and the room offset it was saved at), convert without undefined
-// behaviour: the room loads, runs its frames and takes clicks; where only a save or the guard's
-// route was wrong, it still ends at door 22 from its start.
+// behaviour: the room loads (a save that puts the personage off the grid is refused), runs its
+// frames and takes clicks; where only a save or the guard's route was wrong, it still ends at
+// door 22 from its start.
 TEST_F(DormHallwayTest, PositionsFarBeyondRangeLoadAndPlay) {
     const struct {
         const char* name;
@@ -626,8 +627,13 @@ TEST_F(DormHallwayTest, PositionsFarBeyondRangeLoadAndPlay) {
             if (c.roomOffsetX != 0.0f) room->GetPlayer().roomOffset.x = c.roomOffsetX;
             const std::vector<uint8_t> bytes = recordOf(*room);
             room = &hallway();
+            log.clear();
             EXPECT_TRUE(loadRecord(*room, bytes));
+            // A personage saved off the grid could never walk again: the block is refused.
+            EXPECT_NE(log.find("CDormHallway::LoadSelf(). Room 'Hall', bad save block"), std::string::npos) << log;
             place(*room);
+            if (room->GetState() != ROOM_ACTIVE) room->Enter(nullptr);
+            EXPECT_EQ(cellOf(room->GetPlayer()), (std::pair<int, int>{3, 3}));
         }
         for (int f = 0; f < 100; ++f) frame(*room, 0, 0);
         const auto [x, y] = cell(*room, 7, 8);

@@ -123,9 +123,13 @@ void cPathWalker::SetCell(int32_t x, int32_t y) {
     }
 }
 
-void cPathWalker::GetCell(int32_t& x, int32_t& y) const {
-    const float w = currentItem != nullptr ? currentItem->GetWidth() : 0.0f;
-    const float h = currentItem != nullptr ? currentItem->GetHeight() : 0.0f;
+namespace {
+
+// The cell under the centre of `item` placed at `pos` (the room at `roomOffset`).
+void cellUnder(const aVector2& pos, const aVector2& roomOffset, const CSpyItem* item, float cellSize, int32_t& x,
+               int32_t& y) {
+    const float w = item != nullptr ? item->GetWidth() : 0.0f;
+    const float h = item != nullptr ? item->GetHeight() : 0.0f;
     // Without a usable cell size no cell is on any grid.
     if (!(cellSize > 0.0f)) {
         x = y = -1;
@@ -133,6 +137,14 @@ void cPathWalker::GetCell(int32_t& x, int32_t& y) const {
     }
     x = truncTo32((pos.x - roomOffset.x + w / 2.0f) / cellSize, -1);
     y = truncTo32((pos.y - roomOffset.y + h / 2.0f) / cellSize, -1);
+}
+
+}  // namespace
+
+void cPathWalker::GetCell(int32_t& x, int32_t& y) const { cellUnder(pos, roomOffset, currentItem, cellSize, x, y); }
+
+void cPathWalker::GetCell(const Block& block, int32_t& x, int32_t& y) {
+    cellUnder(block.pos, block.roomOffset, block.currentItem, block.cellSize, x, y);
 }
 
 uint32_t cPathWalker::GetDirectionAnim(int32_t sectors) const {

@@ -197,6 +197,8 @@ public:
     };
     // Reads one walker block; item references resolve through the room. Returns block.valid.
     static bool ReadBlock(aPayloadReader& in, const CRoomBase& room, Block& block);
+    // The cell a walker of the block would stand on (GetCell's answer after ApplyBlock).
+    static void GetCell(const Block& block, int32_t& x, int32_t& y);
     // Takes over a read block (the items are not moved: they restore their own state).
     void ApplyBlock(Block& block);
     // ReadBlock and, when valid, ApplyBlock; returns whether it applied.
