@@ -17,12 +17,15 @@
 // Texts: the statements, "VALIED_SOLUTION", "INVALIED_SOLUTION".
 //
 // Bad data stays neutral: a number or cadet whose item (or selection item) is missing is left out
-// of its map; the fixed items are used only where they exist; a missing cross image draws nothing.
+// of its map; the fixed items are used only where they exist; a missing cross image draws nothing;
+// a number range or cadet count beyond the room's items is logged once and only the numbers and
+// cadets that have items are taken.
 //
 // Block after the base record (little-endian): numbers (count; name, crossed, mark x, mark y), cadets
 // (count; name, walking, start, end and current point, phase, statement id, selection item name),
 // winning number, one left, opened, crossed count (16 bits), selected cadet, cadets settled, entry
-// timer, entry interval, walk speed. Only numbers and cadets the settings made are accepted.
+// timer, entry interval, walk speed. Only numbers and cadets the settings made are accepted. An
+// opened locker has no crosses (the right answer clears them and keeps their count).
 
 #include <cstdint>
 #include <map>

@@ -11,7 +11,9 @@
 // TimeStampFont, TimeStampFontFontSize, TimeStampPos, TapeCodePos, FrameCount, FrameBest,
 // TapesHGroups, TapesHG1.. (lists split at commas and spaces; text ids are room texts).
 //
-// Bad data stays neutral: a count of tapes of 0 or less makes no tapes (logged); a label or stamp
+// Bad data stays neutral: a count of tapes of 0 or less makes no tapes (logged); a count of tapes,
+// slots, frames or groups above the room's items is cut to them (logged); month or time lists of
+// the wrong length make no tapes (logged); a label or stamp
 // format that does not take its arguments gives the values joined by blanks (logged once per text);
 // a missing cursor picture keeps the tape in its slot (logged once); a missing photo or cover
 // completes the room at once when printing starts; a missing font is logged once per Reset and its
