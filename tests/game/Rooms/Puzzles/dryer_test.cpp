@@ -58,6 +58,7 @@ struct Laundry {
     std::vector<std::string> pos = {"3 4", "9 4", "15 4"};
     bool tokens = true;
     bool notice = true;
+    std::string start = "9 10";  // the personage's start cell
 };
 
 constexpr int kPocketX = 17, kPocketY = 12;
@@ -81,7 +82,7 @@ LaundryFiles laundryFiles(const Laundry& l) {
                 "LampOffset = 30 5\nPSOffset = 0 10\nTime_FullOn = " + l.fullOn + "\nTime_Cool = " + l.cool +
                 "\nPercentBlink = " + l.blink + "\nItemsID = " + l.ids + "\n[DryersPathfindPos]\n";
     for (size_t k = 0; k < l.pos.size(); ++k) f.roomIni += "Pos" + std::to_string(k) + " = " + l.pos[k] + "\n";
-    f.roomIni += "[Units]\nPersStartPos = 9 10\nPersRenderDelta = 0 0\nPersZoom = 1\nPersSpeed = 400\n"
+    f.roomIni += "[Units]\nPersStartPos = " + l.start + "\nPersRenderDelta = 0 0\nPersZoom = 1\nPersSpeed = 400\n"
                  "BrisseDropCoinAni = COIN\nPersBrisseAni = ";
     for (int i = 0; i < 16; ++i) f.roomIni += (i == 0 ? "F" : ", F") + std::to_string(i);
     f.roomIni += "\n";
@@ -795,6 +796,22 @@ TEST_F(DryerTest, ARunTimeThatIsNoNumberKeepsTheDefault) {
             ASSERT_EQ(dryer(room, k).state, cDryerUnit::RUNNING);
         }
         EXPECT_TRUE(wait(room, [&] { return room.IsDone(); }, 200));
+    }
+}
+
+// A start cell far beyond 32 bits converts without undefined behaviour: the room starts, runs its
+// frames and takes clicks (the personage, off the map, cannot walk).
+TEST_F(DryerTest, AStartCellFarBeyondRangeStartsTheRoom) {
+    for (const char* start : {"3e9 -3e9", "-1.19684e+26 5"}) {
+        SCOPED_TRACE(start);
+        Laundry l;
+        l.start = start;
+        CDryer& room = laundry(l);
+        toDryers(room);
+        for (int f = 0; f < 20; ++f) tick(room, 0, 0);
+        clickAt(room, cellAt(room, 5, 8));
+        for (int f = 0; f < 20; ++f) tick(room, 0, 0);
+        EXPECT_NE(room.GetPersonage().state, CDryer::PERS_WALK);
     }
 }
 
