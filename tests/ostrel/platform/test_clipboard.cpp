@@ -1,4 +1,6 @@
 #include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,20 +38,31 @@ TEST(Utf8Utf16, RoundTripsAndRepairs) {
     EXPECT_EQ(platform::utf8ToUtf16("a\xF0\x9F\x98\x80", buffer, 2), 1u);
 }
 
+// Checked in a child process: ending the video subsystem in this one would drop the data of the GL
+// driver that windows of earlier tests hold (and leak it at exit).
 TEST(Clipboard, SystemClipboardNeedsVideo) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::u16string out = u"stale";
-    EXPECT_FALSE(platform::clipboardSetText(u"x"));
-    EXPECT_FALSE(platform::clipboardGetText(out));
-    EXPECT_TRUE(out.empty());
-    EXPECT_EQ(platform::keyboardLayoutId(), "00000409");
-
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    EXPECT_TRUE(platform::clipboardSetText(u"\u0439\U0001F600"));
-    EXPECT_TRUE(platform::clipboardGetText(out));
-    EXPECT_EQ(out, u"\u0439\U0001F600");
-    EXPECT_EQ(platform::keyboardLayoutId().size(), 8u);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failed = 0;
+        const auto check = [&failed](bool ok, int bit) { failed |= ok ? 0 : 1 << bit; };
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::u16string out = u"stale";
+        check(!platform::clipboardSetText(u"x"), 0);
+        check(!platform::clipboardGetText(out), 1);
+        check(out.empty(), 2);
+        check(platform::keyboardLayoutId() == "00000409", 3);
+        check(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0, 4);
+        check(platform::clipboardSetText(u"\u0439\U0001F600"), 5);
+        check(platform::clipboardGetText(out), 6);
+        check(out == u"\u0439\U0001F600", 7);
+        check(platform::keyboardLayoutId().size() == 8u, 8);
+        _exit(failed == 0 ? 0 : 100 + (failed & 0x7F));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits from the first): " << (WEXITSTATUS(status) - 100);
 }
 
 }  // namespace
