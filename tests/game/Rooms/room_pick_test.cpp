@@ -82,14 +82,15 @@ protected:
         input->update();
     }
     // The item the plain walk answers: nothing outside the room's view; else each item from the
-    // top, the carried and the invisible ones passed over, asked by its HitTest.
+    // top, the carried and the invisible ones passed over, asked by its HitTest; a disabled item
+    // that is hit is passed over too (it takes no click), unless it is a door.
     static CSpyItem* plainPick(PickRoom& room, int x, int y) {
         if (!room.GetViewRect().Contains(static_cast<int16_t>(x), static_cast<int16_t>(y))) return nullptr;
         const auto& items = room.GetItemManager().GetItems();
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             CSpyItem* item = it->get();
             if (item == room.GetCursorItem() || !item->IsVisible()) continue;
-            if (item->HitTest(x, y)) return item;
+            if (item->HitTest(x, y) && (!item->IsDisabled() || item->LeadsToRoom())) return item;
         }
         return nullptr;
     }

@@ -4,11 +4,14 @@
 
 #include "Rooms/CRoomBase.h"
 
+#include <algorithm>
+
 #include "Dialogs/CInGameInterface.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "gfx/a_imagemanager.h"
 #include "gui_widget.h"
+#include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
 #include "util/a_payload.h"
 
@@ -58,9 +61,14 @@ aSound* CRoomBase::GetSound(const std::string& name) const {
     aSoundManager* sounds = Sounds();
     if (sounds == nullptr) return nullptr;
     // The manager logs every miss of GetSound, so the silent fallback asks first.
-    if (sounds->HasSound(name, m_name)) return sounds->GetSound(name, m_name);
-    if (sounds->HasSound(name, std::string())) return sounds->GetSound(name, std::string());
-    return nullptr;
+    aSound* found = nullptr;
+    if (sounds->HasSound(name, m_name)) {
+        found = sounds->GetSound(name, m_name);
+    } else if (sounds->HasSound(name, std::string())) {
+        found = sounds->GetSound(name, std::string());
+    }
+    KeepRoomSound(found);
+    return found;
 }
 
 aSound* CRoomBase::GetSoundFromIni(const aOptionsFile& settings, const char* key) const {
@@ -68,8 +76,22 @@ aSound* CRoomBase::GetSoundFromIni(const aOptionsFile& settings, const char* key
     aSoundManager* sounds = Sounds();
     if (sounds == nullptr) return nullptr;
     const std::string name = settings.getKey(key);
-    if (sounds->HasSound(name, m_name)) return sounds->GetSound(name, m_name);
-    return sounds->GetSound(name, std::string());
+    aSound* found = sounds->HasSound(name, m_name) ? sounds->GetSound(name, m_name) : sounds->GetSound(name, std::string());
+    KeepRoomSound(found);
+    return found;
+}
+
+void CRoomBase::KeepRoomSound(aSound* sound) const {
+    if (sound == nullptr || std::find(m_roomSounds.begin(), m_roomSounds.end(), sound) != m_roomSounds.end()) return;
+    m_roomSounds.push_back(sound);
+}
+
+void CRoomBase::StopRoomSounds() {
+    m_ambient.Stop();
+    if (aSound* entry = m_sounds[SOUND_ENTRY]; entry != nullptr && entry->isPlaying()) entry->stop();
+    for (aSound* sound : m_roomSounds) {
+        if (sound->isPlaying()) sound->stop();
+    }
 }
 
 int32_t CRoomBase::CountHiddenItems() const {

@@ -48,7 +48,10 @@ public:
     bool hintsTip = true;         // read by the tip events only
     bool showInventory = true;    // the inventory strip is shown in the room
     bool canSolve = false;        // the Solve button is offered
-    bool showBadClickSigns = true;  // a refused use leaves a fading sign
+    // The base answers a refused click or use with the failure sound (and, with an item on the
+    // mouse, a fading sign). A puzzle room that takes clicks as its own moves clears it and answers
+    // them itself.
+    bool showBadClickSigns = true;
 };
 
 // What a room's frame returns and what it is doing.
@@ -181,10 +184,16 @@ public:
     // ---- plain members
 
     // The sound from the room's own group, else from the global group, else null; never logs.
+    // Every sound found is one of the room's: leaving the room stops it.
     aSound* GetSound(const std::string& name) const;
     // The sound named by the key of the settings' current section (room group first, then the
-    // global group, where a missing one is logged); null when the key is absent.
+    // global group, where a missing one is logged); null when the key is absent. One of the room's
+    // sounds, as GetSound's.
     aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
+    // Stops the room's sounds: its ambient sounds, its entry sound and every sound it looked up
+    // through GetSound or GetSoundFromIni. Leave and Reset run it after StopSounds, so that no
+    // sound of a room that was left plays on.
+    void StopRoomSounds();
     // How many of the room's items are not visible.
     int32_t CountHiddenItems() const;
     // Puzzle rooms' names for a refusal sign centred on the point (screen pixels).
@@ -405,6 +414,9 @@ private:
     // refresh walks every item); they are refreshed where they are next used.
     std::array<std::vector<std::string>, 3> m_hintLists;
     bool m_hintsStale = false;
+    // The sounds GetSound and GetSoundFromIni found, each once (dropped with the resources).
+    mutable std::vector<aSound*> m_roomSounds;
+    void KeepRoomSound(aSound* sound) const;
 };
 
 // ---- helpers shared by rooms, puzzles and the shell

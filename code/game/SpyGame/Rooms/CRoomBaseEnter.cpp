@@ -24,6 +24,7 @@ constexpr int kSolvePasses = 16;
 void CRoomBase::Reset() {
     if (m_state < ROOM_INITED) return;
     StopSounds();
+    StopRoomSounds();
     m_items.Reset();
     m_pos = aVector2{0.0f, 0.0f};
     m_scale = aVector2{1.0f, 1.0f};
@@ -104,6 +105,7 @@ void CRoomBase::Enter(CSpyItem* entryItem) {
 void CRoomBase::Leave() {
     if (!IsActive()) return;
     StopSounds();
+    StopRoomSounds();
     while (!m_activeHints.empty()) {
         const std::size_t before = m_activeHints.size();
         CSpyItem* item = m_activeHints.begin()->first;

@@ -242,6 +242,7 @@ void CRoomBase::ReleaseResources() {
     m_excludeItems.clear();
     m_everyFullReset = false;
     m_sounds.fill(nullptr);
+    m_roomSounds.clear();
     // A hub that has gone away (the game tears the hub down after the rooms) is not asked.
     if (m_resManager != nullptr && m_resManager == CResManager::getSingletonPtr()) {
         const char* group = m_name.c_str();

@@ -171,7 +171,20 @@ CSpyItem* CRoomBase::GetItemUnderCursor() {
     if (!MouseInView()) return nullptr;
     // The top-most visible item that its HitTest says is under the mouse (the carried one passed
     // over); the boxes spare asking the items far from the mouse.
-    return m_hitBoxes.Pick(m_items, m_mouseX, m_mouseY, m_cursorItem);
+    CSpyItem* top = m_hitBoxes.Pick(m_items, m_mouseX, m_mouseY, m_cursorItem);
+    // A disabled item (a paper in flight, an item being picked) takes no click: the items below it
+    // are asked on, from the top. A door the personage may not use is disabled but still answers.
+    const auto takesNoClick = [](const CSpyItem* item) { return item->IsDisabled() && !IsDoorItem(item); };
+    if (top == nullptr || !takesNoClick(top)) return top;
+    std::size_t i = m_items.GetItemCount();
+    while (i > 0 && m_items.GetItemAt(i - 1) != top) --i;
+    if (i > 0) --i;  // top's slot: the items below it follow
+    while (i > 0) {
+        CSpyItem* item = m_items.GetItemAt(--i);
+        if (item == m_cursorItem || !item->IsVisible()) continue;
+        if (item->HitTest(m_mouseX, m_mouseY) && !takesNoClick(item)) return item;
+    }
+    return nullptr;
 }
 
 // ---- clicks
@@ -179,7 +192,7 @@ CSpyItem* CRoomBase::GetItemUnderCursor() {
 void CRoomBase::OnClick(float /*dt*/) {
     CSpyItem* item = m_focusedItem;
     if (item == nullptr) {
-        if (m_mouseClicked && MouseInView()) PlayRoomSound(m_sounds[SOUND_BAD_CLICK]);
+        if (m_propertys.showBadClickSigns && m_mouseClicked && MouseInView()) PlayRoomSound(m_sounds[SOUND_BAD_CLICK]);
         return;
     }
     if (!m_mouseClicked) return;
@@ -200,6 +213,8 @@ void CRoomBase::OnClick(float /*dt*/) {
         StopHintForItem(item);
         UpdateHints();
     }
+    // A room that takes clicks as its own moves (its fourth flag cleared) answers them itself.
+    if (!m_propertys.showBadClickSigns) return;
     aSound* message = m_sounds[SOUND_MESSAGE];
     if (message != nullptr && message->isPlaying()) return;
     aSound* fail = item->GetBadClickUseSound();
@@ -222,10 +237,10 @@ void CRoomBase::OnClickWithCursorItem(float /*dt*/) {
     } else if (!m_mouseClicked || !MouseInView()) {
         return;
     }
+    // A room that takes clicks as its own moves (its fourth flag cleared) answers them itself.
+    if (!m_propertys.showBadClickSigns) return;
     PlayRoomSound(fail);
-    if (m_propertys.showBadClickSigns) {
-        ShowBadClickSign(static_cast<float>(m_mouseX), static_cast<float>(m_mouseY));
-    }
+    ShowBadClickSign(static_cast<float>(m_mouseX), static_cast<float>(m_mouseY));
 }
 
 bool CRoomBase::ApplyCursorItem() {
