@@ -18,6 +18,7 @@
 #include "Rooms/CRoomBase.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
+#include "Rooms/Puzzles/BowlOfBatter.h"
 #include "a_resmanager.h"
 #include "Shell/cMain.h"
 #include "gfx/a_bmp_writer.h"
@@ -27,6 +28,8 @@
 #include "gui_widget.h"
 #include "playthrough_driver.h"
 #include "util/a_file.h"
+#include "util/a_payload.h"
+#include "util/a_save_load_codec.h"
 
 namespace {
 
@@ -1291,6 +1294,96 @@ TEST(Playthrough, TheMapLeadsIntoThePuzzleGalleryAndBack) {
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
 }
 
+
+// The record of a saved game of that name, made one byte longer (a room's own block is then refused,
+// the rest of the game loads); a failure names the records the file holds.
+::testing::AssertionResult lengthenSavedRecord(const std::string& path, const std::string& recordName) {
+    const std::string raw = readFile(path);
+    std::vector<uint8_t> bytes(raw.begin(), raw.end());
+    if (bytes.size() < 12 || !save_openImage(bytes.data(), bytes.size())) {
+        return ::testing::AssertionFailure() << "no save image of " << raw.size() << " bytes";
+    }
+    std::string names;
+    const uint32_t count = payload_getU32(bytes.data() + 4);
+    size_t at = 8;
+    for (uint32_t i = 0; i < count && at + 4 < bytes.size(); ++i) {
+        const std::string name(reinterpret_cast<const char*>(bytes.data() + at));
+        at += name.size() + 1;
+        const uint32_t length = payload_getU32(bytes.data() + at);
+        names += " '" + name + "'";
+        if (name == recordName) {
+            payload_putU32(bytes.data() + at, length + 1);
+            bytes.insert(bytes.begin() + static_cast<long>(at + 4 + length), uint8_t{0});
+            save_sealImage(bytes.data(), bytes.size());
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            file_forgetDiskCache();
+            return ::testing::AssertionSuccess();
+        }
+        at += 4 + length;
+    }
+    return ::testing::AssertionFailure() << "no record '" << recordName << "' among" << names;
+}
+
+// A game closed in the bowl of batter after a stir, its room block refused at the next start (one
+// byte too long): "Play" continues in the bowl, started afresh where it stands in play (place and
+// view as before the close), and the whisk takes a click.
+TEST(Playthrough, ARefusedPuzzleBlockContinuesInTheRoomAtItsPlace) {
+    PlaythroughWorld world;
+    aVector2 place{};
+    aRect view;
+    std::string save;
+    {
+        PlaythroughDriver run(world);
+        startANewGame(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        playTheIntro(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        ASSERT_TRUE(closeMessage(run));
+        ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
+        ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+        ASSERT_TRUE(enterByItem(run, "Plaque_BowlOfBatter", "BowlOfBatter")) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, "BowlOfBatter"));
+        ASSERT_TRUE(closeMessage(run));
+        auto* bowl = dynamic_cast<CBowlOfBatter*>(run.currentRoom());
+        ASSERT_NE(bowl, nullptr);
+        ASSERT_TRUE(clickShownItem(run, "#N_MESH"));
+        ASSERT_TRUE(run.waitUntil("a stir", [&] { return bowl->IsStirring(); }));
+        ASSERT_TRUE(closeMessage(run));
+        ASSERT_TRUE(playOnClosingTips(run, "BowlOfBatter", 5));
+        place = bowl->GetPos();
+        view = bowl->GetViewRect();
+        save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+        ASSERT_TRUE(run.pumpMessages());
+        ASSERT_TRUE(file_exists(save.c_str())) << "saved at the close";
+        EXPECT_EQ(run.finish(), 0);
+    }
+    ASSERT_TRUE(lengthenSavedRecord(save, std::string(CBowlOfBatter::GetClassStaticName()) + " : BowlOfBatter"));
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "BowlOfBatter"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+    EXPECT_TRUE(logged(world, "Room 'BowlOfBatter', bad save block"));
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(playOnClosingTips(run, "BowlOfBatter"));
+    auto* bowl = dynamic_cast<CBowlOfBatter*>(run.currentRoom());
+    ASSERT_NE(bowl, nullptr);
+    EXPECT_EQ(bowl->GetState(), ROOM_ACTIVE);
+    EXPECT_EQ(bowl->GetPos().x, place.x);
+    EXPECT_EQ(bowl->GetPos().y, place.y);
+    EXPECT_EQ(bowl->GetViewRect(), view);
+    EXPECT_FALSE(bowl->IsStirring()) << "the bowl starts afresh";
+    ASSERT_TRUE(clickShownItem(run, "#N_MESH"));
+    EXPECT_TRUE(run.waitUntil("a stir after the continue", [&] { return bowl->IsStirring(); }));
+    EXPECT_EQ(run.finish(), 1);
+}
 
 // The puzzle rooms hung in the gallery: the hub's plaque item and the room it leads into. Each
 // puzzle room adds its row here.

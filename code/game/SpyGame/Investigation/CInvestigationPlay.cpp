@@ -573,6 +573,11 @@ void CInvestigation::ResumeFromMenu() {
     if (m_state == STATE_MENU) {
         m_state = m_rememberedState;
     }
+    // A room that a load started afresh (its saved state was refused) is entered again, so that the
+    // player goes on playing in it.
+    if (m_currentRoom != nullptr && m_currentRoom->GetState() == ROOM_IDLE && IsRoomHeld(m_currentRoom)) {
+        m_currentRoom->Enter(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -480,6 +480,10 @@ aPayloadReader& CSpyItemManager::LoadSelf(SaveLoadSystem& system, aPayloadReader
     }
     // Entries of items that no longer exist are read by a stand-in without sounds and dropped.
     std::optional<CSpyItem> standIn;
+    // The entries are in the drawing order the items had when saved (items moved to the top last).
+    std::vector<CSpyItem*>& order = m_loadOrder;  // kept between loads: a load in play allocates nothing here
+    order.clear();
+    order.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = in.readString();
         CSpyItem* item = in.ok() ? ItemForEntry(i, name) : nullptr;
@@ -492,6 +496,34 @@ aPayloadReader& CSpyItemManager::LoadSelf(SaveLoadSystem& system, aPayloadReader
             log_printf("CSpyItemManager::LoadSelf(). Record '%s' is damaged at item %u", GetName().c_str(), i);
             return in;
         }
+        order.push_back(item);
     }
+    RestoreDrawOrder(order);
     return in;
+}
+
+void CSpyItemManager::RestoreDrawOrder(const std::vector<CSpyItem*>& order) {
+    // Only a record that names every item once gives a whole order; otherwise (the room's items
+    // changed since the save) the items keep the order of their files.
+    if (order.size() != m_items.size()) return;
+    bool same = true;
+    for (std::size_t i = 0; i < order.size() && same; ++i) same = order[i] == m_items[i].get();
+    if (same) return;
+    std::unordered_map<const CSpyItem*, std::size_t> slot;
+    slot.reserve(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i) slot.emplace(m_items[i].get(), i);
+    std::vector<std::size_t> from;
+    from.reserve(order.size());
+    std::vector<bool> taken(m_items.size(), false);
+    for (const CSpyItem* item : order) {
+        const auto it = slot.find(item);
+        if (it == slot.end() || taken[it->second]) return;
+        taken[it->second] = true;
+        from.push_back(it->second);
+    }
+    std::deque<ItemPtr> sorted;
+    for (std::size_t i : from) sorted.push_back(std::move(m_items[i]));
+    m_items.swap(sorted);
+    m_cursor = 0;
+    CSpyObject::HitLayoutChanged();
 }

@@ -110,6 +110,8 @@ private:
     void RenderItem(CSpyItem& item, float factor);
     // AddItem for an item of either kind of ownership.
     bool Adopt(ItemPtr& item);
+    // Puts the items into the drawing order a record listed them in (a whole order only).
+    void RestoreDrawOrder(const std::vector<CSpyItem*>& order);
     // Makes the items of the merged file's sections, in order, in one block of memory.
     void MakeItems(aOptionsFile& merged, const std::string& roomName);
     // The item a record's entry at `index` of that name restores (null: none).
@@ -121,6 +123,8 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> m_itemBlocks;
     std::deque<ItemPtr> m_items;
     std::size_t m_cursor = 0;
+    // The items a record listed, in its order (LoadSelf's, kept for its capacity).
+    std::vector<CSpyItem*> m_loadOrder;
     // Looked up by any text kind (string_view included) without making a string.
     struct NameHash {
         using is_transparent = void;

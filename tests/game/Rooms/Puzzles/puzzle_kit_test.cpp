@@ -133,7 +133,8 @@ TEST_F(PuzzleKitTest, SaveRoundTripHolds) {
 }
 
 // A block that does not fit the rebuilt room is refused whole: the log line, the room as Reset
-// leaves it, and the record's reader stays good so the rest of the game loads.
+// leaves it at the place and view it has in play, and the record's reader stays good so the rest of
+// the game loads. Entered again (as the investigation does after the load) it takes clicks there.
 TEST_F(PuzzleKitTest, DamagedBlocksAreRefusedAndResetTheRoom) {
     CKitPuzzle& room = kit();
     clickSlot(room, 0);
@@ -151,22 +152,50 @@ TEST_F(PuzzleKitTest, DamagedBlocksAreRefusedAndResetTheRoom) {
         {"another tile name", [&] { auto b = good; b[b.size() - 28] = 'X'; return b; }()},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         a_srand(21);
         restart(room);
         const std::vector<int32_t> reset = room.Order();
+        const aVector2 placed = room.GetPos();
+        const aRect view = room.GetViewRect();
         clickSlot(room, 1);
         log.clear();
         a_srand(21);
-        EXPECT_TRUE(loadRecord(room, c.bytes)) << c.name;
-        EXPECT_NE(log.find("KitPuzzle::LoadSelf(). Room 'Tiles', bad save block"), std::string::npos) << c.name << log;
-        EXPECT_EQ(room.Order(), reset) << c.name;
-        EXPECT_EQ(room.Selected(), -1) << c.name;
-        EXPECT_EQ(room.GetState(), ROOM_IDLE) << c.name;
+        EXPECT_TRUE(loadRecord(room, c.bytes));
+        EXPECT_NE(log.find("KitPuzzle::LoadSelf(). Room 'Tiles', bad save block"), std::string::npos) << log;
+        EXPECT_EQ(room.Order(), reset);
+        EXPECT_EQ(room.Selected(), -1);
+        EXPECT_EQ(room.GetState(), ROOM_IDLE);
+        EXPECT_EQ(room.GetPos().x, placed.x);
+        EXPECT_EQ(room.GetPos().y, placed.y);
+        EXPECT_EQ(room.GetViewRect(), view);
+        room.Enter(nullptr);
+        clickSlot(room, 2);
+        EXPECT_EQ(room.Selected(), 2) << "the tile at its place on the screen takes the click";
     }
     log.clear();
     EXPECT_TRUE(loadRecord(room, good));
     EXPECT_EQ(log.find("bad save block"), std::string::npos) << log;
     EXPECT_EQ(room.Selected(), 0);
+}
+
+// An item a room moved to the top (a piece put down) is drawn on top after a load too, and the loaded
+// game saves the same bytes.
+TEST_F(PuzzleKitTest, TheDrawingOrderIsKeptThroughASave) {
+    CKitPuzzle& room = kit();
+    room.GetItemManager().MoveItemToTop("T1");
+    room.GetItemManager().MoveItemToTop("T0");
+    const auto order = [](CRoomBase& r) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < r.GetItemManager().GetItemCount(); ++i) {
+            names.push_back(r.GetItemManager().GetItemAt(i)->GetKeyRef().GetItemName());
+        }
+        return names;
+    };
+    const std::vector<std::string> drawn = order(room);
+    ASSERT_EQ(drawn.back(), "T0");
+    CKitPuzzle& loaded = expectSaveRoundTrip<CKitPuzzle>();
+    EXPECT_EQ(order(loaded), drawn);
 }
 
 TEST_F(PuzzleKitTest, AMissingItemIsLoggedOnceAndSkipped) {

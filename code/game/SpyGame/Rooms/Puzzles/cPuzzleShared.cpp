@@ -160,7 +160,12 @@ bool LoadRoomFlag(aPayloadReader& in, bool& flag) {
 bool AcceptPuzzleBlock(CRoomBase& room, const char* method, const aPayloadReader& block, bool valid) {
     if (valid && block.ok() && block.remaining() == 0) return true;
     log_printf("%s(). Room '%s', %s", method, room.GetName().c_str(), "bad save block");
+    // Reset puts the room at (0, 0), as before the investigation places it: the room starts afresh
+    // where it stands in play.
+    const aVector2 pos = room.GetPos();
+    const aRect view = room.GetViewRect();
     room.Reset();
+    if (AllFinite({pos.x, pos.y})) room.SetPos(pos, &view);
     return false;
 }
 

@@ -128,7 +128,8 @@ inline bool AllFinite(std::initializer_list<float> values) {
     return true;
 }
 // True when the block was read whole (nothing cut, nothing left over) and the room found its values
-// `valid`. Otherwise logs "<method>(). Room '<name>', bad save block" and runs the room's Reset.
+// `valid`. Otherwise logs "<method>(). Room '<name>', bad save block" and runs the room's Reset, the
+// room kept at its place and view (the investigation enters its current room again after a load).
 bool AcceptPuzzleBlock(CRoomBase& room, const char* method, const aPayloadReader& block, bool valid);
 
 // ---- a sound's saved state (SaveSoundState's record) read into a temporary, applied only once the
