@@ -19,7 +19,8 @@
 // - Panel: panel() loads a game panel with "SolveBtnPanel" (holding "Solve") and "Hints" (holding
 //   "HintsCount"); hint(room) takes one hint as the panel's button does, then ShowHint; solve(room)
 //   runs Solve and hides "SolveBtnPanel" once the room cleared its solve switch, as the
-//   investigation does after the player confirmed.
+//   investigation does after the player confirmed; with the room's solve switch off there is no
+//   button to press and nothing runs.
 // - Drawing: drawsAt(x, y, colour) counts the last Render's draws on the recording device (rec) at
 //   that screen point in that colour.
 // - Sounds: watch.add(name, sound) (e.g. room.GetSound(name)); every frame() samples them and
@@ -227,10 +228,13 @@ protected:
         ui.panel.SetHintsCount(ui.panel.GetHintsCount() - 1);
         room.ShowHint();
     }
-    // The confirmed Solve as the investigation runs it.
-    void solve(CRoomBase& room) {
+    // The confirmed Solve as the investigation runs it. The panel offers the button only while the
+    // room's solve switch is on: with the switch off nothing is pressed and false comes back.
+    bool solve(CRoomBase& room) {
+        if (!room.GetPropertys().canSolve) return false;
         room.Solve();
         if (!room.GetPropertys().canSolve && ui.panel.pSolveBtnPanel != nullptr) ui.panel.pSolveBtnPanel->SetVisible(false);
+        return true;
     }
 
     // ---- fonts: 8 x 8 boxes for the characters
