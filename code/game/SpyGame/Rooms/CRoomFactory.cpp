@@ -60,8 +60,6 @@ constexpr RoomClassRow built(const char* name) {
     return RoomClassRow{name, &make<Room>, &Room::GetClassStaticName};
 }
 
-constexpr RoomClassRow known(const char* name) { return RoomClassRow{name, nullptr, nullptr}; }
-
 const std::array<RoomClassRow, 45> kRoomClasses = {
     built<CRoomBase>("RoomBase"),
     built<CGlobalMap>("GlobalMap"),

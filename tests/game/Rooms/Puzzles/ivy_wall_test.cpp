@@ -164,6 +164,25 @@ TEST_F(IvyWallTest, ALoadedClearedWallCompletesAgain) {
     expectNoErrorLines();
 }
 
+// A record that goes on past the base part is no save of the wall: the wall alone is refused,
+// stays at its start and still takes the pipe on a leaf.
+TEST_F(IvyWallTest, ARecordWithABlockOfItsOwnIsRefused) {
+    CIvyWall& room = wall();
+    std::vector<uint8_t> record = recordOf(room);
+    record.push_back(1);
+    log.clear();
+    loadRecord(room, record);
+    EXPECT_NE(log.find("CIvyWall::LoadSelf(). Room 'Ivy', bad save block"), std::string::npos) << log;
+    room.Enter(nullptr);
+    hold(room, "PIPE");
+    const auto [x, y] = centre(room, "L1");
+    frame(room, x, y);
+    watch.record.clear();
+    frame(room, x, y, true);
+    EXPECT_EQ(room.GetPendingPicks().size(), 1u);
+    EXPECT_EQ(starts("ivy_spit"), 1);
+}
+
 // Without "LEAFS_ALL" the wall says so once and completes only through Solve.
 TEST_F(IvyWallTest, AWallWithoutLeafsAllCompletesOnlyBySolve) {
     log.clear();

@@ -1,5 +1,6 @@
 #include "Rooms/Puzzles/IvyWall.h"
 
+#include "Rooms/Puzzles/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
@@ -11,6 +12,15 @@ constexpr const char* kLeafGroup = "LEAFS";
 }  // namespace
 
 CIvyWall::CIvyWall() { m_propertys.canSolve = true; }
+
+aPayloadReader& CIvyWall::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
+    CRoomBase::LoadSelf(system, in);
+    if (!in.ok()) return in;
+    // Nothing of the wall's own follows the base record: anything there is not a save of this room.
+    const aPayloadReader block = TakePuzzleBlock(in);
+    AcceptPuzzleBlock(*this, "CIvyWall::LoadSelf", block, true);
+    return in;
+}
 
 void CIvyWall::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);

@@ -6,8 +6,9 @@
 // it once the leaves are gone) the pipe is taken and "PUZZLE_COMPLITE" shows.
 //
 // room_ext.ini [PIPE] PipeName = the pipe's item key ("room:item", or an item of this room). Sound:
-// "ivy_spit". The room saves nothing of its own: after a load the frame's check completes the wall
-// again while "LEAFS_ALL" shows.
+// "ivy_spit". The room saves nothing of its own (a record that goes on past the base part is refused
+// for the wall alone): after a load the frame's check completes the wall again while "LEAFS_ALL"
+// shows.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@ public:
     static const char* GetClassStaticName() { return "IvyWall"; }
     const char* GetClassName() const override { return GetClassStaticName(); }
 
+    aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
     void AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) override;
     void Reset() override;
     int32_t FrameMove(float dt, bool frozen) override;
