@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gallery_puzzle.h"
@@ -19,10 +20,16 @@ TEST_P(RoomLeaveSounds, NoSoundOfTheRoomPlaysAfterItWasLeft) {
     const int before = platform::Audio::channelsPlaying();
     CRoomBase& room = openGallery<CRoomBase>(GetParam());
     ASSERT_EQ(room.GetState(), ROOM_ACTIVE) << log;
-    for (int f = 0; f < 75; ++f) frame(room, 0, 0);
+    // Long enough for the spiders' first generation to come out and scurry.
+    int heard = before;
+    for (int f = 0; f < 150; ++f) {
+        frame(room, 0, 0);
+        heard = std::max(heard, platform::Audio::channelsPlaying());
+    }
     room.Leave();
     clock.advanceMs(4000.0);
-    EXPECT_EQ(platform::Audio::channelsPlaying(), before) << "channels still playing four seconds after leaving";
+    EXPECT_EQ(platform::Audio::channelsPlaying(), before)
+        << "channels still playing four seconds after leaving (" << heard << " at most while in the room)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, RoomLeaveSounds,
