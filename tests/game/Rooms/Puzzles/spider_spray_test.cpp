@@ -876,6 +876,25 @@ TEST_F(SpiderSprayTest, ABlockOfOtherSpidersIsRefused) {
     EXPECT_EQ(countLogged("bad save block"), 1);
 }
 
+// A living web spider saved with a thread of no length could never bob (its step divides by the
+// thread's length): such a block is refused, and the room's own saves still load.
+TEST_F(SpiderSprayTest, AWebSpiderOnAThreadOfNoLengthIsRefused) {
+    SpiderSpray& room = spiders();
+    run(room, 1);
+    Spider& web = *room.GetSpiders()[2];
+    ASSERT_EQ(web.kind, SpiderSpray::ON_WEB);
+    ASSERT_EQ(web.state, SpiderSpray::ALIVE);
+    const std::vector<uint8_t> good = recordOf(room);
+    web.target.y = web.start.y;
+    const std::vector<uint8_t> bad = recordOf(room);
+    log.clear();
+    loadRecord(room, bad);
+    EXPECT_EQ(countLogged("SpiderSpray::LoadSelf(). Room 'Spiders', bad save block"), 1) << log;
+    log.clear();
+    loadRecord(room, good);
+    EXPECT_EQ(countLogged("bad save block"), 0) << log;
+}
+
 // Drawing changes nothing: after 100 frames of drawing the spiders and the can are as before, no
 // sound was paused or replayed.
 TEST_F(SpiderSprayTest, DrawingTouchesNoItem) {

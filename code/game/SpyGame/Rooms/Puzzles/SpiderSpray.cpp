@@ -568,7 +568,8 @@ aPayloadReader& SpiderSpray::LoadSelf(SaveLoadSystem& system, aPayloadReader& in
     };
     std::vector<Saved> saved(m_spiders.size());
     bool valid = alive >= -1 && generation >= 0 && generation <= m_generationCount + 1;
-    for (Saved& s : saved) {
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        Saved& s = saved[i];
         if (!block.ok()) break;
         s.state = block.readInt();
         for (float& v : s.values) v = block.readFloat();
@@ -577,6 +578,9 @@ aPayloadReader& SpiderSpray::LoadSelf(SaveLoadSystem& system, aPayloadReader& in
         valid = valid && s.state >= NOT_OUT && s.state <= DEAD &&
                 AllFinite({s.values[0], s.values[1], s.values[2], s.values[3], s.values[4], s.values[5]}) &&
                 SoundBlockFinite(s.sound);
+        // A living web spider bobs along its thread, which runs down from where it hangs: one of no
+        // length (or running up) has no bobbing to do.
+        if (m_spiders[i]->kind == ON_WEB && s.state == ALIVE) valid = valid && s.values[5] > s.values[3];
     }
     if (!AcceptPuzzleBlock(*this, "SpiderSpray::LoadSelf", block, valid)) return in;
     m_freshStart = fresh;
