@@ -115,6 +115,10 @@ void cEditBox::SetText(const std::string& text) {
     if (m_item != nullptr) m_item->SetText(m_wide);
 }
 
+void cEditBox::ShowText() const {
+    if (m_item != nullptr) m_item->SetText(m_wide);
+}
+
 bool cEditBox::AcceptKey(int32_t code) {
     const int state = keyState(code);
     if (state == 2) {

@@ -34,6 +34,9 @@ public:
     // with a font the box takes no keys and draws no caret (logged once).
     void Bind(CSpyItem* item, aSound* typingSound);
     void SetText(const std::string& text);
+    // Shows the box's text on its item again (after something else emptied the item); the caret,
+    // the last key and the key timers stay as they are.
+    void ShowText() const;
     void Update(float dt);
     void DrawCaret() const;
 

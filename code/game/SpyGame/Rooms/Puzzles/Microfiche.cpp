@@ -991,7 +991,7 @@ aPayloadReader& Microfiche::LoadSelf(SaveLoadSystem& system, aPayloadReader& in)
     m_editBoxes.Reset();
     m_editBoxes.GetBoxes() = boxes;
     // Reset emptied the text items the loaded boxes share with the room's: show their texts again.
-    for (cEditBox& box : m_editBoxes.GetBoxes()) box.SetText(std::string(box.GetText()));
+    for (const cEditBox& box : m_editBoxes.GetBoxes()) box.ShowText();
     n = 0;
     for (const cEditBox& box : m_editBoxes.GetBoxes()) {
         if (++n == focused) m_editBoxes.SetCurrent(box.GetItem());
