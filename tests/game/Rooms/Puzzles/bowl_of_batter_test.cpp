@@ -472,6 +472,8 @@ TEST_F(BowlOfBatterTest, DamagedBlocksAreRefusedAndResetTheBowl) {
         SCOPED_TRACE(c.name);
         restart(room);
         ASSERT_TRUE(stir(room));
+        const aVector2 placed = room.GetPos();
+        const aRect view = room.GetViewRect();
         log.clear();
         EXPECT_TRUE(loadRecord(room, c.bytes));
         EXPECT_NE(log.find("CBowlOfBatter::LoadSelf(). Room 'Bowl', bad save block"), std::string::npos) << log;
@@ -479,6 +481,13 @@ TEST_F(BowlOfBatterTest, DamagedBlocksAreRefusedAndResetTheBowl) {
         EXPECT_TRUE(shown(room).empty());
         EXPECT_EQ(room.GetQueue().size(), 5u);
         EXPECT_TRUE(room.CanStir());
+        // The fresh bowl stands where it stood on the screen and the whisk takes the next click.
+        EXPECT_EQ(room.GetPos().x, placed.x);
+        EXPECT_EQ(room.GetPos().y, placed.y);
+        EXPECT_EQ(room.GetViewRect(), view);
+        room.Enter(nullptr);
+        clickWhisk(room);
+        EXPECT_TRUE(room.IsStirring());
     }
     log.clear();
     EXPECT_TRUE(loadRecord(room, good));

@@ -440,6 +440,10 @@ TEST_F(CoffeeStainTest, SavesRoundTripMidFallAndRefuseBadBlocks) {
         {"hint stage 0", [&] { auto b = good; b[b.size() - 6] = 0; return b; }()},
         {"landed without falling", [&] { auto b = good; b[b.size() - 2] = 0; b[b.size() - 1] = 1; return b; }()},
     };
+    // A refused room starts afresh where it stands on the screen and takes the next drop.
+    watch = SoundWatch{};  // the saved room's sounds went with it
+    const aVector2 placed = loaded.GetPos();
+    const aRect view = loaded.GetViewRect();
     for (const auto& c : cases) {
         log.clear();
         EXPECT_TRUE(loadRecord(loaded, c.bytes)) << c.name;
@@ -447,6 +451,12 @@ TEST_F(CoffeeStainTest, SavesRoundTripMidFallAndRefuseBadBlocks) {
         EXPECT_EQ(loaded.GetRemaining(), 4) << c.name;
         EXPECT_FALSE(loaded.IsCanFalling()) << c.name;
         EXPECT_EQ(loaded.GetState(), ROOM_IDLE) << c.name;
+        EXPECT_EQ(loaded.GetPos().x, placed.x) << c.name;
+        EXPECT_EQ(loaded.GetPos().y, placed.y) << c.name;
+        EXPECT_EQ(loaded.GetViewRect(), view) << c.name;
+        loaded.Enter(nullptr);
+        drop(loaded, "FLOUR", 210, 210);
+        EXPECT_EQ(loaded.GetRemaining(), 3) << c.name;
     }
     log.clear();
     EXPECT_TRUE(loadRecord(loaded, good));
@@ -729,12 +739,24 @@ TEST_F(CoffeeStainTableTest, SavesRoundTripHalfDabbedAndRefuseBadBlocks) {
         {"dabs left below 0", [&] { auto b = good; b[b.size() - 5] = 0xFF; return b; }()},
         {"wet dabs above dabtowel", [&] { auto b = good; b[b.size() - 4] = 3; return b; }()},
     };
+    // A refused table starts afresh where it stands on the screen and takes the towel's next dab.
+    watch = SoundWatch{};  // the saved room's sounds went with it
+    const aVector2 placed = loaded.GetPos();
+    const aRect view = loaded.GetViewRect();
     for (const auto& c : cases) {
         log.clear();
         EXPECT_TRUE(loadRecord(loaded, c.bytes)) << c.name;
         EXPECT_NE(log.find("CoffeeStainTable::LoadSelf(). Room 'Table', bad save block"), std::string::npos) << c.name;
         EXPECT_EQ(loaded.GetDabsLeft(), (std::vector<int32_t>{4, 4, 4})) << c.name;
         EXPECT_EQ(loaded.GetWetDabs(), 0) << c.name;
+        EXPECT_EQ(loaded.GetPos().x, placed.x) << c.name;
+        EXPECT_EQ(loaded.GetPos().y, placed.y) << c.name;
+        EXPECT_EQ(loaded.GetViewRect(), view) << c.name;
+        loaded.Enter(nullptr);
+        ASSERT_TRUE(loaded.PickItemToCursor(item(loaded, "TOWEL_DRY"))) << c.name;
+        moisten(loaded);
+        dab(loaded, 1);
+        EXPECT_EQ(loaded.GetDabsLeft(), (std::vector<int32_t>{3, 4, 4})) << c.name;
     }
     log.clear();
     EXPECT_TRUE(loadRecord(loaded, good));
