@@ -404,6 +404,10 @@ TEST_F(RecordingServer, FontsByName) {
     rec->failFonts = false;
     server->setVideoMode(false, true, true);
     EXPECT_NE(broken, nullptr);
+    // The server hands every font back to its owner's pointer: the owner (this test's locals) goes
+    // before the server, so its font goes first.
+    server->deleteFont("Broken %s");
+    EXPECT_EQ(broken, nullptr);
 }
 
 TEST_F(RecordingServer, ScreenshotsTakeTheNextFreeNumber) {

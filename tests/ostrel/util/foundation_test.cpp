@@ -134,9 +134,12 @@ TEST(Singleton, RegistersAndGuards) {
     }
     EXPECT_EQ(Service::getSingletonPtr(), nullptr);
     log_setCapture(nullptr);
-    EXPECT_NE(log.find("aSingleton<class {anonymous}::Service>::getSingleton: ms_Singleton (a_singleton.h, line 40)"),
-              std::string::npos)
-        << log;
+    // The class's name as the compiler spells an unnamed namespace.
+    const bool named = log.find("aSingleton<class {anonymous}::Service>::getSingleton: ms_Singleton (a_singleton.h, line 40)") !=
+                           std::string::npos ||
+                       log.find("aSingleton<class (anonymous namespace)::Service>::getSingleton: ms_Singleton (a_singleton.h, line 40)") !=
+                           std::string::npos;
+    EXPECT_TRUE(named) << log;
 }
 
 }  // namespace
