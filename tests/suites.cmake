@@ -1,0 +1,23 @@
+# Run by CTest before it runs the tests: lists the test suites of one test program and adds one
+# test per suite, which runs all of that suite's tests in one process (a sanitized test program
+# takes longer to start than most of its tests take to run).
+#   ZENTHA_TEST_PROGRAM  the program       ZENTHA_TEST_DIR  its working folder
+execute_process(COMMAND "${ZENTHA_TEST_PROGRAM}" --gtest_list_tests
+  WORKING_DIRECTORY "${ZENTHA_TEST_DIR}" OUTPUT_VARIABLE listing ERROR_VARIABLE errors
+  RESULT_VARIABLE result TIMEOUT 120)
+get_filename_component(program "${ZENTHA_TEST_PROGRAM}" NAME)
+if(NOT result EQUAL 0)
+  # A program that cannot list its tests is one failing test, with the reason in its output.
+  add_test("${program}.NotListed" "${ZENTHA_TEST_PROGRAM}" --gtest_list_tests)
+  set_tests_properties("${program}.NotListed" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
+  return()
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  # A suite's line is its name and a dot at the start of the line ("Suite." or "Prefix/Suite/0.  # ...").
+  if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+    add_test("${suite}" "${ZENTHA_TEST_PROGRAM}" "--gtest_filter=${suite}.*")
+    set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
+  endif()
+endforeach()
