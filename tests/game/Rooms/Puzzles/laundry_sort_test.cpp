@@ -623,6 +623,30 @@ TEST_F(LaundryTest, BinsAreTakenAndPutBackAndTheLastFullBinWins) {
 
 // ---- drawing
 
+// A window that reaches past the room's edge shows the falling garment only inside the room.
+TEST_F(LaundryTest, TheGarmentNeverShowsPastTheRoomsEdge) {
+    Data d;
+    const std::string window = "ClipRect = 100 0 120 200";
+    d.settings.replace(d.settings.find(window), window.size(), "ClipRect = 100 0 120 2000");
+    OpenLaundry& room = laundry(d);
+    ASSERT_TRUE(room.IsSetUp()) << log;
+    const aVector2 pos = room.GetPos();
+    aRect reach;
+    reach.Set(static_cast<int16_t>(pos.x + kClipX), static_cast<int16_t>(pos.y + kClipY), kClipW, 2000);
+    const aRect shown = reach.Intersect(room.GetViewRect());
+    ASSERT_LT(shown.height, reach.height) << "the room's view ends above the window's end";
+    falling(room, 1, pos.x + 160.0f, pos.y + 60.0f);
+    rec->calls.clear();
+    room.Render();
+    const std::vector<std::string> calls = rec->lines({"clip", "draw"});
+    const auto garment =
+        std::find_if(calls.begin(), calls.end(), [](const std::string& l) { return l.rfind("draw 40x40", 0) == 0; });
+    ASSERT_NE(garment, calls.end());
+    ASSERT_NE(garment, calls.begin());
+    EXPECT_EQ(*(garment - 1), "clip " + std::to_string(shown.x) + "," + std::to_string(shown.y) + " " +
+                                  std::to_string(shown.width) + "x" + std::to_string(shown.height));
+}
+
 TEST_F(LaundryTest, TheGarmentIsDrawnThroughTheWindowBehindOrBeforeTheHeldBin) {
     OpenLaundry& room = laundry();
     ASSERT_TRUE(room.IsSetUp()) << log;

@@ -972,8 +972,9 @@ void CBloodTyping::DrawBottle(const SShelf& shelf, const SBottle& bottle) const 
     CSpyItem* item = bottle.item;
     aRect kept;
     if (gs != nullptr) {
+        // The shelf clips its bottles inside the room's own clip.
         kept = gs->getViewport();
-        gs->setViewport(shelf.rect);
+        gs->setViewport(shelf.rect.Intersect(kept));
     }
     const float a = item->GetAlpha();
     item->SetAlpha(a * m_alpha, false);

@@ -545,8 +545,9 @@ void CLaundrySortPuzzle::DrawFallingPiece() {
     const aImage* image = KindImage(m_fallingKind);
     aGraphServer* gs = g_application != nullptr ? g_application->getGraphServer() : nullptr;
     if (image == nullptr || gs == nullptr) return;
+    // The window clips the garment, and the room's own clip still holds: it never shows past the room.
     const aRect kept = gs->getViewport();
-    gs->setViewport(m_clipRect);
+    gs->setViewport(m_clipRect.Intersect(kept));
     image->DrawWhole(aVector2{m_garmentX - static_cast<float>(image->GetWidth() / 2),
                               m_garmentY - static_cast<float>(image->GetHeight() / 2)});
     gs->setViewport(kept);
