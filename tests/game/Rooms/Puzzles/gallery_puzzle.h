@@ -36,6 +36,19 @@ protected:
         return room;
     }
 
+    // Replaces the text `from` of a copied room's settings file (below the test's data folder) by `to`.
+    void changeSetting(const std::string& file, const std::string& from, const std::string& to) {
+        std::ifstream in(root + file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        const std::size_t at = s.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in " << file;
+        s.replace(at, from.size(), to);
+        writeText(root + file, s);
+        file_forgetDiskCache();
+    }
+
     CInventory& inventory() { return personages.GetCurrentPersonage()->GetInventory(); }
     bool carried(const std::string& name) { return inventory().HasItem(name); }
 

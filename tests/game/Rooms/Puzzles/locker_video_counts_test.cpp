@@ -19,26 +19,7 @@ namespace {
 
 using namespace roomtest;
 
-class LargeCountsTest : public GalleryPuzzleTest {
-protected:
-    // Replaces the line `from` of the copied room's settings file by `to`.
-    void change(const std::string& file, const std::string& from, const std::string& to) {
-        std::ifstream in(root + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string s = text.str();
-        const std::size_t at = s.find(from);
-        ASSERT_NE(at, std::string::npos) << from << " in " << file;
-        s.replace(at, from.size(), to);
-        writeText(root + file, s);
-        file_forgetDiskCache();
-    }
-    int countLog(const std::string& text) const {
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
-};
+using LargeCountsTest = GalleryPuzzleTest;
 
 TEST_F(LargeCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
     const std::string locker = "Inv1/LockerNumber/room_ext.ini";
@@ -73,7 +54,7 @@ TEST_F(LargeCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         SCOPED_TRACE(row.to);
         rooms.ClearRooms();
         copyGalleryRoom(row.room);
-        change(row.file, row.from, row.to);
+        changeSetting(row.file, row.from, row.to);
         log.clear();
         const auto start = std::chrono::steady_clock::now();
         std::size_t bytes = 0;
@@ -87,7 +68,7 @@ TEST_F(LargeCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 20.0);
         if (alloc_counter::available()) EXPECT_LT(bytes, 256u << 20);
-        EXPECT_EQ(countLog(row.logged), 1) << log;
+        EXPECT_EQ(countLogged(row.logged), 1) << log;
         EXPECT_TRUE(row.holds(*room));
         for (int i = 0; i < 10; ++i) frame(*room, 0, 0);
     }

@@ -19,26 +19,7 @@ namespace {
 
 using namespace roomtest;
 
-class WallHallwayCountsTest : public GalleryPuzzleTest {
-protected:
-    // Replaces the text `from` of the copied room's settings file by `to`.
-    void change(const std::string& file, const std::string& from, const std::string& to) {
-        std::ifstream in(root + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string s = text.str();
-        const std::size_t at = s.find(from);
-        ASSERT_NE(at, std::string::npos) << from << " in " << file;
-        s.replace(at, from.size(), to);
-        writeText(root + file, s);
-        file_forgetDiskCache();
-    }
-    int countLog(const std::string& text) const {
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
-};
+using WallHallwayCountsTest = GalleryPuzzleTest;
 
 TEST_F(WallHallwayCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
     const auto wallHolds = [](CRoomBase& room) {
@@ -64,7 +45,7 @@ TEST_F(WallHallwayCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         SCOPED_TRACE(row.to);
         rooms.ClearRooms();
         copyGalleryRoom(row.room);
-        change("_Locations/Puzzles/" + std::string(row.room) + "/room.ini", row.from, row.to);
+        changeSetting("_Locations/Puzzles/" + std::string(row.room) + "/room.ini", row.from, row.to);
         log.clear();
         const auto start = std::chrono::steady_clock::now();
         std::size_t bytes = 0;
@@ -81,7 +62,7 @@ TEST_F(WallHallwayCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         if (alloc_counter::available()) {
             EXPECT_LT(bytes, 256u << 20);
         }
-        EXPECT_EQ(countLog(row.logged), 1) << log;
+        EXPECT_EQ(countLogged(row.logged), 1) << log;
         EXPECT_TRUE(row.holds(*room));
         for (int i = 0; i < 100; ++i) frame(*room, 0, 0);
     }
