@@ -12,12 +12,24 @@ if(NOT result EQUAL 0)
   set_tests_properties("${program}.NotListed" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
   return()
 endif()
+# The playthroughs start the whole program, with its globals, several times over: each of their
+# tests runs in a process of its own, as a player's start is one.
+set(one_process_each Playthrough)
 string(REPLACE "\n" ";" lines "${listing}")
+set(each -1)
 foreach(line IN LISTS lines)
-  # A suite's line is its name and a dot at the start of the line ("Suite." or "Prefix/Suite/0.  # ...").
+  # A suite's line is its name and a dot at the start of the line ("Suite." or "Prefix/Suite/0.  # ...");
+  # its tests follow, indented.
   if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
     set(suite "${CMAKE_MATCH_1}")
-    add_test("${suite}" "${ZENTHA_TEST_PROGRAM}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
+    list(FIND one_process_each "${suite}" each)
+    if(each EQUAL -1)
+      add_test("${suite}" "${ZENTHA_TEST_PROGRAM}" "--gtest_filter=${suite}.*")
+      set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
+    endif()
+  elseif(NOT each EQUAL -1 AND line MATCHES "^  ([A-Za-z0-9_/]+)")
+    set(test "${suite}.${CMAKE_MATCH_1}")
+    add_test("${test}" "${ZENTHA_TEST_PROGRAM}" "--gtest_filter=${test}")
+    set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
   endif()
 endforeach()
