@@ -876,22 +876,6 @@ TEST_F(SpiderSprayTest, ABlockOfOtherSpidersIsRefused) {
     EXPECT_EQ(countLogged("bad save block"), 1);
 }
 
-// A web spider that comes out without its thread (a game saved fresh and played on without an entry)
-// gets its thread then: it bobs at a place, and the room's save of that state loads again.
-TEST_F(SpiderSprayTest, AWebSpiderComingOutWithoutAThreadGetsOne) {
-    SpiderSpray& room = spiders();
-    Spider& web = *room.GetSpiders()[2];
-    ASSERT_EQ(web.kind, SpiderSpray::ON_WEB);
-    web.start = web.target = web.current = aVector2{0.0f, 0.0f};
-    run(room, 3);
-    ASSERT_EQ(web.state, SpiderSpray::ALIVE);
-    EXPECT_GE(web.target.y - web.start.y, 100.0f);
-    EXPECT_TRUE(std::isfinite(web.current.y));
-    log.clear();
-    EXPECT_TRUE(loadRecord(room, recordOf(room)));
-    EXPECT_EQ(countLogged("bad save block"), 0) << log;
-}
-
 // A living web spider saved with a thread of no length could never bob (its step divides by the
 // thread's length): such a block is refused, and the room's own saves still load.
 TEST_F(SpiderSprayTest, AWebSpiderOnAThreadOfNoLengthIsRefused) {

@@ -120,9 +120,6 @@ public:
 
 protected:
     // Starts a runner's loop at a random point of the sound.
-    // Hangs a web spider on its thread: from its hanging point (or the room's corner) 100 to 299
-    // pixels down, at the top of it.
-    void HangOnThread(SPIDER_DATA& spider);
     void StartRunSound(aSound* sound) const;
     // The next generation, or the win after the last (FrameMove's first step).
     void StartGeneration();
