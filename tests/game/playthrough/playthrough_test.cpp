@@ -19,6 +19,7 @@
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "Rooms/Puzzles/BowlOfBatter.h"
+#include "Rooms/Puzzles/LockerNumber.h"
 #include "a_resmanager.h"
 #include "Shell/cMain.h"
 #include "gfx/a_bmp_writer.h"
@@ -455,6 +456,19 @@ bool carrying(PlaythroughDriver& run, const char* item) {
         if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
     }
     return run.waitUntil("playing in " + room, [&] { return inRoom(run, room, state); });
+}
+
+// A new game played past its intro and into the puzzle gallery through the map, as a player goes
+// there. Fatal failures end it; the caller checks.
+void enterTheGallery(PlaythroughDriver& run) {
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheIntro(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
+    ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
 }
 
 // The desk's close-up from the study: both switches set, the alarm display answers, the lens
@@ -1335,14 +1349,8 @@ TEST(Playthrough, ARefusedPuzzleBlockContinuesInTheRoomAtItsPlace) {
     std::string save;
     {
         PlaythroughDriver run(world);
-        startANewGame(run);
+        enterTheGallery(run);
         if (HasFatalFailure()) return printLogTail(world);
-        playTheIntro(run);
-        if (HasFatalFailure()) return printLogTail(world);
-        ASSERT_TRUE(closeMessage(run));
-        ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
-        ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
-        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
         ASSERT_TRUE(enterByItem(run, "Plaque_BowlOfBatter", "BowlOfBatter")) << shownItems(run);
         ASSERT_TRUE(playOnClosingTips(run, "BowlOfBatter"));
         ASSERT_TRUE(closeMessage(run));
@@ -1449,18 +1457,65 @@ const std::vector<GalleryPuzzle> kGalleryPuzzles = {
 // Every puzzle of the gallery on one new game: entered from the hub through its plaque, solved
 // through the panel's Solve and its confirmation (counted once), a message it shows closed, and
 // left through the panel's Back into the hub again. No line of the log reports an error.
+// The gallery's locker opened in play, the program closed by the system's quit (the game is saved
+// then) and started again: "Play" continues in the room with the locker still open, the cadets gone
+// and Solve not offered; a click on a number crosses nothing.
+TEST(LockerContinue, AnOpenedLockerIsStillOpenAfterACloseAndAStart) {
+    PlaythroughWorld world;
+    const auto lockers = [](PlaythroughDriver& run) { return dynamic_cast<CLockerNumber*>(run.currentRoom()); };
+    {
+        PlaythroughDriver run(world);
+        enterTheGallery(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        ASSERT_TRUE(enterByItem(run, "Plaque_LockerNumber", "LockerNumber")) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, "LockerNumber"));
+        ASSERT_TRUE(run.waitUntil("the cadets in their places", [&] { return lockers(run)->AreCadetsSettled(); }));
+        for (const char* number : {"LOCKER_101", "LOCKER_102", "LOCKER_103", "LOCKER_105", "LOCKER_106"}) {
+            ASSERT_TRUE(clickShownItem(run, number));
+        }
+        ASSERT_TRUE(lockers(run)->IsOneLeft());
+        ASSERT_TRUE(clickShownItem(run, "LOCKER_104"));
+        ASSERT_TRUE(run.waitUntil("the locker open", [&] { return lockers(run) != nullptr && lockers(run)->IsOpened(); }));
+        ASSERT_TRUE(closeMessage(run));
+        ASSERT_TRUE(playOnClosingTips(run, "LockerNumber"));
+        ASSERT_FALSE(run.isShown("SolveBtnPanel"));
+
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+        ASSERT_TRUE(run.pumpMessages());
+        EXPECT_EQ(run.finish(), 0);
+    }
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "LockerNumber"));
+    ASSERT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+    ASSERT_TRUE(playOnClosingTips(run, "LockerNumber", 100));
+    CLockerNumber* room = lockers(run);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->IsOpened());
+    EXPECT_FALSE(room->GetPropertys().canSolve);
+    EXPECT_FALSE(run.isShown("SolveBtnPanel"));
+    EXPECT_NE(run.shownItem("LOCKER_104_OPEN"), nullptr);
+    for (const auto& [name, cadet] : room->GetCadets()) EXPECT_EQ(run.shownItem(name), nullptr) << name;
+    ASSERT_TRUE(clickShownItem(run, "LOCKER_101"));
+    run.frames(2);
+    for (const auto& [name, number] : room->GetNumbers()) EXPECT_FALSE(number.crossed) << name;
+    EXPECT_EQ(world.log().find("bad save block"), std::string::npos);
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
 TEST(Playthrough, EachGalleryPuzzleIsEnteredSolvedAndLeft) {
     if (kGalleryPuzzles.empty()) GTEST_SKIP() << "no puzzle hangs in the gallery yet";
     PlaythroughWorld world;
     PlaythroughDriver run(world);
-    startANewGame(run);
+    enterTheGallery(run);
     if (HasFatalFailure()) return printLogTail(world);
-    playTheIntro(run);
-    if (HasFatalFailure()) return printLogTail(world);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
-    ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
 
     for (const GalleryPuzzle& puzzle : kGalleryPuzzles) {
         SCOPED_TRACE(puzzle.room);
