@@ -1,0 +1,262 @@
+#include "playthrough_steps.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Dialogs/CDialogSpyGamePanel.h"
+#include "Investigation/CSpyMain.h"
+#include "Rooms/CRoomBase.h"
+#include "Shell/cMain.h"
+#include "gfx/a_bmp_writer.h"
+#include "gui_widget.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
+
+namespace playthrough {
+
+bool logged(const PlaythroughWorld& world, const char* text) {
+    return world.log().find(text) != std::string::npos;
+}
+
+std::u16string widgetText(PlaythroughDriver& run, const char* path) {
+    const GUI::Widget* widget = run.findWidget(path);
+    return widget != nullptr ? widget->GetText() : u"(no widget)";
+}
+
+std::string toUtf8(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// The game object of the run; the shell has it from its start.
+CSpyMain& spyMain(PlaythroughDriver& run) { return *run.shell()->GetGame(); }
+
+// The personage the player plays now.
+CPersonage* currentPersonage(PlaythroughDriver& run) {
+    return spyMain(run).GetInvestigation().GetTipPersonages()->GetCurrentPersonage();
+}
+
+// Waits (loading included) until the investigation plays in the room: the game in play, nothing
+// modal open and the room current.
+::testing::AssertionResult waitForPlayIn(PlaythroughDriver& run, const std::string& room) {
+    return run.waitUntil(
+        "playing in " + room,
+        [&run, &room] {
+            if (run.shellState() != cMainShell::STATE_GAME) return false;
+            CSpyMain& game = spyMain(run);
+            return game.GetState() == CSpyMain::STATE_PLAY &&
+                   game.GetInvestigation().GetState() == CInvestigation::STATE_PLAY &&
+                   game.GetInvestigation().GetCurrentRoomName() == room;
+        },
+        kLoadWait);
+}
+
+// Plays on for some frames in the room, closing each tip that comes up through its close button;
+// ends in play there.
+::testing::AssertionResult playOnClosingTips(PlaythroughDriver& run, const std::string& room, int frames) {
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    for (int i = 0; i < frames; ++i) {
+        if (investigation.GetState() != CInvestigation::STATE_TIP) {
+            run.frame();
+            continue;
+        }
+        if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
+        if (auto r = run.waitUntil("the tip closed",
+                                   [&] { return investigation.GetState() != CInvestigation::STATE_TIP; });
+            !r) {
+            return r;
+        }
+    }
+    return waitForPlayIn(run, room);
+}
+
+Rgb pixelAt(const std::vector<uint32_t>& screen, int x, int y) {
+    const uint32_t c = screen[static_cast<std::size_t>(y) * PlaythroughDriver::kScreenWidth + x];
+    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+}
+
+// The screen of the last frame kept as "<name>.bmp" in the folder ZENTHA_PLAYTHROUGH_SHOTS names,
+// to look at the screens of a run; nothing without it.
+void keepScreen(PlaythroughDriver& run, const char* name) {
+    const char* folder = std::getenv("ZENTHA_PLAYTHROUGH_SHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    const std::vector<uint32_t> screen = run.readScreen();
+    if (screen.empty()) return;
+    const std::string path = std::string(folder) + "/" + name + ".bmp";
+    EXPECT_TRUE(bmp_write24(path.c_str(), PlaythroughDriver::kScreenWidth, PlaythroughDriver::kScreenHeight, screen.data()))
+        << path;
+}
+
+bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
+    return run.shellState() == cMainShell::STATE_GAME && spyMain(run).GetInvestigation().GetState() == state;
+}
+
+// A first start to play: the splash skipped, the player "Tester" made, "Play", and the study's
+// tips closed. Fatal failures end it; the caller checks.
+void startANewGame(PlaythroughDriver& run) {
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+    ASSERT_TRUE(run.typeText(u"Tester"));
+    run.pressKey(playthrough::kEnter);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+}
+
+// The opening of the demo in the study: the intro message closed through its button, the comics
+// skipped, and the movie skipped through Escape and the question's yes; each waits for the phase
+// the story opens next.
+void playTheIntro(PlaythroughDriver& run) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    ASSERT_TRUE(investigation.IsMessageVisible()) << run.where();
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(run.waitUntil("the comics", [&] { return inInvestigationState(run, CInvestigation::STATE_COMICS); }));
+    EXPECT_FALSE(investigation.IsMessageVisible());
+    // Left alone, the comic's buttons fade out after two seconds and their labels with them: no
+    // white letter of "Next" is left on the page.
+    {
+        const auto whiteIn = [](const std::vector<uint32_t>& screen, const aRect& r) {
+            int white = 0;
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const Rgb p = pixelAt(screen, x, y);
+                    white += p.r > 225 && p.g > 225 && p.b > 225;
+                }
+            }
+            return white;
+        };
+        const GUI::Widget* next = run.findWidget("Comics/next");
+        ASSERT_NE(next, nullptr);
+        run.frames(5);
+        const std::vector<uint32_t> shown = run.readScreen();
+        ASSERT_FALSE(shown.empty());
+        run.frames(100);
+        const std::vector<uint32_t> faded = run.readScreen();
+        keepScreen(run, "comic");
+        ASSERT_TRUE(inInvestigationState(run, CInvestigation::STATE_COMICS)) << run.where();
+        const aRect r = next->GetScreenRect();
+        EXPECT_GT(whiteIn(shown, r), 20);
+        EXPECT_EQ(whiteIn(faded, r), 0);
+    }
+    ASSERT_TRUE(run.clickWidget("Comics/skip"));
+    ASSERT_TRUE(run.waitUntil("the movie", [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH); }));
+    run.pressKey(playthrough::kEscape);
+    ASSERT_TRUE(run.waitUntil("the movie paused",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_FLASH_PAUSED); }));
+    ASSERT_TRUE(run.clickWidget("DialogYesNo/Yes"));
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+}
+
+// Where an item is drawn: its locked look while it is locked, else its own.
+aRect drawnRect(const CSpyItem& item) {
+    const CSpyObject* locked = item.IsLocked() ? item.GetLockedObject() : nullptr;
+    return (locked != nullptr ? locked : item.GetObject())->GetRect();
+}
+
+// The centre of an item shown in the current room, clicked.
+::testing::AssertionResult clickShownItem(PlaythroughDriver& run, const char* name) {
+    const CSpyItem* item = run.shownItem(name);
+    if (item == nullptr) return ::testing::AssertionFailure() << name << " not shown; " << run.where();
+    const aRect r = drawnRect(*item);
+    run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    return ::testing::AssertionSuccess();
+}
+
+// Closes the message in front of the room, if one is open.
+::testing::AssertionResult closeMessage(PlaythroughDriver& run) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    if (!investigation.IsMessageVisible()) return ::testing::AssertionSuccess();
+    if (auto r = run.clickWidget("Message/Close"); !r) return r;
+    return run.waitUntil("the message closed", [&] { return !investigation.IsMessageVisible(); })
+           << " (the message: \"" << toUtf8(widgetText(run, "Message/text")) << "\")";
+}
+
+// The items the current room shows, for a failure message: name and rectangle.
+std::string shownItems(PlaythroughDriver& run) {
+    CRoomBase* room = run.currentRoom();
+    if (room == nullptr) return "(no room)";
+    std::string out = room->GetName() + ":";
+    CSpyItemManager& items = room->GetItemManager();
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+        const CSpyItem* item = items.GetItemAt(i);
+        if (item == nullptr || run.shownItem(item->GetKeyRef().GetItemName()) == nullptr) continue;
+        const aRect r = item->GetObject()->GetRect();
+        out += " " + item->GetKeyRef().GetItemName() + "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+               std::to_string(r.width) + "x" + std::to_string(r.height) + ")";
+    }
+    return out;
+}
+
+bool inRoom(PlaythroughDriver& run, const std::string& room, uint32_t state) {
+    return inInvestigationState(run, state) && spyMain(run).GetInvestigation().GetCurrentRoomName() == room;
+}
+
+// Whether the current room carries that item on the mouse.
+bool carrying(PlaythroughDriver& run, const char* item) {
+    const CRoomBase* room = run.currentRoom();
+    return room != nullptr && room->GetCursorItem() != nullptr && room->GetCursorItem()->IsNamed(item);
+}
+
+// Goes into a room through an item of the current one (a close-up) or a panel button, and waits
+// until the game plays there.
+::testing::AssertionResult enterByItem(PlaythroughDriver& run, const char* item, const std::string& room) {
+    if (auto r = clickShownItem(run, item); !r) return r;
+    return run.waitUntil("in " + room, [&] { return inRoom(run, room); });
+}
+
+::testing::AssertionResult enterByButton(PlaythroughDriver& run, const char* button, const std::string& room,
+                                         uint32_t state) {
+    if (auto r = run.clickWidget(button); !r) return r;
+    const auto tip = CInvestigation::STATE_TIP;
+    if (auto r = run.waitUntil("in " + room, [&] { return inRoom(run, room, state) || inRoom(run, room, tip); }); !r) {
+        return r;
+    }
+    // A tip on the first visit is closed through its button.
+    if (inRoom(run, room, tip)) {
+        if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
+    }
+    return run.waitUntil("playing in " + room, [&] { return inRoom(run, room, state); });
+}
+
+// A new game played past its intro and into the puzzle gallery through the map, as a player goes
+// there. Fatal failures end it; the caller checks.
+void enterTheGallery(PlaythroughDriver& run) {
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheIntro(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByButton(run, "SpyGameInterface/Map", "GlobalMap", CInvestigation::STATE_GLOBAL_MAP));
+    ASSERT_TRUE(enterByItem(run, "LOC_PUZZLES", "PuzzleGallery")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+}
+
+// Picks an item shown in the current room; an item with a text of its own shows it in the pick
+// dialog first, closed through "Continue".
+::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name) {
+    if (auto r = clickShownItem(run, name.c_str()); !r) return r;
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    if (auto r = run.waitUntil(name + " picked", [&] {
+            return run.shownItem(name) == nullptr || investigation.GetState() == CInvestigation::STATE_PICK_ITEM;
+        });
+        !r) {
+        return r << " " << shownItems(run);
+    }
+    if (investigation.GetState() != CInvestigation::STATE_PICK_ITEM) return ::testing::AssertionSuccess();
+    if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
+    return run.waitUntil("the pick dialog of " + name + " closed",
+                         [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; });
+}
+
+// The end of the log, for a failed run.
+void printLogTail(const PlaythroughWorld& world, std::size_t lines) {
+    const std::string& log = world.log();
+    std::size_t from = log.size();
+    for (std::size_t n = 0; n <= lines && from > 0; ++n) from = log.rfind('\n', from - 1);
+    std::printf("[ playthrough ] the log's end:\n%s\n", log.c_str() + (from == std::string::npos ? 0 : from + 1));
+}
+
+}  // namespace playthrough

@@ -1,0 +1,103 @@
+#pragma once
+
+// The steps a playthrough script is made of: waiting for a room, clicking what a room shows,
+// closing what comes up in front of it, and the first steps of a new game up to the puzzle gallery.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Investigation/CInvestigation.h"
+#include "playthrough_driver.h"
+#include "geom/a_rect.h"
+
+class CPersonage;
+class CSpyMain;
+class CSpyItem;
+
+namespace playthrough {
+
+constexpr int kLoadWait = 750;  // frames, 30 s of game time: the investigation's loading
+
+// A pixel of a screen read back.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int sum() const { return r + g + b; }
+};
+
+bool logged(const PlaythroughWorld& world, const char* text);
+
+std::u16string widgetText(PlaythroughDriver& run, const char* path);
+
+std::string toUtf8(const std::u16string& text);
+
+// The game object of the run; the shell has it from its start.
+CSpyMain& spyMain(PlaythroughDriver& run);
+
+// The personage the player plays now.
+CPersonage* currentPersonage(PlaythroughDriver& run);
+
+// Waits (loading included) until the investigation plays in the room: the game in play, nothing
+// modal open and the room current.
+::testing::AssertionResult waitForPlayIn(PlaythroughDriver& run, const std::string& room);
+
+// Plays on for some frames in the room, closing each tip that comes up through its close button;
+// ends in play there.
+::testing::AssertionResult playOnClosingTips(PlaythroughDriver& run, const std::string& room, int frames = 25);
+
+Rgb pixelAt(const std::vector<uint32_t>& screen, int x, int y);
+
+// The screen of the last frame kept as "<name>.bmp" in the folder ZENTHA_PLAYTHROUGH_SHOTS names,
+// to look at the screens of a run; nothing without it.
+void keepScreen(PlaythroughDriver& run, const char* name);
+
+bool inInvestigationState(PlaythroughDriver& run, uint32_t state);
+
+// A first start to play: the splash skipped, the player "Tester" made, "Play", and the study's
+// tips closed. Fatal failures end it; the caller checks.
+void startANewGame(PlaythroughDriver& run);
+
+// The opening of the demo in the study: the intro message closed through its button, the comics
+// skipped, and the movie skipped through Escape and the question's yes; each waits for the phase
+// the story opens next.
+void playTheIntro(PlaythroughDriver& run);
+
+// Where an item is drawn: its locked look while it is locked, else its own.
+aRect drawnRect(const CSpyItem& item);
+
+// The centre of an item shown in the current room, clicked.
+::testing::AssertionResult clickShownItem(PlaythroughDriver& run, const char* name);
+
+// Closes the message in front of the room, if one is open.
+::testing::AssertionResult closeMessage(PlaythroughDriver& run);
+
+// The items the current room shows, for a failure message: name and rectangle.
+std::string shownItems(PlaythroughDriver& run);
+
+bool inRoom(PlaythroughDriver& run, const std::string& room, uint32_t state = CInvestigation::STATE_PLAY);
+
+// Whether the current room carries that item on the mouse.
+bool carrying(PlaythroughDriver& run, const char* item);
+
+// Goes into a room through an item of the current one (a close-up) or a panel button, and waits
+// until the game plays there.
+::testing::AssertionResult enterByItem(PlaythroughDriver& run, const char* item, const std::string& room);
+
+::testing::AssertionResult enterByButton(PlaythroughDriver& run, const char* button, const std::string& room,
+                                         uint32_t state = CInvestigation::STATE_PLAY);
+
+// A new game played past its intro and into the puzzle gallery through the map, as a player goes
+// there. Fatal failures end it; the caller checks.
+void enterTheGallery(PlaythroughDriver& run);
+
+// Picks an item shown in the current room; an item with a text of its own shows it in the pick
+// dialog first, closed through "Continue".
+::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name);
+
+// The end of the log, for a failed run.
+void printLogTail(const PlaythroughWorld& world, std::size_t lines = 60);
+
+}  // namespace playthrough
