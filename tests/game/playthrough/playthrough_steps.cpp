@@ -1,10 +1,14 @@
 #include "playthrough_steps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "Dialogs/CDialogSpyGamePanel.h"
 #include "Investigation/CSpyMain.h"
+#include "Personages/CInventory.h"
+#include "Personages/CPersonage.h"
 #include "Rooms/CRoomBase.h"
 #include "Shell/cMain.h"
 #include "gfx/a_bmp_writer.h"
@@ -257,6 +261,31 @@ void printLogTail(const PlaythroughWorld& world, std::size_t lines) {
     std::size_t from = log.size();
     for (std::size_t n = 0; n <= lines && from > 0; ++n) from = log.rfind('\n', from - 1);
     std::printf("[ playthrough ] the log's end:\n%s\n", log.c_str() + (from == std::string::npos ? 0 : from + 1));
+}
+
+::testing::AssertionResult takeFromInventory(PlaythroughDriver& run, const char* name) {
+    CPersonage* personage = currentPersonage(run);
+    if (personage == nullptr) return ::testing::AssertionFailure() << "no personage plays; " << run.where();
+    const CInventory& inventory = personage->GetInventory();
+    for (int frames = 0; frames < PlaythroughDriver::kDefaultWait; ++frames) {
+        const std::vector<CSpyItem*>& items = inventory.GetItems();
+        const auto it = std::find_if(items.begin(), items.end(), [name](const CSpyItem* i) { return i->IsNamed(name); });
+        if (it == items.end()) return ::testing::AssertionFailure() << name << " is not in the inventory; " << run.where();
+        const auto index = static_cast<int32_t>(std::distance(items.begin(), it));
+        if (inventory.GetScrollOffset() != 0.0f) {
+            run.frame();  // the strip still slides
+        } else if (index < inventory.GetFirstVisible()) {
+            if (auto r = run.clickWidget("SpyGameInterface/ArrowLeft"); !r) return r;
+        } else if (index >= inventory.GetFirstVisible() + inventory.GetSlotCount()) {
+            if (auto r = run.clickWidget("SpyGameInterface/ArrowRight"); !r) return r;
+        } else {
+            const aVector2 at = (*it)->GetPos();
+            run.clickAt(static_cast<int>(at.x) + (*it)->GetRoundedWidth() / 2,
+                        static_cast<int>(at.y) + (*it)->GetRoundedHeight() / 2);
+            return run.waitUntil(std::string(name) + " on the mouse", [&run, name] { return carrying(run, name); });
+        }
+    }
+    return ::testing::AssertionFailure() << "the inventory's strip never showed " << name << "; " << run.where();
 }
 
 }  // namespace playthrough

@@ -97,6 +97,10 @@ void enterTheGallery(PlaythroughDriver& run);
 // dialog first, closed through "Continue".
 ::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name);
 
+// Takes an item of the current personage's inventory on the mouse as a player does: the strip
+// scrolled with its arrows until the item's icon shows, and a click on the icon.
+::testing::AssertionResult takeFromInventory(PlaythroughDriver& run, const char* name);
+
 // The end of the log, for a failed run.
 void printLogTail(const PlaythroughWorld& world, std::size_t lines = 60);
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// The puzzle gallery played by a player's hand: each room entered from the hub through its plaque,
+// played to its win with the mouse and the keys only, the win seen, and left through Back. The
+// tools a room needs are picked in the hub first and carried in through the inventory's strip.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "playthrough_driver.h"
+
+namespace playthrough {
+
+struct HandPlayedRoom {
+    const char* plaque;
+    const char* room;
+    // What the player picks in the hub before going in, in this order (each into the inventory).
+    std::vector<const char*> hubPicks;
+    // From the room's entry (its tips closed) to its win, by input alone.
+    std::function<::testing::AssertionResult(PlaythroughDriver&)> moves;
+    // What shows the win: its event done, its message, its Solve gone, the room's state.
+    std::function<::testing::AssertionResult(PlaythroughDriver&)> won;
+    // How many times Back is clicked to come back to the hub (a close-up entered from the room
+    // needs two).
+    int backs = 1;
+};
+
+// The rooms by the group that plays them, each in its own file.
+const std::vector<HandPlayedRoom>& handPlayedCampus();      // gallery_hands_campus.cpp
+const std::vector<HandPlayedRoom>& handPlayedKitchen();     // gallery_hands_kitchen.cpp
+const std::vector<HandPlayedRoom>& handPlayedCasework();    // gallery_hands_casework.cpp
+const std::vector<HandPlayedRoom>& handPlayedBarracks();    // gallery_hands_barracks.cpp
+
+}  // namespace playthrough
