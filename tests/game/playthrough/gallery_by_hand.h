@@ -32,5 +32,6 @@ const std::vector<HandPlayedRoom>& handPlayedCampus();      // gallery_hands_cam
 const std::vector<HandPlayedRoom>& handPlayedKitchen();     // gallery_hands_kitchen.cpp
 const std::vector<HandPlayedRoom>& handPlayedCasework();    // gallery_hands_casework.cpp
 const std::vector<HandPlayedRoom>& handPlayedBarracks();    // gallery_hands_barracks.cpp
+const std::vector<HandPlayedRoom>& handPlayedLockers();      // gallery_hands_lockers.cpp
 
 }  // namespace playthrough

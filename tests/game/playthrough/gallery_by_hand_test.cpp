@@ -21,7 +21,7 @@ constexpr std::size_t kGalleryRooms = 38;
 // Every room, in the order a player walks the gallery.
 std::vector<HandPlayedRoom> handPlayedRooms() {
     std::vector<HandPlayedRoom> rooms;
-    for (auto* group : {&handPlayedKitchen, &handPlayedCasework, &handPlayedCampus, &handPlayedBarracks}) {
+    for (auto* group : {&handPlayedKitchen, &handPlayedCasework, &handPlayedCampus, &handPlayedLockers, &handPlayedBarracks}) {
         const std::vector<HandPlayedRoom>& rows = (*group)();
         rooms.insert(rooms.end(), rows.begin(), rows.end());
     }
