@@ -105,7 +105,7 @@ TEST_F(IvyWallTest, OnlyThePipeTakesALeaf) {
 
 // "LEAFS_ALL" shown completes the wall: the pipe leaves the cursor (the inventory keeps its own) or,
 // when not carried, the inventory; "PUZZLE_COMPLITE" shows and Solve is no longer offered. Solve
-// takes the pipe from the inventory first and completes the same way.
+// takes the pipe from the inventory first and completes the same way, with the leaves gone.
 TEST_F(IvyWallTest, TheWallCompletesWhenAllLeavesAreGone) {
     CIvyWall& room = wall();
     CSpyItem* pipe = room.GetItem("PIPE");
@@ -142,6 +142,12 @@ TEST_F(IvyWallTest, TheWallCompletesWhenAllLeavesAreGone) {
         EXPECT_FALSE(solveShown());
         EXPECT_EQ(room.GetCursorItem() == pipe, c.cursorAfter);
         EXPECT_EQ(carried("PIPE"), c.inventoryAfter);
+        if (c.bySolve) {
+            // The sign that says it is clear shows clear: no leaf is left on it.
+            for (const char* leaf : {"L1", "L2", "L3"}) EXPECT_FALSE(room.GetItem(leaf)->IsVisible()) << leaf;
+            EXPECT_TRUE(room.GetItem("LEAFS_ALL")->IsVisible());
+            EXPECT_TRUE(room.GetItem("OTHER")->IsVisible()) << "what is no leaf stays";
+        }
     }
     restart(room);
     EXPECT_TRUE(room.GetPropertys().canSolve) << "a new game offers Solve again";
@@ -250,6 +256,8 @@ TEST_F(IvyWallTest, TheGalleryWallIsClearedWithThePipe) {
     hint(*room);
     solve(*room);
     EXPECT_TRUE(room->IsComplete());
+    for (const std::string& leaf : names) EXPECT_FALSE(room->GetItem(leaf)->IsVisible()) << leaf;
+    EXPECT_TRUE(room->GetItem("LEAFS_ALL")->IsVisible());
     EXPECT_FALSE(carried("PIPE"));
     EXPECT_FALSE(solveShown());
     expectNoErrorLines({"font 'main' not found", "String [ivy_wall_clear] not found"});

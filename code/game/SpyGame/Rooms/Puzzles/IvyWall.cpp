@@ -100,5 +100,12 @@ void CIvyWall::Solve() {
     } else if (m_cursorItem != nullptr && !m_pipeKey.empty() && m_cursorItem->IsNamed(pipe)) {
         SetCursorItem(nullptr, nullptr, nullptr);
     }
+    // The sign said to be clear shows clear: the leaves still on it go with the solve.
+    if (CSpyItemManager::Group* leaves = m_items.GetISpyGroup(kLeafGroup)) {
+        for (CSpyItem* leaf : *leaves) {
+            if (leaf != nullptr && leaf->IsVisible()) leaf->SetVisible(false);
+        }
+    }
+    if (m_leafsAll != nullptr) m_leafsAll->SetVisible(true);
     ShowComplete();
 }
