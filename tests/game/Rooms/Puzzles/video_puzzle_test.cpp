@@ -947,7 +947,8 @@ TEST_F(VideoGalleryTest, TheGalleryRoomIsFinishedByPlayByHintsAndBySolve) {
         EXPECT_FALSE(room.GetSlots()[11]->hasTape);
         const std::u16string& name = room.GetTapes()[0]->name;
         const std::string label(name.begin(), name.end());
-        EXPECT_NE(label.find(" '"), std::string::npos) << label;
+        // The label counts the archive's years: 2001 to 2009 are Y71 to Y79.
+        EXPECT_NE(label.find(" Y7"), std::string::npos) << label;
         if (run == 2) {
             solve(room);
             EXPECT_EQ(room.GetStage(), 3);
@@ -958,6 +959,41 @@ TEST_F(VideoGalleryTest, TheGalleryRoomIsFinishedByPlayByHintsAndBySolve) {
         }
         expectPrinted(room);
         expectNoErrorLines();
+    }
+}
+
+// The player finds the tape by its label: every number the sought tape's label and its screen date
+// show (day, year as the label counts it, year as the screen shows it) is named by the task, over
+// several deals.
+TEST_F(VideoGalleryTest, TheTaskNamesTheSoughtTapeAsItsLabelAndItsScreenShowIt) {
+    const auto numbers = [](const std::u16string& text) {
+        std::vector<std::u16string> out;
+        std::u16string run;
+        for (const char16_t c : text + u" ") {
+            if (c >= u'0' && c <= u'9') {
+                run.push_back(c);
+            } else if (!run.empty()) {
+                out.push_back(run);
+                run.clear();
+            }
+        }
+        return out;
+    };
+    for (uint32_t seed : {3u, 17u, 40u}) {
+        SCOPED_TRACE(seed);
+        a_srand(seed);
+        CVideoPuzzle& room = gallery();
+        const std::u16string taskText = room.GetText("PUZZLE1_TASK");
+        const CVideoPuzzle::STape* sought = room.GetTape(soughtTape(room));
+        ASSERT_NE(sought, nullptr);
+        for (const std::u16string* shown : {&sought->name, &sought->stamp}) {
+            for (const std::u16string& number : numbers(*shown)) {
+                if (shown == &sought->stamp && number == u"6") continue;  // the hour, which the clock sets
+                EXPECT_NE(taskText.find(number), std::u16string::npos)
+                    << std::string(number.begin(), number.end()) << " of \"" << std::string(shown->begin(), shown->end())
+                    << "\" is not in the task \"" << std::string(taskText.begin(), taskText.end()) << "\"";
+            }
+        }
     }
 }
 
