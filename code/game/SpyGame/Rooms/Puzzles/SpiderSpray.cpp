@@ -237,13 +237,17 @@ void SpiderSpray::Enter(CSpyItem* entryItem) {
     a_srand(platform::tickMs());
     for (const auto& spider : m_spiders) {
         if (spider->kind != ON_WEB) continue;
-        spider->start = spider->hang != nullptr ? spider->hang->GetPos() : m_pos;
-        spider->current = spider->start;
-        spider->target = aVector2{spider->start.x, spider->start.y + 100.0f + static_cast<float>(a_rand() % 200)};
-        spider->climbing = false;
+        HangOnThread(*spider);
         if (spider->place != nullptr) spider->place->SetVisible(false);
     }
     m_freshStart = false;
+}
+
+void SpiderSpray::HangOnThread(SPIDER_DATA& spider) {
+    spider.start = spider.hang != nullptr ? spider.hang->GetPos() : m_pos;
+    spider.current = spider.start;
+    spider.target = aVector2{spider.start.x, spider.start.y + 100.0f + static_cast<float>(a_rand() % 200)};
+    spider.climbing = false;
 }
 
 // ---- play
@@ -286,6 +290,8 @@ void SpiderSpray::StartGeneration() {
             StartRunSound(spider->runSound);
             --runners;
         } else {
+            // One that never had its thread (the room was not entered since a fresh start) gets it now.
+            if (!(spider->target.y > spider->start.y)) HangOnThread(*spider);
             spider->item->SetPosInt(c_truncSat<int16_t>(spider->start.x), c_truncSat<int16_t>(spider->start.y), true);
             --webs;
         }
@@ -305,6 +311,7 @@ void SpiderSpray::StartGeneration() {
         if (webs <= 0) break;
         if (spider->kind != ON_WEB || spider->state == ALIVE) continue;
         spider->state = ALIVE;
+        if (!(spider->target.y > spider->start.y)) HangOnThread(*spider);
         spider->item->SetVisible(true);
         spider->item->SetPosInt(c_truncSat<int16_t>(spider->start.x), c_truncSat<int16_t>(spider->start.y), true);
         --webs;

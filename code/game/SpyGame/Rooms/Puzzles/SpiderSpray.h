@@ -119,6 +119,9 @@ public:
     aSound* GetRunSound() const { return m_runSound; }
 
 protected:
+    // Hangs a web spider on its thread: from its hanging point (or the room's corner) 100 to 299
+    // pixels down, at the top of it.
+    void HangOnThread(SPIDER_DATA& spider);
     // Starts a runner's loop at a random point of the sound.
     void StartRunSound(aSound* sound) const;
     // The next generation, or the win after the last (FrameMove's first step).
