@@ -2,7 +2,11 @@
 
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyMain.h"
+#include "Personages/CInventory.h"
+#include "Personages/CPersonage.h"
+#include "Rooms/CRoomBase.h"
 #include "Rooms/Puzzles/LockerNumber.h"
+#include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/SelectNames.h"
 #include "gallery_by_hand.h"
 #include "items/CSpyItem.h"
@@ -90,12 +94,77 @@ Room* roomAs(PlaythroughDriver& run) {
     return solveGone(run);
 }
 
+// ---- the anagram: tiles swapped until each stands on a place of its letter, then the question
+// decoded letter by letter in the book's table.
+bool inInventory(PlaythroughDriver& run, const char* name) {
+    CPersonage* personage = currentPersonage(run);
+    if (personage == nullptr) return false;
+    for (const CSpyItem* item : personage->GetInventory().GetItems()) {
+        if (item->IsNamed(name)) return true;
+    }
+    return false;
+}
+
+::testing::AssertionResult clickItemCentre(PlaythroughDriver& run, const CSpyItem& item) {
+    return clickShownItem(run, item.GetKeyRef().GetItemName().c_str());
+}
+
+::testing::AssertionResult playAnagram(PlaythroughDriver& run) {
+    auto* room = roomAs<MorseQuestionAnagram>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the anagram";
+    const auto& letters = room->GetLetters();
+    for (std::size_t swaps = 0; swaps <= letters.size() && !room->IsSwapDone(); ++swaps) {
+        // A tile off its places, and the tile that stands on the first of them.
+        const CSpyItem* loose = nullptr;
+        const CSpyItem* there = nullptr;
+        for (const auto& letter : letters) {
+            if (letter->item->IsDisabled()) continue;
+            for (const aVector2& slot : letter->slots) {
+                for (const auto& other : letters) {
+                    const aVector2 p = other->item->GetPos();
+                    if (!other->item->IsDisabled() && p.x == slot.x && p.y == slot.y) there = other->item;
+                }
+                if (there != nullptr) break;
+            }
+            loose = letter->item;
+            break;
+        }
+        if (loose == nullptr || there == nullptr) return ::testing::AssertionFailure() << "no tile to swap";
+        if (auto r = clickItemCentre(run, *loose); !r) return r;
+        run.frames(2);
+        if (auto r = clickItemCentre(run, *there); !r) return r;
+        if (auto r = run.waitUntil("the tiles landed", [&] { return room->GetFlights().empty(); }); !r) return r;
+    }
+    if (!room->IsSwapDone()) return ::testing::AssertionFailure() << "tiles still off their places";
+    if (auto r = closeMessage(run); !r) return r;
+    if (auto r = run.waitUntil("play in the book", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }); !r) {
+        return r;
+    }
+    for (std::size_t guard = 0; guard <= room->GetAnswerChars().size() && !room->IsSolved(); ++guard) {
+        const auto index = static_cast<std::size_t>(room->GetDecodeIndex());
+        const MorseTableEntry* entry = FindMorseEntry(room->GetMorseTable(), room->GetAnswerChars()[index]);
+        if (entry == nullptr) return ::testing::AssertionFailure() << "a letter without its entry in the book";
+        run.clickAt(entry->rect.x + entry->rect.width / 2, entry->rect.y + entry->rect.height / 2);
+        run.frames(2);
+    }
+    return run.waitUntil("the question decoded", [&] { return room->IsSolved(); });
+}
+
+::testing::AssertionResult anagramWon(PlaythroughDriver& run) {
+    auto* room = roomAs<MorseQuestionAnagram>(run);
+    if (room == nullptr || !room->IsSolved()) return ::testing::AssertionFailure() << "not decoded";
+    if (run.shownItem("WIN_ANAGRAM") == nullptr) return ::testing::AssertionFailure() << "no win sign";
+    if (inInventory(run, "BOOK_FOTO")) return ::testing::AssertionFailure() << "the book's photo was not taken back";
+    return solveGone(run);
+}
+
 }  // namespace
 
 const std::vector<HandPlayedRoom>& handPlayedLockers() {
     static const std::vector<HandPlayedRoom> rows = {
         {"Plaque_LockerNumber", "LockerNumber", {}, playLockers, lockersWon},
         {"Plaque_SelectNames", "SelectNames", {}, playNames, namesWon},
+        {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram", {"BOOK_FOTO"}, playAnagram, anagramWon},
     };
     return rows;
 }
