@@ -175,6 +175,13 @@ public:
     // The player asks for the in-game menu: in the playing states 5, 12, 13 and 27 the state is
     // remembered and becomes 28; the main object resumes it with ResumeFromMenu.
     void OpenMenu();
+    // The program closes: an open dialog or short phase is ended as its plain close ends it (a
+    // picked item goes into the inventory, a card or text counts as read, a movie or comic as seen,
+    // a question as answered no, a fade as done), so that the investigation stands in a playing
+    // state from which a continue goes on. The events that would follow are left to fire after the
+    // continue. False, with nothing changed, in a phase that has no such end (the investigation's
+    // end).
+    bool EndPhaseForClose();
 
     // True when the last LoadSelf met a saved current room that no longer exists; the saved game
     // cannot be continued then.
@@ -264,6 +271,9 @@ protected:
     void PlayDialogSound();
     // The current room's frame with frozen = true (result ignored).
     void FrameMoveFrozen(float dt);
+    // The end of the zoom-out fade: the newest room of the history that still exists is current
+    // again (the global map when none is left).
+    void FinishZoomOut();
     // Step 7 of the playing frame.
     void OnRoomCode(int32_t code, float dt, uint32_t stateBefore);
     void OnPickedItem();

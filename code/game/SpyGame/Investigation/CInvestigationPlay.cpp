@@ -150,33 +150,7 @@ uint32_t CInvestigation::Update(float dt) {
         if (ui != nullptr) ui->Update(dt);
         m_fade = std::max(m_fade - dt * kFadeSpeed, 0.0f);
         if (m_currentRoom != nullptr) m_currentRoom->SetAlpha(m_fade);
-        if (m_fade <= 0.0f) {
-            ShowBlockWidget(false);
-            // The newest history room that still exists; rooms gone meanwhile are skipped.
-            CRoomBase* back = nullptr;
-            while (back == nullptr && !m_history.empty()) {
-                CRoomBase* newest = m_history.back();
-                m_history.pop_back();
-                back = IsRoomHeld(newest) ? LookUpRoom(newest->GetName()) : nullptr;
-                if (back == nullptr) log_puts("CInvestigation::Update(). A room of the history not exist, skipped.");
-            }
-            if (back == nullptr) {
-                if (!SwitchToGlobalMap()) {
-                    if (m_currentRoom != nullptr) m_currentRoom->Enter(nullptr);
-                    UpdatePanelButtons();
-                    m_state = PlayStateFor(m_currentRoom);
-                }
-            } else if (back == m_globalMap) {
-                SetCurrentRoom(back);
-                OpenGlobalMap();
-            } else {
-                SetCurrentRoom(back);
-                back->Enter(nullptr);
-                UpdatePanelButtons();
-                if (m_history.empty() && ui != nullptr) setEnabled(ui->panel.pMap, m_mapAllowed && m_globalMap != nullptr);
-                m_state = PlayStateFor(back);
-            }
-        }
+        if (m_fade <= 0.0f) FinishZoomOut();
         break;
     case STATE_PHONE:
         if (ui != nullptr) ui->Update(dt);
@@ -421,6 +395,153 @@ void CInvestigation::UpdatePlay(float dt) {
     const uint32_t stateBefore = m_state;
     const int32_t code = room->FrameMove(dt, false);
     OnRoomCode(code, dt, stateBefore);
+}
+
+void CInvestigation::FinishZoomOut() {
+    CInGameInterface* ui = m_interface;
+    ShowBlockWidget(false);
+    // The newest history room that still exists; rooms gone meanwhile are skipped.
+    CRoomBase* back = nullptr;
+    while (back == nullptr && !m_history.empty()) {
+        CRoomBase* newest = m_history.back();
+        m_history.pop_back();
+        back = IsRoomHeld(newest) ? LookUpRoom(newest->GetName()) : nullptr;
+        if (back == nullptr) log_puts("CInvestigation::Update(). A room of the history not exist, skipped.");
+    }
+    if (back == nullptr) {
+        if (!SwitchToGlobalMap()) {
+            if (m_currentRoom != nullptr) m_currentRoom->Enter(nullptr);
+            UpdatePanelButtons();
+            m_state = PlayStateFor(m_currentRoom);
+        }
+    } else if (back == m_globalMap) {
+        SetCurrentRoom(back);
+        OpenGlobalMap();
+    } else {
+        SetCurrentRoom(back);
+        back->Enter(nullptr);
+        UpdatePanelButtons();
+        if (m_history.empty() && ui != nullptr) setEnabled(ui->panel.pMap, m_mapAllowed && m_globalMap != nullptr);
+        m_state = PlayStateFor(back);
+    }
+}
+
+bool CInvestigation::EndPhaseForClose() {
+    CInGameInterface* ui = m_interface;
+    // Each phase ends as its dialog's plain close ends it in Update; what would fire next is left
+    // to the events after the continue.
+    switch (m_state) {
+    case STATE_PLAY:
+    case STATE_INV_DOCKETS:
+    case STATE_INV_CARDS:
+    case STATE_GLOBAL_MAP:
+    case STATE_MENU:
+        return true;
+    case STATE_ZOOM_IN:
+        UpdatePanelButtons();
+        ShowBlockWidget(false);
+        m_state = STATE_PLAY;
+        return true;
+    case STATE_ZOOM_OUT:
+        m_fade = 0.0f;
+        if (m_currentRoom != nullptr) m_currentRoom->SetAlpha(m_fade);
+        FinishZoomOut();
+        return true;
+    case STATE_PHONE:
+        if (ui != nullptr) ui->phoneRing.Hide();
+        FrameMove();
+        ShowBlockWidget(false);
+        break;
+    case STATE_PICK_ITEM:
+    case STATE_PICK_EVIDENCE:
+        if (ui != nullptr) (m_state == STATE_PICK_ITEM ? static_cast<CDialogBase&>(ui->pickItem) : ui->pickEvidence).Hide();
+        ShowBlockWidget(false);
+        if (m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
+        m_pickedItem = nullptr;
+        ReturnToRemembered();
+        break;
+    case STATE_INV_CARD:
+        if (ui != nullptr) ui->invCard.Hide();
+        ShowBlockWidget(false);
+        if (m_pickedItem != nullptr && m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
+        m_pickedItem = nullptr;
+        m_cardImage.reset();
+        ReturnToRemembered();
+        break;
+    case STATE_ITEM_IDENT: {
+        if (ui != nullptr) ui->itemIdent.Hide();
+        ShowBlockWidget(false);
+        auto* event = currentEventAs<SpyEvents::ENpcItemIdent>(m_events);
+        if (event != nullptr && !event->openItem.empty() && m_rooms != nullptr) {
+            if (CSpyItem* item = m_rooms->GetItemByKey(event->openItem)) item->SetVisible(true);
+        }
+        m_identItem = nullptr;
+        ReturnToRemembered();
+        break;
+    }
+    case STATE_EVENT_FOR_ITEM:
+        if (ui != nullptr) ui->eventForItem.Hide();
+        ShowBlockWidget(false);
+        ApplyEventForItem();
+        ReturnToRemembered();
+        break;
+    case STATE_PERSONAGES_DIALOG:
+        if (ui != nullptr) ui->speakPersonages.Hide();
+        ShowBlockWidget(false);
+        ReturnToRemembered();
+        break;
+    case STATE_COMICS:
+    case STATE_FLASH:
+    case STATE_FLASH_PAUSED:
+        if (ui != nullptr) {
+            ui->yesNo.Hide();
+            ui->ShowPanel();
+        }
+        ShowBlockWidget(false);
+        if (m_currentRoom != nullptr) m_currentRoom->Enter(nullptr);
+        ReturnToRemembered();
+        break;
+    case STATE_TIP:
+    case STATE_HELP_PERS:
+        if (ui != nullptr) {
+            ui->tips.Hide();
+            ui->helpPers.Hide();
+        }
+        ShowBlockWidget(false);
+        ReturnToRemembered();
+        break;
+    case STATE_SEARCH_FINISH: {
+        if (ui != nullptr) ui->searchFinish.Hide();
+        ShowBlockWidget(false);
+        auto* event = currentEventAs<SpyEvents::ESearchFinish>(m_events);
+        if (event == nullptr || !event->goToMap || !SwitchToGlobalMap()) ReturnToRemembered();
+        break;
+    }
+    case STATE_LOCATION_FINISH:
+        if (ui != nullptr) ui->locFinish.Hide();
+        ShowBlockWidget(false);
+        if (!SwitchToGlobalMap()) ReturnToRemembered();
+        break;
+    case STATE_SOLVE_CONFIRM:
+        if (ui != nullptr) ui->solveConfirm.Hide();
+        ShowBlockWidget(false);
+        ReturnToRemembered();
+        break;
+    case STATE_INVESTIGATION_WIN:
+        ShowBlockWidget(false);
+        ReturnToRemembered();
+        if (m_currentRoom != nullptr) m_currentRoom->Enter(nullptr);
+        break;
+    default:
+        return false;
+    }
+    // Phases open from play, so the remembered state is one of play; should it be none, play goes
+    // on in the current room.
+    if (m_state != STATE_PLAY && m_state != STATE_INV_DOCKETS && m_state != STATE_INV_CARDS &&
+        m_state != STATE_GLOBAL_MAP) {
+        m_state = PlayStateFor(m_currentRoom);
+    }
+    return true;
 }
 
 void CInvestigation::OnRoomCode(int32_t code, float dt, uint32_t stateBefore) {

@@ -229,6 +229,13 @@ bool CSpyMain::SaveOnClose() {
     const bool inMenu = m_state == STATE_MENU || m_state == STATE_OPTIONS || m_state == STATE_HELP ||
                         m_state == STATE_CONFIRM_EXIT || m_state == STATE_SAVE_FAILED;
     if (!inMenu && m_state != STATE_PLAY) return false;
+    // A dialog or fade open over play is ended as its plain close ends it, so that the save
+    // holds what the player has done and a continue goes on in play.
+    const uint32_t before = m_investigation.GetState();
+    if (m_state == STATE_PLAY && before != CInvestigation::STATE_MENU && m_investigation.EndPhaseForClose() &&
+        m_investigation.GetState() != before) {
+        log_printf("CSpyMain: closed in state %u of the investigation, ended as its dialog's close ends it", before);
+    }
     const bool opened = m_state == STATE_PLAY && m_investigation.GetState() != CInvestigation::STATE_MENU;
     if (opened) m_investigation.OpenMenu();
     if (m_investigation.GetState() != CInvestigation::STATE_MENU) {

@@ -85,8 +85,10 @@ public:
     // Nothing is written, and true returned, when saving is disabled.
     bool SaveGame();
     // The program closes during play: the game is saved and left as save and leave does, in the
-    // investigation's menu state, so that a continue goes on where the close came. A phase no
-    // continue could resume from keeps the last save. True when a save was written.
+    // investigation's menu state, so that a continue goes on where the close came. A dialog or
+    // fade open over play is ended first as its plain close ends it (the picked item kept, the
+    // text taken as read); a phase no continue could resume from (the investigation's end, the
+    // loading) keeps the last save. True when a save was written.
     bool SaveOnClose();
     bool StartNextInvestigation();
     bool SelectInvestigation(int32_t index);
