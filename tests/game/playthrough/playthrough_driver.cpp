@@ -291,14 +291,18 @@ bool PlaythroughDriver::pumpMessages() {
     if (!m_started || m_finished || m_ended) return m_ended;
     platform::EventSource& events = m_game->getEventSource();
     platform::Message message;
-    while (events.peek(message)) {
-        if (message.message == platform::WM_QUIT) {
-            // The loop ends on it, as `run` does.
-            m_ended = true;
-            keepRecording();
-            return true;
+    // Two rounds: a round of the system's queue that an earlier start left unfinished ends at once,
+    // before the messages queued since (the run loop reads them on its next frame).
+    for (int round = 0; round < 2; ++round) {
+        while (events.peek(message)) {
+            if (message.message == platform::WM_QUIT) {
+                // The loop ends on it, as `run` does.
+                m_ended = true;
+                keepRecording();
+                return true;
+            }
+            m_game->msgProc(&m_game->getWindow(), message.message, message.wParam, message.lParam);
         }
-        m_game->msgProc(&m_game->getWindow(), message.message, message.wParam, message.lParam);
     }
     return false;
 }
