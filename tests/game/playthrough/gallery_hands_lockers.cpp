@@ -5,11 +5,16 @@
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/BlueBombardier.h"
 #include "Rooms/Puzzles/LockerNumber.h"
+#include "Rooms/Puzzles/PickingLock.h"
+#include "Rooms/Puzzles/UnlockingTrunk.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "Rooms/Puzzles/SelectNames.h"
 #include "gallery_by_hand.h"
+#include "gui_static_text.h"
 #include "items/CSpyItem.h"
+#include "items/objects/CSpyObjText.h"
 #include "playthrough_steps.h"
 
 namespace playthrough {
@@ -24,6 +29,30 @@ Room* roomAs(PlaythroughDriver& run) {
 ::testing::AssertionResult solveGone(PlaythroughDriver& run) {
     if (run.isShown("SolveBtnPanel")) return ::testing::AssertionFailure() << "Solve is still offered";
     return ::testing::AssertionSuccess();
+}
+
+// Every text the room shows fits inside its box: no line runs past the box's sides and no line
+// hangs below it.
+::testing::AssertionResult textsFit(PlaythroughDriver& run) {
+    CRoomBase* room = run.currentRoom();
+    if (room == nullptr) return ::testing::AssertionFailure() << "no room";
+    CSpyItemManager& items = room->GetItemManager();
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+        const CSpyItem* item = items.GetItemAt(i);
+        if (item == nullptr || run.shownItem(item->GetKeyRef().GetItemName()) == nullptr) continue;
+        const auto* text = dynamic_cast<const CSpyObjText*>(item->GetObject());
+        GUI::StaticText* widget = text != nullptr ? text->GetWidget() : nullptr;
+        if (widget == nullptr || widget->GetText().empty()) continue;
+        widget->UpdateLayout();
+        const float width = widget->GetTextWidth(), height = widget->GetTextHeight();
+        if (width > static_cast<float>(widget->GetWidth()) + 0.5f || height > static_cast<float>(widget->GetHeight()) + 0.5f) {
+            result = ::testing::AssertionFailure()
+                     << item->GetKeyRef().GetItemName() << ": \"" << toUtf8(widget->GetText()) << "\" needs " << width
+                     << "x" << height << " in a box of " << widget->GetWidth() << "x" << widget->GetHeight() << "; ";
+        }
+    }
+    return result;
 }
 
 // A few frames after a click that may hand the player a reward: the pick dialog it opens is
@@ -158,6 +187,116 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
     return solveGone(run);
 }
 
+// ---- the lock: each pin lifted out of the way; the window then opens by itself.
+::testing::AssertionResult playLock(PlaythroughDriver& run) {
+    auto* room = roomAs<CPickingLock>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the lock";
+    for (const char* pin : {"PIN_1", "PIN_2", "PIN_3", "PIN_4"}) {
+        if (auto r = clickShownItem(run, pin); !r) return r;
+        if (auto r = run.waitUntil(std::string(pin) + " lifted", [&] { return run.shownItem(pin) == nullptr; }); !r) return r;
+    }
+    return run.waitUntil("the lock open", [&] { return room->IsLockOpened(); });
+}
+
+::testing::AssertionResult lockWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CPickingLock>(run);
+    if (room == nullptr || !room->IsLockOpened()) return ::testing::AssertionFailure() << "the lock is shut";
+    if (run.shownItem("LOCK_OPEN") == nullptr) return ::testing::AssertionFailure() << "the open lock is not shown";
+    if (room->IsHintAvailable()) return ::testing::AssertionFailure() << "a hint is still offered";
+    return ::testing::AssertionSuccess();
+}
+
+// ---- the trunk: the lock first asks for its key; the key's bow, then its blade, carried in from
+// the inventory and put into the lock; the letter inside taken.
+::testing::AssertionResult useFromInventory(PlaythroughDriver& run, const char* tool, const char* target) {
+    if (auto r = takeFromInventory(run, tool); !r) return r;
+    if (auto r = clickShownItem(run, target); !r) return r;
+    return run.waitUntil(std::string(tool) + " used on " + target, [&] { return !carrying(run, tool); });
+}
+
+::testing::AssertionResult playTrunk(PlaythroughDriver& run) {
+    auto* room = roomAs<CUnlockingTrunk>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the trunk";
+    if (auto r = useFromInventory(run, "KEYPART_1", "LOCK"); !r) return r;
+    if (auto r = closeMessage(run); !r) return r;
+    if (auto r = run.waitUntil("the second keyhole", [&] { return run.shownItem("LOCK_2") != nullptr; }); !r) return r;
+    if (auto r = useFromInventory(run, "KEYPART_2", "LOCK_2"); !r) return r;
+    if (auto r = closeMessage(run); !r) return r;
+    if (auto r = run.waitUntil("the trunk open", [&] { return room->IsContentsSeen(); }); !r) return r;
+    if (auto r = run.waitUntil("the letter shown", [&] { return run.shownItem("TRUNK_LETTER") != nullptr; }); !r) return r;
+    return pickShownItem(run, "TRUNK_LETTER");
+}
+
+::testing::AssertionResult trunkWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CUnlockingTrunk>(run);
+    if (room == nullptr || !room->IsContentsSeen()) return ::testing::AssertionFailure() << "the trunk is shut";
+    for (const char* gone : {"LID", "LOCK", "LOCK_2", "TRUNK_LETTER"}) {
+        if (run.shownItem(gone) != nullptr) return ::testing::AssertionFailure() << gone << " still shows";
+    }
+    for (const char* shown : {"LID_OPEN", "#N_OBJECTS"}) {
+        if (run.shownItem(shown) == nullptr) return ::testing::AssertionFailure() << shown << " does not show";
+    }
+    for (const char* part : {"KEYPART_1", "KEYPART_2"}) {
+        if (inInventory(run, part)) return ::testing::AssertionFailure() << part << " is still carried";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- the pond: the farmer's leaf and the duckling's turned up in turn, five times, each time the
+// snake lets the player; the deal is read from the room as a player reads the turned leaves.
+const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::string& type) {
+    for (const auto& [name, chip] : room.GetChips()) {
+        if (chip.type == type && !chip.removed) return &chip;
+    }
+    return nullptr;
+}
+
+::testing::AssertionResult clickChip(PlaythroughDriver& run, const CBlueBombardier::SChip* chip) {
+    if (chip == nullptr || chip->shown == nullptr) return ::testing::AssertionFailure() << "no such leaf";
+    const aRect r = drawnRect(*chip->shown);
+    run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult playPond(PlaythroughDriver& run) {
+    auto* room = roomAs<CBlueBombardier>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the pond";
+    bool farmerSeen = false;
+    for (int tries = 0; tries < 20 && !room->IsWon(); ++tries) {
+        if (auto r = run.waitUntil("the pond quiet", [&] {
+                return !room->IsCountdownRunning() && !room->IsRescueRunning() && !room->IsDuckEaten() &&
+                       !room->IsPairPending() && !room->GetFlyingDuck().active;
+            }, 1000);
+            !r) {
+            return r;
+        }
+        if (auto r = closeMessage(run); !r) return r;
+        const int32_t before = room->GetDucksRescued();
+        if (auto r = clickChip(run, chipOf(*room, room->GetFarmerType())); !r) return r;
+        run.frames(8);
+        if (!farmerSeen && (run.shownItem("SPEACH_FARMER_L") != nullptr || run.shownItem("SPEACH_FARMER_R") != nullptr)) {
+            farmerSeen = true;
+            keepScreen(run, "BlueBombardier_hand_farmer_call");
+            if (auto r = textsFit(run); !r) return r << "(the farmer's call)";
+        }
+        if (auto r = clickChip(run, chipOf(*room, room->GetDuckType())); !r) return r;
+        // The snake may take the duckling first: then the board is dealt again and the pair tried anew.
+        run.waitUntil("a duck rescued", [&] { return room->GetDucksRescued() > before || room->IsDuckEaten() || room->IsWon(); }, 200);
+    }
+    if (!farmerSeen) return ::testing::AssertionFailure() << "the farmer never called";
+    return run.waitUntil("the pond won", [&] { return room->IsWon(); }, 500);
+}
+
+::testing::AssertionResult pondWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CBlueBombardier>(run);
+    if (room == nullptr || !room->IsWon()) return ::testing::AssertionFailure() << "not won";
+    if (room->GetDucksRescued() != 5) return ::testing::AssertionFailure() << room->GetDucksRescued() << " ducks";
+    for (const char* shown : {"PUZZLE_WIN", "DUCK5"}) {
+        if (run.shownItem(shown) == nullptr) return ::testing::AssertionFailure() << shown << " does not show";
+    }
+    return solveGone(run);
+}
+
 }  // namespace
 
 const std::vector<HandPlayedRoom>& handPlayedLockers() {
@@ -165,6 +304,9 @@ const std::vector<HandPlayedRoom>& handPlayedLockers() {
         {"Plaque_LockerNumber", "LockerNumber", {}, playLockers, lockersWon},
         {"Plaque_SelectNames", "SelectNames", {}, playNames, namesWon},
         {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram", {"BOOK_FOTO"}, playAnagram, anagramWon},
+        {"Plaque_PickingLock", "PickingLock", {}, playLock, lockWon},
+        {"Plaque_UnlockingTrunk", "UnlockingTrunk", {"KEYPART_1", "KEYPART_2"}, playTrunk, trunkWon},
+        {"Plaque_BlueBombardier", "BlueBombardier", {}, playPond, pondWon},
     };
     return rows;
 }
