@@ -6,7 +6,9 @@
 #include "Personages/CPersonage.h"
 #include "Rooms/CRoomBase.h"
 #include "Rooms/Puzzles/BlueBombardier.h"
+#include "Rooms/Puzzles/Dryer.h"
 #include "Rooms/Puzzles/LockerNumber.h"
+#include "Rooms/Puzzles/RestoreName.h"
 #include "Rooms/Puzzles/PickingLock.h"
 #include "Rooms/Puzzles/UnlockingTrunk.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
@@ -297,6 +299,103 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
     return solveGone(run);
 }
 
+// ---- the name: the marker carried in, each letter written over through its points in order; the
+// whole name then shows and the tools are taken away.
+// A stroke of the held tool: the button pressed at the first point, the mouse moved through the
+// others with it down, released at the last.
+::testing::AssertionResult strokeThrough(PlaythroughDriver&, const std::vector<std::pair<int, int>>&) {
+    return ::testing::AssertionFailure() << "the driver has no stroke through points of the room yet";
+}
+
+::testing::AssertionResult playName(PlaythroughDriver& run) {
+    auto* room = roomAs<CRestoreName>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the name";
+    if (auto r = takeFromInventory(run, "MARKER"); !r) return r;
+    const aVector2 origin = room->GetPos();
+    for (const CRestoreName::CRestoreLetter& letter : room->GetLetters()) {
+        // The brush's middle over each point, near the bottom of a tall one.
+        std::vector<std::pair<int, int>> line;
+        for (const CSpyItem* point : letter.GetPoints()) {
+            const aVector2 p = point->GetStartPos();
+            line.emplace_back(static_cast<int>(origin.x + p.x + point->GetWidth() / 2.0f) - 9,
+                              static_cast<int>(origin.y + p.y + point->GetHeight() - 3.0f) - 9);
+        }
+        if (auto r = strokeThrough(run, line); !r) return r;
+        if (letter.GetLetter() == nullptr || !letter.GetLetter()->IsVisible()) {
+            return ::testing::AssertionFailure() << "letter " << letter.GetNumber() << " not restored";
+        }
+    }
+    return run.waitUntil("the name whole", [&] { return room->IsNameRestored(); });
+}
+
+::testing::AssertionResult nameWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CRestoreName>(run);
+    if (room == nullptr || !room->IsNameRestored()) return ::testing::AssertionFailure() << "the name is not whole";
+    if (room->GetBrokenItem() != nullptr && room->GetBrokenItem()->IsVisible()) {
+        return ::testing::AssertionFailure() << "the broken name still shows";
+    }
+    if (room->GetCursorItem() != nullptr) return ::testing::AssertionFailure() << "a tool is still held";
+    for (const char* tool : {"MARKER", "ERASER"}) {
+        if (inInventory(run, tool)) return ::testing::AssertionFailure() << tool << " is still carried";
+    }
+    return solveGone(run);
+}
+
+// ---- the laundry: the notice read and taken, the thirty tokens found, the token that never runs
+// out taken, then dropped on each dryer in turn; with all three running they short-circuit.
+::testing::AssertionResult playLaundry(PlaythroughDriver& run) {
+    auto* room = roomAs<CDryer>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the laundry";
+    if (auto r = clickShownItem(run, "#N_INSET"); !r) return r;
+    if (auto r = run.waitUntil("the notice open", [&] { return run.shownItem("#N_INSET_INFO") != nullptr; }); !r) return r;
+    run.frames(3);
+    if (auto r = closeMessage(run); !r) return r;
+    if (auto r = pickShownItem(run, "#N_INSET_INFO"); !r) return r;
+    if (auto r = run.waitUntil("the token search", [&] { return room->GetPhase() == CDryer::PHASE_SEARCH; }); !r) return r;
+    run.frames(3);
+    if (auto r = closeMessage(run); !r) return r;
+    for (int i = 1; i <= CDryer::kTokenCount; ++i) {
+        const std::string token = "TOKEN" + std::to_string(i);
+        if (auto r = clickShownItem(run, token.c_str()); !r) return r;
+        run.frames(2);
+    }
+    if (auto r = run.waitUntil("every token found", [&] { return room->AreTokensFound(); }); !r) return r;
+    if (auto r = closeMessage(run); !r) return r;
+    // A click on the floor: the personage hands over the token.
+    const aVector2 origin = room->GetPos();
+    run.clickAt(static_cast<int>(origin.x) + 16 * 20 + 10, static_cast<int>(origin.y) + 12 * 20 + 10);
+    if (auto r = run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }); !r) return r;
+    if (auto r = closePickDialog(run); !r) return r;
+    if (auto r = run.waitUntil("the token carried", [&] { return inInventory(run, "#N_TOKEN"); }); !r) return r;
+    if (auto r = closeMessage(run); !r) return r;
+    for (const auto& dryer : room->GetDryers()) {
+        if (auto r = run.waitUntil("the personage standing", [&] {
+                return room->GetPersonage().state == CDryer::PERS_IDLE && !room->IsBusy() && inInventory(run, "#N_TOKEN");
+            }, 400);
+            !r) {
+            return r;
+        }
+        if (auto r = takeFromInventory(run, "#N_TOKEN"); !r) return r;
+        const aRect at = drawnRect(*dryer->mainItem);
+        run.clickAt(at.x + at.width / 2, at.y + at.height / 2);
+        if (auto r = run.waitUntil("the dryer running", [&] { return dryer->state == cDryerUnit::RUNNING; }, 400); !r) return r;
+    }
+    return run.waitUntil("the short circuits", [&] { return room->IsDone(); }, 600);
+}
+
+::testing::AssertionResult laundryWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CDryer>(run);
+    if (room == nullptr || !room->IsDone()) return ::testing::AssertionFailure() << "not done";
+    if (run.shownItem("PUZZLE_COMPLETE") == nullptr) return ::testing::AssertionFailure() << "no win sign";
+    for (const auto& dryer : room->GetDryers()) {
+        if (dryer->brokenItem == nullptr || !dryer->brokenItem->IsVisible()) return ::testing::AssertionFailure() << "a dryer stands whole";
+    }
+    if (inInventory(run, "#N_TOKEN") || room->GetCursorItem() != nullptr) {
+        return ::testing::AssertionFailure() << "the token is still carried";
+    }
+    return solveGone(run);
+}
+
 }  // namespace
 
 const std::vector<HandPlayedRoom>& handPlayedLockers() {
@@ -307,6 +406,8 @@ const std::vector<HandPlayedRoom>& handPlayedLockers() {
         {"Plaque_PickingLock", "PickingLock", {}, playLock, lockWon},
         {"Plaque_UnlockingTrunk", "UnlockingTrunk", {"KEYPART_1", "KEYPART_2"}, playTrunk, trunkWon},
         {"Plaque_BlueBombardier", "BlueBombardier", {}, playPond, pondWon},
+        {"Plaque_RestoreName", "RestoreName", {"MARKER", "ERASER"}, playName, nameWon},
+        {"Plaque_Dryer", "Dryer", {}, playLaundry, laundryWon},
     };
     return rows;
 }

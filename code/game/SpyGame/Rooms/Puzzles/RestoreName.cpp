@@ -381,6 +381,7 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (colour.size() > digits && std::isxdigit(static_cast<unsigned char>(colour[digits])) != 0) {
             m_markerColour = string_hexToUInt(colour);
         } else {
+            m_markerColour = kDefaultMarkerColour;
             log_printf("%s(). Room '%s', %s", kMethod, m_name.c_str(), "MarkerColor is not hexadecimal, FF0000FF kept");
         }
         float saturation = 0.0f;
@@ -388,6 +389,7 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (boost::conversion::try_lexical_convert(text, saturation) && std::isfinite(saturation)) {
             m_markerSaturation = saturation;
         } else {
+            m_markerSaturation = kDefaultSaturation;
             log_printf("%s(). Room '%s', %s", kMethod, m_name.c_str(), "MarkerSaturation missing or not a number, 5.0 kept");
         }
         m_maskBorder = m_roomIni.getKeyInt("ExtPixelsOnCheckMask");
