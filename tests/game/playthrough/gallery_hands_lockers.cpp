@@ -57,6 +57,14 @@ Room* roomAs(PlaythroughDriver& run) {
     return result;
 }
 
+// A plate the room shows at its win carries its words.
+::testing::AssertionResult labelled(PlaythroughDriver& run, const char* name) {
+    const CSpyItem* item = run.shownItem(name);
+    if (item == nullptr) return ::testing::AssertionFailure() << name << " does not show";
+    if (item->GetText().empty()) return ::testing::AssertionFailure() << name << " shows an empty plate";
+    return textsFit(run);
+}
+
 // A few frames after a click that may hand the player a reward: the pick dialog it opens is
 // closed through "Continue", as a player reads it and goes on.
 ::testing::AssertionResult closePickDialog(PlaythroughDriver& run) {
@@ -203,7 +211,7 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
 ::testing::AssertionResult lockWon(PlaythroughDriver& run) {
     auto* room = roomAs<CPickingLock>(run);
     if (room == nullptr || !room->IsLockOpened()) return ::testing::AssertionFailure() << "the lock is shut";
-    if (run.shownItem("LOCK_OPEN") == nullptr) return ::testing::AssertionFailure() << "the open lock is not shown";
+    if (auto r = labelled(run, "LOCK_OPEN"); !r) return r;
     if (room->IsHintAvailable()) return ::testing::AssertionFailure() << "a hint is still offered";
     return ::testing::AssertionSuccess();
 }
@@ -386,7 +394,7 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
 ::testing::AssertionResult laundryWon(PlaythroughDriver& run) {
     auto* room = roomAs<CDryer>(run);
     if (room == nullptr || !room->IsDone()) return ::testing::AssertionFailure() << "not done";
-    if (run.shownItem("PUZZLE_COMPLETE") == nullptr) return ::testing::AssertionFailure() << "no win sign";
+    if (auto r = labelled(run, "PUZZLE_COMPLETE"); !r) return r;
     for (const auto& dryer : room->GetDryers()) {
         if (dryer->brokenItem == nullptr || !dryer->brokenItem->IsVisible()) return ::testing::AssertionFailure() << "a dryer stands whole";
     }
