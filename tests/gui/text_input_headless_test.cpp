@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <string>
@@ -243,20 +245,28 @@ TEST_F(TextInputHeadless, LockKeysReachTheModifierFlags) {
     SDL_SetModState(KMOD_NONE);
 }
 
+// Without video: in a process of its own, since the video that the program's other tests started
+// must not be shut under them (the library keeps some of a shut video's memory for good).
 TEST(ClipboardFallback, KeepsTextInsideTheProgramWithoutVideo) {
-    std::string log;
-    log_setCapture(&log);
-    const bool hadVideo = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (hadVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    GUI::SystemClipboard clipboard;
-    clipboard.SetText(u"one");
-    clipboard.SetText(u"\u0439two");
-    EXPECT_EQ(clipboard.GetText(), u"\u0439two");
-    EXPECT_TRUE(clipboard.IsLocal());
-    int lines = 0;
-    for (std::size_t at = log.find("Clipboard."); at != std::string::npos; at = log.find("Clipboard.", at + 1)) ++lines;
-    EXPECT_EQ(lines, 1);
-    log_setCapture(nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string log;
+            log_setCapture(&log);
+            if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            GUI::SystemClipboard clipboard;
+            clipboard.SetText(u"one");
+            clipboard.SetText(u"\u0439two");
+            int lines = 0;
+            for (std::size_t at = log.find("Clipboard."); at != std::string::npos; at = log.find("Clipboard.", at + 1)) {
+                ++lines;
+            }
+            log_setCapture(nullptr);
+            const bool kept = clipboard.GetText() == u"\u0439two" && clipboard.IsLocal() && lines == 1;
+            std::fprintf(stderr, "%s\n", kept ? "kept inside" : "lost");
+            std::_Exit(kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "kept inside");
 }
 
 }  // namespace
