@@ -333,6 +333,36 @@ TEST_F(MorseCodeTest, SummedMotionTellsDotDashOrWrong) {
     }
 }
 
+// At a low frame rate a press is judged by how long it is held, in game time from the press to
+// the release: from 0.3 s on it is a dash, also when its whole drag fell into the press's own
+// frame; a quick press is a dot.
+TEST_F(MorseCodeTest, AtALowFrameRateAPressIsJudgedByHowLongItIsHeld) {
+    struct Case {
+        float fps;
+        int frames;       // from the press to the release
+        int pressDrag;    // motion within the press's frame
+        const char* message;  // "E" is one dot, "T" one dash
+    };
+    const Case cases[] = {
+        {8, 3, 5, "T"}, {5, 2, 0, "T"}, {13, 4, 0, "T"}, {5, 1, 0, "E"}, {8, 1, 5, "E"}, {13, 3, 0, "E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps, " + std::to_string(c.frames) + " frames on " + c.message);
+        Setup s;
+        s.message = c.message;
+        MorseCode& room = morse(s);
+        pickPencil(room);
+        const float dt = 1.0f / c.fps;
+        const auto [x, y] = at(room, kTapX, kTapY);
+        source.next.dx = c.pressDrag;
+        frame(room, x, y, true, dt);
+        for (int f = 1; f < c.frames; ++f) frame(room, x, y, true, dt);
+        frame(room, x, y, false, dt);
+        EXPECT_TRUE(room.IsPlayerTapDone());
+        EXPECT_FALSE(room.IsRewinding());
+    }
+}
+
 // On the real SDL input source, in an 800 x 600 window showing the 1024 x 768 back buffer: the
 // room moves the pointer down by 6 pixels on a press and up on the release (reported as motion),
 // yet a still press is a dot and a press moved 5 pixels is a dash.

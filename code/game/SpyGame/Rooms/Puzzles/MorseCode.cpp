@@ -20,6 +20,9 @@ namespace {
 
 // Summed motion of a press above which it is a dash, below which a dot (exactly this is neither).
 constexpr float kTapThreshold = 3.0f;
+// A press held this long (game time from the press to the release) is a dash, dragged or not: at a
+// low frame rate a drag may all fall into the press's own frame, whose motion does not count.
+constexpr float kDashSeconds = 0.3f;
 // Seconds per mark of the rewind after a wrong tap.
 constexpr float kRewindStep = 0.15f;
 // Seconds between the player's last tap and the partner's first.
@@ -278,6 +281,7 @@ void MorseCode::OnClickWithCursorItem(float dt) {
     }
     aInputServer* input = inputServer();
     if (m_pressActive && !m_rewinding) {
+        m_pressSeconds += dt;
         if (input != nullptr && input->isMouseButtonDown(0)) {
             int dx = 0;
             int dy = 0;
@@ -305,6 +309,7 @@ void MorseCode::OnClickWithCursorItem(float dt) {
         if (input != nullptr) input->setMousePos(m_mouseX, m_mouseY + m_pencilClick);
     }
     m_dragX = m_dragY = 0.0f;
+    m_pressSeconds = 0.0f;
 }
 
 // ---- taps
@@ -313,7 +318,7 @@ void MorseCode::JudgeTap() {
     const CSpyItem* wanted = IndexIn(m_tapStep, m_marks.size()) ? m_marks[static_cast<std::size_t>(m_tapStep)].item : nullptr;
     const float ax = std::fabs(m_dragX);
     const float ay = std::fabs(m_dragY);
-    if (ax > kTapThreshold || ay > kTapThreshold) {
+    if (ax > kTapThreshold || ay > kTapThreshold || m_pressSeconds >= kDashSeconds) {
         if (wanted != nullptr && wanted->IsNamed("DASHE")) {
             AdvanceTapStep();
             m_soundQueue.Append(m_dashSound);

@@ -117,6 +117,8 @@ private:
     bool m_pressActive = false;
     float m_dragX = 0.0f;
     float m_dragY = 0.0f;
+    // Game time since the pencil went down: a long press is a dash at any frame rate.
+    float m_pressSeconds = 0.0f;
     std::u16string m_message;
     std::vector<std::shared_ptr<Letter>> m_letters;
     CSpyItem* m_bookItem = nullptr;
@@ -166,6 +168,4 @@ private:
     CSpyItem* m_questionStart = nullptr;
     CSpyItem* m_questionEnd = nullptr;
     std::vector<MorseColumn> m_columns;
-    // A message or answer whose layout gave no mark, a letter too long for any line: logged once.
-    bool m_noMarksLogged = false;
 };
