@@ -632,4 +632,30 @@ TEST_F(LetterBoxSliderGalleryTest, SolvedByPlayBySolveAndAcrossASave) {
     expectNoErrorLines({"Cannot find particle: MagicStars"});
 }
 
+// Once the block is down the player presses the button: it shows pressed and every letter and
+// parcel stays on the board.
+TEST_F(LetterBoxSliderGalleryTest, ThePressedButtonLeavesTheBoardAsItIs) {
+    game.personage(kHero, true).item("LetterBoxSlider:BUTTON").useTo({"ONESELF"});
+    LetterBoxSlider& room = gallery();
+    clearTheWay(room);
+    pushDown(room);
+    ASSERT_TRUE(room.IsSolved());
+    ui.message.Hide();
+    const CSpyItem* button = room.GetItemManager().FindItem("BUTTON");
+    ASSERT_NE(button, nullptr);
+    const aVector2 p = button->GetPos();
+    const int x = static_cast<int>(p.x) + button->GetRoundedWidth() / 2, y = static_cast<int>(p.y) + button->GetRoundedHeight() / 2;
+    frame(room, x, y);
+    click(room, x, y);
+    for (int i = 0; i < 5; ++i) frame(room, 0, 0);
+    EXPECT_FALSE(button->IsVisible());
+    int pressed = 0;
+    for (const char* look : {"BUTTON_DOWN", "BTN_PRESS"}) {
+        const CSpyItem* item = room.GetItemManager().FindItem(look);
+        pressed += item != nullptr && item->IsVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(pressed, 1) << "the button shows pressed";
+    for (const auto& b : room.GetBoxes()) EXPECT_TRUE(b->box->IsVisible()) << b->box->GetKeyRef().GetItemName();
+}
+
 }  // namespace
