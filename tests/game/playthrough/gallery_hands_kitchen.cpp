@@ -1,10 +1,404 @@
+#include <string>
+
+#include "Personages/CInventory.h"
+#include "Personages/CPersonage.h"
+#include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/BowlOfBatter.h"
+#include "Rooms/Puzzles/ClimbIvyWall.h"
+#include "Rooms/Puzzles/CoffeeStain.h"
+#include "Rooms/Puzzles/CoffeeStainTable.h"
+#include "Rooms/Puzzles/FixingIntercom.h"
+#include "Rooms/Puzzles/FlowerNameMatch.h"
+#include "Rooms/Puzzles/LaundrySortPuzzle.h"
+#include "Rooms/Puzzles/MorseCode.h"
+#include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "gallery_by_hand.h"
+#include "geom/a_rect.h"
+#include "gui_widget.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObjText.h"
+#include "gui_static_text.h"
 #include "playthrough_steps.h"
 
 namespace playthrough {
 
+namespace {
+
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+template <class Room>
+Room* room(PlaythroughDriver& run) {
+    return dynamic_cast<Room*>(run.currentRoom());
+}
+
+// The centre of where an item is drawn.
+std::pair<int, int> centreOf(const CSpyItem& item) {
+    const aRect r = drawnRect(item);
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+void clickItem(PlaythroughDriver& run, const CSpyItem& item) {
+    const auto [x, y] = centreOf(item);
+    run.clickAt(x, y);
+}
+
+// The room's task heading at the top of the notepad, as the player reads it.
+AssertionResult headingShown(PlaythroughDriver& run) {
+    const std::u16string heading = widgetText(run, "PersonagesNotepads/Detective/text2");
+    if (heading.empty() || heading == u"(no widget)") {
+        return AssertionFailure() << "no task heading in the notepad of " << run.currentRoom()->GetName();
+    }
+    return AssertionSuccess();
+}
+
+// A shown item clicked, then what the click leads to waited for.
+AssertionResult clickAndWait(PlaythroughDriver& run, const char* item, const std::string& what,
+                             const std::function<bool()>& reached) {
+    if (auto r = clickShownItem(run, item); !r) return r;
+    return run.waitUntil(what, reached);
+}
+
+AssertionResult noSolve(PlaythroughDriver& run) {
+    if (run.isShown("SolveBtnPanel")) return AssertionFailure() << "Solve is still offered";
+    if (run.currentRoom()->GetCursorItem() != nullptr) return AssertionFailure() << "something is still on the mouse";
+    return AssertionSuccess();
+}
+
+// ---- the bowl of batter: stirred until every ingredient came up and was picked, then the cake.
+
+AssertionResult stirTheBowl(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* bowl = room<CBowlOfBatter>(run);
+    if (bowl == nullptr) return AssertionFailure() << "not the bowl";
+    for (int stir = 0; stir < 20 && !bowl->GetQueue().empty(); ++stir) {
+        if (auto r = clickAndWait(run, "#N_MESH", "a stir", [&] { return bowl->IsStirring(); }); !r) return r;
+        if (auto r = run.waitUntil("the batter still", [&] { return !bowl->IsStirring() && bowl->GetSpin() == 0.0f; });
+            !r) {
+            return r;
+        }
+        for (const auto& ingredient : bowl->GetIngredients()) {
+            if (ingredient->state != 2) continue;
+            const std::string name = ingredient->item->GetKeyRef().GetItemName();
+            if (auto r = clickAndWait(run, name.c_str(), name + " picked", [&] { return ingredient->state == 4; }); !r) {
+                return r;
+            }
+        }
+    }
+    if (auto r = run.waitUntil("the cake", [&] { return run.shownItem("Cake") != nullptr; }); !r) return r;
+    run.frames(30);  // it fades in
+    return clickAndWait(run, "Cake", "the cake picked", [&] { return bowl->IsDone(); });
+}
+
+AssertionResult bowlWon(PlaythroughDriver& run) {
+    auto* bowl = room<CBowlOfBatter>(run);
+    if (bowl == nullptr || !bowl->IsDone()) return AssertionFailure() << "the bowl is not done";
+    return noSolve(run);
+}
+
+// ---- the ivy wall: the safe grips from the bottom up, round the two that crumble.
+
+AssertionResult climbTheWall(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* wall = room<CClimbIvyWall>(run);
+    if (wall == nullptr) return AssertionFailure() << "not the ivy wall";
+    for (const char* spot : {"Spot1", "Spot3", "Spot4", "Spot6", "Spot7", "Spot8"}) {
+        if (auto r = run.waitUntil("the wall takes a grip", [&] { return wall->IsInputEnabled() && wall->GetFader().GetCount() == 0; });
+            !r) {
+            return r;
+        }
+        const CSpyItem* item = run.shownItem(spot);
+        if (item == nullptr) return AssertionFailure() << spot << " not shown";
+        const auto [x, y] = centreOf(*item);
+        run.moveTo(x, y);  // the hand comes onto the spot
+        run.clickAt(x, y);
+        if (auto r = run.waitUntil(std::string(spot) + " gripped", [&] { return run.shownItem(spot) == nullptr; }); !r) return r;
+    }
+    return run.waitUntil("the sign", [&] { return run.shownItem("PUZZLE_COMPLETE") != nullptr; });
+}
+
+AssertionResult wallWon(PlaythroughDriver& run) {
+    if (run.shownItem("PUZZLE_COMPLETE") == nullptr) return AssertionFailure() << "the sign is not shown";
+    for (CSpyItem* item : currentPersonage(run)->GetInventory().GetItems()) {
+        if (item->IsNamed("#N_SPOTS_DIAGRAM")) return AssertionFailure() << "the diagram is still carried";
+    }
+    return noSolve(run);
+}
+
+// ---- the recipe: each ingredient taken and dropped into the bowl, the quarter into the machine
+// and the can it lets fall into the bowl.
+
+AssertionResult intoTheBowl(PlaythroughDriver& run, const char* item, const char* target = "BOWL") {
+    if (auto r = clickShownItem(run, item); !r) return r;
+    if (auto r = run.waitUntil(std::string(item) + " on the mouse", [&] { return carrying(run, item); }); !r) return r;
+    const CSpyItem* place = run.currentRoom()->GetItemManager().FindItem(target);
+    if (place == nullptr) return AssertionFailure() << "no " << target;
+    clickItem(run, *place);
+    return run.waitUntil(std::string(item) + " dropped", [&] { return run.currentRoom()->GetCursorItem() == nullptr; });
+}
+
+AssertionResult followTheRecipe(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* recipe = room<CoffeeStain>(run);
+    if (recipe == nullptr) return AssertionFailure() << "not the recipe";
+    for (const char* ingredient : {"FLOUR", "SUGAR", "MILK"}) {
+        if (auto r = intoTheBowl(run, ingredient); !r) return r;
+    }
+    if (auto r = intoTheBowl(run, "QUARTER", "HOLE_FOR_COIN"); !r) return r;
+    if (auto r = run.waitUntil("the can landed", [&] { return recipe->IsCanLanded(); }); !r) return r;
+    if (auto r = intoTheBowl(run, "7UP"); !r) return r;
+    return run.waitUntil("the recipe done", [&] { return recipe->IsRecipeDone(); });
+}
+
+AssertionResult recipeWon(PlaythroughDriver& run) {
+    auto* recipe = room<CoffeeStain>(run);
+    if (recipe == nullptr || !recipe->IsRecipeDone()) return AssertionFailure() << "the recipe is not done";
+    for (const char* tick : {"REC_FLOURDONE", "REC_SUGARDONE", "REC_MILKDONE", "REC_SODADONE"}) {
+        if (run.shownItem(tick) == nullptr) return AssertionFailure() << tick << " not ticked";
+    }
+    return noSolve(run);
+}
+
+// ---- the stained table: the towel moistened in the bowl and dabbed on each stain until it is gone.
+
+AssertionResult wipeTheTable(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* table = room<CoffeeStainTable>(run);
+    if (table == nullptr) return AssertionFailure() << "not the table";
+    if (auto r = clickShownItem(run, "TOWEL_DRY"); !r) return r;
+    if (auto r = run.waitUntil("the towel on the mouse", [&] { return carrying(run, "TOWEL_DRY"); }); !r) return r;
+    const CSpyItem* bowl = run.shownItem("BOWL");
+    if (bowl == nullptr) return AssertionFailure() << "no bowl";
+    const std::vector<CSpyItem*> stains = table->GetStains();
+    for (std::size_t i = 0; i < stains.size(); ++i) {
+        for (int dab = 0; dab < 10 && table->GetDabsLeft()[i] > 0; ++dab) {
+            if (table->GetWetDabs() == 0) {
+                clickItem(run, *bowl);
+                if (auto r = run.waitUntil("the towel wet", [&] { return table->GetWetDabs() > 0; }); !r) return r;
+            }
+            const int left = table->GetDabsLeft()[i];
+            clickItem(run, *stains[i]);
+            if (auto r = run.waitUntil("a dab", [&] { return table->GetDabsLeft()[i] < left; }); !r) return r;
+            if (auto r = closeMessage(run); !r) return r;  // "the towel is dry"
+        }
+    }
+    return run.waitUntil("the table clean", [&] { return table->IsClean(); });
+}
+
+AssertionResult tableWon(PlaythroughDriver& run) {
+    auto* table = room<CoffeeStainTable>(run);
+    if (table == nullptr || !table->IsClean()) return AssertionFailure() << "the table is not clean";
+    if (run.shownItem("CLEAN_CUP") == nullptr) return AssertionFailure() << "no cup on the table";
+    return noSolve(run);
+}
+
+// ---- the laundry: the machine switched on, each garment caught in the basket its number names
+// (held under it as it falls) and the basket put back; the first one let fall past.
+
+AssertionResult sortTheLaundry(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* laundry = room<CLaundrySortPuzzle>(run);
+    if (laundry == nullptr) return AssertionFailure() << "not the laundry";
+    if (auto r = clickAndWait(run, "#N_SWITCH_0", "the machine on", [&] { return laundry->GetRoundState() != 0; }); !r) {
+        return r;
+    }
+    for (int round = 0; round < 12 && !laundry->IsWon(); ++round) {
+        if (auto r = run.waitUntil("a garment falls",
+                                   [&] { return laundry->GetRoundState() == 4 || laundry->GetRoundState() == 6 || laundry->IsWon(); },
+                                   500);
+            !r) {
+            return r;
+        }
+        if (laundry->IsWon()) break;
+        // The number the machine shows names the basket.
+        const std::string number = std::to_string(laundry->GetTensDigit() * 10 + laundry->GetUnitsDigit());
+        const CLaundrySortPuzzle::sBin* bin = nullptr;
+        for (const auto& b : laundry->GetBins()) {
+            if (b->name == number) bin = b.get();
+        }
+        if (bin == nullptr || bin->binItem == nullptr) return AssertionFailure() << "no basket " << number;
+        const auto [px, py] = centreOf(*bin->binItem);
+        run.clickAt(px, py);
+        if (auto r = run.waitUntil("basket " + number + " taken", [&] { return laundry->GetBinOnCursor() == bin->index; }); !r) {
+            return r;
+        }
+        for (int f = 0; f < 500 && !laundry->IsBinFull(); ++f) {
+            const aVector2 g = laundry->GetGarment();
+            run.moveTo(static_cast<int>(g.x), static_cast<int>(g.y));
+        }
+        if (!laundry->IsBinFull()) return AssertionFailure() << "basket " << number << " caught nothing";
+        run.clickAt(px, py);
+        if (auto r = run.waitUntil("basket " + number + " back", [&] { return laundry->GetBinOnCursor() < 0; }); !r) return r;
+    }
+    return run.waitUntil("every basket sorted", [&] { return laundry->IsWon(); });
+}
+
+AssertionResult laundryWon(PlaythroughDriver& run) {
+    auto* laundry = room<CLaundrySortPuzzle>(run);
+    if (laundry == nullptr || !laundry->IsWon()) return AssertionFailure() << "the laundry is not sorted";
+    for (const auto& bin : laundry->GetBins()) {
+        if (!bin->filled) return AssertionFailure() << "basket " << bin->name << " is empty";
+    }
+    if (run.shownItem("PUZZLE_COMPLETE") == nullptr) return AssertionFailure() << "no completion shown";
+    return noSolve(run);
+}
+
+// ---- Morse code: the pencil taken, each mark tapped (a quick click a dot, a long press a dash),
+// the answer waited for and each of its letters clicked in the book.
+
+AssertionResult tapAndDecode(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* morse = room<MorseCode>(run);
+    if (morse == nullptr) return AssertionFailure() << "not the Morse room";
+    if (auto r = clickAndWait(run, "PENCIL_LAY", "the pencil taken", [&] { return carrying(run, "PENCIL_LAY"); }); !r) return r;
+    const aVector2 at = morse->GetPos();
+    const int x = static_cast<int>(at.x) + 200, y = static_cast<int>(at.y) + 300;
+    for (int guard = 0; guard < 100 && !morse->IsPlayerTapDone(); ++guard) {
+        const int32_t step = morse->GetTapStep();
+        if (morse->GetMarks()[static_cast<std::size_t>(step)].item->IsNamed("DASHE")) {
+            run.holdAt(x, y, 10);
+        } else {
+            run.clickAt(x, y);
+        }
+        if (morse->IsRewinding()) return AssertionFailure() << "mark " << step << " was taken as wrong";
+        if (morse->GetTapStep() != step + 1 && !morse->IsPlayerTapDone()) return AssertionFailure() << "mark " << step << " not taken";
+    }
+    if (!morse->IsPlayerTapDone()) return AssertionFailure() << "the message is not tapped";
+    for (int guard = 0; guard < 40 && !morse->IsDecodePhase(); ++guard) {
+        if (auto r = closeMessage(run); !r) return r;
+        run.frames(25);
+    }
+    if (!morse->IsDecodePhase()) return AssertionFailure() << "the answer never came";
+    if (auto r = closeMessage(run); !r) return r;
+    for (int guard = 0; guard < 50 && !morse->IsAllDecoded(); ++guard) {
+        const auto& letter = morse->GetLetters()[static_cast<std::size_t>(morse->GetDecodeIndex())];
+        const aRect r = morse->GetMorseTable().at(letter->text).rect;
+        const int32_t index = morse->GetDecodeIndex();
+        run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+        if (morse->GetDecodeIndex() == index && !morse->IsAllDecoded()) return AssertionFailure() << "letter " << index << " not decoded";
+    }
+    return run.waitUntil("the answer decoded", [&] { return morse->IsAllDecoded(); });
+}
+
+AssertionResult morseWon(PlaythroughDriver& run) {
+    auto* morse = room<MorseCode>(run);
+    if (morse == nullptr || !morse->IsAllDecoded()) return AssertionFailure() << "the answer is not decoded";
+    if (run.shownItem("WIN_MORSE") == nullptr) return AssertionFailure() << "no win shown";
+    return noSolve(run);
+}
+
+// ---- the flower names: each flower carried to the grave with its name.
+
+AssertionResult layTheFlowers(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    // Every name stays inside its card.
+    for (const char* flower : FlowerNameMatch::kFlowers) {
+        const CSpyItem* card = run.shownItem(flower);
+        if (card == nullptr) return AssertionFailure() << flower << " not shown";
+        const auto* text = dynamic_cast<const CSpyObjText*>(card->GetObject());
+        if (text == nullptr || text->GetWidget() == nullptr) return AssertionFailure() << flower << " has no text";
+        const float height = text->GetWidget()->GetTextHeight();
+        if (height > static_cast<float>(text->GetWidget()->GetHeight())) {
+            return AssertionFailure() << flower << "'s name is " << height << " pixels high in a box of "
+                                      << text->GetWidget()->GetHeight();
+        }
+    }
+    for (const char* flower : FlowerNameMatch::kFlowers) {
+        if (auto r = clickAndWait(run, flower, std::string(flower) + " taken", [&] { return carrying(run, flower); }); !r) return r;
+        const std::string grave = std::string("GRAVE_") + flower, vase = std::string(flower) + "_VASE";
+        if (auto r = clickAndWait(run, grave.c_str(), vase + " shown", [&] { return run.shownItem(vase) != nullptr; }); !r) return r;
+    }
+    auto* flowers = room<FlowerNameMatch>(run);
+    return run.waitUntil("the phone lit", [&] {
+        return run.shownItem("#H_CELL_PHONE") != nullptr && flowers != nullptr && flowers->IsSolved();
+    });
+}
+
+AssertionResult flowersWon(PlaythroughDriver& run) {
+    auto* flowers = room<FlowerNameMatch>(run);
+    if (flowers == nullptr || !flowers->IsSolved()) return AssertionFailure() << "the flowers are not laid";
+    if (run.shownItem("#H_CELL_PHONE") == nullptr) return AssertionFailure() << "the phone does not show";
+    return noSolve(run);
+}
+
+// ---- the intercom: the hub's tools carried in one after the other from the inventory's strip.
+
+AssertionResult useTool(PlaythroughDriver& run, const char* tool, const char* part) {
+    if (!carrying(run, tool)) {
+        if (auto r = takeFromInventory(run, tool); !r) return r;
+    }
+    const CSpyItem* target = run.shownItem(part);
+    if (target == nullptr) return AssertionFailure() << part << " not shown";
+    clickItem(run, *target);
+    run.frames(30);  // a screw spins out, the lid comes off
+    return closeMessage(run);
+}
+
+AssertionResult mendTheIntercom(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    const std::pair<const char*, const char*> steps[] = {
+        {"SCREWDRIVER", "SCREW_1"}, {"SCREWDRIVER", "SCREW_2"}, {"SCREWDRIVER", "SCREW_3"},
+        {"SCREWDRIVER", "SCREW_4"}, {"BATT_1", "#N_BATT_SLOT"},  {"BATT_2", "#N_BATT_SLOT_1"},
+        {"ROLL", "#N_BATT_SLOT_2"}, {"WRENCH", "#N_SCREW6_BAD"},
+    };
+    for (const auto& [tool, part] : steps) {
+        if (auto r = useTool(run, tool, part); !r) return r << " (" << tool << " on " << part << ")";
+    }
+    auto* intercom = room<CFixingIntercom>(run);
+    if (intercom == nullptr) return AssertionFailure() << "not the intercom";
+    return run.waitUntil("the intercom ready", [&] { return intercom->IsReady(); });
+}
+
+AssertionResult intercomWon(PlaythroughDriver& run) {
+    auto* intercom = room<CFixingIntercom>(run);
+    if (intercom == nullptr || !intercom->IsReady()) return AssertionFailure() << "the intercom is not ready";
+    if (run.shownItem("SHOW_MSG_READY") == nullptr) return AssertionFailure() << "the lamp is not lit";
+    for (CSpyItem* item : currentPersonage(run)->GetInventory().GetItems()) {
+        for (const char* tool : {"SCREWDRIVER", "BATT_1", "BATT_2", "ROLL", "WRENCH"}) {
+            if (item->IsNamed(tool)) return AssertionFailure() << tool << " is still carried";
+        }
+    }
+    return noSolve(run);
+}
+
+// ---- the attic: the candle, the trunk and the crate looked at, the ball thrown into the basket.
+
+AssertionResult throwTheBall(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* attic = room<cAtticPuzzle>(run);
+    if (attic == nullptr) return AssertionFailure() << "not the attic";
+    for (const char* thing : {"CANDLE", "TRUNK", "CRATE"}) {
+        if (auto r = clickShownItem(run, thing); !r) return r;
+        run.frames(5);
+    }
+    if (auto r = clickAndWait(run, "BALL", "the ball taken", [&] { return carrying(run, "BALL"); }); !r) return r;
+    const aRect basket = drawnRect(*attic->GetTarget());
+    run.clickAt(basket.x + 2 * basket.width, basket.y + basket.height / 2);
+    return run.waitUntil("the alarm", [&] { return attic->IsCompleted(); }, 500);
+}
+
+AssertionResult atticWon(PlaythroughDriver& run) {
+    auto* attic = room<cAtticPuzzle>(run);
+    if (attic == nullptr || !attic->IsCompleted()) return AssertionFailure() << "the attic is not done";
+    if (run.shownItem("COMPLETE") == nullptr) return AssertionFailure() << "the alarm lamp is not lit";
+    return noSolve(run);
+}
+}  // namespace
+
 const std::vector<HandPlayedRoom>& handPlayedKitchen() {
-    static const std::vector<HandPlayedRoom> rows = {};
+    static const std::vector<HandPlayedRoom> rows = {
+        {"Plaque_BowlOfBatter", "BowlOfBatter", {}, stirTheBowl, bowlWon},
+        {"Plaque_ClimbIvyWall", "ClimbIvyWall", {"#N_SPOTS_DIAGRAM"}, climbTheWall, wallWon},
+        {"Plaque_CoffeeStain", "CoffeeStain", {}, followTheRecipe, recipeWon},
+        // The hub's screwdriver lies over the note: the player takes it first (for the intercom).
+        {"Plaque_CoffeeStainTable", "CoffeeStainTable", {"SCREWDRIVER", "COFFEE_NOTE"}, wipeTheTable, tableWon},
+        {"Plaque_LaundrySortPuzzle", "LaundrySortPuzzle", {}, sortTheLaundry, laundryWon},
+        {"Plaque_MorseCode", "MorseCode", {}, tapAndDecode, morseWon},
+        {"Plaque_FlowerNameMatch", "FlowerNameMatch", {}, layTheFlowers, flowersWon},
+        {"Plaque_FixingIntercom", "FixingIntercom", {"BATT_1", "BATT_2", "ROLL", "WRENCH"}, mendTheIntercom, intercomWon},
+        {"Plaque_AtticPuzzle", "AtticPuzzle", {}, throwTheBall, atticWon},
+    };
     return rows;
 }
 
