@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "../puzzle_fixture.h"
 #include "Rooms/Puzzles/DormHallway.h"
 #include "alloc_counter.h"
+#include "geom/a_curve.h"
 #include "items/CSpyItem.h"
 #include "puzzle_play_fixture.h"
+#include "util/a_payload.h"
 
 namespace {
 
@@ -739,6 +742,64 @@ TEST_F(DormHallwayTest, TheBlockStartsWithTheDoorsAndIsRefusedForOtherDoors) {
     EXPECT_EQ(gone.GetPlayer().state, CDormHallway::UNIT_WALKING);
     EXPECT_TRUE(until(gone, [&] { return gone.GetPlayer().state == CDormHallway::UNIT_IDLE; }, 300));
     EXPECT_EQ(cellOf(gone.GetPlayer()), (std::pair<int, int>{3, 10}));
+}
+
+// The curve of a walk as its own record gives it, loaded back with one of its doubles replaced: the
+// heading (17 bytes after the trajectory) or the distance gone along the segment (33 bytes after).
+aCurve withDouble(const aCurve& curve, std::size_t offset, double value) {
+    std::vector<uint8_t> bytes(curve.Save(nullptr));
+    curve.Save(bytes.data());
+    const uint32_t size = payload_getU32(bytes.data());
+    std::memcpy(bytes.data() + 4 + size + offset, &value, sizeof value);
+    aCurve loaded;
+    EXPECT_TRUE(loaded.Load(bytes.data(), bytes.size()));
+    return loaded;
+}
+
+// A guard saved mid-walk on a curve that puts him beyond what a float holds, at once or a step on
+// (a heading or a distance along the segment too large), would be saved facing or standing
+// nowhere, which no load takes. Such a block is refused; the room plays on, the guard patrols,
+// and its own saves load again.
+TEST_F(DormHallwayTest, AGuardWalkBeyondAFloatIsRefused) {
+    const struct {
+        const char* name;
+        std::size_t offset;
+        double value;
+    } cases[] = {
+        {"a heading", 17, -8.76e304},
+        {"a distance along the segment", 33, -1e300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDormHallway& room = hallway();
+        ASSERT_TRUE(until(room, [&] { return room.GetGuard().state == CDormHallway::UNIT_WALKING; }, 200));
+        for (int f = 0; f < 5; ++f) frame(room, 0, 0);  // under way
+        room.GetGuard().path = withDouble(room.GetGuard().path, c.offset, c.value);
+        const std::vector<uint8_t> spoilt = recordOf(room);
+        CDormHallway& loaded = hallway();
+        log.clear();
+        EXPECT_TRUE(loadRecord(loaded, spoilt));
+        EXPECT_EQ(countLogged("CDormHallway::LoadSelf(). Room 'Hall', bad save block"), 1) << log;
+        if (loaded.GetState() != ROOM_ACTIVE) loaded.Enter(nullptr);
+        // The room's own save, a frame on and after a while, loads again.
+        const auto reloads = [&] {
+            const std::vector<uint8_t> again = recordOf(loaded);
+            log.clear();
+            loadRecord(loaded, again);
+            return countLogged("bad save block") == 0;
+        };
+        frame(loaded, 0, 0, false, 0.05f);
+        EXPECT_TRUE(reloads()) << "a frame on\n" << log;
+        int walks = 0;
+        for (int f = 0; f < 300; ++f) {
+            const uint32_t before = loaded.GetGuard().state;
+            frame(loaded, 0, 0, false, 0.05f);
+            if (before != CDormHallway::UNIT_WALKING && loaded.GetGuard().state == CDormHallway::UNIT_WALKING) ++walks;
+        }
+        EXPECT_GE(walks, 2) << "the guard goes on patrolling";
+        EXPECT_TRUE(std::isfinite(loaded.GetGuard().heading));
+        EXPECT_TRUE(reloads()) << log;
+    }
 }
 
 // Saved with both walkers walking and a door's label fading: the same bytes again after a load, and

@@ -24,7 +24,8 @@
 // refuses the block, which must end exactly at the record's end); the fader; the labels; the
 // personage's and the guard's walker blocks; scene state, guard waypoint (int32); map flag, seen,
 // dialog running, done, hold, night, Dalvor present, door 23 messages 1 and 2 pending, scene done,
-// units reset pending (bytes); scene timer (float).
+// units reset pending (bytes); scene timer (float). A walker's curve that puts him at a place or a
+// heading beyond a float's range, at once or a step on, refuses the block too.
 
 #include <cstdint>
 #include <string>
