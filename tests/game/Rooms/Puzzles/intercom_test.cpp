@@ -105,6 +105,7 @@ protected:
         return id;
     }
     static uint32_t alpha(CRoomBase& room) { return room.GetItem("LED")->GetColor() >> 24; }
+    static uint32_t textAlpha(CRoomBase& room) { return room.GetItem("LED")->GetObject()->GetTextColor() >> 24; }
 };
 
 TEST_F(IntercomTest, ToolsWorkOnTheirPartsInOrderAndEverythingElseGoesToTheBase) {
@@ -179,13 +180,16 @@ TEST_F(IntercomTest, TheLedBlinksEachSecondUntilReadyThenStaysLit) {
     CFixingIntercom& room = intercom();
     EXPECT_EQ(room.GetItem("LED")->GetText(), u"REPLACE");
     ASSERT_EQ(alpha(room), 255u);
-    std::vector<uint32_t> alphas;
+    std::vector<uint32_t> alphas, textAlphas;
     for (int i = 0; i < 10; ++i) {
         frame(room, 0, 0, false, 0.25f);
         alphas.push_back(alpha(room));
+        textAlphas.push_back(textAlpha(room));
     }
-    // Past one second (the fifth quarter) it goes out, a second and a quarter later it is lit again.
+    // Past one second (the fifth quarter) it goes out, a second and a quarter later it is lit again;
+    // its words go out and come back with it.
     EXPECT_EQ(alphas, (std::vector<uint32_t>{255, 255, 255, 255, 0, 0, 0, 0, 0, 255}));
+    EXPECT_EQ(textAlphas, alphas);
     frame(room, 0, 0, false, 0.25f);
     ASSERT_EQ(alpha(room), 255u);
     room.GetItem("SHOW_MSG_READY")->SetVisible(true);

@@ -4,6 +4,7 @@
 #include "Rooms/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
 
@@ -53,6 +54,10 @@ void CFixingIntercom::SetLedAlpha(uint8_t alpha) {
     CSpyItem* led = m_parts[LED];
     if (led == nullptr) return;
     led->SetColor((led->GetColor() & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24), false);
+    // The words go out with their dark screen: never bright letters on the bare casing.
+    if (CSpyObject* object = led->GetObject()) {
+        object->SetTextColor((object->GetTextColor() & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24));
+    }
 }
 
 void CFixingIntercom::SetLed(const char* textId, uint8_t alpha) {
