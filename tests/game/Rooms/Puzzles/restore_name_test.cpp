@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/RestoreName.h"
 #include "puzzle_play_fixture.h"
@@ -883,6 +886,143 @@ TEST_F(RestoreNameInCase, AFinishedRoomShowsNoSolveButtonWhenEnteredAgain) {
     EXPECT_FALSE(solveShown());
     EXPECT_FALSE(room.GetPropertys().canSolve);
     EXPECT_EQ(room.GetSolveCount(), 1);
+}
+
+}  // namespace
+
+// ---- the gallery's room in the investigation, its tools carried in
+
+namespace {
+
+// The gallery's name card beside office, whose desk holds the marker and the eraser as the
+// gallery's hub does: each picked by a click goes into the inventory (its record names the card's
+// whole name as its use), is taken from the inventory's strip by a click and written with by the
+// mouse. The room is reached through office's close-up item "PUZZLE", as addPuzzleToCase does.
+class RestoreNameCarried : public invtest::PuzzlePlayTest {
+protected:
+    CRestoreName& galleryCardInCase() {
+        namespace fs = std::filesystem;
+        writeRecords();
+        const fs::path demo = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData";
+        const std::string inv = root + "_Investigations/" + invtest::kCase + "/";
+        const auto copy = [](const fs::path& from, const fs::path& to) {
+            fs::create_directories(to);
+            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        };
+        copy(demo / "_Locations" / "Puzzles" / "RestoreName", fs::path(root) / "_Locations" / "Puzzles" / "RestoreName");
+        copy(demo / "Language" / "English" / "_Locations" / "Puzzles" / "RestoreName",
+             fs::path(root) / "Language" / "English" / "_Locations" / "Puzzles" / "RestoreName");
+        copy(demo / "_Investigations" / "Demo" / "RestoreName", fs::path(inv) / "RestoreName");
+        const auto append = [](const std::string& path, const std::string& text) {
+            std::ofstream(path, std::ios::app | std::ios::binary) << text;
+        };
+        append(root + "_Locations/Rooms/office/items.ini",
+               "\n[PUZZLE]\nClass = ZoomRoom\nObject = puzzle\nUseRoom = RestoreName\n"
+               "[MARKER]\nObject = marker\n[ERASER]\nObject = eraser\n");
+        append(root + "Language/English/_Locations/Rooms/office/objects.ini",
+               "\n[puzzle]\nClass = object\nX = 600\nY = 500\nWidth = 40\nHeight = 40\n"
+               "[marker]\nClass = object\nX = 100\nY = 500\nWidth = 40\nHeight = 20\n"
+               "[eraser]\nClass = object\nX = 200\nY = 500\nWidth = 40\nHeight = 20\n");
+        append(inv + "office/items_ext.ini", "\n[MARKER]\nIsQuestItem = Inventory\n[ERASER]\nIsQuestItem = Inventory\n");
+        // The tools' records are the gallery hub's own.
+        append(inv + "office/Detective.ai", "\n[PUZZLE]\nUseTo = ONESELF\n" + hubRecord(demo, "MARKER") + hubRecord(demo, "ERASER"));
+        append(inv + "_rooms.list", "RestoreName\n");
+        file_forgetDiskCache();
+        addCommonRooms();
+        loadInvestigation();
+        start();
+        ui.message.Close();
+        EXPECT_EQ(investigation.GetState(), CInvestigation::STATE_PLAY) << log;
+        return dynamic_cast<CRestoreName&>(*room("RestoreName"));
+    }
+    // The section of the gallery hub's detective script for the item, header included.
+    static std::string hubRecord(const std::filesystem::path& demo, const std::string& item) {
+        std::ifstream in(demo / "_Investigations" / "Demo" / "PuzzleGallery" / "Detective.ai", std::ios::binary);
+        std::string record, line;
+        bool inside = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '[') inside = line == "[" + item + "]";
+            if (inside) record += line + "\n";
+        }
+        EXPECT_FALSE(record.empty()) << item;
+        return record;
+    }
+    // The mouse moved to the point with the button held or not: the frame reads the motion.
+    void mouseTo(int x, int y, bool down) {
+        source.next.dx = x - source.cursorX;
+        source.next.dy = y - source.cursorY;
+        moveTo(x, y);
+        source.next.buttons[0] = down ? 0x80 : 0;
+        frame();
+    }
+    // Office's item picked by a click; its pick runs until it lies in the inventory.
+    void pickInOffice(const char* name, int x, int y) {
+        click(x, y);
+        for (int i = 0; i < 200 && !carried(name); ++i) frame();
+        ASSERT_TRUE(carried(name)) << name << "\n" << log;
+    }
+    bool carried(const char* name) { return personages.GetCurrentPersonage()->GetInventory().HasItem(name); }
+    // A click on the tool's icon in the inventory's strip.
+    void takeFromStrip(const char* name) {
+        const CInventory& inventory = personages.GetCurrentPersonage()->GetInventory();
+        for (const CSpyItem* item : inventory.GetItems()) {
+            if (!item->IsNamed(name)) continue;
+            const aVector2 at = item->GetPos();
+            click(static_cast<int>(at.x) + item->GetRoundedWidth() / 2, static_cast<int>(at.y) + item->GetRoundedHeight() / 2);
+            return;
+        }
+        FAIL() << name << " is not in the inventory";
+    }
+    // The marker held through each control point of the letter in order (the 18 x 18 brush's
+    // middle over each, near the bottom of a tall one), in steps of a few pixels, released there.
+    void writeLetter(CRestoreName& card, const CRestoreName::CRestoreLetter& letter) {
+        const aVector2 origin = card.GetPos();
+        std::vector<std::pair<int, int>> line;
+        for (const CSpyItem* p : letter.GetPoints()) {
+            const aVector2 at = p->GetStartPos();
+            line.push_back({static_cast<int>(origin.x + at.x + p->GetWidth() / 2.0f) - 9,
+                            static_cast<int>(origin.y + at.y + p->GetHeight() - 3.0f) - 9});
+        }
+        // Pressed while coming onto the first point, so that the stroke starts on it.
+        mouseTo(line[0].first - 2, line[0].second, false);
+        mouseTo(line[0].first, line[0].second, true);
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const auto [fx, fy] = line[i - 1];
+            const auto [tx, ty] = line[i];
+            const int steps = std::max(1, std::max(std::abs(tx - fx), std::abs(ty - fy)) / 4);
+            for (int k = 1; k <= steps; ++k) mouseTo(fx + (tx - fx) * k / steps, fy + (ty - fy) * k / steps, true);
+        }
+        mouseTo(line.back().first, line.back().second, false);
+    }
+};
+
+// Both tools picked in office reach the inventory; in the card the marker is taken from the strip,
+// every letter written over by the mouse, and the whole name takes both tools away.
+TEST_F(RestoreNameCarried, ToolsPickedElsewhereAreTakenFromTheStripAndTheNameIsWrittenWhole) {
+    CRestoreName& card = galleryCardInCase();
+    pickInOffice("MARKER", 299, 510);
+    pickInOffice("ERASER", 399, 510);
+    enterPuzzle("RestoreName");
+    ui.message.Close();  // the card's entry text read
+    ASSERT_EQ(card.GetLetters().size(), 4u);
+    takeFromStrip("MARKER");
+    ASSERT_NE(card.GetCursorItem(), nullptr);
+    ASSERT_TRUE(card.GetCursorItem()->IsNamed("MARKER"));
+    EXPECT_FALSE(carried("MARKER"));
+    for (const CRestoreName::CRestoreLetter& letter : card.GetLetters()) {
+        SCOPED_TRACE(letter.GetNumber());
+        writeLetter(card, letter);
+        EXPECT_TRUE(letter.GetLetter()->IsVisible());
+    }
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_TRUE(card.IsNameRestored());
+    EXPECT_FALSE(card.GetBrokenItem()->IsVisible());
+    EXPECT_EQ(card.GetCursorItem(), nullptr);
+    EXPECT_FALSE(carried("MARKER"));
+    EXPECT_FALSE(carried("ERASER"));
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(card.GetSolveCount(), 0);
 }
 
 }  // namespace
