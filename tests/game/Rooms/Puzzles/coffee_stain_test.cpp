@@ -64,6 +64,8 @@ protected:
         sounds("Recipe", {"snd_flour", "snd_sugar", "snd_milk", "snd_can", "recipe_done", "cs_coin_put", "quarter_put"});
         panel();
         ui.panel.pSolveBtnPanel->SetVisible(false);
+        carriedTo("Recipe", {"FLOUR", "SUGAR", "MILK", "7UP"}, "BOWL");
+        carriedTo("Recipe", {"QUARTER"}, "HOLE_FOR_COIN");
         CoffeeStain& room = addPuzzle<CoffeeStain>("Recipe");
         watch.watched.clear();
         watch.record.clear();
@@ -102,9 +104,27 @@ protected:
         EXPECT_NE(it, nullptr) << name;
         return it;
     }
-    // Held through the base room's pick, then dropped with a click at the room point.
+    // The personage's records that let the player take the items onto the mouse and use them on
+    // the target.
+    void carriedTo(const std::string& roomName, std::initializer_list<const char*> items, const char* target) {
+        gametest::PersonageBuilder hero = game.personage(kHero, true);
+        const std::string use = roomName + ":" + target;
+        for (const char* name : items) hero.item(roomName + ":" + name).useTo({use.c_str()});
+    }
+    // Taken onto the mouse as a player takes it: a click on the item where it stands.
+    void take(CRoomBase& room, const char* name) {
+        const CSpyItem* it = item(room, name);
+        ASSERT_NE(it, nullptr);
+        ASSERT_TRUE(it->IsVisible()) << name;
+        const aVector2 p = it->GetPos();
+        const int x = static_cast<int>(p.x) + it->GetRoundedWidth() / 2, y = static_cast<int>(p.y) + it->GetRoundedHeight() / 2;
+        frame(room, x, y);
+        click(room, x, y);
+        ASSERT_EQ(room.GetCursorItem(), it) << name << " not taken\n" << log;
+    }
+    // Taken, then dropped with a click at the room point.
     void drop(CRoomBase& room, const char* held, int x, int y) {
-        ASSERT_TRUE(room.PickItemToCursor(item(room, held))) << held;
+        take(room, held);
         clickAt(room, x, y);
     }
     // The quarter into the slot and frames until the can has landed.
@@ -330,7 +350,7 @@ TEST_F(CoffeeStainTest, SolveCompletesQuietlyWithStarsOnTheBowl) {
     CoffeeStain& room = recipe();
     ui.panel.pSolveBtnPanel->SetVisible(true);
     drop(room, "SUGAR", 210, 210);
-    ASSERT_TRUE(room.PickItemToCursor(item(room, "MILK")));
+    take(room, "MILK");
     item(room, "BOWL")->SetMagicStars(false);
     watch.record.clear();
     ui.message.Hide();
@@ -357,7 +377,7 @@ TEST_F(CoffeeStainTest, FaintCopyAtTheStartPlaceOnlyOverTheDropPlace) {
     room.SetAlpha(0.5f);
     CSpyItem* flour = item(room, "FLOUR");
     const aVector2 home{room.GetPos().x + 20.0f, room.GetPos().y + 20.0f};
-    ASSERT_TRUE(room.PickItemToCursor(flour));
+    take(room, "FLOUR");
     hover(room, 25, 105);
     const aVector2 pos = flour->GetPos();
     const uint32_t colour = flour->GetColor();
@@ -380,7 +400,7 @@ TEST_F(CoffeeStainTest, FaintCopyAtTheStartPlaceOnlyOverTheDropPlace) {
     // The quarter over its place.
     room.SetAlpha(1.0f);
     clickAt(room, 25, 105);
-    ASSERT_TRUE(room.PickItemToCursor(item(room, "QUARTER")));
+    take(room, "QUARTER");
     hover(room, 150, 110);
     rec->calls.clear();
     room.Render();
@@ -396,7 +416,7 @@ TEST_F(CoffeeStainTest, HoveringOverTheDropPlaceAllocatesNothing) {
     CoffeeStain& room = recipe();
     // The sparkle system's own emission allocates now and then; the bowl does without it here.
     item(room, "BOWL")->SetMagicStars(false);
-    ASSERT_TRUE(room.PickItemToCursor(item(room, "FLOUR")));
+    take(room, "FLOUR");
     const auto [x, y] = at(room, 25.0f, 105.0f);
     for (int f = 0; f < 3; ++f) {
         frame(room, x, y);
@@ -494,6 +514,7 @@ protected:
         sounds("Table", {"cs_rag_moisten", "cs_rag_work"});
         panel();
         ui.panel.pSolveBtnPanel->SetVisible(false);
+        carriedTo("Table", {"TOWEL_DRY", "TOWEL_WET1", "TOWEL_WET2"}, "BOWL");
         CoffeeStainTable& room = addPuzzle<CoffeeStainTable>("Table");
         watch.watched.clear();
         watch.record.clear();
@@ -523,7 +544,7 @@ TEST_F(CoffeeStainTableTest, EachDabFadesTheStainByItsStep) {
                   "TOWEL_WET1, TOWEL_WET2, TOWEL_WET3, TOWEL_WET4, TOWEL_WET5, TOWEL_WET6, TOWEL_WET7, TOWEL_WET8, TOWEL_WET9");
         CSpyItem* stain = item(room, "STAIN2");
         const uint32_t colour = stain->GetColor();
-        ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_DRY")));
+        take(room, "TOWEL_DRY");
         moisten(room);
         EXPECT_EQ(stain->GetColor(), colour) << "the data's colour until the first dab";
         for (uint32_t alpha : c.alphas) {
@@ -541,7 +562,7 @@ TEST_F(CoffeeStainTableTest, EachDabFadesTheStainByItsStep) {
 
 TEST_F(CoffeeStainTableTest, TheTowelDriesDabByDab) {
     CoffeeStainTable& room = table();
-    ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_DRY")));
+    take(room, "TOWEL_DRY");
     // Dry: a dab only earns the message.
     dab(room, 1);
     EXPECT_EQ(ui.message.GetTextId(), "MSG_TOWEL_DRY");
@@ -584,7 +605,7 @@ TEST_F(CoffeeStainTableTest, AMissingStageKeepsTheHeldTowel) {
         EXPECT_NE(log.find("Cannot find item: TOWEL_WET1"), std::string::npos) << log;
         ASSERT_EQ(room.GetTowels().size(), 3u);
         EXPECT_EQ(room.GetTowels()[1], item(room, "TOWEL_WET2"));
-        ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_DRY")));
+        take(room, "TOWEL_DRY");
         moisten(room);
         EXPECT_EQ(held(room), "TOWEL_WET2");
         dab(room, 1);
@@ -619,7 +640,7 @@ TEST_F(CoffeeStainTableTest, CountsOutOfRangeAreLoggedAndHeld) {
         EXPECT_EQ(room.GetDabsPerMoistening(), c.moistening);
         EXPECT_EQ(room.GetDabsPerStain(), c.perStain);
         EXPECT_EQ(room.GetDabsLeft(), std::vector<int32_t>(static_cast<size_t>(c.stains), c.perStain));
-        ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_DRY")));
+        take(room, "TOWEL_DRY");
         moisten(room);
         dab(room, 1);
         EXPECT_EQ(room.GetWetDabs(), c.wetAfterADab);
@@ -631,7 +652,7 @@ TEST_F(CoffeeStainTableTest, CountsOutOfRangeAreLoggedAndHeld) {
 TEST_F(CoffeeStainTableTest, TheLastStainCleansTheTable) {
     CoffeeStainTable& room = table("staincount = 2\ndabtowel = 2\ndabstain = 1\n");
     ui.panel.pSolveBtnPanel->SetVisible(true);
-    ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_DRY")));
+    take(room, "TOWEL_DRY");
     moisten(room);
     dab(room, 1);
     EXPECT_FALSE(room.IsClean());
@@ -645,7 +666,7 @@ TEST_F(CoffeeStainTableTest, TheLastStainCleansTheTable) {
     EXPECT_FALSE(room.GetPropertys().canSolve);
     EXPECT_FALSE(solveShown());
     EXPECT_FALSE(room.IsHintAvailable());
-    // Later drops go to the base room.
+    // Later drops go to the base room (a towel no click can reach any more, held by the test).
     ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_WET1")));
     const size_t signs = room.GetBadClickSigns().size();
     moisten(room);
@@ -679,7 +700,7 @@ TEST_F(CoffeeStainTableTest, HintsShowTheTextAndFromTheSecondAreGivenBack) {
 TEST_F(CoffeeStainTableTest, SolveHidesEveryStainAndTowel) {
     CoffeeStainTable& room = table();
     ui.panel.pSolveBtnPanel->SetVisible(true);
-    ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_DRY")));
+    take(room, "TOWEL_DRY");
     moisten(room);
     solve(room);
     EXPECT_TRUE(room.IsClean());
@@ -697,7 +718,7 @@ TEST_F(CoffeeStainTableTest, FaintTowelOverItsPlace) {
     CoffeeStainTable& room = table();
     room.SetAlpha(0.5f);
     CSpyItem* towel = item(room, "TOWEL_DRY");
-    ASSERT_TRUE(room.PickItemToCursor(towel));
+    take(room, "TOWEL_DRY");
     const aVector2 home{room.GetPos().x + 20.0f, room.GetPos().y + 100.0f};
     hover(room, 25, 145);
     const uint32_t colour = towel->GetColor();
@@ -714,7 +735,7 @@ TEST_F(CoffeeStainTableTest, FaintTowelOverItsPlace) {
 
 TEST_F(CoffeeStainTableTest, SavesRoundTripHalfDabbedAndRefuseBadBlocks) {
     CoffeeStainTable& room = table("staincount = 3\ndabtowel = 2\ndabstain = 4\n");
-    ASSERT_TRUE(room.PickItemToCursor(item(room, "TOWEL_DRY")));
+    take(room, "TOWEL_DRY");
     moisten(room);
     dab(room, 1);
     moisten(room);
@@ -753,7 +774,7 @@ TEST_F(CoffeeStainTableTest, SavesRoundTripHalfDabbedAndRefuseBadBlocks) {
         EXPECT_EQ(loaded.GetPos().y, placed.y) << c.name;
         EXPECT_EQ(loaded.GetViewRect(), view) << c.name;
         loaded.Enter(nullptr);
-        ASSERT_TRUE(loaded.PickItemToCursor(item(loaded, "TOWEL_DRY"))) << c.name;
+        take(loaded, "TOWEL_DRY");
         moisten(loaded);
         dab(loaded, 1);
         EXPECT_EQ(loaded.GetDabsLeft(), (std::vector<int32_t>{3, 4, 4})) << c.name;
@@ -775,6 +796,10 @@ protected:
         copyGalleryRoom(name);
         addMagicStars();
         panel();
+        // As the gallery's scripts let the detective carry them.
+        carriedTo("CoffeeStain", {"FLOUR", "SUGAR", "MILK", "7UP"}, "BOWL");
+        carriedTo("CoffeeStain", {"QUARTER"}, "HOLE_FOR_COIN");
+        carriedTo("CoffeeStainTable", {"TOWEL_DRY", "TOWEL_WET1", "TOWEL_WET2"}, "BOWL");
         return addPuzzle<Room>(name);
     }
 };
@@ -815,7 +840,7 @@ TEST_F(CoffeeStainGalleryTest, TheTableIsDabbedCleanAndSavedHalfway) {
     ASSERT_EQ(room->GetTowels().size(), 3u);
     for (const CSpyItem* towel : room->GetTowels()) EXPECT_NE(towel, nullptr);
     const int stains[][2] = {{155, 118}, {358, 94}, {260, 260}, {445, 222}};
-    ASSERT_TRUE(room->PickItemToCursor(item(*room, "TOWEL_DRY")));
+    take(*room, "TOWEL_DRY");
     int dabs = 0;
     for (const auto& stain : stains) {
         for (int d = 0; d < 3; ++d) {
