@@ -997,8 +997,9 @@ protected:
     }
 };
 
-// Both tools picked in office reach the inventory; in the card the marker is taken from the strip,
-// every letter written over by the mouse, and the whole name takes both tools away.
+// Both tools picked in office reach the inventory; in the card the marker is taken from the strip
+// and every letter written over by the mouse (a slip beside one taken away by the eraser, swapped
+// for the marker on the strip), and the whole name takes both tools away.
 TEST_F(RestoreNameCarried, ToolsPickedElsewhereAreTakenFromTheStripAndTheNameIsWrittenWhole) {
     CRestoreName& card = galleryCardInCase();
     pickInOffice("MARKER", 299, 510);
@@ -1010,8 +1011,35 @@ TEST_F(RestoreNameCarried, ToolsPickedElsewhereAreTakenFromTheStripAndTheNameIsW
     ASSERT_NE(card.GetCursorItem(), nullptr);
     ASSERT_TRUE(card.GetCursorItem()->IsNamed("MARKER"));
     EXPECT_FALSE(carried("MARKER"));
-    for (const CRestoreName::CRestoreLetter& letter : card.GetLetters()) {
+    const auto holding = [&](const char* tool) { return card.GetCursorItem() != nullptr && card.GetCursorItem()->IsNamed(tool); };
+    for (std::size_t i = 0; i < card.GetLetters().size(); ++i) {
+        const CRestoreName::CRestoreLetter& letter = card.GetLetters()[i];
         SCOPED_TRACE(letter.GetNumber());
+        if (i == 1) {
+            // A slip beside the letter, inside its rectangle: the letter does not count until the
+            // eraser, swapped for the marker on the strip, has taken the slip away.
+            const aRect m = letter.GetMaskRect();
+            const auto slip = [&] {
+                mouseTo(m.x + 34, m.y + 30, false);
+                mouseTo(m.x + 36, m.y + 30, true);
+                for (int k = 1; k <= 3; ++k) mouseTo(m.x + 36 + 2 * k, m.y + 30 + 2 * k, true);
+                mouseTo(m.x + 42, m.y + 36, false);
+            };
+            slip();
+            writeLetter(card, letter);
+            EXPECT_FALSE(letter.GetLetter()->IsVisible());
+            takeFromStrip("ERASER");  // a click on the strip puts the marker back there
+            EXPECT_TRUE(carried("MARKER"));
+            takeFromStrip("ERASER");
+            ASSERT_TRUE(holding("ERASER"));
+            mouseTo(m.x + 24, m.y + 22, false);
+            mouseTo(m.x + 26, m.y + 22, true);
+            for (int k = 1; k <= 6; ++k) mouseTo(m.x + 26 + 2 * k, m.y + 22 + 2 * k, true);
+            mouseTo(m.x + 38, m.y + 34, false);
+            takeFromStrip("MARKER");  // the eraser put back
+            takeFromStrip("MARKER");
+            ASSERT_TRUE(holding("MARKER"));
+        }
         writeLetter(card, letter);
         EXPECT_TRUE(letter.GetLetter()->IsVisible());
     }
