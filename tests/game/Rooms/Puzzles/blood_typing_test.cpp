@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
+#include "puzzle_play_fixture.h"
 #include "util/a_random.h"
 #include "gfx/a_font.h"
 
@@ -1160,6 +1163,137 @@ TEST_F(BloodTypingGalleryTest, SavedMidPourAndPlayedOnToTheEnd) {
     playStage(loaded, Play::Pouring);
     expectEnded(loaded);
     expectNoErrorLines();
+}
+
+// ---- in the investigation: the first analysis done, the case's event starts the second
+
+class BloodTypingInCase : public invtest::PuzzlePlayTest {
+protected:
+    static constexpr const char* kLab = "BloodTyping";
+    // The demo's laboratory beside the case's office, with its pictures, tones and the demo's
+    // event that starts the second analysis.
+    CBloodTyping& laboratory() {
+        PuzzleFiles files;
+        files.objects = demoFile("Language/English/_Locations/Puzzles/BloodTyping/objects.ini");
+        files.items = demoFile("_Investigations/Demo/BloodTyping/items_ext.ini");
+        files.roomExt = demoFile("_Investigations/Demo/BloodTyping/room_ext.ini");
+        files.texts = demoFile("Language/English/_Locations/Puzzles/BloodTyping/room.txt");
+        files.personage = demoFile("_Investigations/Demo/BloodTyping/Detective.ai");
+        // As the case adds a puzzle room beside its office, with the room's own pictures and tones.
+        writeRecords();
+        namespace fs = std::filesystem;
+        const fs::path demo = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData";
+        const std::string data = root + "_Locations/Puzzles/BloodTyping/";
+        const std::string inv = root + "_Investigations/" + invtest::kCase + "/";
+        const auto copy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        fs::create_directories(data);
+        fs::copy(demo / "_Locations/Puzzles/BloodTyping", data, copy);
+        writeText(root + "Language/English/_Locations/Puzzles/BloodTyping/objects.ini", files.objects);
+        writeText(root + "Language/English/_Locations/Puzzles/BloodTyping/room.txt", files.texts);
+        writeText(inv + "BloodTyping/items_ext.ini", files.items);
+        writeText(inv + "BloodTyping/room_ext.ini", files.roomExt);
+        writeText(inv + "BloodTyping/Detective.ai", files.personage);
+        const auto append = [](const std::string& path, const std::string& text) {
+            std::ofstream(path, std::ios::app | std::ios::binary) << text;
+        };
+        append(root + "_Locations/Rooms/office/items.ini", "\n[PUZZLE]\nClass = ZoomRoom\nObject = puzzle\nUseRoom = BloodTyping\n");
+        append(root + "Language/English/_Locations/Rooms/office/objects.ini",
+               "\n[puzzle]\nClass = object\nX = 600\nY = 500\nWidth = 40\nHeight = 40\n");
+        append(inv + "office/Detective.ai", "\n[PUZZLE]\nUseTo = ONESELF\n");
+        append(inv + "_rooms.list", "BloodTyping\n");
+        file_forgetDiskCache();
+        addCommonRooms();
+        loadInvestigation();
+        start();
+        ui.message.Close();
+        EXPECT_EQ(investigation.GetState(), CInvestigation::STATE_PLAY) << log;
+        CBloodTyping& room = dynamic_cast<CBloodTyping&>(*this->room(kLab));
+        std::string events = demoFile("_Investigations/Demo/_events.ini");
+        const std::size_t at = events.find("[EventForItem]\nEventName=BloodTypingStage2");
+        EXPECT_NE(at, std::string::npos);
+        addEvents(events.substr(at));
+        return room;
+    }
+    static std::pair<int, int> centreOf(const CSpyItem* it) {
+        const aVector2 p = it->GetPos();
+        return {static_cast<int>(p.x) + static_cast<int>(it->GetWidth()) / 2,
+                static_cast<int>(p.y) + static_cast<int>(it->GetHeight()) / 2};
+    }
+    // The pointer at the point, the frame drawn (a held bottle tilts over the glass), a click.
+    void press(CBloodTyping& room, int x, int y) {
+        moveTo(x, y);
+        frame();
+        room.RenderCursorItem();
+        click(x, y);
+    }
+    void placeSample(CBloodTyping& room) {
+        const auto [px, py] = centreOf(room.GetItem("PIPETKA"));
+        press(room, px, py);
+        ASSERT_EQ(room.GetCursorItem(), room.GetItem("PIPETKA_CUR")) << log;
+        const auto [dx, dy] = centreOf(room.GetItem("PETRA"));
+        press(room, dx, dy);
+        ASSERT_TRUE(room.IsPipetteFilled()) << log;
+        const aRect& glass = room.GetPipDropZone();
+        press(room, glass.x + glass.width / 2, glass.y + glass.height / 2);
+        ASSERT_TRUE(room.IsSamplePlaced());
+        for (int f = 0; f < 300 && (room.GetSampleText().empty() || room.GetCursorItem() != nullptr); ++f) frame();
+        ASSERT_FALSE(room.GetSampleText().empty());
+    }
+    // Each named sample's bottle taken as it comes into reach and poured drop by drop.
+    void pourStage(CBloodTyping& room, const char* end) {
+        const aRect area = room.GetShelfArea();
+        for (int guard = 0; guard < 80 && !room.GetItem(end)->IsVisible(); ++guard) {
+            if (!(room.IsHolding() && room.GetHeldBottle().Text() == room.GetSampleText())) {
+                const CSpyItem* bottle = nullptr;
+                for (int f = 0; f < 3000 && bottle == nullptr; ++f) {
+                    for (const auto& shelf : room.GetShelves()) {
+                        for (const auto& b : shelf->bottles) {
+                            const float x = b.item->GetPos().x;
+                            if (b.Text() == room.GetSampleText() && b.item->IsVisible() && x > area.x + 20 &&
+                                x + b.item->GetWidth() < area.x + area.width - 20) {
+                                bottle = b.item;
+                            }
+                        }
+                    }
+                    if (bottle == nullptr) frame();
+                }
+                ASSERT_NE(bottle, nullptr) << "the sample's bottle never came into reach";
+                const auto [x, y] = centreOf(bottle);
+                press(room, x, y);
+                ASSERT_TRUE(room.IsHolding());
+                ASSERT_TRUE(room.GetHeldBottle().Text() == room.GetSampleText());
+            }
+            const aRect& glass = room.GetBottleDropZone();
+            press(room, glass.x + glass.width / 2, glass.y + glass.height / 2);
+            for (int f = 0; f < 300 && !room.GetDrops().empty(); ++f) frame();
+        }
+        ASSERT_TRUE(room.GetItem(end)->IsVisible()) << room.GetSamplesDone() << " of " << room.GetSampleTotal() << " pouring "
+                                                    << room.IsPouring() << " holding " << room.IsHolding() << " drops "
+                                                    << room.GetDrops().size() << " state " << investigation.GetState();
+    }
+};
+
+// Played from the pipette: the first analysis done shows its plate, and the case's event (Quenna's
+// request) starts the second one, which is played to its end in turn.
+TEST_F(BloodTypingInCase, TheFirstAnalysisDoneStartsTheSecondThroughTheCasesEvent) {
+    CBloodTyping& room = laboratory();
+    enterPuzzle(kLab);
+    placeSample(room);
+    pourStage(room, "FINISH_STAGE1");
+    ASSERT_EQ(room.GetStage(), 0);
+    EXPECT_FALSE(room.GetItem("START_STAGE2")->IsVisible());
+    for (int f = 0; f < 100 && investigation.GetState() != CInvestigation::STATE_EVENT_FOR_ITEM; ++f) frame();
+    ASSERT_EQ(investigation.GetState(), CInvestigation::STATE_EVENT_FOR_ITEM) << "Quenna's request";
+    ASSERT_TRUE(ui.eventForItem.IsVisible());
+    EXPECT_EQ(room.GetStage(), 0) << "the second analysis waits for the request to be read";
+    ui.eventForItem.SetState(3);  // its Continue
+    for (int f = 0; f < 20 && room.GetStage() == 0; ++f) frame();
+    EXPECT_TRUE(room.GetItem("START_STAGE2")->IsVisible());
+    ASSERT_EQ(room.GetStage(), 1);
+    placeSample(room);
+    pourStage(room, "FINISH_STAGE2");
+    EXPECT_TRUE(room.IsFinished());
+    EXPECT_FALSE(solveShown());
 }
 
 }  // namespace
