@@ -526,15 +526,39 @@ protected:
         source.next.buttons[1] = 0;
         frame(room, x, y, false, 0.0f);
     }
-    // Each loose piece taken from the inventory, turned upright and laid on its place.
+    // The player's click on the scrap's icon in the inventory's strip (laid out in the panel's
+    // area): the strip gives the item under the click to the room's mouse, as the investigation
+    // hands it over.
+    void takeFromStrip(JigsawBluePaper& room, int n) {
+        CInventory& strip = inventory();
+        strip.SetArea(rect(190, 710, 660, 50));
+        strip.Layout();
+        const CSpyItem* icon = strip.GetItem(scrap(n));
+        ASSERT_NE(icon, nullptr) << scrap(n) << " is not in the strip";
+        const int x = static_cast<int>(icon->GetPos().x) + icon->GetRoundedWidth() / 2;
+        const int y = static_cast<int>(icon->GetPos().y) + icon->GetRoundedHeight() / 2;
+        CSpyItem* taken = strip.TakeItemAt(x, y);
+        ASSERT_EQ(taken, icon) << "the click on the icon at " << x << "," << y;
+        room.SetCursorItem(taken, nullptr, nullptr);
+        frame(room, x, y);
+    }
+    // The held scrap put back by a click on the strip, as the investigation takes it there.
+    void putOnStrip(JigsawBluePaper& room) {
+        CInventory& strip = inventory();
+        const aRect& area = strip.GetArea();
+        const int x = area.x + area.width - 10, y = area.y + area.height / 2;
+        frame(room, x, y);
+        ASSERT_TRUE(strip.InsertItem(x, y, room.GetCursorItem()));
+        room.SetCursorItem(nullptr, nullptr, nullptr);
+    }
+    // Each loose piece taken from the strip, turned upright and laid on its place.
     void play(JigsawBluePaper& room) {
         for (int n = 1; n <= 8 && !HasFatalFailure(); ++n) {
             CSpyItem* piece = room.GetItem(pieceName(n));
             if (piece->IsLocked()) continue;
             SCOPED_TRACE(pieceName(n));
-            CSpyItem* held = inventory().RemoveItem(scrap(n));
-            ASSERT_NE(held, nullptr);
-            room.SetCursorItem(held, nullptr, nullptr);
+            takeFromStrip(room, n);
+            if (HasFatalFailure()) return;
             ASSERT_EQ(room.GetCursorImage(), piece);
             const aVector2 t = room.Target(piece);
             const int x = static_cast<int>(t.x) + piece->GetRoundedWidth() / 2;
@@ -580,18 +604,19 @@ TEST_F(JigsawGalleryTest, ThePaperIsFinishedByPlayByHintsAndBySolve) {
 TEST_F(JigsawGalleryTest, ASaveMidPuzzleComesBackAndPlayGoesOnToTheWin) {
     JigsawBluePaper& room = gallery();
     // The last loose piece on the cursor, turned a quarter; a hint locks another one and its pulse
-    // runs. The piece goes back to the inventory for the save, as the investigation hands it back.
+    // runs. The piece is put back on the strip by a click there before the save.
     int last = 0;
     for (int n = 1; n <= 8; ++n) last = room.GetItem(pieceName(n))->IsLocked() ? last : n;
     ASSERT_GT(last, 0);
-    room.SetCursorItem(inventory().RemoveItem(scrap(last)), nullptr, nullptr);
+    takeFromStrip(room, last);
+    ASSERT_EQ(room.GetCursorImage(), room.GetItem(pieceName(last)));
     rightClick(room, 500, 400);
     hint(room);
     ASSERT_FALSE(room.GetItem(pieceName(last))->IsLocked());
     ASSERT_TRUE(room.GetPulse().IsRunning());
     const float angle = room.GetItem(pieceName(last))->GetAngle();
-    room.SetCursorItem(nullptr, nullptr, nullptr);
-    inventory().AddItem(rooms.GetRoom("PuzzleGallery")->GetItem(scrap(last)));
+    putOnStrip(room);
+    ASSERT_TRUE(carried(scrap(last)));
 
     // The round trip with the hub built again before the load, as the game has every room.
     std::vector<std::string> names;

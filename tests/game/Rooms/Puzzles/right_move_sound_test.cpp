@@ -130,15 +130,21 @@ public:
         a_srand(5);
         JigsawBluePaper& room = openGallery<JigsawBluePaper>("JigsawBluePaper", false);
         watchBad(room);
-        // A loose piece's scrap taken from the strip onto the mouse, as the investigation does when
-        // the player takes it there.
+        // A loose piece's scrap taken by a click on its icon in the inventory's strip (laid out in
+        // the panel's area), which gives it to the room's mouse as the investigation does.
         int n = 1;
         while (n <= 8 && room.GetItem("PIECE_" + std::to_string(n))->IsLocked()) ++n;
         if (n > 8) return 0;
         CSpyItem* piece = room.GetItem("PIECE_" + std::to_string(n));
-        CSpyItem* held = inventory().RemoveItem("TORN_" + std::to_string(n));
-        if (held == nullptr) return 0;
+        inventory().SetArea(rect(190, 710, 660, 50));
+        inventory().Layout();
+        const CSpyItem* icon = inventory().GetItem("TORN_" + std::to_string(n));
+        if (icon == nullptr) return 0;
+        const auto [ix, iy] = centre(icon);
+        CSpyItem* held = inventory().TakeItemAt(ix, iy);
+        if (held != icon) return 0;
         room.SetCursorItem(held, nullptr, nullptr);
+        frame(room, ix, iy);
         int moves = 0;
         for (int k = 0; k < 3; ++k) {
             // Put down away from its place, then picked up again by a click on it.
