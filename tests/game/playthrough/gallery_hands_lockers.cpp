@@ -86,6 +86,8 @@ Room* roomAs(PlaythroughDriver& run) {
     for (const auto& [name, cadet] : room->GetCadets()) {
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
         run.frames(5);
+        if (auto r = textsFit(run); !r) return r << "(" << name << "'s statement)";
+        if (&name == &room->GetCadets().begin()->first) keepScreen(run, "LockerNumber_hand_statement");
     }
     const std::string winning = room->GetWinningNumber();
     for (const auto& [name, number] : room->GetNumbers()) {
@@ -102,6 +104,7 @@ Room* roomAs(PlaythroughDriver& run) {
     auto* room = roomAs<CLockerNumber>(run);
     if (room == nullptr || !room->IsOpened()) return ::testing::AssertionFailure() << "the locker is shut";
     if (!spyMain(run).GetInvestigation().IsMessageVisible()) return ::testing::AssertionFailure() << "no message";
+    if (auto r = textsFit(run); !r) return r;
     return solveGone(run);
 }
 
@@ -130,6 +133,7 @@ Room* roomAs(PlaythroughDriver& run) {
     if (room == nullptr || !room->IsSolved()) return ::testing::AssertionFailure() << "not solved";
     if (run.shownItem("WINPUZZLE") == nullptr) return ::testing::AssertionFailure() << "no win sign";
     if (room->GetSelected().size() != CSelectNames::kMarks) return ::testing::AssertionFailure() << "not four names";
+    if (auto r = textsFit(run); !r) return r;
     return solveGone(run);
 }
 
@@ -194,6 +198,7 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
     if (room == nullptr || !room->IsSolved()) return ::testing::AssertionFailure() << "not decoded";
     if (run.shownItem("WIN_ANAGRAM") == nullptr) return ::testing::AssertionFailure() << "no win sign";
     if (inInventory(run, "BOOK_FOTO")) return ::testing::AssertionFailure() << "the book's photo was not taken back";
+    if (auto r = textsFit(run); !r) return r;
     return solveGone(run);
 }
 
@@ -249,7 +254,7 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
     for (const char* part : {"KEYPART_1", "KEYPART_2"}) {
         if (inInventory(run, part)) return ::testing::AssertionFailure() << part << " is still carried";
     }
-    return ::testing::AssertionSuccess();
+    return textsFit(run);
 }
 
 // ---- the pond: the farmer's leaf and the duckling's turned up in turn, five times, each time the
@@ -304,6 +309,7 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
     for (const char* shown : {"PUZZLE_WIN", "DUCK5"}) {
         if (run.shownItem(shown) == nullptr) return ::testing::AssertionFailure() << shown << " does not show";
     }
+    if (auto r = textsFit(run); !r) return r;
     return solveGone(run);
 }
 
@@ -346,6 +352,7 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
     for (const char* tool : {"MARKER", "ERASER"}) {
         if (inInventory(run, tool)) return ::testing::AssertionFailure() << tool << " is still carried";
     }
+    if (auto r = textsFit(run); !r) return r;
     return solveGone(run);
 }
 
