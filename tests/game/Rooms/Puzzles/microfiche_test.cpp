@@ -1319,7 +1319,7 @@ class MicroficheGalleryPlayTest : public MicroficheGalleryTest {
 protected:
     // A film: picked from its slot, dropped on the projector, taken back from the screen and put
     // in its slot, its report picked up (the last film wins at the projector).
-    void viewFilm(Microfiche& room, int k, bool pick = true) {
+    void viewFilm(Microfiche& room, int k) {
         const std::string film = "FILM" + std::to_string(k);
         clickOn(room, film);
         ASSERT_EQ(room.GetCursorItem(), item(room, film)) << film;
@@ -1334,11 +1334,7 @@ protected:
         click(room, static_cast<int>(home.x) + 5, static_cast<int>(home.y) + 5);
         ASSERT_EQ(room.GetCursorItem(), nullptr);
         EXPECT_TRUE(item(room, film + "_Z")->IsVisible());
-        if (pick) {
-            pickReport(room, k);
-        } else {
-            item(room, "FINAL" + std::to_string(k))->SetVisible(false);
-        }
+        pickReport(room, k);
     }
     // The screen's lower left corner, which the year text and the picture leave free.
     void clickScreen(Microfiche& room) {
@@ -1447,8 +1443,8 @@ TEST_F(MicroficheGalleryPlayTest, SaveInTheSecondSearchComesBack) {
     ui.message.Hide();
     search(room, {"harbour", "lighthouse", "keeper", "storm"});
     ui.message.Hide();
-    viewFilm(room, 1, false);
-    viewFilm(room, 2, false);
+    viewFilm(room, 1);
+    viewFilm(room, 2);
     frame(room, 0, 0);
     ASSERT_TRUE(room.IsSecondPhase());
     search(room, {"wreck", "salvage"});
