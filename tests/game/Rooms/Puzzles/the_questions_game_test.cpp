@@ -54,6 +54,7 @@ struct QuestionsData {
     std::vector<Question> questions = {{1, 0, ""}, {2, 1, "5"}, {3, 2, ""}, {4, 3, ""}, {5, 3, ""}};
     // When set, the values of "CadetsCount" and "Questions" instead of the counts above.
     std::string cadetsCount, questionsCount;
+    bool highlightsOver = false;  // each line's highlight drawn over the line (listed after it)
 };
 
 class QuestionsTest : public PuzzleTest {
@@ -99,8 +100,9 @@ protected:
         box("BACK", 90, 5, 220, 100, false);
         for (int k = 1; k <= 3; ++k) {
             const int y = kTextY0 - 10 + kTextStep * (k - 1);
-            box("T" + std::to_string(k) + "S", 100, y, 200, 20, false);
+            if (!d.highlightsOver) box("T" + std::to_string(k) + "S", 100, y, 200, 20, false);
             line("T" + std::to_string(k), 100, y);
+            if (d.highlightsOver) box("T" + std::to_string(k) + "S", 100, y, 200, 20, false);
         }
         for (int i = 0; i < d.cadets; ++i) {
             const std::string n = std::to_string(i);
@@ -290,6 +292,23 @@ TEST_F(QuestionsTest, HoverHighlightsOnlyQuestionsAndNotUnderAMessage) {
     EXPECT_EQ(room.GetHighlight(), item(room, "T2S"));
 }
 
+// The line under the pointer stays highlighted, frame after frame, also where its highlight is
+// drawn over it (the highlight is then the item under the pointer), and a press asks it.
+TEST_F(QuestionsTest, AHighlightDrawnOverItsLineKeepsItAsked) {
+    Data d;
+    d.highlightsOver = true;
+    OpenQuestions& room = questions(d);
+    waitOpen(room);
+    const auto [x, y] = textPoint(room, 1);
+    for (int f = 0; f < 30; ++f) {
+        frame(room, x, y);
+        ASSERT_EQ(room.GetHighlight(), item(room, "T2S")) << "frame " << f;
+    }
+    click(room, x, y);
+    EXPECT_FALSE(room.IsDialogOpen());
+    EXPECT_EQ(room.GetCurrentQuestion(), 2);
+}
+
 // Back onto a line while its highlight still fades out: that line is highlighted again, and a
 // press asks its question, not the one of the line left.
 TEST_F(QuestionsTest, BackOntoAFadingLineAsksThatLine) {
@@ -360,13 +379,10 @@ TEST_F(QuestionsTest, AHighlightPastTheListAsksNothing) {
 TEST_F(QuestionsTest, AskReactAnswerAndRefresh) {
     OpenQuestions& room = questions();
     waitOpen(room);
-    // A press in the frame that highlights does not ask.
+    // A press in the frame the pointer comes onto a line asks it. Reaction 0: the panel closes, the
+    // list refreshes after about two seconds, no bubble.
     {
         const auto [x, y] = textPoint(room, 0);
-        click(room, x, y);
-        EXPECT_TRUE(room.IsDialogOpen());
-        EXPECT_EQ(room.GetHighlight(), item(room, "T1S"));
-        // Reaction 0: the panel closes, the list refreshes after about two seconds, no bubble.
         click(room, x, y);
     }
     EXPECT_FALSE(room.IsDialogOpen());

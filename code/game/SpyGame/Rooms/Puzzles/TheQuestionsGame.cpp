@@ -346,9 +346,12 @@ void CTheQuestionsGame::OnClick(float dt) {
     bool overQuestion = false;
     if (m_dialogOpen && (m_interface == nullptr || !m_interface->message.IsVisible())) {
         for (std::size_t k = 0; k < m_textItems.size(); ++k) {
-            if (m_textItems[k] != m_focusedItem || !m_textFilled[k]) continue;
-            overQuestion = true;
+            // The pointer is over a line when the line or its highlight (which may be drawn over
+            // it) is the item under it.
             CSpyItem* s = m_highlights[k];
+            const bool onLine = m_focusedItem == m_textItems[k] || (s != nullptr && m_focusedItem == s);
+            if (!onLine || !m_textFilled[k]) continue;
+            overQuestion = true;
             if (s == m_highlight && s != nullptr) break;
             // A highlight still fading out is this line's again: the line under the pointer is the
             // one a press asks.
@@ -357,7 +360,9 @@ void CTheQuestionsGame::OnClick(float dt) {
             m_fader.StartFade(s, 0);
             if (m_highlight != nullptr) m_fader.StartFade(m_highlight, 1);
             m_highlight = s;
-            return;
+            // A press in the frame the pointer comes onto the line asks it at once.
+            if (!m_mouseClicked) return;
+            break;
         }
         if (!overQuestion) RemoveHighlight();
     }
