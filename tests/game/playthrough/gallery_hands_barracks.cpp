@@ -68,6 +68,7 @@ AssertionResult matchTheBunksPhotos(PlaythroughDriver& run) {
     if (auto r = playOnClosingTips(run, "PresidioBarrack4_Bunks"); !r) return r;
     auto* bunks = room<CPresidioBarrack4_Bunks>(run);
     if (bunks == nullptr) return AssertionFailure() << "not in the bunks";
+    keepScreen(run, "PresidioBarrack4_Bunks_hand_entry");
     // The watch lies under the pillow.
     if (auto r = press(run, "BUNK4_PILLOW_DOWN"); !r) return r;
     if (auto r = run.waitUntil("the pillow lifted", [&] { return bunks->GetFader().GetCount() == 0; }); !r) return r;
@@ -76,6 +77,8 @@ AssertionResult matchTheBunksPhotos(PlaythroughDriver& run) {
         if (bunks->GetPickedItemOfBunk() == nullptr || !bunks->GetPickedItemOfBunk()->IsNamed(thing)) {
             return AssertionFailure() << thing << " not picked";
         }
+        run.frames(2);
+        if (std::string(thing) == "BUNK4_WATCH") keepScreen(run, "PresidioBarrack4_Bunks_hand_check");
         if (auto r = press(run, "CHECK"); !r) return r;
         if (auto r = closeMessage(run); !r) return r;
     }
