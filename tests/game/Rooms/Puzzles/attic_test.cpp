@@ -63,6 +63,7 @@ protected:
         sounds(kAttic, {"bowling_put", "alarm", "one_start", "one_end", "two_end", "three_end"});
         panel();
         game.personage(kHero, true).item(std::string(kAttic) + ":CLICKER").useTo({"ONESELF"});
+        game.personage(kHero, true).item(std::string(kAttic) + ":BALL").useTo({(std::string(kAttic) + ":TARGET").c_str()});
         cAtticPuzzle& room = addPuzzle<cAtticPuzzle>(kAttic);
         watchSounds(room);
         // Whatever the animations played by themselves has ended.
@@ -85,9 +86,17 @@ protected:
         const aVector2 p = room.GetTarget()->GetPos();
         return {static_cast<int>(p.x), static_cast<int>(p.y)};
     }
-    // The ball picked onto the cursor, then a left click at the point.
+    // The ball taken by a click on it, as the player takes it.
+    void takeBall(cAtticPuzzle& room, CSpyItem* ball) {
+        const aVector2 p = ball->GetPos();
+        const int x = static_cast<int>(p.x) + ball->GetRoundedWidth() / 2, y = static_cast<int>(p.y) + ball->GetRoundedHeight() / 2;
+        frame(room, x, y);
+        click(room, x, y);
+        ASSERT_EQ(room.GetCursorItem(), ball) << log;
+    }
+    // The ball taken, then a left click at the point.
     void throwAt(cAtticPuzzle& room, int x, int y) {
-        ASSERT_TRUE(room.PickItemToCursor(room.GetBall()));
+        takeBall(room, room.GetBall());
         frame(room, x, y);
         click(room, x, y);
     }
@@ -344,7 +353,7 @@ TEST_F(AtticTest, WithoutBallOrClickerSectionsTheRoomPlaysTheRest) {
         EXPECT_NE(log.find(std::string("cAtticPuzzle::AfterLoadInit(). Room 'Attic', ") + line), std::string::npos) << log;
     }
     // The ball is an ordinary cursor item now: clicks with it go to the base room.
-    ASSERT_TRUE(room.PickItemToCursor(room.GetItem("BALL")));
+    takeBall(room, room.GetItem("BALL"));
     const aVector2 target = room.GetItem("TARGET")->GetPos();
     frame(room, static_cast<int>(target.x) + 5, static_cast<int>(target.y) + 5);
     click(room, static_cast<int>(target.x) + 5, static_cast<int>(target.y) + 5);
