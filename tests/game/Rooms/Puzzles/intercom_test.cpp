@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/FixingIntercom.h"
 #include "alloc_counter.h"
@@ -87,12 +88,28 @@ protected:
         const aVector2 p = room.GetItem(item)->GetPos();
         return {static_cast<int>(p.x) + 10, static_cast<int>(p.y) + 10};
     }
-    // The tool carried, taken out of the inventory onto the cursor (as the investigation hands it
-    // over), then a click on the target.
+    // The player's click on the tool's icon in the inventory's strip (laid out in the panel's
+    // area): the strip gives the item under the click to the room's mouse, as the investigation
+    // hands it over.
+    void takeFromStrip(CRoomBase& room, const std::string& tool) {
+        CInventory& strip = personages.GetCurrentPersonage()->GetInventory();
+        strip.SetArea(rect(190, 710, 660, 50));
+        strip.Layout();
+        const CSpyItem* icon = strip.GetItem(tool);
+        ASSERT_NE(icon, nullptr) << tool << " is not in the strip";
+        const int x = static_cast<int>(icon->GetPos().x) + icon->GetRoundedWidth() / 2;
+        const int y = static_cast<int>(icon->GetPos().y) + icon->GetRoundedHeight() / 2;
+        CSpyItem* taken = strip.TakeItemAt(x, y);
+        ASSERT_EQ(taken, icon) << "the click on the icon at " << x << "," << y;
+        room.SetCursorItem(taken, nullptr, nullptr);
+        frame(room, x, y);
+    }
+    // The tool carried, taken from the strip, then a click on the target.
     void use(CRoomBase& room, const std::string& tool, const std::string& target) {
         if (room.GetCursorItem() != room.GetItem(tool)) {
             hero().carry(room.GetItem(tool));
-            room.SetCursorItem(personages.GetCurrentPersonage()->GetInventory().RemoveItem(tool), nullptr, nullptr);
+            takeFromStrip(room, tool);
+            ASSERT_EQ(room.GetCursorItem(), room.GetItem(tool));
         }
         const auto [x, y] = centre(room, target);
         frame(room, x, y);
@@ -384,11 +401,8 @@ protected:
     // The tool taken from the inventory onto the cursor, then a click on the part.
     void apply(CFixingIntercom& room, const char* tool, const char* part) {
         SCOPED_TRACE(std::string(tool) + " on " + part);
-        if (room.GetCursorItem() == nullptr) {
-            CSpyItem* held = personages.GetCurrentPersonage()->GetInventory().RemoveItem(tool);
-            ASSERT_NE(held, nullptr);
-            room.SetCursorItem(held, nullptr, nullptr);
-        }
+        if (room.GetCursorItem() == nullptr) takeFromStrip(room, tool);
+        ASSERT_NE(room.GetCursorItem(), nullptr);
         const CSpyItem* target = room.GetItem(part);
         ASSERT_TRUE(target->IsVisible());
         const aVector2 p = target->GetPos();
