@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -876,32 +877,39 @@ TEST_F(SpiderSprayTest, ABlockOfOtherSpidersIsRefused) {
     EXPECT_EQ(countLogged("bad save block"), 1);
 }
 
-// A game saved before the room was first entered holds web spiders without a thread: played on
-// without an entry, the first brood's web spider comes out hung on its thread, bobs, and the room's
-// save of that state loads again.
+// A game saved before the room was first entered holds web spiders without a thread, and a block
+// may give one a thread of a hair's length: played on without an entry, the first brood's web
+// spider comes out hung on a thread as the entry gives it, bobs, and the room's save of that state
+// loads again.
 TEST_F(SpiderSprayTest, AWebSpiderComingOutWithoutAThreadGetsOne) {
-    SpiderSpray& room = spiders();
-    // Fresh start, not won, none alive, no generation, the can at home; each spider not out, every
-    // point at 0, not climbing, no sound.
-    std::vector<uint8_t> block(11 + 30 * room.GetSpiders().size(), 0);
-    block[0] = 1;
-    SaveLoadSystem system;
-    aPayloadWriter base;
-    room.CRoomBase::SaveSelf(system, base);
-    std::vector<uint8_t> record(base.data(), base.data() + base.position());
-    record.insert(record.end(), block.begin(), block.end());
-    ASSERT_TRUE(loadRecord(room, record));
-    ASSERT_EQ(countLogged("bad save block"), 0) << log;
-    run(room, 3);
-    const Spider& web = *room.GetSpiders()[2];
-    ASSERT_EQ(web.kind, SpiderSpray::ON_WEB);
-    ASSERT_EQ(web.state, SpiderSpray::ALIVE);
-    EXPECT_GE(web.target.y - web.start.y, 100.0f);
-    EXPECT_TRUE(std::isfinite(web.current.y));
-    const std::vector<uint8_t> again = recordOf(room);
-    log.clear();
-    EXPECT_TRUE(loadRecord(room, again));
-    EXPECT_EQ(countLogged("bad save block"), 0) << log;
+    int n = 0;
+    for (const float thread : {0.0f, 2.35e-38f}) {
+        SCOPED_TRACE(thread);
+        SpiderSpray& room = spiders(Layout(), "Spiders" + std::to_string(n++));
+        // Fresh start, not won, none alive, no generation, the can at home; each spider not out,
+        // every point at 0 but the end of the first web spider's thread, not climbing, no sound.
+        std::vector<uint8_t> block(11 + 30 * room.GetSpiders().size(), 0);
+        block[0] = 1;
+        std::memcpy(block.data() + 11 + 30 * 2 + 24, &thread, sizeof thread);
+        SaveLoadSystem system;
+        aPayloadWriter base;
+        room.CRoomBase::SaveSelf(system, base);
+        std::vector<uint8_t> record(base.data(), base.data() + base.position());
+        record.insert(record.end(), block.begin(), block.end());
+        log.clear();
+        ASSERT_TRUE(loadRecord(room, record));
+        ASSERT_EQ(countLogged("bad save block"), 0) << log;
+        run(room, 100, 0.1f);
+        const Spider& web = *room.GetSpiders()[2];
+        ASSERT_EQ(web.kind, SpiderSpray::ON_WEB);
+        ASSERT_EQ(web.state, SpiderSpray::ALIVE);
+        EXPECT_GE(web.target.y - web.start.y, 100.0f);
+        EXPECT_TRUE(std::isfinite(web.current.y));
+        const std::vector<uint8_t> again = recordOf(room);
+        log.clear();
+        EXPECT_TRUE(loadRecord(room, again));
+        EXPECT_EQ(countLogged("bad save block"), 0) << log;
+    }
 }
 
 // A living web spider saved with a thread of no length could never bob (its step divides by the

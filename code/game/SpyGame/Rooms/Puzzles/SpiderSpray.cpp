@@ -41,6 +41,17 @@ constexpr int32_t kPuffHalf = 10;
 constexpr float kDefaultFallSpeed = 100.0f;
 // More runners, and more web spiders, in one generation than any room shows.
 constexpr int32_t kMaxPerGeneration = 100;
+// A web spider's thread runs 100 to 299 pixels down from where it hangs; a pixel either way is
+// left for the rounding of the points.
+constexpr float kThreadShortest = 100.0f;
+constexpr float kThreadSpread = 200.0f;
+
+// Whether the spider hangs on a thread the room gives: its bobbing step divides by the length, so
+// one far shorter would throw it out of any place a float holds.
+bool OnAThread(const SpiderSpray::SPIDER_DATA& spider) {
+    const float length = spider.target.y - spider.start.y;
+    return length >= kThreadShortest - 1.0f && length <= kThreadShortest + kThreadSpread;
+}
 
 std::string num(int32_t n) { return boost::lexical_cast<std::string>(n); }
 
@@ -246,7 +257,8 @@ void SpiderSpray::Enter(CSpyItem* entryItem) {
 void SpiderSpray::HangOnThread(SPIDER_DATA& spider) {
     spider.start = spider.hang != nullptr ? spider.hang->GetPos() : m_pos;
     spider.current = spider.start;
-    spider.target = aVector2{spider.start.x, spider.start.y + 100.0f + static_cast<float>(a_rand() % 200)};
+    spider.target = aVector2{spider.start.x, spider.start.y + kThreadShortest +
+                                                 static_cast<float>(a_rand() % static_cast<int32_t>(kThreadSpread))};
     spider.climbing = false;
 }
 
@@ -291,7 +303,7 @@ void SpiderSpray::StartGeneration() {
             --runners;
         } else {
             // One that never had its thread (the room was not entered since a fresh start) gets it now.
-            if (!(spider->target.y > spider->start.y)) HangOnThread(*spider);
+            if (!OnAThread(*spider)) HangOnThread(*spider);
             spider->item->SetPosInt(c_truncSat<int16_t>(spider->start.x), c_truncSat<int16_t>(spider->start.y), true);
             --webs;
         }
@@ -311,7 +323,7 @@ void SpiderSpray::StartGeneration() {
         if (webs <= 0) break;
         if (spider->kind != ON_WEB || spider->state == ALIVE) continue;
         spider->state = ALIVE;
-        if (!(spider->target.y > spider->start.y)) HangOnThread(*spider);
+        if (!OnAThread(*spider)) HangOnThread(*spider);
         spider->item->SetVisible(true);
         spider->item->SetPosInt(c_truncSat<int16_t>(spider->start.x), c_truncSat<int16_t>(spider->start.y), true);
         --webs;
@@ -586,8 +598,13 @@ aPayloadReader& SpiderSpray::LoadSelf(SaveLoadSystem& system, aPayloadReader& in
                 AllFinite({s.values[0], s.values[1], s.values[2], s.values[3], s.values[4], s.values[5]}) &&
                 SoundBlockFinite(s.sound);
         // A living web spider bobs along its thread, which runs down from where it hangs: one of no
-        // length (or running up) has no bobbing to do.
-        if (m_spiders[i]->kind == ON_WEB && s.state == ALIVE) valid = valid && s.values[5] > s.values[3];
+        // length (or running up, or far shorter than the room gives) has no bobbing to do.
+        if (m_spiders[i]->kind == ON_WEB && s.state == ALIVE) {
+            SPIDER_DATA hung;
+            hung.start = aVector2{s.values[2], s.values[3]};
+            hung.target = aVector2{s.values[4], s.values[5]};
+            valid = valid && OnAThread(hung);
+        }
     }
     if (!AcceptPuzzleBlock(*this, "SpiderSpray::LoadSelf", block, valid)) return in;
     m_freshStart = fresh;

@@ -24,8 +24,9 @@
 // Block after the base record: fresh start, won (bytes), alive count, current generation (int32),
 // spray on cursor (byte); then per spider in list order: state (int32), current, start and target
 // points (6 floats), climbing (byte), its run sound's state (a zero byte for none). The block must
-// end exactly there, every state be 0 to 3 and every float finite, or it is refused and the room
-// reset.
+// end exactly there, every state be 0 to 3, every float finite and a living web spider's thread
+// about 100 to 299 pixels long (as the room hangs it), or it is refused and the room reset. A web
+// spider that comes out on no such thread (a fresh game played on before an entry) is hung then.
 
 #include <cstdint>
 #include <memory>
