@@ -16,6 +16,7 @@
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/RestoreName.h"
+#include "gallery_in_case.h"
 #include "puzzle_play_fixture.h"
 #include "items/CSpyItem.h"
 #include "util/a_random.h"
@@ -894,86 +895,11 @@ TEST_F(RestoreNameInCase, AFinishedRoomShowsNoSolveButtonWhenEnteredAgain) {
 
 namespace {
 
-// The gallery's name card beside office, whose desk holds the marker and the eraser as the
-// gallery's hub does: each picked by a click goes into the inventory (its record names the card's
-// whole name as its use), is taken from the inventory's strip by a click and written with by the
-// mouse. The room is reached through office's close-up item "PUZZLE", as addPuzzleToCase does.
-class RestoreNameCarried : public invtest::PuzzlePlayTest {
+// The gallery's name card in the investigation, its marker and eraser lying in office as they lie
+// in the gallery's hub.
+class RestoreNameCarried : public invtest::GalleryRoomInCase {
 protected:
-    CRestoreName& galleryCardInCase() {
-        namespace fs = std::filesystem;
-        writeRecords();
-        const fs::path demo = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData";
-        const std::string inv = root + "_Investigations/" + invtest::kCase + "/";
-        const auto copy = [](const fs::path& from, const fs::path& to) {
-            fs::create_directories(to);
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        };
-        copy(demo / "_Locations" / "Puzzles" / "RestoreName", fs::path(root) / "_Locations" / "Puzzles" / "RestoreName");
-        copy(demo / "Language" / "English" / "_Locations" / "Puzzles" / "RestoreName",
-             fs::path(root) / "Language" / "English" / "_Locations" / "Puzzles" / "RestoreName");
-        copy(demo / "_Investigations" / "Demo" / "RestoreName", fs::path(inv) / "RestoreName");
-        const auto append = [](const std::string& path, const std::string& text) {
-            std::ofstream(path, std::ios::app | std::ios::binary) << text;
-        };
-        append(root + "_Locations/Rooms/office/items.ini",
-               "\n[PUZZLE]\nClass = ZoomRoom\nObject = puzzle\nUseRoom = RestoreName\n"
-               "[MARKER]\nObject = marker\n[ERASER]\nObject = eraser\n");
-        append(root + "Language/English/_Locations/Rooms/office/objects.ini",
-               "\n[puzzle]\nClass = object\nX = 600\nY = 500\nWidth = 40\nHeight = 40\n"
-               "[marker]\nClass = object\nX = 100\nY = 500\nWidth = 40\nHeight = 20\n"
-               "[eraser]\nClass = object\nX = 200\nY = 500\nWidth = 40\nHeight = 20\n");
-        append(inv + "office/items_ext.ini", "\n[MARKER]\nIsQuestItem = Inventory\n[ERASER]\nIsQuestItem = Inventory\n");
-        // The tools' records are the gallery hub's own.
-        append(inv + "office/Detective.ai", "\n[PUZZLE]\nUseTo = ONESELF\n" + hubRecord(demo, "MARKER") + hubRecord(demo, "ERASER"));
-        append(inv + "_rooms.list", "RestoreName\n");
-        file_forgetDiskCache();
-        addCommonRooms();
-        loadInvestigation();
-        start();
-        ui.message.Close();
-        EXPECT_EQ(investigation.GetState(), CInvestigation::STATE_PLAY) << log;
-        return dynamic_cast<CRestoreName&>(*room("RestoreName"));
-    }
-    // The section of the gallery hub's detective script for the item, header included.
-    static std::string hubRecord(const std::filesystem::path& demo, const std::string& item) {
-        std::ifstream in(demo / "_Investigations" / "Demo" / "PuzzleGallery" / "Detective.ai", std::ios::binary);
-        std::string record, line;
-        bool inside = false;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && line[0] == '[') inside = line == "[" + item + "]";
-            if (inside) record += line + "\n";
-        }
-        EXPECT_FALSE(record.empty()) << item;
-        return record;
-    }
-    // The mouse moved to the point with the button held or not: the frame reads the motion.
-    void mouseTo(int x, int y, bool down) {
-        source.next.dx = x - source.cursorX;
-        source.next.dy = y - source.cursorY;
-        moveTo(x, y);
-        source.next.buttons[0] = down ? 0x80 : 0;
-        frame();
-    }
-    // Office's item picked by a click; its pick runs until it lies in the inventory.
-    void pickInOffice(const char* name, int x, int y) {
-        click(x, y);
-        for (int i = 0; i < 200 && !carried(name); ++i) frame();
-        ASSERT_TRUE(carried(name)) << name << "\n" << log;
-    }
-    bool carried(const char* name) { return personages.GetCurrentPersonage()->GetInventory().HasItem(name); }
-    // A click on the tool's icon in the inventory's strip.
-    void takeFromStrip(const char* name) {
-        const CInventory& inventory = personages.GetCurrentPersonage()->GetInventory();
-        for (const CSpyItem* item : inventory.GetItems()) {
-            if (!item->IsNamed(name)) continue;
-            const aVector2 at = item->GetPos();
-            click(static_cast<int>(at.x) + item->GetRoundedWidth() / 2, static_cast<int>(at.y) + item->GetRoundedHeight() / 2);
-            return;
-        }
-        FAIL() << name << " is not in the inventory";
-    }
+    CRestoreName& galleryCardInCase() { return openInCase<CRestoreName>("RestoreName", {"MARKER", "ERASER"}); }
     // The marker held through each control point of the letter in order (the 18 x 18 brush's
     // middle over each, near the bottom of a tall one), in steps of a few pixels, released there.
     void writeLetter(CRestoreName& card, const CRestoreName::CRestoreLetter& letter) {
@@ -1002,8 +928,8 @@ protected:
 // for the marker on the strip), and the whole name takes both tools away.
 TEST_F(RestoreNameCarried, ToolsPickedElsewhereAreTakenFromTheStripAndTheNameIsWrittenWhole) {
     CRestoreName& card = galleryCardInCase();
-    pickInOffice("MARKER", 299, 510);
-    pickInOffice("ERASER", 399, 510);
+    pickInOffice("MARKER");
+    pickInOffice("ERASER");
     enterPuzzle("RestoreName");
     ui.message.Close();  // the card's entry text read
     ASSERT_EQ(card.GetLetters().size(), 4u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../items/objects_fixture.h"
+#include "gallery_in_case.h"
 #include "gallery_puzzle.h"
 #include "Rooms/Puzzles/UnlockingTrunk.h"
 #include "items/CSpyItem.h"
@@ -217,3 +218,59 @@ TEST_F(UnlockingTrunkTest, TheGalleryTrunkOpensWithItsKey) {
     EXPECT_EQ(room->GetActiveHints().count(room->GetItem("TRUNK_LETTER")), 1u);
     expectNoErrorLines({"font 'main' not found"});
 }
+
+// ---- the gallery's trunk in the investigation, its key carried in
+
+namespace {
+
+class UnlockingTrunkInCase : public invtest::GalleryRoomInCase {
+protected:
+    void clickItem(CRoomBase& room, const char* name) {
+        const CSpyItem* item = room.GetItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        const aVector2 p = item->GetPos();
+        const int x = static_cast<int>(p.x + item->GetWidth() / 2), y = static_cast<int>(p.y + item->GetHeight() / 2);
+        moveTo(x, y);  // pointed at first, as a hand moves onto it
+        frame();
+        click(x, y);
+    }
+    void settle() {
+        for (int i = 0; i < 20; ++i) frame();
+    }
+};
+
+// The key's bow and blade, lying as the gallery's hub has them (under the hub's records), are
+// picked, taken from the inventory's strip one after the other and put into the lock: the trunk
+// opens and its letter is taken.
+TEST_F(UnlockingTrunkInCase, TheGalleryTrunkOpensWithItsKeyCarriedIn) {
+    CUnlockingTrunk& room = openInCase<CUnlockingTrunk>("UnlockingTrunk", {"KEYPART_1", "KEYPART_2"});
+    pickInOffice("KEYPART_1");
+    pickInOffice("KEYPART_2");
+    enterPuzzle("UnlockingTrunk");
+    ui.message.Close();  // the trunk's entry text read
+    settle();
+    const auto use = [&](const char* part, const char* target) {
+        takeFromStrip(part);
+        ASSERT_NE(room.GetCursorItem(), nullptr) << part;
+        ASSERT_TRUE(room.GetCursorItem()->IsNamed(part));
+        clickItem(room, target);
+        settle();
+        ui.message.Close();
+        EXPECT_EQ(room.GetCursorItem(), nullptr) << part;
+        EXPECT_FALSE(carried(part)) << part;
+    };
+    use("KEYPART_1", "LOCK");
+    EXPECT_FALSE(room.GetItem("LOCK")->IsVisible());
+    ASSERT_TRUE(room.GetItem("LOCK_2")->IsVisible());
+    use("KEYPART_2", "LOCK_2");
+    EXPECT_TRUE(room.IsContentsSeen());
+    EXPECT_TRUE(room.GetItem("#N_OBJECTS")->IsVisible());
+    EXPECT_FALSE(room.GetItem("LID")->IsVisible());
+    ASSERT_TRUE(room.GetItem("TRUNK_LETTER")->IsVisible());
+    clickItem(room, "TRUNK_LETTER");
+    for (int i = 0; i < 200 && room.GetItem("TRUNK_LETTER")->IsVisible(); ++i) frame();
+    EXPECT_FALSE(room.GetItem("TRUNK_LETTER")->IsVisible());
+    EXPECT_FALSE(room.GetPropertys().canSolve) << "the trunk has no Solve of its own";
+}
+
+}  // namespace
