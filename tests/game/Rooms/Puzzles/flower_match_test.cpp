@@ -56,6 +56,9 @@ protected:
         writePuzzleRoom(kRoomName, roomIni, objects(), itemsIni, "", texts);
         sounds(kRoomName, {"win"});
         panel();
+        // The flowers can be taken; a grave of the kit is a plain item, which takes none of them.
+        gametest::PersonageBuilder hero = game.personage(kHero, true);
+        for (const char* f : FlowerNameMatch::kFlowers) hero.item(std::string(kRoomName) + ":" + f).useTo({"Flowers:BUCKET"});
         FlowerNameMatch& room = addPuzzle<FlowerNameMatch>(kRoomName);
         watch.add("win", room.GetSound("win"));
         ui.panel.pSolveBtnPanel->SetVisible(true);
@@ -64,6 +67,13 @@ protected:
     std::pair<int, int> centre(FlowerNameMatch& room, const char* item) {
         const aVector2 p = room.GetItem(item)->GetPos();
         return {static_cast<int>(p.x) + 10, static_cast<int>(p.y) + 10};
+    }
+    // The flower taken by a click on it, as the player takes it.
+    void take(FlowerNameMatch& room, const char* flower) {
+        const auto [x, y] = centre(room, flower);
+        frame(room, x, y);
+        click(room, x, y);
+        ASSERT_EQ(room.GetCursorItem(), room.GetItem(flower)) << log;
     }
     int starts(const char* sound) const {
         return static_cast<int>(std::count(watch.record.begin(), watch.record.end(), std::string("start ") + sound));
@@ -81,7 +91,7 @@ TEST_F(FlowerMatchTest, AFlowerDroppedOnTheBucketOrAFlowerGoesBackElseTheBaseHan
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         restart(room);
-        ASSERT_TRUE(room.PickItemToCursor(rose));
+        take(room, "ROSE");
         ASSERT_FALSE(rose->IsVisible());
         ASSERT_FALSE(room.GetItem("#S_ROSE")->IsVisible());
         const std::size_t signs = room.GetBadClickSigns().size();
@@ -137,7 +147,7 @@ TEST_F(FlowerMatchTest, TheCellPhoneShowingCompletesThePuzzleWithTheWinSoundOnce
                 << log;
         }
         // Solved: dropping a flower on the bucket is the base's business now.
-        ASSERT_TRUE(room.PickItemToCursor(room.GetItem("ROSE")));
+        take(room, "ROSE");
         const auto [x, y] = centre(room, "BUCKET");
         click(room, x, y);
         EXPECT_EQ(room.GetCursorItem(), room.GetItem("ROSE"));
