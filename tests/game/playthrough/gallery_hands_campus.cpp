@@ -3,9 +3,14 @@
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyMain.h"
 #include "Personages/CPersonage.h"
+#include "Rooms/Puzzles/DormHallway.h"
+#include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/SpiderSpray.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "gallery_by_hand.h"
 #include "items/CSpyItem.h"
+#include "items/objects/CSpyObjAdvAnim.h"
+#include "gfx/a_advanim.h"
 #include "playthrough_steps.h"
 
 namespace playthrough {
@@ -35,6 +40,137 @@ Room* roomAs(PlaythroughDriver& run) {
 std::pair<int, int> centreOf(const CSpyItem& item) {
     const aRect r = drawnRect(item);
     return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// ---- the spiders: the can taken up from its place, a puff at every spider in sight until each
+// brood has fallen, the messages between broods read and closed.
+::testing::AssertionResult playSpiders(PlaythroughDriver& run) {
+    auto* room = roomAs<SpiderSpray>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the spiders";
+    if (auto r = taskShown(run); !r) return r;
+    if (auto r = clickShownItem(run, "SPRAY_BIG"); !r) return r;
+    if (!room->IsSprayOnCursor()) return ::testing::AssertionFailure() << "the can is not in hand";
+    const CSpyItem* home = room->GetItemManager().FindItem("PLACE_SPRAY_BIG");
+    for (int round = 0; round < 400 && !room->IsWon(); ++round) {
+        if (auto r = closeMessage(run); !r) return r;
+        for (const auto& spider : room->GetSpiders()) {
+            if (room->IsWon() || spider->state != SpiderSpray::ALIVE || spider->item == nullptr) continue;
+            // The middle of what the player sees of it: a runner's frame, a web spider's picture.
+            aRect r = drawnRect(*spider->item);
+            const auto* anim = dynamic_cast<const CSpyObjAdvAnim*>(spider->item->GetObject());
+            aRect frame;
+            if (anim != nullptr && anim->GetAnim() != nullptr && anim->GetAnim()->GetFrameRect(frame)) {
+                const aVector2 p = spider->item->GetPos();
+                r = aRect{static_cast<int16_t>(p.x + frame.x), static_cast<int16_t>(p.y + frame.y), frame.width, frame.height};
+            }
+            const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+            // A puff over the can's place would put the can back.
+            if (home != nullptr && drawnRect(*home).Contains(static_cast<int16_t>(x), static_cast<int16_t>(y))) continue;
+            run.clickAt(x, y);
+            if (spyMain(run).GetInvestigation().IsMessageVisible()) break;
+        }
+        run.frames(2);
+    }
+    if (!room->IsWon()) return ::testing::AssertionFailure() << "spiders left in generation " << room->GetCurrentGeneration();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult spidersWon(PlaythroughDriver& run) {
+    auto* room = roomAs<SpiderSpray>(run);
+    if (room == nullptr || !room->IsWon()) return ::testing::AssertionFailure() << "spiders left";
+    if (room->GetCursorItem() != nullptr) return ::testing::AssertionFailure() << "the can is still in hand";
+    const CSpyItem* book = run.shownItem("MORSE_BOOK");
+    if (book == nullptr || book->IsDisabled()) return ::testing::AssertionFailure() << "the book is not free";
+    return solveGone(run);
+}
+
+// ---- the honours board: each tray letter taken up and put into the first gap of its letter.
+::testing::AssertionResult playHonours(PlaythroughDriver& run) {
+    auto* room = roomAs<CHonorsBoard>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the honours board";
+    if (auto r = taskShown(run); !r) return r;
+    for (int put = 0; put < 40 && !room->GetTrayLetters().empty(); ++put) {
+        if (auto r = run.waitUntil("the tray at rest", [&] {
+                return room->GetFallingLetter() == nullptr && room->GetHintLetter() == nullptr;
+            });
+            !r) {
+            return r;
+        }
+        CSpyItem* letter = room->GetTrayLetters().front();
+        const auto slots = room->GetSlots().find(letter->GetText());
+        if (slots == room->GetSlots().end() || slots->second.empty()) {
+            return ::testing::AssertionFailure() << "no gap for a tray letter";
+        }
+        const aRect gap = slots->second.front().rect;
+        const aVector2 p = letter->GetPos();
+        run.clickAt(static_cast<int>(p.x + letter->GetWidth() / 2), static_cast<int>(p.y + letter->GetHeight() / 2));
+        if (room->GetCursorItem() != letter) return ::testing::AssertionFailure() << "the letter is not in hand";
+        run.clickAt(gap.x + gap.width / 2, gap.y + gap.height / 2);
+        if (room->GetCursorItem() != nullptr) return ::testing::AssertionFailure() << "the letter stayed in hand";
+    }
+    return run.waitUntil("the board complete", [&] { return room->IsSolved(); });
+}
+
+::testing::AssertionResult honoursWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CHonorsBoard>(run);
+    if (room == nullptr || !room->IsSolved()) return ::testing::AssertionFailure() << "not complete";
+    for (const auto& row : room->GetRows()) {
+        if (!row.IsComplete()) return ::testing::AssertionFailure() << "a name misses letters";
+    }
+    if (run.shownItem("WINPUZZLE") == nullptr) return ::testing::AssertionFailure() << "no win sign";
+    return solveGone(run);
+}
+
+// ---- the hallway: the personage walked cell by cell, out of the guard's sight.
+std::pair<int, int> cellOf(cPathWalker& walker) {
+    int32_t x = 0, y = 0;
+    walker.GetCell(x, y);
+    return {x, y};
+}
+
+// A click on a floor cell and the walk to its end, messages closed on the way.
+::testing::AssertionResult walkTo(PlaythroughDriver& run, CDormHallway& room, int x, int y) {
+    const float cell = room.GetPathMap().cellSize;
+    const aVector2 at = room.GetPos();
+    run.clickAt(static_cast<int>(at.x + (static_cast<float>(x) + 0.5f) * cell),
+                static_cast<int>(at.y + (static_cast<float>(y) + 0.5f) * cell));
+    if (room.GetPlayer().state != CDormHallway::UNIT_WALKING) {
+        return ::testing::AssertionFailure() << "no walk to (" << x << ", " << y << ")";
+    }
+    if (auto r = run.waitUntil("the walk to (" + std::to_string(x) + ", " + std::to_string(y) + ")", [&] {
+            return room.GetPlayer().state != CDormHallway::UNIT_WALKING || room.IsDone();
+        });
+        !r) {
+        return r;
+    }
+    if (room.IsSeen()) return ::testing::AssertionFailure() << "seen by the guard";
+    if (!room.IsDone() && cellOf(room.GetPlayer()) != std::pair<int, int>{x, y}) {
+        return ::testing::AssertionFailure() << "stopped short of (" << x << ", " << y << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// To the gap in the middle, then on once the guard is on the far side of his beat.
+::testing::AssertionResult sneakPast(PlaythroughDriver& run, CDormHallway& room, int x, int y) {
+    if (auto r = walkTo(run, room, 11, 4); !r) return r;
+    if (auto r = run.waitUntil("the guard far off", [&] { return cellOf(room.GetGuard()).first >= 21; }, 3000); !r) {
+        return r;
+    }
+    return walkTo(run, room, x, y);
+}
+
+::testing::AssertionResult playHallway(PlaythroughDriver& run) {
+    auto* room = roomAs<CDormHallway>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the hallway";
+    if (auto r = taskShown(run); !r) return r;
+    return sneakPast(run, *room, 26, 2);
+}
+
+::testing::AssertionResult hallwayWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CDormHallway>(run);
+    if (room == nullptr || !room->IsDone()) return ::testing::AssertionFailure() << "not out";
+    if (run.shownItem("GOTO_ROOM22") == nullptr) return ::testing::AssertionFailure() << "door 22 shut";
+    return solveGone(run);
 }
 
 // ---- the cadets: each question on offer asked by a click on its line as soon as the pointer is
@@ -87,6 +223,9 @@ std::pair<int, int> centreOf(const CSpyItem& item) {
 
 const std::vector<HandPlayedRoom>& handPlayedCampus() {
     static const std::vector<HandPlayedRoom> rows = {
+        {"Plaque_SpiderSpray", "SpiderSpray", {}, playSpiders, spidersWon},
+        {"Plaque_HonorsBoard", "HonorsBoard", {}, playHonours, honoursWon},
+        {"Plaque_DormHallway", "DormHallway", {}, playHallway, hallwayWon},
         {"Plaque_TheQuestionsGame", "TheQuestionsGame", {}, playQuestions, questionsWon},
     };
     return rows;
