@@ -240,33 +240,54 @@ bool CDialogSpyGamePanel::IsPointOverPanel(int32_t x, int32_t y) const {
     return pSolve != nullptr && pSolve->IsVisible() && inside(pSolve);
 }
 
+int32_t CDialogSpyGamePanel::PressUnderBlock() const {
+    if (pBlockWidget == nullptr || !pBlockWidget->IsVisible(true)) return 0;
+    aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;
+    if (input == nullptr || input->getButtonState(0) != 2) return 0;
+    int x = 0, y = 0;
+    input->getMousePos(x, y);
+    const int16_t px = static_cast<int16_t>(x), py = static_cast<int16_t>(y);
+    const auto hit = [px, py](const GUI::Widget* w) {
+        return w != nullptr && w->IsVisible(true) && w->IsEnabled() && w->GetScreenRect().Contains(px, py);
+    };
+    if (hit(pBack)) return RESULT_BACK;
+    if (hit(pSolve)) return RESULT_SOLVE;
+    if (hit(pHints)) return RESULT_HINTS;
+    return 0;
+}
+
 GUI::Widget* CDialogSpyGamePanel::NotepadText(const char* childName) const {
     if (pPersonagesNotepads == nullptr || m_personage.empty()) return nullptr;
     GUI::Widget* notepad = pPersonagesNotepads->FindChild(m_personage, true);
     return notepad != nullptr ? notepad->FindChild(childName, true) : nullptr;
 }
 
-void CDialogSpyGamePanel::MeasureHeading(GUI::Widget* text, const std::string& headingId,
-                                         const std::string& textGroup, float& x, float& y) {
-    x = y = 0.0f;
+void CDialogSpyGamePanel::SetHeading(GUI::Widget* text, const std::string& headingId, const std::string& textGroup) {
     if (text == nullptr) return;
-    x = static_cast<float>(pPersonagesNotepads->GetX() + text->GetX());
-    y = static_cast<float>(pPersonagesNotepads->GetY() + text->GetY());
     std::u16string heading;
     if (!headingId.empty()) {
         CResManager* res = CResManager::getSingletonPtr();
         heading = res != nullptr ? res->GetString(headingId.c_str(), textGroup.c_str()) : std::u16string();
-        text->SetText(heading);
-        if (auto* st = dynamic_cast<GUI::StaticText*>(text)) {
-            const float height = st->GetTextHeight();
-            y += height;
-            // A heading of more lines than its box was laid out for would be cut off at the box.
-            if (height > static_cast<float>(text->GetHeight())) {
-                text->SetHeight(static_cast<int16_t>(std::min(std::ceil(height), 32767.0f)));
-            }
-        }
     }
     text->SetText(heading);
+}
+
+void CDialogSpyGamePanel::LayoutNotepad() {
+    for (GUI::Widget* text : {m_roomTasksText, m_invTasksText}) {
+        auto* st = dynamic_cast<GUI::StaticText*>(text);
+        if (st == nullptr || text->GetText().empty()) continue;
+        const float height = st->GetTextHeight();
+        // A heading of more lines than its box was laid out for would be cut off at the box.
+        if (height > static_cast<float>(text->GetHeight())) {
+            text->SetHeight(static_cast<int16_t>(std::min(std::ceil(height), 32767.0f)));
+        }
+    }
+    GUI::Widget* text = m_invTasksText;
+    if (text == nullptr) return;
+    float x = static_cast<float>(pPersonagesNotepads->GetX() + text->GetX());
+    float y = static_cast<float>(pPersonagesNotepads->GetY() + text->GetY());
+    if (auto* st = dynamic_cast<GUI::StaticText*>(text); st != nullptr && !text->GetText().empty()) y += st->GetTextHeight();
+    m_invTasksStart[m_personage] = {x, y};
 }
 
 void CDialogSpyGamePanel::SetInvTasks(const std::string& headingId, std::vector<CFindItemsGroup>* groups,
@@ -275,9 +296,8 @@ void CDialogSpyGamePanel::SetInvTasks(const std::string& headingId, std::vector<
     m_invTextGroup = textGroup;
     ForgetLineTexts();
     m_invTasksText = NotepadText("text");
-    float x = 0.0f, y = 0.0f;
-    MeasureHeading(m_invTasksText, headingId, textGroup, x, y);
-    m_invTasksStart[m_personage] = {x, y};
+    SetHeading(m_invTasksText, headingId, textGroup);
+    LayoutNotepad();
     UpdateTaskTextVisibility();
 }
 
@@ -288,8 +308,8 @@ void CDialogSpyGamePanel::SetRoomTasks(const std::string& headingId, std::vector
     m_roomTextGroup = textGroup;
     ForgetLineTexts();
     m_roomTasksText = NotepadText("text2");
-    float x = 0.0f, y = 0.0f;
-    MeasureHeading(m_roomTasksText, headingId, textGroup, x, y);
+    SetHeading(m_roomTasksText, headingId, textGroup);
+    LayoutNotepad();
     UpdateTaskTextVisibility();
 }
 

@@ -70,6 +70,10 @@ public:
     int32_t GetHintsCount() const { return m_hintsCount; }
     void SetHintsEnabled(bool allowed);
     bool IsPointOverPanel(int32_t x, int32_t y) const;
+    // While "BlockWidget" covers the panel because the player carries an item, the buttons that
+    // still serve him: the result code (RESULT_BACK, RESULT_HINTS or RESULT_SOLVE) of the button a
+    // left press of this frame hit, when that button shows and is enabled; 0 otherwise.
+    int32_t PressUnderBlock() const;
     // The heading and lines of the investigation's tasks (the groups stay the caller's).
     void SetInvTasks(const std::string& headingId, std::vector<CFindItemsGroup>* groups, const std::string& textGroup);
     // The same for the current room; drawn below the investigation's tasks.
@@ -148,8 +152,13 @@ private:
     // Draws one task list from the point, which moves down; `slot` is the next kept line to use.
     void DrawTasks(GUI::Widget* notepadText, const std::string& textGroup, const std::vector<CFindItemsGroup>* groups,
                    float& px, float& py, std::size_t& slot);
-    void MeasureHeading(GUI::Widget* notepadText, const std::string& headingId, const std::string& textGroup,
-                        float& x, float& y);
+    // Writes the heading's text into the notepad text (empty for no id).
+    void SetHeading(GUI::Widget* notepadText, const std::string& headingId, const std::string& textGroup);
+    // Lays the notepad out by the measured heights of its headings: the room's heading grows its
+    // box downward when it needs more lines than the box holds, the investigation's heading moves
+    // down below it by the layout's gap, and the task lines start below the investigation's
+    // heading. The layout's own boxes are the least room each heading takes.
+    void LayoutNotepad();
     GUI::Widget* NotepadText(const char* childName) const;
     void UpdateTaskTextVisibility();
     void UpdateHintsButton();
@@ -175,6 +184,8 @@ private:
     std::string m_invTextGroup;
     std::string m_roomHeadingId;
     std::vector<TaskLine> m_lines;
+    // The boxes of the notepad texts as the layout placed them (relative to their parents).
+    std::map<const GUI::Widget*, aRect> m_layoutBoxes;
     std::size_t m_drawnLines = 0;  // how many of the kept lines the last frame drew
     std::set<std::string> m_logged;
 };

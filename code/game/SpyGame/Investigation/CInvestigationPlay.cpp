@@ -352,10 +352,19 @@ void CInvestigation::UpdatePlay(float dt) {
     const bool eventsAllowed = room == nullptr || (room != m_invDockets && room != m_invCards &&
                                                    room->GetState() != ROOM_PICKING);
     if (eventsAllowed && FireNextEvent()) return;
-    // 5. The panel's buttons.
+    // 5. The panel's buttons. With an item on the mouse "BlockWidget" covers the panel, but Back
+    // and Solve still serve: the item goes back where it came from first (a room that cannot put
+    // it back keeps them blocked).
     if (ui != nullptr) {
         CDialogSpyGamePanel& panel = ui->panel;
-        const int32_t code = panel.GetState();
+        int32_t code = panel.GetState();
+        if (room != nullptr && room->GetCursorItem() != nullptr) {
+            const int32_t press = panel.PressUnderBlock();
+            if ((press == CDialogSpyGamePanel::RESULT_BACK || press == CDialogSpyGamePanel::RESULT_SOLVE) &&
+                room->ReturnCursorItem()) {
+                code = press;
+            }
+        }
         bool handled = true;
         switch (code) {
         case CDialogSpyGamePanel::RESULT_BACK:

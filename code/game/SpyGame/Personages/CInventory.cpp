@@ -126,6 +126,8 @@ CSpyItem* CInventory::TakeItemAt(int32_t x, int32_t y) {
         CSpyItem* item = m_items[static_cast<size_t>(i)];
         const int32_t left = static_cast<int32_t>(item->GetPos().x);
         if (x >= left && x < left + item->GetRoundedWidth() && y >= m_area.y && y < m_area.y + m_area.height) {
+            m_taken = item;
+            m_takenIndex = i;
             m_items.erase(m_items.begin() + i);
             Layout();
             PlaySound(m_takeSound);
@@ -133,6 +135,31 @@ CSpyItem* CInventory::TakeItemAt(int32_t x, int32_t y) {
         }
     }
     return nullptr;
+}
+
+bool CInventory::PutBack(CSpyItem* item) {
+    if (item == nullptr) return false;
+    if (!item->IsInventoryItem()) {
+        log_printf("CInventory::PutBack(). Error, item '%s' is not quest!", item->GetKeyRef().ToString().c_str());
+        return false;
+    }
+    item->SetInInventory(true);
+    const int32_t index = item == m_taken && m_takenIndex >= 0 && m_takenIndex <= ItemCount() ? m_takenIndex : ItemCount();
+    m_taken = nullptr;
+    m_takenIndex = -1;
+    m_items.insert(m_items.begin() + index, item);
+    // The strip shows the place the item went back to.
+    if (index < m_firstVisible) m_firstVisible = index;
+    if (index >= m_firstVisible + m_slotCount) m_firstVisible = index - m_slotCount + 1;
+    m_scrollOffset = 0.0f;
+    Layout();
+    PlaySound(m_putSound);
+    return true;
+}
+
+float CInventory::GetIconScale(const CSpyItem* item) const {
+    (void)item;
+    return 1.0f;
 }
 
 CSpyItem* CInventory::RemoveItem(const std::string& name) {

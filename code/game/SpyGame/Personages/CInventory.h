@@ -58,8 +58,16 @@ public:
     // Drops an item at a point of the strip, before the item of that slot; false outside the area
     // or for an item that is not an inventory item.
     bool InsertItem(int32_t x, int32_t y, CSpyItem* item);
-    // Takes the item under the point out of the strip, or null.
+    // Takes the item under the point out of the strip, or null. The strip remembers the place it
+    // was taken from, for PutBack.
     CSpyItem* TakeItemAt(int32_t x, int32_t y);
+    // Puts an item carried out of the strip back where it was taken from (at the end when that
+    // place is gone), plays the put sound and scrolls it into view; false for an item that is not
+    // an inventory item.
+    bool PutBack(CSpyItem* item);
+    // The scale the strip draws the item's icon with: 1 for an icon that fits its slot (the slot's
+    // clip width by the area's height), less for a larger one, which is drawn scaled to fit.
+    float GetIconScale(const CSpyItem* item) const;
     // Takes the first item of that name out of the strip; null when there is none.
     CSpyItem* RemoveItem(const std::string& name);
     bool IsPointInArea(int32_t x, int32_t y) const;
@@ -105,4 +113,7 @@ private:
     GUI::Widget* m_arrowLeft = nullptr;
     GUI::Widget* m_arrowRight = nullptr;
     bool m_shown = false;
+    // The item TakeItemAt took last and the index it had.
+    const CSpyItem* m_taken = nullptr;
+    int32_t m_takenIndex = -1;
 };

@@ -153,7 +153,13 @@ int32_t CRoomBase::FrameMove(float dt, bool frozen) {
             if (!overMessage && !overPanel) {
                 m_focusedItem = GetItemUnderCursor();
                 if (m_cursorItem != nullptr) {
-                    OnClickWithCursorItem(dt);
+                    // A right click puts the carried item back, unless the room takes clicks as
+                    // its own moves.
+                    const aInputServer* input = inputServer();
+                    const bool putBack = m_propertys.showBadClickSigns && input != nullptr &&
+                                         input->getButtonState(1) == A_INPUT_PRESSED && MouseInView() &&
+                                         ReturnCursorItem();
+                    if (!putBack) OnClickWithCursorItem(dt);
                 } else {
                     OnClick(dt);
                 }
@@ -408,6 +414,22 @@ bool CRoomBase::ProcessAutoPickItems() {
 }
 
 // ---- the item on the mouse
+
+bool CRoomBase::ReturnCursorItem() {
+    CSpyItem* held = m_cursorItem;
+    if (held == nullptr || !held->IsInventoryItem()) return false;
+    if (held->IsCursorItem()) {
+        // One of the room's own, taken from its place: back there, as leaving the room puts it.
+        held->SetInInventory(false);
+        if (CScrAdapter<CSpyItem>* adapter = held->GetScrAdapter()) PlaceAtRoomPoint(*adapter, held->GetStartPos());
+        held->SetShadowVisible(true);
+    } else {
+        CPersonage* personage = m_services.Personage();
+        if (personage == nullptr || !personage->GetInventory().PutBack(held)) return false;
+    }
+    SetCursorItem(nullptr, nullptr, nullptr);
+    return true;
+}
 
 void CRoomBase::SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::shared_ptr<aVector2> hotspot) {
     m_services.ShowWidget(Widget::BlockWidget, item != nullptr);
