@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -656,6 +659,32 @@ TEST_F(LetterBoxSliderGalleryTest, ThePressedButtonLeavesTheBoardAsItIs) {
     }
     EXPECT_EQ(pressed, 1) << "the button shows pressed";
     for (const auto& b : room.GetBoxes()) EXPECT_TRUE(b->box->IsVisible()) << b->box->GetKeyRef().GetItemName();
+}
+
+// The notepad heads the gallery's slider with its task: both personages' scripts name a task the
+// room's texts hold.
+TEST(LetterBoxSliderData, BothPersonagesNameATaskTheRoomsTextsHold) {
+    namespace fs = std::filesystem;
+    const fs::path demo = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "demo" / "GameData";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string texts = "\n" + read(demo / "Language" / "English" / "_Locations" / "Puzzles" / "LetterBoxSlider" / "room.txt");
+    for (const char* who : {"Detective.ai", "Quenna.ai"}) {
+        SCOPED_TRACE(who);
+        const std::string script = read(demo / "_Investigations" / "Demo" / "LetterBoxSlider" / who);
+        const std::size_t room = script.find("[ROOM]");
+        ASSERT_NE(room, std::string::npos);
+        const std::size_t key = script.find("RoomTask=", room);
+        ASSERT_NE(key, std::string::npos);
+        const std::size_t from = key + std::string("RoomTask=").size();
+        const std::string id = script.substr(from, script.find('\n', from) - from);
+        ASSERT_FALSE(id.empty());
+        EXPECT_NE(texts.find("\n" + id + " \""), std::string::npos) << id;
+    }
 }
 
 }  // namespace
