@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery_in_case.h"
 #include "gallery_puzzle.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
@@ -993,40 +994,92 @@ TEST_F(DryerGalleryTest, PlaysToTheEndByPlayHintsAndSolve) {
 
 }  // namespace
 
-// ---- in the investigation
+
+// ---- the gallery's laundry in the investigation, played by clicks
 
 namespace {
 
-class DryerPlayTest : public invtest::PuzzlePlayTest {};
-
-// After the win, back in the room: no Solve button, the switch off.
-TEST_F(DryerPlayTest, AfterTheWinTheSolveButtonStaysHidden) {
-    const LaundryFiles f = laundryFiles(Laundry{});
-    writeLaundryMedia(root + "_Locations/Puzzles/Laundry/");
-    CDryer& room = addPuzzleToCase<CDryer>("Laundry", {f.roomIni, f.objects, f.items, "", kTexts, ""});
-    enterPuzzle("Laundry");
-    CSpyItem* info = room.GetItem("#N_INSET_INFO");
-    info->SetVisible(true);
-    ASSERT_TRUE(room.PickItem(info, false));
-    room.PutPickedItemToInventory();
-    for (int i = 1; i <= CDryer::kTokenCount; ++i) room.GetItem("TOKEN" + std::to_string(i))->SetVisible(false);
-    ui.message.Hide();
-    click(static_cast<int>(room.GetPos().x) + 190, static_cast<int>(room.GetPos().y) + 170);
-    ASSERT_EQ(room.GetPhase(), CDryer::PHASE_DRYERS);
-    EXPECT_TRUE(solveShown());
-    for (const auto& d : room.GetDryers()) d->SetState(cDryerUnit::COIN);
-    for (int i = 0; i < 200 && !room.IsDone(); ++i) {
-        ui.message.Hide();
-        frame();
+class DryerInCase : public invtest::GalleryRoomInCase {
+protected:
+    // A click in the middle of the item where it stands now, pointed at first.
+    void clickItem(CRoomBase& room, const std::string& name) {
+        const CSpyItem* item = room.GetItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        const aVector2 p = item->GetPos();
+        clickPoint(static_cast<int>(p.x + item->GetWidth() / 2), static_cast<int>(p.y + item->GetHeight() / 2));
     }
-    ASSERT_TRUE(room.IsDone());
+    void clickPoint(int x, int y) {
+        moveTo(x, y);
+        frame();
+        click(x, y);
+    }
+    // Frames (the mouse resting) until the predicate holds, the message closed as it comes up.
+    template <class Pred>
+    bool playUntil(Pred done, int limit = 2000) {
+        moveTo(5, 5);
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (ui.message.IsVisible()) ui.message.Close();
+            frame(0.04f);
+        }
+        return done();
+    }
+};
+
+// The laundry played from its first entry by clicks alone: the notice opened and taken, the thirty
+// tokens found, the token taken by a click on the floor and dropped from the inventory's strip on
+// each dryer. Won, the room offers no Solve, and none after leaving and entering again.
+TEST_F(DryerInCase, PlayedToTheWinTheSolveButtonStaysHidden) {
+    CDryer& room = openInCase<CDryer>("Dryer", {});
+    enterPuzzle("Dryer");
+    ASSERT_TRUE(playUntil([] { return true; }));
+    EXPECT_FALSE(solveShown()) << "Solve only from the dryers' phase on";
+    clickItem(room, "#N_INSET");
+    ASSERT_TRUE(playUntil([&] { return room.GetItem("#N_INSET_INFO")->IsVisible(); }, 50));
+    ASSERT_TRUE(playUntil([] { return true; }));
+    clickItem(room, "#N_INSET_INFO");
+    ASSERT_TRUE(playUntil([&] { return room.GetPhase() == CDryer::PHASE_SEARCH && room.GetState() == ROOM_ACTIVE; }, 200)) << log;
+    for (int i = 1; i <= CDryer::kTokenCount; ++i) {
+        clickItem(room, "TOKEN" + std::to_string(i));
+        ASSERT_TRUE(playUntil([&] { return room.GetState() == ROOM_ACTIVE; }, 100)) << i;
+    }
+    // A token the personage stands half over is clicked by its free edge.
+    for (int i = 1; i <= CDryer::kTokenCount; ++i) {
+        const CSpyItem* token = room.GetItem("TOKEN" + std::to_string(i));
+        if (!token->IsVisible()) continue;
+        clickPoint(static_cast<int>(token->GetPos().x) + 2, static_cast<int>(token->GetPos().y + token->GetHeight() / 2));
+        ASSERT_TRUE(playUntil([&] { return room.GetState() == ROOM_ACTIVE; }, 100)) << i;
+    }
+    ASSERT_TRUE(playUntil([&] { return room.AreTokensFound(); }, 200)) << [&] {
+        std::string left;
+        for (int i = 1; i <= CDryer::kTokenCount; ++i) {
+            if (room.GetItem("TOKEN" + std::to_string(i))->IsVisible()) left += " TOKEN" + std::to_string(i);
+        }
+        return left;
+    }();
+    const aVector2 origin = room.GetPos();
+    clickPoint(static_cast<int>(origin.x) + 16 * 20 + 10, static_cast<int>(origin.y) + 12 * 20 + 10);
+    ASSERT_TRUE(playUntil([&] { return room.GetPhase() == CDryer::PHASE_DRYERS && carried("#N_TOKEN"); }, 200)) << log;
+    EXPECT_TRUE(solveShown());
+    for (const auto& dryer : room.GetDryers()) {
+        ASSERT_TRUE(playUntil([&] { return room.GetPersonage().state == CDryer::PERS_IDLE && !room.IsBusy() && carried("#N_TOKEN"); }, 400));
+        takeFromStrip("#N_TOKEN");
+        ASSERT_NE(room.GetCursorItem(), nullptr);
+        const aVector2 p = dryer->mainItem->GetPos();
+        clickPoint(static_cast<int>(p.x + dryer->mainItem->GetWidth() / 2), static_cast<int>(p.y + dryer->mainItem->GetHeight() / 2));
+        ASSERT_TRUE(playUntil([&] { return dryer->state == cDryerUnit::RUNNING; }, 400)) << dryer->number;
+    }
+    ASSERT_TRUE(playUntil([&] { return room.IsDone(); }, 600));
+    EXPECT_TRUE(room.GetItem("PUZZLE_COMPLETE")->IsVisible());
+    EXPECT_FALSE(carried("#N_TOKEN"));
     EXPECT_FALSE(solveShown());
-    ui.message.Hide();
+    ui.message.Close();
     back();
-    enterPuzzle("Laundry");
+    enterPuzzle("Dryer");
     frame();
     EXPECT_FALSE(solveShown());
     EXPECT_FALSE(room.GetPropertys().canSolve);
+    EXPECT_EQ(room.GetSolveCount(), 0);
 }
 
 }  // namespace
