@@ -78,11 +78,11 @@ protected:
     static SortBalls::BALL_DATA& ball(SortBalls& room) {
         return *room.GetBalls()[static_cast<size_t>(room.GetOrder()[static_cast<size_t>(room.GetCurrent())])];
     }
-    // The click on the basket of the kind (screen centre of its item).
+    // The click on the basket of the kind, in its middle, where a player aims (through the net).
     void basket(SortBalls& room, int kind) {
         const CSpyItem* b = room.GetItem(kBaskets[kind]);
         const aVector2 p = b->GetPos();
-        click(room, static_cast<int>(p.x + b->GetWidth() / 2), static_cast<int>(p.y + 8));
+        click(room, static_cast<int>(p.x + b->GetWidth() / 2), static_cast<int>(p.y + b->GetHeight() / 2));
     }
     bool waiting(SortBalls& room) {
         return until(room, [&] { return ball(room).state == SortBalls::BALL_WAITING; }, 100);
@@ -283,7 +283,7 @@ TEST_F(SortBallsTest, AWrongBasketCancelsAPendingCorrectSound) {
 }
 
 // The bloody ball sorted wins once its to-net animation ends: the message, the win sound, the
-// baskets hidden, and no Solve offered any more.
+// baskets still shown, and no Solve offered any more.
 TEST_F(SortBallsTest, SortingTheBloodyBallWins) {
     SortBalls& room = balls();
     for (int n = 0; n < 3; ++n) sort(room);
@@ -296,7 +296,8 @@ TEST_F(SortBallsTest, SortingTheBloodyBallWins) {
     EXPECT_FALSE(bloody.toNet->IsAnimPlaying());
     EXPECT_EQ(ui.message.GetTextId(), "AFTER_WIN");
     EXPECT_EQ(starts("win"), 1);
-    for (const char* b : kBaskets) EXPECT_FALSE(room.GetItem(b)->IsVisible()) << b;
+    // The bloody ball lies in its basket: the baskets stay.
+    for (const char* b : kBaskets) EXPECT_TRUE(room.GetItem(b)->IsVisible()) << b;
     EXPECT_FALSE(room.GetPropertys().canSolve);
     EXPECT_FALSE(solveShown());
     EXPECT_FALSE(room.IsHintAvailable());
@@ -306,6 +307,8 @@ TEST_F(SortBallsTest, SortingTheBloodyBallWins) {
     for (int f = 0; f < 20; ++f) frame(room, 0, 0);
     EXPECT_EQ(room.GetCurrent(), current);
     EXPECT_EQ(starts("win"), 1);
+    EXPECT_EQ(starts("throw_wrong"), 0) << "a basket of a done room is no wrong basket";
+    EXPECT_FALSE(room.IsClickPending());
     restart(room);
     EXPECT_TRUE(room.GetPropertys().canSolve) << "a new game offers Solve again";
     expectNoErrorLines();
@@ -443,9 +446,11 @@ TEST_F(SortBallsTest, SolveSendsTheBloodyBallIn) {
     EXPECT_EQ(room.GetCurrent(), 3);
     EXPECT_EQ(room.GetRemaining(), 0);
     EXPECT_FALSE(solveShown());
-    for (const char* b : kBaskets) EXPECT_FALSE(room.GetItem(b)->IsVisible()) << b;
+    // The bloody ball flies into its basket: the baskets show.
+    for (const char* b : kBaskets) EXPECT_TRUE(room.GetItem(b)->IsVisible()) << b;
     EXPECT_FALSE(room.IsSolved());
     ASSERT_TRUE(until(room, [&] { return room.IsSolved(); }, 100));
+    for (const char* b : kBaskets) EXPECT_TRUE(room.GetItem(b)->IsVisible()) << b;
     EXPECT_FALSE(bloody.toNet->IsAnimPlaying());
     EXPECT_EQ(starts("ball_with_blood_found"), 1);
     EXPECT_FALSE(room.GetPropertys().canSolve);
@@ -611,7 +616,7 @@ TEST_F(SortBallsTest, TheGalleryRoomIsPlayedToItsEnd) {
     room->Enter(nullptr);
     watchSounds(*room);
     EXPECT_EQ(room->GetRemaining(), 2);
-    while (room->GetRemaining() > 0) sort(*room);
+    for (int n = 0; n < 10 && room->GetRemaining() > 0; ++n) sort(*room);
     ASSERT_TRUE(waiting(*room));
     ASSERT_EQ(ball(*room).kind, 3);
     miss(*room);

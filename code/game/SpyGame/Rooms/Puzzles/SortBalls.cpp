@@ -181,6 +181,8 @@ void SortBalls::Reset() {
 bool SortBalls::ClickFocusedItem() {
     const bool result = CRoomBase::ClickFocusedItem();
     m_clickPending = false;
+    // The baskets stay once the room is done, and answer no more.
+    if (m_solved) return result;
     const CSpyItem* item = GetItemUnderCursor();
     if (item == nullptr) return result;
     int32_t d = -1;
@@ -314,7 +316,8 @@ void SortBalls::Win() {
     // The room is done: the panel offers no Solve for it any more.
     m_propertys.canSolve = false;
     Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
-    ShowBaskets(false);
+    // The bloody ball lies in its basket: the baskets stay on the wall.
+    ShowBaskets(true);
 }
 
 void SortBalls::Solve() {
@@ -337,7 +340,8 @@ void SortBalls::Solve() {
         Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
         if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
     }
-    ShowBaskets(false);
+    // The bloody ball flies into its basket, which shows even when a missed ball had hidden them.
+    ShowBaskets(true);
     // Without the bloody ball's flight to wait for (no balls, or no to-net item) the room is won now.
     const bool flies = m_balls.size() > static_cast<std::size_t>(kBloodyBall) &&
                        m_balls[static_cast<std::size_t>(kBloodyBall)]->toNet != nullptr && !m_order.empty();
