@@ -84,6 +84,7 @@ struct Options {
     int guardStart = 0;
     std::vector<std::string> without;  // items left out of the room
     std::vector<std::pair<std::string, std::string>> edits;  // text of "room.ini" replaced
+    bool dalvorDoorOnTheFloor = false;  // Dalvor's door a door item over cell (5, 11), not off the grid
 };
 
 // Door items are centred on their cell; 25 lies in the guard's part at (14, 12).
@@ -137,8 +138,10 @@ HallFiles hallFiles(const Options& o) {
         add("DOOR_" + d, x * 20 + 10, y * 20 + 10, 4, 4, "");
     }
     if (o.tryAgain) add("#N_TRYAGAIN", 370, 10, 20, 20, "IsQuestItem = Inventory\nVisible = 0\n");
+    if (o.dalvorDoorOnTheFloor) add("GOTO_DALVORROOM", 100, 220, 20, 20, "Class = Door\nUseRoom = Dalvor\nVisible = 0\n");
     for (const char* hidden : {"#N_DOOROPEN", "#N_DOOR22OPEN", "#N_DOOR23OPEN", "GOTO_ROOM22", "GOTO_ROOM23",
                                "GOTO_DALVORROOM", "#N_NIGHT"}) {
+        if (o.dalvorDoorOnTheFloor && std::string(hidden) == "GOTO_DALVORROOM") continue;
         if (std::find(o.without.begin(), o.without.end(), hidden) == o.without.end()) {
             add(hidden, 370, 100, 20, 20, "Visible = 0\n");
         }
@@ -600,6 +603,21 @@ TEST_F(DormHallwayTest, Door23EndsTheNightWithOrWithoutItsOpenPicture) {
         EXPECT_EQ(visible(room, "#N_DOOR23OPEN"), picture);
         EXPECT_FALSE(room.GetPropertys().canSolve);
     }
+}
+
+// Dalvor's door shown on the floor of the hallway is used by a click on it, not walked onto.
+TEST_F(DormHallwayTest, DalvorsDoorOnTheFloorIsUsedByAClick) {
+    Options o;
+    o.night = true;
+    o.dalvorDoorOnTheFloor = true;
+    CDormHallway& room = hallway(o);
+    game.personage(kHero, true).item("Hall:GOTO_DALVORROOM").useTo({"ONESELF"});
+    solve(room);  // the scene skipped: the door stands open
+    ASSERT_TRUE(visible(room, "GOTO_DALVORROOM"));
+    const auto [x, y] = cell(room, 5, 11);
+    click(room, x, y);
+    EXPECT_NE(room.GetPlayer().state, CDormHallway::UNIT_WALKING);
+    EXPECT_EQ(room.GetState(), ROOM_EXIT);
 }
 
 // Positions far beyond 32 bits, from the settings (door size, a waypoint, the start cell) and from a

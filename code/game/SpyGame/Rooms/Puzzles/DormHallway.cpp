@@ -576,8 +576,10 @@ void CDormHallway::PutPickedItemToInventory() {
 
 void CDormHallway::OnClick(float dt) {
     const bool tryAgainShown = m_tryAgain != nullptr && m_tryAgain->IsVisible();
+    // A way out shown on the floor (Dalvor's door) is used by a click on it, not walked onto.
+    const bool onExit = m_focusedItem != nullptr && IsDoorItem(m_focusedItem);
     if (m_done || !m_mouseClicked || MessageVisible() || TalkVisible() || m_dialogRunning || tryAgainShown ||
-        !MouseInView()) {
+        onExit || !MouseInView()) {
         CRoomBase::OnClick(dt);
         return;
     }
