@@ -1,4 +1,11 @@
+// The kitchen's rooms of the gallery won by hand: stirring, climbing, the recipe and the stained
+// table, the laundry, Morse code, the flower names, the intercom and the attic. The letter-box
+// slider is played by dragging its letters, which the driver does not do at a point of a room yet;
+// its room tests play it.
+
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
