@@ -93,6 +93,8 @@ TEST_F(BarrackGalleryTest, EveryPhotoMatchedFromTheBarrack) {
     check(*bunks, "BUNK4_KEY", "BUNK_ITEM_MATCH3");
     EXPECT_TRUE(bunks->IsDone());
     EXPECT_TRUE(item(*bunks, "PUZZLE_COMPLETE")->IsVisible());
+    // The completion plate says so.
+    EXPECT_EQ(item(*bunks, "PUZZLE_COMPLETE")->GetText(), u"Every photo is matched");
     EXPECT_FALSE(solveShown());
     // Back in the barrack: the sparkles are off.
     barrack->Enter(nullptr);
