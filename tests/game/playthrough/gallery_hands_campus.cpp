@@ -173,6 +173,51 @@ std::pair<int, int> cellOf(cPathWalker& walker) {
     return solveGone(run);
 }
 
+// A door item of the room clicked, and play in the room it leads into (its tips closed).
+::testing::AssertionResult goThrough(PlaythroughDriver& run, const char* door, const std::string& room) {
+    if (auto r = clickShownItem(run, door); !r) return r;
+    if (auto r = run.waitUntil("into " + room, [&] {
+            return run.currentRoom() != nullptr && run.currentRoom()->GetName() == room;
+        });
+        !r) {
+        return r;
+    }
+    return playOnClosingTips(run, room);
+}
+
+// At night: the scene watched to its end, into Dalvor's room through door 50 and back, then past
+// the guard to door 23.
+::testing::AssertionResult playNightHallway(PlaythroughDriver& run) {
+    auto* room = roomAs<CDormHallway>(run);
+    if (room == nullptr || !room->IsNight()) return ::testing::AssertionFailure() << "not the hallway at night";
+    if (auto r = taskShown(run); !r) return r;
+    if (auto r = run.waitUntil("the scene over", [&] {
+            if (spyMain(run).GetInvestigation().IsMessageVisible()) closeMessage(run);
+            return room->GetSceneState() == CDormHallway::kFreePlay;
+        }, 3000);
+        !r) {
+        return r;
+    }
+    if (auto r = walkTo(run, *room, 1, 6); !r) return r;
+    if (auto r = walkTo(run, *room, 4, 15); !r) return r;
+    if (auto r = goThrough(run, "GOTO_DALVORROOM", "DormDalvorRoom"); !r) return r;
+    if (auto r = goThrough(run, "DOOR_BACK", "DormHallwayNight"); !r) return r;
+    room = roomAs<CDormHallway>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not back in the hallway";
+    if (auto r = run.waitUntil("door 50 shut again", [&] { return run.shownItem("#N_DOOROPEN") == nullptr; }); !r) {
+        return r;
+    }
+    if (auto r = walkTo(run, *room, 1, 6); !r) return r;
+    return sneakPast(run, *room, 18, 2);
+}
+
+::testing::AssertionResult nightHallwayWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CDormHallway>(run);
+    if (room == nullptr || !room->IsDone()) return ::testing::AssertionFailure() << "not out";
+    if (run.shownItem("GOTO_ROOM23") == nullptr) return ::testing::AssertionFailure() << "door 23 shut";
+    return solveGone(run);
+}
+
 // ---- the cadets: each question on offer asked by a click on its line as soon as the pointer is
 // there, the cadet who stirs clicked for his answer, the answer closed, until none is left.
 ::testing::AssertionResult playQuestions(PlaythroughDriver& run) {
@@ -226,6 +271,7 @@ const std::vector<HandPlayedRoom>& handPlayedCampus() {
         {"Plaque_SpiderSpray", "SpiderSpray", {}, playSpiders, spidersWon},
         {"Plaque_HonorsBoard", "HonorsBoard", {}, playHonours, honoursWon},
         {"Plaque_DormHallway", "DormHallway", {}, playHallway, hallwayWon},
+        {"Plaque_DormHallwayNight", "DormHallwayNight", {}, playNightHallway, nightHallwayWon},
         {"Plaque_TheQuestionsGame", "TheQuestionsGame", {}, playQuestions, questionsWon},
     };
     return rows;
