@@ -1,10 +1,325 @@
+// The casework rooms of the gallery played by hand: the cipher, the two case tables, the secret
+// drawer, the ball baskets, the ivy wall and the shredded note.
+
+#include <cmath>
+#include <string>
+
+#include "Investigation/CSpyMain.h"
+#include "Personages/CInventory.h"
+#include "Personages/CPersonage.h"
+#include "Rooms/Puzzles/Decipher.h"
+#include "Rooms/Puzzles/IvyWall.h"
+#include "Rooms/Puzzles/MakeCase.h"
+#include "Rooms/Puzzles/SecretDrawer.h"
+#include "Rooms/Puzzles/ShredderSwap.h"
+#include "Rooms/Puzzles/SortBalls.h"
 #include "gallery_by_hand.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
 #include "playthrough_steps.h"
 
 namespace playthrough {
 
+namespace {
+
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+template <class Room>
+Room* roomAs(PlaythroughDriver& run) {
+    return dynamic_cast<Room*>(run.currentRoom());
+}
+
+CInvestigation& investigation(PlaythroughDriver& run) { return spyMain(run).GetInvestigation(); }
+
+bool inInventory(PlaythroughDriver& run, const char* name) {
+    CPersonage* personage = currentPersonage(run);
+    return personage != nullptr && personage->GetInventory().HasItem(name);
+}
+
+// What a drop or a click of the room brings up in front of it (a pick dialog, a message, a tip)
+// closed through its own button, until the room plays again.
+AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room) {
+    for (int step = 0; step < 20; ++step) {
+        run.frames(2);
+        if (inRoom(run, room)) {
+            if (!investigation(run).IsMessageVisible()) return AssertionSuccess();
+            if (auto r = closeMessage(run); !r) return r;
+        } else if (inInvestigationState(run, CInvestigation::STATE_PICK_ITEM)) {
+            if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
+        } else if (inInvestigationState(run, CInvestigation::STATE_TIP)) {
+            if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
+        } else {
+            run.frame();
+        }
+    }
+    return waitForPlayIn(run, room);
+}
+
+void clickCentre(PlaythroughDriver& run, const aRect& r) { run.clickAt(r.x + r.width / 2, r.y + r.height / 2); }
+
+// The win as the panel shows it: no Solve offered, nothing on the mouse, the room not solved by Solve.
+AssertionResult wonByPlay(PlaythroughDriver& run) {
+    const CRoomBase* room = run.currentRoom();
+    if (room == nullptr) return AssertionFailure() << "no room";
+    if (run.isShown("SolveBtnPanel")) return AssertionFailure() << room->GetName() << " still offers Solve";
+    if (room->GetCursorItem() != nullptr) return AssertionFailure() << "something is left on the mouse";
+    if (room->GetSolveCount() != 0) return AssertionFailure() << "solved by Solve";
+    // The notepad keeps the room's task at its top.
+    const CPersonage* personage = currentPersonage(run);
+    const std::string heading = "PersonagesNotepads/" + (personage != nullptr ? personage->GetName() : "") + "/text2";
+    if (widgetText(run, heading.c_str()).empty()) return AssertionFailure() << "no task heading in the notepad";
+    return AssertionSuccess();
+}
+
+// ---- the cipher: each tile picked up from the table and laid over the number it stands for
+
+AssertionResult playDecipher(PlaythroughDriver& run) {
+    auto* room = roomAs<Decipher>(run);
+    if (room == nullptr) return AssertionFailure() << "not the cipher";
+    for (int laid = 0; laid < 40 && !room->IsSolved(); ++laid) {
+        const CSpyItem* loose = nullptr;
+        for (const auto& tile : room->GetTiles()) {
+            if (tile->item != nullptr && !tile->item->IsDisabled() &&
+                run.shownItem(tile->item->GetKeyRef().GetItemName()) != nullptr) {
+                loose = tile->item;
+                break;
+            }
+        }
+        if (loose == nullptr) return AssertionFailure() << "no loose tile left, the cipher unsolved";
+        // The top tile of a pile comes up: what it says is read on the mouse.
+        clickCentre(run, drawnRect(*loose));
+        if (auto r = run.waitUntil("a tile in hand", [&] { return room->GetHeldTile() != nullptr; }); !r) return r;
+        const std::u16string code = room->GetHeldTile()->code;
+        std::size_t slot = room->GetKeys().size();
+        for (std::size_t k = 0; k < room->GetKeys().size(); ++k) {
+            if (room->GetKeys()[k]->code == code) slot = k;
+        }
+        if (slot >= room->GetSlots().size()) return AssertionFailure() << "a tile of no key";
+        clickCentre(run, room->GetSlots()[slot]);
+        if (auto r = run.waitUntil("the tile laid", [&] { return !room->IsDragging(); }); !r) return r;
+    }
+    return AssertionSuccess();
+}
+
+AssertionResult decipherWon(PlaythroughDriver& run) {
+    auto* room = roomAs<Decipher>(run);
+    if (room == nullptr || !room->IsSolved()) return AssertionFailure() << "the cipher is not solved";
+    if (run.shownItem("WIN") == nullptr) return AssertionFailure() << "no win plate";
+    for (const auto& key : room->GetKeys()) {
+        const auto it = room->GetAssignments().find(key->code);
+        if (it == room->GetAssignments().end() || it->second != key->letter) return AssertionFailure() << "a key unplaced";
+    }
+    return wonByPlay(run);
+}
+
+// ---- the case tables: each piece of evidence taken from the inventory onto the table
+
+AssertionResult layTheCase(PlaythroughDriver& run, const std::string& name, std::initializer_list<const char*> evidence) {
+    auto* room = roomAs<CMakeCase>(run);
+    if (room == nullptr) return AssertionFailure() << "not a case table";
+    for (const char* piece : evidence) {
+        if (auto r = takeFromInventory(run, piece); !r) return r;
+        // The table below its cards.
+        const CSpyItem* table = run.shownItem("#N_TABLE");
+        if (table == nullptr) return AssertionFailure() << "no table";
+        const aRect r = drawnRect(*table);
+        run.moveTo(r.x + r.width / 2, r.y + r.height - 15);
+        run.clickAt(r.x + r.width / 2, r.y + r.height - 15);
+        if (auto res = run.waitUntil(std::string(piece) + " laid", [&] { return room->GetCursorItem() == nullptr; }); !res) {
+            return res;
+        }
+        if (auto res = backToPlay(run, name); !res) return res;
+        // What the drop handed out flies into the inventory before the next piece is taken.
+        if (auto res = run.waitUntil("the statements and clues in the inventory",
+                                     [&] { return room->GetPendingPicks().empty() && room->GetPickedItem() == nullptr; });
+            !res) {
+            return res;
+        }
+        if (auto res = backToPlay(run, name); !res) return res;
+    }
+    return run.waitUntil("the case closed", [&] { return room->IsWon(); });
+}
+
+AssertionResult caseWon(PlaythroughDriver& run, std::initializer_list<const char*> cards) {
+    auto* room = roomAs<CMakeCase>(run);
+    if (room == nullptr || !room->IsWon()) return AssertionFailure() << "the case is not closed";
+    if (run.shownItem("WINPUZZLE") == nullptr) return AssertionFailure() << "no closing banner";
+    for (const char* card : cards) {
+        if (run.shownItem(card) == nullptr) return AssertionFailure() << card << " not on the table";
+    }
+    for (const auto& [key, table] : room->GetEvidenceMap()) {
+        const std::string item = key.substr(key.find(':') + 1);
+        if (inInventory(run, item.c_str())) return AssertionFailure() << item << " still in the inventory";
+    }
+    return wonByPlay(run);
+}
+
+// ---- the secret drawer: the three finds, the plate, the panels in order, then the wrench
+
+AssertionResult playSecretDrawer(PlaythroughDriver& run) {
+    auto* room = roomAs<SecretDrawer>(run);
+    if (room == nullptr) return AssertionFailure() << "not the drawer";
+    const auto clickAndSettle = [&](const char* name) -> AssertionResult {
+        if (auto r = backToPlay(run, "SecretDrawer"); !r) return r;
+        if (auto r = clickShownItem(run, name); !r) return r;
+        return backToPlay(run, "SecretDrawer");
+    };
+    for (const char* find : {"BUTTON", "THIMBLE", "PENCIL"}) {
+        if (auto r = clickAndSettle(find); !r) return r;
+        if (auto r = run.waitUntil(std::string(find) + " found", [&] { return run.shownItem(find) == nullptr; }); !r) return r;
+    }
+    if (auto r = run.waitUntil("the search over", [&] { return room->IsSearchEnded(); }); !r) return r;
+    if (auto r = clickAndSettle("FINGER_HOLE"); !r) return r;
+    if (!room->IsFingerHoleClicked()) return AssertionFailure() << "the plate did not come loose";
+    for (const char* panel : {"ROS1", "ROS2", "ROS3", "ROS4"}) {
+        if (auto r = clickAndSettle(panel); !r) return r;
+    }
+    if (!room->AreAllPanelsMoved()) return AssertionFailure() << "the panels did not all slide";
+    if (auto r = run.waitUntil("the panels aside", [&] {
+            if (investigation(run).IsMessageVisible()) (void)closeMessage(run);
+            return room->GetRosMoves().empty() && room->IsFingerHoleFallen();
+        }, 1500);
+        !r) {
+        return r;
+    }
+    if (auto r = backToPlay(run, "SecretDrawer"); !r) return r;
+    if (auto r = clickShownItem(run, "WRENCH"); !r) return r;
+    if (auto r = run.waitUntil("the wrench in hand", [&] { return carrying(run, "WRENCH"); }); !r) return r;
+    const CSpyItem* hole = run.shownItem("HOLE");
+    if (hole == nullptr) return AssertionFailure() << "no hole";
+    const aRect r = drawnRect(*hole);
+    run.moveTo(r.x + r.width / 2, r.y + r.height / 2);
+    run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    return run.waitUntil("the drawer open", [&] { return room->IsSolved(); });
+}
+
+AssertionResult secretDrawerWon(PlaythroughDriver& run) {
+    auto* room = roomAs<SecretDrawer>(run);
+    if (room == nullptr || !room->IsSolved()) return AssertionFailure() << "the drawer is shut";
+    if (room->GetWinItem() == nullptr || !room->GetWinItem()->IsVisible()) return AssertionFailure() << "no open drawer";
+    return wonByPlay(run);
+}
+
+// ---- the baskets: each ball, as it waits, clicked into the basket of its kind
+
+AssertionResult playSortBalls(PlaythroughDriver& run) {
+    auto* room = roomAs<SortBalls>(run);
+    if (room == nullptr) return AssertionFailure() << "not the baskets";
+    static const char* const kBaskets[] = {"LEFT", "UP", "RIGHT", "DOWN"};
+    for (int f = 0; f < 3000 && !room->IsSolved(); ++f) {
+        if (investigation(run).IsMessageVisible()) break;  // the win's
+        const auto& order = room->GetOrder();
+        const auto current = static_cast<std::size_t>(room->GetCurrent());
+        if (current >= order.size()) return AssertionFailure() << "no ball in play";
+        const SortBalls::BALL_DATA& ball = *room->GetBalls()[static_cast<std::size_t>(order[current])];
+        if (ball.state == SortBalls::BALL_WAITING && !room->IsClickPending() && ball.kind >= 0 && ball.kind < 4) {
+            if (auto r = clickShownItem(run, kBaskets[ball.kind]); !r) return r;
+        } else {
+            run.frame();
+        }
+    }
+    return run.waitUntil("the bloody ball in its basket", [&] { return room->IsSolved(); });
+}
+
+AssertionResult sortBallsWon(PlaythroughDriver& run) {
+    auto* room = roomAs<SortBalls>(run);
+    if (room == nullptr || !room->IsSolved()) return AssertionFailure() << "the balls are not sorted";
+    if (!investigation(run).IsMessageVisible()) return AssertionFailure() << "no message of the win";
+    return wonByPlay(run);
+}
+
+// ---- the ivy wall: the hub's pipe taken from the inventory and blown at every leaf
+
+AssertionResult playIvyWall(PlaythroughDriver& run) {
+    auto* room = roomAs<CIvyWall>(run);
+    if (room == nullptr) return AssertionFailure() << "not the wall";
+    if (auto r = takeFromInventory(run, "PIPE"); !r) return r;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string leaf = "LEAF_" + std::to_string(n);
+        if (auto r = clickShownItem(run, leaf.c_str()); !r) return r;
+        if (auto r = run.waitUntil(leaf + " blown away", [&] { return run.shownItem(leaf) == nullptr; }); !r) return r;
+    }
+    return run.waitUntil("the sign clear", [&] { return room->IsComplete(); });
+}
+
+AssertionResult ivyWallWon(PlaythroughDriver& run) {
+    auto* room = roomAs<CIvyWall>(run);
+    if (room == nullptr || !room->IsComplete()) return AssertionFailure() << "the wall is not cleared";
+    if (run.shownItem("PUZZLE_COMPLITE") == nullptr || run.shownItem("LEAFS_ALL") == nullptr) {
+        return AssertionFailure() << "the clear sign does not show";
+    }
+    if (inInventory(run, "PIPE")) return AssertionFailure() << "the pipe is still carried";
+    return wonByPlay(run);
+}
+
+// ---- the shredded note: each strip swapped with the one lying where it belongs
+
+AssertionResult playShredderSwap(PlaythroughDriver& run) {
+    auto* room = roomAs<ShredderSwap>(run);
+    if (room == nullptr) return AssertionFailure() << "not the shredded note";
+    for (int swaps = 0; swaps < 12 && !room->IsSolved(); ++swaps) {
+        if (auto r = run.waitUntil("the strips still", [&] { return room->GetMoves().empty(); }); !r) return r;
+        if (room->IsSolved()) break;
+        const CSpyItem* wrong = nullptr;
+        const CSpyItem* there = nullptr;
+        for (const CSpyItem* strip : room->GetStrips()) {
+            if (strip->IsDisabled()) continue;
+            const aVector2 home = room->Home(strip);
+            for (const CSpyItem* other : room->GetStrips()) {
+                const aVector2 p = other->GetPos();
+                if (other != strip && std::fabs(p.x - home.x) < 0.5f && std::fabs(p.y - home.y) < 0.5f) there = other;
+            }
+            if (there != nullptr) {
+                wrong = strip;
+                break;
+            }
+        }
+        if (wrong == nullptr) return AssertionFailure() << "no strip lies in another's place";
+        clickCentre(run, drawnRect(*wrong));
+        if (auto r = run.waitUntil("a strip chosen", [&] { return room->GetSelected() == wrong; }); !r) return r;
+        clickCentre(run, drawnRect(*there));
+        if (auto r = run.waitUntil("the strips set off", [&] { return room->GetSelected() == nullptr; }); !r) return r;
+    }
+    return run.waitUntil("the note whole", [&] { return room->IsSolved() && room->GetMoves().empty(); });
+}
+
+AssertionResult shredderSwapWon(PlaythroughDriver& run) {
+    auto* room = roomAs<ShredderSwap>(run);
+    if (room == nullptr || !room->IsSolved()) return AssertionFailure() << "the note is not whole";
+    if (run.shownItem("WIN_NOTE") == nullptr) return AssertionFailure() << "no whole note";
+    for (const CSpyItem* strip : room->GetStrips()) {
+        if (!strip->IsDisabled()) return AssertionFailure() << "a strip is not locked";
+    }
+    for (int n = 1; n <= 6; ++n) {
+        const std::string shred = "SHRED_" + std::to_string(n);
+        if (inInventory(run, shred.c_str())) return AssertionFailure() << shred << " still in the inventory";
+    }
+    return wonByPlay(run);
+}
+
+}  // namespace
+
 const std::vector<HandPlayedRoom>& handPlayedCasework() {
-    static const std::vector<HandPlayedRoom> rows = {};
+    static const std::vector<HandPlayedRoom> rows = {
+        {"Plaque_Decipher", "Decipher", {}, playDecipher, decipherWon},
+        {"Plaque_MakeCaseSheriff", "MakeCaseSheriff", {},
+         [](PlaythroughDriver& run) {
+             return layTheCase(run, "MakeCaseSheriff", {"EV_BOTTLE", "EV_PHONE", "EV_LETTER", "EV_PHOTO", "EV_REPORT"});
+         },
+         [](PlaythroughDriver& run) { return caseWon(run, {"REPORT", "BOTTLE", "PHONE", "LETTER", "PHOTO"}); }},
+        {"Plaque_MakeCaseTarrow", "MakeCaseTarrow", {},
+         [](PlaythroughDriver& run) {
+             return layTheCase(run, "MakeCaseTarrow", {"EV_NOTE", "EV_MAGAZINE", "EV_NEWSPAPER", "EV_MSG", "EV_SWEATSHIRT"});
+         },
+         [](PlaythroughDriver& run) { return caseWon(run, {"SWEATSHIRT", "MAGAZINE", "NOTE", "NEWSPAPER", "MSG"}); }},
+        {"Plaque_SecretDrawer", "SecretDrawer", {}, playSecretDrawer, secretDrawerWon},
+        {"Plaque_SortBalls", "SortBalls", {}, playSortBalls, sortBallsWon},
+        {"Plaque_IvyWall", "IvyWall", {"PIPE"}, playIvyWall, ivyWallWon},
+        {"Plaque_ShredderSwap", "ShredderSwap", {"SHRED_1", "SHRED_2", "SHRED_3", "SHRED_4", "SHRED_5", "SHRED_6"},
+         playShredderSwap, shredderSwapWon},
+    };
     return rows;
 }
 
