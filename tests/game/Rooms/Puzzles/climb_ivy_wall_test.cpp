@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "Personages/CInventory.h"
+#include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/ClimbIvyWall.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
@@ -17,6 +19,21 @@ using namespace roomtest;
 
 class ClimbIvyWallTest : public PuzzleTest {
 protected:
+    // The player's click on the item's icon in the inventory's strip (laid out in the panel's
+    // area): the strip gives the item under the click to the room's mouse, as the investigation
+    // hands it over.
+    void takeFromStrip(CRoomBase& room, const std::string& name) {
+        CInventory& strip = personages.GetCurrentPersonage()->GetInventory();
+        strip.SetArea(rect(190, 710, 660, 50));
+        strip.Layout();
+        const CSpyItem* icon = strip.GetItem(name);
+        ASSERT_NE(icon, nullptr) << name << " is not in the strip";
+        const int x = static_cast<int>(icon->GetPos().x) + icon->GetRoundedWidth() / 2;
+        const int y = static_cast<int>(icon->GetPos().y) + icon->GetRoundedHeight() / 2;
+        CSpyItem* taken = strip.TakeItemAt(x, y);
+        ASSERT_EQ(taken, icon) << "the click on the icon at " << x << "," << y;
+        room.SetCursorItem(taken, nullptr, nullptr);
+    }
     // Five spots rising to the right: 1 safe, 2 crumbling, 3 safe, 4 crumbling, 5 safe; the safe
     // ones are the true way. Hands of 20 x 20 with their hot spot at (5, 5), hidden at the start.
     static std::string wallIni(const std::string& hands) {
@@ -288,8 +305,8 @@ TEST_F(ClimbIvyWallTest, TheClimbCompletesAndTakesTheDiagram) {
         }
         grip(room, 5);
         if (onCursor) {
-            room.Services().RemoveFromInventory("#N_SPOTS_DIAGRAM");
-            room.SetCursorItem(diagram, nullptr, nullptr);
+            takeFromStrip(room, "#N_SPOTS_DIAGRAM");
+            ASSERT_EQ(room.GetCursorItem(), diagram);
         }
         ASSERT_TRUE(wait(room, [&] { return room.GetItem("PUZZLE_COMPLETE")->IsVisible(); }, 20));
         EXPECT_FALSE(room.Services().InventoryHasItem("#N_SPOTS_DIAGRAM"));
