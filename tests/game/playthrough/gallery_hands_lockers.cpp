@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "Investigation/CInvestigation.h"
@@ -411,18 +412,26 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
     return solveGone(run);
 }
 
+// A room's moves, after the texts it shows at its entry were checked to fit their boxes.
+std::function<::testing::AssertionResult(PlaythroughDriver&)> fitting(::testing::AssertionResult (*moves)(PlaythroughDriver&)) {
+    return [moves](PlaythroughDriver& run) {
+        if (auto r = textsFit(run); !r) return r << "(at the entry)";
+        return moves(run);
+    };
+}
+
 }  // namespace
 
 const std::vector<HandPlayedRoom>& handPlayedLockers() {
     static const std::vector<HandPlayedRoom> rows = {
-        {"Plaque_LockerNumber", "LockerNumber", {}, playLockers, lockersWon},
-        {"Plaque_SelectNames", "SelectNames", {}, playNames, namesWon},
-        {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram", {"BOOK_FOTO"}, playAnagram, anagramWon},
-        {"Plaque_PickingLock", "PickingLock", {}, playLock, lockWon},
-        {"Plaque_UnlockingTrunk", "UnlockingTrunk", {"KEYPART_1", "KEYPART_2"}, playTrunk, trunkWon},
-        {"Plaque_BlueBombardier", "BlueBombardier", {}, playPond, pondWon},
-        {"Plaque_RestoreName", "RestoreName", {"MARKER", "ERASER"}, playName, nameWon},
-        {"Plaque_Dryer", "Dryer", {}, playLaundry, laundryWon},
+        {"Plaque_LockerNumber", "LockerNumber", {}, fitting(playLockers), lockersWon},
+        {"Plaque_SelectNames", "SelectNames", {}, fitting(playNames), namesWon},
+        {"Plaque_MorseQuestionAnagram", "MorseQuestionAnagram", {"BOOK_FOTO"}, fitting(playAnagram), anagramWon},
+        {"Plaque_PickingLock", "PickingLock", {}, fitting(playLock), lockWon},
+        {"Plaque_UnlockingTrunk", "UnlockingTrunk", {"KEYPART_1", "KEYPART_2"}, fitting(playTrunk), trunkWon},
+        {"Plaque_BlueBombardier", "BlueBombardier", {}, fitting(playPond), pondWon},
+        {"Plaque_RestoreName", "RestoreName", {"MARKER", "ERASER"}, fitting(playName), nameWon},
+        {"Plaque_Dryer", "Dryer", {}, fitting(playLaundry), laundryWon},
     };
     return rows;
 }
