@@ -10,7 +10,9 @@
 namespace platform {
 
 SdlEventSource::SdlEventSource() {
-    m_ready = SDL_WasInit(SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // Counted by the library: a source holds the event loop for as long as it lives and gives back
+    // only its own hold, whether the video (which holds it too) came first or not.
+    m_ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     // The windowing system's own events tell a window destroyed from outside.
     if (m_ready) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }

@@ -318,6 +318,21 @@ TEST_F(FrameLoopTest, ActivationPausesAndWithoutGraphicsTheRunEnds) {
     EXPECT_FALSE(m_app.isPaused());
 }
 
+// Start after start in one process, each with its event source: a source that ends gives back only
+// its own hold on the library's event loop, and the video, which holds it too, keeps it running.
+TEST(Application, EndedEventSourcesLeaveTheVideosEventLoopRunning) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    for (int start = 0; start < 4; ++start) {
+        platform::SdlEventSource source;
+    }
+    EXPECT_NE(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    SDL_FlushEvent(SDL_USEREVENT);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 // An application with all its user folders in a private folder.
 struct IsolatedApp {
     explicit IsolatedApp(const TempDir& dir) : folders(dir.folder()) {}
