@@ -56,7 +56,8 @@ TEST_F(CarriedItemTest, RightClickPutsTheCarriedItemBackWhereItCameFrom) {
     };
     const Case cases[] = {
         {"a tool of the inventory", false, "strip", true},
-        {"a tool of the room", false, "room", true},
+        // The room's own tools go back by the room's clicks, or by Back and Solve.
+        {"a tool of the room", false, "room", false},
         {"an item the base cannot place", false, "plain", false},
         {"a room whose clicks are its own moves", true, "strip", false},
     };
@@ -81,17 +82,15 @@ TEST_F(CarriedItemTest, RightClickPutsTheCarriedItemBackWhereItCameFrom) {
         EXPECT_EQ(room.GetCursorItem() == nullptr, c.putBack);
         EXPECT_EQ(blockWidget.IsVisible(), !c.putBack);
         if (held == key) EXPECT_EQ(names(inventory), c.putBack ? strip : std::vector<std::string>({"GEM", "RING"}));
+        // What stays on the mouse goes back as Back and Solve put it back, where the base can.
+        if (!c.putBack) EXPECT_EQ(room.ReturnCursorItem(), held != stone);
         if (held == ball) {
             EXPECT_TRUE(ball->IsVisible());
             EXPECT_FALSE(ball->IsInInventory());
             EXPECT_EQ(ball->GetPos().x, ballHome.x);
             EXPECT_EQ(ball->GetPos().y, ballHome.y);
         }
-        // What stays on the mouse goes back through the investigation's path, as the strip takes it.
-        if (!c.putBack) {
-            room.SetCursorItem(nullptr, nullptr, nullptr);
-            if (held == key) inventory.PutBack(key);
-        }
+        if (held == stone) room.SetCursorItem(nullptr, nullptr, nullptr);
         EXPECT_EQ(names(inventory), strip);
     }
 }

@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "Dialogs/CDialogSpyGamePanel.h"
 #include "Investigation/CSpyMain.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/CRoomBase.h"
+#include "Rooms/Puzzles/MorseCode.h"
 #include "Shell/cMain.h"
 #include "items/CSpyItem.h"
 #include "playthrough_driver.h"
@@ -74,4 +76,61 @@ TEST(PlayerFaults, CloseDuringThePickDialogKeepsThePickedItem) {
     EXPECT_EQ(run.finish(), 1);
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
+// The marker, picked in the gallery's hub and taken out of the inventory's strip in the name
+// restoration room: with it on the mouse the panel's Back still serves. It puts the marker back
+// into the strip, at the place it was taken from, and leaves the room.
+TEST(PlayerFaults, BackWithAToolOnTheMousePutsItBackAndLeaves) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(pickShownItem(run, "MARKER")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+    ASSERT_TRUE(inInventory(run, "MARKER"));
+    const std::vector<CSpyItem*> strip = currentPersonage(run)->GetInventory().GetItems();
+    ASSERT_TRUE(enterByItem(run, "Plaque_RestoreName", "RestoreName")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "RestoreName"));
+    ASSERT_TRUE(takeFromInventory(run, "MARKER"));
+    ASSERT_FALSE(inInventory(run, "MARKER"));
+    keepScreen(run, "faults_marker_carried");
+    ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+    ASSERT_TRUE(run.waitUntil("back in the hub", [&] { return inRoom(run, "PuzzleGallery"); }))
+        << shownItems(run);
+    EXPECT_EQ(currentPersonage(run)->GetInventory().GetItems(), strip);
+    ASSERT_NE(run.currentRoom(), nullptr);
+    EXPECT_EQ(run.currentRoom()->GetCursorItem(), nullptr);
+    // The panel serves again: the map opens.
+    EXPECT_FALSE(run.isShown("SpyGameInterface/BlockWidget"));
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+    if (HasFailure()) printLogTail(world);
+}
+
+// In the Morse code room the pencil stays in the hand the whole tapping; the room's hint taps the
+// next mark for the player then, so the panel offers it with the pencil held.
+TEST(PlayerFaults, MorseHintIsOfferedWithThePencilInTheHand) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(enterByItem(run, "Plaque_MorseCode", "MorseCode")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "MorseCode"));
+    ASSERT_TRUE(closeMessage(run));
+    auto* morse = dynamic_cast<MorseCode*>(run.currentRoom());
+    ASSERT_NE(morse, nullptr);
+    ASSERT_TRUE(clickShownItem(run, "PENCIL_LAY")) << shownItems(run);
+    ASSERT_TRUE(run.waitUntil("the pencil in the hand", [&] { return carrying(run, "PENCIL_LAY"); }));
+    ASSERT_EQ(morse->GetTapStep(), 0);
+    CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
+    const int32_t hints = panel.GetHintsCount();
+    ASSERT_GT(hints, 0);
+    ASSERT_TRUE(run.clickWidget("SpyGameInterface/Hints", 25));
+    EXPECT_EQ(panel.GetHintsCount(), hints - 1);
+    EXPECT_TRUE(run.waitUntil("the hint's mark tapped", [&] { return morse->GetTapStep() == 1; }));
+    keepScreen(run, "faults_morse_hint");
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+    if (HasFailure()) printLogTail(world);
 }

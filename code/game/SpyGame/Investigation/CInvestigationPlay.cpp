@@ -335,9 +335,14 @@ uint32_t CInvestigation::Update(float dt) {
 void CInvestigation::UpdatePlay(float dt) {
     CInGameInterface* ui = m_interface;
     CRoomBase* room = m_currentRoom;
-    // 1. Hints.
+    // 1. Hints: with a free hand when the room has one to give. A room that takes clicks as its
+    // own moves and hands out tools of its own (not items of the inventory) gives its hint with
+    // such a tool in the hand too, and takes the tool back in it.
     if (ui != nullptr) {
-        ui->panel.SetHintsEnabled(room != nullptr && room->GetCursorItem() == nullptr && room->IsHintAvailable());
+        const CSpyItem* held = room != nullptr ? room->GetCursorItem() : nullptr;
+        const bool handFree =
+            held == nullptr || (!held->IsInventoryItem() && !room->GetPropertys().showBadClickSigns);
+        ui->panel.SetHintsEnabled(room != nullptr && handFree && room->IsHintAvailable());
     }
     // 2. The interface and the inventory.
     if (ui != nullptr) ui->Update(dt);
@@ -354,7 +359,7 @@ void CInvestigation::UpdatePlay(float dt) {
     if (eventsAllowed && FireNextEvent()) return;
     // 5. The panel's buttons. With an item on the mouse "BlockWidget" covers the panel, but Back
     // and Solve still serve: the item goes back where it came from first (a room that cannot put
-    // it back keeps them blocked).
+    // it back keeps them blocked). Hints serves while step 1 offers them.
     if (ui != nullptr) {
         CDialogSpyGamePanel& panel = ui->panel;
         int32_t code = panel.GetState();
@@ -362,6 +367,10 @@ void CInvestigation::UpdatePlay(float dt) {
             const int32_t press = panel.PressUnderBlock();
             if ((press == CDialogSpyGamePanel::RESULT_BACK || press == CDialogSpyGamePanel::RESULT_SOLVE) &&
                 room->ReturnCursorItem()) {
+                code = press;
+            } else if (press == CDialogSpyGamePanel::RESULT_HINTS) {
+                // As the button's own press: the hint is taken from the count first.
+                panel.SetHintsCount(panel.GetHintsCount() - 1);
                 code = press;
             }
         }

@@ -49,8 +49,8 @@ public:
     bool showInventory = true;    // the inventory strip is shown in the room
     bool canSolve = false;        // the Solve button is offered
     // The base answers a refused click or use with the failure sound (and, with an item on the
-    // mouse, a fading sign), and a right click with an item on the mouse by putting the item back
-    // (ReturnCursorItem). A puzzle room that takes clicks as its own moves clears it and answers
+    // mouse, a fading sign), and a right click with an item of the inventory on the mouse by
+    // putting it back into the strip (ReturnCursorItem). A puzzle room that takes clicks as its own moves clears it and answers
     // them itself; with one of its own tools in the hand (not an item of the inventory) its
     // IsHintAvailable alone decides whether the panel offers a hint.
     bool showBadClickSigns = true;
@@ -186,7 +186,8 @@ public:
     // personage's strip, at the place it was taken from; a room's own quest item of the "Cursor"
     // kind at its start place, shown with its shadow. False, with nothing changed, when the mouse
     // carries nothing or an item the base cannot place (a room that hands out tools of its own
-    // puts them back in its override). Back, Solve and the right click run it.
+    // puts them back in its override). Back and Solve run it, and the right click for an item of
+    // the inventory.
     virtual bool ReturnCursorItem();
 
     // ---- plain members

@@ -153,10 +153,11 @@ int32_t CRoomBase::FrameMove(float dt, bool frozen) {
             if (!overMessage && !overPanel) {
                 m_focusedItem = GetItemUnderCursor();
                 if (m_cursorItem != nullptr) {
-                    // A right click puts the carried item back, unless the room takes clicks as
-                    // its own moves.
+                    // A right click puts an item taken from the strip back there, unless the
+                    // room takes clicks as its own moves. The room's own tools go back by the
+                    // room's own clicks (their place, or a right click where the room says so).
                     const aInputServer* input = inputServer();
-                    const bool putBack = m_propertys.showBadClickSigns && input != nullptr &&
+                    const bool putBack = m_propertys.showBadClickSigns && !m_cursorItem->IsCursorItem() && input != nullptr &&
                                          input->getButtonState(1) == A_INPUT_PRESSED && MouseInView() &&
                                          ReturnCursorItem();
                     if (!putBack) OnClickWithCursorItem(dt);
