@@ -289,8 +289,10 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
         if (auto r = closeMessage(run); !r) return r;
         const int32_t before = room->GetDucksRescued();
         if (auto r = clickChip(run, chipOf(*room, room->GetFarmerType())); !r) return r;
-        run.frames(8);
-        if (!farmerSeen && (run.shownItem("SPEACH_FARMER_L") != nullptr || run.shownItem("SPEACH_FARMER_R") != nullptr)) {
+        const auto calling = [&] { return run.shownItem("SPEACH_FARMER_L") != nullptr || run.shownItem("SPEACH_FARMER_R") != nullptr; };
+        // The leaf turns up and the farmer calls, unless the snake strikes first.
+        (void)run.waitUntil("the farmer's call", calling, 40);
+        if (!farmerSeen && calling()) {
             farmerSeen = true;
             keepScreen(run, "BlueBombardier_hand_farmer_call");
             if (auto r = textsFit(run); !r) return r << "(the farmer's call)";
