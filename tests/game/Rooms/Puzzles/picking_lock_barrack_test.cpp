@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "gallery_puzzle.h"
 #include "Rooms/Puzzles/PickingLock.h"
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
@@ -224,6 +225,43 @@ TEST_F(BarrackTest, SelectedBunkBlock) {
             << log;
         EXPECT_EQ(loaded.GetSelectedBunk(), -1);
     }
+}
+
+}  // namespace
+
+// ---- the gallery's lock
+
+namespace {
+
+class PickingLockGalleryTest : public roomtest::GalleryPuzzleTest {};
+
+// The demo's lock played by clicks: each pin lifts out of the way, and with the fourth the window
+// opens by itself; the lock is open, its plate says so and no hint is offered any more.
+TEST_F(PickingLockGalleryTest, TheFourPinsClickedOpenTheLock) {
+    // The records the gallery's personage scripts give these items, on the kit's personage.
+    for (const char* name : {"PIN_1", "PIN_2", "PIN_3", "PIN_4", "#N_LOCK_WINDOW"}) {
+        game.personage(roomtest::kHero, true).item(std::string("PickingLock:") + name).useTo({"ONESELF"});
+    }
+    CPickingLock& room = openGallery<CPickingLock>("PickingLock");
+    for (const char* pin : {"PIN_1", "PIN_2", "PIN_3", "PIN_4"}) {
+        SCOPED_TRACE(pin);
+        EXPECT_FALSE(room.IsLockOpened());
+        const CSpyItem* item = room.GetItemManager().FindItem(pin);
+        ASSERT_NE(item, nullptr);
+        const aVector2 p = item->GetPos();
+        const int x = static_cast<int>(p.x + item->GetWidth() / 2), y = static_cast<int>(p.y + item->GetHeight() / 2);
+        frame(room, x, y);
+        click(room, x, y);
+        for (int f = 0; f < 5; ++f) frame(room, 0, 0);
+        EXPECT_FALSE(item->IsVisible());
+    }
+    ASSERT_TRUE(until(room, [&] { return room.IsLockOpened(); }, 100));
+    const CSpyItem* open = room.GetItemManager().FindItem("LOCK_OPEN");
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->IsVisible());
+    EXPECT_EQ(open->GetText(), u"The lock is open");
+    EXPECT_FALSE(room.IsHintAvailable());
+    expectNoErrorLines();
 }
 
 }  // namespace
