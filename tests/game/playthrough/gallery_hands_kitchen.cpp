@@ -1,7 +1,5 @@
 // The kitchen's rooms of the gallery won by hand: stirring, climbing, the recipe and the stained
-// table, the laundry, Morse code, the flower names, the intercom and the attic. The letter-box
-// slider is played by dragging its letters, which the driver does not do at a point of a room yet;
-// its room tests play it.
+// table, the letter-box slider, the laundry, Morse code, the flower names, the intercom and the attic.
 
 #include <functional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "Rooms/Puzzles/FixingIntercom.h"
 #include "Rooms/Puzzles/FlowerNameMatch.h"
 #include "Rooms/Puzzles/LaundrySortPuzzle.h"
+#include "Rooms/Puzzles/LetterBoxSlider.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "gallery_by_hand.h"
@@ -391,6 +390,48 @@ AssertionResult atticWon(PlaythroughDriver& run) {
     if (run.shownItem("COMPLETE") == nullptr) return AssertionFailure() << "the alarm lamp is not lit";
     return noSolve(run);
 }
+// ---- the letter-box slider: the two letters under the brass block slid right, the block pushed
+// down, and the button under it pressed.
+
+AssertionResult slideTheLetters(PlaythroughDriver& run) {
+    if (auto r = headingShown(run); !r) return r;
+    auto* slider = room<LetterBoxSlider>(run);
+    if (slider == nullptr) return AssertionFailure() << "not the slider";
+    const auto cellBox = [&](int row, int column) -> const LetterBoxSlider::BoxItem* {
+        for (const auto& box : slider->GetBoxes()) {
+            if (box->row0 == row && box->column0 == column) return box.get();
+        }
+        return nullptr;
+    };
+    const int pitch = static_cast<int>(slider->GetColumnOrigins()[1] - slider->GetColumnOrigins()[0]);
+    // The two letters in the block's way, each one cell to the right; then the block two rows down.
+    const struct {
+        int row, column, dx, dy;
+    } moves[] = {{2, 1, 1, 0}, {3, 1, 1, 0}, {0, 1, 0, 2}};
+    for (const auto& m : moves) {
+        const LetterBoxSlider::BoxItem* box = cellBox(m.row, m.column);
+        if (box == nullptr || box->box == nullptr) return AssertionFailure() << "no box at " << m.row << "," << m.column;
+        const aRect r = drawnRect(*box->box);
+        const int x = r.x + pitch / 2, y = r.y + pitch / 2;
+        run.dragAt(x, y, m.dx * pitch, m.dy * pitch);
+        if (auto w = run.waitUntil("the box settled", [&] { return slider->GetDraggedBox() == nullptr || slider->IsSolved(); }); !w) {
+            return w;
+        }
+    }
+    if (auto r = run.waitUntil("the block down", [&] { return slider->IsSolved(); }); !r) return r;
+    if (auto r = closeMessage(run); !r) return r;
+    return clickAndWait(run, "BUTTON", "the button pressed", [&] { return run.shownItem("BUTTON_DOWN") != nullptr; });
+}
+
+AssertionResult sliderWon(PlaythroughDriver& run) {
+    auto* slider = room<LetterBoxSlider>(run);
+    if (slider == nullptr || !slider->IsSolved()) return AssertionFailure() << "the slider is not solved";
+    for (const auto& box : slider->GetBoxes()) {
+        if (box->box != nullptr && !box->box->IsVisible()) return AssertionFailure() << "a box left the board";
+    }
+    return noSolve(run);
+}
+
 }  // namespace
 
 const std::vector<HandPlayedRoom>& handPlayedKitchen() {
@@ -400,6 +441,7 @@ const std::vector<HandPlayedRoom>& handPlayedKitchen() {
         {"Plaque_CoffeeStain", "CoffeeStain", {}, followTheRecipe, recipeWon},
         // The hub's screwdriver lies over the note: the player takes it first (for the intercom).
         {"Plaque_CoffeeStainTable", "CoffeeStainTable", {"SCREWDRIVER", "COFFEE_NOTE"}, wipeTheTable, tableWon},
+        {"Plaque_LetterBoxSlider", "LetterBoxSlider", {}, slideTheLetters, sliderWon},
         {"Plaque_LaundrySortPuzzle", "LaundrySortPuzzle", {}, sortTheLaundry, laundryWon},
         {"Plaque_MorseCode", "MorseCode", {}, tapAndDecode, morseWon},
         {"Plaque_FlowerNameMatch", "FlowerNameMatch", {}, layTheFlowers, flowersWon},

@@ -367,7 +367,11 @@ bool PlaythroughDriver::isShown(std::string_view path) const {
     const std::string name(path);
     if (auto shown = waitUntil(name + " shown", [&] { return isShown(name); }, maxFrames); !shown) return shown;
     const aRect r = findWidget(name)->GetScreenRect();
-    int x = r.x + r.width / 2, y = r.y + r.height / 2;
+    dragAt(r.x + r.width / 2, r.y + r.height / 2, dx, dy);
+    return ::testing::AssertionSuccess();
+}
+
+void PlaythroughDriver::dragAt(int x, int y, int dx, int dy) {
     moveTo(x, y);
     m_input.setButton(0, true);
     frame();
@@ -378,7 +382,6 @@ bool PlaythroughDriver::isShown(std::string_view path) const {
     }
     m_input.setButton(0, false);
     frame();
-    return ::testing::AssertionSuccess();
 }
 
 // ---- the rooms ----

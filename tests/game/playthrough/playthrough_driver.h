@@ -160,6 +160,8 @@ public:
     ::testing::AssertionResult clickWidget(std::string_view path, int maxFrames = kDefaultWait);
     // Presses on the widget's centre, moves by (dx, dy) in steps and releases there.
     ::testing::AssertionResult dragWidget(std::string_view path, int dx, int dy, int maxFrames = kDefaultWait);
+    // Presses at a point of the screen, moves by (dx, dy) in steps and releases there.
+    void dragAt(int x, int y, int dx, int dy);
     // Moves, presses and releases at a point of the screen (one frame each).
     void clickAt(int x, int y);
     // Moves there, keeps the left button down for that many frames and releases it.
