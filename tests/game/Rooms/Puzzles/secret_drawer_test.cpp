@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "gallery_in_case.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
 #include "alloc_counter.h"
@@ -632,34 +633,6 @@ protected:
     }
 };
 
-TEST_F(SecretDrawerGalleryTest, PlayedFromTheSearchToTheOpenDrawer) {
-    SecretDrawer& room = gallery();
-    ASSERT_EQ(room.GetPanelCount(), 4);
-    ASSERT_EQ(room.GetTools().size(), 3u);
-    ASSERT_NE(room.GetWinItem(), nullptr);
-    ASSERT_NE(room.GetToolTray(), nullptr);
-    search(room);
-    EXPECT_EQ(task(), "ROOM_TASK2");
-    clickAt(room, 195, 160);
-    ASSERT_TRUE(room.IsFingerHoleClicked());
-    panels(room, 1, 4);
-    ASSERT_TRUE(room.AreAllPanelsMoved());
-    EXPECT_EQ(task(), "ROOM_TASK3");
-    ASSERT_TRUE(until(room, [&] { return room.GetRosMoves().empty() && room.IsFingerHoleFallen(); }, 2000));
-    // The screwdriver does not fit and fades; the pliers are laid on the tray; the wrench opens.
-    release(room, "TOOL1", 350, 150);
-    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_TOOL_NOT");
-    ASSERT_TRUE(until(room, [&] { return !item(room, "TOOL1")->IsVisible(); }, 100));
-    release(room, "TOOL2", 40, 290);
-    EXPECT_TRUE(item(room, "TOOL2")->IsVisible());
-    EXPECT_EQ(room.GetCursorItem(), nullptr);
-    release(room, "WRENCH", 350, 150);
-    EXPECT_TRUE(room.IsSolved());
-    EXPECT_TRUE(item(room, "OPEN_DRAWER")->IsVisible());
-    EXPECT_FALSE(solveShown());
-    expectNoErrorLines();
-}
-
 TEST_F(SecretDrawerGalleryTest, HintsThenSolveFromThePanels) {
     SecretDrawer& room = gallery();
     ui.panel.SetHintsCount(3);
@@ -698,6 +671,101 @@ TEST_F(SecretDrawerGalleryTest, SavedHalfwayAndPlayedOnToTheEnd) {
     release(loaded, "WRENCH", 350, 150);
     EXPECT_TRUE(loaded.IsSolved());
     expectNoErrorLines();
+}
+
+}  // namespace
+
+namespace {
+
+// The gallery's drawer inside the fixture investigation, under its own personage scripts: every
+// step a click of the player's, from the three finds on the desk to the wrench in the hole.
+class SecretDrawerInCase : public invtest::GalleryRoomInCase {
+protected:
+    // A click on the middle of the item, pointed at first as a hand moves onto it; then the
+    // frames that follow, any message closed.
+    void clickItem(CRoomBase& room, const char* name) {
+        const CSpyItem* item = room.GetItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        const aVector2 p = item->GetPos();
+        const int x = static_cast<int>(p.x + item->GetWidth() / 2), y = static_cast<int>(p.y + item->GetHeight() / 2);
+        moveTo(x, y);
+        frame();
+        click(x, y);
+    }
+    void settle(int frames = 20) {
+        for (int i = 0; i < frames; ++i) {
+            ui.message.Close();
+            frame();
+        }
+        // A message closing still holds the clicks over it: until it is gone.
+        for (int i = 0; i < 200 && (ui.message.IsVisible() || investigation.GetState() != CInvestigation::STATE_PLAY); ++i) {
+            ui.message.Close();
+            frame();
+        }
+    }
+    // The tool taken from its place on the desk onto the mouse, then clicked over the item.
+    void tryTool(SecretDrawer& room, const char* tool, const char* onto) {
+        clickItem(room, tool);
+        settle(2);
+        ASSERT_NE(room.GetCursorItem(), nullptr) << tool << " not taken\n" << log;
+        ASSERT_TRUE(room.GetCursorItem()->IsNamed(tool));
+        clickItem(room, onto);
+    }
+};
+
+TEST_F(SecretDrawerInCase, PlayedByClicksFromTheSearchToTheOpenDrawer) {
+    SecretDrawer& room = openInCase<SecretDrawer>("SecretDrawer", {});
+    enterPuzzle("SecretDrawer");
+    settle();
+    ASSERT_EQ(room.GetPanelCount(), 4);
+    ASSERT_EQ(room.GetTools().size(), 3u);
+    ASSERT_NE(room.GetWinItem(), nullptr);
+    ASSERT_NE(room.GetToolTray(), nullptr);
+    // A tool cannot be taken before the hole is found.
+    clickItem(room, "WRENCH");
+    settle(2);
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    for (const char* found : {"BUTTON", "THIMBLE", "PENCIL"}) {
+        EXPECT_FALSE(room.IsSearchEnded());
+        clickItem(room, found);
+        for (int f = 0; f < 200 && room.GetItem(found)->IsVisible(); ++f) frame();
+        EXPECT_FALSE(room.GetItem(found)->IsVisible()) << found << " not found\n" << log;
+        settle();
+    }
+    ASSERT_TRUE(room.IsSearchEnded());
+    EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo("SecretDrawer").roomTask, "ROOM_TASK2");
+    clickItem(room, "FINGER_HOLE");
+    settle(10);
+    ASSERT_TRUE(room.IsFingerHoleClicked());
+    for (const char* panel : {"ROS1", "ROS2", "ROS3", "ROS4"}) {
+        clickItem(room, panel);
+        settle(10);
+    }
+    ASSERT_TRUE(room.AreAllPanelsMoved()) << ::testing::PrintToString(room.GetPanelMoved());
+    EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo("SecretDrawer").roomTask, "ROOM_TASK3");
+    for (int f = 0; f < 2000 && !(room.GetRosMoves().empty() && room.IsFingerHoleFallen()); ++f) {
+        ui.message.Close();
+        frame();
+    }
+    ASSERT_TRUE(room.GetRosMoves().empty() && room.IsFingerHoleFallen());
+    // The screwdriver does not fit and fades; the pliers are laid on the tray; the wrench opens.
+    tryTool(room, "TOOL1", "HOLE");
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_TOOL_NOT");
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    for (int f = 0; f < 100 && room.GetItem("TOOL1")->IsVisible(); ++f) frame();
+    EXPECT_FALSE(room.GetItem("TOOL1")->IsVisible());
+    settle();
+    tryTool(room, "TOOL2", "TRAY");
+    EXPECT_TRUE(room.GetItem("TOOL2")->IsVisible());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    settle();
+    tryTool(room, "WRENCH", "HOLE");
+    EXPECT_TRUE(room.IsSolved());
+    EXPECT_EQ(ui.message.GetTextId(), "ORVELA_TOOL_YES");
+    EXPECT_TRUE(room.GetItem("OPEN_DRAWER")->IsVisible());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(room.GetSolveCount(), 0);
 }
 
 }  // namespace
