@@ -134,3 +134,38 @@ TEST(PlayerFaults, MorseHintIsOfferedWithThePencilInTheHand) {
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
     if (HasFailure()) printLogTail(world);
 }
+
+// The inventory's strip shows as many tools as its area holds, each icon inside its slot: a wide
+// one (the screwdriver, the wrench) drawn scaled to fit, none cut off.
+TEST(PlayerFaults, TheInventoryStripShowsFourToolsEachWhole) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    for (const char* tool : {"SCREWDRIVER", "WRENCH", "ROLL", "MARKER"}) {
+        ASSERT_TRUE(pickShownItem(run, tool)) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+    }
+    run.frames(15);  // the strip slides to rest
+    const CInventory& inventory = currentPersonage(run)->GetInventory();
+    ASSERT_EQ(inventory.GetItems().size(), 4u);
+    EXPECT_GE(inventory.GetSlotCount(), 4);
+    EXPECT_EQ(inventory.GetEndDrawn() - inventory.GetFirstDrawn(), 4);
+    const aRect& area = inventory.GetArea();
+    for (const CSpyItem* item : inventory.GetItems()) {
+        SCOPED_TRACE(item->GetKeyRef().GetItemName());
+        const float scale = inventory.GetIconScale(item);
+        const float w = static_cast<float>(item->GetRoundedWidth()) * scale;
+        const float h = static_cast<float>(item->GetRoundedHeight()) * scale;
+        EXPECT_LE(w, static_cast<float>(CInventory::kSlotClip));
+        EXPECT_LE(h, static_cast<float>(area.height));
+        const aVector2 at = item->GetPos();
+        EXPECT_GE(at.y, static_cast<float>(area.y));
+        EXPECT_LE(at.y + h, static_cast<float>(area.y + area.height));
+        EXPECT_GE(at.x, static_cast<float>(area.x));
+        EXPECT_LE(at.x + w, static_cast<float>(area.x + area.width));
+    }
+    keepScreen(run, "faults_inventory_strip");
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}

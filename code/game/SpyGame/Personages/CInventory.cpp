@@ -10,6 +10,7 @@
 #include "gfx/a_graphserver.h"
 #include "gui_widget.h"
 #include "items/CSpyItem.h"
+#include "items/objects/CSpyObjImage.h"
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
 #include "util/a_log.h"
@@ -124,8 +125,10 @@ CSpyItem* CInventory::TakeItemAt(int32_t x, int32_t y) {
     if (!IsPointInArea(x, y)) return nullptr;
     for (int32_t i = m_firstVisible; i < ItemCount() && i < m_firstVisible + m_slotCount; ++i) {
         CSpyItem* item = m_items[static_cast<size_t>(i)];
+        // A slot takes the clicks on its icon, as drawn (a wide icon fitted into the slot).
         const int32_t left = static_cast<int32_t>(item->GetPos().x);
-        if (x >= left && x < left + item->GetRoundedWidth() && y >= m_area.y && y < m_area.y + m_area.height) {
+        const auto width = static_cast<int32_t>(static_cast<float>(item->GetRoundedWidth()) * GetIconScale(item));
+        if (x >= left && x < left + std::max(width, 1) && y >= m_area.y && y < m_area.y + m_area.height) {
             m_taken = item;
             m_takenIndex = i;
             m_items.erase(m_items.begin() + i);
@@ -158,8 +161,15 @@ bool CInventory::PutBack(CSpyItem* item) {
 }
 
 float CInventory::GetIconScale(const CSpyItem* item) const {
-    (void)item;
-    return 1.0f;
+    if (item == nullptr) return 1.0f;
+    const int32_t width = item->GetRoundedWidth();
+    const int32_t height = item->GetRoundedHeight();
+    float scale = 1.0f;
+    if (width > kSlotClip) scale = static_cast<float>(kSlotClip) / static_cast<float>(width);
+    if (height > m_area.height && m_area.height > 0) {
+        scale = std::min(scale, static_cast<float>(m_area.height) / static_cast<float>(height));
+    }
+    return scale;
 }
 
 CSpyItem* CInventory::RemoveItem(const std::string& name) {
@@ -198,7 +208,10 @@ void CInventory::Layout() {
     m_endDrawn = std::min(m_firstVisible + m_slotCount + (m_scrollOffset != 0.0f ? 1 : 0), ItemCount());
     for (int32_t i = m_firstDrawn; i < m_endDrawn; ++i) {
         CSpyItem* item = m_items[static_cast<size_t>(i)];
-        const int32_t free = static_cast<int32_t>(m_area.height) - static_cast<int32_t>(item->GetRoundedHeight());
+        // Centred in the area's height as drawn: an icon larger than its slot is fitted into it.
+        const auto drawnHeight =
+            static_cast<int32_t>(static_cast<float>(item->GetRoundedHeight()) * GetIconScale(item));
+        const int32_t free = static_cast<int32_t>(m_area.height) - drawnHeight;
         const int32_t half = free >= 0 ? free / 2 : -((-free + 1) / 2);
         item->SetPos(aVector2{x, static_cast<float>(m_area.y + half)}, false);
         x += static_cast<float>(kSlotPitch);
@@ -239,7 +252,18 @@ void CInventory::Render() {
         aRect slot;
         slot.Set(static_cast<int16_t>(item->GetPos().x), m_area.y, kSlotClip, m_area.height);
         gs->setViewport(m_area.Intersect(slot));
-        item->RenderIcon();
+        const float scale = GetIconScale(item);
+        // A picture larger than its slot is drawn scaled to fit; any other icon as it is.
+        const auto* picture = scale < 1.0f ? dynamic_cast<const CSpyObjImage*>(item->GetObject()) : nullptr;
+        aImage* image = picture == nullptr ? nullptr
+                        : picture->GetIconImage() != nullptr ? picture->GetIconImage()
+                                                             : picture->GetImage();
+        if (image != nullptr) {
+            const aVector2 size{scale, scale};
+            image->DrawWhole(item->GetPos(), 0xFFFFFFFFu, &size);
+        } else {
+            item->RenderIcon();
+        }
     }
     gs->setViewport(saved);
 }
