@@ -439,13 +439,12 @@ const std::vector<HandPlayedRoom>& handPlayedKitchen() {
         {"Plaque_BowlOfBatter", "BowlOfBatter", {}, stirTheBowl, bowlWon},
         {"Plaque_ClimbIvyWall", "ClimbIvyWall", {"#N_SPOTS_DIAGRAM"}, climbTheWall, wallWon},
         {"Plaque_CoffeeStain", "CoffeeStain", {}, followTheRecipe, recipeWon},
-        // The hub's screwdriver lies over the note: the player takes it first (for the intercom).
-        {"Plaque_CoffeeStainTable", "CoffeeStainTable", {"SCREWDRIVER", "COFFEE_NOTE"}, wipeTheTable, tableWon},
+        {"Plaque_CoffeeStainTable", "CoffeeStainTable", {"COFFEE_NOTE"}, wipeTheTable, tableWon},
         {"Plaque_LetterBoxSlider", "LetterBoxSlider", {}, slideTheLetters, sliderWon},
         {"Plaque_LaundrySortPuzzle", "LaundrySortPuzzle", {}, sortTheLaundry, laundryWon},
         {"Plaque_MorseCode", "MorseCode", {}, tapAndDecode, morseWon},
         {"Plaque_FlowerNameMatch", "FlowerNameMatch", {}, layTheFlowers, flowersWon},
-        {"Plaque_FixingIntercom", "FixingIntercom", {"BATT_1", "BATT_2", "ROLL", "WRENCH"}, mendTheIntercom, intercomWon},
+        {"Plaque_FixingIntercom", "FixingIntercom", {"SCREWDRIVER", "BATT_1", "BATT_2", "ROLL", "WRENCH"}, mendTheIntercom, intercomWon},
         {"Plaque_AtticPuzzle", "AtticPuzzle", {}, throwTheBall, atticWon},
     };
     return rows;
