@@ -1101,4 +1101,50 @@ TEST_F(DormHallwayInCase, BeingCaughtOpensTheTalkBeforeTheTryAgainItem) {
     ASSERT_TRUE(card->IsVisible());
 }
 
+// The try-again card takes a click every time the personage is caught, and once it is gone the very
+// next click on the floor walks the personage from his start.
+TEST_F(DormHallwayInCase, TheTryAgainCardTakesAClickEveryTimeAndTheNextClickWalks) {
+    const HallFiles hall = hallFiles(Options{});
+    PuzzleFiles files;
+    files.roomIni = hall.ini;
+    files.objects = hall.objects;
+    files.items = hall.items;
+    files.texts = hall.texts + "DLG0_Custodian_1 \"Stop.\"\n";
+    files.personage = "[#N_TRYAGAIN]\nUseTo = NONE\n";
+    writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
+    CDormHallway& room = addPuzzleToCase<CDormHallway>("Hall", files);
+    enterPuzzle("Hall");
+    for (int f = 0; f < 3; ++f) {
+        ui.message.Hide();  // the room's task
+        frame();
+    }
+    room.GetPlayer().SetCell(14, 6);  // below the guard at (14, 3), who faces down
+    for (int f = 0; f < 10 && !room.IsDialogRunning(); ++f) frame();
+    ASSERT_TRUE(room.IsDialogRunning()) << log;
+    for (int page = 0; page < 5 && ui.speakPersonages.IsVisible(); ++page) click(5, 5);
+    frame();
+    const CSpyItem* card = room.GetItem("#N_TRYAGAIN");
+    ASSERT_TRUE(card != nullptr && card->IsVisible());
+    const aVector2 p = card->GetPos();
+    const aVector2 at = room.GetPos();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(static_cast<int>(p.x + card->GetWidth() / 2), static_cast<int>(p.y + card->GetHeight() / 2));
+        for (int f = 0; f < 300 && (card->IsVisible() || room.GetState() != ROOM_ACTIVE); ++f) frame();
+        ASSERT_FALSE(card->IsVisible()) << "the card did not take the click";
+        ASSERT_EQ(room.GetState(), ROOM_ACTIVE);
+        ASSERT_EQ(room.GetPlayer().state, CDormHallway::UNIT_IDLE);
+        click(static_cast<int>(at.x + 3 * 20 + 10), static_cast<int>(at.y + 6 * 20 + 10));
+        EXPECT_EQ(room.GetPlayer().state, CDormHallway::UNIT_WALKING) << "the click after the card";
+        if (round == 1) break;
+        // Caught again: the card shows again and takes a click again.
+        room.GetPlayer().SetCell(14, 6);
+        for (int f = 0; f < 10 && !room.IsDialogRunning(); ++f) frame();
+        ASSERT_TRUE(room.IsDialogRunning()) << log;
+        for (int page = 0; page < 5 && ui.speakPersonages.IsVisible(); ++page) click(5, 5);
+        frame();
+        ASSERT_TRUE(card->IsVisible());
+    }
+}
+
 }  // namespace

@@ -417,6 +417,8 @@ int32_t CDormHallway::FrameMove(float dt, bool frozen) {
             if (m_dialogRunning && !TalkVisible()) {
                 m_dialogRunning = false;
                 if (m_tryAgain != nullptr) {
+                    // The pick of an earlier catch left it disabled.
+                    m_tryAgain->SetDisabled(false);
                     m_tryAgain->SetVisible(true);
                 } else {
                     // Nothing to pick: the personage starts again at once.
@@ -567,6 +569,7 @@ void CDormHallway::PutPickedItemToInventory() {
     }
     m_tryAgain->SetInInventory(false);
     m_tryAgain->SetVisible(false);
+    m_tryAgain->SetDisabled(false);
     ResetAfterTryAgain();
     m_state = ROOM_ACTIVE;
     UpdateHints();
