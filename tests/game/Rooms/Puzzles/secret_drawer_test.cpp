@@ -633,23 +633,6 @@ protected:
     }
 };
 
-TEST_F(SecretDrawerGalleryTest, HintsThenSolveFromThePanels) {
-    SecretDrawer& room = gallery();
-    ui.panel.SetHintsCount(3);
-    search(room);
-    hint(room);
-    hint(room);
-    EXPECT_EQ(ui.panel.GetHintsCount(), 2) << "only the first hint of the finger hole costs";
-    clickAt(room, 195, 160);
-    panels(room, 1, 2);
-    solve(room);
-    EXPECT_TRUE(room.IsSolved());
-    EXPECT_FALSE(item(room, "WRENCH")->IsVisible());
-    EXPECT_TRUE(item(room, "OPEN_DRAWER")->IsVisible());
-    EXPECT_EQ(room.GetSolveCount(), 1);
-    expectNoErrorLines();
-}
-
 TEST_F(SecretDrawerGalleryTest, SavedHalfwayAndPlayedOnToTheEnd) {
     SecretDrawer& room = gallery();
     search(room);
@@ -703,6 +686,17 @@ protected:
             frame();
         }
     }
+    // The three finds on the desk clicked, each picked and gone.
+    void search(SecretDrawer& room) {
+        for (const char* found : {"BUTTON", "THIMBLE", "PENCIL"}) {
+            EXPECT_FALSE(room.IsSearchEnded());
+            clickItem(room, found);
+            for (int f = 0; f < 200 && room.GetItem(found)->IsVisible(); ++f) frame();
+            EXPECT_FALSE(room.GetItem(found)->IsVisible()) << found << " not found\n" << log;
+            settle();
+        }
+        ASSERT_TRUE(room.IsSearchEnded());
+    }
     // The tool taken from its place on the desk onto the mouse, then clicked over the item.
     void tryTool(SecretDrawer& room, const char* tool, const char* onto) {
         clickItem(room, tool);
@@ -725,14 +719,7 @@ TEST_F(SecretDrawerInCase, PlayedByClicksFromTheSearchToTheOpenDrawer) {
     clickItem(room, "WRENCH");
     settle(2);
     EXPECT_EQ(room.GetCursorItem(), nullptr);
-    for (const char* found : {"BUTTON", "THIMBLE", "PENCIL"}) {
-        EXPECT_FALSE(room.IsSearchEnded());
-        clickItem(room, found);
-        for (int f = 0; f < 200 && room.GetItem(found)->IsVisible(); ++f) frame();
-        EXPECT_FALSE(room.GetItem(found)->IsVisible()) << found << " not found\n" << log;
-        settle();
-    }
-    ASSERT_TRUE(room.IsSearchEnded());
+    search(room);
     EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo("SecretDrawer").roomTask, "ROOM_TASK2");
     clickItem(room, "FINGER_HOLE");
     settle(10);
@@ -766,6 +753,35 @@ TEST_F(SecretDrawerInCase, PlayedByClicksFromTheSearchToTheOpenDrawer) {
     EXPECT_EQ(room.GetCursorItem(), nullptr);
     EXPECT_FALSE(solveShown());
     EXPECT_EQ(room.GetSolveCount(), 0);
+}
+
+// Hints in the finger-hole phase (only the first costs), then Solve from the panels' phase: the
+// drawer opens and the wrench is gone.
+TEST_F(SecretDrawerInCase, HintsThenSolveFromThePanels) {
+    SecretDrawer& room = openInCase<SecretDrawer>("SecretDrawer", {});
+    enterPuzzle("SecretDrawer");
+    settle();
+    ui.panel.SetHintsCount(3);
+    search(room);
+    takeHint();
+    settle();
+    takeHint();
+    settle();
+    EXPECT_EQ(ui.panel.GetHintsCount(), 2) << "only the first hint of the finger hole costs";
+    clickItem(room, "FINGER_HOLE");
+    settle();
+    for (const char* panel : {"ROS1", "ROS2"}) {
+        clickItem(room, panel);
+        settle();
+    }
+    ASSERT_EQ(room.GetPanelMoved(), (std::vector<bool>{true, true, false, false}));
+    confirmSolve();
+    settle();
+    EXPECT_TRUE(room.IsSolved());
+    EXPECT_FALSE(room.GetItem("WRENCH")->IsVisible());
+    EXPECT_TRUE(room.GetItem("OPEN_DRAWER")->IsVisible());
+    EXPECT_EQ(room.GetSolveCount(), 1);
+    EXPECT_FALSE(solveShown());
 }
 
 }  // namespace
