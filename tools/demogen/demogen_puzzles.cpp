@@ -970,6 +970,9 @@ bool fixingIntercom(const std::string& data, Output& out) {
     battery.fillRect(2, 6, 24, 8, {60, 60, 60, 255});
     Canvas roll(44, 44);
     roll.paint(0, 0, 44, 44, {230, 228, 210, 255}, [](float px, float py) { return coverRing(px, py, 22, 22, 9, 20); });
+    // The cardboard core fills the middle, so a click there takes the roll.
+    roll.paint(0, 0, 44, 44, {176, 140, 92, 255}, [](float px, float py) { return coverDisc(px, py, 22, 22, 9.5f); });
+    roll.paint(0, 0, 44, 44, {150, 116, 74, 255}, [](float px, float py) { return coverDisc(px, py, 22, 22, 6); });
     Canvas wrench(60, 30);
     wrench.paint(0, 0, 60, 30, {150, 156, 166, 255}, [](float px, float py) {
         return std::max({coverSegment(px, py, 10, 15, 48, 15, 4), coverRing(px, py, 50, 15, 4, 10)});
