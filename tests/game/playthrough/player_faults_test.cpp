@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Dialogs/CDialogSpyGamePanel.h"
 #include "Investigation/CSpyMain.h"
@@ -168,4 +169,35 @@ TEST(PlayerFaults, TheInventoryStripShowsFourToolsEachWhole) {
     keepScreen(run, "faults_inventory_strip");
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
+// The microfiche room's task takes two lines of the notepad: the investigation's heading and its
+// task lines move down below it, no line written over another.
+TEST(PlayerFaults, ATwoLineRoomTaskKeepsTheNotepadApart) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(enterByItem(run, "Plaque_Microfiche", "Microfiche")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "Microfiche"));
+    ASSERT_TRUE(closeMessage(run));
+    run.frames(2);
+    keepScreen(run, "faults_notepad_two_lines");
+    CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
+    const std::vector<CDialogSpyGamePanel::NotepadLine> lines = panel.GetNotepadLines();
+    ASSERT_GE(lines.size(), 3u);
+    const CDialogSpyGamePanel::NotepadLine& room = lines[1];  // the room's heading, after the investigation's
+    ASSERT_TRUE(room.heading);
+    EXPECT_GT(room.height, 30.0f) << toUtf8(room.text) << ": two lines";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& a = lines[i];
+        EXPECT_GE(a.y, a.boxY - 0.5f) << toUtf8(a.text) << " cut off by its box";
+        EXPECT_LE(a.y + a.height, a.boxY + a.boxHeight + 0.5f) << toUtf8(a.text) << " cut off by its box";
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            const auto& b = lines[j];
+            EXPECT_FALSE(a.y < b.y + b.height - 0.5f && b.y < a.y + a.height - 0.5f)
+                << "\"" << toUtf8(a.text) << "\" (" << a.y << "+" << a.height << ") over \"" << toUtf8(b.text) << "\" ("
+                << b.y << "+" << b.height << ")";
+        }
+    }
 }

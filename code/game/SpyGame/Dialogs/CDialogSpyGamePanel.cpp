@@ -273,21 +273,46 @@ void CDialogSpyGamePanel::SetHeading(GUI::Widget* text, const std::string& headi
 }
 
 void CDialogSpyGamePanel::LayoutNotepad() {
-    for (GUI::Widget* text : {m_roomTasksText, m_invTasksText}) {
+    // The box the layout gave a text, kept the first time it is laid out here.
+    const auto layoutBox = [this](GUI::Widget* text) {
+        return m_layoutBoxes.try_emplace(text, text->GetAreaRect()).first->second;
+    };
+    // The height the text is written in, at least its layout box's: a heading of more lines grows
+    // its box downward instead of being cut off or written over what follows.
+    const auto fit = [](GUI::Widget* text, const aRect& box) {
         auto* st = dynamic_cast<GUI::StaticText*>(text);
-        if (st == nullptr || text->GetText().empty()) continue;
-        const float height = st->GetTextHeight();
-        // A heading of more lines than its box was laid out for would be cut off at the box.
-        if (height > static_cast<float>(text->GetHeight())) {
-            text->SetHeight(static_cast<int16_t>(std::min(std::ceil(height), 32767.0f)));
+        const float measured = st != nullptr && !text->GetText().empty() ? st->GetTextHeight() : 0.0f;
+        const auto height = static_cast<int16_t>(std::min(std::ceil(std::max(measured, static_cast<float>(box.height))), 32767.0f));
+        if (text->GetHeight() != height) text->SetHeight(height);
+        return measured;
+    };
+    GUI::Widget* room = m_roomTasksText;
+    GUI::Widget* inv = m_invTasksText;
+    if (room != nullptr) fit(room, layoutBox(room));
+    if (inv == nullptr) return;
+    const aRect invBox = layoutBox(inv);
+    int16_t y = invBox.y;
+    // The investigation's heading keeps the layout's gap below the room's heading of the same notepad.
+    if (room != nullptr && room != inv && room->GetParent() == inv->GetParent()) {
+        const aRect roomBox = layoutBox(room);
+        const int32_t gap = static_cast<int32_t>(invBox.y) - (roomBox.y + static_cast<int32_t>(roomBox.height));
+        const int32_t wanted = room->GetY() + room->GetHeight() + gap;
+        if (gap >= 0 && wanted > invBox.y) {
+            // Moved by whole lines of the notepad, so that its lines stay on the page's rules.
+            auto* st = dynamic_cast<GUI::StaticText*>(inv);
+            const int lines = st != nullptr && !inv->GetText().empty() ? st->GetLineCount() : 0;
+            const int32_t pitch = lines > 0 ? static_cast<int32_t>(st->GetTextHeight() / static_cast<float>(lines) +
+                                                                   std::trunc(st->GetLineSpacing() + 1.0f))
+                                            : 1;
+            const int32_t step = std::max<int32_t>(pitch, 1);
+            y = static_cast<int16_t>(invBox.y + (wanted - invBox.y + step - 1) / step * step);
         }
     }
-    GUI::Widget* text = m_invTasksText;
-    if (text == nullptr) return;
-    float x = static_cast<float>(pPersonagesNotepads->GetX() + text->GetX());
-    float y = static_cast<float>(pPersonagesNotepads->GetY() + text->GetY());
-    if (auto* st = dynamic_cast<GUI::StaticText*>(text); st != nullptr && !text->GetText().empty()) y += st->GetTextHeight();
-    m_invTasksStart[m_personage] = {x, y};
+    if (inv->GetY() != y) inv->SetPosition(invBox.x, y);
+    const float invHeading = fit(inv, invBox);
+    const float x = static_cast<float>(pPersonagesNotepads->GetX() + inv->GetX());
+    const float top = static_cast<float>(pPersonagesNotepads->GetY() + inv->GetY());
+    m_invTasksStart[m_personage] = {x, top + invHeading};
 }
 
 void CDialogSpyGamePanel::SetInvTasks(const std::string& headingId, std::vector<CFindItemsGroup>* groups,
