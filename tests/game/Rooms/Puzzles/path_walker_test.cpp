@@ -564,6 +564,9 @@ TEST_F(PathWalkerTest, DamagedBlocksAreRefused) {
     const std::size_t curveAt = 4 * 2 + 4 * 8 + 4 + 4 * 5;
     uint32_t curve = 0;
     std::memcpy(&curve, good.data() + curveAt, 4);
+    uint32_t points = 0;
+    std::memcpy(&points, good.data() + curveAt + 4, 4);
+    const std::size_t curveState = curveAt + 4 + 4 + points;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -573,7 +576,11 @@ TEST_F(PathWalkerTest, DamagedBlocksAreRefused) {
                           Case{"heading infinite", patched(curveAt - 4, std::numeric_limits<float>::infinity())},
                           Case{"curve length past the block", patched(curveAt, uint32_t{0xFFFFFFF0u})},
                           Case{"curve length one short", patched(curveAt, curve - 1)},
-                          Case{"index 17", patched(curveAt + 4 + curve, uint32_t{17})}}) {
+                          Case{"index 17", patched(curveAt + 4 + curve, uint32_t{17})},
+                          // The curve's own state (after its points) puts the walker, a step on,
+                          // at a heading or a place no float holds.
+                          Case{"a heading beyond a float", patched(curveState + 17, -8.76e304)},
+                          Case{"a distance along the segment beyond a float", patched(curveState + 33, -1e300)}}) {
         aPayloadReader in(c.bytes.data(), c.bytes.size());
         W::Block b;
         EXPECT_FALSE(W::ReadBlock(in, r, b)) << c.what;

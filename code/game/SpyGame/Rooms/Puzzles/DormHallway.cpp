@@ -897,21 +897,12 @@ aPayloadReader& CDormHallway::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     for (bool& flag : flags) flag = block.readFlag();
     const float sceneTimer = block.readFloat();
     const auto unitState = [](uint32_t state) { return state <= UNIT_SCRIPTED; };
-    // A walk puts the walker at a place and a heading a float holds, a step on too (the curve's
-    // own state is kept in doubles).
-    const auto walkable = [](const cPathWalker::Block& walker) {
-        aCurve step = walker.path;
-        step.Update(0.0f);
-        float x = 0.0f, y = 0.0f, heading = 0.0f;
-        step.GetPosition(x, y, &heading);
-        return AllFinite({x, y, heading});
-    };
     // Walks start from the personage's cell: one saved off the grid could never move again.
     int32_t px = 0, py = 0;
     cPathWalker::GetCell(player, px, py);
     const bool playerOnMap =
         !m_path.IsUsable() || (px >= 0 && py >= 0 && px < m_path.map.GetWidth() && py < m_path.map.GetHeight());
-    const bool valid = player.valid && guard.valid && walkable(player) && walkable(guard) && playerOnMap &&
+    const bool valid = player.valid && guard.valid && playerOnMap &&
                        unitState(player.state) && unitState(guard.state) &&
                        sceneState >= 0 && sceneState <= kLastSceneState &&
                        (guardWaypoint == -1 || IndexIn(guardWaypoint, m_waypoints.size())) && AllFinite({sceneTimer});

@@ -287,6 +287,20 @@ void cPathWalker::Save(aPayloadWriter& out, const CRoomBase& /*room*/) const {
     out.writeByte(stepSoundOn);
 }
 
+namespace {
+
+// A walk on the curve puts the walker at a place and a heading a float holds, a step on too (the
+// curve's own state is kept in doubles).
+bool walkable(const aCurve& path) {
+    aCurve step = path;
+    step.Update(0.0f);
+    float x = 0.0f, y = 0.0f, heading = 0.0f;
+    step.GetPosition(x, y, &heading);
+    return AllFinite({x, y, heading});
+}
+
+}  // namespace
+
 bool cPathWalker::ReadBlock(aPayloadReader& in, const CRoomBase& room, Block& block) {
     block = Block{};
     block.cellX = in.readInt();
@@ -317,7 +331,8 @@ bool cPathWalker::ReadBlock(aPayloadReader& in, const CRoomBase& room, Block& bl
     }
     block.stepSound = ReadSoundBlock(in);
     block.stepSoundOn = in.readByte();
-    block.valid = in.ok() && curveOk && block.animIndex <= ANIM_NONE && SoundBlockFinite(block.stepSound) &&
+    block.valid = in.ok() && curveOk && walkable(block.path) && block.animIndex <= ANIM_NONE &&
+                  SoundBlockFinite(block.stepSound) &&
                   AllFinite({block.pos.x, block.pos.y, block.renderDelta.x, block.renderDelta.y, block.zoom.x,
                              block.zoom.y, block.roomOffset.x, block.roomOffset.y, block.speed, block.cellSize,
                              block.halfCell, block.waitTimer, block.heading});

@@ -192,6 +192,7 @@ public:
         SoundBlock stepSound;
         uint8_t stepSoundOn = 0;
         // Read whole (the reader still good), every float finite, the curve record taken whole and
+        // putting the walker at a place and heading a float holds (at once and a step on), and
         // the animation index 0 to 16. The room checks its own ranges (the state) itself.
         bool valid = false;
     };
