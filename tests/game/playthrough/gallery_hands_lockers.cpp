@@ -318,12 +318,6 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
 
 // ---- the name: the marker carried in, each letter written over through its points in order; the
 // whole name then shows and the tools are taken away.
-// A stroke of the held tool: the button pressed at the first point, the mouse moved through the
-// others with it down, released at the last.
-::testing::AssertionResult strokeThrough(PlaythroughDriver&, const std::vector<std::pair<int, int>>&) {
-    return ::testing::AssertionFailure() << "the driver has no stroke through points of the room yet";
-}
-
 ::testing::AssertionResult playName(PlaythroughDriver& run) {
     auto* room = roomAs<CRestoreName>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the name";
@@ -337,7 +331,7 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
             line.emplace_back(static_cast<int>(origin.x + p.x + point->GetWidth() / 2.0f) - 9,
                               static_cast<int>(origin.y + p.y + point->GetHeight() - 3.0f) - 9);
         }
-        if (auto r = strokeThrough(run, line); !r) return r;
+        run.strokeThrough(line);
         if (letter.GetLetter() == nullptr || !letter.GetLetter()->IsVisible()) {
             return ::testing::AssertionFailure() << "letter " << letter.GetNumber() << " not restored";
         }

@@ -384,6 +384,27 @@ void PlaythroughDriver::dragAt(int x, int y, int dx, int dy) {
     frame();
 }
 
+void PlaythroughDriver::strokeThrough(const std::vector<std::pair<int, int>>& points) {
+    if (points.empty()) return;
+    // The press comes with a motion onto the first point: a room that draws strokes draws on motion.
+    m_input.moveTo(points.front().first - 1, points.front().second);
+    frame();
+    m_input.setButton(0, true);
+    m_input.moveTo(points.front().first, points.front().second);
+    frame();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const auto [x0, y0] = points[i - 1];
+        const auto [x1, y1] = points[i];
+        const int steps = std::max(1, (std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + kDragStep - 1) / kDragStep);
+        for (int step = 1; step <= steps; ++step) {
+            m_input.moveTo(x0 + (x1 - x0) * step / steps, y0 + (y1 - y0) * step / steps);
+            frame();
+        }
+    }
+    m_input.setButton(0, false);
+    frame();
+}
+
 // ---- the rooms ----
 
 std::vector<uint32_t> PlaythroughDriver::readScreen() const {

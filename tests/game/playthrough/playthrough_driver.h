@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pf_input.h"
@@ -162,6 +163,9 @@ public:
     ::testing::AssertionResult dragWidget(std::string_view path, int dx, int dy, int maxFrames = kDefaultWait);
     // Presses at a point of the screen, moves by (dx, dy) in steps and releases there.
     void dragAt(int x, int y, int dx, int dy);
+    // A stroke: the button pressed as the mouse comes onto the first point, moved through the others
+    // in steps with it down, released at the last.
+    void strokeThrough(const std::vector<std::pair<int, int>>& points);
     // Moves, presses and releases at a point of the screen (one frame each).
     void clickAt(int x, int y);
     // Moves there, keeps the left button down for that many frames and releases it.
