@@ -17,6 +17,7 @@
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
 #include "Rooms/Puzzles/cPuzzleShared.h"
 #include "alloc_counter.h"
+#include "gallery_in_case.h"
 #include "gallery_puzzle.h"
 #include "items/CSpyItem.h"
 
@@ -359,6 +360,95 @@ TEST_F(MakeCaseTest, QuietFramesAllocateNothing) {
     alloc_counter::Scope scope;
     for (int i = 0; i < 1000; ++i) frame(room, 0, 0);
     EXPECT_EQ(scope.count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Both gallery tables inside the fixture investigation, under their own personage scripts: each
+// piece of evidence taken from the inventory's strip by a click and clicked onto the table below
+// its cards; the statements and clues a card hands out go into the inventory; the fifth card closes
+// the case and nothing of the evidence stays in the inventory.
+class MakeCaseInCase : public invtest::GalleryRoomInCase {
+protected:
+    void settle() {
+        for (int i = 0; i < 20; ++i) {
+            ui.message.Close();
+            frame();
+        }
+        for (int i = 0; i < 300 && (investigation.GetState() != CInvestigation::STATE_PLAY || ui.message.IsVisible() ||
+                                    !room(current())->GetPendingPicks().empty());
+             ++i) {
+            ui.message.Close();
+            if (investigation.GetState() == CInvestigation::STATE_PICK_ITEM) ui.pickItem.SetState(3);  // Continue
+            frame();
+        }
+    }
+    // The strip scrolled through its arrows until the piece shows, and its icon clicked.
+    void takeByHand(const std::string& name) {
+        CInventory& inventory = personages.GetCurrentPersonage()->GetInventory();
+        for (int n = 0; n < 100; ++n) {
+            const std::vector<CSpyItem*>& items = inventory.GetItems();
+            const auto it = std::find_if(items.begin(), items.end(), [&](const CSpyItem* i) { return i->IsNamed(name); });
+            ASSERT_NE(it, items.end()) << name;
+            const auto index = static_cast<int32_t>(it - items.begin());
+            if (inventory.GetScrollOffset() != 0.0f) {
+                frame();
+            } else if (index < inventory.GetFirstVisible()) {
+                panelPress(CInventory::kPanelArrowLeft);
+            } else if (index >= inventory.GetFirstVisible() + inventory.GetSlotCount()) {
+                panelPress(CInventory::kPanelArrowRight);
+            } else {
+                takeFromStrip(name);
+                return;
+            }
+        }
+        FAIL() << "the strip never showed " << name;
+    }
+    struct Case {
+        const char* room;
+        std::vector<const char*> order;  // the table items, their pieces laid in this order
+        std::vector<const char*> handedOut;
+    };
+    void layByHand(const Case& c) {
+        CMakeCase& table = openInCase<CMakeCase>(c.room, {});
+        enterPuzzle(c.room);
+        settle();
+        const CSpyItem* board = table.GetItem("#N_TABLE");
+        ASSERT_NE(board, nullptr);
+        const aVector2 p = board->GetPos();
+        const int x = static_cast<int>(p.x + board->GetWidth() / 2), y = static_cast<int>(p.y + board->GetHeight() - 15);
+        for (const char* t : c.order) {
+            const std::string piece = std::string("EV_") + t;
+            ASSERT_TRUE(carried(piece)) << piece;
+            takeByHand(piece);
+            frame();
+            ASSERT_NE(table.GetCursorItem(), nullptr) << piece;
+            ASSERT_TRUE(table.GetCursorItem()->IsNamed(piece));
+            moveTo(x, y);
+            frame();
+            click(x, y);
+            settle();
+            EXPECT_EQ(table.GetCursorItem(), nullptr) << piece;
+            EXPECT_TRUE(table.GetItem(t)->IsVisible()) << t;
+            EXPECT_FALSE(carried(piece)) << piece;
+        }
+        frame();
+        EXPECT_TRUE(table.IsWon());
+        EXPECT_TRUE(table.GetItem("WINPUZZLE")->IsVisible());
+        EXPECT_FALSE(solveShown());
+        EXPECT_EQ(table.GetSolveCount(), 0);
+        for (const char* given : c.handedOut) EXPECT_TRUE(carried(given)) << given;
+    }
+};
+
+TEST_F(MakeCaseInCase, TheSheriffsTableIsLaidByHand) {
+    layByHand({"MakeCaseSheriff", {"BOTTLE", "PHONE", "LETTER", "PHOTO", "REPORT"}, {"PHONE_DLG_A", "CLUE_KEY", "LETTER_DLG_B"}});
+}
+
+TEST_F(MakeCaseInCase, TarrowsTableIsLaidByHand) {
+    layByHand({"MakeCaseTarrow", {"NOTE", "MAGAZINE", "NEWSPAPER", "MSG", "SWEATSHIRT"}, {"NOTE_DLG_B", "NEWSPAPER_DLG_A"}});
 }
 
 }  // namespace
