@@ -231,50 +231,24 @@ AssertionResult ficheWon(PlaythroughDriver& run) {
 
 int quarterTurns(const CSpyItem& piece) { return static_cast<int>(std::lround(piece.GetAngle() / 1.5707964f)) & 3; }
 
-// A click of the right button, where the driver has one: it turns the scrap on the mouse.
-template <class Driver>
-bool rightClick(Driver& run, int x, int y) {
-    if constexpr (requires { run.rightClickAt(x, y); }) {
-        run.rightClickAt(x, y);
-        return true;
-    } else {
-        return false;
-    }
-}
-template <class Driver>
-constexpr bool canRightClick() {
-    return requires(Driver& run) { run.rightClickAt(0, 0); };
-}
-
 // Each scrap taken from the strip, turned upright by right clicks and put down on its place,
-// where it locks. Without the right button in the script's mouse only the scraps that lie upright
-// are laid by hand; the panel's hint lays the turned ones in (a hint locks the next loose scrap),
-// as many as the hints allow.
+// where it locks.
 AssertionResult layThePaper(PlaythroughDriver& run) {
     auto* paper = room<JigsawBluePaper>(run);
     if (paper == nullptr) return AssertionFailure() << "not at the paper";
     for (CSpyItem* piece : paper->GetPieces()) {
-        if (piece->IsLocked() || (!canRightClick<PlaythroughDriver>() && quarterTurns(*piece) != 0)) continue;
+        if (piece->IsLocked()) continue;
         const std::string scrap = paper->GetPairs().GetPairedName(piece->GetKeyRef().GetItemName());
         if (auto r = takeFromInventory(run, scrap.c_str()); !r) return r;
         const aVector2 t = paper->Target(piece);
         const int x = static_cast<int>(t.x) + piece->GetRoundedWidth() / 2;
         const int y = static_cast<int>(t.y) + piece->GetRoundedHeight() / 2;
-        for (int turn = quarterTurns(*piece); turn != 0 && turn < 4; ++turn) {
-            if (!rightClick(run, x, y)) return AssertionFailure() << "no right button to turn the scrap";
-        }
+        for (int turn = quarterTurns(*piece); turn != 0 && turn < 4; ++turn) run.rightClickAt(x, y);
         pointAndClick(run, x, y);
         if (!piece->IsLocked()) return AssertionFailure() << piece->GetKeyRef().GetItemName() << " not locked";
         run.frames(10);
     }
-    CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
-    for (int guard = 0; guard < 8 && !paper->IsAssembled(); ++guard) {
-        if (panel.GetHintsCount() <= 0) return AssertionFailure() << "no hint left for the turned scraps";
-        if (auto r = run.clickWidget("SpyGameInterface/Hints"); !r) return r;
-        run.frames(10);
-        if (auto r = closeMessage(run); !r) return r;
-    }
-    return AssertionSuccess();
+    return run.waitUntil("the paper whole", [&] { return paper->IsAssembled(); });
 }
 
 AssertionResult paperWhole(PlaythroughDriver& run) {

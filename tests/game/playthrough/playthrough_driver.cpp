@@ -445,6 +445,14 @@ void PlaythroughDriver::clickAt(int x, int y) {
     frame();
 }
 
+void PlaythroughDriver::rightClickAt(int x, int y) {
+    moveTo(x, y);
+    m_input.setButton(1, true);
+    frame();
+    m_input.setButton(1, false);
+    frame();
+}
+
 void PlaythroughDriver::holdAt(int x, int y, int frames) {
     moveTo(x, y);
     m_input.setButton(0, true);

@@ -168,6 +168,8 @@ public:
     void strokeThrough(const std::vector<std::pair<int, int>>& points);
     // Moves, presses and releases at a point of the screen (one frame each).
     void clickAt(int x, int y);
+    // The same with the right button.
+    void rightClickAt(int x, int y);
     // Moves there, keeps the left button down for that many frames and releases it.
     void holdAt(int x, int y, int frames);
     void moveTo(int x, int y);
