@@ -125,10 +125,8 @@ CSpyItem* CInventory::TakeItemAt(int32_t x, int32_t y) {
     if (!IsPointInArea(x, y)) return nullptr;
     for (int32_t i = m_firstVisible; i < ItemCount() && i < m_firstVisible + m_slotCount; ++i) {
         CSpyItem* item = m_items[static_cast<size_t>(i)];
-        // A slot takes the clicks on its icon, as drawn (a wide icon fitted into the slot).
         const int32_t left = static_cast<int32_t>(item->GetPos().x);
-        const auto width = static_cast<int32_t>(static_cast<float>(item->GetRoundedWidth()) * GetIconScale(item));
-        if (x >= left && x < left + std::max(width, 1) && y >= m_area.y && y < m_area.y + m_area.height) {
+        if (x >= left && x < left + item->GetRoundedWidth() && y >= m_area.y && y < m_area.y + m_area.height) {
             m_taken = item;
             m_takenIndex = i;
             m_items.erase(m_items.begin() + i);
@@ -208,10 +206,7 @@ void CInventory::Layout() {
     m_endDrawn = std::min(m_firstVisible + m_slotCount + (m_scrollOffset != 0.0f ? 1 : 0), ItemCount());
     for (int32_t i = m_firstDrawn; i < m_endDrawn; ++i) {
         CSpyItem* item = m_items[static_cast<size_t>(i)];
-        // Centred in the area's height as drawn: an icon larger than its slot is fitted into it.
-        const auto drawnHeight =
-            static_cast<int32_t>(static_cast<float>(item->GetRoundedHeight()) * GetIconScale(item));
-        const int32_t free = static_cast<int32_t>(m_area.height) - drawnHeight;
+        const int32_t free = static_cast<int32_t>(m_area.height) - static_cast<int32_t>(item->GetRoundedHeight());
         const int32_t half = free >= 0 ? free / 2 : -((-free + 1) / 2);
         item->SetPos(aVector2{x, static_cast<float>(m_area.y + half)}, false);
         x += static_cast<float>(kSlotPitch);
@@ -259,8 +254,12 @@ void CInventory::Render() {
                         : picture->GetIconImage() != nullptr ? picture->GetIconImage()
                                                              : picture->GetImage();
         if (image != nullptr) {
+            // At the slot's left, centred in the area's height.
             const aVector2 size{scale, scale};
-            image->DrawWhole(item->GetPos(), 0xFFFFFFFFu, &size);
+            const float drawnHeight = static_cast<float>(item->GetRoundedHeight()) * scale;
+            const aVector2 at{item->GetPos().x,
+                              static_cast<float>(m_area.y) + std::floor((static_cast<float>(m_area.height) - drawnHeight) / 2.0f)};
+            image->DrawWhole(at, 0xFFFFFFFFu, &size);
         } else {
             item->RenderIcon();
         }

@@ -66,7 +66,9 @@ public:
     // an inventory item.
     bool PutBack(CSpyItem* item);
     // The scale the strip draws the item's icon with: 1 for an icon that fits its slot (the slot's
-    // clip width by the area's height), less for a larger one, which is drawn scaled to fit.
+    // clip width by the area's height), less for a larger picture, which is drawn scaled to fit at
+    // the slot's left, centred in the area's height (the item's place and the clicks it takes stay
+    // those of its own size).
     float GetIconScale(const CSpyItem* item) const;
     // Takes the first item of that name out of the strip; null when there is none.
     CSpyItem* RemoveItem(const std::string& name);
