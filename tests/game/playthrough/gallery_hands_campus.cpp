@@ -159,10 +159,40 @@ std::pair<int, int> cellOf(cPathWalker& walker) {
     return walkTo(run, room, x, y);
 }
 
+// Walked into the guard's sight on purpose: the talk read page by page, the try-again card taken,
+// and the very next click on the floor walks the personage from his start.
+::testing::AssertionResult caughtAndAgain(PlaythroughDriver& run, CDormHallway& room) {
+    const float cell = room.GetPathMap().cellSize;
+    const aVector2 at = room.GetPos();
+    run.clickAt(static_cast<int>(at.x + 24.5f * cell), static_cast<int>(at.y + 11.5f * cell));
+    if (room.GetPlayer().state != CDormHallway::UNIT_WALKING) return ::testing::AssertionFailure() << "no walk into the beat";
+    if (auto r = run.waitUntil("the guard's talk", [&] { return room.IsDialogRunning(); }, 3000); !r) return r;
+    run.frames(2);
+    for (int page = 0; page < 8 && room.IsDialogRunning(); ++page) {
+        keepScreen(run, ("DormHallway_hand_talk_" + std::to_string(page)).c_str());
+        run.clickAt(600, 300);
+        run.frames(2);
+    }
+    if (auto r = run.waitUntil("the try-again card", [&] { return run.shownItem("#N_TRYAGAIN") != nullptr; }); !r) {
+        return r;
+    }
+    keepScreen(run, "DormHallway_hand_try_again");
+    if (auto r = clickShownItem(run, "#N_TRYAGAIN"); !r) return r;
+    if (auto r = run.waitUntil("the card taken", [&] {
+            return run.shownItem("#N_TRYAGAIN") == nullptr && room.GetPlayer().state == CDormHallway::UNIT_IDLE &&
+                   inInvestigationState(run, CInvestigation::STATE_PLAY);
+        });
+        !r) {
+        return r;
+    }
+    return walkTo(run, room, 3, 6);
+}
+
 ::testing::AssertionResult playHallway(PlaythroughDriver& run) {
     auto* room = roomAs<CDormHallway>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the hallway";
     if (auto r = taskShown(run); !r) return r;
+    if (auto r = caughtAndAgain(run, *room); !r) return r;
     return sneakPast(run, *room, 26, 2);
 }
 
