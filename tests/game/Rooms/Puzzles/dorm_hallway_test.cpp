@@ -94,6 +94,8 @@ int doorCell(const std::string& door, int& y) {
     if (door == "23") return 4;
     if (door == "50") return 7;
     if (door == "24") return 10;
+    y = 1;
+    if (door == "26") return 2;  // a door in the top wall, by the room's upper edge
     y = 12;
     return 14;
 }
@@ -356,6 +358,35 @@ TEST_F(DormHallwayTest, AClickWalksToTheClickedCellOrItsNearestFreeNeighbour) {
         if (c.walks) {
             EXPECT_TRUE(cPathWalker::IsStandingAnim(room.GetPlayer().animIndex)) << c.name;
         }
+    }
+}
+
+// A door by the room's upper edge shows its number inside the room, whole even at its largest;
+// one lower down shows it the usual 50 pixels above its middle.
+TEST_F(DormHallwayTest, DoorLabelsStayInsideTheRoom) {
+    Options o;
+    o.doors = "22, 23, 50, 24, 25, 26";
+    CDormHallway& room = hallway(o);
+    holdGuard(room);
+    const float top = static_cast<float>(room.GetViewRect().y);
+    const struct {
+        const char* door;
+        int x, y;
+        float expectedY;  // in the room; negative: at least this far below its upper edge
+    } cases[] = {{"26", 2, 1, -22.0f}, {"24", 10, 13, 13 * 20 + 10 - 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.door);
+        room.GetPlayer().SetCell(c.x, c.y);
+        frame(room, 0, 0);
+        const auto& labels = room.GetLabels().GetLabels();
+        ASSERT_EQ(labels.size(), 1u);
+        if (c.expectedY < 0.0f) {
+            EXPECT_GE(labels[0].y - top, -c.expectedY);
+        } else {
+            EXPECT_EQ(labels[0].y - room.GetPos().y, c.expectedY);
+        }
+        room.GetPlayer().SetCell(3, 3);
+        ASSERT_TRUE(labelsGone(room));
     }
 }
 

@@ -23,6 +23,9 @@ namespace {
 
 constexpr const char* kMapFile = "PathMap/dormhallway.map";
 constexpr int32_t kLastSceneState = 12;
+// The room's upper edge stays this far above a door label's middle (half a line of the labels'
+// font at the double size a label grows to).
+constexpr float kLabelClearance = 24.0f;
 // The searched neighbours of a blocked target cell, in the order ties are decided.
 constexpr int32_t kNeighbours[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
 
@@ -651,8 +654,11 @@ void CDormHallway::CheckDoors(int32_t x, int32_t y) {
             door.shown = true;
             continue;
         }
-        m_labels.Add(m_labelFont, door.text, static_cast<float>(door.left + door.width / 2),
-                     static_cast<float>(door.top + door.height / 2 - 50), 0, 5);
+        // 50 pixels above the door's middle, but never so near the room's upper edge that the
+        // number, centred there and growing to twice its size as it fades, is cut by it.
+        const float labelY = std::max(static_cast<float>(door.top + door.height / 2 - 50),
+                                      static_cast<float>(m_view.y) + kLabelClearance);
+        m_labels.Add(m_labelFont, door.text, static_cast<float>(door.left + door.width / 2), labelY, 0, 5);
         if (m_done) {
             door.shown = true;
             continue;
