@@ -3785,16 +3785,30 @@ bool dormDalvorRoom(const std::string& data, Output& out) {
 bool dormHallway(const std::string& data, Output& out) {
     bool ok = dormHallwayRoom(data, out, "DormHallway", false) && dormHallwayRoom(data, out, "DormHallwayNight", true) &&
               dormDalvorRoom(data, out);
-    for (const auto& [who, coat] : {std::pair{"Custodian", Rgba{60, 70, 60, 255}}, std::pair{"Dalvor", Rgba{200, 190, 150, 255}}}) {
+    FaceRenderer nameFace;
+    if (!ok || !nameFace.open(out.fontFolder + "DejaVuSerif-Bold.ttf", 16, out.error)) return false;
+    struct Speaker {
+        const char* who;
+        Rgba coat, ink;  // the name in light letters on the dark plate, in dark ink on the light one
+    };
+    for (const auto& [who, coat, ink] : {Speaker{"Custodian", {60, 70, 60, 255}, {250, 240, 220, 255}},
+                                         Speaker{"Dalvor", {200, 190, 150, 255}, {40, 30, 24, 255}}}) {
         Canvas face(120, 140, {0, 0, 0, 0});
         face.paint(0, 0, 120, 140, coat, [](float px, float py) { return coverRoundedBox(px, py, 15, 90, 90, 50, 20); });
         face.paint(0, 0, 120, 140, {236, 200, 170, 255}, [](float px, float py) { return coverDisc(px, py, 60, 56, 34); });
         face.paint(0, 0, 120, 140, {40, 30, 24, 255}, [](float px, float py) {
             return std::max(coverDisc(px, py, 48, 54, 3.5f), coverDisc(px, py, 72, 54, 3.5f));
         });
+        Canvas plate = rimmedBox(120, 26, coat, 6, 2);
+        const std::string name(who);
+        const std::u32string letters(name.begin(), name.end());
+        const int baseline = (plate.height() + nameFace.ascender() - nameFace.descender()) / 2;
+        if (!drawText(plate, nameFace, letters, (plate.width() - textWidth(nameFace, letters)) / 2, baseline, ink, out.error)) {
+            return false;
+        }
         ok = ok && out.png(data + "Images/NpcDialogs/" + who + ".png", face, true) &&
              out.png(data + "Images/NpcDialogs/" + who + "_dialog.png", face, true) &&
-             out.png(data + "Images/NpcDialogs/" + who + "_name.png", rimmedBox(120, 26, coat, 6, 2), true);
+             out.png(data + "Images/NpcDialogs/" + who + "_name.png", plate, true);
     }
     return ok;
 }
