@@ -79,14 +79,23 @@ TEST(PlayerFaults, CloseDuringThePickDialogKeepsThePickedItem) {
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
 }
 
-// The marker, picked in the gallery's hub and taken out of the inventory's strip in the name
-// restoration room: with it on the mouse the panel's Back still serves. It puts the marker back
-// into the strip, at the place it was taken from, and leaves the room.
-TEST(PlayerFaults, BackWithAToolOnTheMousePutsItBackAndLeaves) {
+// A tool picked in the gallery's hub and taken out of the inventory's strip: in the hub a right
+// click puts it back; in a puzzle room, whose clicks are its own moves, the panel's Back still
+// serves with it on the mouse (the name restoration's marker): it puts the marker back into the
+// strip, at the place it was taken from, and leaves the room.
+TEST(PlayerFaults, ARightClickOrBackPutsTheToolOnTheMouseBack) {
     PlaythroughWorld world;
     PlaythroughDriver run(world);
     enterTheGallery(run);
     if (HasFatalFailure()) return printLogTail(world);
+    // In the hub a right click puts the screwdriver taken from the strip back there.
+    ASSERT_TRUE(pickShownItem(run, "SCREWDRIVER")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+    ASSERT_TRUE(takeFromInventory(run, "SCREWDRIVER"));
+    const aRect& area = spyMain(run).GetInvestigation().GetRoomArea();
+    run.rightClickAt(area.x + 8, area.y + area.height - 8);
+    EXPECT_TRUE(inInventory(run, "SCREWDRIVER"));
+    EXPECT_EQ(run.currentRoom()->GetCursorItem(), nullptr);
     ASSERT_TRUE(pickShownItem(run, "MARKER")) << shownItems(run);
     ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
     ASSERT_TRUE(inInventory(run, "MARKER"));
