@@ -212,8 +212,10 @@ private:
         if (slot.key == KERNING_SEARCH) [[unlikely]] {
             return kerningAmount(*lookup(m_glyphs, code), previous);
         }
-        // The amount where the key matches, else 0 (an empty place holds 0 too).
-        return slot.key == key ? slot.amount : 0.0f;
+        // The amount where the key matches, else 0 (an empty place holds 0 too); chosen by a mask,
+        // not a branch, since the pairs of a text come without a pattern a branch could learn.
+        const uint32_t keep = slot.key == key ? ~0u : 0u;
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(slot.amount) & keep);
     }
     template <bool Marks>
     float sumInner(const char16_t* chars, std::size_t count) const;

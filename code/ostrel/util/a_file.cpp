@@ -843,7 +843,15 @@ uint32_t file_getSize(const char* path) {
 }
 
 bool file_exists(const char* path) {
-    return file_open(file_realPath(path).c_str(), 0, FILE_MODE_CASELESS) != nullptr;
+    // A file on disk is known from its (cached) resolution, without opening it; an archive member
+    // is looked for as file_open finds it.
+    const std::string real = normalised(file_realPath(path).c_str());
+    std::string found;
+    platform::DiskInfo info;
+    if (resolveOnDisk(real, found, info) && !info.isDir) {
+        return true;
+    }
+    return file_open(real.c_str(), 0, FILE_MODE_CASELESS) != nullptr;
 }
 
 bool file_existsOnDisk(const char* path) {

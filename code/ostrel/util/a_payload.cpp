@@ -12,15 +12,8 @@ constexpr size_t FIRST_CAPACITY = 4096;
 // cost nothing, and the image is never copied while it grows.
 constexpr size_t WHOLE_LIMIT_AT_ONCE = 64u << 20;
 
-// Where the first zero byte of p[0, n) is, or n. Saved texts are mostly short, so the first
-// words are looked at here, eight bytes at a time, and only a longer text goes to memchr.
 size_t zeroAt(const uint8_t* p, size_t n) {
-    constexpr size_t INLINE_BYTES = 64;
-    const size_t head = std::min(n, INLINE_BYTES);
-    const size_t i = payload_zeroByteAt(p, head);
-    if (i < head || head == n) return i;
-    const void* zero = std::memchr(p + head, 0, n - head);
-    return zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
+    return payload_zeroByteAt(p, n);
 }
 
 // Where the first zero 16-bit unit of the `units` little-endian units at p is, or `units`.
@@ -29,6 +22,17 @@ size_t zeroUnitAt(const uint8_t* p, size_t units) {
 }
 
 }  // namespace
+
+// Saved texts are mostly short, so the first words are looked at eight bytes at a time, and only a
+// longer text goes to memchr.
+size_t payload_zeroByteAtFar(const uint8_t* p, size_t n) {
+    constexpr size_t INLINE_BYTES = 64;
+    const size_t head = std::min(n, INLINE_BYTES);
+    const size_t i = payload_zeroUnitAt<1>(p, head);
+    if (i < head || head == n) return i;
+    const void* zero = std::memchr(p + head, 0, n - head);
+    return zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writer
@@ -188,7 +192,7 @@ const uint8_t* aPayloadReader::take(size_t n) {
     return p;
 }
 
-std::string_view aPayloadReader::readStringView() {
+std::string_view aPayloadReader::readStringViewFar() {
     if (m_failed) {
         return {};
     }

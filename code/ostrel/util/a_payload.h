@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/a_payload_scan.h"
+
 // The one encoding of every save record, written and read field by field, little-endian, without
 // padding:
 //   flag            1 byte, 0 or 1
@@ -120,8 +122,19 @@ public:
     }
     float readFloat() { return std::bit_cast<float>(readUInt()); }
     std::string readString() { return std::string(readStringView()); }
-    // The same string as a view into the read range (no copy); valid while that range is.
-    std::string_view readStringView();
+    // The same string as a view into the read range (no copy); valid while that range is. A
+    // string that ends within the next 16 bytes is found in place; any other goes out of line.
+    std::string_view readStringView() {
+        if (holds(16)) [[likely]] {
+            const uint8_t* start = m_data + m_pos;
+            const size_t len = payload_zeroByteIn16(start);
+            if (len < 16) [[likely]] {
+                m_pos += len + 1;
+                return std::string_view(reinterpret_cast<const char*>(start), len);
+            }
+        }
+        return readStringViewFar();
+    }
     std::u16string readWString();
     // A list's element count. `minElementSize` is the fewest bytes one element can take (at least
     // 1: a flag or an empty narrow string takes 1, an empty wide string 2, an int 4); a count that
@@ -154,6 +167,7 @@ private:
     // Fails the reader and gives the neutral 0; out of line, off the inlined reads' path.
     uint32_t failRead();
     const uint8_t* take(size_t n);
+    std::string_view readStringViewFar();
 
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;

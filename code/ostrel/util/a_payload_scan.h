@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Where the first zero unit of the `units` little-endian units of UnitBytes bytes at p is, or
 // `units`. A word at a time: saved names and texts mostly end within their first words. For the
 // payload reader and for readers that walk records in place.
@@ -32,6 +36,26 @@ template <size_t UnitBytes>
     return units;
 }
 
-inline size_t payload_zeroByteAt(const uint8_t* p, size_t n) {
-    return payload_zeroUnitAt<1>(p, n);
+// The place of the first zero byte among the 16 bytes at p, or 16. The caller knows they are there.
+[[gnu::always_inline]] inline size_t payload_zeroByteIn16(const uint8_t* p) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    return zeros != 0 ? static_cast<size_t>(std::countr_zero(zeros)) : 16;
+#else
+    return payload_zeroUnitAt<1>(p, 16);
+#endif
+}
+
+// The whole search, out of line: a text longer than 15 bytes or one near the end of its range.
+size_t payload_zeroByteAtFar(const uint8_t* p, size_t n);
+
+// Where the first zero byte of p[0, n) is, or n. Most saved texts end within their first 16 bytes:
+// those are looked at in place, without a call.
+[[gnu::always_inline]] inline size_t payload_zeroByteAt(const uint8_t* p, size_t n) {
+    if (n >= 16) [[likely]] {
+        const size_t at = payload_zeroByteIn16(p);
+        if (at < 16) [[likely]] return at;
+    }
+    return payload_zeroByteAtFar(p, n);
 }

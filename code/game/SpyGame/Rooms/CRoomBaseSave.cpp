@@ -192,7 +192,19 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
 
     aPayloadReader lists = in;  // read again below
     const auto skip = [](auto&&...) {};
-    readLists(in, skip, skip, skip);
+    // A record read over the play it came from lists the hinted names the room holds: the set is
+    // then left as it is.
+    auto heldName = m_hintedNames.cbegin();
+    bool sameNames = true;
+    const auto compareName = [&](std::string_view name) {
+        if (sameNames && heldName != m_hintedNames.cend() && *heldName == name) {
+            ++heldName;
+        } else {
+            sameNames = false;
+        }
+    };
+    readLists(in, skip, compareName, skip);
+    sameNames = sameNames && heldName == m_hintedNames.cend();
     const int32_t solveCount = in.readInt();
     const std::string_view picked = in.readStringView();
 
@@ -237,7 +249,7 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
     std::map<CSpyItem*, float> spareHints;
     spareHints.swap(m_activeHints);
     std::set<std::string> spareNames;
-    spareNames.swap(m_hintedNames);
+    if (!sameNames) spareNames.swap(m_hintedNames);
     auto nextPick = m_pendingPicks.begin();
     // Hints run on the room's own items only; hints of items that are gone or belong to another room
     // are dropped. Each item restores its own flash from its record.
@@ -250,7 +262,11 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
                        static_cast<int>(ref.room.size()), ref.room.data());
             return;
         }
-        CSpyItem* item = itemOrLogged(m_items, ref.item);
+        // The hint the room runs already, read again, keeps its item without a lookup.
+        CSpyItem* item = !spareHints.empty() && spareHints.begin()->first != nullptr &&
+                                 itemName(spareHints.begin()->first) == ref.item
+                             ? spareHints.begin()->first
+                             : itemOrLogged(m_items, ref.item);
         if (item == nullptr) return;
         if (spareHints.empty()) {
             m_activeHints[item] = seconds;
@@ -273,7 +289,10 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
         m_hintedNames.insert(m_hintedNames.end(), std::move(node));
     };
     const auto applyPick = [&](float timer, std::string_view name) {
-        CSpyItem* item = itemOrLogged(m_items, name);
+        // So does a pick pending already in the same place.
+        CSpyItem* item = nextPick != m_pendingPicks.end() && nextPick->item != nullptr && itemName(nextPick->item) == name
+                             ? nextPick->item
+                             : itemOrLogged(m_items, name);
         if (item == nullptr) return;
         if (nextPick == m_pendingPicks.end()) {
             m_pendingPicks.push_back(PendingPick{item, timer});
@@ -281,7 +300,11 @@ aPayloadReader& CRoomBase::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& 
             *nextPick++ = PendingPick{item, timer};
         }
     };
-    readLists(lists, applyHint, applyName, applyPick);
+    if (sameNames) {
+        readLists(lists, applyHint, skip, applyPick);
+    } else {
+        readLists(lists, applyHint, applyName, applyPick);
+    }
     m_pendingPicks.erase(nextPick, m_pendingPicks.end());
     m_solveCount = solveCount;
 
