@@ -593,18 +593,6 @@ void aImage::Draw(const aVector2& position, const aRect& source, uint32_t color,
     }
     const float sx = scale != nullptr ? scale->x : 1.0f;
     const float sy = scale != nullptr ? scale->y : 1.0f;
-    if (angle == 0.0f && m_effect != EFFECT_BLOOM) {
-        // An unturned sprite wholly outside the drawing rectangle shows nothing.
-        const aRect& clip = server->getViewport();
-        const float x1 = position.x + static_cast<float>(source.width) * sx;
-        const float y1 = position.y + static_cast<float>(source.height) * sy;
-        if (std::max(position.x, x1) <= static_cast<float>(clip.x) ||
-            std::min(position.x, x1) >= static_cast<float>(clip.x + clip.width) ||
-            std::max(position.y, y1) <= static_cast<float>(clip.y) ||
-            std::min(position.y, y1) >= static_cast<float>(clip.y + clip.height)) {
-            return;
-        }
-    }
     const uint32_t red = (((color >> 16) & 0xFFu) * static_cast<uint32_t>(server->getGlobalRed())) / 255u;
     const uint32_t green = (((color >> 8) & 0xFFu) * static_cast<uint32_t>(server->getGlobalGreen())) / 255u;
     const uint32_t blue = ((color & 0xFFu) * static_cast<uint32_t>(server->getGlobalBlue())) / 255u;

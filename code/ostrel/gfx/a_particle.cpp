@@ -341,6 +341,7 @@ void aParticleSystem::Emit(int32_t count) {
             m_free = p->next;
         } else {
             p = new aParticle;
+            ++m_pooled;
         }
         p->next = m_live;
         m_live = p;
@@ -472,7 +473,16 @@ void aParticleSystem::Update(float dt) {
     }
 }
 
+void aParticleSystem::FillPool() {
+    for (const uint32_t cap = Cap(); m_pooled < cap; ++m_pooled) {
+        auto* p = new aParticle;
+        p->next = m_free;
+        m_free = p;
+    }
+}
+
 void aParticleSystem::Fire() {
+    FillPool();
     if (m_settings.emitterLife == 0.0f) {
         Emit(m_settings.emitPerSec);
         return;

@@ -4,6 +4,8 @@
 // more frames per room, is the recording the gallery's frame benchmark replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -79,10 +81,17 @@ void pointerAt(int n, int& x, int& y) {
 }
 
 // The quiet device with the text fonts the game draws with on screen, and no line kept for indexed
-// quads either: a frame drawn on it allocates only what the game allocates.
+// quads either: a frame drawn on it allocates only what the game allocates. While `painting` (from
+// its start), it also paints clears and upright sprites into a picture of its own (nearest texel, normal
+// blending), enough for the way into the gallery to read its screens back.
 class FrameDevice : public QuietDevice {
 public:
-    FrameDevice() : m_quads(static_cast<std::size_t>(platform::MAX_INDEXED_QUADS) * 4) {}
+    FrameDevice()
+        : m_quads(static_cast<std::size_t>(platform::MAX_INDEXED_QUADS) * 4),
+          m_picture(static_cast<std::size_t>(PlaythroughDriver::kScreenWidth) * PlaythroughDriver::kScreenHeight,
+                    0xFF000000u) {
+        maxTextureSize = 16384;
+    }
     std::unique_ptr<platform::TextFont> createFont(const platform::FontDesc& desc) override {
         return platform::createTextFont(*this, desc, m_lastError);
     }
@@ -95,9 +104,68 @@ public:
     bool drawIndexedQuads(const platform::Texture* texture, int quadCount) override {
         return quadBuffers && texture != nullptr && quadCount >= 1 && quadCount <= platform::MAX_INDEXED_QUADS;
     }
+    void setClip(int x, int y, int width, int height) override {
+        QuietDevice::setClip(x, y, width, height);
+        m_clip = {std::max(x, 0), std::max(y, 0), std::min(x + std::max(width, 0), PlaythroughDriver::kScreenWidth),
+                  std::min(y + std::max(height, 0), PlaythroughDriver::kScreenHeight)};
+    }
+    void clear(uint32_t argb) override {
+        if (!painting) return;
+        for (int y = m_clip[1]; y < m_clip[3]; ++y) {
+            for (int x = m_clip[0]; x < m_clip[2]; ++x) at(x, y) = argb;
+        }
+    }
+    void drawSprite(const platform::Texture* texture, const platform::SpriteDraw& s) override {
+        QuietDevice::drawSprite(texture, s);
+        if (!painting || texture == nullptr || texture->bytesPerPixel != 4 || texture->pixels.empty() ||
+            s.angle != 0.0f || s.scaleX <= 0.0f || s.scaleY <= 0.0f) {
+            return;
+        }
+        const int x0 = std::max(static_cast<int>(s.x), m_clip[0]);
+        const int y0 = std::max(static_cast<int>(s.y), m_clip[1]);
+        const int x1 = std::min(static_cast<int>(s.x + s.srcWidth * s.scaleX), m_clip[2]);
+        const int y1 = std::min(static_cast<int>(s.y + s.srcHeight * s.scaleY), m_clip[3]);
+        for (int y = y0; y < y1; ++y) {
+            const int ty = std::clamp(static_cast<int>(s.srcY + (static_cast<float>(y) - s.y) / s.scaleY), 0, texture->height - 1);
+            const auto* row = reinterpret_cast<const uint32_t*>(texture->pixels.data() +
+                                                                static_cast<std::size_t>(ty) * static_cast<std::size_t>(texture->pitch));
+            for (int x = x0; x < x1; ++x) {
+                const int tx = std::clamp(static_cast<int>(s.srcX + (static_cast<float>(x) - s.x) / s.scaleX), 0, texture->width - 1);
+                blend(at(x, y), row[tx], s.color);
+            }
+        }
+    }
+    bool readPixels(int x, int y, int width, int height, uint32_t* argb) override {
+        if (argb == nullptr || x < 0 || y < 0 || x + width > PlaythroughDriver::kScreenWidth ||
+            y + height > PlaythroughDriver::kScreenHeight) {
+            return false;
+        }
+        for (int row = 0; row < height; ++row) {
+            for (int col = 0; col < width; ++col) argb[row * width + col] = at(x + col, y + row);
+        }
+        return true;
+    }
+
+    bool painting = true;
 
 private:
+    uint32_t& at(int x, int y) {
+        return m_picture[static_cast<std::size_t>(y) * PlaythroughDriver::kScreenWidth + static_cast<std::size_t>(x)];
+    }
+    static void blend(uint32_t& dst, uint32_t texel, uint32_t color) {
+        const auto channel = [](uint32_t v, int shift) { return (v >> shift) & 0xFFu; };
+        const uint32_t a = channel(texel, 24) * channel(color, 24) / 255u;
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t src = channel(texel, shift) * channel(color, shift) / 255u;
+            out |= ((src * a + channel(dst, shift) * (255u - a)) / 255u) << shift;
+        }
+        dst = out;
+    }
+
     std::vector<platform::QuadVertex> m_quads;
+    std::vector<uint32_t> m_picture;
+    std::array<int, 4> m_clip{0, 0, PlaythroughDriver::kScreenWidth, PlaythroughDriver::kScreenHeight};
 };
 
 // What the frames spent in one room: each frame's allocations and file requests, summed.
@@ -111,8 +179,11 @@ struct RoomFrames {
 
 // Walks the gallery: each room from its plaque, `frames` frames of pointer moves once it plays, and
 // Back into the hub. With `counted`, each of those frames is counted alone. Fatal failures end it.
-void walkTheGallery(PlaythroughDriver& run, int frames, std::vector<RoomFrames>* counted) {
+void walkTheGallery(PlaythroughDriver& run, int frames, std::vector<RoomFrames>* counted,
+                    FrameDevice* const* device = nullptr) {
+    // The way in reads its screens back: the device paints until the gallery is reached.
     enterTheGallery(run);
+    if (device != nullptr && *device != nullptr) (*device)->painting = false;
     if (::testing::Test::HasFatalFailure()) return;
     for (const GalleryRoom& gallery : kGalleryRooms) {
         SCOPED_TRACE(gallery.room);
@@ -145,9 +216,14 @@ void walkTheGallery(PlaythroughDriver& run, int frames, std::vector<RoomFrames>*
 TEST(GalleryFrames, NoFrameOfAGalleryRoomAllocatesOrOpensAFile) {
     ZENTHA_NEEDS_ALLOC_COUNTER();
     PlaythroughWorld world;
-    PlaythroughDriver run(world, {.device = [] { return std::make_unique<FrameDevice>(); }});
+    FrameDevice* device = nullptr;
+    PlaythroughDriver run(world, {.device = [&device] {
+                                      auto made = std::make_unique<FrameDevice>();
+                                      device = made.get();
+                                      return made;
+                                  }});
     std::vector<RoomFrames> rooms;
-    walkTheGallery(run, 36, &rooms);
+    walkTheGallery(run, 36, &rooms, &device);
     if (HasFatalFailure()) return printLogTail(world);
     ASSERT_EQ(rooms.size(), std::size(kGalleryRooms));
     for (const RoomFrames& r : rooms) {
