@@ -35,6 +35,7 @@
 #include "bench_blocks.h"
 #include "bench_device_capture.h"
 #include "Shell/cMain.h"
+#include "gfx/a_bmp_writer.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_recording_device.h"
 #include "platform/pf_render_device.h"
@@ -108,7 +109,7 @@ struct Bench {
         }
         // The whole recording once on the OpenGL device: its length, the screen, the trace.
         frames = 1 << 20;
-        checks = {100, 200, 300, 400, 500};
+        checks = {80, 100, 200, 300, 400, 500};
         std::vector<std::vector<uint32_t>> pictures;
         const auto keepPictures = [&](int done, playthrough::PlaythroughDriver& run) {
             if (std::find(checks.begin(), checks.end(), done) != checks.end()) {
@@ -175,6 +176,11 @@ struct Bench {
             std::printf("After frame %d the replay's picture differs from the game's in %zu of %zu pixels (%zu of the "
                         "game's are unlike its first)\n",
                         done, differ, game.size(), unlikeFirst);
+            // ZENTHA_BENCH_SHOTS=<folder>: the game's picture kept as frame_<n>.bmp, to look at.
+            if (const char* shots = std::getenv("ZENTHA_BENCH_SHOTS"); shots != nullptr && *shots != '\0') {
+                const std::string path = std::string(shots) + "/frame_" + std::to_string(done) + ".bmp";
+                bmp_write24(path.c_str(), screen.width, screen.height, game.data());
+            }
         });
         return true;
     }
