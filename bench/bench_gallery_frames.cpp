@@ -31,6 +31,7 @@
 #include "Rooms/CRoomBase.h"
 #include "Shell/cMain.h"
 #include "a_application.h"
+#include "a_input_server.h"
 #include "bench_blocks.h"
 #include "bench_device_capture.h"
 #include "gfx/a_graphserver.h"
@@ -114,11 +115,9 @@ struct Walk {
                 return false;
             }
             run.setObserving(false);
-            while (run.frame()) {
-                roomOf.push_back(roomIndex(run));
-                if (run.frameCount() > 200000) break;
-            }
-            if (!run.ended()) roomOf.push_back(roomIndex(run));
+            // The walk does not end the program: it ends where the recording does.
+            const aInputServer* input = run.game().getInputServer();
+            while (input->getLogMode() == A_INPUT_LOG_REPLAY && run.frame()) roomOf.push_back(roomIndex(run));
             frames = run.frameCount();
             const aGraphServer* server = run.game().getGraphServer();
             screen = {static_cast<uint16_t>(server->getWidth()), static_cast<uint16_t>(server->getHeight()),
