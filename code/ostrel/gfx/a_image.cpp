@@ -588,15 +588,12 @@ void aImage::Draw(const aVector2& position, const aRect& source, uint32_t color,
         return;
     }
     const uint32_t alpha = ((color >> 24) * static_cast<uint32_t>(server->getGlobalAlpha())) / 255u;
-    if (alpha == 0) {
-        return;  // under either blend mode and every colour operation it leaves the picture as it is
-    }
-    const float sx = scale != nullptr ? scale->x : 1.0f;
-    const float sy = scale != nullptr ? scale->y : 1.0f;
     const uint32_t red = (((color >> 16) & 0xFFu) * static_cast<uint32_t>(server->getGlobalRed())) / 255u;
     const uint32_t green = (((color >> 8) & 0xFFu) * static_cast<uint32_t>(server->getGlobalGreen())) / 255u;
     const uint32_t blue = ((color & 0xFFu) * static_cast<uint32_t>(server->getGlobalBlue())) / 255u;
     const uint32_t rgb = (red << 16) | (green << 8) | blue;
+    const float sx = scale != nullptr ? scale->x : 1.0f;
+    const float sy = scale != nullptr ? scale->y : 1.0f;
 
     platform::SpriteDraw sprite;
     sprite.srcX = source.x;

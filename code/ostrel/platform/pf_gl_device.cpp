@@ -645,6 +645,9 @@ void GlDevice::clear(uint32_t argb) {
 
 void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
     if (texture == nullptr || texture->handle == 0 || m_clip.w <= 0 || m_clip.h <= 0) return;
+    // A sprite of no opacity leaves the picture as it is under either blend mode and every colour
+    // operation (each gives the texel's alpha times the colour's): it is not drawn.
+    if ((s.color >> 24) == 0) return;
     if (!texture->deviceFilled) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }

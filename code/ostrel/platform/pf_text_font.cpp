@@ -171,8 +171,7 @@ int FreeTypeFont::measure(const char16_t* text, std::size_t length) const {
 
 void FreeTypeFont::draw(const char16_t* text, std::size_t length, int x, int y, int width, int, uint32_t argb,
                         bool centred) {
-    // Text of no opacity leaves the picture as it is.
-    if (text == nullptr || m_atlas == nullptr || (argb >> 24) == 0) return;
+    if (text == nullptr || m_atlas == nullptr) return;
     const int savedBlend = m_device.blend(), savedOp = m_device.colorOp();
     const bool savedFilter = m_device.filter();
     if (savedBlend != 0) m_device.setBlend(0);

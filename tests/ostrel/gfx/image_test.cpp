@@ -340,35 +340,6 @@ TEST_F(ImageTest, PixelsOutsideThePictureReadZeroAndCannotBeLocked) {
     EXPECT_EQ(static_cast<std::size_t>(device->count("upload")), uploads + 1);
 }
 
-// A draw of no opacity (its colour's alpha or the global alpha 0, or their product rounding to 0)
-// leaves the picture as it is: it reaches the device not at all, glow included.
-TEST_F(ImageTest, DrawOfNoOpacityReachesNoDevice) {
-    const std::string path = put("a.png", pngRGBA(pattern(8, 6, false)));
-    aImage image(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);
-    aImage::BloomParam bloom;
-    bloom.radius = 2;
-    bloom.intensity = 1.0f;
-    struct Case {
-        uint32_t colour;
-        float globalAlpha;
-        bool bloom;
-        std::size_t sprites;
-    };
-    const Case cases[] = {
-        {0x00FFFFFFu, 1.0f, false, 0}, {0xFFFFFFFFu, 0.0f, false, 0}, {0x01FFFFFFu, 0.5f, false, 0},
-        {0x00FFFFFFu, 1.0f, true, 0},  {0x01FFFFFFu, 1.0f, false, 1}, {0x80FFFFFFu, 1.0f, true, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << c.colour << " global " << c.globalAlpha << " bloom " << c.bloom);
-        image.SetEffect(c.bloom ? aImage::EFFECT_BLOOM : aImage::EFFECT_NONE, c.bloom ? &bloom : nullptr);
-        server->setColor(1.0f, 1.0f, 1.0f, c.globalAlpha);
-        device->sprites.clear();
-        image.DrawAt(5, 7, c.colour);
-        EXPECT_EQ(device->sprites.size(), c.sprites);
-    }
-    server->setColor(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
 TEST_F(ImageTest, DrawTakesTheGlobalColourAndBloomDrawsItsGlow) {
     const std::string path = put("a.png", pngRGBA(pattern(8, 6, false)));
     aImage image(path.c_str(), A_FORMAT_A8R8G8B8, A_FORMAT_A8R8G8B8);

@@ -182,6 +182,21 @@ TEST_F(GlServer, WhatAWholeScreenOpaqueDrawHidesIsNotDrawn) {
     }
 }
 
+// A sprite of no opacity is not drawn at all: under either blend mode it would change no pixel.
+TEST_F(GlServer, SpritesOfNoOpacityAreNotDrawn) {
+    server->setClearColor(0xFF204060);
+    platform::Texture* t = texture(4, 4, {0xFFC86432});
+    for (uint32_t blend : {0u, 1u}) {
+        SCOPED_TRACE(blend);
+        ASSERT_TRUE(server->beginScene());
+        server->setBlendMode(blend);
+        sprite(t, 10.0f, 10.0f, 0x00FFFFFFu);
+        server->endScene();
+        EXPECT_EQ(device->frameDrawCalls(), 1);  // the presentation alone
+        EXPECT_EQ(grab()[static_cast<std::size_t>(11 * W + 11)], 0xFF204060u);
+    }
+}
+
 TEST_F(GlServer, ViewportClipsExactly) {
     platform::Texture* white = texture(4, 4, {0xFFFFFFFF});
     ASSERT_TRUE(server->beginScene());
