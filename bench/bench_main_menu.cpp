@@ -223,6 +223,42 @@ void BM_MainMenuAgainstItsParts(benchmark::State& state) {
 }
 BENCHMARK(BM_MainMenuAgainstItsParts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The idle menu as the frame loop runs it: 600 frames (10 s) of the cross-fade, each started on
+// the next tick of 60 per second and closed with the present (the device's finish after it, so
+// that the frame's work is done within its tick). The figure is the cores it keeps busy: the
+// whole process's CPU time over the wall time.
+void BM_IdleMenuCoresAt60(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        std::vector<double> cores;
+        for (int block = 0; block < 3; ++block) {
+            w.restart();
+            platform::RenderDevice* device = w.server->getDevice();
+            const double cpu0 = benchblocks::processCpuSeconds();
+            const double wall0 = benchblocks::wallSeconds();
+            for (int i = 0; i < 600; ++i) {
+                w.menu->Update(kDt);
+                device->beginFrame();
+                device->clear(0xFF000000);
+                w.gui->Render();
+                device->present();
+                device->finish();
+                const double due = wall0 + (i + 1) * kDt;
+                while (benchblocks::wallSeconds() < due) {
+                    const double left = due - benchblocks::wallSeconds();
+                    if (left > 0.0) usleep(static_cast<useconds_t>(left * 1e6));
+                }
+            }
+            cores.push_back((benchblocks::processCpuSeconds() - cpu0) / (benchblocks::wallSeconds() - wall0));
+        }
+        const benchblocks::Summary c = benchblocks::summarise(cores);
+        std::printf("Idle menu (cross-fade) at 60 frames per second: %.2f cores (%.2f-%.2f) over 3 blocks of 10 s\n",
+                    c.median, c.low, c.high);
+        state.counters["cores"] = c.median;
+    }
+}
+BENCHMARK(BM_IdleMenuCoresAt60)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

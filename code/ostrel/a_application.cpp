@@ -175,7 +175,11 @@ void aApplication::frame() {
 
     uint32_t rate = m_graphServer->getRefreshRate();
     if (rate == 0 || rate > 1000) {
-        rate = 100;
+        // A window with vertical sync keeps its own pace of 100; where the loop paces because the
+        // display gives no wait (refused, or presents that come back at once) and no rate either,
+        // the frames are capped at the usual display's 60.
+        const bool ownPace = m_graphServer->isVSync() && !m_graphServer->isFullScreen();
+        rate = ownPace ? 100 : 60;
     }
     const float period = 1.0f / static_cast<float>(rate);
     if (m_graphServer->framesPacedByLoop() && elapsed < period) {

@@ -61,6 +61,14 @@ public:
     // A point on the path (segment, distance into it) at which Update reports STOP_POINT once.
     void SetStopPoint(int32_t segment, float offset);
 
+    // Room for a path of that many points of straight segments, made now, so that building such a
+    // path again and again (a walker's next leg each time) allocates nothing.
+    void Reserve(std::size_t points) {
+        m_points.reserve(points);
+        m_tess.reserve(points + 1);
+        m_segmentEnds.reserve(points + 1);
+    }
+
     const std::vector<Vertex>& GetTessellation() const { return m_tess; }
     // The control segment (0 from the first point; for a Bezier chain from anchor 3s) that the
     // tessellated edge from vertex edge to edge + 1 belongs to; -1 out of range.

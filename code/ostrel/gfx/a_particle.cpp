@@ -341,6 +341,7 @@ void aParticleSystem::Emit(int32_t count) {
             m_free = p->next;
         } else {
             p = new aParticle;
+            ++m_pooled;
         }
         p->next = m_live;
         m_live = p;
@@ -472,7 +473,16 @@ void aParticleSystem::Update(float dt) {
     }
 }
 
+void aParticleSystem::FillPool() {
+    for (const uint32_t cap = Cap(); m_pooled < cap; ++m_pooled) {
+        auto* p = new aParticle;
+        p->next = m_free;
+        m_free = p;
+    }
+}
+
 void aParticleSystem::Fire() {
+    FillPool();
     if (m_settings.emitterLife == 0.0f) {
         Emit(m_settings.emitPerSec);
         return;
@@ -550,7 +560,13 @@ void aParticleSystem::Render() {
     const aImage::TextureSlot* slot = m_texture->GetCurrentSlot();
     if (slot == nullptr || slot->texture == nullptr) return;
 
-    const int count = static_cast<int>(m_liveCount);
+    // A particle of no opacity adds nothing to the picture under either blend mode: it is left out,
+    // and a system with none to show draws nothing.
+    int count = 0;
+    for (const aParticle* p = m_live; p != nullptr; p = p->next) {
+        if (ColorByte(p->color[3] * m_alpha) != 0) ++count;
+    }
+    if (count == 0) return;
     platform::QuadVertex* vertices = device->lockQuadVertices(count);
     if (vertices == nullptr) {
         log_printf("aParticleSystem. Vertex buffer lock failed on render (%s)", device->lastError());
@@ -558,8 +574,10 @@ void aParticleSystem::Render() {
     }
     const float hw = static_cast<float>(m_textureRect.width) * 0.5f;
     const float hh = static_cast<float>(m_textureRect.height) * 0.5f;
-    for (const aParticle* p = m_live; p != nullptr; p = p->next, vertices += 4) {
+    for (const aParticle* p = m_live; p != nullptr; p = p->next) {
+        if (ColorByte(p->color[3] * m_alpha) == 0) continue;
         FillQuad(*p, hw, hh, m_texCoords, m_alpha, vertices);
+        vertices += 4;
     }
     if (!device->unlockQuadVertices()) {
         log_printf("aParticleSystem. Render error (%s)", device->lastError());

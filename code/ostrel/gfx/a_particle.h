@@ -154,6 +154,9 @@ private:
     void RecycleAll();
     void AcquireBuffers();
     uint32_t Cap() const;
+    // Makes the particles the system can have alive at once, so that emitting takes them from the
+    // free list and a running system allocates nothing.
+    void FillPool();
 
     aParticle* m_live = nullptr;
     aParticle* m_free = nullptr;
@@ -162,6 +165,7 @@ private:
     float m_emissionStart = 0.0f;
     float m_accumulator = 0.0f;
     uint32_t m_liveCount = 0;
+    uint32_t m_pooled = 0;  // particles made, alive or free
     bool m_running = false;
     aVector2 m_previous;
     aVector2 m_position;

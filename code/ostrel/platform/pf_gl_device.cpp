@@ -144,6 +144,9 @@ struct Command {
     int op = 0;
     bool filter = true;       // linear filtering asked for
     bool needsFilter = false;  // a sprite of the run looks different without it
+    // Every pixel of the run replaces what lies below (an opaque texture at full alpha, blended
+    // normally): drawn without blending.
+    bool opaque = false;
     bool lineOffset = false;
     Clip clip;
     int first = 0;  // first vertex
@@ -241,6 +244,13 @@ private:
     void submit();
     Command& pushCommand(Kind kind);
     void applyState(const Command& command);
+    // Whether every pixel of the texture, as last sent, is fully opaque.
+    bool isOpaque(const Texture* texture) const {
+        return texture->handle < m_opaqueTextures.size() && m_opaqueTextures[texture->handle] != 0;
+    }
+    void noteOpacity(const Texture* texture, int x, int y, int width, int height, bool whole);
+    // The last queued command that covers the whole back buffer with opaque pixels, or -1.
+    int lastWholeCover() const;
     void applyClip(const Clip& clip);
     void bindTexture(GLuint name);
     void bindFramebuffer(GLuint name);
@@ -279,6 +289,7 @@ private:
 
     // State the GL context holds.
     int m_glBlend = -1;
+    int m_glBlendOn = 1;  // GL_BLEND is enabled
     int m_glMode = -1;
     int m_glFilter = -1;
     int m_glOffset[kModes] = {-1, -1, -1, -1, -1, -1};  // per program
@@ -301,6 +312,7 @@ private:
 
     std::vector<Vertex> m_vertices;
     std::vector<Command> m_commands;
+    std::vector<uint8_t> m_opaqueTextures;  // by texture name: 1 when every pixel is opaque
     int m_drawCalls = 0;
     int m_lastFrameDrawCalls = 0;
 };
@@ -633,6 +645,9 @@ void GlDevice::clear(uint32_t argb) {
 
 void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
     if (texture == nullptr || texture->handle == 0 || m_clip.w <= 0 || m_clip.h <= 0) return;
+    // A sprite of no opacity leaves the picture as it is under either blend mode and every colour
+    // operation (each gives the texel's alpha times the colour's): it is not drawn.
+    if ((s.color >> 24) == 0) return;
     if (!texture->deviceFilled) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }
@@ -643,8 +658,10 @@ void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
         run->op != m_op || run->filter != m_filter || !(run->clip == m_clip) || run->count >= kMaxQuads) {
         run = &pushCommand(Kind::Sprites);
         run->texture = texture;
+        run->opaque = m_blend == 0 && isOpaque(texture);
     }
     ++run->count;
+    if ((s.color >> 24) != 0xFFu) run->opaque = false;
     // An unscaled, unturned sprite at a whole-pixel position from a whole-texel rectangle puts every
     // pixel centre on a texel centre: the nearest texel is what linear filtering gives, for less.
     if (m_filter && !run->needsFilter) {
@@ -718,6 +735,15 @@ void GlDevice::bindTexture(GLuint name) {
 
 void GlDevice::applyState(const Command& c) {
     applyClip(c.clip);
+    const int blendOn = c.opaque ? 0 : 1;
+    if (blendOn != m_glBlendOn) {
+        if (blendOn != 0) {
+            gl.glEnable(GL_BLEND);
+        } else {
+            gl.glDisable(GL_BLEND);
+        }
+        m_glBlendOn = blendOn;
+    }
     if (c.blend != m_glBlend) {
         gl.glBlendFuncSeparate(GL_SRC_ALPHA, c.blend == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         m_glBlend = c.blend;
@@ -757,7 +783,11 @@ void GlDevice::submit() {
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
                         m_vertices.data(), GL_STREAM_DRAW);
     }
-    for (const Command& c : m_commands) {
+    // What lies under a later draw that covers the whole back buffer with opaque pixels is never
+    // seen: it is not drawn.
+    const int cover = lastWholeCover();
+    for (std::size_t i = cover > 0 ? static_cast<std::size_t>(cover) : 0; i < m_commands.size(); ++i) {
+        const Command& c = m_commands[i];
         if (c.clip.w <= 0 || c.clip.h <= 0) continue;
         if (c.kind == Kind::Clear) {
             applyClip(c.clip);
@@ -783,6 +813,57 @@ void GlDevice::submit() {
     }
     m_commands.clear();
     m_vertices.clear();
+}
+
+int GlDevice::lastWholeCover() const {
+    for (std::size_t i = m_commands.size(); i-- > 1;) {
+        const Command& c = m_commands[i];
+        if (c.kind != Kind::Sprites || !c.opaque || c.clip.x != 0 || c.clip.y != 0 || c.clip.w != m_width ||
+            c.clip.h != m_height) {
+            continue;
+        }
+        for (int q = 0; q < c.count; ++q) {
+            const Vertex* v = &m_vertices[static_cast<std::size_t>(c.first + q * 4)];
+            // An upright rectangle: corners 0 and 1 share the top, 0 and 2 the left side.
+            if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) continue;
+            const float left = std::min(v[0].x, v[1].x), right = std::max(v[0].x, v[1].x);
+            const float top = std::min(v[0].y, v[2].y), bottom = std::max(v[0].y, v[2].y);
+            if (left <= 0.0f && top <= 0.0f && right >= static_cast<float>(m_width) &&
+                bottom >= static_cast<float>(m_height)) {
+                // The run's earlier quads are drawn with it; the commands before it are hidden.
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return -1;
+}
+
+void GlDevice::noteOpacity(const Texture* texture, int x, int y, int width, int height, bool whole) {
+    const GLuint name = texture->handle;
+    if (name >= m_opaqueTextures.size()) m_opaqueTextures.resize(static_cast<std::size_t>(name) + 64, 0);
+    bool opaque = false;
+    switch (texture->format) {
+        case FORMAT_X8R8G8B8:
+        case FORMAT_R5G6B5:
+        case FORMAT_R8G8B8:
+            opaque = true;
+            break;
+        case FORMAT_A8R8G8B8:
+            // A part sent again keeps an opaque texture opaque only when it is opaque itself; a
+            // texture with see-through pixels is looked at again when it is sent whole.
+            opaque = whole || m_opaqueTextures[name] != 0;
+            for (int row = y; opaque && row < y + height; ++row) {
+                const uint8_t* p = texture->pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(texture->pitch) +
+                                   static_cast<std::size_t>(x) * 4u;
+                uint8_t all = 0xFF;
+                for (int i = 0; i < width; ++i) all &= p[static_cast<std::size_t>(i) * 4u + 3u];
+                opaque = all == 0xFF;
+            }
+            break;
+        default:
+            break;
+    }
+    m_opaqueTextures[name] = opaque ? 1 : 0;
 }
 
 void GlDevice::bindFramebuffer(GLuint name) {
@@ -972,6 +1053,7 @@ bool GlDevice::uploadTexture(Texture* texture, int x, int y, int width, int heig
         m_lastError = "texture upload failed";
         return false;
     }
+    noteOpacity(texture, x, y, width, height, x == 0 && y == 0 && width == texture->width && height == texture->height);
     texture->deviceFilled = true;
     return true;
 }
@@ -988,6 +1070,7 @@ void GlDevice::releaseTexture(Texture* texture) {
     if (texture->handle != 0) {
         if (m_glTexture == texture->handle) bindTexture(0);
         const GLuint name = texture->handle;
+        if (name < m_opaqueTextures.size()) m_opaqueTextures[name] = 0;
         gl.glDeleteTextures(1, &name);
     }
     delete texture;

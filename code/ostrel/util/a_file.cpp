@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -678,7 +679,16 @@ std::string file_resolvePath(const char* path) {
     return resolveOnDisk(real, found, info) ? found : real;
 }
 
+namespace {
+std::atomic<std::size_t> g_fileOpens{0};
+}  // namespace
+
+std::size_t file_openCount() { return g_fileOpens.load(std::memory_order_relaxed); }
+
+void file_countOpen() { g_fileOpens.fetch_add(1, std::memory_order_relaxed); }
+
 aFilePtr file_open(const char* realPath, int, int modes) {
+    file_countOpen();
     const std::string real = normalised(realPath);
     std::string found;
     platform::DiskInfo info;

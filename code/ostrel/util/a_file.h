@@ -44,6 +44,10 @@ using aFilePtr = std::unique_ptr<aFile>;
 
 // Opens a real path: the file on disk, else the member of an archive. Null when neither exists.
 aFilePtr file_open(const char* realPath, int openFlags = 0, int modes = FILE_MODE_CASELESS);
+// How many times a file has been asked for so far (file_open and the streams that read a file
+// themselves count one each, found or not): per-frame code asks for none.
+std::size_t file_openCount();
+void file_countOpen();
 
 // The whole file in a new array (the caller delete[]s it) and its size; null and 0 when the file is
 // empty or cannot be read (logged).

@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "util/a_file.h"
+
 std::unique_ptr<aFileByteSource> aFileByteSource::open(const char* realPath) {
     if (realPath == nullptr || realPath[0] == '\0') {
         return nullptr;
     }
+    file_countOpen();
     FILE* file = std::fopen(realPath, "rb");
     if (file == nullptr) {
         return nullptr;

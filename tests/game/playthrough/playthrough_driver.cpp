@@ -523,7 +523,7 @@ std::string PlaythroughDriver::describe() const {
 }
 
 void PlaythroughDriver::observe() {
-    if (m_game == nullptr) return;
+    if (m_game == nullptr || !m_observing) return;
     std::string description = describe();
     if (description == m_lastDescription) return;
     m_trace.push_back("frame " + std::to_string(m_frame) + ": " + description);

@@ -213,6 +213,9 @@ public:
     int worstFrame() const { return m_worstFrame; }
     // A probe describes a part of the game's state in a few words; the trace keeps its changes.
     void addProbe(std::string name, std::function<std::string()> probe);
+    // Off: frames leave the probes alone (they build their texts on the heap), so that what a
+    // frame allocates is the game's own; the trace then misses those frames' changes.
+    void setObserving(bool observing) { m_observing = observing; }
     const std::vector<std::string>& trace() const { return m_trace; }
     // The milestones reached, as "frame N: name".
     const std::vector<std::string>& milestones() const { return m_milestones; }
@@ -233,6 +236,7 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_ended = false;
+    bool m_observing = true;
     int m_frame = 0;
     double m_wallMs = 0.0;
     double m_worstFrameMs = 0.0;

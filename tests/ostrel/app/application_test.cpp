@@ -161,6 +161,22 @@ TEST_F(FrameLoopTest, FullScreenWithoutSwapControlIsPacedByTheLoop) {
     EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, 20));
 }
 
+// A display that gives no wait and no rate (a virtual display's full screen, say): the loop caps the
+// frames at the common 60 Hz rather than running them at 100 per second.
+TEST_F(FrameLoopTest, FullScreenWithoutSwapControlAtAnUnknownRateIsCappedAt60) {
+    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+    device->refuseSwapInterval = true;
+    device->current.refreshRate = 0;
+    std::string log;
+    log_setCapture(&log);
+    aGraphServer gs(std::move(device), 1024, 768, true, true, true);
+    log_setCapture(nullptr);
+    m_app.setGraphServer(&gs);
+    m_app.stopAt = 3;
+    EXPECT_EQ(m_app.run(), 0);
+    EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, 16));
+}
+
 TEST_F(FrameLoopTest, AltEnterTogglesOnceAndSkipsThatUpdate) {
     ScriptedGraphServer gs(100, false, false);
     ScriptedInput* input = new ScriptedInput({

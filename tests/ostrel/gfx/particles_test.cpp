@@ -382,6 +382,32 @@ TEST_F(ParticleRenderTest, OneLockOneDrawAndTheBlendWordRestored) {
     EXPECT_EQ(device->count("quads " + std::to_string(handle) + " 3"), 1);
 }
 
+// Particles of no opacity (the system's alpha 0, or their own colour's alpha) are left out of the
+// draw; a system with none to show locks and draws nothing.
+TEST_F(ParticleRenderTest, ParticlesOfNoOpacityAreLeftOut) {
+    struct Case {
+        const char* colour;
+        float alpha;
+        int drawn;
+    };
+    const Case cases[] = {{"ffffffff ffffffff", 1.0f, 3}, {"ffffffff ffffffff", 0.0f, 0}, {"00ffffff 00ffffff", 1.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.colour << " alpha " << c.alpha);
+        auto ps = make(std::string("emitter_life 0\nemit_per_sec 3\nvelocity 0 0\nsize 2 2 0\ncolor ") + c.colour +
+                       " 0 0\n");
+        ps->SetTexture(image.get());
+        ps->FireAt({100.0f, 50.0f});
+        ps->SetAlpha(c.alpha);
+        ASSERT_TRUE(server->beginScene());
+        device->calls.clear();
+        ps->Render();
+        server->endScene();
+        EXPECT_EQ(device->count("lock quads"), c.drawn > 0 ? 1 : 0);
+        EXPECT_EQ(device->count("quads "), c.drawn > 0 ? 1 : 0) << ::testing::PrintToString(device->calls);
+        if (c.drawn > 0) EXPECT_EQ(device->count("lock quads " + std::to_string(c.drawn)), 1);
+    }
+}
+
 TEST_F(ParticleRenderTest, FailuresAreLoggedAndNothingMissingIsMapped) {
     {
         device->failQuadBuffers = platform::QuadBufferError::IndexCreate;

@@ -137,6 +137,66 @@ TEST_F(GlServer, BlendAndColourOperations) {
     }
 }
 
+// A draw that covers the whole back buffer with opaque pixels (an opaque texture at full alpha,
+// blended normally) hides what was drawn before it in the frame: that is not drawn at all, and the
+// picture is the same. A cover with a see-through texel, drawn below full alpha or added does not
+// hide anything.
+TEST_F(GlServer, WhatAWholeScreenOpaqueDrawHidesIsNotDrawn) {
+    struct Case {
+        const char* name;
+        uint32_t coverTexel;  // the cover's texels, one of them see-through when asked
+        bool seeThroughTexel;
+        uint32_t coverColour;
+        uint32_t blend;
+        int drawCalls;  // the frame's, its presentation included
+    };
+    const Case cases[] = {
+        {"opaque cover", 0xFF3060A0u, false, 0xFFFFFFFFu, 0, 3},
+        {"a see-through texel", 0xFF3060A0u, true, 0xFFFFFFFFu, 0, 4},
+        {"below full alpha", 0xFF3060A0u, false, 0xFEFFFFFFu, 0, 4},
+        {"added", 0xFF3060A0u, false, 0xFFFFFFFFu, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->setClearColor(0xFFFF0000);
+        platform::Texture* under = texture(8, 8, {0xFF00FF00});
+        std::vector<uint32_t> coverTexels(static_cast<std::size_t>(W * H), c.coverTexel);
+        if (c.seeThroughTexel) coverTexels[static_cast<std::size_t>(W * H - 1)] = 0x00000000u;
+        platform::Texture* cover = texture(W, H, coverTexels);
+        platform::Texture* top = texture(8, 8, {0xFFFFFFFF});
+        ASSERT_TRUE(server->beginScene());
+        sprite(under, 10.0f, 10.0f);
+        server->setBlendMode(c.blend);
+        sprite(cover, 0.0f, 0.0f, c.coverColour);
+        server->setBlendMode(0);
+        sprite(top, 100.0f, 50.0f, 0x80FFFFFFu);
+        server->endScene();
+        EXPECT_EQ(device->frameDrawCalls(), c.drawCalls);
+        if (c.drawCalls == 3) {
+            const std::vector<uint32_t> pixels = grab();
+            EXPECT_EQ(pixels[static_cast<std::size_t>(12 * W + 12)], c.coverTexel);  // the cover, not the green below
+            const uint32_t blended = pixels[static_cast<std::size_t>(52 * W + 102)];
+            EXPECT_NEAR(channel(blended, 16), (0x30 + 255) / 2, 1.5);
+            EXPECT_NEAR(channel(blended, 0), (0xA0 + 255) / 2, 1.5);
+        }
+    }
+}
+
+// A sprite of no opacity is not drawn at all: under either blend mode it would change no pixel.
+TEST_F(GlServer, SpritesOfNoOpacityAreNotDrawn) {
+    server->setClearColor(0xFF204060);
+    platform::Texture* t = texture(4, 4, {0xFFC86432});
+    for (uint32_t blend : {0u, 1u}) {
+        SCOPED_TRACE(blend);
+        ASSERT_TRUE(server->beginScene());
+        server->setBlendMode(blend);
+        sprite(t, 10.0f, 10.0f, 0x00FFFFFFu);
+        server->endScene();
+        EXPECT_EQ(device->frameDrawCalls(), 1);  // the presentation alone
+        EXPECT_EQ(grab()[static_cast<std::size_t>(11 * W + 11)], 0xFF204060u);
+    }
+}
+
 TEST_F(GlServer, ViewportClipsExactly) {
     platform::Texture* white = texture(4, 4, {0xFFFFFFFF});
     ASSERT_TRUE(server->beginScene());

@@ -99,6 +99,7 @@ void CRoomBase::Enter(CSpyItem* entryItem) {
     m_services.ShowInventory(m_propertys.showInventory);
     if (aSound* entry = m_sounds[SOUND_ENTRY]; entry != nullptr && !entry->isPlaying()) PlayRoomSound(entry);
     for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) m_items.GetItemAt(i)->EmptyHook();
+    m_hitBoxes.Prepare(m_items);
     m_state = ROOM_ACTIVE;
 }
 

@@ -21,6 +21,8 @@ public:
     // over `skip` and the invisible ones) answers, mouse-over flags included: an item passed over
     // by its box that would have been asked has its flag cleared as its HitTest would.
     CSpyItem* Pick(const CSpyItemManager& items, int32_t x, int32_t y, const CSpyItem* skip);
+    // Makes the boxes now (a room being entered), so that the frames that pick find them made.
+    void Prepare(const CSpyItemManager& items) { Refresh(items); }
 
 private:
     void Refresh(const CSpyItemManager& items);

@@ -71,6 +71,8 @@ bool cPathMap::CellAt(float x, float y, const aVector2& roomPos, int32_t& cx, in
 
 cPathWalker::cPathWalker(Variant variant) : m_variant(variant) {
     path.SetType(2);
+    // A leg is two points; routes read from the settings are longer and grow the room then.
+    path.Reserve(8);
 }
 
 void cPathWalker::SetCellSize(float size) {
