@@ -309,6 +309,40 @@ TEST_F(BloodTypingTest, PickingAndPuttingBack) {
     expectNoErrorLines();
 }
 
+// Back or Solve with the pipette in the hand puts it into its holder first, as a click on the
+// holder does: empty, then full, it is taken again as it was left.
+TEST_F(BloodTypingTest, ThePipetteInTheHandGoesBackToItsHolderKeepingItsFill) {
+    CBloodTyping& room = lab();
+    CSpyItem* pipette = item(room, "PIPETKA");
+    CSpyItem* fill = item(room, "#N_PIPETKA_FILL");
+    const auto [px, py] = centreOf(pipette);
+    // Empty: back in the holder, no filling shown.
+    press(room, px, py);
+    ASSERT_EQ(room.GetCursorItem(), item(room, "PIPETKA_CUR")) << log;
+    ASSERT_TRUE(room.ReturnCursorItem());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    EXPECT_TRUE(pipette->IsVisible());
+    EXPECT_FALSE(fill->IsVisible());
+    EXPECT_FALSE(room.ReturnCursorItem()) << "nothing left in the hand";
+    // Taken again and filled: back in the holder full.
+    press(room, px, py);
+    ASSERT_EQ(room.GetCursorItem(), item(room, "PIPETKA_CUR")) << log;
+    const auto [dx, dy] = centreOf(item(room, "PETRA"));
+    press(room, dx, dy);
+    ASSERT_TRUE(room.IsPipetteFilled());
+    ASSERT_TRUE(room.ReturnCursorItem());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    EXPECT_TRUE(pipette->IsVisible());
+    EXPECT_TRUE(fill->IsVisible());
+    EXPECT_TRUE(room.IsPipetteFilled());
+    // Taken once more it is the full one, and it still empties over the glass.
+    press(room, px, py);
+    ASSERT_EQ(room.GetCursorItem(), item(room, "PIPETKA_CUR_FULL")) << log;
+    const auto [gx, gy] = middle(room.GetPipDropZone());
+    press(room, gx, gy);
+    EXPECT_TRUE(room.IsSamplePlaced());
+}
+
 // ---- samples and drops
 
 TEST_F(BloodTypingTest, SamplesDropsAndPenalties) {

@@ -683,6 +683,36 @@ TEST_F(SpiderSprayTest, WonWithTheCanAtHomeTheCanIsPutAway) {
     EXPECT_TRUE(room.GetPropertys().canSolve);
 }
 
+// Back or Solve with the can in the hand puts it home first, as a click on its home does; the
+// room plays on and the can is taken again by a click.
+TEST_F(SpiderSprayTest, TheCanInTheHandGoesHomeWhenThePanelAsksAndCanBeTakenAgain) {
+    Layout l;
+    l.generations = "[SpidersGeneration1]\nSpiders = 1\nSpidersWeb = 0\n";
+    l.runners = {"11"};
+    takenByClick();
+    SpiderSpray& room = spiders(l);
+    run(room, 1);
+    CSpyItem* can = room.GetItemManager().FindItem("SPRAY_BIG");
+    const aVector2 home = can->GetPos();
+    const auto [cx, cy] = at(room, 30.0f, 260.0f);
+    click(room, cx, cy);
+    ASSERT_TRUE(room.IsSprayOnCursor()) << log;
+    ASSERT_EQ(room.GetCursorItem(), can);
+    ASSERT_TRUE(room.ReturnCursorItem());
+    EXPECT_FALSE(room.IsSprayOnCursor());
+    EXPECT_EQ(room.GetCursorItem(), nullptr);
+    EXPECT_TRUE(room.IsSystemCursorInView());
+    EXPECT_TRUE(can->IsVisible());
+    EXPECT_FLOAT_EQ(can->GetPos().x, home.x);
+    EXPECT_FLOAT_EQ(can->GetPos().y, home.y);
+    EXPECT_FALSE(room.ReturnCursorItem()) << "nothing left in the hand";
+    run(room, 1);
+    click(room, cx, cy);
+    EXPECT_TRUE(room.IsSprayOnCursor());
+    EXPECT_EQ(room.GetCursorItem(), can);
+    EXPECT_FALSE(room.IsWon());
+}
+
 // Solve clears the solve switch: the button stays away on the next entry, and a second press
 // (were it offered) would not count.
 TEST_F(SpiderSprayTest, SolvedRoomNoLongerOffersSolve) {

@@ -659,6 +659,25 @@ void CBloodTyping::AddDrop(const aVector2& from, const aVector2& to, const std::
     m_drops.push_back(std::move(drop));
 }
 
+void CBloodTyping::PutPipetteInHolder() {
+    show(m_pipette, true);
+    if (m_cursorItem == m_pipetteCurFull) show(m_pipetteFill, true);
+    CRoomBase::SetCursorItem(nullptr, nullptr, nullptr);
+}
+
+bool CBloodTyping::ReturnCursorItem() {
+    if (m_cursorItem == nullptr) return false;
+    if (m_cursorItem == m_pipetteCur || m_cursorItem == m_pipetteCurFull) {
+        PutPipetteInHolder();
+        return true;
+    }
+    if (m_holding && m_cursorItem == m_held.item) {
+        ReturnHeldBottle();
+        return m_cursorItem == nullptr;
+    }
+    return CRoomBase::ReturnCursorItem();
+}
+
 void CBloodTyping::OnClickWithCursorItem(float dt) {
     if (!m_mouseClicked || m_cursorItem == nullptr) {
         CRoomBase::OnClickWithCursorItem(dt);
@@ -674,9 +693,7 @@ void CBloodTyping::OnClickWithCursorItem(float dt) {
         return;
     }
     if (pipetteHeld && m_pipetteHolder != nullptr && m_focusedItem == m_pipetteHolder) {
-        show(m_pipette, true);
-        if (m_cursorItem == m_pipetteCurFull) show(m_pipetteFill, true);
-        CRoomBase::SetCursorItem(nullptr, nullptr, nullptr);
+        PutPipetteInHolder();
         Play(m_takeSound);
         return;
     }

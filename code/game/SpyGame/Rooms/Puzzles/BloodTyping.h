@@ -128,6 +128,9 @@ public:
     void SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::shared_ptr<aVector2> hotspot) override;
     void OnClick(float dt) override;
     void OnClickWithCursorItem(float dt) override;
+    // The pipette in the hand back into its holder, full or empty as it is; a held bottle back to
+    // its shelf; other items as the base puts them back.
+    bool ReturnCursorItem() override;
     void RenderItems() override;
     void RenderCursorItem() override;
     bool IsHintAvailable() override;
@@ -144,6 +147,8 @@ public:
     SBottle* FindBottle(const CSpyItem* item);
     bool TakeBottle(const CSpyItem* item);
     void ReturnHeldBottle();
+    // The pipette on the mouse shown in its holder again, with its filling when it was full.
+    void PutPipetteInHolder();
     void DrawBottleLabels(const SBottle& bottle, bool tilted) const;
     std::u16string PickRandomBottle(const SShelf& shelf);
 

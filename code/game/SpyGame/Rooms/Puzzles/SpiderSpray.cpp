@@ -434,10 +434,16 @@ void SpiderSpray::OnClickWithCursorItem(float dt) {
         HitSpidersInRect(square);
         return;
     }
+    ReturnCursorItem();
+}
+
+bool SpiderSpray::ReturnCursorItem() {
+    if (m_cursorItem == nullptr || !m_cursorItem->IsNamed(kSpray)) return CRoomBase::ReturnCursorItem();
     m_sprayOnCursor = false;
     SetCursorItem(nullptr, nullptr, nullptr);
     PutSprayHome(true);
     m_systemCursorInView = true;
+    return true;
 }
 
 bool SpiderSpray::SpiderRect(const SPIDER_DATA& spider, aRect& rect) const {

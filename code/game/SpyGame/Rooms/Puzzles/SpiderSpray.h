@@ -82,6 +82,8 @@ public:
     // Hints stay off while the spiders come; once the room is won the hint lists decide.
     bool IsHintAvailable() override;
     void OnClickWithCursorItem(float dt) override;
+    // The can goes home and shows there, the pointer shows again; other items as the base puts them back.
+    bool ReturnCursorItem() override;
     void RenderItems() override;
 
     virtual void SpiderGeneration();
