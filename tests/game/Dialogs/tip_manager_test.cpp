@@ -52,7 +52,12 @@ protected:
         tips.ReadTips(file);
         tips.ResetCounters(true);
     }
-    aRect balloon() const { return widget("balloon")->GetAreaRect(); }
+    // The balloon on the screen.
+    aRect balloon() const {
+        const GUI::Widget* b = widget("balloon");
+        return aRect{static_cast<int16_t>(b->GetAbsoluteX()), static_cast<int16_t>(b->GetAbsoluteY()),
+                     static_cast<uint16_t>(b->GetWidth()), static_cast<uint16_t>(b->GetHeight())};
+    }
     void run(CTipManager& tips, float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 100.0f + 0.5f); ++i) tips.Update(0.01f);
     }
@@ -168,6 +173,42 @@ TEST_F(Tips, ClosingFadesAndClicksWait) {
     tips.ShowUserTip(u"Own", 100, 100, -1, -1, 1);
     run(tips, 0.51f);
     fireClick(widget("balloon"));
+    EXPECT_LT(tips.GetTimer(), 0.0f);
+}
+
+TEST_F(Tips, UserTipLetsTheClickThroughAndCloses) {
+    // A button elsewhere on the screen, below the tip's window.
+    server->load("window hints\n{\n  AreaRect 900 700 80 40\n}\n");
+    server->InitializeWidgets();
+    widget("ToolTip")->BringToFront();
+    GUI::Widget* hints = widget("hints");
+    events.watch(hints, {GUI::EventName::Click});
+    CTipManager tips;
+    read(tips, kTips);
+    // The game's frame: input, the GUI, then the tips.
+    auto step = [&] {
+        frame();
+        tips.Update(0.01f);
+    };
+    tips.ShowUserTip(u"Own", 100, 100, -1, -1, 1);
+    for (int i = 0; i < 60; ++i) step();  // past the fade-in
+    moveTo(940, 720);
+    step();
+    button(0, true);
+    step();
+    EXPECT_LT(tips.GetTimer(), 0.0f);  // the press starts the fade-out
+    button(0, false);
+    step();
+    EXPECT_EQ(events.take(), std::vector<std::string>{"hints Click b0 40,20"});
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_FALSE(tips.IsTipShown());
+    EXPECT_FALSE(widget("ToolTip")->IsVisible(true));
+
+    // A tip with its check box still holds the whole screen: the click stays with it.
+    tips.TryShowTip("free", -1, -1, u"");
+    for (int i = 0; i < 200; ++i) step();
+    click(940, 720);
+    EXPECT_TRUE(events.take().empty());
     EXPECT_LT(tips.GetTimer(), 0.0f);
 }
 

@@ -2,9 +2,11 @@
 
 #include <limits>
 
-#include "a_resmanager.h"
 #include <vector>
 
+#include "a_application.h"
+#include "a_input_server.h"
+#include "a_resmanager.h"
 #include "CDialogBase.h"
 #include "Shell/ProfilesManager.h"
 #include "DialogHelpers.h"
@@ -83,6 +85,7 @@ void CTipManager::Init(const char* tipsFile) {
             subscribe(m_close, &CTipManager::OnClick);
             subscribe(m_dontShow, &CTipManager::OnCheckBox);
             m_window->SetVisible(false);
+            m_windowRect = m_window->GetAreaRect();
         }
         m_showSound = dialogs::FindSound("show_tip");
         if (GUI::Server* server = GUI::Server::getSingletonPtr()) {
@@ -255,11 +258,23 @@ void CTipManager::ShowTip(Tip* tip, int32_t x, int32_t y, bool withCheckBox, con
         m_close->SetVisible(withCheckBox);
     }
     setBalloonAlpha(0.0f);
+    // A tip with its check box holds the whole screen; a user tip only its balloon, so that a click
+    // beside it reaches what lies there.
+    m_userTip = !withCheckBox;
+    aRect windowRect = m_windowRect;
+    aRect balloonRect{static_cast<int16_t>(bx), static_cast<int16_t>(by), static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height)};
+    if (m_userTip) {
+        windowRect = aRect{static_cast<int16_t>(m_windowRect.x + bx), static_cast<int16_t>(m_windowRect.y + by),
+                           balloonRect.width, balloonRect.height};
+        balloonRect.x = 0;
+        balloonRect.y = 0;
+    }
     if (m_balloon != nullptr) {
-        m_balloon->SetAreaRect(aRect{static_cast<int16_t>(bx), static_cast<int16_t>(by),
-                                     static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+        m_balloon->SetAreaRect(balloonRect);
     }
     if (m_window != nullptr) {
+        m_window->SetAreaRect(windowRect);
         m_window->SetVisible(true);
         m_window->BringToFront();
     }
@@ -281,6 +296,14 @@ void CTipManager::Update(float seconds) {
         return;
     }
     setBalloonAlpha(m_timer < m_fadeTime ? m_timer / m_fadeTime : 1.0f);
+    if (m_userTip && m_timer >= m_fadeTime) {
+        // The press is only watched, not taken: it goes on to what lies under the pointer.
+        const aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;
+        if (input != nullptr && input->getButtonState(0) == A_INPUT_PRESSED) {
+            close();
+            return;
+        }
+    }
     // With both times 0 the timer still leaves 0 after the first frame, so that the close button
     // and the check box (which wait for a started balloon) answer.
     if (m_timer < m_fadeTime + m_closeAnywhereTime || m_timer == 0.0f) {

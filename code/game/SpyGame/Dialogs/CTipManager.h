@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geom/a_rect.h"
 #include "util/a_save_load.h"
 #include "util/a_singleton.h"
 
@@ -24,7 +25,9 @@ class aOptionsFile;
 // one section per tip); each tip may appear a limited number of times per level and in a limited
 // number of levels, and never while the player has switched tips off. A balloon fades in, closes
 // with its close button or, a little later, with a click anywhere on it, and carries a check box
-// that switches the player's tips off. Puzzle rooms show free texts in the same balloon.
+// that switches the player's tips off; such a tip holds the whole screen. Puzzle rooms show free
+// texts in the same balloon: those hold only the balloon's own rectangle and close on the next
+// left press, which still reaches whatever lies under the pointer.
 //
 // Saved as "<tip_manager>": the count, each tip's enabled flag and two counters in name order, then
 // the names in the same order, so that counters saved before the tips file changed still reach
@@ -110,6 +113,8 @@ private:
     int32_t m_arrowX = 0;
     int32_t m_textMargin = 0;
     int32_t m_checkBoxGap = 0;
+    aRect m_windowRect{};  // the window's rectangle in the layout (the whole screen)
+    bool m_userTip = false;
     float m_fadeTime = 0.0f;
     float m_closeAnywhereTime = 0.0f;
     std::map<std::string, Tip, std::less<>> m_tips;
