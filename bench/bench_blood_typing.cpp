@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/Puzzles/BloodTyping.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Shell/cMain.h"
 #include "a_application.h"
 #include "a_input_server.h"

@@ -12,7 +12,7 @@
 #include "Personages/CPersonagesManager.h"
 #include "Investigation/CSpyMain.h"
 #include "Shell/ProfilesManager.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "bench_blocks.h"
 #include "bench_investigation_fixture.h"
 #include "bench_scene_world.h"

@@ -10,12 +10,12 @@
 
 #include <memory>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cCoffeRoom.h"
-#include "Rooms/cHintReplacerRoom.h"
-#include "Rooms/cPutItemsRoom.h"
-#include "Rooms/cRoomClickCounter.h"
-#include "Rooms/cUtilityAlarm.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Generic/cCoffeRoom.h"
+#include "Rooms/Generic/cHintReplacerRoom.h"
+#include "Rooms/Generic/cPutItemsRoom.h"
+#include "Rooms/Generic/cRoomClickCounter.h"
+#include "Rooms/Generic/cUtilityAlarm.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"
 #include "bench_room_fixture.h"

@@ -22,7 +22,7 @@
 #include "Personages/CPersonage.h"
 #include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"

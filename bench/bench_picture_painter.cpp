@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "Rooms/cBlockPictureRenderer.h"
+#include "Rooms/Kit/cBlockPictureRenderer.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "a_application.h"
 #include "bench_scene_world.h"
 #include "platform/pf_input.h"

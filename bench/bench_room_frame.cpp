@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "a_input_server.h"
 #include "bench_blocks.h"
 #include "bench_room_fixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "bench_blocks.h"
 #include "bench_scene_world.h"

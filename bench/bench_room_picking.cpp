@@ -12,7 +12,7 @@
 #include "Shell/CGameIni.h"
 #include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "a_application.h"
 #include "a_input_server.h"

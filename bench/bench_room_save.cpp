@@ -6,7 +6,7 @@
 // room's own record alone.
 #include <benchmark/benchmark.h>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "bench_blocks.h"
 #include "bench_room_fixture.h"
 #include "bench_scene_world.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/Puzzles/cPathWalker.h"
+#include "Rooms/Kit/cPathWalker.h"
 #include "bench_blocks.h"
 #include "geom/a_pathfind.h"
 

@@ -66,7 +66,7 @@
 #include "Rooms/Puzzles/RestoreName.h"
 #include "Rooms/Puzzles/Dryer.h"
 #include "Rooms/Puzzles/IvyWall.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "items/CSpyItem.h"
 #include "items/CSpyItemManager.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Personages/CPersonage.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "demo_lint.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Shell/ProfilesManager.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "../items/items_fixture.h"
 #include "sound/a_music_manager.h"

@@ -8,7 +8,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "../Dialogs/dialogs_fixture.h"
 #include "Shell/ProfilesManager.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
 

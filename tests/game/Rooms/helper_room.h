@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
-#include "Rooms/cBlockPictureRenderer.h"
-#include "Rooms/cEditBox.h"
-#include "Rooms/cItemFader.h"
-#include "Rooms/cItemsAsOne.h"
-#include "Rooms/cPuzzleHelpers.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Kit/cBlockPictureRenderer.h"
+#include "Rooms/Kit/cEditBox.h"
+#include "Rooms/Kit/cItemFader.h"
+#include "Rooms/Kit/cItemsAsOne.h"
+#include "Rooms/Kit/cPuzzleHelpers.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "a_resmanager.h"
 #include "gfx/a_image.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../items/items_fixture.h"
-#include "Rooms/cItemRefs.h"
+#include "Rooms/Kit/cItemRefs.h"
 #include "a_input_server.h"
 
 namespace helpertest {

@@ -35,7 +35,7 @@
 // For what only the investigation does (picked items, the confirmed Solve, hint count, messages,
 // inventory, events) use invtest::PuzzlePlayTest (Puzzles/puzzle_play_fixture.h).
 //
-// The rules a puzzle room follows are written atop Rooms/Puzzles/cPuzzleShared.h; the kit's tests
+// The rules a puzzle room follows are written atop Rooms/Kit/cPuzzleShared.h; the kit's tests
 // (Puzzles/puzzle_kit_test.cpp) check them on CKitPuzzle (Puzzles/kit_puzzle.h).
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "../items/items_fixture.h"
 #include "Shell/CGameIni.h"
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "test_clock.h"
 #include "util/a_locale_server.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../../ostrel/util/zip_writer.h"
-#include "Rooms/CGlobalMap.h"
+#include "Rooms/Common/CGlobalMap.h"
 #include "Rooms/CRoomFactory.h"
 #include "alloc_counter.h"
 #include "room_fixture.h"

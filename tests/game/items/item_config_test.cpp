@@ -3,7 +3,7 @@
 #include <clocale>
 #include <functional>
 
-#include "Rooms/Puzzles/cRandomFloat.h"
+#include "Rooms/Kit/cRandomFloat.h"
 #include "items/CSpyItemContainer.h"
 #include "items/CSpyItemDoor.h"
 #include "items/CSpyItemZoomRoom.h"

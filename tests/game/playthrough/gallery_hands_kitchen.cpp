@@ -7,7 +7,7 @@
 
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/Puzzles/BowlOfBatter.h"
 #include "Rooms/Puzzles/ClimbIvyWall.h"
 #include "Rooms/Puzzles/CoffeeStain.h"

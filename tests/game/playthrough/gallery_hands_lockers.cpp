@@ -5,7 +5,7 @@
 #include "Investigation/CSpyMain.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/Puzzles/BlueBombardier.h"
 #include "Rooms/Puzzles/Dryer.h"
 #include "Rooms/Puzzles/LockerNumber.h"

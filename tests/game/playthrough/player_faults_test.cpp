@@ -11,7 +11,7 @@
 #include "Investigation/CSpyMain.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/Puzzles/MorseCode.h"
 #include "Shell/cMain.h"
 #include "items/CSpyItem.h"

@@ -14,7 +14,7 @@
 #include "Shell/CDialogOptions.h"
 #include "Investigation/CSpyEventBase.h"
 #include "Investigation/CSpyMain.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "a_application.h"

@@ -9,7 +9,7 @@
 #include "Investigation/CSpyMain.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Shell/cMain.h"
 #include "gfx/a_bmp_writer.h"
 #include "gui_widget.h"

@@ -15,7 +15,7 @@
 #include "Investigation/CSpyEventBase.h"
 #include "Investigation/CSpyMain.h"
 #include "Dialogs/CDialogSpyGamePanel.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "Rooms/Puzzles/BowlOfBatter.h"

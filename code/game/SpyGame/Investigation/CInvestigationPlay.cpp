@@ -10,7 +10,7 @@
 #include "CSpyEventBase.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Shell/ProfilesManager.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "SpyEvents.h"
 #include "a_application.h"

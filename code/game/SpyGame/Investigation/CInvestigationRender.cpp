@@ -5,7 +5,7 @@
 #include "Shell/CGameIni.h"
 #include "CInvestigation.h"
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "a_application.h"
 #include "a_resmanager.h"
 #include "gfx/a_font.h"

@@ -4,7 +4,7 @@
 #include "Shell/CGameIni.h"
 #include "Shell/CResLoader.h"
 #include "Shell/ProfilesManager.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

@@ -6,7 +6,7 @@
 #include "Personages/CPersonagesManager.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Shell/ProfilesManager.h"
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "gui_widget.h"
 #include "util/a_payload.h"
 

@@ -1,6 +1,6 @@
 #include "Rooms/CRoomsManager.h"
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomFactory.h"
 #include "a_application.h"
 #include "items/CItemKey.h"

@@ -1,6 +1,6 @@
 #include <iterator>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "items/CItemKey.h"
 

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
-#include "Rooms/Puzzles/cRandomFloat.h"
+#include "Rooms/Kit/cRandomFloat.h"
 #include "a_application.h"
 #include "a_resmanager.h"
 #include "cConvert.h"

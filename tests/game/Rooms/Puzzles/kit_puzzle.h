@@ -2,7 +2,7 @@
 
 // A small puzzle room that exists for the tests and the fuzz target only (the room factory never
 // makes it): a row of tiles in shuffled order, put in order by clicking two tiles to swap them. It
-// follows the puzzle rules of Rooms/Puzzles/cPuzzleShared.h, so the kit's tests check them on it.
+// follows the puzzle rules of Rooms/Kit/cPuzzleShared.h, so the kit's tests check them on it.
 //
 // room.ini [KitPuzzle]: Tiles = the tile items in their solved order; Ghost = an item name looked
 // up once and used every frame when present (a missing one shows the one log line).
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomServices.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_options_file.h"

@@ -15,7 +15,7 @@
 #include "Personages/CInventory.h"
 #include "Rooms/Puzzles/MakeCaseSheriff.h"
 #include "Rooms/Puzzles/MakeCaseTarrow.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "alloc_counter.h"
 #include "gallery_in_case.h"
 #include "gallery_puzzle.h"

@@ -9,7 +9,7 @@
 
 #include "../puzzle_fixture.h"
 #include "Rooms/Puzzles/SelectNames.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "alloc_counter.h"
 #include "gallery_puzzle.h"
 #include "items/CSpyItem.h"

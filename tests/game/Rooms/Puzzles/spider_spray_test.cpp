@@ -14,7 +14,7 @@
 
 #include "../puzzle_fixture.h"
 #include "Rooms/Puzzles/SpiderSpray.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "a_input_server.h"
 #include "alloc_counter.h"
 #include "gallery_puzzle.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"

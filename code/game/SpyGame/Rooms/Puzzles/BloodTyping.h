@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cItemFader.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cItemFader.h"
 #include "geom/a_curve.h"
 
 class aFont;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "items/CSpyItemManager.h"

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "geom/a_curve.h"
 
 class aSound;

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <string>
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/Puzzles/cRandomFloat.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRandomFloat.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"

@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cItemFader.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cItemFader.h"
 
 class CClimbIvyWall : public CRoomBase {
 public:

@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cRoomTransform.h"
 
 class aSound;
 class CSpyItem;

@@ -4,8 +4,8 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"

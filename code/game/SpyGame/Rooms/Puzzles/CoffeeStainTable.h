@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cRoomTransform.h"
 
 class aSound;
 class CSpyItem;

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "Rooms/CRoomServices.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "a_application.h"
 #include "a_resmanager.h"
 #include "cConvert.h"

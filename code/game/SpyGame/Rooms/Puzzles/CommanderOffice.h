@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "geom/a_curve.h"
 #include "gfx/a_curves_editor.h"
 #include "sound/a_sound.h"

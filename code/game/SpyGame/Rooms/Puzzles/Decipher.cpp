@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "gfx/a_font.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "geom/a_rect.h"
 
 class aFont;

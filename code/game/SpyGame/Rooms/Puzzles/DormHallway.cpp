@@ -9,7 +9,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "platform/pf_time.h"
 #include "sound/a_sound.h"

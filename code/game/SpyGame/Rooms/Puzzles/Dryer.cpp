@@ -7,9 +7,9 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/Puzzles/cRandomFloat.h"
-#include "Rooms/cItemRefs.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRandomFloat.h"
+#include "Rooms/Kit/cItemRefs.h"
 #include "items/CSpyItem.h"
 #include "platform/pf_time.h"
 #include "sound/a_sound.h"

@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/Puzzles/cPathWalker.h"
-#include "Rooms/cItemFader.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cPathWalker.h"
+#include "Rooms/Kit/cItemFader.h"
 #include "geom/a_pathfind.h"
 
 class aOptionsFile;

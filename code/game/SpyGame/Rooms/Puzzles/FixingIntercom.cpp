@@ -1,7 +1,7 @@
 #include "Rooms/Puzzles/FixingIntercom.h"
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 
 // An intercom in a locker, mended with inventory items that act as tools: a screwdriver takes out
 // the lid's four screws (each spins, grows and vanishes), two batteries go into the slot one after

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"

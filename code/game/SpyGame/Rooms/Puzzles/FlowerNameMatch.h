@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 
 // Ten flowers belong to ten graves. The matching itself is the room's data (each grave takes its
 // flower through its "UsedItem" lock and the personages' "UseTo" records, and shows its vase); the

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/Puzzles/cRandomFloat.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRandomFloat.h"
 #include "a_resmanager.h"
 #include "gfx/a_particle.h"
 #include "items/CSpyItem.h"

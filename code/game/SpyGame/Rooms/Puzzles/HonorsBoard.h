@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "geom/a_curve.h"
 
 class aParticleSystem;

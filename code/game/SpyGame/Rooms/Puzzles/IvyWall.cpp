@@ -1,6 +1,6 @@
 #include "Rooms/Puzzles/IvyWall.h"
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 
 class CIvyWall : public CRoomBase {
 public:

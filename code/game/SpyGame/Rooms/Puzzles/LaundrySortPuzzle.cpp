@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"

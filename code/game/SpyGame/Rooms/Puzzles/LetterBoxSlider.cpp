@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "gfx/a_image.h"

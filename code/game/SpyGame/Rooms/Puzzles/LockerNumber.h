@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 
 class aImage;
 class aSound;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

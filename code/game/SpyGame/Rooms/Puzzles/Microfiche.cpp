@@ -6,7 +6,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

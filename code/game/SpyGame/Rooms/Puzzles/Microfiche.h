@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cEditBox.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cEditBox.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "geom/a_curve.h"
 
 class aParticleSystem;

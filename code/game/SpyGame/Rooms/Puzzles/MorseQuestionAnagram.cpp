@@ -7,8 +7,8 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cPuzzleHelpers.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleHelpers.h"
 #include "cConvert.h"
 #include "gfx/a_font.h"
 #include "gui_server.h"

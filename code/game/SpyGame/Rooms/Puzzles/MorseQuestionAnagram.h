@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/Puzzles/MorseTable.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/MorseTable.h"
+#include "Rooms/Kit/cRoomTransform.h"
 
 class aFont;
 class aSound;

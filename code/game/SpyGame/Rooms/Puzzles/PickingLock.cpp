@@ -1,6 +1,6 @@
 #include "Rooms/Puzzles/PickingLock.h"
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 
 namespace {

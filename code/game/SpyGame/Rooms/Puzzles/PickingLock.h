@@ -7,7 +7,7 @@
 // Block after the base record: lock opened (one byte). A block cut or longer than that byte is refused
 // (the room starts over); the rest of the saved game loads.
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 
 class CPickingLock : public CRoomBase {
 public:

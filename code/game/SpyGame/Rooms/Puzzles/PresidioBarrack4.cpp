@@ -6,7 +6,7 @@
 
 #include "Rooms/CRoomsManager.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
 #include "util/a_string.h"

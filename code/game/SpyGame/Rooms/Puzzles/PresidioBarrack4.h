@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 
 class CPresidioBarrack4_Bunks;
 

@@ -6,7 +6,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/PresidioBarrack4.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "geom/a_curve.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cItemFader.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cItemFader.h"
 
 class aImage;
 class aImageManager;

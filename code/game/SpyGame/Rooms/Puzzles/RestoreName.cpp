@@ -7,7 +7,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cBlockPictureRenderer.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cBlockPictureRenderer.h"
 #include "geom/a_pathfind.h"
 
 class aSound;

@@ -24,9 +24,9 @@
 #include <memory>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cItemFader.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cItemFader.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "geom/a_curve.h"
 
 class aSound;

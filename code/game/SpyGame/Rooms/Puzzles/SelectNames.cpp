@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"

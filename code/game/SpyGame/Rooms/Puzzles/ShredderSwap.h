@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cEditBox.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cEditBox.h"
+#include "Rooms/Kit/cRoomTransform.h"
 
 class aSound;
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "gfx/a_advanim.h"
 #include "items/CSpyItem.h"

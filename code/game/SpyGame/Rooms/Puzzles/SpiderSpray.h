@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/CRoomBase.h"
-#include "Rooms/cRoomTransform.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cRoomTransform.h"
 #include "geom/a_rect.h"
 
 class aGDI;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "platform/pf_time.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
 

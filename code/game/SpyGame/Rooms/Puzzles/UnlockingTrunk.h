@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Rooms/CRoomBase.h"
+#include "Rooms/Base/CRoomBase.h"
 
 class CUnlockingTrunk : public CRoomBase {
 public:

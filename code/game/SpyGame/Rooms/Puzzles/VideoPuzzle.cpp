@@ -6,7 +6,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
-#include "Rooms/Puzzles/cPuzzleShared.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "gfx/a_font.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Rooms/Puzzles/cPuzzleShared.h"
-#include "Rooms/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"

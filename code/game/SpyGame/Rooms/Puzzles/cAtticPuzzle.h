@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Rooms/cPuzzleHelpers.h"
-#include "Rooms/cRoomClickCounter.h"
+#include "Rooms/Kit/cPuzzleHelpers.h"
+#include "Rooms/Generic/cRoomClickCounter.h"
 #include "geom/a_curve.h"
 
 // The attic: a click-counter room (its "Counter" lists keep working) with three mechanisms.
