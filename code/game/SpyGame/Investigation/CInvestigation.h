@@ -17,6 +17,7 @@
 class aFlashPlayer;
 class aImage;
 class aSound;
+class CDialogBase;
 class CInGameInterface;
 class CPersonage;
 class CPersonagesManager;
@@ -274,6 +275,12 @@ protected:
     // The end of the zoom-out fade: the newest room of the history that still exists is current
     // again (the global map when none is left).
     void FinishZoomOut();
+    // The end of a dialog's phase, by its own button or by the window's close.
+    void ClosePickDialog(CDialogBase* dialog);
+    void CloseInvCard();
+    void CloseItemIdent();
+    void CloseEventForItem();
+    void CloseSearchFinish();
     // Step 7 of the playing frame.
     void OnRoomCode(int32_t code, float dt, uint32_t stateBefore);
     void OnPickedItem();

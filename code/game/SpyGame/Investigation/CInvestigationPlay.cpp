@@ -169,50 +169,23 @@ uint32_t CInvestigation::Update(float dt) {
                               : m_state == STATE_PICK_ITEM ? static_cast<CDialogBase*>(&ui->pickItem)
                                                            : static_cast<CDialogBase*>(&ui->pickEvidence);
         const int32_t result = dialog != nullptr ? dialog->GetState() : CDialogBase::STATE_HIDDEN;
-        if (result == CDialogBase::STATE_HIDDEN || result == 3) {
-            if (dialog != nullptr) dialog->Hide();
-            ShowBlockWidget(false);
-            if (m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
-            m_pickedItem = nullptr;
-            ReturnToRemembered();
-        }
+        if (result == CDialogBase::STATE_HIDDEN || result == 3) ClosePickDialog(dialog);
         break;
     }
     case STATE_INV_CARD:
         if (ui != nullptr) ui->Update(dt);
         FrameMoveFrozen(dt);
-        if (ui == nullptr || ui->invCard.GetState() == 3) {
-            if (ui != nullptr) ui->invCard.Hide();
-            ShowBlockWidget(false);
-            if (m_pickedItem != nullptr && m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
-            m_pickedItem = nullptr;
-            m_cardImage.reset();
-            ReturnToRemembered();
-        }
+        if (ui == nullptr || ui->invCard.GetState() == 3) CloseInvCard();
         break;
     case STATE_ITEM_IDENT:
         if (ui != nullptr) ui->Update(dt);
         FrameMoveFrozen(dt);
-        if (ui == nullptr || ui->itemIdent.GetState() == 3) {
-            if (ui != nullptr) ui->itemIdent.Hide();
-            ShowBlockWidget(false);
-            auto* event = currentEventAs<SpyEvents::ENpcItemIdent>(m_events);
-            if (event != nullptr && !event->openItem.empty() && m_rooms != nullptr) {
-                if (CSpyItem* item = m_rooms->GetItemByKey(event->openItem)) item->SetVisible(true);
-            }
-            m_identItem = nullptr;
-            ReturnToRemembered();
-        }
+        if (ui == nullptr || ui->itemIdent.GetState() == 3) CloseItemIdent();
         break;
     case STATE_EVENT_FOR_ITEM:
         if (ui != nullptr) ui->Update(dt);
         FrameMoveFrozen(dt);
-        if (ui == nullptr || ui->eventForItem.GetState() == 3) {
-            if (ui != nullptr) ui->eventForItem.Hide();
-            ShowBlockWidget(false);
-            ApplyEventForItem();
-            ReturnToRemembered();
-        }
+        if (ui == nullptr || ui->eventForItem.GetState() == 3) CloseEventForItem();
         break;
     case STATE_PERSONAGES_DIALOG:
         if (ui != nullptr) ui->Update(dt);
@@ -279,13 +252,7 @@ uint32_t CInvestigation::Update(float dt) {
     case STATE_SEARCH_FINISH:
         if (ui != nullptr) ui->Update(dt);
         FrameMoveFrozen(dt);
-        if (ui == nullptr || ui->searchFinish.GetState() == 3) {
-            if (ui != nullptr) ui->searchFinish.Hide();
-            ShowBlockWidget(false);
-            auto* event = currentEventAs<SpyEvents::ESearchFinish>(m_events);
-            // Without a global map the player stays where the dialog was opened.
-            if (event == nullptr || !event->goToMap || !SwitchToGlobalMap()) ReturnToRemembered();
-        }
+        if (ui == nullptr || ui->searchFinish.GetState() == 3) CloseSearchFinish();
         break;
     case STATE_LOCATION_FINISH:
         if (ui != nullptr) ui->Update(dt);
@@ -444,6 +411,50 @@ void CInvestigation::FinishZoomOut() {
     }
 }
 
+// The closes the dialogs' own buttons and the window's close share.
+void CInvestigation::ClosePickDialog(CDialogBase* dialog) {
+    if (dialog != nullptr) dialog->Hide();
+    ShowBlockWidget(false);
+    if (m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
+    m_pickedItem = nullptr;
+    ReturnToRemembered();
+}
+
+void CInvestigation::CloseInvCard() {
+    if (m_interface != nullptr) m_interface->invCard.Hide();
+    ShowBlockWidget(false);
+    if (m_pickedItem != nullptr && m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
+    m_pickedItem = nullptr;
+    m_cardImage.reset();
+    ReturnToRemembered();
+}
+
+void CInvestigation::CloseItemIdent() {
+    if (m_interface != nullptr) m_interface->itemIdent.Hide();
+    ShowBlockWidget(false);
+    auto* event = currentEventAs<SpyEvents::ENpcItemIdent>(m_events);
+    if (event != nullptr && !event->openItem.empty() && m_rooms != nullptr) {
+        if (CSpyItem* item = m_rooms->GetItemByKey(event->openItem)) item->SetVisible(true);
+    }
+    m_identItem = nullptr;
+    ReturnToRemembered();
+}
+
+void CInvestigation::CloseEventForItem() {
+    if (m_interface != nullptr) m_interface->eventForItem.Hide();
+    ShowBlockWidget(false);
+    ApplyEventForItem();
+    ReturnToRemembered();
+}
+
+void CInvestigation::CloseSearchFinish() {
+    if (m_interface != nullptr) m_interface->searchFinish.Hide();
+    ShowBlockWidget(false);
+    auto* event = currentEventAs<SpyEvents::ESearchFinish>(m_events);
+    // Without a global map the player stays where the dialog was opened.
+    if (event == nullptr || !event->goToMap || !SwitchToGlobalMap()) ReturnToRemembered();
+}
+
 bool CInvestigation::EndPhaseForClose() {
     CInGameInterface* ui = m_interface;
     // Each phase ends as its dialog's plain close ends it in Update; what would fire next is left
@@ -472,36 +483,18 @@ bool CInvestigation::EndPhaseForClose() {
         break;
     case STATE_PICK_ITEM:
     case STATE_PICK_EVIDENCE:
-        if (ui != nullptr) (m_state == STATE_PICK_ITEM ? static_cast<CDialogBase&>(ui->pickItem) : ui->pickEvidence).Hide();
-        ShowBlockWidget(false);
-        if (m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
-        m_pickedItem = nullptr;
-        ReturnToRemembered();
+        ClosePickDialog(ui == nullptr ? nullptr
+                        : m_state == STATE_PICK_ITEM ? static_cast<CDialogBase*>(&ui->pickItem)
+                                                     : static_cast<CDialogBase*>(&ui->pickEvidence));
         break;
     case STATE_INV_CARD:
-        if (ui != nullptr) ui->invCard.Hide();
-        ShowBlockWidget(false);
-        if (m_pickedItem != nullptr && m_currentRoom != nullptr) m_currentRoom->PutPickedItemToInventory();
-        m_pickedItem = nullptr;
-        m_cardImage.reset();
-        ReturnToRemembered();
+        CloseInvCard();
         break;
-    case STATE_ITEM_IDENT: {
-        if (ui != nullptr) ui->itemIdent.Hide();
-        ShowBlockWidget(false);
-        auto* event = currentEventAs<SpyEvents::ENpcItemIdent>(m_events);
-        if (event != nullptr && !event->openItem.empty() && m_rooms != nullptr) {
-            if (CSpyItem* item = m_rooms->GetItemByKey(event->openItem)) item->SetVisible(true);
-        }
-        m_identItem = nullptr;
-        ReturnToRemembered();
+    case STATE_ITEM_IDENT:
+        CloseItemIdent();
         break;
-    }
     case STATE_EVENT_FOR_ITEM:
-        if (ui != nullptr) ui->eventForItem.Hide();
-        ShowBlockWidget(false);
-        ApplyEventForItem();
-        ReturnToRemembered();
+        CloseEventForItem();
         break;
     case STATE_PERSONAGES_DIALOG:
         if (ui != nullptr) ui->speakPersonages.Hide();
@@ -528,13 +521,9 @@ bool CInvestigation::EndPhaseForClose() {
         ShowBlockWidget(false);
         ReturnToRemembered();
         break;
-    case STATE_SEARCH_FINISH: {
-        if (ui != nullptr) ui->searchFinish.Hide();
-        ShowBlockWidget(false);
-        auto* event = currentEventAs<SpyEvents::ESearchFinish>(m_events);
-        if (event == nullptr || !event->goToMap || !SwitchToGlobalMap()) ReturnToRemembered();
+    case STATE_SEARCH_FINISH:
+        CloseSearchFinish();
         break;
-    }
     case STATE_LOCATION_FINISH:
         if (ui != nullptr) ui->locFinish.Hide();
         ShowBlockWidget(false);
