@@ -147,34 +147,30 @@ TEST_F(FrameLoopTest, PacesToTheRefreshRateInAWindowOnly) {
     }
 }
 
+// Full screen on a display that gives no wait: the loop paces the frames to the display's rate, and
+// to the common 60 Hz where the display names no rate (a virtual display, say) rather than running
+// them at 100 per second.
 TEST_F(FrameLoopTest, FullScreenWithoutSwapControlIsPacedByTheLoop) {
-    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
-    device->refuseSwapInterval = true;
-    device->current.refreshRate = 50;
-    std::string log;
-    log_setCapture(&log);
-    aGraphServer gs(std::move(device), 1024, 768, true, true, true);
-    log_setCapture(nullptr);
-    m_app.setGraphServer(&gs);
-    m_app.stopAt = 3;
-    EXPECT_EQ(m_app.run(), 0);
-    EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, 20));
-}
-
-// A display that gives no wait and no rate (a virtual display's full screen, say): the loop caps the
-// frames at the common 60 Hz rather than running them at 100 per second.
-TEST_F(FrameLoopTest, FullScreenWithoutSwapControlAtAnUnknownRateIsCappedAt60) {
-    auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
-    device->refuseSwapInterval = true;
-    device->current.refreshRate = 0;
-    std::string log;
-    log_setCapture(&log);
-    aGraphServer gs(std::move(device), 1024, 768, true, true, true);
-    log_setCapture(nullptr);
-    m_app.setGraphServer(&gs);
-    m_app.stopAt = 3;
-    EXPECT_EQ(m_app.run(), 0);
-    EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, 16));
+    const struct {
+        int refreshRate;
+        uint32_t sleep;
+    } cases[] = {{50, 20}, {0, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refreshRate);
+        auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
+        device->refuseSwapInterval = true;
+        device->current.refreshRate = c.refreshRate;
+        std::string log;
+        log_setCapture(&log);
+        aGraphServer gs(std::move(device), 1024, 768, true, true, true);
+        log_setCapture(nullptr);
+        m_app.setGraphServer(&gs);
+        m_app.frame = 0;
+        m_app.stopAt = 3;
+        m_clock.sleeps.clear();
+        EXPECT_EQ(m_app.run(), 0);
+        EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, c.sleep));
+    }
 }
 
 TEST_F(FrameLoopTest, AltEnterTogglesOnceAndSkipsThatUpdate) {
