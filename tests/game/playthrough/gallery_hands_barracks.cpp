@@ -28,11 +28,6 @@ using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
 
-template <class Room>
-Room* room(PlaythroughDriver& run) {
-    return dynamic_cast<Room*>(run.currentRoom());
-}
-
 int centreX(const CSpyItem& item) { return static_cast<int>(item.GetPos().x) + static_cast<int>(item.GetWidth()) / 2; }
 int centreY(const CSpyItem& item) { return static_cast<int>(item.GetPos().y) + static_cast<int>(item.GetHeight()) / 2; }
 
@@ -56,17 +51,12 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
     return personage != nullptr && personage->GetInventory().HasItem(name);
 }
 
-AssertionResult solveGone(PlaythroughDriver& run) {
-    if (run.isShown("SolveBtnPanel")) return AssertionFailure() << "Solve is still offered";
-    return AssertionSuccess();
-}
-
 // ---- the barrack: the fourth bunk's close-up, its three photos matched
 
 AssertionResult matchTheBunksPhotos(PlaythroughDriver& run) {
     if (auto r = enterByItem(run, "BUNK_4", "PresidioBarrack4_Bunks"); !r) return r;
     if (auto r = playOnClosingTips(run, "PresidioBarrack4_Bunks"); !r) return r;
-    auto* bunks = room<CPresidioBarrack4_Bunks>(run);
+    auto* bunks = roomAs<CPresidioBarrack4_Bunks>(run);
     if (bunks == nullptr) return AssertionFailure() << "not in the bunks";
     keepScreen(run, "PresidioBarrack4_Bunks_hand_entry");
     // The watch lies under the pillow.
@@ -86,7 +76,7 @@ AssertionResult matchTheBunksPhotos(PlaythroughDriver& run) {
 }
 
 AssertionResult bunksDone(PlaythroughDriver& run) {
-    auto* bunks = room<CPresidioBarrack4_Bunks>(run);
+    auto* bunks = roomAs<CPresidioBarrack4_Bunks>(run);
     if (bunks == nullptr) return AssertionFailure() << "not in the bunks";
     if (!bunks->IsDone()) return AssertionFailure() << "photo " << bunks->GetCurrentPhoto() << " still open";
     if (run.shownItem("PUZZLE_COMPLETE") == nullptr) return AssertionFailure() << "no completion shown";
@@ -101,7 +91,7 @@ AssertionResult clickSwitch(PlaythroughDriver& run, int n) {
 }
 
 AssertionResult cutThePowerAndPickTheOrder(PlaythroughDriver& run) {
-    auto* office = room<CCommanderOffice>(run);
+    auto* office = roomAs<CCommanderOffice>(run);
     if (office == nullptr) return AssertionFailure() << "not in the office";
     if (auto r = press(run, "ELECTRO_CONTROL"); !r) return r;
     if (!office->GetPanel().IsOpen()) return AssertionFailure() << "the fuse board did not open";
@@ -117,7 +107,7 @@ AssertionResult cutThePowerAndPickTheOrder(PlaythroughDriver& run) {
 }
 
 AssertionResult orderInHand(PlaythroughDriver& run) {
-    auto* office = room<CCommanderOffice>(run);
+    auto* office = roomAs<CCommanderOffice>(run);
     if (office == nullptr) return AssertionFailure() << "not in the office";
     if (run.shownItem("PAPER_BIT_3") != nullptr) return AssertionFailure() << "the order still lies there";
     if (!office->GetPanel().IsSolved()) return AssertionFailure() << "the power is on";
@@ -198,7 +188,7 @@ AssertionResult viewFilm(PlaythroughDriver& run, Microfiche& fiche, int k) {
 }
 
 AssertionResult playTheFiche(PlaythroughDriver& run, bool notes) {
-    auto* fiche = room<Microfiche>(run);
+    auto* fiche = roomAs<Microfiche>(run);
     if (fiche == nullptr) return AssertionFailure() << "not at the microfiche";
     if (auto r = sortTheTiles(run, *fiche); !r) return r;
     if (auto r = notes ? search(run, *fiche, {u"harbour", u"lighthouse"})
@@ -219,7 +209,7 @@ AssertionResult playTheFiche(PlaythroughDriver& run, bool notes) {
 }
 
 AssertionResult ficheWon(PlaythroughDriver& run) {
-    auto* fiche = room<Microfiche>(run);
+    auto* fiche = roomAs<Microfiche>(run);
     if (fiche == nullptr) return AssertionFailure() << "not at the microfiche";
     if (!fiche->IsWon()) return AssertionFailure() << "not won";
     if (run.shownItem("CASE_FOUND") == nullptr) return AssertionFailure() << "the case is not shown found";
@@ -234,7 +224,7 @@ int quarterTurns(const CSpyItem& piece) { return static_cast<int>(std::lround(pi
 // Each scrap taken from the strip, turned upright by right clicks and put down on its place,
 // where it locks.
 AssertionResult layThePaper(PlaythroughDriver& run) {
-    auto* paper = room<JigsawBluePaper>(run);
+    auto* paper = roomAs<JigsawBluePaper>(run);
     if (paper == nullptr) return AssertionFailure() << "not at the paper";
     for (CSpyItem* piece : paper->GetPieces()) {
         if (piece->IsLocked()) continue;
@@ -252,7 +242,7 @@ AssertionResult layThePaper(PlaythroughDriver& run) {
 }
 
 AssertionResult paperWhole(PlaythroughDriver& run) {
-    auto* paper = room<JigsawBluePaper>(run);
+    auto* paper = roomAs<JigsawBluePaper>(run);
     if (paper == nullptr) return AssertionFailure() << "not at the paper";
     if (!paper->IsAssembled()) return AssertionFailure() << "not assembled";
     if (run.shownItem("ASSEMBLE_COMPLETE") == nullptr) return AssertionFailure() << "no completion shown";
@@ -321,7 +311,7 @@ AssertionResult pourTheSamples(PlaythroughDriver& run, CBloodTyping& lab, int st
 }
 
 AssertionResult playTheLaboratory(PlaythroughDriver& run) {
-    auto* lab = room<CBloodTyping>(run);
+    auto* lab = roomAs<CBloodTyping>(run);
     if (lab == nullptr) return AssertionFailure() << "not in the laboratory";
     if (auto r = placeSample(run, *lab); !r) return r;
     if (auto r = pourTheSamples(run, *lab, 0); !r) return r;
@@ -344,7 +334,7 @@ AssertionResult playTheLaboratory(PlaythroughDriver& run) {
 }
 
 AssertionResult laboratoryDone(PlaythroughDriver& run) {
-    auto* lab = room<CBloodTyping>(run);
+    auto* lab = roomAs<CBloodTyping>(run);
     if (lab == nullptr) return AssertionFailure() << "not in the laboratory";
     if (!lab->IsFinished()) return AssertionFailure() << "not finished, stage " << lab->GetStage();
     const char* end = lab->IsVariant() ? "FINISH_PUZZLE_INV3" : "FINISH_STAGE2";
@@ -363,7 +353,7 @@ bool groupsAtRest(const CVideoPuzzle& video) {
 }
 
 AssertionResult playTheTape(PlaythroughDriver& run) {
-    auto* video = room<CVideoPuzzle>(run);
+    auto* video = roomAs<CVideoPuzzle>(run);
     if (video == nullptr) return AssertionFailure() << "not at the recorder";
     // The player reads the labels: the tape of the task's morning.
     int slot = 0;
@@ -419,7 +409,7 @@ AssertionResult playTheTape(PlaythroughDriver& run) {
 }
 
 AssertionResult photoPrinted(PlaythroughDriver& run) {
-    auto* video = room<CVideoPuzzle>(run);
+    auto* video = roomAs<CVideoPuzzle>(run);
     if (video == nullptr) return AssertionFailure() << "not at the recorder";
     if (!video->IsComplete()) return AssertionFailure() << "no photo";
     for (const char* shown : {"PUZZLE_COMPLETE", "#N_PRINT_FOTO"}) {

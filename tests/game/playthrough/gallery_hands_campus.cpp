@@ -17,16 +17,6 @@ namespace playthrough {
 
 namespace {
 
-template <class Room>
-Room* roomAs(PlaythroughDriver& run) {
-    return dynamic_cast<Room*>(run.currentRoom());
-}
-
-::testing::AssertionResult solveGone(PlaythroughDriver& run) {
-    if (run.isShown("SolveBtnPanel")) return ::testing::AssertionFailure() << "Solve is still offered";
-    return ::testing::AssertionSuccess();
-}
-
 // The heading of the notepad names the room's task, as the room's personage script gives it.
 ::testing::AssertionResult taskShown(PlaythroughDriver& run) {
     CPersonage* personage = currentPersonage(run);

@@ -26,11 +26,6 @@ using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
 
-template <class Room>
-Room* roomAs(PlaythroughDriver& run) {
-    return dynamic_cast<Room*>(run.currentRoom());
-}
-
 CInvestigation& investigation(PlaythroughDriver& run) { return spyMain(run).GetInvestigation(); }
 
 bool inInventory(PlaythroughDriver& run, const char* name) {

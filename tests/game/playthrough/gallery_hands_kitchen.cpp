@@ -34,11 +34,6 @@ using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
 
-template <class Room>
-Room* room(PlaythroughDriver& run) {
-    return dynamic_cast<Room*>(run.currentRoom());
-}
-
 // The centre of where an item is drawn.
 std::pair<int, int> centreOf(const CSpyItem& item) {
     const aRect r = drawnRect(item);
@@ -67,7 +62,7 @@ AssertionResult clickAndWait(PlaythroughDriver& run, const char* item, const std
 }
 
 AssertionResult noSolve(PlaythroughDriver& run) {
-    if (run.isShown("SolveBtnPanel")) return AssertionFailure() << "Solve is still offered";
+    if (auto r = solveGone(run); !r) return r;
     if (run.currentRoom()->GetCursorItem() != nullptr) return AssertionFailure() << "something is still on the mouse";
     return AssertionSuccess();
 }
@@ -76,7 +71,7 @@ AssertionResult noSolve(PlaythroughDriver& run) {
 
 AssertionResult stirTheBowl(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* bowl = room<CBowlOfBatter>(run);
+    auto* bowl = roomAs<CBowlOfBatter>(run);
     if (bowl == nullptr) return AssertionFailure() << "not the bowl";
     for (int stir = 0; stir < 20 && !bowl->GetQueue().empty(); ++stir) {
         if (auto r = clickAndWait(run, "#N_MESH", "a stir", [&] { return bowl->IsStirring(); }); !r) return r;
@@ -98,7 +93,7 @@ AssertionResult stirTheBowl(PlaythroughDriver& run) {
 }
 
 AssertionResult bowlWon(PlaythroughDriver& run) {
-    auto* bowl = room<CBowlOfBatter>(run);
+    auto* bowl = roomAs<CBowlOfBatter>(run);
     if (bowl == nullptr || !bowl->IsDone()) return AssertionFailure() << "the bowl is not done";
     return noSolve(run);
 }
@@ -107,7 +102,7 @@ AssertionResult bowlWon(PlaythroughDriver& run) {
 
 AssertionResult climbTheWall(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* wall = room<CClimbIvyWall>(run);
+    auto* wall = roomAs<CClimbIvyWall>(run);
     if (wall == nullptr) return AssertionFailure() << "not the ivy wall";
     for (const char* spot : {"Spot1", "Spot3", "Spot4", "Spot6", "Spot7", "Spot8"}) {
         if (auto r = run.waitUntil("the wall takes a grip", [&] { return wall->IsInputEnabled() && wall->GetFader().GetCount() == 0; });
@@ -146,7 +141,7 @@ AssertionResult intoTheBowl(PlaythroughDriver& run, const char* item, const char
 
 AssertionResult followTheRecipe(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* recipe = room<CoffeeStain>(run);
+    auto* recipe = roomAs<CoffeeStain>(run);
     if (recipe == nullptr) return AssertionFailure() << "not the recipe";
     for (const char* ingredient : {"FLOUR", "SUGAR", "MILK"}) {
         if (auto r = intoTheBowl(run, ingredient); !r) return r;
@@ -158,7 +153,7 @@ AssertionResult followTheRecipe(PlaythroughDriver& run) {
 }
 
 AssertionResult recipeWon(PlaythroughDriver& run) {
-    auto* recipe = room<CoffeeStain>(run);
+    auto* recipe = roomAs<CoffeeStain>(run);
     if (recipe == nullptr || !recipe->IsRecipeDone()) return AssertionFailure() << "the recipe is not done";
     for (const char* tick : {"REC_FLOURDONE", "REC_SUGARDONE", "REC_MILKDONE", "REC_SODADONE"}) {
         if (run.shownItem(tick) == nullptr) return AssertionFailure() << tick << " not ticked";
@@ -170,7 +165,7 @@ AssertionResult recipeWon(PlaythroughDriver& run) {
 
 AssertionResult wipeTheTable(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* table = room<CoffeeStainTable>(run);
+    auto* table = roomAs<CoffeeStainTable>(run);
     if (table == nullptr) return AssertionFailure() << "not the table";
     if (auto r = clickShownItem(run, "TOWEL_DRY"); !r) return r;
     if (auto r = run.waitUntil("the towel on the mouse", [&] { return carrying(run, "TOWEL_DRY"); }); !r) return r;
@@ -193,7 +188,7 @@ AssertionResult wipeTheTable(PlaythroughDriver& run) {
 }
 
 AssertionResult tableWon(PlaythroughDriver& run) {
-    auto* table = room<CoffeeStainTable>(run);
+    auto* table = roomAs<CoffeeStainTable>(run);
     if (table == nullptr || !table->IsClean()) return AssertionFailure() << "the table is not clean";
     if (run.shownItem("CLEAN_CUP") == nullptr) return AssertionFailure() << "no cup on the table";
     return noSolve(run);
@@ -204,7 +199,7 @@ AssertionResult tableWon(PlaythroughDriver& run) {
 
 AssertionResult sortTheLaundry(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* laundry = room<CLaundrySortPuzzle>(run);
+    auto* laundry = roomAs<CLaundrySortPuzzle>(run);
     if (laundry == nullptr) return AssertionFailure() << "not the laundry";
     if (auto r = clickAndWait(run, "#N_SWITCH_0", "the machine on", [&] { return laundry->GetRoundState() != 0; }); !r) {
         return r;
@@ -241,7 +236,7 @@ AssertionResult sortTheLaundry(PlaythroughDriver& run) {
 }
 
 AssertionResult laundryWon(PlaythroughDriver& run) {
-    auto* laundry = room<CLaundrySortPuzzle>(run);
+    auto* laundry = roomAs<CLaundrySortPuzzle>(run);
     if (laundry == nullptr || !laundry->IsWon()) return AssertionFailure() << "the laundry is not sorted";
     for (const auto& bin : laundry->GetBins()) {
         if (!bin->filled) return AssertionFailure() << "basket " << bin->name << " is empty";
@@ -255,7 +250,7 @@ AssertionResult laundryWon(PlaythroughDriver& run) {
 
 AssertionResult tapAndDecode(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* morse = room<MorseCode>(run);
+    auto* morse = roomAs<MorseCode>(run);
     if (morse == nullptr) return AssertionFailure() << "not the Morse room";
     if (auto r = clickAndWait(run, "PENCIL_LAY", "the pencil taken", [&] { return carrying(run, "PENCIL_LAY"); }); !r) return r;
     const aVector2 at = morse->GetPos();
@@ -288,7 +283,7 @@ AssertionResult tapAndDecode(PlaythroughDriver& run) {
 }
 
 AssertionResult morseWon(PlaythroughDriver& run) {
-    auto* morse = room<MorseCode>(run);
+    auto* morse = roomAs<MorseCode>(run);
     if (morse == nullptr || !morse->IsAllDecoded()) return AssertionFailure() << "the answer is not decoded";
     if (run.shownItem("WIN_MORSE") == nullptr) return AssertionFailure() << "no win shown";
     return noSolve(run);
@@ -315,14 +310,14 @@ AssertionResult layTheFlowers(PlaythroughDriver& run) {
         const std::string grave = std::string("GRAVE_") + flower, vase = std::string(flower) + "_VASE";
         if (auto r = clickAndWait(run, grave.c_str(), vase + " shown", [&] { return run.shownItem(vase) != nullptr; }); !r) return r;
     }
-    auto* flowers = room<FlowerNameMatch>(run);
+    auto* flowers = roomAs<FlowerNameMatch>(run);
     return run.waitUntil("the phone lit", [&] {
         return run.shownItem("#H_CELL_PHONE") != nullptr && flowers != nullptr && flowers->IsSolved();
     });
 }
 
 AssertionResult flowersWon(PlaythroughDriver& run) {
-    auto* flowers = room<FlowerNameMatch>(run);
+    auto* flowers = roomAs<FlowerNameMatch>(run);
     if (flowers == nullptr || !flowers->IsSolved()) return AssertionFailure() << "the flowers are not laid";
     if (run.shownItem("#H_CELL_PHONE") == nullptr) return AssertionFailure() << "the phone does not show";
     return noSolve(run);
@@ -351,13 +346,13 @@ AssertionResult mendTheIntercom(PlaythroughDriver& run) {
     for (const auto& [tool, part] : steps) {
         if (auto r = useTool(run, tool, part); !r) return r << " (" << tool << " on " << part << ")";
     }
-    auto* intercom = room<CFixingIntercom>(run);
+    auto* intercom = roomAs<CFixingIntercom>(run);
     if (intercom == nullptr) return AssertionFailure() << "not the intercom";
     return run.waitUntil("the intercom ready", [&] { return intercom->IsReady(); });
 }
 
 AssertionResult intercomWon(PlaythroughDriver& run) {
-    auto* intercom = room<CFixingIntercom>(run);
+    auto* intercom = roomAs<CFixingIntercom>(run);
     if (intercom == nullptr || !intercom->IsReady()) return AssertionFailure() << "the intercom is not ready";
     if (run.shownItem("SHOW_MSG_READY") == nullptr) return AssertionFailure() << "the lamp is not lit";
     for (CSpyItem* item : currentPersonage(run)->GetInventory().GetItems()) {
@@ -372,7 +367,7 @@ AssertionResult intercomWon(PlaythroughDriver& run) {
 
 AssertionResult throwTheBall(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* attic = room<cAtticPuzzle>(run);
+    auto* attic = roomAs<cAtticPuzzle>(run);
     if (attic == nullptr) return AssertionFailure() << "not the attic";
     for (const char* thing : {"CANDLE", "TRUNK", "CRATE"}) {
         if (auto r = clickShownItem(run, thing); !r) return r;
@@ -385,7 +380,7 @@ AssertionResult throwTheBall(PlaythroughDriver& run) {
 }
 
 AssertionResult atticWon(PlaythroughDriver& run) {
-    auto* attic = room<cAtticPuzzle>(run);
+    auto* attic = roomAs<cAtticPuzzle>(run);
     if (attic == nullptr || !attic->IsCompleted()) return AssertionFailure() << "the attic is not done";
     if (run.shownItem("COMPLETE") == nullptr) return AssertionFailure() << "the alarm lamp is not lit";
     return noSolve(run);
@@ -395,7 +390,7 @@ AssertionResult atticWon(PlaythroughDriver& run) {
 
 AssertionResult slideTheLetters(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
-    auto* slider = room<LetterBoxSlider>(run);
+    auto* slider = roomAs<LetterBoxSlider>(run);
     if (slider == nullptr) return AssertionFailure() << "not the slider";
     const auto cellBox = [&](int row, int column) -> const LetterBoxSlider::BoxItem* {
         for (const auto& box : slider->GetBoxes()) {
@@ -424,7 +419,7 @@ AssertionResult slideTheLetters(PlaythroughDriver& run) {
 }
 
 AssertionResult sliderWon(PlaythroughDriver& run) {
-    auto* slider = room<LetterBoxSlider>(run);
+    auto* slider = roomAs<LetterBoxSlider>(run);
     if (slider == nullptr || !slider->IsSolved()) return AssertionFailure() << "the slider is not solved";
     for (const auto& box : slider->GetBoxes()) {
         if (box->box != nullptr && !box->box->IsVisible()) return AssertionFailure() << "a box left the board";

@@ -24,16 +24,6 @@ namespace playthrough {
 
 namespace {
 
-template <class Room>
-Room* roomAs(PlaythroughDriver& run) {
-    return dynamic_cast<Room*>(run.currentRoom());
-}
-
-::testing::AssertionResult solveGone(PlaythroughDriver& run) {
-    if (run.isShown("SolveBtnPanel")) return ::testing::AssertionFailure() << "Solve is still offered";
-    return ::testing::AssertionSuccess();
-}
-
 // Every text the room shows fits inside its box: no line runs past the box's sides and no line
 // hangs below it.
 ::testing::AssertionResult textsFit(PlaythroughDriver& run) {

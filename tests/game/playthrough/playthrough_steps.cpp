@@ -263,6 +263,11 @@ void printLogTail(const PlaythroughWorld& world, std::size_t lines) {
     std::printf("[ playthrough ] the log's end:\n%s\n", log.c_str() + (from == std::string::npos ? 0 : from + 1));
 }
 
+::testing::AssertionResult solveGone(PlaythroughDriver& run) {
+    if (run.isShown("SolveBtnPanel")) return ::testing::AssertionFailure() << "Solve is still offered";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult takeFromInventory(PlaythroughDriver& run, const char* name) {
     CPersonage* personage = currentPersonage(run);
     if (personage == nullptr) return ::testing::AssertionFailure() << "no personage plays; " << run.where();

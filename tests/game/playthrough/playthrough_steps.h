@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Investigation/CInvestigation.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "playthrough_driver.h"
 #include "geom/a_rect.h"
 
@@ -96,6 +97,15 @@ void enterTheGallery(PlaythroughDriver& run);
 // Picks an item shown in the current room; an item with a text of its own shows it in the pick
 // dialog first, closed through "Continue".
 ::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name);
+
+// The current room as the class the script plays it as; null when it is another.
+template <class Room>
+Room* roomAs(PlaythroughDriver& run) {
+    return dynamic_cast<Room*>(run.currentRoom());
+}
+
+// Success when the panel offers no Solve (the room is done or never offered it).
+::testing::AssertionResult solveGone(PlaythroughDriver& run);
 
 // Takes an item of the current personage's inventory on the mouse as a player does: the strip
 // scrolled with its arrows until the item's icon shows, and a click on the icon.
