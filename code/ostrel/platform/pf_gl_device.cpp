@@ -212,6 +212,7 @@ public:
     void setColorOp(int op) override { m_op = op >= 0 && op <= 4 ? op : 0; }
     void setFilter(bool linear) override { m_filter = linear; }
     void setClip(int x, int y, int width, int height) override;
+    void setDrawEachCallAlone(bool alone) override;
     int blend() const override { return m_blend; }
     int colorOp() const override { return m_op; }
     bool filter() const override { return m_filter; }
@@ -301,6 +302,7 @@ private:
     bool m_keepPicture = false;  // frames must find the last one's pixels
     bool m_shown = false;        // presented, and nothing drawn since
     bool m_glQuadVao = false;    // the indexed-quad vertex array is bound
+    bool m_eachAlone = false;    // every draw is sent as it comes, nothing merged or left out
 
     // Indexed quads.
     GLuint m_quadVao = 0, m_quadVbo = 0, m_quadIbo = 0;
@@ -638,16 +640,22 @@ Command& GlDevice::pushCommand(Kind kind) {
     return c;
 }
 
+void GlDevice::setDrawEachCallAlone(bool alone) {
+    submit();
+    m_eachAlone = alone;
+}
+
 void GlDevice::clear(uint32_t argb) {
     if (m_clip.w <= 0 || m_clip.h <= 0) return;
     pushCommand(Kind::Clear).color = argb;
+    if (m_eachAlone) submit();
 }
 
 void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
     if (texture == nullptr || texture->handle == 0 || m_clip.w <= 0 || m_clip.h <= 0) return;
     // A sprite of no opacity leaves the picture as it is under either blend mode and every colour
     // operation (each gives the texel's alpha times the colour's): it is not drawn.
-    if ((s.color >> 24) == 0) return;
+    if ((s.color >> 24) == 0 && !m_eachAlone) return;
     if (!texture->deviceFilled) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }
@@ -689,6 +697,7 @@ void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
         }
         m_vertices.push_back({x + s.x, y + s.y, us[i], vs[i], s.color});
     }
+    if (m_eachAlone) submit();
 }
 
 void GlDevice::drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) {
@@ -715,6 +724,7 @@ void GlDevice::drawPrimitive(Primitive type, const PrimVertex* vertices, int pri
     for (int i = 0; i < n; ++i) {
         m_vertices.push_back({vertices[i].x, vertices[i].y, 0.0f, 0.0f, vertices[i].color});
     }
+    if (m_eachAlone) submit();
 }
 
 void GlDevice::applyClip(const Clip& clip) {

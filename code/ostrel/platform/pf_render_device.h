@@ -203,6 +203,12 @@ public:
     virtual int colorOp() const = 0;
     virtual bool filter() const = 0;
 
+    // On: every clear, sprite and primitive is drawn at once, alone, as it comes: nothing is merged
+    // with the draws around it and nothing is left out (neither a draw of no opacity nor what a
+    // later draw covers). That is what replaying a frame's calls one by one costs, for a benchmark
+    // to set beside the frame; off (the default) the device may merge and leave out as it likes.
+    virtual void setDrawEachCallAlone(bool alone) { (void)alone; }
+
     // Fills the clip rectangle with the colour (ARGB).
     virtual void clear(uint32_t argb) = 0;
     virtual void drawSprite(const Texture* texture, const SpriteDraw& sprite) = 0;
