@@ -129,6 +129,31 @@ std::string writeVorbis(const TempDir& dir) {
     return path;
 }
 
+// Sets an environment variable for its lifetime (child processes started meanwhile inherit it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had) m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_had) {
+            setenv(m_name, m_old.c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
 TEST(YuvConvert, TablesMatchTheFixedPointFormulaForEveryIndex) {
     const aYuvTables& t = yuv_tables();
     for (int i = 0; i < 256; ++i) {
@@ -231,6 +256,35 @@ protected:
 
     static bool open(aTheoraVideo& video, const std::vector<uint8_t>& data, bool loop) {
         return video.OpenMemory(data.data(), data.size(), loop, "clip.ogv");
+    }
+
+    // Files whose frame packets are not frames: garbage, cut in half (after a garbage first one), empty.
+    static std::vector<std::vector<uint8_t>> damagedClips() {
+        std::vector<std::vector<uint8_t>> garbage, halves, empty;
+        uint32_t seed = 99;
+        for (const std::vector<uint8_t>& frame : s_three->framePackets) {
+            std::vector<uint8_t> noise(frame.size());
+            for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+            noise[0] &= 0x7F;  // a data packet, not a header
+            garbage.push_back(noise);
+            halves.emplace_back(frame.begin(), frame.begin() + static_cast<long>(frame.size() / 2));
+            empty.emplace_back();
+        }
+        halves.insert(halves.begin(), garbage.front());
+        std::vector<std::vector<uint8_t>> files;
+        for (const auto* frames : {&garbage, &halves, &empty}) {
+            files.push_back(theora_fixture::mux(s_three->headerPackets, *frames));
+        }
+        return files;
+    }
+    // Opens the file and updates it until it ends, as a player would watch it.
+    static void expectPlaysToTheEnd(const std::vector<uint8_t>& file) {
+        aTheoraVideo video;
+        ASSERT_TRUE(open(video, file, false));
+        for (int i = 0; i < 10 && video.IsOpen(); ++i) {
+            video.Update(0.1f);
+        }
+        EXPECT_FALSE(video.IsOpen());
     }
 
     static theora_fixture::Clip* s_three;
@@ -415,28 +469,8 @@ TEST_F(TheoraVideoTest, BytesBetweenPagesAreSkippedWithoutLosingPages) {
 }
 
 TEST_F(TheoraVideoTest, DamagedFramePacketsNeverStopPlayback) {
-    // Packets that are not frames: garbage, cut in half, empty.
-    std::vector<std::vector<uint8_t>> garbage, halves, empty;
-    uint32_t seed = 99;
-    for (const std::vector<uint8_t>& frame : s_three->framePackets) {
-        std::vector<uint8_t> noise(frame.size());
-        for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-        noise[0] &= 0x7F;  // a data packet, not a header
-        garbage.push_back(noise);
-        halves.emplace_back(frame.begin(), frame.begin() + static_cast<long>(frame.size() / 2));
-        empty.emplace_back();
-    }
-    halves.insert(halves.begin(), garbage.front());  // a bad first frame before the cut ones
-    for (const auto* frames : {&garbage, &halves, &empty}) {
-        const std::vector<uint8_t> file = theora_fixture::mux(s_three->headerPackets, *frames);
-        withinTimeLimit([&] {
-            aTheoraVideo video;
-            ASSERT_TRUE(open(video, file, false));
-            for (int i = 0; i < 10 && video.IsOpen(); ++i) {
-                video.Update(0.1f);
-            }
-            EXPECT_FALSE(video.IsOpen());
-        });
+    for (const std::vector<uint8_t>& file : damagedClips()) {
+        withinTimeLimit([&] { expectPlaysToTheEnd(file); });
     }
     // The same packets unharmed play as before.
     aTheoraVideo video;
@@ -444,6 +478,30 @@ TEST_F(TheoraVideoTest, DamagedFramePacketsNeverStopPlayback) {
     video.Update(0.0f);
     video.Update(0.1f);
     EXPECT_TRUE(near(pixelAt(video, 16, 16), reference(kGreen)));
+}
+
+// A program that has run for a while is handed memory that still holds what was there before, and
+// the decoder leaves its picture planes unset until a frame packet has decoded: planes asked for
+// after a damaged first frame point wherever that memory says. The damaged clips play here in a
+// process of their own in which every allocation starts filled with a pattern, as used memory might.
+TEST_F(TheoraVideoTest, DamagedFirstFramesInUsedMemoryNeverStopPlayback) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string fill = "malloc_fill_byte=90:max_malloc_fill_size=2147483647";
+    const ScopedEnv asanFill("ASAN_OPTIONS", asan != nullptr && *asan != 0 ? std::string(asan) + ":" + fill : fill);
+    const ScopedEnv libcFill("MALLOC_PERTURB_", "165");  // the C library's malloc fills with 165 ^ 255 = 90
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a new process, started with the settings above
+    EXPECT_EXIT(
+        {
+            for (const std::vector<uint8_t>& file : damagedClips()) {
+                withinTimeLimit([&] { expectPlaysToTheEnd(file); });
+            }
+            const bool passed = !::testing::Test::HasFailure();
+            std::fputs(passed ? "played\n" : "failed\n", stderr);
+            std::_Exit(passed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "played");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(TheoraVideoTest, PicturesTheDeviceCannotHoldAndStreamsWithoutRateAreRefused) {
