@@ -318,8 +318,9 @@ bool aTheoraVideo::DecodeFrame() {
     if (decoded == kBadPacket) {
         log_puts("ERROR theora_decode_packetin");
     }
-    // Before any frame has decoded the decoder holds no picture: what it would hand out points
-    // nowhere.
+    // Until a frame packet (or an empty one, a dropped frame) has decoded, the decoder's picture
+    // planes are whatever its freshly allocated memory held, in a long run often the planes of a
+    // decoder freed before: they are never asked for.
     d.pictureReady = d.pictureReady || decoded >= 0;
     if (!d.pictureReady) {
         return false;
