@@ -1,100 +1,141 @@
-// A saved game continued: the input is a whole save image (scrambled, with its checksum), opened
-// from memory as version 4170 and read into the game's main object and the fixture investigation
-// "Case1" of tests/data/investigation/ (every child record included) the way a continue reads it;
-// the investigation then runs a few frames, is drawn, and the game is saved again. Each input starts
-// from the same freshly entered investigation.
+// A saved game continued: the input is a whole save image as the game writes it (scrambled, with
+// its checksum), continued into the demo game of demo/ (its case, its map and the puzzle gallery
+// with every puzzle room) the way "Play" continues a saved game. The checksum is made right before
+// the image is opened, so that a changed byte reaches the records it falls in instead of the
+// checksum's refusal (the save_load target covers that). A continue the game accepts is played on
+// in the room it continued into: frames, a draw, a click or two on what the room shows and frames
+// after them; then the game is saved as a close during play saves it, and that save must continue
+// in its turn (a game that refuses its own save aborts the input: a finding).
+//
+// The world (the demo's resources, the interface, the investigation loaded and entered) is built
+// once per process; an input changes only the investigation's state, which every continue resets
+// as the game's own continue does.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "Shell/CResLoader.h"
 #include "Investigation/CSpyMain.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Shell/CGameIni.h"
+#include "Shell/CResLoader.h"
 #include "Shell/ProfilesManager.h"
+#include "Shell/cMain.h"
+#include "a_application.h"
+#include "a_input_server.h"
 #include "a_resmanager.h"
 #include "fuzz_support.h"
 #include "gfx/a_graphserver.h"
+#include "gfx/a_imagemanager.h"
+#include "gfx/a_particlemanager.h"
+#include "sound/a_sound_manager.h"
 #include "gui_server.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
+#include "platform/pf_input.h"
 #include "util/a_file.h"
+#include "util/a_locale_server.h"
+#include "util/a_save_load_codec.h"
 
 namespace {
+
+// The demo's folder in the source tree (beside tests/).
+const std::string kDemo = std::string(ZENTHA_FIXTURE_DIR) + "../../../demo/";
+
+// The mouse the rooms read through the input server: placed and pressed by the target.
+class Mouse : public platform::InputSource {
+public:
+    const char* openKeyboard() override { return nullptr; }
+    const char* openMouse() override { return nullptr; }
+    void read(platform::InputSnapshot& out) override {
+        out = next;
+        next.dx = next.dy = next.wheel = 0;
+    }
+    void cursor(int& x, int& y) override { x = cursorX, y = cursorY; }
+    void clientSize(int& w, int& h) override { w = 1024, h = 768; }
+    void pictureRect(int& x, int& y, int& w, int& h) override { x = 0, y = 0, w = 1024, h = 768; }
+    void warp(int x, int y) override { cursorX = x, cursorY = y; }
+    void showCursor(bool, int) override {}
+
+    platform::InputSnapshot next;
+    int cursorX = 0, cursorY = 0;
+};
 
 // The main object with the continue's steps reachable from here.
 class Game : public CSpyMain {
 public:
-    // What ContinuePlay and the start step do with a save that opens.
-    void ContinueFrom(const uint8_t* data, std::size_t size) {
-        m_investigation.Reset(false);
-        if (!m_saveSystem.BeginLoad(data, size, static_cast<int32_t>(kSaveVersion))) return;
+    // What "Play" does with a saved game once the investigation is loaded: the game's record read
+    // (a save of an investigation the game does not list starts a new game instead; the demo lists
+    // one), then, as the investigation starts, the investigation reset and its records read. True
+    // when the game goes on from the save.
+    bool ContinueFrom(const uint8_t* data, std::size_t size) {
+        m_state = STATE_PLAY;
         const std::string name = m_investigationName;
-        if (m_saveSystem.LoadEntity(this)) {
-            m_state = STATE_PLAY;
-            if (!ContinueInvestigation()) m_investigation.Reset(false);
+        bool continued = false;
+        if (m_saveSystem.BeginLoad(data, size, static_cast<int32_t>(kSaveVersion)) && m_saveSystem.LoadEntity(this) &&
+            m_investigationName == name) {
+            m_investigation.Reset(false);
+            continued = ContinueInvestigation();
         }
         m_saveSystem.End();
         m_investigationName = name;
+        return continued;
     }
-    // Back to Case1 as a new game enters it (loaded again when the input moved the game on).
-    void Restart() {
-        if (m_investigation.GetInvestigationName() == "Case1") {
-            m_investigation.Reset(false);
-            m_investigation.Entry();
-            m_investigationName = "Case1";
-            m_state = STATE_PLAY;
-            return;
-        }
-        m_state = STATE_LEFT;
-        StartNewGame();
-        for (int i = 0; i < 100000 && m_state != STATE_PLAY && m_state != STATE_LEFT; ++i) Update(0.02f);
+    // After an input: the game in play again, as every continue starts it.
+    void Settle() {
+        m_state = STATE_PLAY;
+        m_carriedScore = m_carriedHints = 0;
     }
 };
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct World {
     World() {
         fuzz::init();
         fuzz::initGraphics();
+        input = std::make_unique<aInputServer>(mouse);
         fuzz::initSound(false);
-        const std::string png = readAll(fuzz::home() + "Images/a.png");
         namespace fs = std::filesystem;
-        const fs::path source = ZENTHA_FIXTURE_DIR;
-        for (const auto& entry : fs::recursive_directory_iterator(source)) {
-            if (!entry.is_regular_file()) continue;
-            const std::string relative = fs::relative(entry.path(), source).string();
-            fuzz::putFile(relative, readAll(entry.path().string()));
-            if (entry.path().filename() == "_images.list") {
-                // Every listed picture is the small PNG of the game folder.
-                std::ifstream list(entry.path());
-                for (std::string line; std::getline(list, line);) {
-                    const std::string file = line.substr(0, line.find(' '));
-                    if (!file.empty()) {
-                        fuzz::putFile((fs::path(relative).parent_path() / file).string(), png);
-                    }
-                }
-            }
-        }
+        fs::copy(kDemo, fuzz::home(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        file_forgetDiskCache();
+        ini.Load("home:Game.ini");
+        ini.music = false;  // streamed music plays on the clock alone; loading it costs, playing it adds nothing
+        DeclareGameRoots(g_application->getFileServer(), ini.language);
         fuzz::putFile("saves/.keep", "");
         hub = std::make_unique<CResManager>();
-        gui = std::make_unique<GUI::Server>(hub->GetImageManager(), nullptr);
+        hub->GetLocaleServer()->loadFile("language:Text/Main.txt", "");
+        gui = std::make_unique<GUI::Server>(hub->GetImageManager(), hub->GetSoundManager());
         fuzz::graphics()->setClearColor(0);
-        file_forgetDiskCache();
-        gui->Load("gamedata:gui/ingame.agui");
         loader = std::make_unique<CResLoader>();
         loader->Init();
         profiles.SetFolders(fuzz::home(), fuzz::home() + "saves/");
         game = std::make_unique<Game>();
         game->SetProfiles(&profiles);
         game->Init(nullptr);
+        // The shared lists the shell queues before its menus, then the common rooms.
+        static const std::pair<const char*, const char*> kImageLists[] = {
+            {"images:Particles/_images.list", "Particles"},   {"images:NpcDialogs/_images.list", "NpcDialogs"},
+            {"language:Images/NpcDialogs/_images.list", "NpcDialogs"},
+            {"images:PhoneRings/_images.list", "PhoneRings"}, {"language:Images/PhoneRings/_images.list", "PhoneRings"},
+            {"images:_images.list", ""},                      {"language:Images/_images.list", ""},
+            {"images:GamePanel/_images.list", "GamePanel"},   {"language:Images/GamePanel/_images.list", "GamePanel"},
+        };
+        for (const auto& [path, group] : kImageLists) {
+            if (file_exists(path)) hub->GetImageManager()->AddListToTask(path, group);
+        }
+        if (file_exists("particles:_particles.list")) hub->GetParticleManager()->AddListToTask("particles:_particles.list", "");
+        if (file_exists("sounds:_sounds.list")) hub->GetSoundManager()->AddListToTask("sounds:_sounds.list", "");
         game->LoadCommonRooms();
-        loadAll();
+        hub->StartLoading();
+        for (int i = 0; i < 1000000 && !hub->IsDone(); ++i) hub->LoadStep();
+        hub->ClearTasks();
+        gui->Load("gui:index.agui");
+        gui->InitializeWidgets();
         game->InitInterface();
         game->PlaceCommonRooms();
         game->StartNewGame();
@@ -102,35 +143,97 @@ struct World {
             game->Update(0.02f);
             if (game->GetState() == CSpyMain::STATE_LEFT) break;
         }
+        if (game->GetState() != CSpyMain::STATE_PLAY) {
+            std::fprintf(stderr, "The demo game did not start:\n%s\n", fuzz::log().c_str());
+            std::abort();
+        }
+        saveFile = game->GetSaveFileName();
         fuzz::clearLog();
     }
-    void loadAll() {
-        hub->StartLoading();
-        for (int i = 0; i < 100000 && !hub->IsDone(); ++i) hub->LoadStep();
-        hub->ClearTasks();
+
+    // One frame of the game with the mouse at (x, y), the left button down or up; drawn when asked.
+    void frame(int x, int y, bool down, bool draw) {
+        mouse.cursorX = x;
+        mouse.cursorY = y;
+        mouse.next.buttons[0] = down ? 0x80 : 0;
+        input->update();
+        game->Update(0.04f);
+        if (draw) {
+            aGraphServer* g = fuzz::graphics();
+            g->beginScene();
+            game->Render();
+            g->endScene();
+        }
     }
+
+    // The centres of what the current room shows, on the screen.
+    std::vector<std::pair<int, int>> shownPoints() {
+        std::vector<std::pair<int, int>> points;
+        CRoomBase* room = game->GetInvestigation().GetCurrentRoom();
+        if (room == nullptr) return points;
+        for (const auto& item : room->GetItemManager().GetItems()) {
+            if (item == nullptr || !item->IsVisible() || item->IsInInventory() || item->GetObject() == nullptr) continue;
+            const aRect r = item->GetObject()->GetRect();
+            if (r.width > 0 && r.height > 0) points.emplace_back(r.x + r.width / 2, r.y + r.height / 2);
+        }
+        return points;
+    }
+
+    Mouse mouse;
+    std::unique_ptr<aInputServer> input;
+    CGameIni ini;
     std::unique_ptr<CResManager> hub;
     std::unique_ptr<GUI::Server> gui;
     std::unique_ptr<CResLoader> loader;
     ProfilesManager profiles;
     std::unique_ptr<Game> game;
+    std::string saveFile;
+    std::vector<uint8_t> image;
 };
+
+// Plays on in the room the game continued into: frames, two clicks on what the room shows (which
+// ones the variant picks), each pressed and let go, and frames enough for a fade or a move to end.
+void playOn(World& world, unsigned variant) {
+    for (int f = 0; f < 3; ++f) world.frame(0, 0, false, true);
+    const std::vector<std::pair<int, int>> points = world.shownPoints();
+    for (unsigned k = 0; k < 2 && !points.empty(); ++k) {
+        const auto [x, y] = points[(variant * 7 + k * 3) % points.size()];
+        world.frame(x, y, false, false);
+        world.frame(x, y, true, false);
+        world.frame(x, y, false, false);
+        for (int f = 0; f < 10; ++f) world.frame(x, y, false, false);
+    }
+    for (int f = 0; f < 40; ++f) world.frame(0, 0, false, f == 39);
+}
 
 }  // namespace
 
 int fuzz::testOne(const uint8_t* data, std::size_t size) {
     static World world;
     Game& game = *world.game;
-    game.ContinueFrom(data, size);
-    aGraphServer* g = fuzz::graphics();
-    for (int frame = 0; frame < 3; ++frame) {
-        game.Update(0.02f);
-        g->beginScene();
-        game.Render();
-        g->endScene();
+    // The input with its checksum made right.
+    world.image.assign(data, data + size);
+    if (size >= SAVE_CHECKSUM_SIZE) {
+        save_scrambleBytewise(world.image.data(), size);
+        save_sealImage(world.image.data(), size);
     }
-    game.SaveGame();
-    game.Restart();
+    unsigned variant = 0;
+    for (std::size_t i = 0; i < size; i += 97) variant += data[i];
+    if (game.ContinueFrom(world.image.data(), size)) {
+        playOn(world, variant);
+        // Saved as a close during play saves it; that save continues in its turn.
+        if (game.SaveOnClose()) {
+            uint32_t length = 0;
+            const std::unique_ptr<unsigned char[]> bytes(file_readFullAndMalloc(world.saveFile.c_str(), length));
+            fuzz::clearLog();
+            if (!bytes || !game.ContinueFrom(bytes.get(), length)) {
+                std::fprintf(stderr, "The game refuses its own save after an accepted continue:\n%s\n",
+                             fuzz::log().c_str());
+                std::abort();
+            }
+        }
+    }
+    game.Settle();
     fuzz::clearLog();
     return 0;
 }
