@@ -346,6 +346,80 @@ TEST_F(EventsConditionTest, OneEventPerFrameInFileOrder) {
     EXPECT_EQ(fire(), &At(0));
 }
 
+// Events that ask the same question (the room, the inventory, a personage's list) see the world as
+// it is at each scan, and outside a scan.
+TEST_F(EventsConditionTest, SharedQuestionsFollowTheWorldFromScanToScan) {
+    const std::string event = "[EventBase]\nLocation = Study\nItemInInventory = Key\nWinItemsList = @Quenna:Hall:TASK\n";
+    Read(event + event + event);
+    EXPECT_EQ(manager.GetNextEvent(), nullptr);  // in the Hall
+    inv.room = "Study";
+    EXPECT_EQ(manager.GetNextEvent(), nullptr);  // the key not carried
+    Quenna().GetInventory().AddItem(&inv.Item("Hall", "Key"));
+    EXPECT_EQ(manager.GetNextEvent(), &At(0));
+    At(0).SetCompleted();
+    inv.SetRoomList("Quenna", "Hall", false, 1);
+    EXPECT_EQ(manager.GetNextEvent(), nullptr);
+    EXPECT_FALSE(At(2).CanStart());
+    inv.SetRoomList("Quenna", "Hall", false, 0);
+    EXPECT_TRUE(At(2).CanStart());
+    EXPECT_EQ(manager.GetNextEvent(), &At(1));
+    At(1).SetCompleted();
+    Quenna().GetInventory().RemoveItem("Key");
+    EXPECT_EQ(manager.GetNextEvent(), nullptr);
+    EXPECT_FALSE(At(2).CanStart());
+    Quenna().GetInventory().AddItem(&inv.Item("Hall", "Key"));
+    inv.room = "Hall";
+    EXPECT_EQ(manager.GetNextEvent(), nullptr);
+    EXPECT_FALSE(At(2).CanStart());
+}
+
+// One scan over many events that wait for the same room, or the same item in the inventory, asks
+// the investigation once, not once per event.
+TEST(EventsScanTest, SharedQuestionsAskedOncePerScan) {
+    struct Counting : FakeInvestigation {
+        const std::string& GetCurrentRoomName() const override {
+            ++roomAsks;
+            return FakeInvestigation::GetCurrentRoomName();
+        }
+        CPersonage* GetCurrentPersonage() const override {
+            ++personageAsks;
+            return FakeInvestigation::GetCurrentPersonage();
+        }
+        mutable int roomAsks = 0;
+        mutable int personageAsks = 0;
+    };
+    struct Case {
+        const char* label;
+        const char* event;
+        int Counting::*asks;
+    };
+    const Case cases[] = {
+        {"room", "[EventBase]\nLocation = Study\n", &Counting::roomAsks},
+        {"inventory", "[EventBase]\nItemInInventory = Key\n", &Counting::personageAsks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string log;
+        log_setCapture(&log);
+        Counting inv;
+        Populate(inv);
+        CSpyEventsManager manager;
+        manager.SetInvestigation(&inv);
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += c.event;
+        aOptionsFile settings;
+        settings.loadFromMemory(text.data(), text.size(), "_events.ini");
+        manager.AddEvents(settings);
+        ASSERT_EQ(manager.GetEventCount(), 40u);
+        for (int frame = 1; frame <= 3; ++frame) {
+            inv.*c.asks = 0;
+            EXPECT_EQ(manager.GetNextEvent(), nullptr);
+            EXPECT_EQ(inv.*c.asks, 1) << "frame " << frame;
+        }
+        log_setCapture(nullptr);
+    }
+}
+
 // --- save block -------------------------------------------------------------------------------
 
 const char* const kStory =

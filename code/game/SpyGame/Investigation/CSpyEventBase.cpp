@@ -13,6 +13,17 @@ const char* const kConditionKeys[CSpyEventBase::COND_COUNT] = {
     "Location",        "NotInCloseUp",    "AfterEvents",     "BeforeEvents", "WinItemsList",
     "WaitCloseMessage", "ItemInInventory", "VisibilityItems", "Personage"};
 
+// The answer to a question the manager numbered: kept for the rest of its scan once asked.
+template <class Test>
+bool ask(CSpyEventsManager* manager, int32_t question, Test&& test) {
+    if (manager == nullptr || question < 0) return test();
+    const int32_t known = manager->KnownAnswer(question);
+    if (known >= 0) return known != 0;
+    const bool value = test();
+    manager->KeepAnswer(question, value);
+    return value;
+}
+
 }  // namespace
 
 CSpyEventBase::CSpyEventBase() {
@@ -122,6 +133,9 @@ void CSpyEventBase::ParseConditions() {
         } else if (e.key.GetItemName() == "ISPY") {
             e.kind = WinEntry::KIND_ISPY;
         }
+        if (e.hasPersonage && m_manager != nullptr) {
+            e.question = m_manager->QuestionNumber('W', e.personageName + '\n' + e.key.GetRoomName(), e.key.GetItemName());
+        }
         m_win.push_back(std::move(e));
     }
     m_visibility.clear();
@@ -136,6 +150,12 @@ void CSpyEventBase::ParseConditions() {
         e.keyText = rest;
         e.key.Parse(rest);
         m_visibility.push_back(std::move(e));
+    }
+    m_locationQuestion = -1;
+    m_inventoryQuestion = -1;
+    if (m_manager != nullptr) {
+        if (!m_location.empty()) m_locationQuestion = m_manager->QuestionNumber('L', m_location);
+        if (!m_itemInInventory.empty()) m_inventoryQuestion = m_manager->QuestionNumber('I', m_itemInInventory);
     }
     m_resolved = false;
 }
@@ -183,7 +203,8 @@ bool CSpyEventBase::CanStart() {
         const CPersonage* current = inv->GetCurrentPersonage();
         if (current == nullptr || current != m_personageRef) return false;
     }
-    if (m_usage[COND_LOCATION] != USAGE_NOT_USED && !m_location.empty() && inv->GetCurrentRoomName() != m_location) {
+    if (m_usage[COND_LOCATION] != USAGE_NOT_USED && !m_location.empty() &&
+        !ask(m_manager, m_locationQuestion, [&] { return inv->GetCurrentRoomName() == m_location; })) {
         return false;
     }
     if (m_usage[COND_NOT_IN_CLOSE_UP] != USAGE_NOT_USED && m_notInCloseUp != 0 && inv->IsCloseUpOpen()) {
@@ -200,8 +221,11 @@ bool CSpyEventBase::CanStart() {
         }
     }
     if (m_usage[COND_ITEM_IN_INVENTORY] != USAGE_NOT_USED && !m_itemInInventory.empty()) {
-        CPersonage* current = inv->GetCurrentPersonage();
-        if (current == nullptr || !current->GetInventory().HasItem(m_itemInInventory)) return false;
+        const bool carried = ask(m_manager, m_inventoryQuestion, [&] {
+            CPersonage* current = inv->GetCurrentPersonage();
+            return current != nullptr && current->GetInventory().HasItem(m_itemInInventory);
+        });
+        if (!carried) return false;
     }
     if (m_usage[COND_WIN_ITEMS] != USAGE_NOT_USED && !m_win.empty() && !TestWinItems()) return false;
     if (m_usage[COND_VISIBILITY_ITEMS] != USAGE_NOT_USED && !m_visibility.empty() && !TestVisibilityItems()) {
@@ -212,16 +236,18 @@ bool CSpyEventBase::CanStart() {
 
 bool CSpyEventBase::TestWinEntry(WinEntry& e) {
     if (e.personage != nullptr) {
-        switch (e.kind) {
-            case WinEntry::KIND_TASK:
-                return e.personage->IsRoomFindListDone(e.key.GetRoomName());
-            case WinEntry::KIND_ISPY:
-                return e.personage->IsRoomISpyListDone(e.key.GetRoomName());
-            case WinEntry::KIND_ITEM:
-                break;
-        }
-        return e.personage->IsUseOnSelf(e.key) ? e.personage->GetItemUseCount(e.key) != 0
-                                               : e.personage->GetItemClickCount(e.key) != 0;
+        return ask(m_manager, e.question, [&e] {
+            switch (e.kind) {
+                case WinEntry::KIND_TASK:
+                    return e.personage->IsRoomFindListDone(e.key.GetRoomName());
+                case WinEntry::KIND_ISPY:
+                    return e.personage->IsRoomISpyListDone(e.key.GetRoomName());
+                case WinEntry::KIND_ITEM:
+                    break;
+            }
+            return e.personage->IsUseOnSelf(e.key) ? e.personage->GetItemUseCount(e.key) != 0
+                                                   : e.personage->GetItemClickCount(e.key) != 0;
+        });
     }
     CSpyItem* item = e.item;
     if (item == nullptr) {

@@ -20,7 +20,9 @@ class CSpyItem;
 // Conditions are read and taken apart once, when the file is read: lists split, win-item entries
 // broken into negation, personage, room and item, event names turned into events once all are
 // read. The personages and items they name are looked up again only when the investigation's world
-// version changes, so CanStart neither splits text nor allocates.
+// version changes, so CanStart neither splits text nor allocates. The questions many events share
+// (the room, the inventory, a personage's lists) are numbered by the manager when read, so that one
+// scan of the manager puts each to the world once.
 class CSpyEventBase : public SaveLoadEntity {
 public:
     // The nine condition keys, in reading order.
@@ -103,6 +105,7 @@ private:
         bool missingLogged = false;
         CPersonage* personage = nullptr;  // resolved
         CSpyItem* item = nullptr;         // resolved, without a personage
+        int32_t question = -1;            // the manager's number for the personage's test
     };
     // One "VisibilityItems" entry.
     struct VisibilityEntry {
@@ -140,6 +143,8 @@ private:
     std::vector<WinEntry> m_win;
     std::vector<VisibilityEntry> m_visibility;
     CPersonage* m_personageRef = nullptr;
+    int32_t m_locationQuestion = -1;
+    int32_t m_inventoryQuestion = -1;
     bool m_resolved = false;
     uint32_t m_worldVersion = 0;
 };

@@ -174,14 +174,35 @@ void CSpyEventsManager::AddEvents(aOptionsFile& settings) {
     for (const auto& event : m_events) event->ResolveEventNames();
 }
 
+int32_t CSpyEventsManager::QuestionNumber(char kind, std::string_view first, std::string_view second) {
+    std::string key;
+    key.reserve(first.size() + second.size() + 2);
+    key += kind;
+    key += first;
+    key += '\n';
+    key += second;
+    const auto [it, added] = m_questions.emplace(std::move(key), static_cast<int32_t>(m_answers.size()));
+    if (added) m_answers.emplace_back();
+    return it->second;
+}
+
 CSpyEventBase* CSpyEventsManager::GetNextEvent() {
+    // A new scan: every kept answer is out of date (a wrapped counter forgets them all).
+    if (++m_scan == 0) {
+        for (Answer& a : m_answers) a.scan = 0;
+        m_scan = 1;
+    }
+    m_scanning = true;
+    CSpyEventBase* next = nullptr;
     for (const auto& event : m_events) {
         if (!event->IsCompleted() && event->CanStart()) {
-            m_current = event.get();
-            return m_current;
+            next = event.get();
+            break;
         }
     }
-    return nullptr;
+    m_scanning = false;
+    if (next != nullptr) m_current = next;
+    return next;
 }
 
 void CSpyEventsManager::ResetAll() {
@@ -197,6 +218,8 @@ CSpyEventBase* CSpyEventsManager::GetEvent(const std::string& name) const {
 void CSpyEventsManager::Clear() {
     m_events.clear();
     m_names.clear();
+    m_questions.clear();
+    m_answers.clear();
     m_current = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/a_save_load.h"
@@ -50,11 +51,35 @@ public:
     std::size_t GetEventCount() const { return m_events.size(); }
     CSpyEventBase* GetEventAt(std::size_t index) const;
 
+    // Questions many events share (is the current room this one, does the current personage carry
+    // that item, is a personage's list of a room done): each distinct question gets a number when
+    // the events are read, and during one GetNextEvent each is put to the world once and its answer
+    // kept for the other events of that scan. Outside a scan nothing is kept.
+    int32_t QuestionNumber(char kind, std::string_view first, std::string_view second = {});
+    // The answer of this scan: -1 when not yet asked (or not in a scan).
+    int32_t KnownAnswer(int32_t question) const {
+        const auto q = static_cast<std::size_t>(question);
+        return m_scanning && q < m_answers.size() && m_answers[q].scan == m_scan ? m_answers[q].value : -1;
+    }
+    void KeepAnswer(int32_t question, bool value) {
+        const auto q = static_cast<std::size_t>(question);
+        if (m_scanning && q < m_answers.size()) m_answers[q] = {m_scan, value ? 1 : 0};
+    }
+
 private:
+    struct Answer {
+        uint32_t scan = 0;
+        int32_t value = 0;
+    };
+
     int32_t IndexOf(const CSpyEventBase* event) const;
 
     CSpyEventsHost* m_investigation = nullptr;
     std::vector<std::shared_ptr<CSpyEventBase>> m_events;
     CSpyEventBase* m_current = nullptr;
     std::map<std::string, CSpyEventBase*, std::less<>> m_names;
+    std::map<std::string, int32_t, std::less<>> m_questions;
+    std::vector<Answer> m_answers;
+    uint32_t m_scan = 0;
+    bool m_scanning = false;
 };
