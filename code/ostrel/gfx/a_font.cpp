@@ -67,7 +67,11 @@ void aFont::load(const char* path) {
         m_underlineColor = m_loader->underlineColor;
         m_kerningPairs = m_loader->kerningPairs;
         m_glyphs = m_loader->glyphTable();
-        m_advances = m_loader->advanceTable();
+        m_measures = m_loader->measureTable();
+        m_flatMeasures = m_loader->flatMeasures();
+        m_flatCount = m_loader->flatMeasureCount();
+        m_pairTable = m_loader->pairTable();
+        m_hasPairs = m_loader->pairCount() != 0;
         m_pairIndex = m_loader->kerningIndex();
         m_pairShift = m_loader->kerningIndexShift();
     }
@@ -98,14 +102,14 @@ void aFont::setAngle(float radians) {
 }
 
 // The advances of chars[1 .. count - 2]: the full advance of every counted glyph and its kerning
-// with the character before it (counted or not). With marks, '_' does not count.
+// with the character before it (counted or not). With marks, '_' does not count. This one asks the
+// pair index, for fonts whose pairs have no table.
 template <bool Marks>
 float aFont::sumInner(const char16_t* chars, std::size_t count) const {
-    const float* const* advances = m_advances;
-    const auto advance = [this, advances](uint32_t c, uint32_t before) {
+    const auto advance = [this](uint32_t c, uint32_t before) {
         if (Marks && c == u'_') return 0.0f;
         // A character without glyph has the advance 0 and no pair.
-        return advances[c >> 8][c & 0xFF] + pairAmount(before, c);
+        return measure(c).advance + pairAmount(before, c);
     };
     // Two sums, one for the odd and one for the even characters, so that neither waits on the other.
     float odd = 0.0f;
@@ -121,6 +125,51 @@ float aFont::sumInner(const char16_t* chars, std::size_t count) const {
     return odd + even;
 }
 
+// The same from the measures alone: each character's row is carried to the next, whose column
+// picks the pair's amount (row 0 and column 0 hold 0), so a character costs one look-up and one
+// table place. Without pairs only the advances are summed. The sums are the ones sumInner makes.
+// Two characters in the flat range (nearly every pair of a text) are looked up there, others
+// through the pages.
+template <bool Kerning>
+float aFont::sumInnerByTable(const char16_t* chars, std::size_t count) const {
+    const aFontMeasure* const flat = m_flatMeasures;
+    const uint32_t flatCount = m_flatCount;
+    const float* const pairs = m_pairTable;
+    const auto find = [this, flat, flatCount](uint32_t c) -> const aFontMeasure& {
+        return c < flatCount ? flat[c] : measure(c);
+    };
+    float odd = 0.0f;
+    float even = 0.0f;
+    uint32_t row = Kerning ? find(chars[0]).row : 0u;
+    std::size_t i = 1;
+    for (; i + 2 < count; i += 2) {
+        const uint32_t a = chars[i];
+        const uint32_t b = chars[i + 1];
+        const aFontMeasure* ma;
+        const aFontMeasure* mb;
+        if ((a | b) < flatCount) [[likely]] {
+            ma = flat + a;
+            mb = flat + b;
+        } else {
+            ma = &measure(a);
+            mb = &measure(b);
+        }
+        if constexpr (Kerning) {
+            odd += ma->advance + pairs[row + ma->column];
+            even += mb->advance + pairs[uint32_t{ma->row} + mb->column];
+            row = mb->row;
+        } else {
+            odd += ma->advance;
+            even += mb->advance;
+        }
+    }
+    if (i + 1 < count) {
+        const aFontMeasure& m = find(chars[i]);
+        odd += Kerning ? m.advance + pairs[row + m.column] : m.advance;
+    }
+    return odd + even;
+}
+
 aVector2 aFont::getTextSize(std::u16string_view text) const {
     const std::size_t count = text.size();
     if (m_glyphs == nullptr || count == 0) return aVector2{0.0f, m_scale * m_nativeHeight};
@@ -133,7 +182,13 @@ aVector2 aFont::getTextSize(std::u16string_view text) const {
         sum = static_cast<float>(glyph->width);
         if (count > 1) sum += glyph->spaceAfter + m_charSpacing;
     }
-    sum += marks ? sumInner<true>(chars, count) : sumInner<false>(chars, count);
+    if (m_pairTable != nullptr) {
+        sum += sumInnerByTable<true>(chars, count);
+    } else if (!m_hasPairs) {
+        sum += sumInnerByTable<false>(chars, count);
+    } else {
+        sum += marks ? sumInner<true>(chars, count) : sumInner<false>(chars, count);
+    }
     if (count > 1) {
         if (const aFontGlyph* glyph = countedGlyph(chars[count - 1], marks)) {
             sum += static_cast<float>(glyph->width) + glyph->spaceBefore +

@@ -52,6 +52,15 @@ struct aFontPairSlot {
 // The key of a place that several pairs hash to: the glyph's sorted pairs are searched instead.
 inline constexpr uint32_t KERNING_SEARCH = 0xFFFFFFFEu;
 
+// What measuring needs of one UTF-16 unit, in one place: its full advance (0 without a glyph) and
+// where it stands in the font's pair table, as the first character of a pair (the offset of its row,
+// 0: it starts none) and as the second (its column, 0: it ends none). Row 0 and column 0 hold 0.
+struct aFontMeasure {
+    float advance = 0.0f;
+    uint16_t row = 0;
+    uint16_t column = 0;
+};
+
 // Kerning pairs by the second character's code.
 using aFontKerningMap = std::multimap<uint32_t, aFontKerningPair>;
 
@@ -90,18 +99,33 @@ public:
     // Every pair of the font hashed by its two characters, one place per hash value, at least eight
     // places per pair: kerningIndex()[kerningIndexPlace(key, kerningIndexShift())].
     const aFontPairSlot* kerningIndex() const { return m_pairIndex.data(); }
-    // The full advance of every UTF-16 unit (0 without a glyph), paged like the glyph table.
-    const float* const* advanceTable() const { return m_loaded ? m_advancePages.data() : nullptr; }
+    // The measure of every UTF-16 unit, paged like the glyph table. Where UnderlineDY makes '_' a
+    // mark, '_' measures 0 and ends no pair (it still starts its pairs).
+    const aFontMeasure* const* measureTable() const { return m_loaded ? m_measurePages.data() : nullptr; }
+    // The measures of the UTF-16 units below flatMeasureCount() in one array (the first pages of the
+    // measure table, up to the last one used below FLAT_PAGE_LIMIT).
+    const aFontMeasure* flatMeasures() const { return m_measureStore.data(); }
+    uint32_t flatMeasureCount() const { return m_flatCount; }
+    static constexpr std::size_t FLAT_PAGE_LIMIT = 8;
+    // Every pair's amount at (row of its first character + column of its second); null when the font
+    // has no pairs, or so many first and second characters that the table would pass
+    // PAIR_TABLE_LIMIT places (the pair index answers then).
+    const float* pairTable() const { return m_pairTable.empty() ? nullptr : m_pairTable.data(); }
+    static constexpr std::size_t PAIR_TABLE_LIMIT = 65536;
     unsigned kerningIndexShift() const { return m_pairShift; }
     static std::size_t kerningIndexPlace(uint32_t key, unsigned shift) {
         return static_cast<std::size_t>((uint64_t{key} * 0x9E3779B97F4A7C15ull) >> shift);
     }
     std::size_t glyphCount() const { return m_glyphs.size(); }
+    // Pairs whose first character a UTF-16 unit can be (a pair given twice counts once).
+    std::size_t pairCount() const { return m_pairCount; }
 
 protected:
     // Fills the glyph table from code -> glyph, and the per-glyph kerning runs from kerningPairs.
     void buildTable(const std::map<uint32_t, aFontGlyph>& glyphs);
     void clearTable();
+    // The measure pages and the pair table, from the glyph table and the pairs.
+    void buildMeasures(const std::map<uint32_t, aFontGlyph>& glyphs);
 
     static const aFontGlyph s_noGlyph;
     static const std::array<const aFontGlyph*, GLYPH_PAGE_SIZE> s_emptyPage;
@@ -112,9 +136,12 @@ protected:
     std::vector<aFontKerningPair> m_kerning;  // each glyph's sorted pairs, one run after the other
     std::vector<aFontPairSlot> m_pairIndex;
     unsigned m_pairShift = 63;
-    std::array<const float*, GLYPH_PAGE_COUNT> m_advancePages{};
-    std::vector<float> m_advanceStore;  // the pages that hold a glyph, one after another
-    static const std::array<float, GLYPH_PAGE_SIZE> s_noAdvances;
+    std::size_t m_pairCount = 0;
+    std::array<const aFontMeasure*, GLYPH_PAGE_COUNT> m_measurePages{};
+    std::vector<aFontMeasure> m_measureStore;  // the pages that hold a glyph or a pair's first character
+    uint32_t m_flatCount = 0;
+    std::vector<float> m_pairTable;
+    static const std::array<aFontMeasure, GLYPH_PAGE_SIZE> s_noMeasures;
 };
 
 // The ".ini" description: section "General" (Format16, Format32, Texture, CharSpacing, UnderlineDY,
@@ -219,6 +246,9 @@ private:
     }
     template <bool Marks>
     float sumInner(const char16_t* chars, std::size_t count) const;
+    template <bool Kerning>
+    float sumInnerByTable(const char16_t* chars, std::size_t count) const;
+    const aFontMeasure& measure(uint32_t c) const { return m_measures[c >> 8][c & 0xFF]; }
     bool isUnderscoreMark(char16_t c) const { return c == u'_' && m_underlineDistance != 0.0f; }
     // The glyph of a character that counts when measuring, or null.
     const aFontGlyph* countedGlyph(char16_t c, bool underscoreMarks) const {
@@ -236,7 +266,11 @@ private:
     float m_underlineThickness = 1.0f;
     uint32_t m_underlineColor = 0xFFFFFFFF;
     const aFontGlyph* const* const* m_glyphs = nullptr;
-    const float* const* m_advances = nullptr;
+    const aFontMeasure* const* m_measures = nullptr;
+    const aFontMeasure* m_flatMeasures = nullptr;
+    uint32_t m_flatCount = 0;
+    const float* m_pairTable = nullptr;
+    bool m_hasPairs = false;
     const aFontPairSlot* m_pairIndex = nullptr;
     unsigned m_pairShift = 63;
     aFontKerningMap m_kerningPairs;

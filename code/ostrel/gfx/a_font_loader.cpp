@@ -60,12 +60,15 @@ const std::array<const aFontGlyph*, aFontDataLoader::GLYPH_PAGE_SIZE> aFontDataL
     return page;
 }();
 
-const std::array<float, aFontDataLoader::GLYPH_PAGE_SIZE> aFontDataLoader::s_noAdvances{};
+const std::array<aFontMeasure, aFontDataLoader::GLYPH_PAGE_SIZE> aFontDataLoader::s_noMeasures{};
 
 void aFontDataLoader::clearTable() {
     m_pages.fill(s_emptyPage.data());
-    m_advancePages.fill(s_noAdvances.data());
-    m_advanceStore.clear();
+    m_measurePages.fill(s_noMeasures.data());
+    m_measureStore.clear();
+    m_flatCount = 0;
+    m_pairTable.clear();
+    m_pairCount = 0;
     m_pageStore.clear();
     m_glyphs.clear();
     m_kerning.clear();
@@ -125,6 +128,7 @@ void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
             }
         }
     }
+    m_pairCount = pairCount;
     unsigned bits = 1;
     while ((std::size_t{1} << bits) < pairCount * 8) ++bits;
     m_pairShift = 64 - bits;
@@ -166,17 +170,75 @@ void aFontDataLoader::buildTable(const std::map<uint32_t, aFontGlyph>& glyphs) {
         }
         m_pageStore[GLYPH_PAGE_SIZE * (page - 1) + (entry.first & 0xFF)] = &m_glyphs[i++];
     }
-    // The advances in pages of their own, for measuring.
-    m_advanceStore.assign(pageCount * GLYPH_PAGE_SIZE, 0.0f);
-    i = 0;
-    page = 0;
-    lastPage = UINT32_MAX;
-    for (const auto& entry : glyphs) {
-        if (entry.first >> 8 != lastPage) {
-            lastPage = entry.first >> 8;
-            m_advancePages[lastPage] = m_advanceStore.data() + GLYPH_PAGE_SIZE * page++;
+    buildMeasures(glyphs);
+}
+
+void aFontDataLoader::buildMeasures(const std::map<uint32_t, aFontGlyph>& glyphs) {
+    const bool underscoreMarks = underlineDistance != 0.0f;
+    // The first characters of pairs get a row each and the second characters a column each, in
+    // code order; 0 stays for characters without pairs.
+    std::map<uint32_t, uint32_t> rows;
+    std::map<uint32_t, uint32_t> columns;
+    std::size_t g = 0;
+    for (const auto& [code, unused] : glyphs) {
+        const aFontGlyph& glyph = m_glyphs[g++];
+        if (glyph.kerning == 0 || (underscoreMarks && code == u'_')) continue;
+        columns.emplace(code, 0);
+        for (uint32_t i = 0; i < glyph.kerningCount && glyph.kerningPairs[i].first != KERNING_NONE; ++i) {
+            rows.emplace(glyph.kerningPairs[i].first, 0);
         }
-        m_advanceStore[GLYPH_PAGE_SIZE * (page - 1) + (entry.first & 0xFF)] = m_glyphs[i++].fullAdvance;
+    }
+    const std::size_t width = columns.size() + 1;
+    const bool table = !columns.empty() && (rows.size() + 1) * width <= PAIR_TABLE_LIMIT;
+    uint32_t n = 0;
+    for (auto& entry : rows) entry.second = ++n * static_cast<uint32_t>(width);
+    n = 0;
+    for (auto& entry : columns) entry.second = ++n;
+    if (table) {
+        m_pairTable.assign((rows.size() + 1) * width, 0.0f);
+        g = 0;
+        for (const auto& entry : glyphs) {
+            const aFontGlyph& glyph = m_glyphs[g++];
+            const auto column = columns.find(entry.first);
+            if (column == columns.end()) continue;
+            for (uint32_t i = 0; i < glyph.kerningCount && glyph.kerningPairs[i].first != KERNING_NONE; ++i) {
+                m_pairTable[rows.at(glyph.kerningPairs[i].first) + column->second] = glyph.kerningPairs[i].amount;
+            }
+        }
+    }
+    // One page for every 256 code units that hold a glyph or a pair's first character.
+    std::array<bool, GLYPH_PAGE_COUNT> used{};
+    for (const auto& entry : glyphs) used[entry.first >> 8] = true;
+    for (const auto& entry : rows) used[entry.first >> 8] = true;
+    // The low pages up to the last one used, one after the other at the start of the store: the
+    // flat range, where a character needs no page look-up.
+    std::size_t flatPages = 0;
+    for (std::size_t p = 0; p < FLAT_PAGE_LIMIT; ++p) {
+        if (used[p]) flatPages = p + 1;
+    }
+    std::fill(used.begin(), used.begin() + static_cast<std::ptrdiff_t>(flatPages), true);
+    m_flatCount = static_cast<uint32_t>(flatPages * GLYPH_PAGE_SIZE);
+    std::size_t pageCount = 0;
+    for (const bool u : used) pageCount += u ? 1 : 0;
+    m_measureStore.assign(pageCount * GLYPH_PAGE_SIZE, aFontMeasure{});
+    std::array<std::size_t, GLYPH_PAGE_COUNT> start{};  // where each used page starts in the store
+    std::size_t page = 0;
+    for (std::size_t p = 0; p < GLYPH_PAGE_COUNT; ++p) {
+        if (!used[p]) continue;
+        start[p] = GLYPH_PAGE_SIZE * page++;
+        m_measurePages[p] = m_measureStore.data() + start[p];
+    }
+    const auto at = [this, &start](uint32_t code) -> aFontMeasure& {
+        return m_measureStore[start[code >> 8] + (code & 0xFF)];
+    };
+    g = 0;
+    for (const auto& entry : glyphs) {
+        const aFontGlyph& glyph = m_glyphs[g++];
+        at(entry.first).advance = underscoreMarks && entry.first == u'_' ? 0.0f : glyph.fullAdvance;
+    }
+    if (table) {
+        for (const auto& [code, row] : rows) at(code).row = static_cast<uint16_t>(row);
+        for (const auto& [code, column] : columns) at(code).column = static_cast<uint16_t>(column);
     }
 }
 

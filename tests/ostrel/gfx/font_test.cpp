@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -122,6 +123,9 @@ TEST_F(FontTest, MeasuringFollowsTheDefinition) {
         "p5 = 5F 43 -0.75\n";   // after '_'
     const auto underlined = font(general("UnderlineDY = 12\n") + kGlyphs + pairs);
     const auto plain = font(general("") + kGlyphs + pairs, "plain.ini");
+    const std::string glyphsOnly(kGlyphs, std::strstr(kGlyphs, "[KerningPairs]"));
+    const auto unkerned = font(general("UnderlineDY = 12\n") + glyphsOnly, "unkerned.ini");
+    const auto plainUnkerned = font(general("") + glyphsOnly, "plain-unkerned.ini");
     const char16_t alphabet[] = {u'A', u'B', u'C', u'V', u'_', u'\u4E00', u'A', u'V'};
     uint32_t seed = 77;
     for (int n = 0; n < 400; ++n) {
@@ -131,9 +135,48 @@ TEST_F(FontTest, MeasuringFollowsTheDefinition) {
             seed = seed * 1103515245u + 12345u;
             text += alphabet[(seed >> 16) % 8];
         }
-        for (const aFont* f : {underlined.get(), plain.get()}) {
+        for (const aFont* f : {underlined.get(), plain.get(), unkerned.get(), plainUnkerned.get()}) {
             EXPECT_NEAR(f->getTextSize(text).x, referenceWidth(*f, text), 1e-4f)
                 << std::string(text.begin(), text.end());
+        }
+    }
+}
+
+TEST_F(FontTest, MeasuringWithMorePairsThanTheTableHoldsFollowsTheDefinition) {
+    // 300 glyphs, each the first of one pair and the second of another: a table of every first
+    // against every second would pass its limit, so the pair index answers.
+    constexpr int kCount = 300;
+    std::string text = "[Charlist]\n5F = 0 0 5 3 0 0\n";
+    std::string pairs = "[KerningPairs]\np = 4E00 100 2.5\n";
+    for (int i = 0; i < kCount; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%X = 0 0 %d 10 0.5 0.25\n", 0x100 + i, 4 + i % 7);
+        text += line;
+        std::snprintf(line, sizeof line, "p%d = %X %X -%d.5\n", i, 0x100 + i, 0x100 + (i * 7 + 1) % kCount, i % 4);
+        pairs += line;
+    }
+    const std::string path = put("many.ini", general("") + text + pairs);
+    EXPECT_EQ(aFontDataLoaderINI(path.c_str()).pairTable(), nullptr);
+    EXPECT_NE(aFontDataLoaderINI(put("few.ini", general("") + kGlyphs).c_str()).pairTable(), nullptr);
+    const auto plain = std::make_unique<aFont>(path.c_str());
+    const auto underlined = font(general("UnderlineDY = 12\n") + text + pairs, "many-underlined.ini");
+    uint32_t seed = 99;
+    for (int n = 0; n < 300; ++n) {
+        std::u16string chars;
+        const int length = n % 41;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t pick = (seed >> 16) % (kCount + 20);
+            // Mostly a pair's second after its first; now and then '_' or a character without glyph.
+            const char16_t c = pick == kCount ? u'_'
+                               : pick > kCount ? u'\u4E00'
+                               : !chars.empty() && chars.back() >= 0x100 && pick % 2 == 0
+                                   ? static_cast<char16_t>(0x100 + ((chars.back() - 0x100) * 7 + 1) % kCount)
+                                   : static_cast<char16_t>(0x100 + pick);
+            chars += c;
+        }
+        for (const aFont* f : {plain.get(), underlined.get()}) {
+            EXPECT_NEAR(f->getTextSize(chars).x, referenceWidth(*f, chars), 1e-3f) << n;
         }
     }
 }
