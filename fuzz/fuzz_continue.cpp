@@ -2,7 +2,8 @@
 // its checksum), continued into the demo game of demo/ (its case, its map and the puzzle gallery
 // with every puzzle room) the way "Play" continues a saved game. The checksum is made right before
 // the image is opened, so that a changed byte reaches the records it falls in instead of the
-// checksum's refusal (the save_load target covers that). A continue the game accepts is played on
+// checksum's refusal (the save_load target covers that); the target's own mutator mostly changes
+// one record at a time, its length kept right. A continue the game accepts is played on
 // in the room it continued into: frames, a draw, a click or two on what the room shows and frames
 // after them; then the game is saved as a close during play saves it, and that save must continue
 // in its turn (a game that refuses its own save aborts the input: a finding).
@@ -11,12 +12,14 @@
 // once per process; an input changes only the investigation's state, which every continue resets
 // as the game's own continue does.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +44,7 @@
 #include "platform/pf_input.h"
 #include "util/a_file.h"
 #include "util/a_locale_server.h"
+#include "util/a_payload.h"
 #include "util/a_save_load_codec.h"
 
 namespace {
@@ -206,7 +210,61 @@ void playOn(World& world, unsigned variant) {
     for (int f = 0; f < 40; ++f) world.frame(0, 0, false, f == 39);
 }
 
+// Where the records of a plain image lie: each one's payload and its length field.
+struct RecordSpan {
+    std::size_t lengthAt;
+    std::size_t start;
+    std::size_t length;
+};
+
+std::vector<RecordSpan> recordSpans(const std::vector<uint8_t>& plain) {
+    std::vector<RecordSpan> spans;
+    if (plain.size() < 8 + SAVE_CHECKSUM_SIZE) return spans;
+    const std::size_t end = plain.size() - SAVE_CHECKSUM_SIZE;
+    const uint32_t count = payload_getU32(plain.data() + 4);
+    std::size_t pos = 8;
+    for (uint32_t i = 0; i < count && pos < end; ++i) {
+        std::size_t zero = pos;
+        while (zero < end && plain[zero] != 0) ++zero;
+        if (end - zero < 5) break;
+        const std::size_t length = payload_getU32(plain.data() + zero + 1);
+        const std::size_t start = zero + 5;
+        if (length > end - start) break;
+        spans.push_back({zero + 1, start, length});
+        pos = start + length;
+    }
+    return spans;
+}
+
 }  // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// Most changes fall inside the payload of one record, the records picked alike whatever their size
+// (a drawing's pixels would otherwise take half of them, the puzzle rooms' blocks few), with its
+// length field and the checksum made right again; one in eight changes the image anywhere.
+extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed) {
+    std::minstd_rand random(seed);
+    std::vector<uint8_t> plain(data, data + size);
+    save_scrambleBytewise(plain.data(), plain.size());
+    const std::vector<RecordSpan> spans = recordSpans(plain);
+    if (spans.empty() || random() % 8 == 0 || size > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+    const RecordSpan span = spans[random() % spans.size()];
+    const std::size_t growth = std::min<std::size_t>(maxSize - size, 64);
+    if (span.length + growth == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    std::vector<uint8_t> payload(span.length + growth + 1);
+    std::copy_n(plain.begin() + static_cast<std::ptrdiff_t>(span.start), span.length, payload.begin());
+    payload.resize(LLVMFuzzerMutate(payload.data(), span.length, span.length + growth));
+    std::vector<uint8_t> image(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(span.start));
+    payload_putU32(image.data() + span.lengthAt, static_cast<uint32_t>(payload.size()));
+    image.insert(image.end(), payload.begin(), payload.end());
+    image.insert(image.end(), plain.begin() + static_cast<std::ptrdiff_t>(span.start + span.length), plain.end());
+    if (image.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+    save_sealImage(image.data(), image.size());
+    std::copy(image.begin(), image.end(), data);
+    return image.size();
+}
 
 int fuzz::testOne(const uint8_t* data, std::size_t size) {
     static World world;
@@ -220,6 +278,14 @@ int fuzz::testOne(const uint8_t* data, std::size_t size) {
     unsigned variant = 0;
     for (std::size_t i = 0; i < size; i += 97) variant += data[i];
     if (game.ContinueFrom(world.image.data(), size)) {
+        // The room the game goes on in is entered: a room left as a reset leaves it takes no click.
+        const CInvestigation& investigation = game.GetInvestigation();
+        const CRoomBase* room = investigation.GetCurrentRoom();
+        if (investigation.GetState() == CInvestigation::STATE_PLAY && room != nullptr && room->GetState() == ROOM_IDLE) {
+            std::fprintf(stderr, "The game goes on in room '%s', which is not entered:\n%s\n", room->GetName().c_str(),
+                         fuzz::log().c_str());
+            std::abort();
+        }
         playOn(world, variant);
         // Saved as a close during play saves it; that save continues in its turn.
         if (game.SaveOnClose()) {
