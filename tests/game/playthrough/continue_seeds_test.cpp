@@ -144,6 +144,21 @@ AssertionResult crossTwoNumbers(PlaythroughDriver& run) {
     return AssertionSuccess();
 }
 
+// Every number the statements rule out crossed (those crossed before stay so), then the one left
+// clicked: the locker opens.
+AssertionResult openTheLocker(PlaythroughDriver& run) {
+    auto* lockers = roomAs<CLockerNumber>(run);
+    if (lockers == nullptr) return AssertionFailure() << "not the lockers";
+    if (auto r = run.waitUntil("the cadets in their places", [&] { return lockers->AreCadetsSettled(); }); !r) return r;
+    for (const auto& [name, number] : lockers->GetNumbers()) {
+        if (name == lockers->GetWinningNumber() || number.crossed) continue;
+        if (auto r = clickShownItem(run, name.c_str()); !r) return r;
+        run.frames(2);
+    }
+    if (auto r = clickShownItem(run, lockers->GetWinningNumber().c_str()); !r) return r;
+    return run.waitUntil("the locker open", [&] { return lockers->IsOpened(); });
+}
+
 std::string lockersProgress(PlaythroughDriver& run) {
     auto* lockers = roomAs<CLockerNumber>(run);
     if (lockers == nullptr) return "not the lockers";
@@ -180,6 +195,7 @@ const std::vector<SavedRoom>& savedRooms() {
         {"recipe_half_in_the_bowl", "Plaque_CoffeeStain", "CoffeeStain", halfTheRecipe, recipeProgress},
         {"slider_two_letters_moved", "Plaque_LetterBoxSlider", "LetterBoxSlider", slideTwoLetters, sliderProgress},
         {"lockers_two_crossed", "Plaque_LockerNumber", "LockerNumber", crossTwoNumbers, lockersProgress},
+        {"lockers_opened", "Plaque_LockerNumber", "LockerNumber", openTheLocker, lockersProgress},
         {"balls_three_sorted", "Plaque_SortBalls", "SortBalls", sortThreeBalls, ballsProgress},
         {"pond_entered", "Plaque_BlueBombardier", "BlueBombardier", nullptr, nullptr},
         {"hallway_entered", "Plaque_DormHallway", "DormHallway", nullptr, nullptr},
