@@ -43,6 +43,13 @@ struct Listing {
     std::unordered_set<std::string> missing;  // asked for, and on disk in no case when asked
 };
 
+// Hashes a string_view as std::string does, so that sets and maps of strings are looked up by a view.
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using ViewSet = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
+
 struct DiskCache {
     // Paths found missing through a name their listings remember as missing; emptied when any
     // listing is dropped, and when it holds this many.
@@ -51,6 +58,10 @@ struct DiskCache {
     std::unordered_map<std::string, Listing> listings;     // folder ("" = working folder) -> names
     std::unordered_map<std::string, std::string> resolved;  // path as asked -> path as on disk
     std::unordered_set<std::string> missingPaths;           // paths as asked
+    // Folders as asked (without their last '/') that a path was found missing through, a folder on
+    // their own path being missing: every name in them is missing too. Kept and emptied with
+    // missingPaths.
+    ViewSet missingFolders;
 };
 
 // Never destroyed: the file server of the application object (itself static) still uses it on exit.
@@ -82,6 +93,7 @@ void forgetFolder(const std::string& folder) {
     DiskCache& cache = diskCache();
     if (cache.listings.erase(key) != 0) {
         cache.missingPaths.clear();
+        cache.missingFolders.clear();
     }
 }
 
@@ -118,7 +130,7 @@ const std::string* findEntry(const Listing& l, const std::string& name) {
 // a listing whose entry no longer exists on disk, when that is why the pass failed; `remembered` is
 // set when it failed on a name that a listing now remembers as missing.
 bool resolveThroughListings(const std::string& path, std::string& found, platform::DiskInfo& info,
-                            std::string& stale, bool& remembered) {
+                            std::string& stale, bool& remembered, bool& folderMissing) {
     struct Match {
         std::string folder;
         size_t end;  // length of the built path after the entry
@@ -170,6 +182,7 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
             ++matchCount;
         } else if (listing.missing.count(part) != 0) {
             remembered = true;  // missing when last asked, and the listing not read again since
+            folderMissing = !last;
             return false;
         } else if (platform::diskStat((built + part).c_str(), info)) {
             // Made since the listing was read (or the folder cannot be listed): read it again next time.
@@ -187,6 +200,7 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
             }
             listing.missing.insert(part);
             remembered = true;
+            folderMissing = !last;
             return false;
         }
         if (!last) {
@@ -209,6 +223,11 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
         return false;
     }
     DiskCache& cache = diskCache();
+    const size_t slash = path.rfind('/');
+    const std::string_view folder(path.data(), slash == std::string::npos ? 0 : slash);
+    if (slash != std::string::npos && !cache.missingFolders.empty() && cache.missingFolders.count(folder) != 0) {
+        return false;  // a folder on its way is missing
+    }
     if (const auto it = cache.resolved.find(path); it != cache.resolved.end()) {
         if (platform::diskStat(it->second.c_str(), info)) {
             found = it->second;
@@ -222,15 +241,23 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         std::string stale;
         bool remembered = false;
-        if (resolveThroughListings(path, found, info, stale, remembered)) {
+        bool folderMissing = false;
+        if (resolveThroughListings(path, found, info, stale, remembered, folderMissing)) {
             cache.resolved[path] = found;
             return true;
         }
         if (remembered) {
-            if (cache.missingPaths.size() >= DiskCache::kMaxMissingPaths) {
+            // The path's own folder, when the walk stopped before it: its other names need no walk.
+            const bool byFolder = folderMissing && slash != std::string::npos;
+            if (cache.missingPaths.size() + cache.missingFolders.size() >= DiskCache::kMaxMissingPaths) {
                 cache.missingPaths.clear();
+                cache.missingFolders.clear();
             }
-            cache.missingPaths.insert(path);
+            if (byFolder) {
+                cache.missingFolders.emplace(folder);
+            } else {
+                cache.missingPaths.insert(path);
+            }
         }
         if (stale.empty()) {
             return false;
@@ -288,8 +315,23 @@ struct Archive {
     platform::DiskMapping mapping;
     std::vector<Entry> entries;  // directory order
     // Case-folded name -> its entries in directory order: without regard to case the first wins,
-    // as zziplib's caseless open, which scans the directory in order, always chose.
-    std::unordered_map<std::string, std::vector<uint32_t>> index;
+    // as zziplib's caseless open, which scans the directory in order, always chose. Looked up by
+    // the name as asked, folded while it is hashed and compared, not copied.
+    struct CaselessHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const {
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (const char c : s) {
+                h = (h ^ aCaselessLess::lower(static_cast<unsigned char>(c))) * 0x100000001b3ull;
+            }
+            return static_cast<size_t>(h ^ (h >> 32));
+        }
+    };
+    struct CaselessEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a_equalsNoCase(a, b); }
+    };
+    std::unordered_map<std::string, std::vector<uint32_t>, CaselessHash, CaselessEqual> index;
     std::unordered_set<std::string> folders;  // case-folded folders that hold members, with their '/'
 
     Archive() = default;
@@ -299,7 +341,7 @@ struct Archive {
     uint64_t size() const { return mapping.size(); }
 
     const Entry* find(std::string_view name, bool caseless) const {
-        const auto it = index.find(caselessKey(name));
+        const auto it = index.find(name);
         if (it == index.end()) {
             return nullptr;
         }
@@ -417,10 +459,6 @@ struct ArchiveCache {
         std::string home;
         ArchivePtr archive;
         size_t cut = 0;
-    };
-    struct ViewHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, Found, ViewHash, std::equal_to<>> byFolder;
 
@@ -687,6 +725,84 @@ std::size_t file_openCount() { return g_fileOpens.load(std::memory_order_relaxed
 
 void file_countOpen() { g_fileOpens.fetch_add(1, std::memory_order_relaxed); }
 
+namespace {
+
+// The member of an archive a real path names: its archive (as the cache holds it), its entry and
+// where its stored bytes start.
+struct MemberAt {
+    const ArchivePtr* archive = nullptr;
+    const Archive::Entry* entry = nullptr;
+    const uint8_t* data = nullptr;
+};
+
+// Finds the member `real` names (a path that is not on disk). False when there is none, or when it
+// is damaged (logged).
+bool findMember(const std::string& real, int modes, MemberAt& at) {
+    if (real.size() >= platform::diskPathMax()) {
+        return false;
+    }
+    const ArchiveCache::Found* packed = findMemberArchive(real);
+    if (packed == nullptr || packed->archive == nullptr) {
+        return false;
+    }
+    const Archive* archive = packed->archive.get();
+    const std::string_view member = std::string_view(real).substr(packed->cut + 1);
+    const Archive::Entry* entry = archive->find(member, (modes & FILE_MODE_CASELESS) != 0);
+    if (entry == nullptr || (entry->method != 0 && entry->method != Z_DEFLATED)) {
+        return false;
+    }
+    const uint8_t* data = nullptr;
+    if (!plausibleMemberSize(*entry) || !memberData(*archive, *entry, data)) {
+        log_puts(("file_open. Damaged archive member: " + real).c_str());
+        return false;
+    }
+    at.archive = &packed->archive;
+    at.entry = entry;
+    at.data = data;
+    return true;
+}
+
+// The inflater of whole-member reads, set up once for each thread and reset for every member.
+struct WholeInflater {
+    z_stream z{};
+    bool ready = false;
+
+    WholeInflater() = default;
+    WholeInflater(const WholeInflater&) = delete;
+    WholeInflater& operator=(const WholeInflater&) = delete;
+    ~WholeInflater() {
+        if (ready) {
+            inflateEnd(&z);
+        }
+    }
+
+    // Inflates the member into `out`, which holds its declared size; the bytes that arrived. In one
+    // call that says it is the whole, so zlib keeps no window of the output.
+    uint64_t inflateMember(const Archive::Entry& entry, const uint8_t* data, unsigned char* out) {
+        if (entry.csize > UINT_MAX || entry.usize > UINT_MAX) {
+            return 0;
+        }
+        if (!ready) {
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+                return 0;
+            }
+            ready = true;
+        } else if (inflateReset(&z) != Z_OK) {
+            return 0;
+        }
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = static_cast<uInt>(entry.csize);
+        z.next_out = out;
+        z.avail_out = static_cast<uInt>(entry.usize);
+        inflate(&z, Z_FINISH);  // what arrived counts: damaged data or data that ends early give less
+        return entry.usize - z.avail_out;
+    }
+};
+
+thread_local WholeInflater t_wholeInflater;
+
+}  // namespace
+
 aFilePtr file_open(const char* realPath, int, int modes) {
     file_countOpen();
     const std::string real = normalised(realPath);
@@ -700,31 +816,17 @@ aFilePtr file_open(const char* realPath, int, int modes) {
         }
         delete disk;
     }
-    if (real.size() >= platform::diskPathMax()) {
-        return nullptr;
-    }
-    const ArchiveCache::Found* packed = findMemberArchive(real);
-    if (packed == nullptr || packed->archive == nullptr) {
-        return nullptr;
-    }
-    const Archive* archive = packed->archive.get();
-    const std::string_view member = std::string_view(real).substr(packed->cut + 1);
-    const Archive::Entry* entry = archive->find(member, (modes & FILE_MODE_CASELESS) != 0);
-    if (entry == nullptr || (entry->method != 0 && entry->method != Z_DEFLATED)) {
-        return nullptr;
-    }
-    const uint8_t* data = nullptr;
-    if (!plausibleMemberSize(*entry) || !memberData(*archive, *entry, data)) {
-        log_puts(("file_open. Damaged archive member: " + real).c_str());
+    MemberAt at;
+    if (!findMember(real, modes, at)) {
         return nullptr;
     }
     auto* m = new aFile::Member;
-    m->archive = packed->archive;
-    m->data = data;
-    m->csize = entry->csize;
-    m->usize = entry->usize;
-    m->deflated = entry->method == Z_DEFLATED;
-    return aFilePtr(new aFile(nullptr, m, entry->usize));
+    m->archive = *at.archive;
+    m->data = at.data;
+    m->csize = at.entry->csize;
+    m->usize = at.entry->usize;
+    m->deflated = at.entry->method == Z_DEFLATED;
+    return aFilePtr(new aFile(nullptr, m, at.entry->usize));
 }
 
 namespace {
@@ -747,7 +849,8 @@ bool growBuffer(std::unique_ptr<unsigned char[]>& data, uint64_t& capacity, uint
 
 // Reads on from `done` bytes until the file ends, doubling the buffer as bytes keep arriving. False
 // when a read fails or the file passes 4 GiB.
-bool readToEnd(aFile& file, std::unique_ptr<unsigned char[]>& data, uint64_t& capacity, uint64_t& done) {
+bool readToEnd(platform::DiskFile& file, std::unique_ptr<unsigned char[]>& data, uint64_t& capacity,
+               uint64_t& done) {
     for (;;) {
         if (done == capacity && !growBuffer(data, capacity, done)) {
             return false;
@@ -765,14 +868,11 @@ bool readToEnd(aFile& file, std::unique_ptr<unsigned char[]>& data, uint64_t& ca
 
 }  // namespace
 
-unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
-    size = 0;
-    aFilePtr file = file_open(file_realPath(path).c_str(), 0, FILE_MODE_CASELESS);
-    if (file == nullptr) {
-        log_printf("file_readFullAndMalloc. Error open file: %s", path != nullptr ? path : "");
-        return nullptr;
-    }
-    const uint64_t length = file->size();
+namespace {
+
+// The rest of file_readFullAndMalloc for a file on disk, open.
+unsigned char* readDiskFile(platform::DiskFile& file, const char* path, uint32_t& size) {
+    const uint64_t length = file.size();
     if (length > 0xFFFFFFFFull) {
         log_printf("file_readFullAndMalloc. File too large: %s", path);
         return nullptr;
@@ -780,67 +880,101 @@ unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
     if (g_sizeQueryHook != nullptr) {
         g_sizeQueryHook();
     }
+    // Read into a buffer of the size the file had when opened; it may have changed since, so what
+    // arrives counts: fewer bytes, or more read on until the end.
     std::unique_ptr<unsigned char[]> data;
-    uint64_t capacity = 0;
+    uint64_t capacity = length;
     uint64_t done = 0;
-    if (!file->isArchiveMember()) {
-        // A disk file is read into a buffer of the size it had when opened; it may have changed
-        // since, so what arrives counts: fewer bytes, or more read on until the end.
-        capacity = length;
-        if (capacity > 0) {
-            data.reset(new unsigned char[capacity]);
-        }
-        bool ok = true;
-        while (done < capacity) {
-            const int64_t n = file->read(data.get() + done, capacity - done);
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            done += static_cast<uint64_t>(n);
-        }
-        if (ok && done == capacity) {
-            unsigned char probe = 0;
-            const int64_t more = file->read(&probe, 1);
-            if (more < 0) {
-                ok = false;
-            } else if (more == 1) {
-                ok = growBuffer(data, capacity, done);
-                if (ok) {
-                    data[done++] = probe;
-                    ok = readToEnd(*file, data, capacity, done);
-                }
-            }
-        }
-        if (!ok) {
-            log_printf("file_readFullAndMalloc. Error read file: %s", path);
-            return nullptr;
-        }
-    } else {
-        // An archive member's declared size was found plausible at open (its stored bytes can hold
-        // it) and a member never gives more; one that gives less is damaged.
-        if (length == 0) {
-            return nullptr;
-        }
-        capacity = length;
+    if (capacity > 0) {
         data.reset(new unsigned char[capacity]);
-        while (done < length) {
-            const int64_t n = file->read(data.get() + done, capacity - done);
-            if (n <= 0) {
-                break;
+    }
+    bool ok = true;
+    while (done < capacity) {
+        const int64_t n = file.read(data.get() + done, capacity - done);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        done += static_cast<uint64_t>(n);
+    }
+    if (ok && done == capacity) {
+        unsigned char probe = 0;
+        const int64_t more = file.read(&probe, 1);
+        if (more < 0) {
+            ok = false;
+        } else if (more == 1) {
+            ok = growBuffer(data, capacity, done);
+            if (ok) {
+                data[done++] = probe;
+                ok = readToEnd(file, data, capacity, done);
             }
-            done += static_cast<uint64_t>(n);
         }
-        if (done != length) {
-            log_printf("file_readFullAndMalloc. Error read file: %s", path);
-            return nullptr;
-        }
+    }
+    if (!ok) {
+        log_printf("file_readFullAndMalloc. Error read file: %s", path);
+        return nullptr;
     }
     if (done == 0) {
         return nullptr;
     }
     size = static_cast<uint32_t>(done);
     return data.release();
+}
+
+// The same for a member: its declared size was found plausible (its stored bytes can hold it) and
+// a member never gives more; one that gives less is damaged. Read into a buffer of exactly its size,
+// with the kept inflater.
+unsigned char* readMember(const MemberAt& at, const char* path, uint32_t& size) {
+    const Archive::Entry& entry = *at.entry;
+    if (entry.usize > 0xFFFFFFFFull) {
+        log_printf("file_readFullAndMalloc. File too large: %s", path);
+        return nullptr;
+    }
+    ArchivePtr held;  // the hook may close the cached archives
+    if (g_sizeQueryHook != nullptr) {
+        held = *at.archive;
+        g_sizeQueryHook();
+    }
+    if (entry.usize == 0) {
+        return nullptr;
+    }
+    std::unique_ptr<unsigned char[]> data(new unsigned char[entry.usize]);
+    uint64_t done = entry.usize;
+    if (entry.method == Z_DEFLATED) {
+        done = t_wholeInflater.inflateMember(entry, at.data, data.get());
+    } else {
+        std::memcpy(data.get(), at.data, entry.usize);
+    }
+    if (done != entry.usize) {
+        log_printf("file_readFullAndMalloc. Error read file: %s", path);
+        return nullptr;
+    }
+    size = static_cast<uint32_t>(done);
+    return data.release();
+}
+
+}  // namespace
+
+// As file_open and a read of the whole, with the path translated once and no open file made.
+unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
+    size = 0;
+    file_countOpen();
+    std::string real = file_realPath(path);
+    std::replace(real.begin(), real.end(), '\\', '/');
+    std::string found;
+    platform::DiskInfo info;
+    if (resolveOnDisk(real, found, info) && !info.isDir) {
+        platform::DiskFile disk;
+        if (disk.open(found.c_str())) {
+            return readDiskFile(disk, path, size);
+        }
+    }
+    MemberAt at;
+    if (!findMember(real, FILE_MODE_CASELESS, at)) {
+        log_printf("file_readFullAndMalloc. Error open file: %s", path != nullptr ? path : "");
+        return nullptr;
+    }
+    return readMember(at, path, size);
 }
 
 uint32_t file_getSize(const char* path) {
@@ -985,6 +1119,7 @@ void file_forgetDiskCache() {
     diskCache().listings.clear();
     diskCache().resolved.clear();
     diskCache().missingPaths.clear();
+    diskCache().missingFolders.clear();
     archiveCache().forgetMissing();
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "alloc_counter.h"
 #include "file_fixture.h"
 #include "temp_dir.h"
 #include "platform/pf_disk.h"
@@ -462,5 +463,66 @@ TEST_F(ArchiveTest, MembersSeekAndOutliveTheCache) {
         EXPECT_EQ(file->seek(0, 0), 0);
         EXPECT_EQ(file->read(piece, 10), 10);
         EXPECT_EQ(std::string(piece, 10), body.substr(0, 10));
+    }
+}
+
+// A warm read of a member costs the bytes it returns and the path's translation, nothing per member
+// beside them: no open-file objects, no inflater set up again, no folded copy of the name.
+TEST_F(ArchiveTest, WarmMemberReadAllocatesItsPathAndItsBytesOnly) {
+    ZENTHA_NEEDS_ALLOC_COUNTER();
+    std::vector<ziptest::Member> members;
+    for (int i = 0; i < 20; ++i) {
+        members.push_back({"Folder/Member" + std::to_string(i) + ".bin", std::string(3000 + i, 'a' + i % 26), i % 4 != 0});
+    }
+    zip("GameData/Warm.pak", members);
+    EXPECT_EQ(read("gamedata:Warm/folder/member0.bin"), members[0].data);
+    EXPECT_EQ(read("gamedata:Warm/folder/member1.bin"), members[1].data);
+    for (int i = 2; i < 20; ++i) {
+        const std::string path = "gamedata:Warm/folder/member" + std::to_string(i) + ".bin";
+        uint32_t size = 0;
+        unsigned char* data = nullptr;
+        std::size_t count = 0;
+        {
+            alloc_counter::Scope counting;
+            data = file_readFullAndMalloc(path.c_str(), size);
+            count = counting.count();
+        }
+        ASSERT_NE(data, nullptr) << path;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), members[static_cast<std::size_t>(i)].data);
+        delete[] data;
+        // The translated path, the game folder's name it is checked against and the bytes.
+        EXPECT_LE(count, 3u) << path;
+    }
+}
+
+// A member whose deflated bytes are damaged, or end before its declared size, fails on its own,
+// logged; the members read after it are whole.
+TEST_F(ArchiveTest, DamagedDeflatedMemberFailsAndTheNextOneReads) {
+    const std::string body(4000, 'q');
+    std::string archive = ziptest::build({{"bad.bin", body, true}, {"short.bin", body, true}, {"good.bin", body, true}});
+    // The first member's data: a block of a type deflate does not have.
+    const std::size_t bad = archive.find("bad.bin") + 7;
+    archive[bad] = '\xff';
+    archive[bad + 1] = '\xff';
+    // The second one's size, in both headers, 100 bytes more than its data gives.
+    int patched = 0;
+    for (const char* magic : {"PK\x03\x04", "PK\x01\x02"}) {
+        std::size_t at = archive.find(magic);
+        at = archive.find(magic, at + 4);  // the second member's header
+        const std::size_t sizeAt = at + (magic[2] == '\x03' ? 22 : 24);
+        const uint32_t declared = static_cast<uint32_t>(body.size() + 100);
+        for (int k = 0; k < 4; ++k) archive[sizeAt + static_cast<std::size_t>(k)] = static_cast<char>(declared >> (8 * k));
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    put("GameData/Damaged.zip", archive);
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"gamedata:Damaged/bad.bin", "gamedata:Damaged/short.bin"}) {
+            m_log.clear();
+            EXPECT_EQ(read(name), "") << name;
+            EXPECT_NE(m_log.find(std::string("file_readFullAndMalloc. Error read file: ") + name), std::string::npos)
+                << m_log;
+            EXPECT_EQ(read("gamedata:Damaged/good.bin"), body);
+        }
     }
 }
