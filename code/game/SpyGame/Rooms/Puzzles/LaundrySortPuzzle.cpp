@@ -6,6 +6,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "Rooms/Kit/cRoomTransform.h"
+#include "cConvert.h"
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"
@@ -515,8 +516,10 @@ void CLaundrySortPuzzle::SetPos(const aVector2& pos, const aRect* view) {
     m_tensY += pos.y;
     m_unitsX += pos.x;
     m_unitsY += pos.y;
-    m_clipRect.x = static_cast<int16_t>(m_clipRect.x + static_cast<int32_t>(pos.x));
-    m_clipRect.y = static_cast<int16_t>(m_clipRect.y + static_cast<int32_t>(pos.y));
+    // Saturated and in 64 bits: a room placed beyond an int's range (a damaged save's place) wraps
+    // the clip in its 16 bits instead of overflowing.
+    m_clipRect.x = static_cast<int16_t>(m_clipRect.x + int64_t{c_truncSat<int32_t>(pos.x)});
+    m_clipRect.y = static_cast<int16_t>(m_clipRect.y + int64_t{c_truncSat<int32_t>(pos.y)});
 }
 
 // ---- drawing

@@ -1007,8 +1007,10 @@ void CVideoPuzzle::SetPos(const aVector2& pos, const aRect* view) {
     CRoomBase::SetPos(pos, view);
     const float dx = m_pos.x - m_slotOrigin.x;
     const float dy = m_pos.y - m_slotOrigin.y;
-    const int32_t ix = c_truncSat<int32_t>(m_pos.x) - c_truncSat<int32_t>(m_slotOrigin.x);
-    const int32_t iy = c_truncSat<int32_t>(m_pos.y) - c_truncSat<int32_t>(m_slotOrigin.y);
+    // In 64 bits: a room placed beyond an int's range (a damaged save's place) moves the rectangle
+    // round in its 16 bits and back again when the room comes back.
+    const int64_t ix = int64_t{c_truncSat<int32_t>(m_pos.x)} - c_truncSat<int32_t>(m_slotOrigin.x);
+    const int64_t iy = int64_t{c_truncSat<int32_t>(m_pos.y)} - c_truncSat<int32_t>(m_slotOrigin.y);
     m_insertRect.x = static_cast<int16_t>(m_insertRect.x + ix);
     m_insertRect.y = static_cast<int16_t>(m_insertRect.y + iy);
     for (const auto& slot : m_slots) {
