@@ -209,17 +209,34 @@ private:
 
 // ---- the replay ----
 
+// How the replay gives the calls to the device.
+enum class Drawing {
+    // As the game gives them: the device queues, merges runs of one texture and state, and leaves out
+    // what does not show. Game / this replay is the game's own work over its drawing.
+    Queued,
+    // Each call drawn as it comes, alone, nothing merged or left out: the frame's draw calls replayed
+    // bare, the floor a frame that issues them one by one cannot go below.
+    EachAlone,
+};
+
+inline const char* drawingName(Drawing drawing) {
+    return drawing == Drawing::EachAlone ? "bare replay (each call drawn alone)" : "queued replay (merged as the game's)";
+}
+
 class Replay {
 public:
-    Replay(platform::RenderDevice& device, Capture& capture)
+    Replay(platform::RenderDevice& device, Capture& capture, Drawing drawing = Drawing::Queued)
         : m_device(device), m_capture(capture), m_textures(capture.mostHandle + 1, nullptr),
-          m_read(static_cast<std::size_t>(std::max(capture.mostRead, 1))) {}
+          m_read(static_cast<std::size_t>(std::max(capture.mostRead, 1))) {
+        m_device.setDrawEachCallAlone(drawing == Drawing::EachAlone);
+    }
     ~Replay() {
         for (platform::Texture*& texture : m_textures) {
             if (texture != nullptr) m_device.releaseTexture(texture);
             texture = nullptr;
         }
         if (m_quadBuffers) m_device.releaseQuadBuffers();
+        m_device.setDrawEachCallAlone(false);
     }
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;

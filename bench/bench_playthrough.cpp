@@ -6,10 +6,16 @@
 // peer replays what the device was given in the same frames, captured once from a run of the same
 // recording on a recording device: states, clips, clears, sprites, primitives, indexed quads,
 // texture making, uploads and releases, presents; each of its frames also ends with the finish.
-// The first 600 frames are timed, or all of them when the recording has fewer. Both sides alternate
-// in blocks (bench_blocks.h), each block from a fresh start; what comes before the first frame
-// (start-up) and after the last (shutdown) is not timed. The ratio is game / replayed draw calls.
-// Beside it: the frames played, the game's wall time over them and its slowest frame.
+// The replay runs bare, each call drawn alone as it comes (nothing merged, nothing left out: the
+// frames' own draw calls), and queued as the game's calls are (the device merges and leaves out
+// alike: game / that is the game's own work over its drawing).
+// The first 600 frames are timed, or all of them when the recording has fewer. The three sides
+// alternate in blocks (bench_blocks.h), each block from a fresh start, the order turning every
+// block; what comes before the first frame (start-up) and after the last (shutdown) is not timed.
+// The figures: game / replayed draw calls over all the frames (menus and loads included), and over
+// the frames a room plays in, room by room: a frame that enters or leaves a room (its load) is
+// not one of the room's frames, it is listed apart with its time on each side. Beside them: the
+// game's wall time over the frames and its slowest frames.
 //
 // The recording is bench/data/playthrough.input, written by the game tests' replay test. After a
 // change to the demo's data or to the first start's script, refresh it from the source folder with
@@ -34,6 +40,7 @@
 #include "a_application.h"
 #include "bench_blocks.h"
 #include "bench_device_capture.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Shell/cMain.h"
 #include "gfx/a_bmp_writer.h"
 #include "gfx/a_graphserver.h"
@@ -75,9 +82,12 @@ struct Bench {
     double worstMs = 0.0;
     int worstFrame = 0;
     int worstBlock = 0;
-    // Each frame's time in every block, and whether a room was in play after it.
+    // Each frame's time in every block, on each side, and whether a room was in play after it.
     std::vector<std::vector<double>> frameMs;
+    std::vector<std::vector<double>> bareMs, queuedMs;
     std::vector<bool> inPlay;
+    // The room in play after each frame ("" for none), from the run on the OpenGL device.
+    std::vector<std::string> roomAfter;
     std::string error;
 
     // One start of the game playing the recording; false with the error when it does not start.
@@ -111,12 +121,20 @@ struct Bench {
         frames = 1 << 20;
         checks = {80, 100, 200, 300, 400, 500};
         std::vector<std::vector<uint32_t>> pictures;
+        const auto keepRoom = [&](int done, playthrough::PlaythroughDriver& run) {
+            if (done <= 0) return;
+            roomAfter.resize(static_cast<std::size_t>(done));
+            const CRoomBase* room = run.currentRoom();
+            roomAfter[static_cast<std::size_t>(done - 1)] = room != nullptr ? room->GetName() : std::string();
+        };
         const auto keepPictures = [&](int done, playthrough::PlaythroughDriver& run) {
+            keepRoom(done, run);
             if (std::find(checks.begin(), checks.end(), done) != checks.end()) {
                 pictures.push_back(picture(*run.game().getGraphServer()->getDevice()));
             }
         };
         if (!play({.finishFrames = true}, keepPictures, [&](playthrough::PlaythroughDriver& run) {
+                keepRoom(run.frameCount(), run);
                 frames = std::min(run.frameCount(), kMostFrames);
                 const aGraphServer* server = run.game().getGraphServer();
                 screen = {static_cast<uint16_t>(server->getWidth()), static_cast<uint16_t>(server->getHeight()),
@@ -163,7 +181,7 @@ struct Bench {
             return false;
         }
         // The replay draws what the game drew.
-        replayBlock([&](int done, platform::RenderDevice& device) {
+        replayBlock(devicecapture::Drawing::EachAlone, [&](int done, platform::RenderDevice& device) {
             const auto at = std::find(checks.begin(), checks.end(), done);
             if (at == checks.end() || static_cast<std::size_t>(at - checks.begin()) >= pictures.size()) return;
             const std::vector<uint32_t>& game = pictures[static_cast<std::size_t>(at - checks.begin())];
@@ -242,20 +260,27 @@ struct Bench {
         std::sort(slowest.begin(), slowest.end(), std::greater<>());
         std::printf("Slowest frames (median over the blocks):");
         for (std::size_t i = 0; i < slowest.size() && i < 5; ++i) {
-            std::printf(" %d %.1f ms;", slowest[i].second, slowest[i].first);
+            const auto f = static_cast<std::size_t>(slowest[i].second - 1);
+            std::printf(" %d %.1f ms (bare replay %.1f ms, in \"%s\");", slowest[i].second, slowest[i].first,
+                        f < bareMs.size() ? benchblocks::median(bareMs[f]) : 0.0,
+                        f < roomAfter.size() ? roomAfter[f].c_str() : "");
         }
         std::printf(" in play (a room shown) the slowest is frame %d, %.1f ms\n", inPlayWorst.second, inPlayWorst.first);
     }
 
-    // afterFrame, when given, is called untimed with the number of frames done.
-    benchblocks::Cost replayBlock(const std::function<void(int, platform::RenderDevice&)>& afterFrame = {}) {
+    // afterFrame, when given, is called untimed with the number of frames done. Each frame's wall
+    // time goes to `perFrame` when given.
+    benchblocks::Cost replayBlock(devicecapture::Drawing drawing,
+                                  const std::function<void(int, platform::RenderDevice&)>& afterFrame = {},
+                                  std::vector<std::vector<double>>* perFrame = nullptr) {
         aApplication app;
         aGraphServer server(screen.width, screen.height, screen.fullScreen, screen.hiColour, "playthrough", 0,
                             screen.vSync, false);
         platform::RenderDevice& device = *server.getDevice();
         benchblocks::Cost cost;
+        if (perFrame != nullptr) perFrame->resize(static_cast<std::size_t>(capture.frames()));
         {
-            Replay replay(device, capture);
+            Replay replay(device, capture, drawing);
             replay.run(0, capture.frameStarts.front());
             device.finish();
             for (int f = 0; f < capture.frames(); ++f) {
@@ -263,12 +288,77 @@ struct Bench {
                 const double wall0 = benchblocks::wallSeconds();
                 replay.run(capture.frameStarts[f], capture.frameStarts[f + 1]);
                 device.finish();
-                cost.wall += benchblocks::wallSeconds() - wall0;
+                const double wall = benchblocks::wallSeconds() - wall0;
+                cost.wall += wall;
                 cost.cpu += benchblocks::processCpuSeconds() - cpu0;
+                if (perFrame != nullptr) (*perFrame)[static_cast<std::size_t>(f)].push_back(wall * 1000.0);
                 if (afterFrame) afterFrame(f + 1, device);
             }
         }
         return cost;
+    }
+
+    // The room frame f (0-based) plays in from its start to its end, or "" when it has none or
+    // enters or leaves one.
+    const std::string& roomThrough(int f) const {
+        static const std::string none;
+        const auto i = static_cast<std::size_t>(f);
+        if (f <= 0 || i >= roomAfter.size() || roomAfter[i].empty() || roomAfter[i] != roomAfter[i - 1]) return none;
+        return roomAfter[i];
+    }
+    bool changesRoom(int f) const {
+        const auto i = static_cast<std::size_t>(f);
+        return f > 0 && i < roomAfter.size() && roomAfter[i] != roomAfter[i - 1];
+    }
+
+    // Game / replay over the chosen frames, per block.
+    benchblocks::Summary ratioOver(const std::vector<std::vector<double>>& peer,
+                                   const std::function<bool(int)>& chosen, double* gameMs = nullptr,
+                                   double* peerMs = nullptr) const {
+        std::vector<double> ratios, games, peers;
+        const std::size_t blocks = frameMs.empty() ? 0 : frameMs.front().size();
+        for (std::size_t b = 0; b < blocks; ++b) {
+            double g = 0.0, p = 0.0;
+            for (int f = 0; f < frames; ++f) {
+                const auto i = static_cast<std::size_t>(f);
+                if (!chosen(f) || b >= frameMs[i].size() || b >= peer[i].size()) continue;
+                g += frameMs[i][b];
+                p += peer[i][b];
+            }
+            if (p > 0.0) ratios.push_back(g / p);
+            games.push_back(g);
+            peers.push_back(p);
+        }
+        if (gameMs != nullptr) *gameMs = benchblocks::median(games);
+        if (peerMs != nullptr) *peerMs = benchblocks::median(peers);
+        return benchblocks::summarise(ratios);
+    }
+
+    void printRooms() const {
+        std::vector<std::string> rooms;
+        for (int f = 0; f < frames; ++f) {
+            const std::string& room = roomThrough(f);
+            if (!room.empty() && std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
+        }
+        for (const std::string& room : rooms) {
+            const auto in = [&](int f) { return roomThrough(f) == room; };
+            int count = 0;
+            for (int f = 0; f < frames; ++f) count += in(f);
+            double g = 0.0, p = 0.0, q = 0.0;
+            const benchblocks::Summary bare = ratioOver(bareMs, in, &g, &p);
+            const benchblocks::Summary queued = ratioOver(queuedMs, in, nullptr, &q);
+            std::printf("%s's frames (%d, entering and leaving it not counted): game %.0f ms, bare replay %.0f ms, "
+                        "ratio %.2f (%.2f-%.2f); queued replay %.0f ms, ratio %.2f (%.2f-%.2f)\n",
+                        room.c_str(), count, g, p, bare.median, bare.low, bare.high, q, queued.median, queued.low,
+                        queued.high);
+        }
+        for (int f = 0; f < frames; ++f) {
+            if (!changesRoom(f)) continue;
+            const auto i = static_cast<std::size_t>(f);
+            std::printf("Frame %d goes from \"%s\" to \"%s\": game %.1f ms, bare replay %.1f ms, queued replay %.1f ms\n",
+                        f + 1, roomAfter[i - 1].c_str(), roomAfter[i].c_str(), benchblocks::median(frameMs[i]),
+                        benchblocks::median(bareMs[i]), benchblocks::median(queuedMs[i]));
+        }
     }
 };
 
@@ -283,13 +373,46 @@ void BM_PlaythroughAgainstItsDrawCalls(benchmark::State& state) {
         state.SkipWithError("frames printed, nothing timed");
         return;
     }
+    using devicecapture::Drawing;
     for (auto _ : state) {
         int block = 0;
-        const benchblocks::Pairs r = benchblocks::runPairs(
-            kBlocks, [&] { return bench.gameBlock(block++); }, [&] { return bench.replayBlock(); });
+        std::vector<benchblocks::Cost> game, bare, queued;
+        const std::function<void()> sides[3] = {
+            [&] { game.push_back(bench.gameBlock(block++)); },
+            [&] { bare.push_back(bench.replayBlock(Drawing::EachAlone, {}, &bench.bareMs)); },
+            [&] { queued.push_back(bench.replayBlock(Drawing::Queued, {}, &bench.queuedMs)); },
+        };
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int k = 0; k < 3; ++k) sides[(b + k) % 3]();
+        }
+        const auto pairs = [&](const std::vector<benchblocks::Cost>& peer) {
+            benchblocks::Pairs r;
+            r.a = game;
+            r.b = peer;
+            std::vector<double> wr, cr, aw, bw, ac, bc;
+            for (std::size_t i = 0; i < game.size() && i < peer.size(); ++i) {
+                if (peer[i].wall > 0) wr.push_back(game[i].wall / peer[i].wall);
+                if (peer[i].cpu > 0) cr.push_back(game[i].cpu / peer[i].cpu);
+                aw.push_back(game[i].wall);
+                bw.push_back(peer[i].wall);
+                ac.push_back(game[i].cpu);
+                bc.push_back(peer[i].cpu);
+            }
+            r.wallRatio = benchblocks::summarise(wr);
+            r.cpuRatio = benchblocks::summarise(cr);
+            r.aWall = benchblocks::summarise(aw);
+            r.bWall = benchblocks::summarise(bw);
+            r.aCpu = benchblocks::summarise(ac);
+            r.bCpu = benchblocks::summarise(bc);
+            return r;
+        };
         const std::string name = "Demo first start, " + std::to_string(bench.frames) + " frames" +
                                  (bench.frames < kMostFrames ? " (all the recording has)" : "");
-        benchblocks::reportPairs(state, name.c_str(), r, bench.frames, "frame");
+        benchblocks::reportPairs(state, (name + ", against the " + devicecapture::drawingName(Drawing::Queued)).c_str(),
+                                 pairs(queued), bench.frames, "frame");
+        benchblocks::reportPairs(state, (name + ", against the " + devicecapture::drawingName(Drawing::EachAlone)).c_str(),
+                                 pairs(bare), bench.frames, "frame");
+        bench.printRooms();
         const benchblocks::Summary wall = benchblocks::summarise(bench.wallMs);
         std::printf("The game over %d frames: wall time median %.0f ms (%.0f .. %.0f); slowest frame %.1f ms (frame %d, "
                     "block %d)\n",
