@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -62,6 +63,15 @@ struct DiskCache {
     // their own path being missing: every name in them is missing too. Kept and emptied with
     // missingPaths.
     ViewSet missingFolders;
+    // Counts the times missingFolders was emptied: a folder found in it under this count is in it
+    // still (an archive's member folder keeps the count it was found missing under).
+    uint64_t missingGeneration = 1;
+
+    void forgetMissingPaths() {
+        missingPaths.clear();
+        missingFolders.clear();
+        ++missingGeneration;
+    }
 };
 
 // Never destroyed: the file server of the application object (itself static) still uses it on exit.
@@ -92,8 +102,7 @@ void forgetFolder(const std::string& folder) {
     }
     DiskCache& cache = diskCache();
     if (cache.listings.erase(key) != 0) {
-        cache.missingPaths.clear();
-        cache.missingFolders.clear();
+        cache.forgetMissingPaths();
     }
 }
 
@@ -217,8 +226,10 @@ bool resolveThroughListings(const std::string& path, std::string& found, platfor
 
 // Finds `path` (already translated) on disk. On success `found` holds it as the disk spells it.
 // An entry of a cached listing that has gone from the disk (replaced by others, say, with a name
-// of another case) drops that listing, and the look-up starts again.
-bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskInfo& info) {
+// of another case) drops that listing, and the look-up starts again. `missingFolder` is set when
+// the path is missing because its folder is (which missingFolders then holds).
+bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskInfo& info,
+                   bool* missingFolder = nullptr) {
     if (path.empty() || path.size() >= platform::diskPathMax()) {
         return false;
     }
@@ -226,6 +237,9 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
     const size_t slash = path.rfind('/');
     const std::string_view folder(path.data(), slash == std::string::npos ? 0 : slash);
     if (slash != std::string::npos && !cache.missingFolders.empty() && cache.missingFolders.count(folder) != 0) {
+        if (missingFolder != nullptr) {
+            *missingFolder = true;
+        }
         return false;  // a folder on its way is missing
     }
     if (const auto it = cache.resolved.find(path); it != cache.resolved.end()) {
@@ -250,11 +264,13 @@ bool resolveOnDisk(const std::string& path, std::string& found, platform::DiskIn
             // The path's own folder, when the walk stopped before it: its other names need no walk.
             const bool byFolder = folderMissing && slash != std::string::npos;
             if (cache.missingPaths.size() + cache.missingFolders.size() >= DiskCache::kMaxMissingPaths) {
-                cache.missingPaths.clear();
-                cache.missingFolders.clear();
+                cache.forgetMissingPaths();
             }
             if (byFolder) {
                 cache.missingFolders.emplace(folder);
+                if (missingFolder != nullptr) {
+                    *missingFolder = true;
+                }
             } else {
                 cache.missingPaths.insert(path);
             }
@@ -314,24 +330,18 @@ struct Archive {
 
     platform::DiskMapping mapping;
     std::vector<Entry> entries;  // directory order
-    // Case-folded name -> its entries in directory order: without regard to case the first wins,
-    // as zziplib's caseless open, which scans the directory in order, always chose. Looked up by
-    // the name as asked, folded while it is hashed and compared, not copied.
-    struct CaselessHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const {
-            uint64_t h = 0xcbf29ce484222325ull;
-            for (const char c : s) {
-                h = (h ^ aCaselessLess::lower(static_cast<unsigned char>(c))) * 0x100000001b3ull;
-            }
-            return static_cast<size_t>(h ^ (h >> 32));
-        }
+    // The names without regard to case, prepared when the archive opens: a table of a power of two
+    // of places, at most half of them used, each holding a folded name's hash and the first entry
+    // of that name in directory order; the entries of one name are chained in that order. Without
+    // regard to case the first wins, as zziplib's caseless open, which scans the directory in order,
+    // always chose. A look-up hashes the name as asked, folding it on the way, and compares in place.
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Place {
+        uint64_t hash = 0;
+        uint32_t first = kNone;
     };
-    struct CaselessEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return a_equalsNoCase(a, b); }
-    };
-    std::unordered_map<std::string, std::vector<uint32_t>, CaselessHash, CaselessEqual> index;
+    std::vector<Place> places;
+    std::vector<uint32_t> nextTwin;  // per entry: the next one of the same name, kNone at the end
     std::unordered_set<std::string> folders;  // case-folded folders that hold members, with their '/'
 
     Archive() = default;
@@ -340,17 +350,67 @@ struct Archive {
     const uint8_t* bytes() const { return mapping.data(); }
     uint64_t size() const { return mapping.size(); }
 
-    const Entry* find(std::string_view name, bool caseless) const {
-        const auto it = index.find(name);
-        if (it == index.end()) {
-            return nullptr;
+    // A hash of the name in ASCII lower case, eight bytes at a time.
+    static uint64_t caselessHash(std::string_view name) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+        std::size_t at = 0;
+        while (at < name.size()) {
+            uint64_t w = 0;
+            const std::size_t n = std::min<std::size_t>(8, name.size() - at);
+            std::memcpy(&w, name.data() + at, n);
+            at += n;
+            // 0x20 added to every byte from 'A' to 'Z' (bytes of 0x80 and above stay).
+            const uint64_t low = w & (kOnes * 0x7F);
+            const uint64_t fromA = low + kOnes * (0x80 - 'A');
+            const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+            w |= ((fromA & ~pastZ & ~w) & (kOnes * 0x80)) >> 2;
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
         }
-        for (const uint32_t i : it->second) {
-            if (caseless || entries[i].name == name) {
-                return &entries[i];
+        return h;
+    }
+    std::size_t placeOf(uint64_t hash) const { return static_cast<std::size_t>(hash) & (places.size() - 1); }
+
+    // Builds the table once the entries are read.
+    void prepareIndex() {
+        places.assign(std::max<std::size_t>(8, std::bit_ceil(entries.size() * 2)), Place{});
+        nextTwin.assign(entries.size(), kNone);
+        std::vector<uint32_t> lastTwin(places.size(), kNone);
+        for (uint32_t e = 0; e < entries.size(); ++e) {
+            const uint64_t hash = caselessHash(entries[e].name);
+            for (std::size_t i = placeOf(hash);; i = (i + 1) & (places.size() - 1)) {
+                Place& place = places[i];
+                if (place.first == kNone) {
+                    place = Place{hash, e};
+                    lastTwin[i] = e;
+                    break;
+                }
+                if (place.hash == hash && a_equalsNoCase(entries[place.first].name, entries[e].name)) {
+                    nextTwin[lastTwin[i]] = e;
+                    lastTwin[i] = e;
+                    break;
+                }
             }
         }
-        return nullptr;
+    }
+
+    const Entry* find(std::string_view name, bool caseless) const {
+        const uint64_t hash = caselessHash(name);
+        for (std::size_t i = placeOf(hash);; i = (i + 1) & (places.size() - 1)) {
+            const Place& place = places[i];
+            if (place.first == kNone) {
+                return nullptr;
+            }
+            if (place.hash == hash && a_equalsNoCase(entries[place.first].name, name)) {
+                for (uint32_t e = place.first; e != kNone; e = nextTwin[e]) {
+                    if (caseless || entries[e].name == name) {
+                        return &entries[e];
+                    }
+                }
+                return nullptr;
+            }
+        }
     }
 };
 
@@ -397,15 +457,14 @@ bool indexArchive(Archive& archive) {
             entry.csize = payload_getU32(e + 20);
             entry.usize = payload_getU32(e + 24);
             entry.headerOffset = payload_getU32(e + 42);
-            const uint32_t number = static_cast<uint32_t>(archive.entries.size());
             std::string key = caselessKey(entry.name);
             for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
                 archive.folders.insert(key.substr(0, slash + 1));
             }
-            archive.index[std::move(key)].push_back(number);
             archive.entries.push_back(std::move(entry));
             p += kEntrySize + tail;
         }
+        archive.prepareIndex();
         return true;
     }
     return false;
@@ -459,6 +518,9 @@ struct ArchiveCache {
         std::string home;
         ArchivePtr archive;
         size_t cut = 0;
+        // The missingGeneration under which the folder was found missing on disk (0: not known so):
+        // while it holds, its names need no look-up on disk.
+        mutable uint64_t missingOnDisk = 0;
     };
     std::unordered_map<std::string, Found, ViewHash, std::equal_to<>> byFolder;
 
@@ -486,10 +548,17 @@ void changedOnDisk(const std::string& realPath) {
     archiveCache().forgetMissing();
 }
 
-std::string gameFolder() {
-    std::string home = g_fileServer != nullptr ? g_fileServer->getAssign("home") : aFileServer::getExePath();
-    if (!home.empty() && home.back() != '/') {
-        home.push_back('/');
+// The game folder with its '/', worked out again only when the roots have changed.
+const std::string& gameFolder() {
+    thread_local std::string home;
+    thread_local uint64_t version = 0;
+    const uint64_t now = aFileServer::rootsVersion();
+    if (version != now) {
+        home = g_fileServer != nullptr ? g_fileServer->getAssign("home") : aFileServer::getExePath();
+        if (!home.empty() && home.back() != '/') {
+            home.push_back('/');
+        }
+        version = now;
     }
     return home;
 }
@@ -559,22 +628,34 @@ const Archive* findArchive(const std::string& real, size_t& cut, bool wholePath)
     return nullptr;
 }
 
-// findArchive for a member path (never the base itself), remembered by the member's folder.
-const ArchiveCache::Found* findMemberArchive(const std::string& real) {
+// What findMemberArchive remembers of the folder of `real` under the game folder `home`; null when
+// it remembers nothing yet.
+const ArchiveCache::Found* knownMemberArchive(const std::string& real, const std::string& home) {
+    const size_t slash = real.rfind('/');
+    if (slash == std::string::npos) {
+        return nullptr;
+    }
+    const ArchiveCache& cache = archiveCache();
+    const auto it = cache.byFolder.find(std::string_view(real.data(), slash));
+    return it != cache.byFolder.end() && it->second.home == home ? &it->second : nullptr;
+}
+
+// findArchive for a member path (never the base itself) under the game folder `home`, remembered by
+// the member's folder.
+const ArchiveCache::Found* findMemberArchive(const std::string& real, const std::string& home) {
     const size_t slash = real.rfind('/');
     if (slash == std::string::npos) {
         return nullptr;
     }
     const std::string_view folder(real.data(), slash);
     ArchiveCache& cache = archiveCache();
-    std::string home = gameFolder();
     auto it = cache.byFolder.find(folder);
     if (it == cache.byFolder.end() || it->second.home != home) {
         ArchiveCache::Found found;
         if (findArchive(real, found.cut, false) != nullptr) {
             found.archive = cache.open.at(caselessKey(std::string_view(real).substr(0, found.cut)));
         }
-        found.home = std::move(home);
+        found.home = home;
         if (cache.byFolder.size() >= ArchiveCache::kMaxMissing) {
             cache.byFolder.clear();
         }
@@ -735,13 +816,13 @@ struct MemberAt {
     const uint8_t* data = nullptr;
 };
 
-// Finds the member `real` names (a path that is not on disk). False when there is none, or when it
-// is damaged (logged).
-bool findMember(const std::string& real, int modes, MemberAt& at) {
+// Finds the member `real` names (a path that is not on disk), in the archive remembered for its
+// folder when that is known already. False when there is none, or when it is damaged (logged).
+bool findMember(const std::string& real, int modes, MemberAt& at, const ArchiveCache::Found* known = nullptr) {
     if (real.size() >= platform::diskPathMax()) {
         return false;
     }
-    const ArchiveCache::Found* packed = findMemberArchive(real);
+    const ArchiveCache::Found* packed = known != nullptr ? known : findMemberArchive(real, gameFolder());
     if (packed == nullptr || packed->archive == nullptr) {
         return false;
     }
@@ -961,16 +1042,30 @@ unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size) {
     file_countOpen();
     std::string real = file_realPath(path);
     std::replace(real.begin(), real.end(), '\\', '/');
-    std::string found;
-    platform::DiskInfo info;
-    if (resolveOnDisk(real, found, info) && !info.isDir) {
-        platform::DiskFile disk;
-        if (disk.open(found.c_str())) {
-            return readDiskFile(disk, path, size);
+    // A file on disk wins over a member; a folder known to be missing on disk and to stand in an
+    // archive answers for its names at once.
+    const std::string& home = gameFolder();
+    const ArchiveCache::Found* known = knownMemberArchive(real, home);
+    const uint64_t generation = diskCache().missingGeneration;
+    if (known == nullptr || known->missingOnDisk != generation) {
+        std::string found;
+        platform::DiskInfo info;
+        bool folderMissing = false;
+        if (resolveOnDisk(real, found, info, &folderMissing) && !info.isDir) {
+            platform::DiskFile disk;
+            if (disk.open(found.c_str())) {
+                return readDiskFile(disk, path, size);
+            }
+        }
+        if (folderMissing && real.size() < platform::diskPathMax()) {
+            known = findMemberArchive(real, home);
+            if (known != nullptr) {
+                known->missingOnDisk = diskCache().missingGeneration;
+            }
         }
     }
     MemberAt at;
-    if (!findMember(real, FILE_MODE_CASELESS, at)) {
+    if (!findMember(real, FILE_MODE_CASELESS, at, known)) {
         log_printf("file_readFullAndMalloc. Error open file: %s", path != nullptr ? path : "");
         return nullptr;
     }
@@ -1118,8 +1213,7 @@ void file_clearArchiveCache() {
 void file_forgetDiskCache() {
     diskCache().listings.clear();
     diskCache().resolved.clear();
-    diskCache().missingPaths.clear();
-    diskCache().missingFolders.clear();
+    diskCache().forgetMissingPaths();
     archiveCache().forgetMissing();
 }
 

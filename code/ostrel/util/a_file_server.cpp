@@ -1,6 +1,7 @@
 #include "util/a_file_server.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "platform/pf_disk.h"
@@ -17,7 +18,16 @@ const char kPrivateTemp[] = "\x01temp";
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> g_rootsVersion{1};
+}  // namespace
+
+uint64_t aFileServer::rootsVersion() {
+    return g_rootsVersion.load(std::memory_order_acquire);
+}
+
 aFileServer::aFileServer() {
+    g_rootsVersion.fetch_add(1, std::memory_order_acq_rel);
     m_previous = g_fileServer;
     g_fileServer = this;
     m_roots["home"] = platform::withSlash(getExePath());
@@ -60,6 +70,7 @@ aFileServer::~aFileServer() {
     if (g_fileServer == this) {
         g_fileServer = m_previous;
     }
+    g_rootsVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const std::string& aFileServer::privateTempFolder() const {
@@ -87,6 +98,7 @@ void aFileServer::setRootListener(RootListener listener, void* user) {
 }
 
 void aFileServer::rootsChanged() {
+    g_rootsVersion.fetch_add(1, std::memory_order_acq_rel);
     if (m_rootListener != nullptr) {
         m_rootListener(m_rootListenerUser);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -44,6 +45,9 @@ public:
     // Tests: read "home:" from another folder.
     void setHome(const std::string& folder);
 
+    // Goes up with every change of a root of any server and with every server made or gone: what
+    // was worked out from the roots under one count holds while the count stays.
+    static uint64_t rootsVersion();
     // Called after every change of a root (null: none).
     using RootListener = void (*)(void* user);
     void setRootListener(RootListener listener, void* user);

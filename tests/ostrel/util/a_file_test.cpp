@@ -526,3 +526,20 @@ TEST_F(ArchiveTest, DamagedDeflatedMemberFailsAndTheNextOneReads) {
         }
     }
 }
+
+// Without regard to case means ASCII letters only: the characters beside 'A'..'Z' and 'a'..'z' and
+// bytes above 0x7F name other members.
+TEST_F(ArchiveTest, CaselessNamesFoldLettersOnly) {
+    const std::vector<ziptest::Member> members = {{"@[.txt", "at", true},        {"`{.txt", "grave", true},
+                                                  {"\xC3\x84.txt", "upper", true}, {"\xC3\xA4.txt", "lower", true},
+                                                  {"Folder.Name/AbcdefghIJ.txt", "long", true}};
+    zip("GameData/Fold.zip", members);
+    const std::pair<const char*, const char*> cases[] = {
+        {"gamedata:Fold/@[.txt", "at"},      {"gamedata:Fold/`{.txt", "grave"},
+        {"gamedata:Fold/\xC3\x84.TXT", "upper"}, {"gamedata:Fold/\xC3\xA4.txt", "lower"},
+        {"gamedata:Fold/folder.name/abcdefghij.TXT", "long"}, {"gamedata:Fold/FOLDER.NAME/ABCDEFGHIJ.txt", "long"},
+        {"gamedata:Fold/folder.name/abcdefghij.tx", ""}};
+    for (const auto& [asked, data] : cases) {
+        EXPECT_EQ(read(asked), data) << asked;
+    }
+}
