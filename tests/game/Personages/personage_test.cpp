@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Personages/CFindItem.h"
@@ -502,5 +503,74 @@ TEST(PersonageBlock, DamagedItemCountsChangeNothing) {
         EXPECT_FALSE(target.LoadBlock(in)) << c.what;
         EXPECT_EQ(target.GetItemInfos()[CItemKey("r", "I")].about, "kept") << c.what;
         EXPECT_TRUE(target.GetItemInfos()[CItemKey("r", "I")].useTo.empty()) << c.what;
+    }
+}
+
+// A record read over the personage it came from after one change to it: every entry ends as saved
+// and a new save gives the same bytes, whichever entry and field the change was in; a cut record
+// still changes nothing.
+TEST(PersonageBlock, RecordReadOverItsOwnPersonageAfterOneChange) {
+    const auto bytesOf = [](const CPersonage& p) {
+        aPayloadWriter out;
+        p.SaveBlock(out);
+        return std::vector<uint8_t>(out.data(), out.data() + out.position());
+    };
+    CPersonage source("Anna");
+    for (int room = 0; room < 12; ++room) {
+        for (int item = 0; item < 25; ++item) {
+            const std::string r = "room" + std::to_string(room), i = "I" + std::to_string(item);
+            auto& info = source.GetItemInfos()[CItemKey(r, i)];
+            info.uses = item % 3;
+            info.clicks = room;
+            info.about = item % 4 == 0 ? "a text long enough to be kept on the heap, " + i : "about " + i;
+            info.clickUse = item % 5 == 0 ? "" : "click";
+            for (int t = 0; t < item % 3; ++t) info.useTo.push_back(CItemKey(r, "T" + std::to_string(t)));
+            info.successApply = "ok";
+            info.badUse = i;
+        }
+    }
+    const std::vector<uint8_t> saved = bytesOf(source);
+
+    using Change = std::function<void(CPersonage&)>;
+    const auto entry = [](CPersonage& p, const char* room, const char* item) -> CPersonage::CItemInfo& {
+        return p.GetItemInfos()[CItemKey(room, item)];
+    };
+    const struct Case {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"nothing", [](CPersonage&) {}},
+        {"counters", [&](CPersonage& p) { entry(p, "room3", "I7").uses = 9; entry(p, "room3", "I7").clicks = 8; }},
+        {"first text", [&](CPersonage& p) { entry(p, "room0", "I0").about = "x"; }},
+        {"long text", [&](CPersonage& p) { entry(p, "room5", "I8").about = "a text long enough to be kept on the heap, I9"; }},
+        {"empty text", [&](CPersonage& p) { entry(p, "room5", "I5").clickUse = "c"; }},
+        {"last text", [&](CPersonage& p) { entry(p, "room9", "I24").badUse = "I2"; }},
+        {"use target", [&](CPersonage& p) { entry(p, "room2", "I2").useTo[1] = CItemKey("room2", "T9"); }},
+        {"more targets", [&](CPersonage& p) { entry(p, "room2", "I4").useTo.push_back(CItemKey("x", "y")); }},
+        {"fewer targets", [&](CPersonage& p) { entry(p, "room2", "I5").useTo.clear(); }},
+        {"unsaved entries", [&](CPersonage& p) { entry(p, "room1", "I10a"); entry(p, "room99", "Z"); entry(p, "a", "A"); }},
+    };
+    for (const Case& c : cases) {
+        CPersonage target("Anna");
+        aPayloadReader first(saved.data(), saved.size());
+        ASSERT_TRUE(target.LoadBlock(first)) << c.what;
+        c.change(target);
+        const std::vector<uint8_t> changed = bytesOf(target);
+        for (size_t cut = 0; cut < saved.size(); cut += 97) {
+            aPayloadReader in(saved.data(), cut);
+            EXPECT_FALSE(target.LoadBlock(in)) << c.what << " cut at " << cut;
+            ASSERT_EQ(bytesOf(target), changed) << c.what << " cut at " << cut;
+        }
+        aPayloadReader whole(saved.data(), saved.size());
+        ASSERT_TRUE(target.LoadBlock(whole)) << c.what;
+        EXPECT_TRUE(whole.atEnd()) << c.what;
+        for (const auto& [key, want] : source.GetItemInfos()) {
+            const auto& got = target.GetItemInfos()[key];
+            EXPECT_EQ(std::tie(got.uses, got.clicks, got.about, got.clickUse, got.useTo, got.successApply, got.badUse),
+                      std::tie(want.uses, want.clicks, want.about, want.clickUse, want.useTo, want.successApply,
+                               want.badUse))
+                << c.what << " " << key.ToString();
+        }
+        if (std::string(c.what) != "unsaved entries") EXPECT_EQ(bytesOf(target), saved) << c.what;
     }
 }

@@ -108,44 +108,6 @@ private:
     bool m_ok = true;
 };
 
-// Checks `count` item records (key and block, as CItemInfo::LoadBlock reads the block), noting
-// their spans, and moves the reader past them; a damaged record fails the reader.
-void checkItemRecords(aPayloadReader& in, uint32_t count, std::vector<ItemRecordSpan>& spans,
-                      std::vector<uint32_t>& targetLengths) {
-    if (count == 0 || !in.ok()) return;
-    // The reader gives no address for where it stands; a text read by a copy of it starts there.
-    aPayloadReader first = in;
-    const char* start = first.readStringView().data();
-    if (!first.ok()) {
-        in.fail();
-        return;
-    }
-    RecordScanner scan(start, in.remaining());
-    for (uint32_t n = count; n > 0 && scan.ok(); --n) {
-        ItemRecordSpan span;
-        span.start = scan.at();
-        span.item = scan.Text();
-        span.room = scan.Text();
-        scan.Number();
-        scan.Number();
-        span.about = scan.Text();
-        span.clickUse = scan.Text();
-        span.targetCount = scan.Count(kMinItemKey);
-        for (uint32_t t = span.targetCount; t > 0 && scan.ok(); --t) {
-            targetLengths.push_back(scan.Text());
-            targetLengths.push_back(scan.Text());
-        }
-        span.successApply = scan.Text();
-        span.badUse = scan.Text();
-        spans.push_back(span);
-    }
-    if (scan.ok()) {
-        in.skip(static_cast<size_t>(scan.at() - start));
-    } else {
-        in.fail();
-    }
-}
-
 // Goes over a checked record's bytes: texts of known length (with their zero bytes) and numbers.
 class CheckedCursor {
 public:
@@ -190,6 +152,120 @@ ITEM_RECORD_INLINE bool sameText(std::string_view a, std::string_view b) {
 
 ITEM_RECORD_INLINE void assignText(std::string& to, std::string_view text) {
     if (!sameText(to, text)) to.assign(text);
+}
+
+// The text at `at` when it is `expected`: where the record goes on after its zero byte; null when it
+// reads otherwise or runs past `end`. Where the next field starts follows from the length expected,
+// so the fields after it are read without waiting for this text's end to be looked for: the search
+// only confirms it.
+ITEM_RECORD_INLINE const char* pastSameText(const char* at, const char* end, const std::string& expected) {
+    const size_t n = expected.size();
+    const size_t left = static_cast<size_t>(end - at);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(at);
+    const size_t length = n < 16 && left >= 16 ? payload_zeroByteIn16(bytes) : payload_zeroByteAt(bytes, left);
+    if (length != n || n >= left || !sameText(std::string_view(at, n), expected)) return nullptr;
+    return at + n + 1;
+}
+
+// An item record that repeats its entry: the key, texts and use targets the entry holds. Where the
+// next record starts, and the record's counters; null when it reads otherwise. A save read over the
+// game it came from is mostly such records.
+ITEM_RECORD_INLINE const char* pastSameRecord(const char* at, const char* end,
+                                              const CPersonage::ItemInfoMap::value_type& entry, uint32_t& uses,
+                                              uint32_t& clicks) {
+    const CPersonage::CItemInfo& info = entry.second;
+    if (!(at = pastSameText(at, end, entry.first.GetItemName()))) return nullptr;
+    if (!(at = pastSameText(at, end, entry.first.GetRoomName()))) return nullptr;
+    if (end - at < 8) return nullptr;
+    uses = payload_getU32(reinterpret_cast<const uint8_t*>(at));
+    clicks = payload_getU32(reinterpret_cast<const uint8_t*>(at + 4));
+    at += 8;
+    if (!(at = pastSameText(at, end, info.about))) return nullptr;
+    if (!(at = pastSameText(at, end, info.clickUse))) return nullptr;
+    if (end - at < 4 || payload_getU32(reinterpret_cast<const uint8_t*>(at)) != info.useTo.size()) return nullptr;
+    at += 4;
+    for (const CItemKey& target : info.useTo) {
+        if (!(at = pastSameText(at, end, target.GetItemName()))) return nullptr;
+        if (!(at = pastSameText(at, end, target.GetRoomName()))) return nullptr;
+    }
+    if (!(at = pastSameText(at, end, info.successApply))) return nullptr;
+    return pastSameText(at, end, info.badUse);
+}
+
+// What the checking pass found of one item record, for the pass that applies it.
+struct ItemRecordPlan {
+    static constexpr uint32_t kRepeats = UINT32_MAX;
+    CPersonage::CItemInfo* entry;  // the entry of its key; null when the key is new
+    uint32_t uses;
+    uint32_t clicks;
+    uint32_t span;  // where its span is noted, or kRepeats: it repeats its entry's texts
+};
+
+// Checks `count` item records (key and block, as CItemInfo::LoadBlock reads the block) and moves
+// the reader past them; a damaged record fails the reader. Records come in the map's order: each
+// is first compared with the entry after the previous record's, and only one that differs is
+// looked for the ends of its texts (its span noted) and its entry looked up.
+void checkItemRecords(aPayloadReader& in, uint32_t count, CPersonage::ItemInfoMap& items,
+                      std::vector<ItemRecordPlan>& plans, std::vector<ItemRecordSpan>& spans,
+                      std::vector<uint32_t>& targetLengths) {
+    if (count == 0 || !in.ok()) return;
+    // The reader gives no address for where it stands; a text read by a copy of it starts there.
+    aPayloadReader first = in;
+    const char* const start = first.readStringView().data();
+    if (!first.ok()) {
+        in.fail();
+        return;
+    }
+    const char* const end = start + in.remaining();
+    const CItemKeyLess less;
+    const size_t recordBytes = itemBlockBytes();
+    const auto last = items.end();
+    auto expected = items.begin();
+    const char* at = start;
+    for (uint32_t n = count; n > 0; --n) {
+        ItemRecordPlan plan{nullptr, 0, 0, ItemRecordPlan::kRepeats};
+        if (expected != last) {
+            expected.Prefetch(kItemsAhead, last, recordBytes);
+            if (const char* past = pastSameRecord(at, end, *expected, plan.uses, plan.clicks)) {
+                plan.entry = &expected->second;
+                plans.push_back(plan);
+                ++expected;
+                at = past;
+                continue;
+            }
+        }
+        RecordScanner scan(at, static_cast<size_t>(end - at));
+        ItemRecordSpan span;
+        span.start = at;
+        span.item = scan.Text();
+        span.room = scan.Text();
+        scan.Number();
+        scan.Number();
+        span.about = scan.Text();
+        span.clickUse = scan.Text();
+        span.targetCount = scan.Count(kMinItemKey);
+        for (uint32_t t = span.targetCount; t > 0 && scan.ok(); --t) {
+            targetLengths.push_back(scan.Text());
+            targetLengths.push_back(scan.Text());
+        }
+        span.successApply = scan.Text();
+        span.badUse = scan.Text();
+        if (!scan.ok()) {
+            in.fail();
+            return;
+        }
+        const CItemKeyLess::Ref ref{std::string_view(at + span.item + 1, span.room), std::string_view(at, span.item)};
+        expected = items.lower_bound(ref);
+        if (expected != last && !less(ref, expected->first)) {
+            plan.entry = &expected->second;
+            ++expected;
+        }
+        plan.span = static_cast<uint32_t>(spans.size());
+        spans.push_back(span);
+        plans.push_back(plan);
+        at = scan.at();
+    }
+    in.skip(static_cast<size_t>(at - start));
 }
 #undef ITEM_RECORD_INLINE
 
@@ -767,9 +843,9 @@ void CPersonage::SaveBlock(aPayloadWriter& out) const {
 }
 
 // A damaged record must leave the personage as it was, so a first pass runs over the whole record
-// and notes where the item records are; only a whole record is then read into the entries, the item
-// records from those notes, which saves copying the maps and looking for the ends of texts twice.
-// Item records come in the map's order, so each is looked for first right after the previous one.
+// and notes what each item record holds; only a whole record is then read into the entries, the item
+// records from those notes: a record that repeats its entry's texts only sets the counters, the
+// others are read from where the first pass found their texts.
 bool CPersonage::LoadBlock(aPayloadReader& in) {
     aPayloadReader probe = in;
     probe.readStringView();
@@ -778,11 +854,12 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
         probe.readStringView();
         probe.readStringView();
     }
+    std::vector<ItemRecordPlan> itemPlans;
     std::vector<ItemRecordSpan> itemSpans;
     std::vector<uint32_t> targetLengths;
     const uint32_t itemCount = probe.readCount(kMinItemRecord);
-    itemSpans.reserve(itemCount);
-    checkItemRecords(probe, itemCount, itemSpans, targetLengths);
+    itemPlans.reserve(itemCount);
+    checkItemRecords(probe, itemCount, m_items, itemPlans, itemSpans, targetLengths);
     const aPayloadReader roomsStart = probe;
     CRoomInfo roomScratch;
     for (uint32_t n = probe.readCount(kMinRoomRecord); n > 0 && probe.ok(); --n) {
@@ -806,42 +883,44 @@ bool CPersonage::LoadBlock(aPayloadReader& in) {
     }
     m_properties = std::move(properties);
     const CItemKeyLess less;
-    const size_t recordBytes = itemBlockBytes();
-    auto next = m_items.begin();
     auto targetLength = targetLengths.begin();
-    for (const ItemRecordSpan& span : itemSpans) {
+    for (const ItemRecordPlan& plan : itemPlans) {
+        CItemInfo* info = plan.entry;
+        if (plan.span == ItemRecordPlan::kRepeats) {
+            info->uses = static_cast<int32_t>(plan.uses);
+            info->clicks = static_cast<int32_t>(plan.clicks);
+            continue;
+        }
+        const ItemRecordSpan& span = itemSpans[plan.span];
         CheckedCursor record(span.start);
         const std::string_view itemName = record.Text(span.item);
         const std::string_view roomName = record.Text(span.room);
-        const CItemKeyLess::Ref ref{roomName, itemName};
-        auto it = next;
-        if (it == m_items.end() || !sameText(it->first.GetRoomName(), roomName) ||
-            !sameText(it->first.GetItemName(), itemName)) {
-            it = m_items.lower_bound(ref);
+        if (info == nullptr) {
+            // A key the personage has no entry for (or one made by an earlier record of this load).
+            const CItemKeyLess::Ref ref{roomName, itemName};
+            auto it = m_items.lower_bound(ref);
             if (it == m_items.end() || less(ref, it->first)) {
                 it = m_items.emplace_hint(it, std::piecewise_construct,
                                           std::forward_as_tuple(std::string(roomName), std::string(itemName)),
                                           std::forward_as_tuple());
             }
+            info = &it->second;
         }
-        it.Prefetch(kItemsAhead, m_items.end(), recordBytes);
-        CItemInfo& info = it->second;
-        info.uses = static_cast<int32_t>(record.Number());
-        info.clicks = static_cast<int32_t>(record.Number());
-        assignText(info.about, record.Text(span.about));
-        assignText(info.clickUse, record.Text(span.clickUse));
+        info->uses = static_cast<int32_t>(record.Number());
+        info->clicks = static_cast<int32_t>(record.Number());
+        assignText(info->about, record.Text(span.about));
+        assignText(info->clickUse, record.Text(span.clickUse));
         record.Number();
-        info.useTo.resize(span.targetCount);
-        for (CItemKey& target : info.useTo) {
+        info->useTo.resize(span.targetCount);
+        for (CItemKey& target : info->useTo) {
             const std::string_view targetItem = record.Text(*targetLength++);
             const std::string_view targetRoom = record.Text(*targetLength++);
             if (!sameText(target.GetRoomName(), targetRoom) || !sameText(target.GetItemName(), targetItem)) {
                 target = CItemKey(std::string(targetRoom), std::string(targetItem));
             }
         }
-        assignText(info.successApply, record.Text(span.successApply));
-        assignText(info.badUse, record.Text(span.badUse));
-        next = std::next(it);
+        assignText(info->successApply, record.Text(span.successApply));
+        assignText(info->badUse, record.Text(span.badUse));
     }
     in = roomsStart;
     for (uint32_t n = in.readCount(kMinRoomRecord); n > 0; --n) {
