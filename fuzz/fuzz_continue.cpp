@@ -3,14 +3,16 @@
 // with every puzzle room) the way "Play" continues a saved game. The checksum is made right before
 // the image is opened, so that a changed byte reaches the records it falls in instead of the
 // checksum's refusal (the save_load target covers that); the target's own mutator mostly changes
-// one record at a time, its length kept right. A continue the game accepts is played on
-// in the room it continued into: frames, a draw, a click or two on what the room shows and frames
-// after them; then the game is saved as a close during play saves it, and that save must continue
-// in its turn (a game that refuses its own save aborts the input: a finding).
+// one record at a time, its length kept right. A continue the game accepts is played on in the
+// room it continued into: frames, a draw, a click or two on what the room shows and frames after
+// them; then the game is saved as a close during play saves it, and that save must continue in
+// its turn (a game that refuses its own save aborts the input: a finding).
 //
 // The world (the demo's resources, the interface, the investigation loaded and entered) is built
 // once per process; an input changes only the investigation's state, which every continue resets
-// as the game's own continue does.
+// as the game's own continue does. The demo alone is played: what a continue reaches in the game
+// tests' small investigation (close-ups, the evidence box, the cards, the map) the demo's case has
+// too, and the demo lists one investigation, as a continue only ever goes on in the saved one.
 
 #include <algorithm>
 #include <cstddef>
