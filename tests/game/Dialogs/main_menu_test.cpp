@@ -134,10 +134,21 @@ TEST_F(MainMenu, ScenesDecodeTheirFirstFrameWhenFirstDrawnOrPlayed) {
         for (int i = 0; i < CDialogMainMenu::kScenes; ++i) frames.push_back(menu.GetScene(i).video.GetFramesDecoded());
         return frames;
     };
+    const auto opened = [&] {
+        std::vector<bool> open;
+        for (int i = 0; i < CDialogMainMenu::kScenes; ++i) open.push_back(menu.GetScene(i).video.IsOpen());
+        return open;
+    };
     EXPECT_EQ(decoded(), (std::vector<int>{0, 0, 0, 0}));
+    // Only the scenes of the first frame are opened with the menu; the others after it shows.
+    EXPECT_EQ(opened(), (std::vector<bool>{true, true, false, false}));
     render();
     EXPECT_EQ(decoded(), (std::vector<int>{1, 1, 0, 0}));
     EXPECT_EQ(videoDraws(), (std::vector<std::string>{"64 10,20 255", "80 10,20 127"}));
+    EXPECT_EQ(opened(), (std::vector<bool>{true, true, false, false}));
+    menu.Update(0.0f);
+    EXPECT_EQ(opened(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(decoded(), (std::vector<int>{1, 1, 0, 0}));
 
     // At ten the day joins the morning; its first update is longer than a frame of the video.
     menu.SetHour(10.0f);

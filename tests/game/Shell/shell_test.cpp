@@ -281,7 +281,8 @@ TEST_F(ShellTest, WithoutSplashTheLoadingScreenComesFirstAndTheMenusFollowTheLoa
                             "options.ApplyOptions", "game.InitInterface", "menu.Hide", "options.Hide",
                             "game.PlaceCommonRooms", "menu.Show", "profiles.ShowDialog(1)"};
     EXPECT_EQ(calls, expected);
-    EXPECT_NE(liveCredits(), nullptr);
+    // The credits are read when first shown, not before the menu.
+    EXPECT_EQ(liveCredits(), nullptr);
 }
 
 TEST_F(ShellTest, SplashEndDoesTheLoadingRequestInTheSameFrame) {
@@ -521,6 +522,19 @@ TEST_F(ShellTest, HooksTeardownAndMessages) {
     shell->OnActivate();
     shell->OnDeactivate();
     EXPECT_EQ(calls, (Calls{"options.UpdateFullScreenBox"}));
+    // Once shown, the credits are kept for the next time.
+    menu.SetState(CDialogMainMenu::RESULT_CREDITS);
+    ASSERT_EQ(frame(), cMainShell::STATE_CREDITS);
+    std::shared_ptr<FakeCredits> shown = liveCredits();
+    ASSERT_NE(shown, nullptr);
+    shown->ended = true;
+    ASSERT_EQ(frame(), cMainShell::STATE_MAIN_MENU);
+    menu.SetState(CDialogMainMenu::RESULT_CREDITS);
+    ASSERT_EQ(frame(), cMainShell::STATE_CREDITS);
+    EXPECT_EQ(liveCredits(), shown);
+    shown->ended = true;
+    ASSERT_EQ(frame(), cMainShell::STATE_MAIN_MENU);
+    shown.reset();
     ASSERT_FALSE(credits.expired());
     calls.clear();
     shell->Teardown();

@@ -139,6 +139,16 @@ aVector2 CDialogMainMenu::backgroundPosition() const {
     return aVector2{static_cast<float>(r.x), static_cast<float>(r.y)};
 }
 
+void CDialogMainMenu::openScene(int index) {
+    cMenuPreset& scene = m_scenes[index];
+    if (!scene.openPending) {
+        return;
+    }
+    scene.openPending = false;
+    const std::string path = std::string("video:") + kPresets[index].video + ".ogv";
+    scene.firstFramePending = scene.video.Open(path.c_str(), true);
+}
+
 void CDialogMainMenu::showFirstFrame(cMenuPreset& scene) {
     if (scene.firstFramePending) {
         scene.firstFramePending = false;
@@ -147,6 +157,7 @@ void CDialogMainMenu::showFirstFrame(cMenuPreset& scene) {
 }
 
 void CDialogMainMenu::advanceScene(int index, float seconds) {
+    openScene(index);
     cMenuPreset& scene = m_scenes[index];
     if (scene.video.IsOpen()) {
         showFirstFrame(scene);
@@ -160,6 +171,12 @@ void CDialogMainMenu::advanceScene(int index, float seconds) {
 void CDialogMainMenu::Update(float seconds) {
     if (m_state == STATE_NONE || m_state == STATE_CONSTRUCTED) {
         return;
+    }
+    if (m_openRest) {
+        m_openRest = false;
+        for (int i = 0; i < kScenes; ++i) {
+            openScene(i);
+        }
     }
     m_hour += seconds * kHoursPerSecond;
     if (m_hour >= 24.0f) {
@@ -193,6 +210,7 @@ void CDialogMainMenu::Update(float seconds) {
 }
 
 void CDialogMainMenu::renderScene(int index, uint32_t colour) {
+    openScene(index);
     cMenuPreset& scene = m_scenes[index];
     if (scene.video.IsOpen()) {
         showFirstFrame(scene);
@@ -225,8 +243,10 @@ void CDialogMainMenu::Show() {
     for (int i = 0; i < kScenes; ++i) {
         cMenuPreset& scene = m_scenes[i];
         const PresetInfo& info = kPresets[i];
-        const std::string path = std::string("video:") + info.video + ".ogv";
-        scene.firstFramePending = scene.video.Open(path.c_str(), true);
+        // Shown again: every scene starts over from its first frame.
+        scene.video.Close();
+        scene.firstFramePending = false;
+        scene.openPending = true;
         for (int p = 0; p < 4; ++p) {
             const PresetInfo::Particle& particle = info.particles[p];
             scene.particles[p] = particle.name != nullptr ? copyParticle(particle.name) : nullptr;
@@ -236,6 +256,11 @@ void CDialogMainMenu::Show() {
         }
     }
     SelectPresets();
+    openScene(m_base);
+    if (m_next != -1) {
+        openScene(m_next);
+    }
+    m_openRest = true;
     m_ravensTimer = 0.0f;
     m_ambient.Play();
     CDialogBase::Show();
@@ -248,7 +273,10 @@ void CDialogMainMenu::Hide() {
     m_ambient.Stop();
     for (cMenuPreset& scene : m_scenes) {
         scene.video.Close();
+        scene.openPending = false;
+        scene.firstFramePending = false;
     }
+    m_openRest = false;
     CDialogBase::Hide();
 }
 

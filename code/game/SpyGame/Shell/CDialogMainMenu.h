@@ -18,6 +18,9 @@ struct cMenuPreset {
     // Opened and not yet advanced or drawn: the first frame is decoded then, so that the scenes
     // the clock has not reached cost no decoding when the menu opens.
     bool firstFramePending = false;
+    // Not opened yet since the menu was shown: the scenes the first frame draws are opened with
+    // the menu, the others with the first update after it (or when first drawn, if sooner).
+    bool openPending = false;
     std::unique_ptr<aParticleSystem> particles[4];
 };
 
@@ -89,6 +92,8 @@ public:
     const aAmbientSoundSystem& GetAmbient() const { return m_ambient; }
 
 private:
+    // Opens a scene's video if that is still pending.
+    void openScene(int index);
     // Decodes a scene's first frame if it is still pending.
     static void showFirstFrame(cMenuPreset& scene);
     void advanceScene(int index, float seconds);
@@ -108,4 +113,5 @@ private:
     int32_t m_base = 0;
     int32_t m_next = -1;
     cMenuPreset m_scenes[kScenes];
+    bool m_openRest = false;  // the scenes not drawn first are opened with the next update
 };

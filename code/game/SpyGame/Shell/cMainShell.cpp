@@ -144,7 +144,6 @@ void cMainShell::BuildMenus() {
         m_guiServer->Load("gui:index.agui");
         m_guiServer->InitializeWidgets();
     }
-    m_credits = m_makeCredits("language:credits.ini", m_resManager->GetImageManager());
     if (m_profiles != nullptr) {
         m_profiles->InitDialogs(m_guiServer != nullptr ? m_guiServer->GetRoot() : nullptr);
     }
@@ -203,6 +202,10 @@ void cMainShell::StartCredits() {
     CDialogMainMenu& menu = m_menuScreen->GetMainMenu();
     menu.Show();
     menu.ShowButtons(false);
+    // The credits are read when they are first shown, not before the menu.
+    if (m_credits == nullptr && m_resManager != nullptr) {
+        m_credits = m_makeCredits("language:credits.ini", m_resManager->GetImageManager());
+    }
     if (m_credits != nullptr) m_credits->Start();
     m_screenImage = FindScreenImage("credits_back");
     m_state = STATE_CREDITS;
