@@ -58,31 +58,33 @@ public:
         return out;
     }
 
+    // Read as the save system asks (nothing applied unless the whole record reads well) and as a
+    // careful entity does it: into spare lists kept from the last load, swapped in when the record
+    // is whole, so that the lists and names of a load over the last one reuse what they hold.
     aPayloadReader& LoadSelf(SaveLoadSystem&, aPayloadReader& in) override {
         const bool f = in.readFlag();
         const int32_t n = in.readInt();
         const float r = in.readFloat();
-        std::vector<int32_t> nums(in.readCount(4));
-        for (int32_t& v : nums) {
+        spareNumbers.resize(in.readCount(4));
+        for (int32_t& v : spareNumbers) {
             v = in.readInt();
         }
-        std::vector<std::string> ns(in.readCount(1));
-        for (std::string& s : ns) {
-            s = in.readString();
+        spareNames.resize(in.readCount(1));
+        for (std::string& s : spareNames) {
+            s.assign(in.readStringView());
         }
-        std::vector<std::u16string> ts(in.readCount(2));
-        for (std::u16string& s : ts) {
+        spareTexts.resize(in.readCount(2));
+        for (std::u16string& s : spareTexts) {
             s = in.readWString();
         }
-        std::string room, item;
-        in.readItemRef(room, item);
+        in.readItemRef(refRoom, refItem);
         if (in.ok()) {
             flag = f;
             number = n;
             real = r;
-            numbers = std::move(nums);
-            names = std::move(ns);
-            texts = std::move(ts);
+            numbers.swap(spareNumbers);
+            names.swap(spareNames);
+            texts.swap(spareTexts);
         }
         return in;
     }
@@ -105,6 +107,12 @@ public:
     std::vector<std::string> names;
     std::vector<std::u16string> texts;
     std::vector<std::unique_ptr<Node>> children;
+
+private:
+    std::vector<int32_t> spareNumbers;
+    std::vector<std::string> spareNames;
+    std::vector<std::u16string> spareTexts;
+    std::string refRoom, refItem;
 };
 
 // 1 root, 12 branches, 166 leaves under each: 1 + 12 + 1992 = 2005 entities.
