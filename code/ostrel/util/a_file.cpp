@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -548,19 +549,32 @@ void changedOnDisk(const std::string& realPath) {
     archiveCache().forgetMissing();
 }
 
-// The game folder with its '/', worked out again only when the roots have changed.
+// The game folder with its '/', worked out again only when the roots have changed. Every folder
+// worked out is kept for good: a caller on another thread may still hold the one before, and files
+// are still opened while static objects are destroyed at exit, after each thread's own objects.
 const std::string& gameFolder() {
-    thread_local std::string home;
-    thread_local uint64_t version = 0;
+    static std::atomic<const std::string*> current{nullptr};
+    static std::atomic<uint64_t> currentVersion{~uint64_t{0}};
     const uint64_t now = aFileServer::rootsVersion();
-    if (version != now) {
-        home = g_fileServer != nullptr ? g_fileServer->getAssign("home") : aFileServer::getExePath();
-        if (!home.empty() && home.back() != '/') {
-            home.push_back('/');
-        }
-        version = now;
+    if (currentVersion.load(std::memory_order_acquire) == now) {
+        return *current.load(std::memory_order_acquire);
     }
-    return home;
+    static std::mutex* const lock = new std::mutex;
+    static std::vector<std::unique_ptr<const std::string>>* const kept =
+        new std::vector<std::unique_ptr<const std::string>>;
+    const std::lock_guard<std::mutex> hold(*lock);
+    std::string home = g_fileServer != nullptr ? g_fileServer->getAssign("home") : aFileServer::getExePath();
+    if (!home.empty() && home.back() != '/') {
+        home.push_back('/');
+    }
+    const std::string* known = current.load(std::memory_order_relaxed);
+    if (known == nullptr || *known != home) {
+        kept->push_back(std::make_unique<const std::string>(std::move(home)));
+        known = kept->back().get();
+        current.store(known, std::memory_order_release);
+    }
+    currentVersion.store(now, std::memory_order_release);
+    return *known;
 }
 
 // The archive standing for the folder `base` (a real path without trailing '/'), opened, indexed and

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +17,22 @@
 namespace fs = std::filesystem;
 
 using RootsTest = FileFixture;
+
+TEST_F(RootsTest, FilesAreLookedForWhileStaticObjectsAreDestroyedAtExit) {
+    // What is destroyed at exit (a game's last rooms) may still ask for files, after each thread's
+    // own objects are gone.
+    EXPECT_EXIT(
+        {
+            static struct LastAsk {
+                std::string path;
+                ~LastAsk() { std::fputs(file_exists(path.c_str()) ? "found\n" : "missing\n", stderr); }
+            } last;
+            last.path = m_home + "Rooms/none.ini";
+            EXPECT_FALSE(file_exists(last.path.c_str()));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "missing");
+}
 
 TEST_F(RootsTest, TranslatesVirtualPaths) {
     m_server->setAssign("GameData", "home:GameData/");
