@@ -137,17 +137,43 @@ struct ConfigValues {
     const std::string* value[KEY_COUNT] = {};
 
     explicit ConfigValues(const aOptionsFile& reader) {
-        static const std::unordered_map<std::string_view, uint8_t> kIndex = [] {
-            std::unordered_map<std::string_view, uint8_t> index;
-            for (uint8_t i = 0; i < KEY_COUNT; ++i) index.emplace(kConfigKeyNames[i], i);
-            return index;
-        }();
         const aOptionsFile::Section* section = reader.currentSection();
         if (section == nullptr) return;
         for (const auto& [key, text] : section->keys) {
-            const auto found = kIndex.find(key);
-            if (found != kIndex.end() && value[found->second] == nullptr) value[found->second] = &text;
+            const int index = keyIndex(key);
+            if (index >= 0 && value[index] == nullptr) value[index] = &text;
         }
+    }
+
+    // The key's number, or -1: the names of the key's length compared whole (at most a few share
+    // a length), no hashing of the key.
+    static int keyIndex(std::string_view key) {
+        static constexpr std::size_t kLongest = 32;
+        static_assert([] {
+            for (std::string_view name : kConfigKeyNames) {
+                if (name.size() > kLongest) return false;
+            }
+            return true;
+        }());
+        struct ByLength {
+            uint8_t count[kLongest + 1] = {};
+            uint8_t index[kLongest + 1][KEY_COUNT] = {};
+        };
+        static const ByLength kByLength = [] {
+            ByLength table;
+            for (uint8_t i = 0; i < KEY_COUNT; ++i) {
+                const std::size_t length = kConfigKeyNames[i].size();
+                table.index[length][table.count[length]++] = i;
+            }
+            return table;
+        }();
+        if (key.size() > kLongest) return -1;
+        const std::size_t length = key.size();
+        for (uint8_t n = 0; n < kByLength.count[length]; ++n) {
+            const uint8_t i = kByLength.index[length][n];
+            if (kConfigKeyNames[i] == key) return i;
+        }
+        return -1;
     }
 
     const std::string* operator[](ConfigKey key) const { return value[key]; }
