@@ -184,6 +184,31 @@ void BlobLoad(benchmark::State& state) {
     timeEach(state, [] { benchmark::DoNotOptimize(world().loadBlob()); });
 }
 
+// The continue's load in its parts, each the median of 51: the file opened (read, unscrambled,
+// checked and indexed), then the personages' records, the rooms' (items and scene objects
+// included) and the events' read from it.
+void printLoadParts() {
+    World& w = world();
+    SaveLoadSystem& system = w.game->GetSaveSystem();
+    SaveLoadEntity* const parts[] = {&w.game->GetPersonagesManager(), &w.game->GetRoomsManager(),
+                                     &w.game->GetInvestigation().GetEventsManager()};
+    std::vector<double> times[4];
+    for (int run = 0; run < 51; ++run) {
+        double start = benchblocks::wallSeconds();
+        system.BeginLoad(w.gamePath.c_str(), static_cast<int32_t>(CSpyMain::kSaveVersion));
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) system.LoadEntity(parts[i - 1]);
+            const double now = benchblocks::wallSeconds();
+            times[i].push_back(now - start);
+            start = now;
+        }
+        system.End();
+    }
+    std::printf("load parts, medians of 51: open %.3f ms, personages %.3f ms, rooms %.3f ms, events %.3f ms\n",
+                benchblocks::median(times[0]) * 1e3, benchblocks::median(times[1]) * 1e3,
+                benchblocks::median(times[2]) * 1e3, benchblocks::median(times[3]) * 1e3);
+}
+
 double once(bool (World::*work)()) {
     World& w = world();
     std::vector<double> times;
@@ -237,6 +262,7 @@ int main(int argc, char** argv) {
     std::printf("medians of 9: save game %.3f ms, save block %.3f ms, load game %.3f ms, load block %.3f ms\n",
                 once(&World::saveGame) * 1e3, once(&World::saveBlob) * 1e3, once(&World::loadGame) * 1e3,
                 once(&World::loadBlob) * 1e3);
+    printLoadParts();
     std::printf("fixture investigation Load + Init: median of 5 %.1f ms\n", fixtureLoadInit() * 1e3);
     const int result = benchblocks::run(argc, argv,
                                         {{"game_save", BlobSave, GameSave, 2.0}, {"game_load", BlobLoad, GameLoad, 2.0}});
