@@ -52,7 +52,7 @@
 namespace {
 
 // The demo's folder in the source tree (beside tests/).
-const std::string kDemo = std::string(ZENTHA_FIXTURE_DIR) + "../../../demo/";
+const std::string kDemo = ZENTHA_DEMO_DIR;
 
 // The mouse the rooms read through the input server: placed and pressed by the target.
 class Mouse : public platform::InputSource {
