@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -894,7 +894,21 @@ struct WholeInflater {
     }
 };
 
-thread_local WholeInflater t_wholeInflater;
+// The inflater kept for whole-member reads: never destroyed, since files are still read while
+// static objects are destroyed at exit. A read on another thread while it is busy uses its own.
+uint64_t inflateMember(const Archive::Entry& entry, const uint8_t* data, unsigned char* out) {
+    struct Kept {
+        std::mutex lock;
+        WholeInflater inflater;
+    };
+    static Kept* const kept = new Kept;
+    const std::unique_lock<std::mutex> hold(kept->lock, std::try_to_lock);
+    if (hold.owns_lock()) {
+        return kept->inflater.inflateMember(entry, data, out);
+    }
+    WholeInflater own;
+    return own.inflateMember(entry, data, out);
+}
 
 }  // namespace
 
@@ -1036,7 +1050,7 @@ unsigned char* readMember(const MemberAt& at, const char* path, uint32_t& size) 
     std::unique_ptr<unsigned char[]> data(new unsigned char[entry.usize]);
     uint64_t done = entry.usize;
     if (entry.method == Z_DEFLATED) {
-        done = t_wholeInflater.inflateMember(entry, at.data, data.get());
+        done = inflateMember(entry, at.data, data.get());
     } else {
         std::memcpy(data.get(), at.data, entry.usize);
     }

@@ -561,3 +561,23 @@ TEST_F(ArchiveTest, CaselessNamesFoldLettersOnly) {
         EXPECT_EQ(read(asked), data) << asked;
     }
 }
+
+// Members are read whole while static objects are destroyed at exit too, after each thread's own
+// objects are gone.
+TEST_F(ArchiveTest, MembersAreReadWhileStaticObjectsAreDestroyedAtExit) {
+    zip("GameData/Last.zip", {{"a.txt", std::string(3000, 'a'), true}, {"b.txt", std::string(2000, 'b'), true}});
+    EXPECT_EXIT(
+        {
+            static struct LastRead {
+                ~LastRead() {
+                    uint32_t size = 0;
+                    unsigned char* data = file_readFullAndMalloc("gamedata:Last/b.txt", size);
+                    std::fprintf(stderr, "read %u\n", data != nullptr ? size : 0u);
+                    delete[] data;
+                }
+            } last;
+            EXPECT_EQ(read("gamedata:Last/a.txt"), std::string(3000, 'a'));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "read 2000");
+}
