@@ -251,9 +251,12 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
     };
     std::vector<aOptionsFile::Section>& sections = a.sections();
     std::vector<std::string> list;
+    // How many names each section's "Object" lists.
+    std::vector<uint32_t> listed(sections.size(), 0);
     for (std::size_t i = 0; i < sections.size(); ++i) {
         list.clear();
         if (const std::string* o = sectionKey(sections[i], "Object")) aOptionsFile::parseList(*o, list);
+        listed[i] = static_cast<uint32_t>(list.size());
         for (const std::string& o : list) own(o, i);
         const std::string* hover = sectionKey(sections[i], "ObjectOnMouseHover");
         if (hover != nullptr && !hover->empty()) own(*hover, i);
@@ -281,12 +284,11 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
         const std::string* hover = sectionKey(s, "ObjectOnMouseHover");
         const std::string* locked = sectionKey(s, "ObjectOnItemLocked");
         if ((hover != nullptr && *hover == o) || (locked != nullptr && *locked == o)) continue;
-        list.clear();
-        if (const std::string* names = sectionKey(s, "Object")) aOptionsFile::parseList(*names, list);
-        if (list.size() < 2) {
+        // Owned otherwise than as the hover or locked object: the section's "Object" lists it.
+        if (listed[from] < 2) {
             parts.push_back({kNone, from, false});
             ++wholeUses[from];
-        } else if (std::find(list.begin(), list.end(), o) != list.end()) {
+        } else {
             parts.push_back({k, from, true});
         }
     }
