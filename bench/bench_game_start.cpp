@@ -6,9 +6,12 @@
 // the start queues (the loading screen's lists, the shared ones with their language twins, the main
 // menu's own and the common rooms') is taken from the managers' tasks during one start before the
 // timing, so that the peer follows the data as it is. The peer's graphics server and hub are made
-// outside its time; their making is reported beside it ("peer_start_ms").
+// outside its time; their making is reported beside it ("peer_start_ms"), and the ratio is also given
+// against the peer with that making counted, as the start counts its window and device
+// ("ratio_with_peer_device", median and range over the same pairs).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +142,8 @@ double startGame(bool capture = false) {
 }
 
 std::vector<double> g_peerStart;
+std::vector<double> g_startTook;  // each start's seconds, in the order of the pairs
+std::vector<double> g_hubTook;    // each hub load's seconds, likewise
 
 // Seconds the hub takes to load the same files.
 double loadWithHub() {
@@ -156,6 +161,7 @@ double loadWithHub() {
     while (!hub->IsDone()) hub->LoadStep();
     graphics->getDevice()->finish();
     const double took = benchblocks::wallSeconds() - start;
+    g_hubTook.push_back(took);
     hub.reset();
     graphics.reset();
     app.reset();
@@ -176,8 +182,16 @@ void BM_GameStartToMainMenu(benchmark::State& state) {
     benchblocks::Result result;
     for (auto _ : state) {
         g_peerStart.clear();
+        g_startTook.clear();
+        g_hubTook.clear();
         result = benchblocks::alternate(
-            static_cast<int>(state.range(0)), [] { return startGame(); }, loadWithHub);
+            static_cast<int>(state.range(0)),
+            [] {
+                const double took = startGame();
+                g_startTook.push_back(took);
+                return took;
+            },
+            loadWithHub);
     }
     if (g_frameCounts.size() != g_initTimes.size() || g_initTimes.empty()) {
         state.SkipWithError("a start did not reach the main menu");
@@ -186,6 +200,16 @@ void BM_GameStartToMainMenu(benchmark::State& state) {
     }
     benchblocks::report(state, result, "start", "hub");
     state.counters["peer_start_ms"] = benchblocks::median(g_peerStart) * 1e3;
+    if (g_startTook.size() == g_hubTook.size() && g_hubTook.size() == g_peerStart.size()) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < g_startTook.size(); ++i) {
+            ratios.push_back(g_startTook[i] / (g_hubTook[i] + g_peerStart[i]));
+        }
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        state.counters["ratio_with_peer_device"] = benchblocks::median(ratios);
+        state.counters["ratio_with_peer_device_low"] = *low;
+        state.counters["ratio_with_peer_device_high"] = *high;
+    }
     // Of the start: init alone, and the frames it took to reach the menu.
     state.counters["init_ms"] = benchblocks::median(g_initTimes) * 1e3;
     state.counters["frames"] = benchblocks::median(g_frameCounts);
