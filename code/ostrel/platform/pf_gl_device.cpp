@@ -148,6 +148,7 @@ struct Command {
     // normally): drawn without blending.
     bool opaque = false;
     bool lineOffset = false;
+    bool hidden = false;  // a later opaque draw covers all it would draw: left out
     Clip clip;
     int first = 0;  // first vertex
     int count = 0;  // quads (sprites) or vertices (primitives)
@@ -250,8 +251,10 @@ private:
         return texture->handle < m_opaqueTextures.size() && m_opaqueTextures[texture->handle] != 0;
     }
     void noteOpacity(const Texture* texture, int x, int y, int width, int height, bool whole);
-    // The last queued command that covers the whole back buffer with opaque pixels, or -1.
-    int lastWholeCover() const;
+    // Marks the queued commands whose pixels a later opaque upright quad replaces all of.
+    void markHidden();
+    // The pixels a command may touch: its vertices' bounds (or, for a clear, its clip) within its clip.
+    Clip drawnArea(const Command& command) const;
     void applyClip(const Clip& clip);
     void bindTexture(GLuint name);
     void bindFramebuffer(GLuint name);
@@ -315,6 +318,10 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<Command> m_commands;
     std::vector<uint8_t> m_opaqueTextures;  // by texture name: 1 when every pixel is opaque
+    // The largest opaque upright areas found so far while walking the queue from its end.
+    static constexpr int kMaxCovers = 8;
+    Clip m_covers[kMaxCovers];
+    int m_coverCount = 0;
     int m_drawCalls = 0;
     int m_lastFrameDrawCalls = 0;
 };
@@ -793,12 +800,10 @@ void GlDevice::submit() {
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
                         m_vertices.data(), GL_STREAM_DRAW);
     }
-    // What lies under a later draw that covers the whole back buffer with opaque pixels is never
-    // seen: it is not drawn.
-    const int cover = lastWholeCover();
-    for (std::size_t i = cover > 0 ? static_cast<std::size_t>(cover) : 0; i < m_commands.size(); ++i) {
-        const Command& c = m_commands[i];
-        if (c.clip.w <= 0 || c.clip.h <= 0) continue;
+    // What lies under a later draw of opaque pixels is never seen: it is not drawn.
+    markHidden();
+    for (const Command& c : m_commands) {
+        if (c.hidden || c.clip.w <= 0 || c.clip.h <= 0) continue;
         if (c.kind == Kind::Clear) {
             applyClip(c.clip);
             gl.glClearColor(static_cast<float>((c.color >> 16) & 0xFF) / 255.0f,
@@ -825,27 +830,103 @@ void GlDevice::submit() {
     m_vertices.clear();
 }
 
-int GlDevice::lastWholeCover() const {
-    for (std::size_t i = m_commands.size(); i-- > 1;) {
-        const Command& c = m_commands[i];
-        if (c.kind != Kind::Sprites || !c.opaque || c.clip.x != 0 || c.clip.y != 0 || c.clip.w != m_width ||
-            c.clip.h != m_height) {
+bool inside(const Clip& a, const Clip& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+// The whole pixels from lo to hi within [from, to): those lo rounded down and hi up reach, or all of
+// it when a bound is not a number.
+void pixelSpan(float lo, float hi, int from, int to, int& begin, int& end) {
+    lo = std::floor(lo);
+    hi = std::ceil(hi);
+    begin = lo > static_cast<float>(from) ? (lo < static_cast<float>(to) ? static_cast<int>(lo) : to) : from;
+    end = hi < static_cast<float>(to) ? (hi > static_cast<float>(begin) ? static_cast<int>(hi) : begin) : to;
+}
+
+Clip GlDevice::drawnArea(const Command& c) const {
+    if (c.kind == Kind::Clear) return c.clip;
+    const int vertexCount = c.kind == Kind::Sprites ? c.count * 4 : c.count;
+    const Vertex* v = &m_vertices[static_cast<std::size_t>(c.first)];
+    float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
+    bool finite = true;
+    for (int k = 0; k < vertexCount; ++k) {
+        const float x = v[k].x, y = v[k].y;
+        finite = finite && std::isfinite(x) && std::isfinite(y);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    if (!finite) return c.clip;
+    if (c.kind == Kind::Primitive) {
+        // Lines are moved half a pixel and reach the pixels they pass by: a pixel more all round.
+        const float pad = c.lineOffset ? 1.5f : 1.0f;
+        left -= pad, top -= pad, right += pad, bottom += pad;
+    }
+    Clip area;
+    int end = 0;
+    pixelSpan(left, right, c.clip.x, c.clip.x + c.clip.w, area.x, end);
+    area.w = end - area.x;
+    pixelSpan(top, bottom, c.clip.y, c.clip.y + c.clip.h, area.y, end);
+    area.h = end - area.y;
+    return area;
+}
+
+void GlDevice::markHidden() {
+    m_coverCount = 0;
+    if (m_eachAlone) return;
+    const Clip screen{0, 0, m_width, m_height};
+    bool wholeCovered = false;
+    for (std::size_t i = m_commands.size(); i-- > 0;) {
+        Command& c = m_commands[i];
+        if (wholeCovered) {
+            c.hidden = true;
             continue;
         }
+        if (m_coverCount > 0) {
+            const Clip area = drawnArea(c);
+            for (int k = 0; k < m_coverCount && !c.hidden; ++k) c.hidden = inside(area, m_covers[k]);
+            if (c.hidden) continue;
+        }
+        if (c.kind != Kind::Sprites || !c.opaque || c.clip.w <= 0 || c.clip.h <= 0) continue;
         for (int q = 0; q < c.count; ++q) {
             const Vertex* v = &m_vertices[static_cast<std::size_t>(c.first + q * 4)];
             // An upright rectangle: corners 0 and 1 share the top, 0 and 2 the left side.
             if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) continue;
-            const float left = std::min(v[0].x, v[1].x), right = std::max(v[0].x, v[1].x);
-            const float top = std::min(v[0].y, v[2].y), bottom = std::max(v[0].y, v[2].y);
-            if (left <= 0.0f && top <= 0.0f && right >= static_cast<float>(m_width) &&
-                bottom >= static_cast<float>(m_height)) {
-                // The run's earlier quads are drawn with it; the commands before it are hidden.
-                return static_cast<int>(i);
+            // The pixels it fills for certain: those lying wholly inside it (so their centres do).
+            const float left = std::ceil(std::min(v[0].x, v[1].x)), right = std::floor(std::max(v[0].x, v[1].x));
+            const float top = std::ceil(std::min(v[0].y, v[2].y)), bottom = std::floor(std::max(v[0].y, v[2].y));
+            if (!(left < right && top < bottom)) continue;  // nothing whole, or not a number
+            const Clip& k = c.clip;
+            const auto within = [](float f, int lo, int hi) {
+                return f <= static_cast<float>(lo) ? lo : f >= static_cast<float>(hi) ? hi : static_cast<int>(f);
+            };
+            const int x0 = within(left, k.x, k.x + k.w), x1 = within(right, k.x, k.x + k.w);
+            const int y0 = within(top, k.y, k.y + k.h), y1 = within(bottom, k.y, k.y + k.h);
+            const Clip cover{x0, y0, x1 - x0, y1 - y0};
+            if (cover.w <= 0 || cover.h <= 0) continue;
+            if (cover == screen) {
+                // The run's earlier quads are drawn with it; every command before it is hidden.
+                wholeCovered = true;
+                break;
+            }
+            // Kept among the largest few; one inside a kept cover adds nothing.
+            const long area = static_cast<long>(cover.w) * cover.h;
+            int smallest = -1;
+            bool known = false;
+            for (int n = 0; n < m_coverCount && !known; ++n) {
+                known = inside(cover, m_covers[n]);
+                if (smallest < 0 || static_cast<long>(m_covers[n].w) * m_covers[n].h <
+                                        static_cast<long>(m_covers[smallest].w) * m_covers[smallest].h) {
+                    smallest = n;
+                }
+            }
+            if (known) continue;
+            if (m_coverCount < kMaxCovers) {
+                m_covers[m_coverCount++] = cover;
+            } else if (static_cast<long>(m_covers[smallest].w) * m_covers[smallest].h < area) {
+                m_covers[smallest] = cover;
             }
         }
     }
-    return -1;
 }
 
 void GlDevice::noteOpacity(const Texture* texture, int x, int y, int width, int height, bool whole) {

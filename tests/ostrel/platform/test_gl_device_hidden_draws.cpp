@@ -1,0 +1,259 @@
+// The OpenGL device leaves out a queued draw that a later, smaller opaque upright sprite hides
+// entirely, and draws everything else: each frame is compared pixel for pixel with the same frame
+// drawn call by call, and a hidden draw shows as one draw call fewer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "a_application.h"
+#include "gfx/a_graphserver.h"
+#include "platform/pf_render_device.h"
+#include "util/a_log.h"
+
+namespace {
+
+constexpr int W = 96;
+constexpr int H = 64;
+
+// What lies below the cover.
+enum class Under { Sprite, Line, Fan, Clear };
+
+struct Case {
+    const char* name;
+    Under under = Under::Sprite;
+    float underX = 20.0f, underY = 20.0f;  // an 8 x 8 sprite, a line or fan inside that square, or a clear of it
+    float coverX = 16.0f, coverY = 16.0f;  // a 16 x 16 sprite
+    bool seeThroughCover = false;          // the cover's texture is half transparent
+    uint32_t coverColor = 0xFFFFFFFFu;
+    bool clipCover = false;  // the cover is drawn clipped to x < 24
+    float coverAngle = 0.0f;
+    bool coverFirst = false;  // the cover is drawn before the draw below it
+    bool hidden = false;      // one draw call fewer than drawn call by call
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GlDeviceHiddenDraws : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        log_setCapture(&log);
+        try {
+            server = std::make_unique<aGraphServer>(W, H, false, true, "tests", 101, true, false);
+        } catch (uint32_t code) {
+            FAIL() << "no OpenGL device: " << std::hex << code << "\n" << log;
+        }
+        device = server->getDevice();
+        server->setClearColor(0xFF102030);
+        under = texture(8, 8, 0xFF00FF00u);
+        cover = texture(16, 16, 0xFF3060A0u);
+        glass = texture(16, 16, 0x803060A0u);
+        top = texture(4, 4, 0xFFFFFF00u);
+    }
+    void TearDown() override {
+        if (device != nullptr) {
+            device->setDrawEachCallAlone(false);
+            for (platform::Texture* t : textures) device->releaseTexture(t);
+        }
+        server.reset();
+        log_setCapture(nullptr);
+    }
+
+    platform::Texture* texture(int w, int h, uint32_t argb) {
+        platform::Texture* t = device->createTexture(w, h, platform::FORMAT_A8R8G8B8);
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr) return nullptr;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(t->row(y))[x] = argb;
+        }
+        EXPECT_TRUE(device->uploadTexture(t, 0, 0, w, h));
+        textures.push_back(t);
+        return t;
+    }
+
+    void sprite(const platform::Texture* t, float x, float y, uint32_t color = 0xFFFFFFFF, float angle = 0.0f) {
+        platform::SpriteDraw s;
+        s.srcWidth = static_cast<float>(t->width);
+        s.srcHeight = static_cast<float>(t->height);
+        s.centerX = s.srcWidth / 2.0f;
+        s.centerY = s.srcHeight / 2.0f;
+        s.angle = angle;
+        s.x = x;
+        s.y = y;
+        s.color = color;
+        device->drawSprite(t, s);
+    }
+
+    void drawUnder(const Case& c) {
+        platform::PrimVertex v[4];
+        for (platform::PrimVertex& p : v) p.color = 0xFFFF0000u;
+        switch (c.under) {
+            case Under::Sprite:
+                sprite(under, c.underX, c.underY);
+                break;
+            case Under::Line:
+                v[0].x = c.underX, v[0].y = c.underY + 4.0f;
+                v[1].x = c.underX + 7.0f, v[1].y = c.underY + 4.0f;
+                device->drawPrimitive(platform::Primitive::LineList, v, 1);
+                break;
+            case Under::Fan:
+                v[0].x = c.underX, v[0].y = c.underY;
+                v[1].x = c.underX + 8.0f, v[1].y = c.underY;
+                v[2].x = c.underX + 8.0f, v[2].y = c.underY + 8.0f;
+                v[3].x = c.underX, v[3].y = c.underY + 8.0f;
+                device->drawPrimitive(platform::Primitive::TriangleFan, v, 2);
+                break;
+            case Under::Clear:
+                device->setClip(static_cast<int>(c.underX), static_cast<int>(c.underY), 8, 8);
+                device->clear(0xFFFF00FFu);
+                device->setClip(0, 0, W, H);
+                break;
+        }
+    }
+
+    void drawCover(const Case& c) {
+        if (c.clipCover) device->setClip(0, 0, 24, H);
+        sprite(c.seeThroughCover ? glass : cover, c.coverX, c.coverY, c.coverColor, c.coverAngle);
+        device->setClip(0, 0, W, H);
+    }
+
+    // Background, the case's two draws in their order, then a sprite over them all.
+    std::vector<uint32_t> drawFrame(const Case& c) {
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(W * H));
+        if (!server->beginScene()) return {};
+        if (c.coverFirst) drawCover(c);
+        drawUnder(c);
+        if (!c.coverFirst) drawCover(c);
+        sprite(top, 22.0f, 22.0f);
+        server->endScene();
+        EXPECT_TRUE(device->readPixels(0, 0, W, H, pixels.data()));
+        return pixels;
+    }
+
+    aApplication app;
+    std::string log;
+    std::unique_ptr<aGraphServer> server;
+    platform::RenderDevice* device = nullptr;
+    std::vector<platform::Texture*> textures;
+    platform::Texture* under = nullptr;
+    platform::Texture* cover = nullptr;
+    platform::Texture* glass = nullptr;
+    platform::Texture* top = nullptr;
+};
+
+TEST_P(GlDeviceHiddenDraws, DrawsTheSamePictureAsCallByCallLeavingOutOnlyWhatIsHidden) {
+    const Case& c = GetParam();
+    device->setDrawEachCallAlone(true);
+    const std::vector<uint32_t> alone = drawFrame(c);
+    const int aloneCalls = device->frameDrawCalls();
+    device->setDrawEachCallAlone(false);
+    const std::vector<uint32_t> queued = drawFrame(c);
+    const int queuedCalls = device->frameDrawCalls();
+    ASSERT_EQ(alone.size(), static_cast<std::size_t>(W * H));
+    ASSERT_EQ(queued.size(), alone.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < queued.size(); ++i) differ += queued[i] != alone[i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(queuedCalls, aloneCalls - (c.hidden && c.under != Under::Clear ? 1 : 0));
+}
+
+Case covered(const char* name) {
+    Case c;
+    c.name = name;
+    c.hidden = true;
+    return c;
+}
+
+const Case kCases[] = {
+    covered("SpriteInside"),
+    [] {
+        Case c = covered("SpriteInTheCoversCorner");
+        c.underX = 16.0f, c.underY = 24.0f;  // its left and bottom edges on the cover's
+        return c;
+    }(),
+    [] {
+        Case c = covered("CoverAtHalfPixels");
+        c.coverX = 15.5f, c.coverY = 15.5f;
+        return c;
+    }(),
+    [] {
+        Case c = covered("LineInside");
+        c.under = Under::Line;
+        return c;
+    }(),
+    [] {
+        Case c = covered("FanInside");
+        c.under = Under::Fan;
+        return c;
+    }(),
+    [] {
+        Case c = covered("ClearInside");
+        c.under = Under::Clear;
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "SpriteOutByAPixel";
+        c.underX = 15.0f;  // the cover begins at x 16
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "SpriteOutByAPixelBelow";
+        c.underY = 25.0f;  // the cover ends at y 32
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "CoverAtHalfPixelsOverTheEdge";
+        c.underX = 16.0f;
+        c.coverX = 16.75f;  // column 16's centre is left of it
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "SeeThroughCover";
+        c.seeThroughCover = true;
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "CoverWithColourAlpha";
+        c.coverColor = 0xF0FFFFFFu;
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "CoverClipped";
+        c.clipCover = true;
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "ClearUnderAClippedCover";
+        c.under = Under::Clear;
+        c.clipCover = true;
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "RotatedCover";
+        c.coverAngle = 0.05f;
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "CoverDrawnBefore";
+        c.coverFirst = true;
+        return c;
+    }(),
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceHiddenDraws, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
