@@ -228,7 +228,11 @@ void checkItemRecords(aPayloadReader& in, uint32_t count, CPersonage::ItemInfoMa
             expected.Prefetch(kItemsAhead, last, recordBytes);
             if (const char* past = pastSameRecord(at, end, *expected, plan.uses, plan.clicks)) {
                 plan.entry = &expected->second;
-                plans.push_back(plan);
+                // A record that changes nothing at all needs nothing of the second pass.
+                if (static_cast<uint32_t>(plan.entry->uses) != plan.uses ||
+                    static_cast<uint32_t>(plan.entry->clicks) != plan.clicks) {
+                    plans.push_back(plan);
+                }
                 ++expected;
                 at = past;
                 continue;
