@@ -75,7 +75,7 @@ public:
         }
         spareTexts.resize(in.readCount(2));
         for (std::u16string& s : spareTexts) {
-            s = in.readWString();
+            in.readWString(s);
         }
         in.readItemRef(refRoom, refItem);
         if (in.ok()) {

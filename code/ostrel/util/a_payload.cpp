@@ -214,27 +214,32 @@ std::string_view aPayloadReader::readStringViewFar() {
 std::u16string aPayloadReader::readWString() {
     // One result, given back on every path, so that it is built in place.
     std::u16string text;
+    readWString(text);
+    return text;
+}
+
+void aPayloadReader::readWString(std::u16string& into) {
+    into.clear();
     if (m_failed) {
-        return text;
+        return;
     }
     const uint8_t* start = m_data + m_pos;
     const size_t len = zeroUnitAt(start, (m_size - m_pos) / 2);
     if (len == (m_size - m_pos) / 2) {
         m_failed = true;
-        return text;
+        return;
     }
-    text.resize(len);
+    into.resize(len);
     if constexpr (std::endian::native == std::endian::little) {
         if (len > 0) {
-            std::memcpy(text.data(), start, len * 2);
+            std::memcpy(into.data(), start, len * 2);
         }
     } else {
         for (size_t i = 0; i < len; ++i) {
-            text[i] = static_cast<char16_t>(start[i * 2] | start[i * 2 + 1] << 8);
+            into[i] = static_cast<char16_t>(start[i * 2] | start[i * 2 + 1] << 8);
         }
     }
     m_pos += len * 2 + 2;
-    return text;
 }
 
 void aPayloadReader::readItemRef(std::string& roomName, std::string& itemName) {

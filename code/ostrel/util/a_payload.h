@@ -136,6 +136,8 @@ public:
         return readStringViewFar();
     }
     std::u16string readWString();
+    // The same into a string the caller holds, reusing its room; left empty when the read fails.
+    void readWString(std::u16string& into);
     // A list's element count. `minElementSize` is the fewest bytes one element can take (at least
     // 1: a flag or an empty narrow string takes 1, an empty wide string 2, an int 4); a count that
     // the bytes left could not hold fails the reader and reads as 0.

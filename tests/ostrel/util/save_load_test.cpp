@@ -532,6 +532,9 @@ TEST(SaveLoad, FailedReaderGivesNeutralValuesAndCountsAreBounded) {
         EXPECT_EQ(in.readFloat(), 0.0f);
         EXPECT_EQ(in.readString(), "");
         EXPECT_EQ(in.readWString(), u"");
+        std::u16string held = u"kept from before";
+        in.readWString(held);
+        EXPECT_EQ(held, u"");  // a failed read into a held string empties it too
         EXPECT_EQ(in.readCount(1), 0u);
     }
     {
