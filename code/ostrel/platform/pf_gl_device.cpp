@@ -98,29 +98,6 @@ constexpr int kModes = 6;
 constexpr int kMaxQuads = 16384;
 constexpr int kMaxVertices = kMaxQuads * 4;
 constexpr int kMaxCommands = 8192;
-// The indexed-quad vertex buffer is a ring of this many full draws; when the next draw does not
-// fit, the buffer's storage is orphaned and the ring starts again, so no draw waits for another.
-constexpr GLsizeiptr kQuadDrawBytes = static_cast<GLsizeiptr>(MAX_INDEXED_QUADS) * 4 * sizeof(QuadVertex);
-constexpr GLsizeiptr kQuadRingBytes = kQuadDrawBytes * 16;
-
-const char* glErrorName(GLenum error) {
-    switch (error) {
-        case GL_NO_ERROR:
-            return "GL_NO_ERROR";
-        case GL_INVALID_ENUM:
-            return "GL_INVALID_ENUM";
-        case GL_INVALID_VALUE:
-            return "GL_INVALID_VALUE";
-        case GL_INVALID_OPERATION:
-            return "GL_INVALID_OPERATION";
-        case GL_INVALID_FRAMEBUFFER_OPERATION:
-            return "GL_INVALID_FRAMEBUFFER_OPERATION";
-        case GL_OUT_OF_MEMORY:
-            return "GL_OUT_OF_MEMORY";
-        default:
-            return "GL_UNKNOWN_ERROR";
-    }
-}
 
 struct Vertex {
     float x, y, u, v;
@@ -304,16 +281,14 @@ private:
     bool m_direct = false;       // drawing into the window's own framebuffer
     bool m_keepPicture = false;  // frames must find the last one's pixels
     bool m_shown = false;        // presented, and nothing drawn since
-    bool m_glQuadVao = false;    // the indexed-quad vertex array is bound
     bool m_eachAlone = false;    // every draw is sent as it comes, nothing merged or left out
 
-    // Indexed quads.
-    GLuint m_quadVao = 0, m_quadVbo = 0, m_quadIbo = 0;
-    GLintptr m_quadRingOffset = 0;  // bytes of the current storage handed out
-    GLintptr m_quadLockOffset = 0;  // where the mapped range starts
-    int m_quadLocked = 0;           // quads in the mapped range, 0 when nothing is mapped
-    int m_quadReady = 0;            // quads unlocked and ready to draw
-    GLint m_quadBaseVertex = 0;     // their first vertex
+    // Indexed quads: written here, then queued with the sprites as a run of their own, so that
+    // they neither break the frame's queue nor escape what hides them.
+    bool m_quadBuffers = false;
+    std::vector<QuadVertex> m_quadVertices;
+    int m_quadLocked = 0;  // quads handed out to be written, 0 when none are
+    int m_quadReady = 0;   // quads unlocked and ready to draw
 
     std::vector<Vertex> m_vertices;
     std::vector<Command> m_commands;
@@ -791,10 +766,6 @@ void GlDevice::submit() {
     makeCurrent();
     m_shown = false;
     bindFramebuffer(target());
-    if (m_glQuadVao) {
-        gl.glBindVertexArray(m_vao);
-        m_glQuadVao = false;
-    }
     if (!m_vertices.empty()) {
         gl.glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
@@ -1172,76 +1143,18 @@ std::unique_ptr<TextFont> GlDevice::createFont(const FontDesc& desc) {
 }
 
 QuadBufferError GlDevice::createQuadBuffers() {
-    if (m_quadVbo != 0) return QuadBufferError::None;
-    makeCurrent();
-    gl.glGetError();
-    const auto failed = [&](QuadBufferError step) {
-        const GLenum error = gl.glGetError();
-        m_lastError = glErrorName(error);
-        releaseQuadBuffers();
-        gl.glBindVertexArray(m_vao);
-        m_glQuadVao = false;
-        return step;
-    };
-
-    // The streaming vertex buffer: x, y, colour bytes B G R A, u, v.
-    gl.glGenVertexArrays(1, &m_quadVao);
-    gl.glBindVertexArray(m_quadVao);
-    gl.glGenBuffers(1, &m_quadVbo);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
-    gl.glBufferData(GL_ARRAY_BUFFER, kQuadRingBytes, nullptr, GL_STREAM_DRAW);
-    if (m_quadVao == 0 || m_quadVbo == 0 || gl.glGetError() != GL_NO_ERROR) {
-        return failed(QuadBufferError::VertexCreate);
-    }
-    gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
-    gl.glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(8));
-    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
-    for (GLuint i = 0; i < 3; ++i) gl.glEnableVertexAttribArray(i);
-    m_quadRingOffset = 0;
-
-    // The static index buffer, filled once.
-    constexpr GLsizeiptr indexBytes = static_cast<GLsizeiptr>(MAX_INDEXED_QUADS) * 6 * sizeof(uint16_t);
-    gl.glGenBuffers(1, &m_quadIbo);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIbo);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STATIC_DRAW);
-    if (m_quadIbo == 0 || gl.glGetError() != GL_NO_ERROR) return failed(QuadBufferError::IndexCreate);
-    auto* index = static_cast<uint16_t*>(
-        gl.glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
-    if (index == nullptr) return failed(QuadBufferError::IndexLock);
-    for (int k = 0; k < MAX_INDEXED_QUADS; ++k, index += 6) {
-        const auto v = static_cast<uint16_t>(4 * k);
-        index[0] = v;
-        index[1] = static_cast<uint16_t>(v + 1);
-        index[2] = static_cast<uint16_t>(v + 2);
-        index[3] = static_cast<uint16_t>(v + 1);
-        index[4] = static_cast<uint16_t>(v + 2);
-        index[5] = static_cast<uint16_t>(v + 3);
-    }
-    if (gl.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) != GL_TRUE) return failed(QuadBufferError::IndexUnlock);
-    gl.glBindVertexArray(m_vao);
-    m_glQuadVao = false;
+    m_quadVertices.reserve(static_cast<std::size_t>(MAX_INDEXED_QUADS) * 4);
+    m_quadBuffers = true;
     return QuadBufferError::None;
 }
 
 void GlDevice::releaseQuadBuffers() {
-    if (m_quadVao == 0 && m_quadVbo == 0 && m_quadIbo == 0) return;
-    makeCurrent();
-    if (m_quadLocked != 0) {
-        gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
-        gl.glUnmapBuffer(GL_ARRAY_BUFFER);
-    }
-    gl.glBindVertexArray(m_vao);
-    m_glQuadVao = false;
-    if (m_quadVbo != 0) gl.glDeleteBuffers(1, &m_quadVbo);
-    if (m_quadIbo != 0) gl.glDeleteBuffers(1, &m_quadIbo);
-    if (m_quadVao != 0) gl.glDeleteVertexArrays(1, &m_quadVao);
-    m_quadVao = m_quadVbo = m_quadIbo = 0;
+    m_quadBuffers = false;
     m_quadLocked = m_quadReady = 0;
-    m_quadRingOffset = 0;
 }
 
 QuadVertex* GlDevice::lockQuadVertices(int quadCount) {
-    if (m_quadVbo == 0) {
+    if (!m_quadBuffers) {
         m_lastError = "no quad buffers";
         return nullptr;
     }
@@ -1249,24 +1162,10 @@ QuadVertex* GlDevice::lockQuadVertices(int quadCount) {
         m_lastError = m_quadLocked != 0 ? "quad vertices already locked" : "quad count out of range";
         return nullptr;
     }
-    makeCurrent();
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(quadCount) * 4 * static_cast<GLsizeiptr>(sizeof(QuadVertex));
-    gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
-    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-    if (m_quadRingOffset + bytes > kQuadRingBytes) {
-        // Fresh storage: draws still reading the old one keep it until they are done.
-        gl.glBufferData(GL_ARRAY_BUFFER, kQuadRingBytes, nullptr, GL_STREAM_DRAW);
-        m_quadRingOffset = 0;
-    }
-    void* data = gl.glMapBufferRange(GL_ARRAY_BUFFER, m_quadRingOffset, bytes, access);
-    if (data == nullptr) {
-        m_lastError = glErrorName(gl.glGetError());
-        return nullptr;
-    }
-    m_quadLockOffset = m_quadRingOffset;
-    m_quadRingOffset += bytes;
+    m_quadVertices.resize(static_cast<std::size_t>(quadCount) * 4);  // within what was reserved
     m_quadLocked = quadCount;
-    return static_cast<QuadVertex*>(data);
+    m_quadReady = 0;
+    return m_quadVertices.data();
 }
 
 bool GlDevice::unlockQuadVertices() {
@@ -1274,19 +1173,14 @@ bool GlDevice::unlockQuadVertices() {
         m_lastError = "quad vertices not locked";
         return false;
     }
-    makeCurrent();
-    gl.glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
-    const bool ok = gl.glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
-    m_quadReady = ok ? m_quadLocked : 0;
-    m_quadBaseVertex = static_cast<GLint>(m_quadLockOffset / static_cast<GLintptr>(sizeof(QuadVertex)));
+    m_quadReady = m_quadLocked;
     m_quadLocked = 0;
-    if (!ok) m_lastError = "vertex data lost";
-    return ok;
+    return true;
 }
 
 bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
-    if (m_quadVbo == 0 || quadCount < 1 || quadCount > m_quadReady) {
-        m_lastError = m_quadVbo == 0 ? "no quad buffers" : "quad count out of range";
+    if (!m_quadBuffers || quadCount < 1 || quadCount > m_quadReady) {
+        m_lastError = !m_quadBuffers ? "no quad buffers" : "quad count out of range";
         return false;
     }
     if (texture == nullptr || texture->handle == 0) {
@@ -1294,35 +1188,21 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
         return false;
     }
     if (m_clip.w <= 0 || m_clip.h <= 0) return true;
-    makeCurrent();
     if (!texture->deviceFilled) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }
-    submit();  // what was drawn before stays below
-    m_shown = false;
-    bindFramebuffer(target());
-    Command c;
-    c.kind = Kind::Sprites;
+    if (static_cast<int>(m_vertices.size()) + quadCount * 4 > kMaxVertices) submit();
+    Command& c = pushCommand(Kind::Sprites);
     c.texture = texture;
-    c.blend = m_blend;
-    c.op = m_op;
-    c.filter = m_filter;
     c.needsFilter = true;  // the quads' corners are not looked at
-    c.clip = m_clip;
-    applyState(c);
-    if (!m_glQuadVao) {
-        // Kept bound for the next indexed draw; the sprite batch binds its own again.
-        gl.glBindVertexArray(m_quadVao);
-        m_glQuadVao = true;
+    c.count = quadCount;
+    for (int q = 0; q < quadCount * 4; ++q) {
+        const QuadVertex& v = m_quadVertices[static_cast<std::size_t>(q)];
+        const uint32_t color = (static_cast<uint32_t>(v.a) << 24) | (static_cast<uint32_t>(v.r) << 16) |
+                               (static_cast<uint32_t>(v.g) << 8) | v.b;
+        m_vertices.push_back({v.x, v.y, v.u, v.v, color});
     }
-    gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(quadCount * 4 - 1), quadCount * 6,
-                                     GL_UNSIGNED_SHORT, nullptr, m_quadBaseVertex);
-    ++m_drawCalls;
-    const GLenum error = gl.glGetError();
-    if (error != GL_NO_ERROR) {
-        m_lastError = glErrorName(error);
-        return false;
-    }
+    if (m_eachAlone) submit();
     return true;
 }
 

@@ -19,7 +19,7 @@ constexpr int W = 96;
 constexpr int H = 64;
 
 // What lies below the cover.
-enum class Under { Sprite, Line, Fan, Clear };
+enum class Under { Sprite, Line, Fan, Clear, IndexedQuad };
 
 struct Case {
     const char* name;
@@ -107,6 +107,20 @@ protected:
                 v[3].x = c.underX, v[3].y = c.underY + 8.0f;
                 device->drawPrimitive(platform::Primitive::TriangleFan, v, 2);
                 break;
+            case Under::IndexedQuad: {
+                ASSERT_EQ(device->createQuadBuffers(), platform::QuadBufferError::None);
+                platform::QuadVertex* q = device->lockQuadVertices(1);
+                ASSERT_NE(q, nullptr);
+                for (int k = 0; k < 4; ++k) {
+                    q[k].x = c.underX + 8.0f * static_cast<float>(k % 2);
+                    q[k].y = c.underY + 8.0f * static_cast<float>(k / 2);
+                    q[k].u = static_cast<float>(k % 2);
+                    q[k].v = static_cast<float>(k / 2);
+                }
+                ASSERT_TRUE(device->unlockQuadVertices());
+                EXPECT_TRUE(device->drawIndexedQuads(under, 1));
+                break;
+            }
             case Under::Clear:
                 device->setClip(static_cast<int>(c.underX), static_cast<int>(c.underY), 8, 8);
                 device->clear(0xFFFF00FFu);
@@ -188,6 +202,18 @@ const Case kCases[] = {
     [] {
         Case c = covered("FanInside");
         c.under = Under::Fan;
+        return c;
+    }(),
+    [] {
+        Case c = covered("IndexedQuadInside");
+        c.under = Under::IndexedQuad;
+        return c;
+    }(),
+    [] {
+        Case c;
+        c.name = "IndexedQuadOutByAPixel";
+        c.under = Under::IndexedQuad;
+        c.underY = 25.0f;
         return c;
     }(),
     [] {
