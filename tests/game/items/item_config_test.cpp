@@ -218,6 +218,35 @@ TEST_F(ItemConfigTest, ExtensionKeysGoToTheFirstSectionOfTheirName) {
               "hall:C Item obj=z ispy=1 isg= quest=0\n");
 }
 
+TEST_F(ItemConfigTest, SectionsOfTheItemsFileAreHiddenObjectsUnlessTheExtensionSaysOtherwise) {
+    struct Row {
+        const char* itemsIni;
+        const char* ext;
+        // Whether LAMP, K1, K2 and NOTE are hidden objects, "-" where there is no such item (an
+        // object no section names is an item of its own, never a hidden object).
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"[LAMP]\nObject = lamp\n", "", "100-"},
+        {"[LAMP]\nObject = lamp\nIsISpyItem = 0\n", "", "100-"},
+        {"[LAMP]\nObject = lamp\nIsISpyItem = 0\nIsISpyItem = 0\n", "", "000-"},
+        {"[LAMP]\nObject = lamp\n", "[LAMP]\nIsISpyItem = 0\n", "000-"},
+        {"[LAMP]\nObject = lamp\n", "[LAMP]\nIsQuestItem = Inventory\n", "000-"},
+        {"[KEYS]\nObject = k1, k2\n[NOTE]\nGroup = a\n", "", "0111"},
+        {"[KEYS]\nObject = k1, k2\n", "[KEYS]\nIsISpyItem = 0\n[NOTE]\nVisible = 1\n", "0000"},
+        {"", "[LAMP]\nVisible = 1\n", "000-"},
+    };
+    for (const Row& r : rows) {
+        build(plainObjects({"lamp", "k1", "k2"}), r.itemsIni, r.ext);
+        std::string got;
+        for (const char* name : {"LAMP", "K1", "K2", "NOTE"}) {
+            const CSpyItem* i = items->FindItem(name);
+            got += i == nullptr ? "-" : i->IsISpyItem() ? "1" : "0";
+        }
+        EXPECT_EQ(got, r.expected) << r.itemsIni << "|" << r.ext;
+    }
+}
+
 TEST_F(ItemConfigTest, RepeatedKeysOfASectionMergeToTheLastValue) {
     // Through the merge a key named twice keeps its first place and its last value, whether its
     // section is taken whole, split over several objects or stands without an object; an item's

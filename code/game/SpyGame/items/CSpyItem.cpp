@@ -194,7 +194,7 @@ void CSpyItem::OneTimeInit(aOptionsFile& reader) {
     config.read(KEY_OBJECT, m_objectName);
     const std::string* diffLevel = config[KEY_DIFF_LEVEL];
     m_diffLevel = static_cast<uint8_t>(diffLevel != nullptr ? string_atol(diffLevel->c_str()) : 1);
-    m_isISpyItem = config.flag(KEY_IS_ISPY_ITEM, false);
+    m_isISpyItem = config.flag(KEY_IS_ISPY_ITEM, m_isISpyItem);  // the default its manager gave (false if none)
     config.read(KEY_ISPY_GROUP, m_iSpyGroup);
     config.read(KEY_GROUP, m_group);
     m_configVisible = config.flag(KEY_VISIBLE, true);
@@ -938,7 +938,8 @@ aPayloadReader& CSpyItem::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& i
     const float flashPhase = in.readFloat();
     in.readBytes(flags + 6, 9);
     const float countdown = in.readFloat();
-    std::string userData = in.readString();
+    // Looked at in place in the record; copied into the item's own string only once all is read.
+    const std::string_view userData = in.readStringView();
     // The sound state, read whole here and applied only with the rest.
     const bool soundPresent = in.readByte() != 0;
     aSoundState sound;
@@ -973,7 +974,7 @@ aPayloadReader& CSpyItem::LoadSelf(SaveLoadSystem& /*system*/, aPayloadReader& i
     m_shadowEnabled = flags[13] != 0;
     m_wasPlaying = flags[14] != 0;
     m_restartCountdown = countdown;
-    m_userData = std::move(userData);
+    if (m_userData != userData) m_userData.assign(userData);
     if (soundPresent && m_sounds[SOUND_ANIM] != nullptr) sound_applyState(*m_sounds[SOUND_ANIM], sound);
     m_animSoundStarted = started;
     if (!m_magicStarsOn) {

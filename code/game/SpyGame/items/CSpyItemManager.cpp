@@ -219,11 +219,19 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
     // The first section of each name, as selectSection finds it.
     std::unordered_map<std::string, std::size_t> firstOfName;
     firstOfName.reserve(a.sections().size() + b.sections().size());
+    // A section that does not say whether it is a hidden object is one by default: the flag is
+    // kept beside the sections, not added to each section's keys. One that says so is set to 1.
+    std::vector<uint8_t> iSpyByDefault(a.sections().size(), 0);
     std::size_t index = 0;
     for (a.firstSection(); !a.isSectionEnd(); a.nextSection(), ++index) {
-        const std::string& name = a.sections()[index].name;
-        firstOfName.emplace(name, index);
-        if (questItems.count(name) == 0) a.setKey("IsISpyItem", "1");
+        const aOptionsFile::Section& section = a.sections()[index];
+        firstOfName.emplace(section.name, index);
+        if (questItems.count(section.name) != 0) continue;
+        if (sectionKey(section, "IsISpyItem") != nullptr) {
+            a.setKey("IsISpyItem", "1");
+        } else {
+            iSpyByDefault[index] = 1;
+        }
     }
     // The extension file over the items file, key by key.
     for (const aOptionsFile::Section& e : b.sections()) {
@@ -299,8 +307,12 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
             ++wholeUses[i];
         }
     }
+    iSpyByDefault.resize(sections.size(), 0);  // the sections the extension file added say it themselves
     aOptionsFile c;
+    std::vector<uint8_t> madeISpyByDefault;
+    madeISpyByDefault.reserve(parts.size());
     for (const Part& part : parts) {
+        madeISpyByDefault.push_back(part.section != kNone ? iSpyByDefault[part.section] : 0);
         if (part.section == kNone) {
             const std::string& o = made[part.object]->GetName();
             c.addSection(asciiUpper(o), {{"Object", o}});
@@ -319,7 +331,7 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
             c.addSection(asciiUpper(o), std::move(keys));
         }
     }
-    MakeItems(c, roomName);
+    MakeItems(c, roomName, &madeISpyByDefault);
     // Groups in draw order.
     m_groups.clear();
     m_iSpyGroups.clear();
@@ -330,7 +342,8 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
     }
 }
 
-void CSpyItemManager::MakeItems(aOptionsFile& merged, const std::string& roomName) {
+void CSpyItemManager::MakeItems(aOptionsFile& merged, const std::string& roomName,
+                                 const std::vector<uint8_t>* iSpyByDefault) {
     const auto className = [&merged] { return merged.hasKey("Class") ? merged.getKey("Class") : kItemClass; };
     // The kinds first, so that one block takes every item.
     std::vector<const ItemKind*> kinds;
@@ -357,6 +370,8 @@ void CSpyItemManager::MakeItems(aOptionsFile& merged, const std::string& roomNam
         ItemPtr item(kind->make(at), ItemDeleter{true});
         at += kind->size;
         item->Init(CItemKey(roomName, merged.getSectionName()), m_roomsManager, this, &m_objManager);
+        // The section's own "IsISpyItem", when it has one, overrides this.
+        item->m_isISpyItem = iSpyByDefault != nullptr && i < iSpyByDefault->size() && (*iSpyByDefault)[i] != 0;
         item->OneTimeInit(merged);
         Adopt(item);
     }
@@ -467,7 +482,7 @@ aPayloadWriter& CSpyItemManager::SaveSelf(SaveLoadSystem& system, aPayloadWriter
     return out;
 }
 
-CSpyItem* CSpyItemManager::ItemForEntry(std::size_t index, const std::string& name) const {
+CSpyItem* CSpyItemManager::ItemForEntry(std::size_t index, std::string_view name) const {
     // A record this manager wrote lists the items in its own order: the item at the entry's place
     // is tried before the lookup by name (names are unique, so both find the same item).
     if (index < m_items.size() && m_items[index]->GetKeyRef().GetItemName() == name) return m_items[index].get();
@@ -487,7 +502,8 @@ aPayloadReader& CSpyItemManager::LoadSelf(SaveLoadSystem& system, aPayloadReader
     order.clear();
     order.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string name = in.readString();
+        // The name is looked at in place in the record: no copy is made of it.
+        const std::string_view name = in.readStringView();
         CSpyItem* item = in.ok() ? ItemForEntry(i, name) : nullptr;
         if (item == nullptr && !standIn) {
             standIn.emplace();

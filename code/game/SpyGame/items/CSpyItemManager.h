@@ -113,9 +113,12 @@ private:
     // Puts the items into the drawing order a record listed them in (a whole order only).
     void RestoreDrawOrder(const std::vector<CSpyItem*>& order);
     // Makes the items of the merged file's sections, in order, in one block of memory.
-    void MakeItems(aOptionsFile& merged, const std::string& roomName);
+    // iSpyByDefault: per section of `merged`, whether an item that does not say otherwise is a
+    // hidden object.
+    void MakeItems(aOptionsFile& merged, const std::string& roomName,
+                   const std::vector<uint8_t>* iSpyByDefault = nullptr);
     // The item a record's entry at `index` of that name restores (null: none).
-    CSpyItem* ItemForEntry(std::size_t index, const std::string& name) const;
+    CSpyItem* ItemForEntry(std::size_t index, std::string_view name) const;
 
     CRoomsManager* m_roomsManager = nullptr;
     CSpyObjManager m_objManager;

@@ -39,11 +39,13 @@ public:
     }
 
     // The object the next entry of `name` goes to, or null when the name has no object left.
-    CSpyObject* Take(const std::string& name) {
-        const auto first = std::lower_bound(m_sorted.begin(), m_sorted.end(), name,
-                                            [](const Entry& e, const std::string& n) { return e.object->GetName() < n; });
-        const auto last = std::upper_bound(first, m_sorted.end(), name,
-                                           [](const std::string& n, const Entry& e) { return n < e.object->GetName(); });
+    CSpyObject* Take(std::string_view name) {
+        const auto first = std::lower_bound(m_sorted.begin(), m_sorted.end(), name, [](const Entry& e, std::string_view n) {
+            return std::string_view(e.object->GetName()) < n;
+        });
+        const auto last = std::upper_bound(first, m_sorted.end(), name, [](std::string_view n, const Entry& e) {
+            return n < std::string_view(e.object->GetName());
+        });
         if (first == last) return nullptr;
         uint32_t& used = m_taken[static_cast<std::size_t>(first - m_sorted.begin())];
         CSpyObject* target = used < static_cast<uint32_t>(last - first) ? first[used].object : nullptr;
@@ -156,7 +158,8 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
     // only once an entry is found out of place.
     std::optional<ObjectsByName> byName;
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string name = in.readString();
+        // The name is looked at in place in the record: no copy is made of it.
+        const std::string_view name = in.readStringView();
         const uint32_t length = in.readUInt();
         if (!in.ok() || length > in.remaining()) {
             in.fail();
@@ -174,8 +177,8 @@ aPayloadReader& CSpyObjManager::LoadSelf(SaveLoadSystem& system, aPayloadReader&
         if (target == nullptr) continue;
         target->LoadSelf(system, entry);
         if (!entry.ok() || !entry.atEnd()) {
-            log_printf("CSpyObjManager::LoadSelf(). Object '%s' of record '%s' read %u of %u bytes%s", name.c_str(),
-                       GetName().c_str(), static_cast<uint32_t>(entry.position()), length,
+            log_printf("CSpyObjManager::LoadSelf(). Object '%.*s' of record '%s' read %u of %u bytes%s",
+                       static_cast<int>(name.size()), name.data(), GetName().c_str(), static_cast<uint32_t>(entry.position()), length,
                        entry.ok() ? "" : ", block damaged");
         }
     }
