@@ -216,8 +216,11 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
     for (const aOptionsFile::Section& e : b.sections()) {
         if (sectionKey(e, "IsQuestItem") != nullptr) questItems.insert(e.name);
     }
-    // The first section of each name, as selectSection finds it.
-    std::unordered_map<std::string, std::size_t> firstOfName;
+    // The first section of each name, as selectSection finds it. The names are looked at where the
+    // sections hold them: room is made first for every section the extension file can add, so that
+    // none moves while the index points at it.
+    a.sections().reserve(a.sections().size() + b.sections().size());
+    std::unordered_map<std::string_view, std::size_t> firstOfName;
     firstOfName.reserve(a.sections().size() + b.sections().size());
     // A section that does not say whether it is a hidden object is one by default: the flag is
     // kept beside the sections, not added to each section's keys. One that says so is set to 1.

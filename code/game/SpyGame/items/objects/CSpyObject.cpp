@@ -1,6 +1,7 @@
 #include "items/objects/CSpyObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -270,6 +271,23 @@ void CSpyObject::CopyFrom(const CSpyObject& other) {
 
 CSpyObject::BaseBlock CSpyObject::ReadBaseBlock(aPayloadReader& in) {
     BaseBlock b;
+    // Nine words and two flags. When the record holds them all they are taken in one read;
+    // otherwise field by field, so that a short record fails at the field it runs out in.
+    constexpr std::size_t kBaseBytes = 9 * 4 + 2;
+    if (in.ok() && in.remaining() >= kBaseBytes) {
+        uint8_t raw[kBaseBytes];
+        in.readBytes(raw, kBaseBytes);
+        const auto word = [&raw](std::size_t k) { return payload_getU32(raw + 4 * k); };
+        b.pos = aVector2{std::bit_cast<float>(word(0)), std::bit_cast<float>(word(1))};
+        b.zoom = aVector2{std::bit_cast<float>(word(2)), std::bit_cast<float>(word(3))};
+        b.color = word(4);
+        b.alpha = std::bit_cast<float>(word(5));
+        b.angle = std::bit_cast<float>(word(6));
+        b.pivot = aVector2{std::bit_cast<float>(word(7)), std::bit_cast<float>(word(8))};
+        b.iconMode = raw[36] != 0;
+        b.paused = raw[37] != 0;
+        return b;
+    }
     b.pos.x = in.readFloat();
     b.pos.y = in.readFloat();
     b.zoom.x = in.readFloat();
