@@ -51,27 +51,8 @@
 
 namespace {
 
-// The demo's folder in the source tree (beside tests/).
+// The demo's folder in the source tree.
 const std::string kDemo = ZENTHA_DEMO_DIR;
-
-// The mouse the rooms read through the input server: placed and pressed by the target.
-class Mouse : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override {
-        out = next;
-        next.dx = next.dy = next.wheel = 0;
-    }
-    void cursor(int& x, int& y) override { x = cursorX, y = cursorY; }
-    void clientSize(int& w, int& h) override { w = 1024, h = 768; }
-    void pictureRect(int& x, int& y, int& w, int& h) override { x = 0, y = 0, w = 1024, h = 768; }
-    void warp(int x, int y) override { cursorX = x, cursorY = y; }
-    void showCursor(bool, int) override {}
-
-    platform::InputSnapshot next;
-    int cursorX = 0, cursorY = 0;
-};
 
 // The main object with the continue's steps reachable from here.
 class Game : public CSpyMain {
@@ -185,7 +166,7 @@ struct World {
         return points;
     }
 
-    Mouse mouse;
+    fuzz::Mouse mouse;
     std::unique_ptr<aInputServer> input;
     CGameIni ini;
     std::unique_ptr<CResManager> hub;

@@ -16,33 +16,11 @@
 #include "gui_widget.h"
 #include "platform/pf_input.h"
 
-namespace {
-
-class Device : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override {
-        out = next;
-        next.dx = next.dy = next.wheel = 0;
-    }
-    void cursor(int& x, int& y) override { x = cursorX, y = cursorY; }
-    void clientSize(int& w, int& h) override { w = 1024, h = 768; }
-    void pictureRect(int& x, int& y, int& w, int& h) override { x = 0, y = 0, w = 1024, h = 768; }
-    void warp(int x, int y) override { cursorX = x, cursorY = y; }
-    void showCursor(bool, int) override {}
-
-    platform::InputSnapshot next;
-    int cursorX = 0, cursorY = 0;
-};
-
-}  // namespace
-
 int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init({"gui"});
     fuzz::initGraphics();
     aImageManager& pictures = fuzz::pictures();
-    static Device* device = new Device;  // the input server reads it until the process ends
+    static fuzz::Mouse* device = new fuzz::Mouse;  // the input server reads it until the process ends
     static std::unique_ptr<aInputServer> input = std::make_unique<aInputServer>(*device);
     fuzz::clearLog();
     const std::vector<std::string_view> parts = fuzz::splitParts(data, size, 4);

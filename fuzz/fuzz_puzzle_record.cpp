@@ -697,25 +697,6 @@ const PuzzleRow kRows[] = {
 };
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
-// The mouse the rooms read through the input server: placed and pressed by the target.
-class Mouse : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override {
-        out = next;
-        next.dx = next.dy = next.wheel = 0;
-    }
-    void cursor(int& x, int& y) override { x = cursorX, y = cursorY; }
-    void clientSize(int& w, int& h) override { w = 1024, h = 768; }
-    void pictureRect(int& x, int& y, int& w, int& h) override { x = 0, y = 0, w = 1024, h = 768; }
-    void warp(int x, int y) override { cursorX = x, cursorY = y; }
-    void showCursor(bool, int) override {}
-
-    platform::InputSnapshot next;
-    int cursorX = 0, cursorY = 0;
-};
-
 struct World {
     World() {
         fuzz::init({"language"});
@@ -769,7 +750,7 @@ struct World {
         room.FrameMove(dt, false);
     }
 
-    Mouse mouse;
+    fuzz::Mouse mouse;
     std::unique_ptr<aInputServer> input;
     std::unique_ptr<CResManager> hub;
     std::unique_ptr<GUI::Server> gui;
