@@ -207,25 +207,6 @@ const std::vector<SavedRoom>& savedRooms() {
     return rows;
 }
 
-// The panel's menu, its exit and the question's yes: back in the main menu with the game saved.
-AssertionResult saveAndExit(PlaythroughDriver& run) {
-    if (auto r = run.clickWidget("SpyGameInterface/Menu"); !r) return r;
-    if (auto r = run.waitUntil("the in-game menu", [&] { return spyMain(run).GetState() == CSpyMain::STATE_MENU; }); !r) {
-        return r;
-    }
-    if (auto r = run.clickWidget("InGameMenu/exit"); !r) return r;
-    if (auto r = run.waitUntil("the save-and-exit question",
-                               [&] { return spyMain(run).GetState() == CSpyMain::STATE_CONFIRM_EXIT; });
-        !r) {
-        return r;
-    }
-    if (auto r = run.clickWidget("ConfirmSaveExit/btn_yes"); !r) return r;
-    return run.waitUntil("back in the main menu", [&] {
-        return run.shellState() == cMainShell::STATE_MAIN_MENU && spyMain(run).GetState() == CSpyMain::STATE_LEFT &&
-               run.isShown("MainMenu/Play");
-    });
-}
-
 // The save of the current profile, as it lies on the disk.
 std::string savedBytes(PlaythroughDriver& run) {
     std::ifstream in(file_realPath(spyMain(run).GetSaveFileName().c_str()), std::ios::binary);

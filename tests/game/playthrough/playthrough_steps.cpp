@@ -293,4 +293,23 @@ void printLogTail(const PlaythroughWorld& world, std::size_t lines) {
     return ::testing::AssertionFailure() << "the inventory's strip never showed " << name << "; " << run.where();
 }
 
+::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
+    if (auto r = run.clickWidget("SpyGameInterface/Menu"); !r) return r;
+    if (auto r = run.waitUntil("the in-game menu", [&] { return spyMain(run).GetState() == CSpyMain::STATE_MENU; });
+        !r) {
+        return r;
+    }
+    if (auto r = run.clickWidget("InGameMenu/exit"); !r) return r;
+    if (auto r = run.waitUntil("the save-and-exit question",
+                               [&] { return spyMain(run).GetState() == CSpyMain::STATE_CONFIRM_EXIT; });
+        !r) {
+        return r;
+    }
+    if (auto r = run.clickWidget("ConfirmSaveExit/btn_yes"); !r) return r;
+    return run.waitUntil("back from the game in the main menu", [&] {
+        return run.shellState() == cMainShell::STATE_MAIN_MENU && spyMain(run).GetState() == CSpyMain::STATE_LEFT &&
+               run.isShown("MainMenu/Play");
+    });
+}
+
 }  // namespace playthrough

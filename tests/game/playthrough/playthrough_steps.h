@@ -38,6 +38,10 @@ std::string toUtf8(const std::u16string& text);
 // The game object of the run; the shell has it from its start.
 CSpyMain& spyMain(PlaythroughDriver& run);
 
+// The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
+// menu with the game saved.
+::testing::AssertionResult saveAndExit(PlaythroughDriver& run);
+
 // The personage the player plays now.
 CPersonage* currentPersonage(PlaythroughDriver& run);
 

@@ -595,28 +595,6 @@ void playTheEnd(PlaythroughDriver& run, std::vector<std::string>& eventClasses) 
     ASSERT_TRUE(run.waitUntil("the main menu back", [&] { return run.isShown("MainMenu/Play"); }));
 }
 
-
-// The panel's menu button, the in-game menu's exit and the confirmation's yes: back in the main
-// menu with the game saved.
-::testing::AssertionResult saveAndExit(PlaythroughDriver& run) {
-    if (auto r = run.clickWidget("SpyGameInterface/Menu"); !r) return r;
-    if (auto r = run.waitUntil("the in-game menu", [&] { return spyMain(run).GetState() == CSpyMain::STATE_MENU; });
-        !r) {
-        return r;
-    }
-    if (auto r = run.clickWidget("InGameMenu/exit"); !r) return r;
-    if (auto r = run.waitUntil("the save-and-exit question",
-                               [&] { return spyMain(run).GetState() == CSpyMain::STATE_CONFIRM_EXIT; });
-        !r) {
-        return r;
-    }
-    if (auto r = run.clickWidget("ConfirmSaveExit/btn_yes"); !r) return r;
-    return run.waitUntil("back from the game in the main menu", [&] {
-        return run.shellState() == cMainShell::STATE_MAIN_MENU && spyMain(run).GetState() == CSpyMain::STATE_LEFT &&
-               run.isShown("MainMenu/Play");
-    });
-}
-
 // Plays the steps of the story in turn; false at the first that fails fatally.
 bool playSteps(PlaythroughDriver& run, std::initializer_list<void (*)(PlaythroughDriver&)> steps) {
     for (auto step : steps) {
