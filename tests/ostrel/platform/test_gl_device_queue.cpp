@@ -1,6 +1,7 @@
-// The OpenGL device leaves out a queued draw that a later, smaller opaque upright sprite hides
-// entirely, and draws everything else: each frame is compared pixel for pixel with the same frame
-// drawn call by call, and a hidden draw shows as one draw call fewer.
+// The OpenGL device's queue against drawing every call alone as it comes (what a bare replay of a
+// frame's calls costs): the same picture either way, with one draw call for each call given when
+// alone. Queued, a draw that a later, smaller opaque upright sprite hides entirely is left out and
+// everything else is drawn: a hidden draw shows as one draw call fewer.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,7 +39,9 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-class GlDeviceHiddenDraws : public ::testing::TestWithParam<Case> {
+// An off-screen OpenGL device, textures of one colour and sprites of them.
+template <class Base>
+class GlDeviceFrame : public Base {
 protected:
     void SetUp() override {
         log_setCapture(&log);
@@ -49,10 +52,6 @@ protected:
         }
         device = server->getDevice();
         server->setClearColor(0xFF102030);
-        under = texture(8, 8, 0xFF00FF00u);
-        cover = texture(16, 16, 0xFF3060A0u);
-        glass = texture(16, 16, 0x803060A0u);
-        top = texture(4, 4, 0xFFFFFF00u);
     }
     void TearDown() override {
         if (device != nullptr) {
@@ -86,6 +85,24 @@ protected:
         s.y = y;
         s.color = color;
         device->drawSprite(t, s);
+    }
+
+    aApplication app;
+    std::string log;
+    std::unique_ptr<aGraphServer> server;
+    platform::RenderDevice* device = nullptr;
+    std::vector<platform::Texture*> textures;
+};
+
+class GlDeviceHiddenDraws : public GlDeviceFrame<::testing::TestWithParam<Case>> {
+protected:
+    void SetUp() override {
+        GlDeviceFrame::SetUp();
+        if (device == nullptr) return;
+        under = texture(8, 8, 0xFF00FF00u);
+        cover = texture(16, 16, 0xFF3060A0u);
+        glass = texture(16, 16, 0x803060A0u);
+        top = texture(4, 4, 0xFFFFFF00u);
     }
 
     void drawUnder(const Case& c) {
@@ -148,11 +165,6 @@ protected:
         return pixels;
     }
 
-    aApplication app;
-    std::string log;
-    std::unique_ptr<aGraphServer> server;
-    platform::RenderDevice* device = nullptr;
-    std::vector<platform::Texture*> textures;
     platform::Texture* under = nullptr;
     platform::Texture* cover = nullptr;
     platform::Texture* glass = nullptr;
@@ -281,5 +293,62 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceHiddenDraws, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+class GlDeviceEachCall : public GlDeviceFrame<::testing::Test> {
+protected:
+    // A frame the queue shortens: a sprite and one of no opacity under a whole-screen opaque cover,
+    // then three sprites of one texture over it, half see-through, and a line.
+    std::vector<uint32_t> drawFrame() {
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(W * H));
+        if (!server->beginScene()) return {};
+        sprite(under, 4.0f, 4.0f);
+        sprite(under, 20.0f, 4.0f, 0x00FFFFFFu);
+        sprite(cover, 0.0f, 0.0f);
+        for (int i = 0; i < 3; ++i) sprite(top, 10.0f + 20.0f * static_cast<float>(i), 30.0f, 0x80FFFFFFu);
+        platform::PrimVertex line[2];
+        line[0].x = 2.0f, line[0].y = 60.0f, line[0].color = 0xFF0000FFu;
+        line[1].x = 90.0f, line[1].y = 60.0f, line[1].color = 0xFF0000FFu;
+        device->drawPrimitive(platform::Primitive::LineList, line, 1);
+        server->endScene();
+        EXPECT_TRUE(device->readPixels(0, 0, W, H, pixels.data()));
+        return pixels;
+    }
+
+    platform::Texture* under = nullptr;
+    platform::Texture* cover = nullptr;
+    platform::Texture* top = nullptr;
+};
+
+TEST_F(GlDeviceEachCall, DrawsTheSamePictureWithADrawCallForEveryCall) {
+    under = texture(8, 8, 0xFF00FF00u);
+    cover = texture(W, H, 0xFF3060A0u);
+    top = texture(8, 8, 0xFFFFFFFFu);
+    struct Case {
+        const char* name;
+        bool alone;
+        int drawCalls;  // the frame's, its presentation included
+    };
+    // Queued: the cover hides the two below it, the three tops are one run, then the line.
+    // Alone: six sprites and the line, each a call of its own.
+    const Case cases[] = {{"queued", false, 4}, {"each alone", true, 8}, {"queued again", false, 4}};
+    std::vector<uint32_t> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->setDrawEachCallAlone(c.alone);
+        const std::vector<uint32_t> pixels = drawFrame();
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(W * H));
+        EXPECT_EQ(device->frameDrawCalls(), c.drawCalls);
+        if (first.empty()) {
+            first = pixels;
+            EXPECT_EQ(pixels[static_cast<std::size_t>(6 * W + 6)], 0xFF3060A0u);  // the cover, not the green below
+            EXPECT_EQ(pixels[static_cast<std::size_t>(60 * W + 60)], 0xFF0000FFu);  // the line
+            EXPECT_NE(pixels[static_cast<std::size_t>(32 * W + 12)], 0xFF3060A0u);  // a top over the cover
+        } else {
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != first[i];
+            EXPECT_EQ(differ, 0u);
+        }
+    }
+}
 
 }  // namespace
