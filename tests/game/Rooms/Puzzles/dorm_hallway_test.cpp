@@ -1084,25 +1084,33 @@ TEST_F(DormHallwayGalleryTest, AGameSavedMidWalkPlaysOnToTheEnd) {
 
 // Caught in the case: the talk opens with the custodian and the personage, turns its pages on
 // clicks, and only once it closes does the try-again item show.
-class DormHallwayInCase : public invtest::PuzzlePlayTest {};
+class DormHallwayInCase : public invtest::PuzzlePlayTest {
+protected:
+    // The hall in the case with the given talk lines, entered with its task closed, and the
+    // personage put below the guard at (14, 3), who faces down: the frames until he is caught.
+    CDormHallway& caughtInTheHall(const std::string& talk) {
+        const HallFiles hall = hallFiles(Options{});
+        PuzzleFiles files;
+        files.roomIni = hall.ini;
+        files.objects = hall.objects;
+        files.items = hall.items;
+        files.texts = hall.texts + talk;
+        files.personage = "[#N_TRYAGAIN]\nUseTo = NONE\n";
+        writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
+        CDormHallway& room = addPuzzleToCase<CDormHallway>("Hall", files);
+        enterPuzzle("Hall");
+        for (int f = 0; f < 3; ++f) {
+            ui.message.Hide();  // the room's task
+            frame();
+        }
+        room.GetPlayer().SetCell(14, 6);
+        for (int f = 0; f < 10 && !room.IsDialogRunning(); ++f) frame();
+        return room;
+    }
+};
 
 TEST_F(DormHallwayInCase, BeingCaughtOpensTheTalkBeforeTheTryAgainItem) {
-    const HallFiles hall = hallFiles(Options{});
-    PuzzleFiles files;
-    files.roomIni = hall.ini;
-    files.objects = hall.objects;
-    files.items = hall.items;
-    files.texts = hall.texts + "DLG0_Custodian_1 \"Stop.\"\nDLG0_Detective_2 \"Sorry.\"\nDLG0_Custodian_3 \"Out.\"\n";
-    files.personage = "[#N_TRYAGAIN]\nUseTo = NONE\n";
-    writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
-    CDormHallway& room = addPuzzleToCase<CDormHallway>("Hall", files);
-    enterPuzzle("Hall");
-    for (int f = 0; f < 3; ++f) {
-        ui.message.Hide();  // the room's task
-        frame();
-    }
-    room.GetPlayer().SetCell(14, 6);  // below the guard at (14, 3), who faces down
-    for (int f = 0; f < 10 && !room.IsDialogRunning(); ++f) frame();
+    CDormHallway& room = caughtInTheHall("DLG0_Custodian_1 \"Stop.\"\nDLG0_Detective_2 \"Sorry.\"\nDLG0_Custodian_3 \"Out.\"\n");
     ASSERT_TRUE(room.IsDialogRunning()) << log;
     ASSERT_TRUE(ui.speakPersonages.IsVisible()) << log;
     GUI::Widget* other = gui->GetRoot()->FindChild("PersDialog", true);
@@ -1135,22 +1143,7 @@ TEST_F(DormHallwayInCase, BeingCaughtOpensTheTalkBeforeTheTryAgainItem) {
 // The try-again card takes a click every time the personage is caught, and once it is gone the very
 // next click on the floor walks the personage from his start.
 TEST_F(DormHallwayInCase, TheTryAgainCardTakesAClickEveryTimeAndTheNextClickWalks) {
-    const HallFiles hall = hallFiles(Options{});
-    PuzzleFiles files;
-    files.roomIni = hall.ini;
-    files.objects = hall.objects;
-    files.items = hall.items;
-    files.texts = hall.texts + "DLG0_Custodian_1 \"Stop.\"\n";
-    files.personage = "[#N_TRYAGAIN]\nUseTo = NONE\n";
-    writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
-    CDormHallway& room = addPuzzleToCase<CDormHallway>("Hall", files);
-    enterPuzzle("Hall");
-    for (int f = 0; f < 3; ++f) {
-        ui.message.Hide();  // the room's task
-        frame();
-    }
-    room.GetPlayer().SetCell(14, 6);  // below the guard at (14, 3), who faces down
-    for (int f = 0; f < 10 && !room.IsDialogRunning(); ++f) frame();
+    CDormHallway& room = caughtInTheHall("DLG0_Custodian_1 \"Stop.\"\n");
     ASSERT_TRUE(room.IsDialogRunning()) << log;
     for (int page = 0; page < 5 && ui.speakPersonages.IsVisible(); ++page) click(5, 5);
     frame();
