@@ -126,6 +126,10 @@ struct Command {
     bool opaque = false;
     bool lineOffset = false;
     bool hidden = false;  // a later opaque draw covers all it would draw: left out
+    // A later opaque draw covers a large part of it: drawn in these pieces of the frame's pieces
+    // around that part, each under its own scissor (0: drawn whole).
+    uint8_t pieces = 0;
+    uint16_t firstPiece = 0;
     Clip clip;
     int first = 0;  // first vertex
     int count = 0;  // quads (sprites) or vertices (primitives)
@@ -228,8 +232,16 @@ private:
         return texture->handle < m_opaqueTextures.size() && m_opaqueTextures[texture->handle] != 0;
     }
     void noteOpacity(const Texture* texture, int x, int y, int width, int height, bool whole);
-    // Marks the queued commands whose pixels a later opaque upright quad replaces all of.
+    // Marks the queued commands whose pixels a later opaque upright quad replaces all of, and cuts
+    // large ones that such a quad covers in good part into the pieces around it.
     void markHidden();
+    // The pieces of the command's area `area` around the kept cover that hides most of it, when
+    // that saves enough to pay for the extra draws.
+    void cutAroundCover(Command& command, const Clip& area);
+    // Whether the kept covers together cover all of the area.
+    bool coveredTogether(const Clip& area) const;
+    // Sends one command's vertices (under the state and scissor already set).
+    void drawCommand(const Command& command);
     // The pixels a command may touch: its vertices' bounds (or, for a clear, its clip) within its clip.
     Clip drawnArea(const Command& command) const;
     void applyClip(const Clip& clip);
@@ -297,6 +309,10 @@ private:
     static constexpr int kMaxCovers = 8;
     Clip m_covers[kMaxCovers];
     int m_coverCount = 0;
+    // The pieces of the frame's cut commands.
+    static constexpr int kMaxPieces = 64;
+    Clip m_pieces[kMaxPieces];
+    int m_pieceCount = 0;
     int m_drawCalls = 0;
     int m_lastFrameDrawCalls = 0;
 };
@@ -785,20 +801,33 @@ void GlDevice::submit() {
             continue;
         }
         applyState(c);
-        ++m_drawCalls;
-        if (c.kind == Kind::Sprites && c.count == 1) {
-            // One quad: its corners are a strip already, no indices to read.
-            gl.glDrawArrays(GL_TRIANGLE_STRIP, c.first, 4);
-        } else if (c.kind == Kind::Sprites) {
-            // The quads read index values 0 .. 4 * count - 1, moved to their vertices.
-            gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(c.count * 4 - 1), c.count * 6,
-                                             GL_UNSIGNED_INT, nullptr, c.first);
-        } else {
-            gl.glDrawArrays(c.mode, c.first, c.count);
+        if (c.pieces == 0) {
+            drawCommand(c);
+            continue;
+        }
+        // The same triangles under each piece's scissor: every pixel outside the cover comes out
+        // as it would drawn whole.
+        for (int p = c.firstPiece; p < c.firstPiece + c.pieces; ++p) {
+            applyClip(m_pieces[p]);
+            drawCommand(c);
         }
     }
     m_commands.clear();
     m_vertices.clear();
+}
+
+void GlDevice::drawCommand(const Command& c) {
+    ++m_drawCalls;
+    if (c.kind == Kind::Sprites && c.count == 1) {
+        // One quad: its corners are a strip already, no indices to read.
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, c.first, 4);
+    } else if (c.kind == Kind::Sprites) {
+        // The quads read index values 0 .. 4 * count - 1, moved to their vertices.
+        gl.glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, static_cast<GLuint>(c.count * 4 - 1), c.count * 6,
+                                         GL_UNSIGNED_INT, nullptr, c.first);
+    } else {
+        gl.glDrawArrays(c.mode, c.first, c.count);
+    }
 }
 
 bool inside(const Clip& a, const Clip& b) {
@@ -841,8 +870,73 @@ Clip GlDevice::drawnArea(const Command& c) const {
     return area;
 }
 
+void GlDevice::cutAroundCover(Command& c, const Clip& a) {
+    // Each piece draws the command's triangles again, and a sprite run's quads are all set up for
+    // every piece: worth it for a few large quads (a background under a window), not for text.
+    constexpr int kMostQuads = 16;
+    constexpr long kLeastSaved = 128 * 128;
+    if (c.kind != Kind::Sprites || c.count > kMostQuads || m_pieceCount + 4 > kMaxPieces) return;
+    if (static_cast<long>(a.w) * a.h <= kLeastSaved) return;
+    Clip best;
+    long saved = kLeastSaved;
+    for (int k = 0; k < m_coverCount; ++k) {
+        const Clip& o = m_covers[k];
+        const int x0 = std::max(a.x, o.x), x1 = std::min(a.x + a.w, o.x + o.w);
+        const int y0 = std::max(a.y, o.y), y1 = std::min(a.y + a.h, o.y + o.h);
+        if (x1 <= x0 || y1 <= y0 || static_cast<long>(x1 - x0) * (y1 - y0) <= saved) continue;
+        saved = static_cast<long>(x1 - x0) * (y1 - y0);
+        best = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (best.w <= 0) return;
+    // Above and below the covered part across the whole area, then left and right of it.
+    const Clip around[4] = {{a.x, a.y, a.w, best.y - a.y},
+                            {a.x, best.y + best.h, a.w, a.y + a.h - (best.y + best.h)},
+                            {a.x, best.y, best.x - a.x, best.h},
+                            {best.x + best.w, best.y, a.x + a.w - (best.x + best.w), best.h}};
+    c.firstPiece = static_cast<uint16_t>(m_pieceCount);
+    for (const Clip& piece : around) {
+        if (piece.w > 0 && piece.h > 0) m_pieces[m_pieceCount++] = piece;
+    }
+    c.pieces = static_cast<uint8_t>(m_pieceCount - c.firstPiece);
+}
+
+bool GlDevice::coveredTogether(const Clip& area) const {
+    // What is left of the area, cover after cover; too many pieces left: taken as seen.
+    constexpr int kMostLeft = 32;
+    Clip left[kMostLeft], next[kMostLeft];
+    int count = 1;
+    left[0] = area;
+    for (int k = 0; k < m_coverCount && count > 0; ++k) {
+        const Clip& o = m_covers[k];
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const Clip& a = left[i];
+            const int x0 = std::max(a.x, o.x), x1 = std::min(a.x + a.w, o.x + o.w);
+            const int y0 = std::max(a.y, o.y), y1 = std::min(a.y + a.h, o.y + o.h);
+            if (x1 <= x0 || y1 <= y0) {
+                if (kept == kMostLeft) return false;
+                next[kept++] = a;
+                continue;
+            }
+            const Clip around[4] = {{a.x, a.y, a.w, y0 - a.y},
+                                    {a.x, y1, a.w, a.y + a.h - y1},
+                                    {a.x, y0, x0 - a.x, y1 - y0},
+                                    {x1, y0, a.x + a.w - x1, y1 - y0}};
+            for (const Clip& piece : around) {
+                if (piece.w <= 0 || piece.h <= 0) continue;
+                if (kept == kMostLeft) return false;
+                next[kept++] = piece;
+            }
+        }
+        std::copy(next, next + kept, left);
+        count = kept;
+    }
+    return count == 0;
+}
+
 void GlDevice::markHidden() {
     m_coverCount = 0;
+    m_pieceCount = 0;
     if (m_eachAlone) return;
     const Clip screen{0, 0, m_width, m_height};
     bool wholeCovered = false;
@@ -855,7 +949,10 @@ void GlDevice::markHidden() {
         if (m_coverCount > 0) {
             const Clip area = drawnArea(c);
             for (int k = 0; k < m_coverCount && !c.hidden; ++k) c.hidden = inside(area, m_covers[k]);
+            // The frame's clear usually lies under the screen's parts together (a room and its panel).
+            if (!c.hidden && c.kind == Kind::Clear && m_coverCount > 1) c.hidden = coveredTogether(area);
             if (c.hidden) continue;
+            cutAroundCover(c, area);
         }
         if (c.kind != Kind::Sprites || !c.opaque || c.clip.w <= 0 || c.clip.h <= 0) continue;
         for (int q = 0; q < c.count; ++q) {

@@ -1,7 +1,8 @@
 // The OpenGL device's queue against drawing every call alone as it comes (what a bare replay of a
 // frame's calls costs): the same picture either way, with one draw call for each call given when
 // alone. Queued, a draw that a later, smaller opaque upright sprite hides entirely is left out and
-// everything else is drawn: a hidden draw shows as one draw call fewer.
+// everything else is drawn: a hidden draw shows as one draw call fewer. A large one such a sprite
+// hides in good part is drawn in the pieces around it, a draw call each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,7 +47,7 @@ protected:
     void SetUp() override {
         log_setCapture(&log);
         try {
-            server = std::make_unique<aGraphServer>(W, H, false, true, "tests", 101, true, false);
+            server = std::make_unique<aGraphServer>(width, height, false, true, "tests", 101, true, false);
         } catch (uint32_t code) {
             FAIL() << "no OpenGL device: " << std::hex << code << "\n" << log;
         }
@@ -87,6 +88,7 @@ protected:
         device->drawSprite(t, s);
     }
 
+    int width = W, height = H;  // the screen's
     aApplication app;
     std::string log;
     std::unique_ptr<aGraphServer> server;
@@ -350,5 +352,97 @@ TEST_F(GlDeviceEachCall, DrawsTheSamePictureWithADrawCallForEveryCall) {
         }
     }
 }
+
+// A large background, a sprite over part of it and a small sprite over both.
+struct CutCase {
+    const char* name;
+    float coverX, coverY;
+    int coverW, coverH;
+    bool seeThroughCover = false;
+    bool coverFirst = false;
+    bool clipBackground = false;  // the background is drawn clipped to y < 200
+    int moreCalls = 0;            // queued, the frame's draw calls beyond those drawn call by call
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GlDeviceCutDraws : public GlDeviceFrame<::testing::TestWithParam<CutCase>> {
+protected:
+    static constexpr int kW = 512, kH = 384;
+    GlDeviceCutDraws() { width = kW, height = kH; }
+
+    // Every pixel of the background differs from its neighbours, so a piece drawn from the wrong
+    // part of it shows.
+    platform::Texture* gradient(int w, int h) {
+        platform::Texture* t = device->createTexture(w, h, platform::FORMAT_A8R8G8B8);
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr) return nullptr;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                reinterpret_cast<uint32_t*>(t->row(y))[x] =
+                    0xFF000000u | static_cast<uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x + y) & 0xFF));
+            }
+        }
+        EXPECT_TRUE(device->uploadTexture(t, 0, 0, w, h));
+        textures.push_back(t);
+        return t;
+    }
+
+    std::vector<uint32_t> drawFrame(const CutCase& c, platform::Texture* background, platform::Texture* cover) {
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(kW * kH));
+        if (!server->beginScene()) return {};
+        if (c.coverFirst) sprite(cover, c.coverX, c.coverY);
+        if (c.clipBackground) device->setClip(0, 0, kW, 200);
+        sprite(background, 20.5f, 10.0f);  // linear filtering between texels
+        device->setClip(0, 0, kW, kH);
+        if (!c.coverFirst) sprite(cover, c.coverX, c.coverY);
+        sprite(top, 150.0f, 100.0f, 0x80FFFFFFu);
+        server->endScene();
+        EXPECT_TRUE(device->readPixels(0, 0, kW, kH, pixels.data()));
+        return pixels;
+    }
+
+    platform::Texture* top = nullptr;
+};
+
+TEST_P(GlDeviceCutDraws, DrawsTheSamePictureAsCallByCallWithTheCoveredPartLeftOut) {
+    const CutCase& c = GetParam();
+    platform::Texture* background = gradient(440, 340);
+    platform::Texture* cover = c.seeThroughCover ? texture(c.coverW, c.coverH, 0x80A06030u)
+                                                 : texture(c.coverW, c.coverH, 0xFFA06030u);
+    top = texture(64, 64, 0xFFFFFFFFu);
+    device->setDrawEachCallAlone(true);
+    const std::vector<uint32_t> alone = drawFrame(c, background, cover);
+    const int aloneCalls = device->frameDrawCalls();
+    device->setDrawEachCallAlone(false);
+    const std::vector<uint32_t> queued = drawFrame(c, background, cover);
+    const int queuedCalls = device->frameDrawCalls();
+    ASSERT_EQ(alone.size(), static_cast<std::size_t>(kW * kH));
+    ASSERT_EQ(queued.size(), alone.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < queued.size(); ++i) differ += queued[i] != alone[i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(queuedCalls, aloneCalls + c.moreCalls);
+}
+
+const CutCase kCutCases[] = {
+    // Above, below, left and right of the window: three calls more.
+    {"WindowInTheMiddle", 100.0f, 80.0f, 200, 150, false, false, false, 3},
+    {"WindowAtHalfPixels", 100.5f, 80.5f, 200, 150, false, false, false, 3},
+    // Only what lies below or left of the band: as many calls.
+    {"BandAcrossTheTop", 0.0f, 0.0f, 512, 100, false, false, false, 0},
+    {"BandOverTheRightEdge", 300.0f, 0.0f, 212, 384, false, false, false, 0},
+    // The clip ends inside the window: nothing below it.
+    {"WindowOverTheClipsEdge", 100.0f, 120.0f, 300, 150, false, false, true, 2},
+    {"TooSmallToPayForThePieces", 100.0f, 80.0f, 120, 120, false, false, false, 0},
+    {"SeeThroughWindow", 100.0f, 80.0f, 200, 150, true, false, false, 0},
+    // The background hides the window below it.
+    {"WindowDrawnBefore", 100.0f, 80.0f, 200, 150, false, true, false, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceCutDraws, ::testing::ValuesIn(kCutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
