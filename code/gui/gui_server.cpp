@@ -78,7 +78,7 @@ Server::~Server() {
     // Widgets from scripts that are still alive, the newest first; each leaves its parent and the
     // list as it goes, and so does every one deleted with its parent.
     while (!m_scriptWidgets.empty()) delete m_scriptWidgets.back();
-    for (auto& font : m_fonts) DeleteFont(font.second);
+    for (auto& font : m_fonts) DeleteFont(font.second.font);
     m_fonts.clear();
     m_templates.clear();
     m_styles.clear();
@@ -474,7 +474,15 @@ int32_t Server::GetModifierFlags() const {
 
 aFont* Server::GetFont(std::string_view name) const {
     auto it = m_fonts.find(name);
-    if (it != m_fonts.end()) return it->second;
+    if (it != m_fonts.end()) {
+        // Fonts are read when first asked for: a screen never shown costs nothing for its fonts.
+        ListedFont& listed = it->second;
+        if (!listed.read) {
+            listed.read = true;
+            listed.font = LoadFont(listed.path);
+        }
+        return listed.font;
+    }
     const std::string n(name);
     log_printf("Server::GetFont - font '%s' not found!", n.c_str());
     return nullptr;
@@ -644,7 +652,7 @@ void Server::ParseLine(int32_t section, const Tokens& tokens) {
             }
             // A file name that leaves the game folders is refused (logged there): no font.
             if (!file_isSafeDataPath(tokens[1].c_str())) return;
-            if (aFont* font = LoadFont(tokens[1])) m_fonts.emplace(tokens[0], font);
+            m_fonts.emplace(tokens[0], ListedFont{tokens[1]});
             return;
         }
         case SECTION_REGIONLIST: {

@@ -130,12 +130,18 @@ private:
     // Font resources: a font read from a description file, and its end.
     static aFont* LoadFont(const std::string& path);
     static void DeleteFont(aFont* font);
+    // A listed font: its file, read when the font is first asked for.
+    struct ListedFont {
+        std::string path;
+        aFont* font = nullptr;
+        bool read = false;
+    };
 
     // Named objects.
     std::map<std::string, Template, aCaselessLess> m_templates;
     Table<Style> m_styles;
     Table<Region> m_regions;
-    std::map<std::string, aFont*, aCaselessLess> m_fonts;
+    mutable std::map<std::string, ListedFont, aCaselessLess> m_fonts;
     Table<MouseCursor> m_cursors;
     std::vector<Widget*> m_parentStack;
     aImageManager* m_images;

@@ -199,6 +199,19 @@ TEST_F(LayoutScriptTest, FontAndRegionFilesOutsideTheGameFoldersAreRefused) {
     EXPECT_TRUE(logged("ignored: " + dir.folder() + "round.bmp"));
 }
 
+// A listed font is read when a widget or screen first asks for it, and only then: a font of a
+// screen never shown costs nothing, and a bad description is reported on first use, once.
+TEST_F(LayoutScriptTest, ListedFontsAreReadWhenFirstAskedFor) {
+    server->load("fontlist\n{\n  unused home:unused.txt\n  late home:late.txt\n}\n");
+    EXPECT_EQ(countLogged("aFont. Unknown font description"), 0) << log;
+    aFont* late = server->GetFont("late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(server->GetFont("LATE"), late);
+    EXPECT_EQ(countLogged("aFont. Unknown font description"), 1) << log;
+    EXPECT_TRUE(logged("late.txt"));
+    EXPECT_FALSE(logged("unused.txt"));
+}
+
 TEST_F(LayoutScriptTest, TextValuesAreLocalisedKeysOrThemselves) {
     aLocaleServer texts;
     g_localeServer = &texts;
