@@ -445,4 +445,33 @@ const CutCase kCutCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceCutDraws, ::testing::ValuesIn(kCutCases),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
+// The frame's clear under two opaque halves of the screen: left out when they meet, seen in the
+// column between them when they do not.
+TEST_F(GlDeviceEachCall, AClearIsLeftOutOnlyWhereTheSpritesAfterItCoverItTogether) {
+    platform::Texture* half = texture(W / 2, H, 0xFF3060A0u);
+    platform::Texture* white = texture(W, H, 0xFFFFFFFFu);
+    for (const float gap : {0.0f, 1.0f}) {
+        SCOPED_TRACE(gap);
+        std::vector<uint32_t> pictures[2];
+        for (const bool alone : {true, false}) {
+            device->setDrawEachCallAlone(alone);
+            std::vector<uint32_t>& pixels = pictures[alone ? 0 : 1];
+            pixels.resize(static_cast<std::size_t>(W * H));
+            // A white frame first: a clear left out wrongly would leave white in the gap.
+            ASSERT_TRUE(server->beginScene());
+            sprite(white, 0.0f, 0.0f);
+            server->endScene();
+            ASSERT_TRUE(server->beginScene());
+            sprite(half, 0.0f, 0.0f);
+            sprite(half, static_cast<float>(W / 2) + gap, 0.0f);
+            server->endScene();
+            ASSERT_TRUE(device->readPixels(0, 0, W, H, pixels.data()));
+        }
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(pictures[1][static_cast<std::size_t>(10 * W + W / 2)], gap > 0.0f ? 0xFF102030u : 0xFF3060A0u);
+    }
+}
+
 }  // namespace
