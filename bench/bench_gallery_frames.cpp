@@ -176,6 +176,15 @@ struct Walk {
                     "calls, %.1f MB of texture sends\n",
                     frames, timed, kRoomCount, missing, capture.calls.size(),
                     static_cast<double>(capture.pixelBytes) / (1024.0 * 1024.0));
+        // ZENTHA_BENCH_PRINT_FRAMES="n,m": those frames' calls, to see where their fill goes.
+        if (const char* list = std::getenv("ZENTHA_BENCH_PRINT_FRAMES")) {
+            for (const char* at = list; *at != '\0';) {
+                devicecapture::printFrame(capture, std::atoi(at) - 1);
+                at = std::strchr(at, ',');
+                if (at == nullptr) break;
+                ++at;
+            }
+        }
         return true;
     }
 
@@ -241,6 +250,10 @@ void BM_GalleryRoomsAgainstTheirDrawCalls(benchmark::State& state) {
     if (!walk.load()) {
         state.SkipWithError(walk.error.c_str());
         std::fprintf(stderr, "%s\n", walk.error.c_str());
+        return;
+    }
+    if (std::getenv("ZENTHA_BENCH_PRINT_FRAMES") != nullptr) {
+        state.SkipWithError("frames printed, nothing timed");
         return;
     }
     using devicecapture::Drawing;
