@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -406,6 +407,18 @@ inline void printFrame(const Capture& capture, int frame) {
         total += area;
     }
     std::printf("  sum of the drawn areas %.0f px (%.2f screens of 1024x768)\n", total, total / (1024.0 * 768.0));
+}
+
+// ZENTHA_BENCH_PRINT_FRAMES="n,m": prints those frames (numbered from 1).
+inline void printFramesAsked(const Capture& capture) {
+    const char* list = std::getenv("ZENTHA_BENCH_PRINT_FRAMES");
+    if (list == nullptr) return;
+    for (const char* at = list; *at != '\0';) {
+        printFrame(capture, std::atoi(at) - 1);
+        at = std::strchr(at, ',');
+        if (at == nullptr) break;
+        ++at;
+    }
 }
 
 }  // namespace devicecapture

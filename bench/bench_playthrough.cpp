@@ -168,14 +168,7 @@ struct Bench {
                     capture.vertices.size(), capture.quads.size(), capture.pixels.size(),
                     static_cast<double>(capture.pixelBytes) / (1024.0 * 1024.0));
         // ZENTHA_BENCH_PRINT_FRAMES="n,m": those frames' calls, to see where their fill goes.
-        if (const char* list = std::getenv("ZENTHA_BENCH_PRINT_FRAMES")) {
-            for (const char* at = list; *at != '\0';) {
-                devicecapture::printFrame(capture, std::atoi(at) - 1);
-                at = std::strchr(at, ',');
-                if (at == nullptr) break;
-                ++at;
-            }
-        }
+        devicecapture::printFramesAsked(capture);
         if (capture.frames() != frames) {
             error = "the capture has " + std::to_string(capture.frames()) + " frames, not " + std::to_string(frames);
             return false;

@@ -40,6 +40,13 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
+// How many pixels of two pictures of one size differ.
+std::size_t pixelsThatDiffer(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differ += a[i] != b[i];
+    return differ;
+}
+
 // An off-screen OpenGL device, textures of one colour and sprites of them.
 template <class Base>
 class GlDeviceFrame : public Base {
@@ -89,6 +96,23 @@ protected:
     }
 
     int width = W, height = H;  // the screen's
+    // One frame drawn call by call, then queued: both pictures and draw-call counts.
+    struct BothWays {
+        std::vector<uint32_t> alone, queued;
+        int aloneCalls = 0, queuedCalls = 0;
+    };
+    template <class Draw>
+    BothWays drawBothWays(Draw draw) {
+        BothWays b;
+        device->setDrawEachCallAlone(true);
+        b.alone = draw();
+        b.aloneCalls = device->frameDrawCalls();
+        device->setDrawEachCallAlone(false);
+        b.queued = draw();
+        b.queuedCalls = device->frameDrawCalls();
+        return b;
+    }
+
     aApplication app;
     std::string log;
     std::unique_ptr<aGraphServer> server;
@@ -175,18 +199,11 @@ protected:
 
 TEST_P(GlDeviceHiddenDraws, DrawsTheSamePictureAsCallByCallLeavingOutOnlyWhatIsHidden) {
     const Case& c = GetParam();
-    device->setDrawEachCallAlone(true);
-    const std::vector<uint32_t> alone = drawFrame(c);
-    const int aloneCalls = device->frameDrawCalls();
-    device->setDrawEachCallAlone(false);
-    const std::vector<uint32_t> queued = drawFrame(c);
-    const int queuedCalls = device->frameDrawCalls();
-    ASSERT_EQ(alone.size(), static_cast<std::size_t>(W * H));
-    ASSERT_EQ(queued.size(), alone.size());
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < queued.size(); ++i) differ += queued[i] != alone[i];
-    EXPECT_EQ(differ, 0u);
-    EXPECT_EQ(queuedCalls, aloneCalls - (c.hidden && c.under != Under::Clear ? 1 : 0));
+    const BothWays b = drawBothWays([&] { return drawFrame(c); });
+    ASSERT_EQ(b.alone.size(), static_cast<std::size_t>(W * H));
+    ASSERT_EQ(b.queued.size(), b.alone.size());
+    EXPECT_EQ(pixelsThatDiffer(b.queued, b.alone), 0u);
+    EXPECT_EQ(b.queuedCalls, b.aloneCalls - (c.hidden && c.under != Under::Clear ? 1 : 0));
 }
 
 Case covered(const char* name) {
@@ -346,9 +363,7 @@ TEST_F(GlDeviceEachCall, DrawsTheSamePictureWithADrawCallForEveryCall) {
             EXPECT_EQ(pixels[static_cast<std::size_t>(60 * W + 60)], 0xFF0000FFu);  // the line
             EXPECT_NE(pixels[static_cast<std::size_t>(32 * W + 12)], 0xFF3060A0u);  // a top over the cover
         } else {
-            std::size_t differ = 0;
-            for (std::size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != first[i];
-            EXPECT_EQ(differ, 0u);
+            EXPECT_EQ(pixelsThatDiffer(pixels, first), 0u);
         }
     }
 }
@@ -413,18 +428,11 @@ TEST_P(GlDeviceCutDraws, DrawsTheSamePictureAsCallByCallWithTheCoveredPartLeftOu
     platform::Texture* cover = c.seeThroughCover ? texture(c.coverW, c.coverH, 0x80A06030u)
                                                  : texture(c.coverW, c.coverH, 0xFFA06030u);
     top = texture(64, 64, 0xFFFFFFFFu);
-    device->setDrawEachCallAlone(true);
-    const std::vector<uint32_t> alone = drawFrame(c, background, cover);
-    const int aloneCalls = device->frameDrawCalls();
-    device->setDrawEachCallAlone(false);
-    const std::vector<uint32_t> queued = drawFrame(c, background, cover);
-    const int queuedCalls = device->frameDrawCalls();
-    ASSERT_EQ(alone.size(), static_cast<std::size_t>(kW * kH));
-    ASSERT_EQ(queued.size(), alone.size());
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < queued.size(); ++i) differ += queued[i] != alone[i];
-    EXPECT_EQ(differ, 0u);
-    EXPECT_EQ(queuedCalls, aloneCalls + c.moreCalls);
+    const BothWays b = drawBothWays([&] { return drawFrame(c, background, cover); });
+    ASSERT_EQ(b.alone.size(), static_cast<std::size_t>(kW * kH));
+    ASSERT_EQ(b.queued.size(), b.alone.size());
+    EXPECT_EQ(pixelsThatDiffer(b.queued, b.alone), 0u);
+    EXPECT_EQ(b.queuedCalls, b.aloneCalls + c.moreCalls);
 }
 
 const CutCase kCutCases[] = {
@@ -452,25 +460,22 @@ TEST_F(GlDeviceEachCall, AClearIsLeftOutOnlyWhereTheSpritesAfterItCoverItTogethe
     platform::Texture* white = texture(W, H, 0xFFFFFFFFu);
     for (const float gap : {0.0f, 1.0f}) {
         SCOPED_TRACE(gap);
-        std::vector<uint32_t> pictures[2];
-        for (const bool alone : {true, false}) {
-            device->setDrawEachCallAlone(alone);
-            std::vector<uint32_t>& pixels = pictures[alone ? 0 : 1];
-            pixels.resize(static_cast<std::size_t>(W * H));
+        const BothWays b = drawBothWays([&] {
+            std::vector<uint32_t> pixels(static_cast<std::size_t>(W * H));
             // A white frame first: a clear left out wrongly would leave white in the gap.
-            ASSERT_TRUE(server->beginScene());
+            if (!server->beginScene()) return std::vector<uint32_t>{};
             sprite(white, 0.0f, 0.0f);
             server->endScene();
-            ASSERT_TRUE(server->beginScene());
+            if (!server->beginScene()) return std::vector<uint32_t>{};
             sprite(half, 0.0f, 0.0f);
             sprite(half, static_cast<float>(W / 2) + gap, 0.0f);
             server->endScene();
-            ASSERT_TRUE(device->readPixels(0, 0, W, H, pixels.data()));
-        }
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
-        EXPECT_EQ(differ, 0u);
-        EXPECT_EQ(pictures[1][static_cast<std::size_t>(10 * W + W / 2)], gap > 0.0f ? 0xFF102030u : 0xFF3060A0u);
+            EXPECT_TRUE(device->readPixels(0, 0, W, H, pixels.data()));
+            return pixels;
+        });
+        ASSERT_EQ(b.queued.size(), static_cast<std::size_t>(W * H));
+        EXPECT_EQ(pixelsThatDiffer(b.queued, b.alone), 0u);
+        EXPECT_EQ(b.queued[static_cast<std::size_t>(10 * W + W / 2)], gap > 0.0f ? 0xFF102030u : 0xFF3060A0u);
     }
 }
 
