@@ -870,6 +870,27 @@ Clip GlDevice::drawnArea(const Command& c) const {
     return area;
 }
 
+// Where two areas overlap (no width or height when they do not).
+Clip overlap(const Clip& a, const Clip& b) {
+    const int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
+    const int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+// The parts of an area outside a part of it: above and below across its whole width, then left
+// and right; the empty ones left out. How many there are.
+int partsAround(const Clip& a, const Clip& inner, Clip (&parts)[4]) {
+    const Clip around[4] = {{a.x, a.y, a.w, inner.y - a.y},
+                            {a.x, inner.y + inner.h, a.w, a.y + a.h - (inner.y + inner.h)},
+                            {a.x, inner.y, inner.x - a.x, inner.h},
+                            {inner.x + inner.w, inner.y, a.x + a.w - (inner.x + inner.w), inner.h}};
+    int count = 0;
+    for (const Clip& part : around) {
+        if (part.w > 0 && part.h > 0) parts[count++] = part;
+    }
+    return count;
+}
+
 void GlDevice::cutAroundCover(Command& c, const Clip& a) {
     // Each piece draws the command's triangles again, and a sprite run's quads are all set up for
     // every piece: worth it for a few large quads (a background under a window), not for text.
@@ -880,24 +901,19 @@ void GlDevice::cutAroundCover(Command& c, const Clip& a) {
     Clip best;
     long saved = kLeastSaved;
     for (int k = 0; k < m_coverCount; ++k) {
-        const Clip& o = m_covers[k];
-        const int x0 = std::max(a.x, o.x), x1 = std::min(a.x + a.w, o.x + o.w);
-        const int y0 = std::max(a.y, o.y), y1 = std::min(a.y + a.h, o.y + o.h);
-        if (x1 <= x0 || y1 <= y0 || static_cast<long>(x1 - x0) * (y1 - y0) <= saved) continue;
-        saved = static_cast<long>(x1 - x0) * (y1 - y0);
-        best = {x0, y0, x1 - x0, y1 - y0};
+        const Clip covered = overlap(a, m_covers[k]);
+        if (static_cast<long>(covered.w) * covered.h > saved) {
+            saved = static_cast<long>(covered.w) * covered.h;
+            best = covered;
+        }
     }
     if (best.w <= 0) return;
-    // Above and below the covered part across the whole area, then left and right of it.
-    const Clip around[4] = {{a.x, a.y, a.w, best.y - a.y},
-                            {a.x, best.y + best.h, a.w, a.y + a.h - (best.y + best.h)},
-                            {a.x, best.y, best.x - a.x, best.h},
-                            {best.x + best.w, best.y, a.x + a.w - (best.x + best.w), best.h}};
+    Clip parts[4];
+    const int count = partsAround(a, best, parts);
     c.firstPiece = static_cast<uint16_t>(m_pieceCount);
-    for (const Clip& piece : around) {
-        if (piece.w > 0 && piece.h > 0) m_pieces[m_pieceCount++] = piece;
-    }
-    c.pieces = static_cast<uint8_t>(m_pieceCount - c.firstPiece);
+    c.pieces = static_cast<uint8_t>(count);
+    std::copy(parts, parts + count, m_pieces + m_pieceCount);
+    m_pieceCount += count;
 }
 
 bool GlDevice::coveredTogether(const Clip& area) const {
@@ -907,26 +923,19 @@ bool GlDevice::coveredTogether(const Clip& area) const {
     int count = 1;
     left[0] = area;
     for (int k = 0; k < m_coverCount && count > 0; ++k) {
-        const Clip& o = m_covers[k];
         int kept = 0;
         for (int i = 0; i < count; ++i) {
-            const Clip& a = left[i];
-            const int x0 = std::max(a.x, o.x), x1 = std::min(a.x + a.w, o.x + o.w);
-            const int y0 = std::max(a.y, o.y), y1 = std::min(a.y + a.h, o.y + o.h);
-            if (x1 <= x0 || y1 <= y0) {
-                if (kept == kMostLeft) return false;
-                next[kept++] = a;
-                continue;
+            const Clip covered = overlap(left[i], m_covers[k]);
+            Clip parts[4];
+            int n = 0;
+            if (covered.w > 0 && covered.h > 0) {
+                n = partsAround(left[i], covered, parts);
+            } else {
+                parts[n++] = left[i];  // this cover misses it
             }
-            const Clip around[4] = {{a.x, a.y, a.w, y0 - a.y},
-                                    {a.x, y1, a.w, a.y + a.h - y1},
-                                    {a.x, y0, x0 - a.x, y1 - y0},
-                                    {x1, y0, a.x + a.w - x1, y1 - y0}};
-            for (const Clip& piece : around) {
-                if (piece.w <= 0 || piece.h <= 0) continue;
-                if (kept == kMostLeft) return false;
-                next[kept++] = piece;
-            }
+            if (kept + n > kMostLeft) return false;
+            std::copy(parts, parts + n, next + kept);
+            kept += n;
         }
         std::copy(next, next + kept, left);
         count = kept;
