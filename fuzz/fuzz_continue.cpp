@@ -35,6 +35,7 @@
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"
+#include "../tests/ostrel/input/input_fake.h"
 #include "fuzz_support.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_imagemanager.h"
@@ -166,7 +167,7 @@ struct World {
         return points;
     }
 
-    fuzz::Mouse mouse;
+    FakeInputSource mouse;
     std::unique_ptr<aInputServer> input;
     CGameIni ini;
     std::unique_ptr<CResManager> hub;

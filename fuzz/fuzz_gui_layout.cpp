@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "a_input_server.h"
+#include "../tests/ostrel/input/input_fake.h"
 #include "fuzz_support.h"
 #include "gui_server.h"
 #include "gui_widget.h"
@@ -20,7 +21,7 @@ int fuzz::testOne(const uint8_t* data, size_t size) {
     fuzz::init({"gui"});
     fuzz::initGraphics();
     aImageManager& pictures = fuzz::pictures();
-    static fuzz::Mouse* device = new fuzz::Mouse;  // the input server reads it until the process ends
+    static FakeInputSource* device = new FakeInputSource;  // the input server reads it until the process ends
     static std::unique_ptr<aInputServer> input = std::make_unique<aInputServer>(*device);
     fuzz::clearLog();
     const std::vector<std::string_view> parts = fuzz::splitParts(data, size, 4);

@@ -24,6 +24,7 @@
 #include "Rooms/Puzzles/MorseCode.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"
+#include "../tests/ostrel/input/input_fake.h"
 #include "fuzz_support.h"
 #include "platform/pf_input.h"
 #include "gfx/a_graphserver.h"
@@ -750,7 +751,7 @@ struct World {
         room.FrameMove(dt, false);
     }
 
-    fuzz::Mouse mouse;
+    FakeInputSource mouse;
     std::unique_ptr<aInputServer> input;
     std::unique_ptr<CResManager> hub;
     std::unique_ptr<GUI::Server> gui;

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pf_input.h"
-
 class aGraphServer;
 class aImageManager;
 
@@ -83,26 +81,6 @@ private:
     const uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
-};
-
-// The mouse (and no keyboard) the input server reads, placed and pressed by a target on a
-// 1024 x 768 window.
-class Mouse : public platform::InputSource {
-public:
-    const char* openKeyboard() override { return nullptr; }
-    const char* openMouse() override { return nullptr; }
-    void read(platform::InputSnapshot& out) override {
-        out = next;
-        next.dx = next.dy = next.wheel = 0;
-    }
-    void cursor(int& x, int& y) override { x = cursorX, y = cursorY; }
-    void clientSize(int& w, int& h) override { w = 1024, h = 768; }
-    void pictureRect(int& x, int& y, int& w, int& h) override { x = 0, y = 0, w = 1024, h = 768; }
-    void warp(int x, int y) override { cursorX = x, cursorY = y; }
-    void showCursor(bool, int) override {}
-
-    platform::InputSnapshot next;
-    int cursorX = 0, cursorY = 0;
 };
 
 }  // namespace fuzz
