@@ -232,7 +232,7 @@ private:
         return texture->handle < m_opaqueTextures.size() && m_opaqueTextures[texture->handle] != 0;
     }
     void noteOpacity(const Texture* texture, int x, int y, int width, int height, bool whole);
-    // Marks the queued commands whose pixels a later opaque upright quad replaces all of, and cuts
+    // Marks the queued commands whose pixels later opaque upright quads replace all of, and cuts
     // large ones that such a quad covers in good part into the pieces around it.
     void markHidden();
     // The pieces of the command's area `area` around the kept cover that hides most of it, when
@@ -958,8 +958,8 @@ void GlDevice::markHidden() {
         if (m_coverCount > 0) {
             const Clip area = drawnArea(c);
             for (int k = 0; k < m_coverCount && !c.hidden; ++k) c.hidden = inside(area, m_covers[k]);
-            // The frame's clear usually lies under the screen's parts together (a room and its panel).
-            if (!c.hidden && c.kind == Kind::Clear && m_coverCount > 1) c.hidden = coveredTogether(area);
+            // Or under several together: the frame's clear under a room and its panel, for one.
+            if (!c.hidden && m_coverCount > 1) c.hidden = coveredTogether(area);
             if (c.hidden) continue;
             cutAroundCover(c, area);
         }

@@ -206,108 +206,28 @@ TEST_P(GlDeviceHiddenDraws, DrawsTheSamePictureAsCallByCallLeavingOutOnlyWhatIsH
     EXPECT_EQ(b.queuedCalls, b.aloneCalls - (c.hidden && c.under != Under::Clear ? 1 : 0));
 }
 
-Case covered(const char* name) {
-    Case c;
-    c.name = name;
-    c.hidden = true;
-    return c;
-}
-
 const Case kCases[] = {
-    covered("SpriteInside"),
-    [] {
-        Case c = covered("SpriteInTheCoversCorner");
-        c.underX = 16.0f, c.underY = 24.0f;  // its left and bottom edges on the cover's
-        return c;
-    }(),
-    [] {
-        Case c = covered("CoverAtHalfPixels");
-        c.coverX = 15.5f, c.coverY = 15.5f;
-        return c;
-    }(),
-    [] {
-        Case c = covered("LineInside");
-        c.under = Under::Line;
-        return c;
-    }(),
-    [] {
-        Case c = covered("FanInside");
-        c.under = Under::Fan;
-        return c;
-    }(),
-    [] {
-        Case c = covered("IndexedQuadInside");
-        c.under = Under::IndexedQuad;
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "IndexedQuadOutByAPixel";
-        c.under = Under::IndexedQuad;
-        c.underY = 25.0f;
-        return c;
-    }(),
-    [] {
-        Case c = covered("ClearInside");
-        c.under = Under::Clear;
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "SpriteOutByAPixel";
-        c.underX = 15.0f;  // the cover begins at x 16
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "SpriteOutByAPixelBelow";
-        c.underY = 25.0f;  // the cover ends at y 32
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "CoverAtHalfPixelsOverTheEdge";
-        c.underX = 16.0f;
-        c.coverX = 16.75f;  // column 16's centre is left of it
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "SeeThroughCover";
-        c.seeThroughCover = true;
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "CoverWithColourAlpha";
-        c.coverColor = 0xF0FFFFFFu;
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "CoverClipped";
-        c.clipCover = true;
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "ClearUnderAClippedCover";
-        c.under = Under::Clear;
-        c.clipCover = true;
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "RotatedCover";
-        c.coverAngle = 0.05f;
-        return c;
-    }(),
-    [] {
-        Case c;
-        c.name = "CoverDrawnBefore";
-        c.coverFirst = true;
-        return c;
-    }(),
+    // Hidden: one draw call fewer.
+    {.name = "SpriteInside", .hidden = true},
+    // Its left and bottom edges on the cover's.
+    {.name = "SpriteInTheCoversCorner", .underX = 16.0f, .underY = 24.0f, .hidden = true},
+    {.name = "CoverAtHalfPixels", .coverX = 15.5f, .coverY = 15.5f, .hidden = true},
+    {.name = "LineInside", .under = Under::Line, .hidden = true},
+    {.name = "FanInside", .under = Under::Fan, .hidden = true},
+    {.name = "IndexedQuadInside", .under = Under::IndexedQuad, .hidden = true},
+    {.name = "ClearInside", .under = Under::Clear, .hidden = true},
+    // Drawn.
+    {.name = "IndexedQuadOutByAPixel", .under = Under::IndexedQuad, .underY = 25.0f},
+    {.name = "SpriteOutByAPixel", .underX = 15.0f},       // the cover begins at x 16
+    {.name = "SpriteOutByAPixelBelow", .underY = 25.0f},  // the cover ends at y 32
+    // Column 16's centre is left of the cover.
+    {.name = "CoverAtHalfPixelsOverTheEdge", .underX = 16.0f, .coverX = 16.75f},
+    {.name = "SeeThroughCover", .seeThroughCover = true},
+    {.name = "CoverWithColourAlpha", .coverColor = 0xF0FFFFFFu},
+    {.name = "CoverClipped", .clipCover = true},
+    {.name = "ClearUnderAClippedCover", .under = Under::Clear, .clipCover = true},
+    {.name = "RotatedCover", .coverAngle = 0.05f},
+    {.name = "CoverDrawnBefore", .coverFirst = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceHiddenDraws, ::testing::ValuesIn(kCases),
@@ -371,8 +291,8 @@ TEST_F(GlDeviceEachCall, DrawsTheSamePictureWithADrawCallForEveryCall) {
 // A large background, a sprite over part of it and a small sprite over both.
 struct CutCase {
     const char* name;
-    float coverX, coverY;
-    int coverW, coverH;
+    float coverX = 100.0f, coverY = 80.0f;  // a window over the background's middle
+    int coverW = 200, coverH = 150;
     bool seeThroughCover = false;
     bool coverFirst = false;
     bool clipBackground = false;  // the background is drawn clipped to y < 200
@@ -437,27 +357,28 @@ TEST_P(GlDeviceCutDraws, DrawsTheSamePictureAsCallByCallWithTheCoveredPartLeftOu
 
 const CutCase kCutCases[] = {
     // Above, below, left and right of the window: three calls more.
-    {"WindowInTheMiddle", 100.0f, 80.0f, 200, 150, false, false, false, 3},
-    {"WindowAtHalfPixels", 100.5f, 80.5f, 200, 150, false, false, false, 3},
+    {.name = "WindowInTheMiddle", .moreCalls = 3},
+    {.name = "WindowAtHalfPixels", .coverX = 100.5f, .coverY = 80.5f, .moreCalls = 3},
     // Only what lies below or left of the band: as many calls.
-    {"BandAcrossTheTop", 0.0f, 0.0f, 512, 100, false, false, false, 0},
-    {"BandOverTheRightEdge", 300.0f, 0.0f, 212, 384, false, false, false, 0},
+    {.name = "BandAcrossTheTop", .coverX = 0.0f, .coverY = 0.0f, .coverW = 512, .coverH = 100},
+    {.name = "BandOverTheRightEdge", .coverX = 300.0f, .coverY = 0.0f, .coverW = 212, .coverH = 384},
     // The clip ends inside the window: nothing below it.
-    {"WindowOverTheClipsEdge", 100.0f, 120.0f, 300, 150, false, false, true, 2},
-    {"TooSmallToPayForThePieces", 100.0f, 80.0f, 120, 120, false, false, false, 0},
-    {"SeeThroughWindow", 100.0f, 80.0f, 200, 150, true, false, false, 0},
+    {.name = "WindowOverTheClipsEdge", .coverY = 120.0f, .coverW = 300, .clipBackground = true, .moreCalls = 2},
+    {.name = "TooSmallToPayForThePieces", .coverW = 120, .coverH = 120},
+    {.name = "SeeThroughWindow", .seeThroughCover = true},
     // The background hides the window below it.
-    {"WindowDrawnBefore", 100.0f, 80.0f, 200, 150, false, true, false, -1},
+    {.name = "WindowDrawnBefore", .coverFirst = true, .moreCalls = -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceCutDraws, ::testing::ValuesIn(kCutCases),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
-// The frame's clear under two opaque halves of the screen: left out when they meet, seen in the
-// column between them when they do not.
-TEST_F(GlDeviceEachCall, AClearIsLeftOutOnlyWhereTheSpritesAfterItCoverItTogether) {
+// The frame's clear and a sprite across the middle, under two opaque halves of the screen: left out
+// when the halves meet (a draw call fewer), seen in the column between them when they do not.
+TEST_F(GlDeviceEachCall, DrawsAreLeftOutOnlyWhereTheSpritesAfterThemCoverThemTogether) {
     platform::Texture* half = texture(W / 2, H, 0xFF3060A0u);
     platform::Texture* white = texture(W, H, 0xFFFFFFFFu);
+    platform::Texture* middle = texture(16, 16, 0xFF00FF00u);
     for (const float gap : {0.0f, 1.0f}) {
         SCOPED_TRACE(gap);
         const BothWays b = drawBothWays([&] {
@@ -467,6 +388,7 @@ TEST_F(GlDeviceEachCall, AClearIsLeftOutOnlyWhereTheSpritesAfterItCoverItTogethe
             sprite(white, 0.0f, 0.0f);
             server->endScene();
             if (!server->beginScene()) return std::vector<uint32_t>{};
+            sprite(middle, static_cast<float>(W / 2 - 8), 4.0f);
             sprite(half, 0.0f, 0.0f);
             sprite(half, static_cast<float>(W / 2) + gap, 0.0f);
             server->endScene();
@@ -475,7 +397,10 @@ TEST_F(GlDeviceEachCall, AClearIsLeftOutOnlyWhereTheSpritesAfterItCoverItTogethe
         });
         ASSERT_EQ(b.queued.size(), static_cast<std::size_t>(W * H));
         EXPECT_EQ(pixelsThatDiffer(b.queued, b.alone), 0u);
-        EXPECT_EQ(b.queued[static_cast<std::size_t>(10 * W + W / 2)], gap > 0.0f ? 0xFF102030u : 0xFF3060A0u);
+        EXPECT_EQ(b.queued[static_cast<std::size_t>(8 * W + W / 2)], gap > 0.0f ? 0xFF00FF00u : 0xFF3060A0u);
+        EXPECT_EQ(b.queued[static_cast<std::size_t>(30 * W + W / 2)], gap > 0.0f ? 0xFF102030u : 0xFF3060A0u);
+        // Queued, the two halves are one run: a call fewer, and one more when the middle is left out.
+        EXPECT_EQ(b.queuedCalls, b.aloneCalls - 1 - (gap > 0.0f ? 0 : 1));
     }
 }
 
