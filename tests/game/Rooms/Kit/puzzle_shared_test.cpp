@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
@@ -168,6 +169,44 @@ TEST(PuzzleSharedTest, OptionReadersKeepDefaultsForMissingNumbers) {
         run(name);
         std::setlocale(LC_NUMERIC, "C");
         break;
+    }
+}
+
+// A speed, a duration or a count: a value that is no number, or that lies outside the range the room
+// stays winnable in, keeps the default with one line naming the room, the key and the value.
+TEST(PuzzleSharedTest, RoomNumbersOutsideTheirRangeKeepTheDefaultWithALine) {
+    struct NamedRoom : CRoomBase {
+        NamedRoom() { m_name = "Kitchen"; }
+    } room;
+    const struct {
+        const char* value;
+        float asFloat;  // in (0, 100], default 5
+        int32_t asInt;  // in [1, 10], default 3
+    } cases[] = {
+        {"2.5", 2.5f, 3}, {" 7 ", 7.0f, 7}, {"10", 10.0f, 10}, {"0x10", 16.0f, 3}, {"1e1", 10.0f, 3},
+        {"0", 5.0f, 3},   {"-10", 5.0f, 3}, {"nan", 5.0f, 3},  {"inf", 5.0f, 3},   {"-inf", 5.0f, 3},
+        {"1e300", 5.0f, 3}, {"2147483648", 5.0f, 3}, {"abc", 5.0f, 3}, {"12 px", 5.0f, 3}, {"", 5.0f, 3},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("[S]\nK = ") + c.value + "\n";
+        aOptionsFile ini;
+        ini.loadFromMemory(text.data(), text.size(), "room.ini");
+        ASSERT_TRUE(ini.selectSection("S"));
+        const std::string line = std::string("Room 'Kitchen', key 'K' = '") + ini.getKey("K") + "' kept its default ";
+        {
+            LogCapture log;
+            EXPECT_EQ(ReadRoomFloat(room, ini, "K", 5.0f, kAboveZero, 100.0f), c.asFloat) << c.value;
+            EXPECT_EQ(log.text.find(line + "5") != std::string::npos, c.asFloat == 5.0f) << c.value << ": " << log.text;
+        }
+        {
+            LogCapture log;
+            EXPECT_EQ(ReadRoomInt(room, ini, "K", 3, 1, 10), c.asInt) << c.value;
+            EXPECT_EQ(log.text.find(line + "3") != std::string::npos, c.asInt == 3) << c.value << ": " << log.text;
+        }
+        LogCapture quiet;
+        EXPECT_EQ(ReadRoomFloat(room, ini, "MISSING", 5.0f, kAboveZero, 100.0f), 5.0f);
+        EXPECT_EQ(ReadRoomInt(room, ini, "MISSING", 3, 1, 10), 3);
+        EXPECT_TRUE(quiet.text.empty()) << quiet.text;
     }
 }
 

@@ -127,6 +127,47 @@ aVector2 ReadOptionPoint(const aOptionsFile& settings, const char* key, const aV
     return p;
 }
 
+namespace {
+
+// Only blanks and tabs after the number.
+bool restIsBlank(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '\0';
+}
+
+void logKeptDefault(const CRoomBase& room, const char* key, const std::string& value, const std::string& def) {
+    log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", room.GetClassName(), room.GetName().c_str(),
+               key, value.c_str(), def.c_str());
+}
+
+}  // namespace
+
+float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const char* key, float def, float min,
+                    float max) {
+    if (!settings.hasKey(key)) return def;
+    const std::string value = settings.getKey(key);
+    float read = def;
+    const std::size_t used = string_readFloat(value.c_str(), read);
+    if (used == 0 || !restIsBlank(value.c_str() + used) || !(read >= min && read <= max)) {
+        logKeptDefault(room, key, value, string_format("%g", static_cast<double>(def)));
+        return def;
+    }
+    return read;
+}
+
+int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
+                    int32_t max) {
+    if (!settings.hasKey(key)) return def;
+    const std::string value = settings.getKey(key);
+    long long read = def;
+    const std::size_t used = string_readLong(value.c_str(), read);
+    if (used == 0 || !restIsBlank(value.c_str() + used) || read < min || read > max) {
+        logKeptDefault(room, key, value, string_fromInt(def));
+        return def;
+    }
+    return static_cast<int32_t>(read);
+}
+
 bool RectIntersects(const aRect& a, const aRect& b) {
     const int32_t aRight = int32_t{a.x} + a.width, aBottom = int32_t{a.y} + a.height;
     const int32_t bRight = int32_t{b.x} + b.width, bBottom = int32_t{b.y} + b.height;

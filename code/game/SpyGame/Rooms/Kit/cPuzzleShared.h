@@ -82,6 +82,21 @@ bool LoadBoolVector(aPayloadReader& in, std::vector<bool>& flags);
 aRect ReadOptionRect(const aOptionsFile& settings, const char* key, const aRect& def);
 aVector2 ReadOptionPoint(const aOptionsFile& settings, const char* key, const aVector2& def);
 
+// ---- a number a room needs within a range: a speed, a duration, a count
+//
+// The key's whole value read as a number in the "C" locale (blanks around it allowed): a decimal or
+// hexadecimal float for ReadRoomFloat, a decimal integer for ReadRoomInt. Without the key the default
+// comes back and nothing is logged. A value that is no number ("abc", "nan", "inf", "12 px") or lies
+// outside [min, max] gives the default and logs one line naming the room, the key and the value:
+// "<Class>. Room '<name>', key '<key>' = '<value>' kept its default <def>". A room passes the range
+// in which it stays winnable: a speed or a duration above 0, a count from 1 up to what it can hold.
+float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const char* key, float def, float min,
+                    float max);
+int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
+                    int32_t max);
+// The smallest float above 0, for a range "anything above 0".
+inline constexpr float kAboveZero = 1e-6f;
+
 // ---- rectangles (right = x + width, bottom = y + height, computed in 32 bits)
 
 // True when they overlap; rectangles that only touch along an edge do not.
