@@ -304,8 +304,8 @@ TEST_F(JigsawTest, ANewGameAfterTheCompletionOffersSolveAgain) {
     }
 }
 
-// Counts far beyond the room's pieces: the room loads at once, takes the pieces it has, locks at
-// most all of them and says so once.
+// Counts the room cannot hold, far beyond its pieces or below 0: the room loads at once, keeps its
+// defaults (the pieces it has, none locked) and says so once a key.
 TEST_F(JigsawTest, HugeCountsLoadInBoundedTimeAndMemory) {
     constexpr int kMax = 2147483647;
     const struct {
@@ -314,11 +314,11 @@ TEST_F(JigsawTest, HugeCountsLoadInBoundedTimeAndMemory) {
         int locked;
         const char* logged;
     } cases[] = {
-        {kMax, 1, 4, 1, "\"count\" = 2147483647"},
-        {4, kMax, 4, 4, "\"mPiecesToLock\" = 2147483647"},
-        {kMax, kMax, 4, 4, "\"count\" = 2147483647"},
-        {-7, 1, 0, 0, nullptr},
-        {4, -7, 4, 0, nullptr},
+        {kMax, 1, 4, 1, "key 'count' = '2147483647' kept its default 4"},
+        {4, kMax, 4, 0, "key 'mPiecesToLock' = '2147483647' kept its default 0"},
+        {kMax, kMax, 4, 0, "key 'count' = '2147483647' kept its default 4"},
+        {-7, 1, 4, 1, "key 'count' = '-7' kept its default 4"},
+        {4, -7, 4, 0, "key 'mPiecesToLock' = '-7' kept its default 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " pieces, " + std::to_string(c.toLock) + " locked");
@@ -415,12 +415,12 @@ TEST_F(JigsawTest, FaultsOfTheDataAndOfTheSaveEndInANeutralResult) {
         }
     }
     {
-        SCOPED_TRACE("a piece under neither name is logged by its plain name and left out; a padded name is no miss");
+        SCOPED_TRACE("a count past the pieces the room has keeps them all, said once; a padded name is no miss");
         log.clear();
         JigsawBluePaper& room = jigsaw(Options{5, 1});
         EXPECT_EQ(room.GetPieces().size(), 4u);
-        EXPECT_NE(log.find("Cannot find item: P5"), std::string::npos) << log;
-        EXPECT_EQ(log.find("Cannot find item: P3"), std::string::npos) << log;
+        EXPECT_NE(log.find("key 'count' = '5' kept its default 4"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Cannot find item"), std::string::npos) << log;
     }
     {
         SCOPED_TRACE("every piece locked at the start completes at that entry");

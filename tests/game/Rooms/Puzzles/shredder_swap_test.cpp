@@ -311,17 +311,19 @@ TEST_F(ShredderTest, BadDataGivesANeutralResult) {
         playToTheEnd(room);
         EXPECT_TRUE(room.IsSolved());
     }
-    for (const char* speeds : {"", "speed = -50\ndspeed = -5\n"}) {
+    // Speeds the room cannot move by keep their defaults (120 and 12 pixels a second), with a line.
+    for (const char* speeds : {"", "speed = -50\ndspeed = -5\n", "speed = 0\ndspeed = nan\n", "speed = abc\n"}) {
         SCOPED_TRACE(std::string("speed and step: ") + speeds);
         log.clear();
         ShredderSwap& room = shredder(Setup{4, std::string(speeds) + "winitem = WIN\n"});
-        EXPECT_NE(log.find("1 pixel a second at least"), std::string::npos) << log;
+        EXPECT_EQ(log.find("key 'speed' = ") != std::string::npos, *speeds != '\0') << log;
         auto [a, b] = twoFree(room);
         const float target = b->GetPos().x;
         clickStrip(room, a);
         clickStrip(room, b);
-        EXPECT_GE(room.GetMoves().front()->speed, 1);
-        // At 1 pixel a second a move of one strip width ends well within a minute.
+        // 120 pixels a second, a step of 12 added each frame since.
+        EXPECT_GE(room.GetMoves().front()->speed, 120);
+        EXPECT_LE(room.GetMoves().front()->speed, 132);
         ASSERT_TRUE(until(room, [&] { return room.GetMoves().empty(); }, 400, 0.25f));
         EXPECT_EQ(a->GetPos().x, target);
     }
@@ -335,7 +337,7 @@ TEST_F(ShredderTest, ACountBeyondTheStripsIsCutToThem) {
         log.clear();
         ShredderSwap& room = shredder(Setup{}, count);
         EXPECT_EQ(room.GetStrips().size(), 4u);
-        const std::string line = std::string("\"count\" ") + count + ": the room has 4 strips";
+        const std::string line = std::string("key 'count' = '") + count + "' kept its default 4";
         const std::size_t first = log.find(line);
         EXPECT_NE(first, std::string::npos) << log;
         EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";

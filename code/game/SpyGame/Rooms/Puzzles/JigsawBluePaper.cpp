@@ -22,6 +22,8 @@ namespace {
 constexpr double kQuarterTurn = 1.5707964f;
 constexpr double kPi = 3.1415927f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// More pieces than any paper is torn into.
+constexpr int32_t kMostPieces = 999;
 const char* const kSoundNames[JigsawBluePaper::SoundCount] = {
     "letter_assemble_grab", "letter_assemble_placeback", "letter_assemble_lock", "letter_assemble_rotate",
     "letter_assemble_completed"};
@@ -55,22 +57,18 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     for (int i = 0; i < SoundCount; ++i) m_sounds[i] = GetSound(kSoundNames[i]);
     m_pairs = cScreenInventaryPair();
     m_pairs.Init(m_roomIni);
-    int32_t count = 0;
-    m_piecesToLock = 0;
     m_prefix.clear();
-    if (m_roomIni.selectSection("OPTIONS")) {
-        count = m_roomIni.getKeyIntDef("count", 0);
-        m_piecesToLock = m_roomIni.getKeyIntDef("mPiecesToLock", 0);
-        if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    const bool options = m_roomIni.selectSection("OPTIONS");
+    if (options && m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    // Every piece is an item of the room, "prefix" + n or "prefix" + "0" + n: without a count (or
+    // with one past the last piece) the room takes the pieces up to the last it has.
+    int32_t count = 0;
+    const std::size_t itemCount = std::min<std::size_t>(m_items.GetItemCount(), kMostPieces);
+    for (std::size_t n = 1; n <= itemCount; ++n) {
+        const std::string number = std::to_string(n);
+        if (m_items.HasItem(m_prefix + number) || m_items.HasItem(m_prefix + "0" + number)) count = static_cast<int32_t>(n);
     }
-    // Every piece is an item of the room: a count beyond the room's items names pieces that cannot
-    // exist.
-    const auto items = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), 0x7FFFFFFF));
-    if (count > items) {
-        log_printf("%s(). Room '%s', \"count\" = %d is more than the room's %d items, %d taken", "JigsawBluePaper::AfterLoadInit",
-                   m_name.c_str(), count, items, items);
-        count = items;
-    }
+    if (options) count = ReadRoomInt(*this, m_roomIni, "count", count, std::min(count, 1), count);
     m_pieces.clear();
     for (int32_t n = 1; n <= count; ++n) {
         // A piece under its zero-padded name is no miss; one under neither name is logged by its
@@ -82,13 +80,9 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
             m_pieces.push_back(piece);
         }
     }
-    // No more pieces can lie locked than there are.
+    // No more pieces can lie locked at the first entry than there are; none without the key.
     const auto pieces = static_cast<int32_t>(m_pieces.size());
-    if (m_piecesToLock > pieces) {
-        log_printf("%s(). Room '%s', \"mPiecesToLock\" = %d is more than the %d pieces, %d taken",
-                   "JigsawBluePaper::AfterLoadInit", m_name.c_str(), m_piecesToLock, pieces, pieces);
-        m_piecesToLock = pieces;
-    }
+    m_piecesToLock = options ? ReadRoomInt(*this, m_roomIni, "mPiecesToLock", 0, 0, pieces) : 0;
     m_completeItem = GetItem("ASSEMBLE_COMPLETE");
     m_pulse.SetPulse(0.4f, 1.0f, 1.4f, 1.0f);
     m_inited = true;

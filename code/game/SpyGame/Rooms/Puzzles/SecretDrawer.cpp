@@ -20,15 +20,19 @@ namespace {
 constexpr const char* kWrench = "WRENCH";
 // More panels or tools than any drawer holds are taken for bad data.
 constexpr int32_t kMaxCount = 99;
+// The plate's start speed in pixels a second: without one it drops from rest; faster than this it
+// leaves the picture in a frame.
+constexpr int32_t kDefaultFallSpeed = 0;
+constexpr int32_t kMaxFallSpeed = 100000;
 
-int32_t ReadCountKey(aOptionsFile& ini, const char* key, const std::string& room) {
-    const int32_t value = ini.getKeyInt(key);
-    if (value < 0 || value > kMaxCount) {
-        log_printf("SecretDrawer::AfterLoadInit(). Room '%s', \"%s\" = %d out of range, 0 taken", room.c_str(), key,
-                   value);
-        return 0;
+// The last n for which the room has an item "<prefix>n".
+int32_t LastNumbered(CSpyItemManager& items, const char* prefix) {
+    int32_t last = 0;
+    const std::size_t count = std::min<std::size_t>(items.GetItemCount(), kMaxCount);
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (items.HasItem(prefix + std::to_string(n))) last = static_cast<int32_t>(n);
     }
-    return value;
+    return last;
 }
 
 }  // namespace
@@ -91,9 +95,10 @@ void SecretDrawer::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
                    m_name.c_str());
     }
     if (m_roomIni.selectSection("OPTIONS")) {
-        m_fallStartSpeed = m_roomIni.getKeyInt("downspeed");
-        m_panelCount = ReadCountKey(m_roomIni, "countros", m_name);
-        m_toolCount = ReadCountKey(m_roomIni, "counttools", m_name);
+        // A count the room cannot hold takes the panels and tools it has.
+        m_fallStartSpeed = ReadRoomInt(*this, m_roomIni, "downspeed", kDefaultFallSpeed, 0, kMaxFallSpeed);
+        m_panelCount = ReadRoomInt(*this, m_roomIni, "countros", LastNumbered(m_items, "ROS"), 0, kMaxCount);
+        m_toolCount = ReadRoomInt(*this, m_roomIni, "counttools", LastNumbered(m_items, "TOOL"), 0, kMaxCount);
         const std::string win = m_roomIni.getKey("winitem");
         if (!win.empty()) m_winItem = GetItem(win);
         const std::string tray = m_roomIni.getKey("itemForTool");

@@ -30,31 +30,27 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_startSound = GetSound("piece_start_move");
     m_endSound = GetSound("piece_end_move");
     m_pairs.Init(m_roomIni);
-    if (m_roomIni.selectSection("OPTIONS")) {
-        m_count = m_roomIni.getKeyInt("count");
-        if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
-        const std::string win = m_roomIni.getKey("winitem");
-        m_winItem = win.empty() ? nullptr : GetItem(win);
-        m_startSpeed = m_roomIni.getKeyInt("speed");
-        m_speedStep = m_roomIni.getKeyInt("dspeed");
-    }
-    // A move slower than a pixel a second would never arrive: speeds are held at 1 and up.
-    if (m_startSpeed < 1 || m_speedStep < 0) {
-        log_printf("%s(). Room '%s', speed %d and step %d: a strip moves at 1 pixel a second at least",
-                   "ShredderSwap::AfterLoadInit", m_name.c_str(), m_startSpeed, m_speedStep);
-    }
-    // The strips are the room's items "prefix" + n (or + "0" + n): a count past the last of them
-    // names nothing more and is cut to it, as is a negative one to 0.
+    // The strips are the room's items "prefix" + n (or + "0" + n); without a count the room takes
+    // them all.
+    const bool options = m_roomIni.selectSection("OPTIONS");
+    if (options && m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
     int32_t last = 0;
     const std::size_t itemCount = m_items.GetItemCount();
     for (std::size_t i = 1; i <= itemCount; ++i) {
         const std::string n = std::to_string(i);
         if (m_items.HasItem(m_prefix + n) || m_items.HasItem(m_prefix + "0" + n)) last = static_cast<int32_t>(i);
     }
-    if (m_count < 0 || m_count > last) {
-        log_printf("%s(). Room '%s', \"count\" %d: the room has %d strips, %d taken", "ShredderSwap::AfterLoadInit",
-                   m_name.c_str(), m_count, last, std::clamp(m_count, 0, last));
-        m_count = std::clamp(m_count, 0, last);
+    m_count = last;
+    m_startSpeed = kDefaultSpeed;
+    m_speedStep = kDefaultSpeedStep;
+    if (options) {
+        // A count past the last strip names nothing more; a move slower than a pixel a second, or
+        // one that crosses the screen in under a frame, is no move a player can follow.
+        m_count = ReadRoomInt(*this, m_roomIni, "count", last, std::min(1, last), last);
+        const std::string win = m_roomIni.getKey("winitem");
+        m_winItem = win.empty() ? nullptr : GetItem(win);
+        m_startSpeed = ReadRoomInt(*this, m_roomIni, "speed", kDefaultSpeed, 1, kMaxSpeed);
+        m_speedStep = ReadRoomInt(*this, m_roomIni, "dspeed", kDefaultSpeedStep, 0, kMaxSpeed);
     }
     m_strips.clear();
     for (int32_t i = 1; i <= m_count; ++i) {

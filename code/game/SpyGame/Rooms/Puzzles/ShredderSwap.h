@@ -78,9 +78,13 @@ private:
     std::vector<CSpyItem*> m_strips;
     CSpyItem* m_winItem = nullptr;
     CSpyItem* m_selected = nullptr;
+    // Pixels a second, and what each frame of a move adds to it.
+    static constexpr int32_t kDefaultSpeed = 120;
+    static constexpr int32_t kDefaultSpeedStep = 12;
+    static constexpr int32_t kMaxSpeed = 100000;
     int32_t m_count = 0;
-    int32_t m_startSpeed = 0;
-    int32_t m_speedStep = 0;
+    int32_t m_startSpeed = kDefaultSpeed;
+    int32_t m_speedStep = kDefaultSpeedStep;
     std::list<std::shared_ptr<FlyItem>> m_moves;
     aSound* m_chooseSound = nullptr;
     aSound* m_startSound = nullptr;
