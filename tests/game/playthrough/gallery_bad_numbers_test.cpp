@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Investigation/CInvestigation.h"
+#include "Investigation/CSpyMain.h"
+#include "gallery_by_hand.h"
+#include "playthrough_driver.h"
+#include "playthrough_steps.h"
+
+// The puzzle gallery with every speed, duration and count of its rooms set to a value no room can
+// play with: 0, a negative, "nan", "inf", a huge number or text. Each room logs one line naming
+// itself, the key and the value and keeps its default, and the player still wins it by hand; a
+// save made after the walk continues with no room refusing its own record.
+
+namespace {
+
+using namespace playthrough;
+
+// A key of a gallery room's settings: the room's name, its file below "GameData/", the section,
+// and whether 0 is a value the room plays with (a count of pieces locked from the start, a step).
+struct RoomNumberKey {
+    const char* room;
+    const char* file;
+    const char* section;
+    const char* key;
+    bool zeroPlays = false;
+};
+
+// clang-format off
+const RoomNumberKey kRoomNumberKeys[] = {
+    {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "count"},
+    {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "mPiecesToLock", true},
+    {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "downspeed", true},
+    {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "countros"},
+    {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "counttools"},
+    {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "count"},
+    {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "speed"},
+    {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "dspeed", true},
+};
+// clang-format on
+
+// Taken in turn, so that neighbouring keys of a room get different values.
+const char* const kBadValues[] = {"0", "-10", "nan", "inf", "2147483647", "abc"};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Sets `key` of `[section]` in a settings file to `value`: the key's line is replaced where the
+// section has it, else the line is added right below the section's header.
+::testing::AssertionResult setKey(const std::string& path, const std::string& section, const std::string& key,
+                                  const std::string& value) {
+    std::istringstream in(readText(path));
+    std::string out;
+    bool inSection = false;
+    bool done = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string trimmed = line.substr(0, line.find(';'));
+        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
+        const std::size_t lead = trimmed.find_first_not_of(" \t");
+        trimmed = lead == std::string::npos ? std::string() : trimmed.substr(lead);
+        if (!trimmed.empty() && trimmed.front() == '[') {
+            if (inSection && !done) {
+                out += key + "=" + value + "\n";
+                done = true;
+            }
+            inSection = trimmed == "[" + section + "]";
+            out += line + "\n";
+            continue;
+        }
+        const std::size_t eq = trimmed.find('=');
+        if (inSection && !done && eq != std::string::npos) {
+            std::string name = trimmed.substr(0, eq);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+            if (name == key) {
+                out += key + "=" + value + "\n";
+                done = true;
+                continue;
+            }
+        }
+        out += line + "\n";
+    }
+    if (inSection && !done) {
+        out += key + "=" + value + "\n";
+        done = true;
+    }
+    if (!done) return ::testing::AssertionFailure() << path << " has no [" << section << "]";
+    std::ofstream(path, std::ios::binary) << out;
+    return ::testing::AssertionSuccess();
+}
+
+// The gallery's rooms that have a key in the table, in the order a player walks the gallery.
+std::vector<HandPlayedRoom> roomsWithKeys() {
+    std::vector<HandPlayedRoom> rooms;
+    for (auto* group : {&handPlayedKitchen, &handPlayedCasework, &handPlayedCampus, &handPlayedLockers, &handPlayedBarracks}) {
+        for (const HandPlayedRoom& room : (*group)()) {
+            if (std::any_of(std::begin(kRoomNumberKeys), std::end(kRoomNumberKeys),
+                            [&](const RoomNumberKey& row) { return std::string(row.room) == room.room; })) {
+                rooms.push_back(room);
+            }
+        }
+    }
+    return rooms;
+}
+
+TEST(GalleryBadNumbers, EveryRoomKeepsItsDefaultsAndIsWonByHand) {
+    PlaythroughWorld world;
+    std::vector<std::string> expected;
+    std::size_t turn = 0;
+    for (const RoomNumberKey& row : kRoomNumberKeys) {
+        std::string value = kBadValues[turn++ % std::size(kBadValues)];
+        if (row.zeroPlays && value == "0") value = kBadValues[turn++ % std::size(kBadValues)];
+        ASSERT_TRUE(setKey(world.home() + "GameData/" + row.file, row.section, row.key, value));
+        expected.push_back(std::string("Room '") + row.room + "', key '" + row.key + "' = '" + value +
+                           "' kept its default");
+    }
+
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    for (const std::string& line : expected) EXPECT_TRUE(logged(world, line.c_str())) << line;
+
+    const std::vector<HandPlayedRoom> rooms = roomsWithKeys();
+    std::size_t played = 0;
+    for (const HandPlayedRoom& room : rooms) {
+        SCOPED_TRACE(room.room);
+        for (const char* pick : room.hubPicks) {
+            ASSERT_TRUE(pickShownItem(run, pick)) << shownItems(run);
+            ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+        }
+        ASSERT_TRUE(enterByItem(run, room.plaque, room.room)) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, room.room));
+        ASSERT_TRUE(room.moves(run)) << shownItems(run);
+        ASSERT_TRUE(room.won(run));
+        ASSERT_TRUE(closeMessage(run));
+        for (int back = 0; back < room.backs; ++back) {
+            ASSERT_TRUE(run.waitUntil("play before Back", [&] {
+                return inInvestigationState(run, CInvestigation::STATE_PLAY);
+            }));
+            ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+            run.frames(2);
+            ASSERT_TRUE(closeMessage(run));
+        }
+        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+        ++played;
+    }
+    // Every room of the table is a room of the gallery.
+    std::set<std::string> named;
+    for (const RoomNumberKey& row : kRoomNumberKeys) named.insert(row.room);
+    EXPECT_EQ(played, named.size());
+
+    // Every room's record, saved after its win, is taken back by the room.
+    ASSERT_TRUE(saveAndExit(run));
+    const std::size_t logFrom = world.log().size();
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+    EXPECT_EQ(world.log().find("bad save block", logFrom), std::string::npos) << world.log().substr(logFrom);
+    EXPECT_TRUE(errorLines(world.log(), {"kept its default"}).empty())
+        << ::testing::PrintToString(errorLines(world.log(), {"kept its default"}));
+    if (HasFailure()) printLogTail(world);
+}
+
+}  // namespace
