@@ -44,6 +44,11 @@ const RoomNumberKey kRoomNumberKeys[] = {
     {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "count"},
     {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "speed"},
     {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "dspeed", true},
+    {"VideoPuzzle", "_Locations/Puzzles/VideoPuzzle/room.ini", "TapeSettings", "TapeCount"},
+    {"VideoPuzzle", "_Locations/Puzzles/VideoPuzzle/room.ini", "TapeSettings", "SlotCount"},
+    {"VideoPuzzle", "_Locations/Puzzles/VideoPuzzle/room.ini", "TapeSettings", "FrameCount"},
+    {"VideoPuzzle", "_Locations/Puzzles/VideoPuzzle/room.ini", "TapeSettings", "FrameBest", true},
+    {"VideoPuzzle", "_Locations/Puzzles/VideoPuzzle/room.ini", "TapeSettings", "TapesHGroups", true},
 };
 // clang-format on
 

@@ -319,17 +319,26 @@ TEST_F(VideoPuzzleTest, LabelAndStampFormatsAndTheirFallbacks) {
 
 // ---- faults of bad data
 
-TEST_F(VideoPuzzleTest, NoTapesOrNegativeBestFrameStayNeutral) {
-    for (const char* count : {"0", "-3"}) {
-        SCOPED_TRACE(count);
-        settings = {{"TapeCount", count}};
+// Counts and a best frame the room cannot play with keep its defaults (a tape for each slot, the
+// middle frame), each said once; the replay then stops at that frame.
+TEST_F(VideoPuzzleTest, CountsAndABestFrameOutOfRangeKeepTheDefaults) {
+    // The room's data otherwise: 4 tapes, 5 slots, 14 frames, the best frame 4.
+    const struct {
+        const char* key;
+        const char* value;
+        std::size_t tapes;
+        int32_t bestFrame;
+    } cases[] = {{"TapeCount", "0", 5, 4},  {"TapeCount", "-3", 5, 4}, {"TapeCount", "abc", 5, 4},
+                 {"FrameBest", "-1", 4, 6}, {"FrameBest", "14", 4, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        settings = {{c.key, c.value}};
         log.clear();
-        CVideoPuzzle& room = video(std::string("Zero") + (count[0] == '-' ? "n" : ""));
-        EXPECT_TRUE(room.GetTapes().empty());
-        EXPECT_EQ(countLog("\"TapeCount\" = "), 1);
-        for (int i = 0; i < 10; ++i) frame(room, 0, 0);
+        CVideoPuzzle& room = video(std::string("Bad") + std::to_string(&c - cases));
+        EXPECT_EQ(countLog(std::string("key '") + c.key + "' = '" + c.value + "' kept its default "), 1) << log;
+        EXPECT_EQ(room.GetTapes().size(), c.tapes);
+        EXPECT_EQ(room.GetBestFrame(), c.bestFrame);
     }
-    // A best frame below 0: the replay stops at once instead of running for ever.
     settings = {{"FrameBest", "-1"}};
     CVideoPuzzle& room = video("Best");
     soughtIn(room);
@@ -337,7 +346,7 @@ TEST_F(VideoPuzzleTest, NoTapesOrNegativeBestFrameStayNeutral) {
     press(room, "#N_PLAY");
     ASSERT_TRUE(until(room, [&] { return room.GetPlayCount() == 1; }, 400));
     ui.message.Hide();
-    ASSERT_TRUE(until(room, [&] { return room.GetStage() == 1; }, 50));
+    ASSERT_TRUE(until(room, [&] { return room.GetStage() == 1; }, 400));
     EXPECT_FALSE(room.IsPlaying());
 }
 

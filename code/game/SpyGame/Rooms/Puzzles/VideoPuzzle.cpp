@@ -22,6 +22,8 @@
 
 namespace {
 
+// More groups of lying tapes than any shelf holds.
+constexpr int32_t kMostGroups = 99;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kDoorRate = 4.0f;
 constexpr float kSlideSpeed = 50.0f;
@@ -119,26 +121,29 @@ void CVideoPuzzle::GenerateTapes() {
     m_slotOrigin = m_pos;
     if (!m_roomIni.selectSection("TapeSettings")) return;
     const aOptionsFile& ini = m_roomIni;
-    // Slots, frames, tapes and groups are shown by the room's items: a count above the items is
-    // bad data, cut to them.
-    const std::size_t items = m_items.GetItemCount();
-    const auto count = [&](const char* key) {
-        const int32_t value = ini.getKeyIntDef(key, 0);
-        if (value <= 0 || static_cast<std::size_t>(value) <= items) return value;
-        log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', \"%s\" = %d is more than the room's %zu items show, %zu "
-                   "taken",
-                   m_name.c_str(), key, value, items, items);
-        return static_cast<int32_t>(items);
+    // Slots and frames are items of the room ("TapesPrefix" + n, "#N_FRAME" + n), and every tape
+    // lies in a slot: a count the room cannot show keeps what the room has.
+    const std::string slotPrefix = ini.getKeyDef("TapesPrefix", "");
+    const auto lastNumbered = [this](const std::string& prefix) {
+        int32_t last = 0;
+        const std::size_t items = std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX);
+        for (std::size_t n = 1; n <= items; ++n) {
+            if (m_items.HasItem(prefix + std::to_string(n))) last = static_cast<int32_t>(n);
+        }
+        return last;
     };
-    const int32_t tapeCount = count("TapeCount");
-    const int32_t slotCount = count("SlotCount");
+    const int32_t slots = lastNumbered(slotPrefix);
+    const int32_t slotCount = ReadRoomInt(*this, m_roomIni, "SlotCount", slots, std::min(slots, 1), slots);
+    // More tapes than slots lie beside the shelf; never more than the room's items could show.
+    const int32_t mostTapes = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
+    const int32_t tapeCount = ReadRoomInt(*this, m_roomIni, "TapeCount", std::min(slotCount, mostTapes),
+                                          std::min(mostTapes, 1), mostTapes);
     const std::vector<std::string> monthsLetter = readList(ini, "MonthsLetter");
     const std::vector<std::string> monthsNames = readList(ini, "MonthsNames");
     const std::vector<std::string> timePrefix = readList(ini, "TimePrefix");
     const std::vector<std::string> lying = readList(ini, "TapesH");
     const std::u16string stampFormat = GetText(ini.getKeyDef("TimeStamp", ""));
     const std::u16string nameFormat = GetText(ini.getKeyDef("NameTemplate", ""));
-    const std::string prefix = ini.getKeyDef("TapesPrefix", "");
     const aRect rect = ReadOptionRect(ini, "TapeInsertRect", aRect{});
     m_tapesFont = ini.getKeyDef("TapesFont", "");
     m_tapesFontSize = ini.GetFloat("TapesFontSize", 0.0f);
@@ -147,8 +152,11 @@ void CVideoPuzzle::GenerateTapes() {
     m_timeStampFontSize = ini.GetFloat("TimeStampFontFontSize", 0.0f);
     m_timeStampPos = ReadOptionPoint(ini, "TimeStampPos", aVector2{});
     m_tapeCodePos = ReadOptionPoint(ini, "TapeCodePos", aVector2{});
-    const int32_t frameCount = count("FrameCount");
-    m_bestFrame = ini.getKeyIntDef("FrameBest", 0);
+    const int32_t frames = lastNumbered("#N_FRAME");
+    const int32_t frameCount = ReadRoomInt(*this, m_roomIni, "FrameCount", frames, std::min(frames, 1), frames);
+    // The frame the replay stops at, counted from 0: one of the frames, the middle one without the key.
+    const int32_t lastFrame = std::max(frameCount - 1, 0);
+    m_bestFrame = ReadRoomInt(*this, m_roomIni, "FrameBest", lastFrame / 2, 0, lastFrame);
     if (!AllFinite({m_tapesFontSize, m_timeStampFontSize, m_labelOffset.x, m_labelOffset.y, m_timeStampPos.x,
                     m_timeStampPos.y, m_tapeCodePos.x, m_tapeCodePos.y})) {
         log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', a size or point is no number, 0 taken", m_name.c_str());
@@ -205,7 +213,7 @@ void CVideoPuzzle::GenerateTapes() {
     evenings[sought] = 0;
 
     for (int32_t n = 1; n <= slotCount; ++n) {
-        CSpyItem* item = GetItem(prefix + std::to_string(n));
+        CSpyItem* item = GetItem(slotPrefix + std::to_string(n));
         if (item == nullptr) continue;
         auto slot = std::make_shared<SSlot>();
         const bool lies = std::find(lying.begin(), lying.end(), std::to_string(n)) != lying.end();
@@ -260,7 +268,10 @@ void CVideoPuzzle::GenerateTapes() {
         m_tapes.push_back(std::move(tape));
     }
 
-    const int32_t groupCount = count("TapesHGroups");
+    // The groups are the keys "TapesHG" + n: without a count the room takes those it has.
+    int32_t groups = 0;
+    while (groups < kMostGroups && ini.hasKey("TapesHG" + std::to_string(groups + 1))) ++groups;
+    const int32_t groupCount = ReadRoomInt(*this, m_roomIni, "TapesHGroups", groups, 0, groups);
     for (int32_t n = 1; n <= groupCount; ++n) {
         TapeGroup group;
         for (const std::string& entry : readList(ini, ("TapesHG" + std::to_string(n)).c_str())) {
