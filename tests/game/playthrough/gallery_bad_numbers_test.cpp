@@ -25,19 +25,24 @@ namespace {
 using namespace playthrough;
 
 // A key of a gallery room's settings: the room's name, its file below "GameData/", the section,
-// and whether 0 is a value the room plays with (a count of pieces locked from the start, a step).
+// whether 0 is a value the room plays with (a count of pieces locked from the start, a step), and
+// the gallery room whose steps play it when that is another (a close-up of it).
 struct RoomNumberKey {
     const char* room;
     const char* file;
     const char* section;
     const char* key;
     bool zeroPlays = false;
+    const char* playedIn = nullptr;
+
+    std::string gallery() const { return playedIn != nullptr ? playedIn : room; }
 };
 
 // clang-format off
 const RoomNumberKey kRoomNumberKeys[] = {
     {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "count"},
     {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "mPiecesToLock", true},
+    {"PresidioBarrack4_Bunks", "_Locations/Puzzles/PresidioBarrack4_Bunks/room.ini", "Settings", "BunksCount", false, "PresidioBarrack4"},
     {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "downspeed", true},
     {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "countros"},
     {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "counttools"},
@@ -112,7 +117,7 @@ std::vector<HandPlayedRoom> roomsWithKeys() {
     for (auto* group : {&handPlayedKitchen, &handPlayedCasework, &handPlayedCampus, &handPlayedLockers, &handPlayedBarracks}) {
         for (const HandPlayedRoom& room : (*group)()) {
             if (std::any_of(std::begin(kRoomNumberKeys), std::end(kRoomNumberKeys),
-                            [&](const RoomNumberKey& row) { return std::string(row.room) == room.room; })) {
+                            [&](const RoomNumberKey& row) { return row.gallery() == room.room; })) {
                 rooms.push_back(room);
             }
         }
@@ -163,7 +168,7 @@ TEST(GalleryBadNumbers, EveryRoomKeepsItsDefaultsAndIsWonByHand) {
     }
     // Every room of the table is a room of the gallery.
     std::set<std::string> named;
-    for (const RoomNumberKey& row : kRoomNumberKeys) named.insert(row.room);
+    for (const RoomNumberKey& row : kRoomNumberKeys) named.insert(row.gallery());
     EXPECT_EQ(played, named.size());
 
     // Every room's record, saved after its win, is taken back by the room.

@@ -388,10 +388,11 @@ TEST_F(BunksTest, APressOnAnotherItemPutsTheHoveredOneBack) {
     EXPECT_EQ(a->GetZoom().x, 1.0f) << "for good";
 }
 
-// A bunk count far beyond the sections of the settings is cut to them, said once; the room loads at
-// once with the bunks it has.
-TEST_F(BunksTest, ALargeBunkCountIsCutToTheSections) {
-    for (const char* count : {"BunksCount = 2147483647", "BunksCount = 100000000"}) {
+// A bunk count the settings have no sections for (far beyond them, none, below 0, no number) keeps
+// the bunks the room has, said once; the room loads at once.
+TEST_F(BunksTest, ABunkCountOutOfRangeKeepsTheSections) {
+    for (const char* count : {"BunksCount = 2147483647", "BunksCount = 100000000", "BunksCount = 0",
+                              "BunksCount = -1", "BunksCount = abc"}) {
         SCOPED_TRACE(count);
         std::string ini = defaultIni();
         ini.replace(ini.find("BunksCount = 4"), std::strlen("BunksCount = 4"), count);

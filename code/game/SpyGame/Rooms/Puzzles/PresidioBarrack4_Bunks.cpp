@@ -195,18 +195,16 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
     m_photoBack = nullptr;
     int32_t count = 0;
     if (m_roomIni.selectSection("Settings")) {
-        count = m_roomIni.getKeyIntDef("BunksCount", 0);
-        // Each bunk has a section of its own: no more bunks than the settings hold sections.
-        const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
-        if (count > sections) {
-            if (!m_bunkCountLogged) {
-                log_printf("CPresidioBarrack4_Bunks::Reset(). Room '%s', \"BunksCount\" %d is more than the %d sections of "
-                           "the settings, %d taken",
-                           m_name.c_str(), count, sections, sections);
+        // Each bunk has a section of its own, "Bunk" + n: without a count (or with one past the
+        // last of them) the room takes the bunks it has. The settings do not change: read once.
+        if (m_bunkCount < 0) {
+            int32_t bunks = 0;
+            for (std::size_t n = 1; n <= m_roomIni.sections().size(); ++n) {
+                if (m_roomIni.hasSectionKey("Bunk" + std::to_string(n), "Back")) bunks = static_cast<int32_t>(n);
             }
-            m_bunkCountLogged = true;
-            count = sections;
+            m_bunkCount = ReadRoomInt(*this, m_roomIni, "BunksCount", bunks, std::min(bunks, 1), bunks);
         }
+        count = m_bunkCount;
         m_photoBack = ItemOfKey("FotoBack");
         ReadItemList("FotoItems", [this](CSpyItem* item) { m_photos.push_back(item); });
         ReadItemList("FotoItemsSelect", [this](CSpyItem* item) {

@@ -182,7 +182,7 @@ private:
     CSpyItem* m_picked = nullptr;
     bool m_firstHintGiven = false;
     // A bunk count past the settings' sections is said once per room.
-    bool m_bunkCountLogged = false;
+    int32_t m_bunkCount = -1;  // read at the first reset
     ArrowPathSet m_paths;
     CSpyItem* m_victim = nullptr;
     std::array<aSound*, BUNK_SOUND_COUNT> m_bunkSounds{};
