@@ -40,12 +40,13 @@ struct RoomNumberKey {
 
 // clang-format off
 const RoomNumberKey kRoomNumberKeys[] = {
+    {"CommanderOffice", "_Investigations/Demo/CommanderOffice/room_ext.ini", "ElectroPanel", "SwithersCount"},
     {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "count"},
     {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "mPiecesToLock", true},
     {"PresidioBarrack4_Bunks", "_Locations/Puzzles/PresidioBarrack4_Bunks/room.ini", "Settings", "BunksCount", false, "PresidioBarrack4"},
     {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "downspeed", true},
     {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "countros"},
-    {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "counttools"},
+    {"SecretDrawer", "_Locations/Puzzles/SecretDrawer/room.ini", "OPTIONS", "counttools", true},
     {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "count"},
     {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "speed"},
     {"ShredderSwap", "_Locations/Puzzles/ShredderSwap/room.ini", "OPTIONS", "dspeed", true},

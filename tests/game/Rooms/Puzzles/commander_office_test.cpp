@@ -83,8 +83,10 @@ protected:
         item("ON_FUN_STOP", false);
         return ini;
     }
-    static std::string panelIni(int switches, const std::string& logic) {
-        return "[ElectroPanel]\nSwithersCount = " + std::to_string(switches) +
+    // The value of "SwithersCount" when not the number of switches.
+    std::string switchCount;
+    std::string panelIni(int switches, const std::string& logic) const {
+        return "[ElectroPanel]\nSwithersCount = " + (switchCount.empty() ? std::to_string(switches) : switchCount) +
                "\nCloseEControlItem = CLOSE_ECONTROL\n"
                "[DevicesControl]\nSW_1 = DEV_1\nSW_2 = DEV_2\n"
                "[DevicesSound]\nSW_1 = dev_1\nSW_2 = dev_2\n" +
@@ -257,6 +259,20 @@ TEST_F(CommanderOfficeTest, BrokenWiringAndMissingItemsAreSkipped) {
     clickSwitch(room, 1);
     EXPECT_EQ(onSwitches(room), "SW_1 SW_2");
     EXPECT_TRUE(room.GetPanel().IsSolved()) << "no empty switch was added that could never come on";
+}
+
+// A switch count the room has no switches for keeps the switches it has, said once.
+TEST_F(CommanderOfficeTest, ASwitchCountOutOfRangeKeepsTheRoomsSwitches) {
+    for (const char* count : {"0", "-1", "abc", "2147483647"}) {
+        SCOPED_TRACE(count);
+        switchCount = count;
+        rooms.ClearRooms();
+        log.clear();
+        Office& room = office(4);
+        EXPECT_EQ(room.GetPanel().GetSwitches().size(), 4u);
+        EXPECT_NE(log.find(std::string("key 'SwithersCount' = '") + count + "' kept its default 4"), std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(CommanderOfficeTest, WithoutWiringClicksDoNothing) {

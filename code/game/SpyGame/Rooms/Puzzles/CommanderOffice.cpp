@@ -31,6 +31,14 @@ void logRoom(const char* method, const std::string& room, const std::string& tex
     log_printf("%s(). Room '%s', %s", method, room.c_str(), text.c_str());
 }
 
+// The first section of that name, or null.
+const aOptionsFile::Section* findSection(const aOptionsFile& settings, std::string_view name) {
+    for (const aOptionsFile::Section& section : settings.sections()) {
+        if (section.name == name) return &section;
+    }
+    return nullptr;
+}
+
 void setVisible(CSpyItem* item, bool visible) {
     if (item != nullptr) item->SetVisible(visible);
 }
@@ -93,10 +101,19 @@ void CCommanderOffice::CElectroPanel::Load(CRoomBase& room, const aOptionsFile& 
     m_switches.clear();
     m_links.clear();
     m_closeItem = nullptr;
-    int32_t count = settings.getSectionKeyInt("ElectroPanel", "SwithersCount");
-    if (count < 0 || count > kMostSwitches) {
-        logRoom(kMethod, room.GetName(), string_format("bad switch count %d", count));
-        count = 0;
+    // The switches are the room's items "SW_" + n: without a count (or with one past the last of
+    // them) the panel has the switches the room has.
+    int32_t switches = 0;
+    const std::size_t items = std::min<std::size_t>(room.GetItemManager().GetItemCount(), kMostSwitches);
+    for (std::size_t n = 1; n <= items; ++n) {
+        if (room.GetItemManager().HasItem(string_format("SW_%zu", n))) switches = static_cast<int32_t>(n);
+    }
+    int32_t count = switches;
+    aOptionsFile panel;
+    if (const aOptionsFile::Section* section = findSection(settings, "ElectroPanel")) {
+        panel.addSection(section->name, section->keys);
+        panel.selectSection("ElectroPanel");
+        count = ReadRoomInt(room, panel, "SwithersCount", switches, std::min(switches, 1), switches);
     }
     const std::string close = settings.getSectionKey("ElectroPanel", "CloseEControlItem");
     // A missing item is logged by the item manager, once, here.

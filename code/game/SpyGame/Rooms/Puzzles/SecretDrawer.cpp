@@ -95,9 +95,11 @@ void SecretDrawer::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
                    m_name.c_str());
     }
     if (m_roomIni.selectSection("OPTIONS")) {
-        // A count the room cannot hold takes the panels and tools it has.
+        // A count the room cannot hold takes the panels and tools it has; a drawer with no panels to
+        // slide has no puzzle, while the wrench alone is tool enough.
         m_fallStartSpeed = ReadRoomInt(*this, m_roomIni, "downspeed", kDefaultFallSpeed, 0, kMaxFallSpeed);
-        m_panelCount = ReadRoomInt(*this, m_roomIni, "countros", LastNumbered(m_items, "ROS"), 0, kMaxCount);
+        const int32_t panels = LastNumbered(m_items, "ROS");
+        m_panelCount = ReadRoomInt(*this, m_roomIni, "countros", panels, std::min(panels, 1), kMaxCount);
         m_toolCount = ReadRoomInt(*this, m_roomIni, "counttools", LastNumbered(m_items, "TOOL"), 0, kMaxCount);
         const std::string win = m_roomIni.getKey("winitem");
         if (!win.empty()) m_winItem = GetItem(win);
