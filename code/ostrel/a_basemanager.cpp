@@ -2,10 +2,25 @@
 
 #include <algorithm>
 
+#include "a_step_clock.h"
 #include "gfx/a_image_header.h"
 #include "platform/pf_time.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
+
+namespace {
+
+uint32_t (*g_stepClock)() = nullptr;
+
+}  // namespace
+
+uint32_t step_clock::nowMs() {
+    return g_stepClock != nullptr ? g_stepClock() : platform::tickMs();
+}
+
+void step_clock::set(uint32_t (*clock)()) {
+    g_stepClock = clock;
+}
 
 aBaseManager::aBaseManager() = default;
 
@@ -132,7 +147,7 @@ void aBaseManager::ExecuteTaskTimed(WeightList& weights, Progress& record) {
         ++m_taskCursor;
         LoadFile(entry.folder.c_str(), entry.line.c_str(), entry.group.c_str());
 
-        const float elapsed = static_cast<float>(platform::tickMs() - record.startTime);
+        const float elapsed = static_cast<float>(step_clock::nowMs() - record.startTime);
         float predicted = 0.0f;
         if (elapsed > 0.0f) {
             // Nothing loaded by weight gives no rate: the next file cannot be predicted to fit.

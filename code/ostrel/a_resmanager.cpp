@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "a_step_clock.h"
+
 #include "gfx/a_advanimmanager.h"
 #include "gfx/a_animmanager.h"
 #include "gfx/a_imagemanager.h"
@@ -166,14 +168,14 @@ void CResManager::PrepareLoading() {
 
 void CResManager::LoadStep() {
     aBaseManager::Progress& record = ms_stepRecord;
-    record.startTime = platform::tickMs();
+    record.startTime = step_clock::nowMs();
     record.loadedWeight = 0.0f;
     record.budget = STEP_BUDGET_MS;
 
     // A manager that ran in this step loaded at least one file, possibly past the budget: the next
     // one starts in the same step only while time is left.
     bool ran = false;
-    const auto mayStart = [&]() { return !ran || platform::tickMs() - record.startTime < record.budget; };
+    const auto mayStart = [&]() { return !ran || step_clock::nowMs() - record.startTime < record.budget; };
 
     if (m_musicManager->IsTaskPending()) {
         m_musicManager->ExecuteTaskTimed(m_weights, record);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "a_basemanager.h"
+#include "a_step_clock.h"
 #include "gfx/image_fixtures.h"
 #include "test_clock.h"
 #include "util/file_fixture.h"
@@ -27,7 +28,9 @@ public:
     }
     void LoadFile(const char* folder, const char* line, const char* group) override {
         loads.push_back(std::string(folder) + "|" + line + "|" + group);
-        if (clock != nullptr) {
+        if (stepMs != nullptr) {
+            *stepMs += static_cast<uint32_t>(loadMs);
+        } else if (clock != nullptr) {
             clock->advanceMs(loadMs);
         }
     }
@@ -35,6 +38,7 @@ public:
     std::vector<std::string> loads;
     std::vector<std::string> unloads;
     TestClock* clock = nullptr;
+    uint32_t* stepMs = nullptr;  // when set, loads advance this clock and the engine's stands still
     double loadMs = 0;
 };
 
@@ -52,6 +56,7 @@ TEST(BaseManagerTimed, LoadsWithinTheBudget) {
         std::vector<float> weights;
         std::size_t loaded;
         float loadedWeight;
+        bool stepClock = false;  // the step's own clock runs, the engine's stands still
     };
     const Case cases[] = {
         // The budget is spent before the call: one file all the same.
@@ -64,22 +69,30 @@ TEST(BaseManagerTimed, LoadsWithinTheBudget) {
         {"no weights", 0, 100, 10, {}, 1, 0},
         // No time passes: the prediction is 0 and everything loads.
         {"no time", 0, 100, 0, {10, 10, 10, 10}, 4, 40},
+        // The step's own clock: the engine's standing still does not make it load everything.
+        {"a step clock of its own", 0, 100, 10, {10, 10, 100, 10}, 2, 20, true},
     };
+    static uint32_t stepMs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestClock clock;
         RecordingManager m;
         m.clock = &clock;
         m.loadMs = c.loadMs;
+        if (c.stepClock) {
+            m.stepMs = &stepMs;
+            step_clock::set([] { return stepMs; });
+        }
         for (const char* line : {"a.png 1", "b.png 2", "c.png 3", "d.png 4"}) {
             m.AddFileToTask("/data/", line, "L");
         }
         m.ResetTaskCursor();
         aBaseManager::WeightList weights(c.weights.begin(), c.weights.end());
         aBaseManager::Progress record;
-        record.startTime = platform::tickMs() - c.startedMsAgo;
+        record.startTime = step_clock::nowMs() - c.startedMsAgo;
         record.budget = c.budget;
         m.ExecuteTaskTimed(weights, record);
+        step_clock::set(nullptr);
         EXPECT_EQ(m.loads.size(), c.loaded);
         EXPECT_FLOAT_EQ(record.loadedWeight, c.loadedWeight);
         ASSERT_FALSE(m.loads.empty());
