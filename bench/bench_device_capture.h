@@ -212,16 +212,34 @@ private:
 
 // How the replay gives the calls to the device.
 enum class Drawing {
-    // As the game gives them: the device queues, merges runs of one texture and state, and leaves out
-    // what does not show. Game / this replay is the game's own work over its drawing.
+    // As the game gives them: the device queues, gathers runs of one texture and state across draws
+    // that do not overlap, and leaves out what does not show. Game / this replay is the game's own
+    // work over its drawing.
     Queued,
+    // Batched as a plain sprite renderer batches: the calls in their order, each run of one texture
+    // and state sent as one buffer upload and one draw call, nothing reordered, hidden or cut (a
+    // draw of no opacity is drawn too). The peer the frames are measured against first.
+    Runs,
     // Each call drawn as it comes, alone, nothing merged or left out: the frame's draw calls replayed
     // bare, the floor a frame that issues them one by one cannot go below.
     EachAlone,
 };
 
 inline const char* drawingName(Drawing drawing) {
-    return drawing == Drawing::EachAlone ? "bare replay (each call drawn alone)" : "queued replay (merged as the game's)";
+    switch (drawing) {
+        case Drawing::Runs:
+            return "batched replay (a draw call per run of one texture and state)";
+        case Drawing::EachAlone:
+            return "bare replay (each call drawn alone)";
+        case Drawing::Queued:
+            break;
+    }
+    return "queued replay (merged as the game's)";
+}
+
+inline platform::RenderDevice::DrawPlan planOf(Drawing drawing) {
+    using Plan = platform::RenderDevice::DrawPlan;
+    return drawing == Drawing::Runs ? Plan::Runs : drawing == Drawing::EachAlone ? Plan::EachAlone : Plan::Best;
 }
 
 class Replay {
@@ -229,7 +247,7 @@ public:
     Replay(platform::RenderDevice& device, Capture& capture, Drawing drawing = Drawing::Queued)
         : m_device(device), m_capture(capture), m_textures(capture.mostHandle + 1, nullptr),
           m_read(static_cast<std::size_t>(std::max(capture.mostRead, 1))) {
-        m_device.setDrawEachCallAlone(drawing == Drawing::EachAlone);
+        m_device.setDrawPlan(planOf(drawing));
     }
     ~Replay() {
         for (platform::Texture*& texture : m_textures) {
@@ -237,7 +255,7 @@ public:
             texture = nullptr;
         }
         if (m_quadBuffers) m_device.releaseQuadBuffers();
-        m_device.setDrawEachCallAlone(false);
+        m_device.setDrawPlan(platform::RenderDevice::DrawPlan::Best);
     }
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;

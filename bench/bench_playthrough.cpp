@@ -6,16 +6,21 @@
 // peer replays what the device was given in the same frames, captured once from a run of the same
 // recording on a recording device: states, clips, clears, sprites, primitives, indexed quads,
 // texture making, uploads and releases, presents; each of its frames also ends with the finish.
-// The replay runs bare, each call drawn alone as it comes (nothing merged, nothing left out: the
-// frames' own draw calls), and queued as the game's calls are (the device merges and leaves out
-// alike: game / that is the game's own work over its drawing).
-// The first 600 frames are timed, or all of them when the recording has fewer. The three sides
+// The replay runs batched, as a plain sprite renderer batches (each run of one texture and state one
+// buffer upload and one draw call, in the calls' order, nothing hidden or cut): the peer, reported
+// first; bare, each call drawn alone as it comes (nothing merged, nothing left out: the frames' own
+// draw calls); and queued as the game's calls are (the device gathers and leaves out alike: game /
+// that is the game's own work over its drawing).
+// The first 600 frames are timed, or all of them when the recording has fewer. The four sides
 // alternate in blocks (bench_blocks.h), each block from a fresh start, the order turning every
 // block; what comes before the first frame (start-up) and after the last (shutdown) is not timed.
 // The figures: game / replayed draw calls over all the frames (menus and loads included), and over
 // the frames a room plays in, room by room: a frame that enters or leaves a room (its load) is
 // not one of the room's frames, it is listed apart with its time on each side. Beside them: the
-// game's wall time over the frames and its slowest frames.
+// game's wall time over the frames and its slowest frames, and the longest frame of a new game (from
+// the main menu's Play to the first room in play, as the recording plays it) and of a continue (a
+// second start in the same folders after the recording's save and exit: Play on the main menu, to
+// the saved room in play), each the median over the blocks (the continue over runs of its own).
 //
 // The recording is bench/data/playthrough.input, written by the game tests' replay test. After a
 // change to the demo's data or to the first start's script, refresh it from the source folder with
@@ -25,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +44,14 @@
 #include <vector>
 
 #include "a_application.h"
+#include "a_resmanager.h"
+#include "a_input_server.h"
+#include "a_step_clock.h"
 #include "bench_blocks.h"
 #include "bench_device_capture.h"
 #include "Rooms/Base/CRoomBase.h"
 #include "Shell/cMain.h"
+#include "Shell/cMainShell.h"
 #include "gfx/a_bmp_writer.h"
 #include "gfx/a_graphserver.h"
 #include "platform/pf_recording_device.h"
@@ -56,9 +66,55 @@ using devicecapture::CaptureDevice;
 using devicecapture::Replay;
 
 constexpr int kMostFrames = 600;
-constexpr int kBlocks = 7;
+
+// ZENTHA_BENCH_BLOCKS sets the number of blocks (7 without it).
+int blocks() {
+    const char* text = std::getenv("ZENTHA_BENCH_BLOCKS");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : 7;
+}
 
 const std::string kRecording = std::string(ZENTHA_SOURCE_DIR) + "bench/data/playthrough.input";
+
+// A clock that runs within a frame, for the loading steps of the runs that time a new game's and a
+// continue's loading frames: the playthrough's own clock stands still within a frame, so a step
+// timed by it never reaches its budget and loads everything at once.
+uint32_t wallClockMs() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// Each frame's wall time while `timing`, read by a probe after the frame (outside its time).
+struct FrameWatch {
+    bool timing = false;
+    double before = 0.0;
+    double worst = 0.0;
+    int frames = 0;
+
+    void watch(playthrough::PlaythroughDriver& run) {
+        run.addProbe("frame time", [this, &run] {
+            if (timing) worst = std::max(worst, run.wallMs() - before), ++frames;
+            before = run.wallMs();
+            return std::string();
+        });
+    }
+};
+
+// From the main menu: Play, then frames until a room is in play, the loading steps on a clock that
+// runs within a frame. False when no room comes into play.
+bool playFromTheMenu(playthrough::PlaythroughDriver& run, FrameWatch& watch) {
+    watch.watch(run);
+    watch.before = run.wallMs();
+    watch.timing = true;
+    step_clock::set(&wallClockMs);
+    const bool reached =
+        run.clickWidget("MainMenu/Play") &&
+        run.waitUntil("a room in play",
+                      [&] { return run.shellState() == cMainShell::STATE_GAME && run.currentRoom() != nullptr; }, 3000);
+    step_clock::set(nullptr);
+    watch.timing = false;
+    return reached;
+}
 
 // ---- the two sides ----
 
@@ -84,8 +140,13 @@ struct Bench {
     int worstBlock = 0;
     // Each frame's time in every block, on each side, and whether a room was in play after it.
     std::vector<std::vector<double>> frameMs;
-    std::vector<std::vector<double>> bareMs, queuedMs;
+    std::vector<std::vector<double>> batchedMs, bareMs, queuedMs;
     std::vector<bool> inPlay;
+    // The new game's frames: from the one that leaves the main menu to the first with a room in play.
+    int newGameFrom = -1, newGameTo = -1;
+    // The longest frame of a continue and of a new game, per run, and the frames each took.
+    std::vector<double> continueWorstMs, newGameWorstMs;
+    int continueFrames = 0, newGameFrames = 0;
     // The room in play after each frame ("" for none), from the run on the OpenGL device.
     std::vector<std::string> roomAfter;
     std::string error;
@@ -121,11 +182,18 @@ struct Bench {
         frames = 1 << 20;
         checks = {80, 100, 200, 300, 400, 500};
         std::vector<std::vector<uint32_t>> pictures;
+        int32_t lastShell = -1;
         const auto keepRoom = [&](int done, playthrough::PlaythroughDriver& run) {
             if (done <= 0) return;
             roomAfter.resize(static_cast<std::size_t>(done));
             const CRoomBase* room = run.currentRoom();
             roomAfter[static_cast<std::size_t>(done - 1)] = room != nullptr ? room->GetName() : std::string();
+            const int32_t shell = run.shellState();
+            if (lastShell == cMainShell::STATE_MAIN_MENU && shell != lastShell && newGameTo < 0) newGameFrom = done - 1;
+            if (newGameFrom >= 0 && newGameTo < 0 && room != nullptr && shell == cMainShell::STATE_GAME) {
+                newGameTo = done - 1;
+            }
+            lastShell = shell;
         };
         const auto keepPictures = [&](int done, playthrough::PlaythroughDriver& run) {
             keepRoom(done, run);
@@ -196,6 +264,83 @@ struct Bench {
         return true;
     }
 
+    // A second start in the folders the recorded first start left (it saves and exits): Play on the
+    // main menu continues the saved game. The longest frame from the click to the saved room in play
+    // goes to continueWorstMs; false when the run does not get there.
+    bool continueRun() {
+        playthrough::PlaythroughWorld world;
+        {
+            playthrough::PlaythroughDriver first(world, {.replay = &recording, .finishFrames = true});
+            if (!first.start()) return false;
+            first.setObserving(false);
+            const aInputServer* input = first.game().getInputServer();
+            while (input->getLogMode() == A_INPUT_LOG_REPLAY && first.frame()) {
+            }
+            first.finish();
+        }
+        FrameWatch watch;
+        playthrough::PlaythroughDriver run(world, {.finishFrames = true});
+        if (!run.start() || !run.skipSplash() || !run.waitForShellState(cMainShell::STATE_MAIN_MENU)) return false;
+        const bool reached = playFromTheMenu(run, watch);
+        run.finish();
+        if (!reached) return false;
+        continueWorstMs.push_back(watch.worst);
+        continueFrames = watch.frames;
+        return true;
+    }
+
+    // A first start to a new game: the splash skipped, the player made, Play. Its longest frame from
+    // Play to the first room in play goes to newGameWorstMs.
+    bool newGameRun() {
+        playthrough::PlaythroughWorld world;
+        FrameWatch watch;
+        playthrough::PlaythroughDriver run(world, {.finishFrames = true});
+        if (!run.start() || !run.skipSplash() || !run.waitForShellState(cMainShell::STATE_PROFILES) ||
+            !run.typeText(u"Tester")) {
+            return false;
+        }
+        run.pressKey(playthrough::kEnter);
+        if (!run.waitForShellState(cMainShell::STATE_MAIN_MENU)) return false;
+        const bool reached = playFromTheMenu(run, watch);
+        run.finish();
+        if (!reached) return false;
+        newGameWorstMs.push_back(watch.worst);
+        newGameFrames = watch.frames;
+        return true;
+    }
+
+    // The longest frame of the new game's (from the main menu's Play to the first room in play), by
+    // each frame's median over the blocks.
+    void printLoadingFrames() const {
+        double newGame = 0.0;
+        int worstFrame = 0;
+        for (int f = std::max(newGameFrom, 0); f <= newGameTo && f < static_cast<int>(frameMs.size()); ++f) {
+            const double ms = benchblocks::median(frameMs[static_cast<std::size_t>(f)]);
+            if (ms > newGame) newGame = ms, worstFrame = f + 1;
+        }
+        if (newGameTo >= 0 && newGameTo < frames) {
+            std::printf("As the recording plays it (its clock stands still within a frame, so the loading is one step), "
+                        "a new game's longest frame: %.1f ms (frame %d, median over the blocks), over its %d frames from "
+                        "the main menu's Play to \"%s\" in play (%d-%d)\n",
+                        newGame, worstFrame, newGameTo - newGameFrom + 1, roomAfter[static_cast<std::size_t>(newGameTo)].c_str(),
+                        newGameFrom + 1, newGameTo + 1);
+        } else {
+            std::printf("A new game's loading does not end within the frames timed\n");
+        }
+        const auto print = [](const char* what, const std::vector<double>& worst, int count) {
+            if (worst.empty()) {
+                std::printf("%s did not reach a room in play\n", what);
+                return;
+            }
+            const benchblocks::Summary w = benchblocks::summarise(worst);
+            std::printf("%s, the loading steps timed as the game's (budget %u ms): longest frame %.1f ms (%.1f-%.1f over "
+                        "%zu runs), over its %d frames from the main menu's Play to a room in play\n",
+                        what, CResManager::STEP_BUDGET_MS, w.median, w.low, w.high, worst.size(), count);
+        };
+        print("A new game", newGameWorstMs, newGameFrames);
+        print("A continue", continueWorstMs, continueFrames);
+    }
+
     std::vector<uint32_t> picture(platform::RenderDevice& device) const {
         std::vector<uint32_t> pixels(static_cast<std::size_t>(screen.width) * screen.height);
         if (!device.readPixels(0, 0, screen.width, screen.height, pixels.data())) pixels.clear();
@@ -254,8 +399,8 @@ struct Bench {
         std::printf("Slowest frames (median over the blocks):");
         for (std::size_t i = 0; i < slowest.size() && i < 5; ++i) {
             const auto f = static_cast<std::size_t>(slowest[i].second - 1);
-            std::printf(" %d %.1f ms (bare replay %.1f ms, in \"%s\");", slowest[i].second, slowest[i].first,
-                        f < bareMs.size() ? benchblocks::median(bareMs[f]) : 0.0,
+            std::printf(" %d %.1f ms (batched replay %.1f ms, in \"%s\");", slowest[i].second, slowest[i].first,
+                        f < batchedMs.size() ? benchblocks::median(batchedMs[f]) : 0.0,
                         f < roomAfter.size() ? roomAfter[f].c_str() : "");
         }
         std::printf(" in play (a room shown) the slowest is frame %d, %.1f ms\n", inPlayWorst.second, inPlayWorst.first);
@@ -337,20 +482,23 @@ struct Bench {
             const auto in = [&](int f) { return roomThrough(f) == room; };
             int count = 0;
             for (int f = 0; f < frames; ++f) count += in(f);
-            double g = 0.0, p = 0.0, q = 0.0;
-            const benchblocks::Summary bare = ratioOver(bareMs, in, &g, &p);
+            double g = 0.0, r = 0.0, p = 0.0, q = 0.0;
+            const benchblocks::Summary batched = ratioOver(batchedMs, in, &g, &r);
+            const benchblocks::Summary bare = ratioOver(bareMs, in, nullptr, &p);
             const benchblocks::Summary queued = ratioOver(queuedMs, in, nullptr, &q);
-            std::printf("%s's frames (%d, entering and leaving it not counted): game %.0f ms, bare replay %.0f ms, "
-                        "ratio %.2f (%.2f-%.2f); queued replay %.0f ms, ratio %.2f (%.2f-%.2f)\n",
-                        room.c_str(), count, g, p, bare.median, bare.low, bare.high, q, queued.median, queued.low,
-                        queued.high);
+            std::printf("%s's frames (%d, entering and leaving it not counted): game %.0f ms, batched replay %.0f ms, "
+                        "ratio %.2f (%.2f-%.2f); bare replay %.0f ms, ratio %.2f (%.2f-%.2f); queued replay %.0f ms, "
+                        "ratio %.2f (%.2f-%.2f)\n",
+                        room.c_str(), count, g, r, batched.median, batched.low, batched.high, p, bare.median, bare.low,
+                        bare.high, q, queued.median, queued.low, queued.high);
         }
         for (int f = 0; f < frames; ++f) {
             if (!changesRoom(f)) continue;
             const auto i = static_cast<std::size_t>(f);
-            std::printf("Frame %d goes from \"%s\" to \"%s\": game %.1f ms, bare replay %.1f ms, queued replay %.1f ms\n",
+            std::printf("Frame %d goes from \"%s\" to \"%s\": game %.1f ms, batched replay %.1f ms, bare replay %.1f ms, "
+                        "queued replay %.1f ms\n",
                         f + 1, roomAfter[i - 1].c_str(), roomAfter[i].c_str(), benchblocks::median(frameMs[i]),
-                        benchblocks::median(bareMs[i]), benchblocks::median(queuedMs[i]));
+                        benchblocks::median(batchedMs[i]), benchblocks::median(bareMs[i]), benchblocks::median(queuedMs[i]));
         }
     }
 };
@@ -369,14 +517,21 @@ void BM_PlaythroughAgainstItsDrawCalls(benchmark::State& state) {
     using devicecapture::Drawing;
     for (auto _ : state) {
         int block = 0;
-        std::vector<benchblocks::Cost> game, bare, queued;
-        const std::function<void()> sides[3] = {
+        std::vector<benchblocks::Cost> game, batched, bare, queued;
+        constexpr int kSides = 5;
+        const std::function<void()> sides[kSides] = {
             [&] { game.push_back(bench.gameBlock(block++)); },
+            [&] { batched.push_back(bench.replayBlock(Drawing::Runs, {}, &bench.batchedMs)); },
             [&] { bare.push_back(bench.replayBlock(Drawing::EachAlone, {}, &bench.bareMs)); },
             [&] { queued.push_back(bench.replayBlock(Drawing::Queued, {}, &bench.queuedMs)); },
+            // Untimed against the others: only their own frames' longest are kept.
+            [&] {
+                bench.newGameRun();
+                bench.continueRun();
+            },
         };
-        for (int b = 0; b < kBlocks; ++b) {
-            for (int k = 0; k < 3; ++k) sides[(b + k) % 3]();
+        for (int b = 0; b < blocks(); ++b) {
+            for (int k = 0; k < kSides; ++k) sides[(b + k) % kSides]();
         }
         const auto pairs = [&](const std::vector<benchblocks::Cost>& peer) {
             benchblocks::Pairs r;
@@ -401,6 +556,8 @@ void BM_PlaythroughAgainstItsDrawCalls(benchmark::State& state) {
         };
         const std::string name = "Demo first start, " + std::to_string(bench.frames) + " frames" +
                                  (bench.frames < kMostFrames ? " (all the recording has)" : "");
+        benchblocks::reportPairs(state, (name + ", against the " + devicecapture::drawingName(Drawing::Runs)).c_str(),
+                                 pairs(batched), bench.frames, "frame");
         benchblocks::reportPairs(state, (name + ", against the " + devicecapture::drawingName(Drawing::Queued)).c_str(),
                                  pairs(queued), bench.frames, "frame");
         benchblocks::reportPairs(state, (name + ", against the " + devicecapture::drawingName(Drawing::EachAlone)).c_str(),
@@ -411,6 +568,7 @@ void BM_PlaythroughAgainstItsDrawCalls(benchmark::State& state) {
                     "block %d)\n",
                     bench.frames, wall.median, wall.low, wall.high, bench.worstMs, bench.worstFrame, bench.worstBlock);
         bench.printSlowest();
+        bench.printLoadingFrames();
         std::fflush(stdout);
     }
 }

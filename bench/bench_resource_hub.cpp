@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "gfx/a_animmanager.h"
 #include "gfx/a_graphserver.h"
 #include "gfx/a_image_decoders.h"
+#include "gfx/a_image_header.h"
 #include "gfx/a_imagemanager.h"
 #include "gfx/a_particle.h"
 #include "gfx/a_particlemanager.h"
@@ -531,6 +533,69 @@ void BM_HubAgainstRaw(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(s.files.size() * static_cast<std::size_t>(copies));
 }
 BENCHMARK(BM_HubAgainstRaw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// What each file costs to load against the weight the loading step predicts it by: every file of
+// the set's image, sound and music lists loaded alone through its manager (the median of five loads,
+// unloaded between them), and per kind of file the time per million weight units (median and range
+// over the files). The step's prediction holds when the kinds stand alike. With
+// ZENTHA_BENCH_FILE_COSTS=1 every file's line is printed too (bytes, pixels from the header, weight,
+// time).
+void BM_FileCostsAgainstWeights(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.hub) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const bool each = std::getenv("ZENTHA_BENCH_FILE_COSTS") != nullptr;
+    for (auto _ : state) {
+        std::map<std::string, std::vector<double>> perKind;  // "images png": us per million weight units
+        for (const ListFile& l : s.lists) {
+            aBaseManager* manager = l.kind == IMAGES   ? static_cast<aBaseManager*>(s.hub->GetImageManager())
+                                    : l.kind == SOUNDS ? static_cast<aBaseManager*>(s.hub->GetSoundManager())
+                                    : l.kind == MUSIC  ? static_cast<aBaseManager*>(s.hub->GetMusicManager())
+                                                       : nullptr;
+            if (manager == nullptr) continue;
+            const std::string path = s.root + l.path;
+            const std::string folder = fs::path(path).parent_path().string() + "/";
+            for (const std::string& line : readLines(path)) {
+                const std::string name = manager->ParseListLine(line.c_str());
+                if (name.empty()) continue;
+                const std::string file = folder + name;
+                const float weight = manager->GetFileWeight(file.c_str());
+                std::vector<double> times;
+                for (int k = 0; k < 5; ++k) {
+                    const Clock::time_point t0 = Clock::now();
+                    manager->LoadFile(folder.c_str(), line.c_str(), l.name.c_str());
+                    times.push_back(ms(Clock::now() - t0));
+                    if (l.kind == MUSIC) {
+                        manager->UnloadFile(aMusicManager::TrackName(line).c_str(), l.name.c_str());
+                    } else {
+                        manager->UnloadFile(name.c_str(), l.name.c_str());
+                    }
+                }
+                const double taken = benchblocks::median(times);
+                const std::string ext = fs::path(name).extension().string();
+                const std::string kind = std::string(l.kind == IMAGES ? "images " : l.kind == SOUNDS ? "sounds " : "music ") + ext;
+                if (weight > 0.0f) perKind[kind].push_back(taken * 1000.0 / (static_cast<double>(weight) / 1e6));
+                if (each) {
+                    const aImageHeader header = l.kind == IMAGES ? image_readFileHeader(file.c_str()) : aImageHeader{};
+                    std::printf("%-8s %-44s %9ju bytes %5dx%-5d weight %12.0f  %8.3f ms\n", kind.c_str(), name.c_str(),
+                                static_cast<uintmax_t>(fs::file_size(file)), header.width, header.height,
+                                static_cast<double>(weight), taken);
+                }
+            }
+        }
+        std::printf("Load time per million weight units, by kind of file (the step predicts well when they agree):\n");
+        for (const auto& [kind, values] : perKind) {
+            const benchblocks::Summary v = benchblocks::summarise(values);
+            std::printf("  %-14s %4zu files: %8.1f us (%.1f-%.1f)\n", kind.c_str(), values.size(), v.median, v.low,
+                        v.high);
+        }
+        std::fflush(stdout);
+    }
+    reportLog();
+}
+BENCHMARK(BM_FileCostsAgainstWeights)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,9 +2,25 @@
 
 #include <algorithm>
 
+#include "a_step_clock.h"
+#include "gfx/a_image_header.h"
 #include "platform/pf_time.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
+
+namespace {
+
+uint32_t (*g_stepClock)() = nullptr;
+
+}  // namespace
+
+uint32_t step_clock::nowMs() {
+    return g_stepClock != nullptr ? g_stepClock() : platform::tickMs();
+}
+
+void step_clock::set(uint32_t (*clock)()) {
+    g_stepClock = clock;
+}
 
 aBaseManager::aBaseManager() = default;
 
@@ -131,7 +147,7 @@ void aBaseManager::ExecuteTaskTimed(WeightList& weights, Progress& record) {
         ++m_taskCursor;
         LoadFile(entry.folder.c_str(), entry.line.c_str(), entry.group.c_str());
 
-        const float elapsed = static_cast<float>(platform::tickMs() - record.startTime);
+        const float elapsed = static_cast<float>(step_clock::nowMs() - record.startTime);
         float predicted = 0.0f;
         if (elapsed > 0.0f) {
             // Nothing loaded by weight gives no rate: the next file cannot be predicted to fit.
@@ -155,6 +171,15 @@ void aBaseManager::GetTaskWeights(WeightList& weights) {
 }
 
 float aBaseManager::GetFileWeight(const char* path) {
+    if (m_weighsPixels) {
+        const aImageHeader header = image_readFileHeader(path);
+        const PixelWeight& weight = m_pixelWeights[static_cast<std::size_t>(header.kind)];
+        if (header.known() && weight.perPixel > 0.0f) {
+            const double pixels = std::max(header.pixels(), static_cast<double>(weight.minPixels));
+            const double large = weight.largePixels > 0 ? 1.0 + pixels / weight.largePixels : 1.0;
+            return static_cast<float>(weight.perPixel * pixels * large);
+        }
+    }
     const uint32_t size = file_getSize(path);
     const std::string ext = file_getExt(path);
     const auto found = m_typeWeights.find(ext);
@@ -166,4 +191,12 @@ float aBaseManager::GetFileWeight(const char* path) {
 
 void aBaseManager::SetTypeWeight(const char* extension, float factor, uint32_t minSize) {
     m_typeWeights[extension != nullptr ? extension : ""] = TypeWeight{factor, minSize};
+}
+
+void aBaseManager::SetPixelWeight(aImageKind kind, float perPixel, uint32_t minPixels, uint32_t largePixels) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (k >= kImageKinds || kind == aImageKind::Unknown) return;
+    m_pixelWeights[k] = {perPixel > 0.0f ? perPixel : 0.0f, minPixels, largePixels};
+    m_weighsPixels = false;
+    for (const PixelWeight& w : m_pixelWeights) m_weighsPixels = m_weighsPixels || w.perPixel > 0.0f;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/a_image_decoders.h"
 #include "util/a_root.h"
 #include "util/a_string_list.h"
 
@@ -87,10 +88,18 @@ public:
     void ExecuteTaskTimed(WeightList& weights, Progress& record);
     // Appends GetFileWeight of every queued key, in queue order.
     void GetTaskWeights(WeightList& weights);
-    // The file's size, times the factor of its extension's type weight (at least the minimum size)
-    // when the extension, compared exactly, has one.
+    // A picture of a kind with a pixel weight: its pixels (at least the minimum), as its header gives
+    // them, times that weight (more for a large picture); what a picture costs to load goes by its
+    // pixels, which a small, well-packed file does not show. Any other file (a picture whose header cannot be read
+    // included): its size, times the factor of its extension's type weight (at least the minimum
+    // size) when the extension, compared exactly, has one.
     float GetFileWeight(const char* path);
     void SetTypeWeight(const char* extension, float factor, uint32_t minSize);
+    // Pictures of the kind weigh `perPixel` a pixel, and no less than `minPixels` pixels (what
+    // reading any file costs); a pixel of a picture of n pixels weighs 1 + n / largePixels times as
+    // much when largePixels is not 0 (a large picture's pixels no longer stay in the caches). A
+    // perPixel of 0 takes the kind back to its size.
+    void SetPixelWeight(aImageKind kind, float perPixel, uint32_t minPixels, uint32_t largePixels = 0);
     void SetLoadCallback(LoadCallback callback) { m_loadCallback = callback; }
 
     // Task cursor: put on the first entry before timed loading; the task is pending while the cursor
@@ -115,4 +124,14 @@ protected:
     std::vector<TaskEntry> m_task;
     std::size_t m_taskCursor = 0;
     std::map<std::string, TypeWeight> m_typeWeights;
+
+private:
+    struct PixelWeight {
+        float perPixel = 0.0f;
+        uint32_t minPixels = 0;
+        uint32_t largePixels = 0;
+    };
+    static constexpr std::size_t kImageKinds = static_cast<std::size_t>(aImageKind::PNM) + 1;
+    PixelWeight m_pixelWeights[kImageKinds] = {};
+    bool m_weighsPixels = false;  // a kind has a pixel weight: headers are read
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "a_step_clock.h"
+
 #include "gfx/a_advanimmanager.h"
 #include "gfx/a_animmanager.h"
 #include "gfx/a_imagemanager.h"
@@ -34,6 +36,22 @@ const WeightRow kParticleWeights[] = {
     {"psys", 1.0f},
 };
 
+// Pictures weigh by their pixels as their header gives them, in the units of the rows above: read
+// and decoded, a picture costs some 12 ns a pixel where a music track opens at some 20 ns a unit,
+// no picture costs less than reading a file of 2048 pixels does, and a pixel of a picture as large
+// as a room's background costs three or four times one of a small picture. The JPEG, BMP, TGA, DDS
+// and PPM readers are taken to cost what the PNG reader does; JNG reads a JPEG and its alpha.
+struct PixelRow {
+    aImageKind kind;
+    float perPixel;
+};
+const PixelRow kPixelWeights[] = {
+    {aImageKind::PNG, 0.6f}, {aImageKind::JPEG, 0.6f}, {aImageKind::BMP, 0.6f}, {aImageKind::TGA, 0.6f},
+    {aImageKind::DDS, 0.6f}, {aImageKind::PNM, 0.6f},  {aImageKind::JNG, 0.9f},
+};
+constexpr uint32_t kLeastPixels = 2048;
+constexpr uint32_t kLargePixels = 200000;
+
 template <std::size_t N>
 void setWeights(aBaseManager& manager, const WeightRow (&rows)[N]) {
     for (const WeightRow& row : rows) {
@@ -63,6 +81,9 @@ CResManager::CResManager() : m_fillImage(1, 1) {
     m_advAnimManager->SetImageManager(m_imageManager);
 
     setWeights(*m_imageManager, kImageWeights);
+    for (const PixelRow& row : kPixelWeights) {
+        m_imageManager->SetPixelWeight(row.kind, row.perPixel, kLeastPixels, kLargePixels);
+    }
     setWeights(*m_soundManager, kSoundWeights);
     setWeights(*m_musicManager, kMusicWeights);
     setWeights(*m_particleManager, kParticleWeights);
@@ -147,14 +168,14 @@ void CResManager::PrepareLoading() {
 
 void CResManager::LoadStep() {
     aBaseManager::Progress& record = ms_stepRecord;
-    record.startTime = platform::tickMs();
+    record.startTime = step_clock::nowMs();
     record.loadedWeight = 0.0f;
     record.budget = STEP_BUDGET_MS;
 
     // A manager that ran in this step loaded at least one file, possibly past the budget: the next
     // one starts in the same step only while time is left.
     bool ran = false;
-    const auto mayStart = [&]() { return !ran || platform::tickMs() - record.startTime < record.budget; };
+    const auto mayStart = [&]() { return !ran || step_clock::nowMs() - record.startTime < record.budget; };
 
     if (m_musicManager->IsTaskPending()) {
         m_musicManager->ExecuteTaskTimed(m_weights, record);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "a_basemanager.h"
+#include "a_step_clock.h"
+#include "gfx/image_fixtures.h"
 #include "test_clock.h"
 #include "util/file_fixture.h"
 #include "util/zip_writer.h"
@@ -25,7 +28,9 @@ public:
     }
     void LoadFile(const char* folder, const char* line, const char* group) override {
         loads.push_back(std::string(folder) + "|" + line + "|" + group);
-        if (clock != nullptr) {
+        if (stepMs != nullptr) {
+            *stepMs += static_cast<uint32_t>(loadMs);
+        } else if (clock != nullptr) {
             clock->advanceMs(loadMs);
         }
     }
@@ -33,6 +38,7 @@ public:
     std::vector<std::string> loads;
     std::vector<std::string> unloads;
     TestClock* clock = nullptr;
+    uint32_t* stepMs = nullptr;  // when set, loads advance this clock and the engine's stands still
     double loadMs = 0;
 };
 
@@ -50,6 +56,7 @@ TEST(BaseManagerTimed, LoadsWithinTheBudget) {
         std::vector<float> weights;
         std::size_t loaded;
         float loadedWeight;
+        bool stepClock = false;  // the step's own clock runs, the engine's stands still
     };
     const Case cases[] = {
         // The budget is spent before the call: one file all the same.
@@ -62,22 +69,30 @@ TEST(BaseManagerTimed, LoadsWithinTheBudget) {
         {"no weights", 0, 100, 10, {}, 1, 0},
         // No time passes: the prediction is 0 and everything loads.
         {"no time", 0, 100, 0, {10, 10, 10, 10}, 4, 40},
+        // The step's own clock: the engine's standing still does not make it load everything.
+        {"a step clock of its own", 0, 100, 10, {10, 10, 100, 10}, 2, 20, true},
     };
+    static uint32_t stepMs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestClock clock;
         RecordingManager m;
         m.clock = &clock;
         m.loadMs = c.loadMs;
+        if (c.stepClock) {
+            m.stepMs = &stepMs;
+            step_clock::set([] { return stepMs; });
+        }
         for (const char* line : {"a.png 1", "b.png 2", "c.png 3", "d.png 4"}) {
             m.AddFileToTask("/data/", line, "L");
         }
         m.ResetTaskCursor();
         aBaseManager::WeightList weights(c.weights.begin(), c.weights.end());
         aBaseManager::Progress record;
-        record.startTime = platform::tickMs() - c.startedMsAgo;
+        record.startTime = step_clock::nowMs() - c.startedMsAgo;
         record.budget = c.budget;
         m.ExecuteTaskTimed(weights, record);
+        step_clock::set(nullptr);
         EXPECT_EQ(m.loads.size(), c.loaded);
         EXPECT_FLOAT_EQ(record.loadedWeight, c.loadedWeight);
         ASSERT_FALSE(m.loads.empty());
@@ -205,4 +220,88 @@ TEST_F(BaseManagerTest, FilesWeighByTheirType) {
     aBaseManager::WeightList weights = {1.0f};
     m.GetTaskWeights(weights);
     EXPECT_EQ(weights, (aBaseManager::WeightList{1.0f, 10000.0f, 2000.0f}));
+}
+
+// Pictures weigh by the pixels their header gives (at least the minimum), whatever the file's size
+// or name, from disk and from an archive; a picture whose header is cut short or broken weighs by
+// its bytes, as a file that is no picture does.
+TEST_F(BaseManagerTest, PicturesWeighByThePixelsOfTheirHeader) {
+    using namespace fixtures;
+    const Picture p = pattern(40, 30, true);
+    constexpr float kPixels = 40 * 30;
+    Picture drawn;  // what the fixtures say the files hold: not looked at here
+    // A JPEG whose frame header lies past the first bytes read, behind a large application segment.
+    Bytes late = jpeg(p);
+    Bytes app = {0xFF, 0xE1, 0x10, 0x02};  // 4098 bytes with the length
+    app.resize(2 + 0x1002, 0x45);
+    late.insert(late.begin() + 2, app.begin(), app.end());
+    // A PNG cut inside its header chunk, a JPEG whose first segment runs past its end, a BMP of no
+    // width, a PPM whose height is cut off.
+    Bytes cutPng = pngRGBA(p);
+    cutPng.resize(20);
+    Bytes runaway = {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xF0, 'x', 'y'};
+    Bytes noWidth = bmp(p, BmpKind::Rgb24, false, &drawn);
+    set32le(noWidth, 18, 0);
+    const std::string cutPpm = "P6\n40 3";
+    const auto text = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
+    const auto bytesOf = [](std::size_t size) { return static_cast<float>(size); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        float weight;
+    };
+    const Case cases[] = {
+        {"d/photo.png", text(pngRGBA(p)), 3.0f * kPixels},
+        {"d/interlaced.png", text(pngRGBA(p, true)), 3.0f * kPixels},
+        {"d/photo.jpg", text(jpeg(p)), 2.0f * kPixels},
+        {"d/late.jpg", text(late), 2.0f * kPixels},
+        {"d/grey.jpg", text(jpeg(p, JpegKind::Grey)), 2.0f * kPixels},
+        {"d/plain.bmp", text(bmp(p, BmpKind::Rgb24, false, &drawn)), kPixels},
+        {"d/topdown.bmp", text(bmp(p, BmpKind::Rgb32, true, &drawn)), kPixels},
+        {"d/core.bmp", text(bmpIndexed(40, 30, 4, 12, false, &drawn)), kPixels},
+        {"d/packed.dib", text(bmpIndexed(40, 30, 8, 40, false, &drawn, false)), kPixels},
+        {"d/pic.tga", text(tga(p, TgaKind::Rgb32, true, false, &drawn)), 0.5f * kPixels},
+        {"d/pic.dds", text(dds(Dxt::DXT5, 40, 30, &drawn)), 0.25f * kPixels},
+        {"d/text.ppm", text(pnm(p, true, true, 255, &drawn)), 1.5f * kPixels},
+        {"d/grey.pgm", text(pnm(p, false, false, 255, &drawn)), 1.5f * kPixels},
+        // The name has no say: a PNG named .jpg is a PNG.
+        {"d/named.jpg", text(pngRGBA(p)), 3.0f * kPixels},
+        // Below the minimum.
+        {"d/tiny.png", text(pngRGBA(pattern(4, 4, false))), 3.0f * 100.0f},
+        // JNG's pixels weigh more the larger the picture: 1 + 1200 / 600 times.
+        {"d/pic.jng", text(jng(jpeg(p), 40, 30, false)), 3.0f * 4.0f * kPixels},
+        // An archive's member.
+        {"p/member.png", text(pngRGBA(p)), 3.0f * kPixels},
+        // Broken: by their bytes (the png type weight: twice its size, at least 1000 bytes).
+        {"d/cut.png", text(cutPng), 2.0f * 1000.0f},
+        {"d/runaway.jpg", text(runaway), bytesOf(runaway.size())},
+        {"d/nowidth.bmp", text(noWidth), bytesOf(noWidth.size())},
+        {"d/cut.ppm", cutPpm, bytesOf(cutPpm.size())},
+        {"d/notes.txt", "P6 is no picture here", bytesOf(21)},
+    };
+    std::vector<ziptest::Member> members;
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        if (name.rfind("p/", 0) == 0) {
+            members.push_back({name.substr(2), c.bytes, true});
+        } else {
+            put(name, c.bytes);
+        }
+    }
+    ziptest::write(m_home + "p.pak", members);
+    file_forgetDiskCache();
+
+    RecordingManager m;
+    m.SetTypeWeight("png", 2.0f, 1000);
+    const std::pair<aImageKind, float> perPixel[] = {
+        {aImageKind::PNG, 3.0f}, {aImageKind::JPEG, 2.0f}, {aImageKind::BMP, 1.0f}, {aImageKind::TGA, 0.5f},
+        {aImageKind::DDS, 0.25f}, {aImageKind::PNM, 1.5f}, {aImageKind::JNG, 4.0f},
+    };
+    for (const auto& [kind, weight] : perPixel) m.SetPixelWeight(kind, weight, 100, kind == aImageKind::JNG ? 600 : 0);
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(m.GetFileWeight(("home:" + std::string(c.name)).c_str()), c.weight) << c.name;
+    }
+    // A kind taken back weighs by its bytes again.
+    m.SetPixelWeight(aImageKind::PNG, 0.0f, 0);
+    EXPECT_FLOAT_EQ(m.GetFileWeight("home:d/photo.png"), 2.0f * std::max(bytesOf(pngRGBA(p).size()), 1000.0f));
 }

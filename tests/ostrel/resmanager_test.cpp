@@ -30,6 +30,9 @@ using platform::AudioOutput;
 namespace {
 
 constexpr float kPng = 15.230181f;
+// A picture by its pixels: no fewer than 2048 of them, each 0.6 and a little more in a picture of
+// that size.
+constexpr float kSmallPicture = 0.6f * 2048.0f * (1.0f + 2048.0f / 200000.0f);
 constexpr float kSoundWav = 2.711985f;
 constexpr float kMusicWav = 2.622646f;
 
@@ -126,9 +129,9 @@ TEST_F(ResManagerTest, StepsFollowTheBudget) {
         int soundFrames;                 // 16-bit mono: 80 frames stay below the minimum size
         std::vector<std::string> steps;  // the files loaded in each step; "+": the one-go queues
     } rows[] = {
-        // The images end past the budget: the sounds wait for the next step, where the one-go
-        // queues follow them at once.
-        {"images end late", 1, 80, {"theme.wav a.png spark.png strip.png", "s0.wav +"}},
+        // The prediction ends the first step among the images; the last one, the sound and the
+        // one-go queues fit in the second.
+        {"the second step ends it", 1, 80, {"theme.wav a.png spark.png", "strip.png s0.wav +"}},
         // The prediction ends the first step among the images; the sounds follow the images in the
         // second and end past the budget, so the one-go queues wait for a third. The weights added
         // up step by step round above their total.
@@ -171,7 +174,7 @@ TEST_F(ResManagerTest, StepsFollowTheBudget) {
             sounds += name + " 0.5\n";
             expected.push_back(kSoundWav * static_cast<float>(std::max<uint32_t>(size, 1024)));
         }
-        expected.insert(expected.begin(), 3, kPng * 1024);
+        expected.insert(expected.begin(), 3, kSmallPicture);
         expected.push_back(kMusicWav * 1024);
         put("Sounds/_sounds.list", sounds);
 

@@ -134,6 +134,18 @@ struct Command {
     int first = 0;  // first vertex
     int count = 0;  // quads (sprites) or vertices (primitives)
     uint32_t color = 0;  // clear colour
+    // While the queue is gathered: the next command drawn in the same draw call, -1 for none.
+    int next = -1;
+};
+
+// Draw calls a frame's queue is gathered into: a run of commands of one texture and state, drawn
+// where its first one stands. A command joins an earlier run when nothing queued between them
+// overlaps it, so that no pixel sees its draws in another order.
+struct Gathered {
+    int head = 0;  // the command drawn, with the run's state
+    int tail = 0;
+    Clip bounds;   // around every member's drawn area
+    int quads = 0;
 };
 
 struct GlFormat {
@@ -194,7 +206,7 @@ public:
     void setColorOp(int op) override { m_op = op >= 0 && op <= 4 ? op : 0; }
     void setFilter(bool linear) override { m_filter = linear; }
     void setClip(int x, int y, int width, int height) override;
-    void setDrawEachCallAlone(bool alone) override;
+    void setDrawPlan(DrawPlan plan) override;
     int blend() const override { return m_blend; }
     int colorOp() const override { return m_op; }
     bool filter() const override { return m_filter; }
@@ -242,6 +254,15 @@ private:
     bool coveredTogether(const Clip& area) const;
     // Sends one command's vertices (under the state and scissor already set).
     void drawCommand(const Command& command);
+    // Draws one queued command (a clear, a run, or a run in pieces) under its state.
+    void drawQueued(const Command& command);
+    // Gathers the queue into runs across draws that do not overlap, and writes their vertices in
+    // the runs' order into m_gatheredVertices.
+    void gatherRuns();
+    // Whether command `c` may be drawn in the run `g` (same kind, texture and state).
+    bool joins(const Gathered& g, const Command& c) const;
+    // Whether a member of the run overlaps the area.
+    bool overlapsMember(const Gathered& g, const Clip& area) const;
     // The pixels a command may touch: its vertices' bounds (or, for a clear, its clip) within its clip.
     Clip drawnArea(const Command& command) const;
     void applyClip(const Clip& clip);
@@ -293,7 +314,7 @@ private:
     bool m_direct = false;       // drawing into the window's own framebuffer
     bool m_keepPicture = false;  // frames must find the last one's pixels
     bool m_shown = false;        // presented, and nothing drawn since
-    bool m_eachAlone = false;    // every draw is sent as it comes, nothing merged or left out
+    DrawPlan m_plan = DrawPlan::Best;
 
     // Indexed quads: written here, then queued with the sprites as a run of their own, so that
     // they neither break the frame's queue nor escape what hides them.
@@ -304,6 +325,11 @@ private:
 
     std::vector<Vertex> m_vertices;
     std::vector<Command> m_commands;
+    // The queue gathered into draw calls, each command's drawn area, and the vertices in the order
+    // of the draw calls (reserved once, reused every frame).
+    std::vector<Gathered> m_gathered;
+    std::vector<Clip> m_areas;
+    std::vector<Vertex> m_gatheredVertices;
     std::vector<uint8_t> m_opaqueTextures;  // by texture name: 1 when every pixel is opaque
     // The largest opaque upright areas found so far while walking the queue from its end.
     static constexpr int kMaxCovers = 8;
@@ -438,6 +464,9 @@ bool GlDevice::create(DeviceError& error, std::string& reason) {
 
     m_vertices.reserve(kMaxVertices);
     m_commands.reserve(kMaxCommands);
+    m_gathered.reserve(kMaxCommands);
+    m_areas.resize(kMaxCommands);
+    m_gatheredVertices.reserve(kMaxVertices);
     m_clip = {0, 0, m_width, m_height};
 
     // The back buffer starts opaque black.
@@ -627,7 +656,8 @@ void GlDevice::setClip(int x, int y, int width, int height) {
 }
 
 Command& GlDevice::pushCommand(Kind kind) {
-    if (static_cast<int>(m_commands.size()) >= kMaxCommands) submit();
+    // In plain runs a run is sent when the next one begins: its own upload and draw call.
+    if (static_cast<int>(m_commands.size()) >= kMaxCommands || m_plan == DrawPlan::Runs) submit();
     Command& c = m_commands.emplace_back();
     c.kind = kind;
     c.blend = m_blend;
@@ -638,22 +668,22 @@ Command& GlDevice::pushCommand(Kind kind) {
     return c;
 }
 
-void GlDevice::setDrawEachCallAlone(bool alone) {
+void GlDevice::setDrawPlan(DrawPlan plan) {
     submit();
-    m_eachAlone = alone;
+    m_plan = plan;
 }
 
 void GlDevice::clear(uint32_t argb) {
     if (m_clip.w <= 0 || m_clip.h <= 0) return;
     pushCommand(Kind::Clear).color = argb;
-    if (m_eachAlone) submit();
+    if (m_plan == DrawPlan::EachAlone) submit();
 }
 
 void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
     if (texture == nullptr || texture->handle == 0 || m_clip.w <= 0 || m_clip.h <= 0) return;
     // A sprite of no opacity leaves the picture as it is under either blend mode and every colour
     // operation (each gives the texel's alpha times the colour's): it is not drawn.
-    if ((s.color >> 24) == 0 && !m_eachAlone) return;
+    if ((s.color >> 24) == 0 && m_plan == DrawPlan::Best) return;
     if (!texture->deviceFilled) {
         uploadTexture(const_cast<Texture*>(texture), 0, 0, texture->width, texture->height);
     }
@@ -695,7 +725,7 @@ void GlDevice::drawSprite(const Texture* texture, const SpriteDraw& s) {
         }
         m_vertices.push_back({x + s.x, y + s.y, us[i], vs[i], s.color});
     }
-    if (m_eachAlone) submit();
+    if (m_plan == DrawPlan::EachAlone) submit();
 }
 
 void GlDevice::drawPrimitive(Primitive type, const PrimVertex* vertices, int primitiveCount) {
@@ -722,7 +752,7 @@ void GlDevice::drawPrimitive(Primitive type, const PrimVertex* vertices, int pri
     for (int i = 0; i < n; ++i) {
         m_vertices.push_back({vertices[i].x, vertices[i].y, 0.0f, 0.0f, vertices[i].color});
     }
-    if (m_eachAlone) submit();
+    if (m_plan == DrawPlan::EachAlone) submit();
 }
 
 void GlDevice::applyClip(const Clip& clip) {
@@ -782,38 +812,48 @@ void GlDevice::submit() {
     makeCurrent();
     m_shown = false;
     bindFramebuffer(target());
-    if (!m_vertices.empty()) {
-        gl.glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
-                        m_vertices.data(), GL_STREAM_DRAW);
-    }
     // What lies under a later draw of opaque pixels is never seen: it is not drawn.
     markHidden();
-    for (const Command& c : m_commands) {
-        if (c.hidden || c.clip.w <= 0 || c.clip.h <= 0) continue;
-        if (c.kind == Kind::Clear) {
-            applyClip(c.clip);
-            gl.glClearColor(static_cast<float>((c.color >> 16) & 0xFF) / 255.0f,
-                            static_cast<float>((c.color >> 8) & 0xFF) / 255.0f,
-                            static_cast<float>(c.color & 0xFF) / 255.0f,
-                            static_cast<float>((c.color >> 24) & 0xFF) / 255.0f);
-            gl.glClear(GL_COLOR_BUFFER_BIT);
-            continue;
-        }
-        applyState(c);
-        if (c.pieces == 0) {
-            drawCommand(c);
-            continue;
-        }
-        // The same triangles under each piece's scissor: every pixel outside the cover comes out
-        // as it would drawn whole.
-        for (int p = c.firstPiece; p < c.firstPiece + c.pieces; ++p) {
-            applyClip(m_pieces[p]);
-            drawCommand(c);
+    const bool gather = m_plan == DrawPlan::Best;
+    if (gather) gatherRuns();
+    const std::vector<Vertex>& vertices = gather ? m_gatheredVertices : m_vertices;
+    if (!vertices.empty()) {
+        gl.glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                        GL_STREAM_DRAW);
+    }
+    if (gather) {
+        for (const Gathered& g : m_gathered) drawQueued(m_commands[static_cast<std::size_t>(g.head)]);
+    } else {
+        for (const Command& c : m_commands) {
+            if (!c.hidden) drawQueued(c);
         }
     }
     m_commands.clear();
     m_vertices.clear();
+}
+
+void GlDevice::drawQueued(const Command& c) {
+    if (c.clip.w <= 0 || c.clip.h <= 0) return;
+    if (c.kind == Kind::Clear) {
+        applyClip(c.clip);
+        gl.glClearColor(static_cast<float>((c.color >> 16) & 0xFF) / 255.0f,
+                        static_cast<float>((c.color >> 8) & 0xFF) / 255.0f, static_cast<float>(c.color & 0xFF) / 255.0f,
+                        static_cast<float>((c.color >> 24) & 0xFF) / 255.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    applyState(c);
+    if (c.pieces == 0) {
+        drawCommand(c);
+        return;
+    }
+    // The same triangles under each piece's scissor: every pixel outside the cover comes out as it
+    // would drawn whole.
+    for (int p = c.firstPiece; p < c.firstPiece + c.pieces; ++p) {
+        applyClip(m_pieces[p]);
+        drawCommand(c);
+    }
 }
 
 void GlDevice::drawCommand(const Command& c) {
@@ -946,7 +986,7 @@ bool GlDevice::coveredTogether(const Clip& area) const {
 void GlDevice::markHidden() {
     m_coverCount = 0;
     m_pieceCount = 0;
-    if (m_eachAlone) return;
+    if (m_plan != DrawPlan::Best) return;
     const Clip screen{0, 0, m_width, m_height};
     bool wholeCovered = false;
     for (std::size_t i = m_commands.size(); i-- > 0;) {
@@ -1003,6 +1043,78 @@ void GlDevice::markHidden() {
                 m_covers[smallest] = cover;
             }
         }
+    }
+}
+
+bool GlDevice::joins(const Gathered& g, const Command& c) const {
+    const Command& h = m_commands[static_cast<std::size_t>(g.head)];
+    return h.kind == Kind::Sprites && c.kind == Kind::Sprites && h.pieces == 0 && c.pieces == 0 &&
+           h.texture == c.texture && h.blend == c.blend && h.op == c.op && h.filter == c.filter &&
+           h.opaque == c.opaque && h.clip == c.clip && g.quads + c.count <= kMaxQuads;
+}
+
+bool GlDevice::overlapsMember(const Gathered& g, const Clip& area) const {
+    const Clip around = overlap(g.bounds, area);
+    if (around.w <= 0 || around.h <= 0) return false;
+    for (int m = g.head; m >= 0; m = m_commands[static_cast<std::size_t>(m)].next) {
+        const Clip both = overlap(m_areas[static_cast<std::size_t>(m)], area);
+        if (both.w > 0 && both.h > 0) return true;
+    }
+    return false;
+}
+
+void GlDevice::gatherRuns() {
+    // How far back a command looks for a run to join: the frame's draws of one texture lie a few
+    // dozen runs apart at most; a bound keeps a long queue's gathering linear.
+    constexpr std::size_t kLookBack = 96;
+    m_gathered.clear();
+    for (std::size_t i = 0; i < m_commands.size(); ++i) {
+        Command& c = m_commands[i];
+        if (c.hidden || c.clip.w <= 0 || c.clip.h <= 0) continue;
+        c.next = -1;
+        const Clip area = drawnArea(c);
+        m_areas[i] = area;
+        Gathered* joined = nullptr;
+        const std::size_t last = m_gathered.size() > kLookBack ? m_gathered.size() - kLookBack : 0;
+        for (std::size_t k = m_gathered.size(); k-- > last;) {
+            Gathered& g = m_gathered[k];
+            if (joins(g, c)) {
+                joined = &g;
+                break;
+            }
+            // Drawn earlier, it would go below a draw it was given above: it stays where it is.
+            if (overlapsMember(g, area)) break;
+        }
+        if (joined == nullptr) {
+            m_gathered.push_back({static_cast<int>(i), static_cast<int>(i), area, c.kind == Kind::Sprites ? c.count : 0});
+            continue;
+        }
+        Command& head = m_commands[static_cast<std::size_t>(joined->head)];
+        head.needsFilter = head.needsFilter || c.needsFilter;
+        m_commands[static_cast<std::size_t>(joined->tail)].next = static_cast<int>(i);
+        joined->tail = static_cast<int>(i);
+        joined->quads += c.count;
+        const Clip& b = joined->bounds;
+        const int x0 = std::min(b.x, area.x), y0 = std::min(b.y, area.y);
+        const int x1 = std::max(b.x + b.w, area.x + area.w), y1 = std::max(b.y + b.h, area.y + area.h);
+        joined->bounds = {x0, y0, x1 - x0, y1 - y0};
+    }
+    // Each run's vertices one after another, its head taking them all.
+    m_gatheredVertices.clear();
+    for (const Gathered& g : m_gathered) {
+        Command& head = m_commands[static_cast<std::size_t>(g.head)];
+        const int first = static_cast<int>(m_gatheredVertices.size());
+        int count = 0;
+        for (int m = g.head; m >= 0; m = m_commands[static_cast<std::size_t>(m)].next) {
+            const Command& member = m_commands[static_cast<std::size_t>(m)];
+            if (member.kind == Kind::Clear) continue;
+            const int vertexCount = member.kind == Kind::Sprites ? member.count * 4 : member.count;
+            const auto from = m_vertices.begin() + member.first;
+            m_gatheredVertices.insert(m_gatheredVertices.end(), from, from + vertexCount);
+            count += member.count;
+        }
+        head.first = first;
+        head.count = count;
     }
 }
 
@@ -1308,7 +1420,7 @@ bool GlDevice::drawIndexedQuads(const Texture* texture, int quadCount) {
                                (static_cast<uint32_t>(v.g) << 8) | v.b;
         m_vertices.push_back({v.x, v.y, v.u, v.v, color});
     }
-    if (m_eachAlone) submit();
+    if (m_plan == DrawPlan::EachAlone) submit();
     return true;
 }
 

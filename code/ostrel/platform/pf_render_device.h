@@ -203,11 +203,22 @@ public:
     virtual int colorOp() const = 0;
     virtual bool filter() const = 0;
 
-    // On: every clear, sprite and primitive is drawn at once, alone, as it comes: nothing is merged
-    // with the draws around it and nothing is left out (neither a draw of no opacity nor what a
-    // later draw covers). That is what replaying a frame's calls one by one costs, for a benchmark
-    // to set beside the frame; off (the default) the device may merge and leave out as it likes.
-    virtual void setDrawEachCallAlone(bool alone) { (void)alone; }
+    // How the device may draw what it is given; every plan draws the same picture.
+    enum class DrawPlan : uint8_t {
+        // The default: the device merges, reorders draws that do not overlap and leaves out what
+        // does not show, as it likes.
+        Best,
+        // Only a draw of the same texture and state as the one before it is merged with it (a run,
+        // one draw call); nothing is reordered or left out (neither a draw of no opacity nor what a
+        // later draw covers). What a plain batching renderer sends, for a benchmark to set beside
+        // the frame.
+        Runs,
+        // Every clear, sprite and primitive is drawn at once, alone, as it comes: what replaying a
+        // frame's calls one by one costs.
+        EachAlone,
+    };
+    virtual void setDrawPlan(DrawPlan plan) { (void)plan; }
+    void setDrawEachCallAlone(bool alone) { setDrawPlan(alone ? DrawPlan::EachAlone : DrawPlan::Best); }
 
     // Fills the clip rectangle with the colour (ARGB).
     virtual void clear(uint32_t argb) = 0;

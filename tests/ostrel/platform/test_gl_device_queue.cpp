@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override {
         if (device != nullptr) {
-            device->setDrawEachCallAlone(false);
+            device->setDrawPlan(platform::RenderDevice::DrawPlan::Best);
             for (platform::Texture* t : textures) device->releaseTexture(t);
         }
         server.reset();
@@ -264,16 +264,22 @@ TEST_F(GlDeviceEachCall, DrawsTheSamePictureWithADrawCallForEveryCall) {
     top = texture(8, 8, 0xFFFFFFFFu);
     struct Case {
         const char* name;
-        bool alone;
+        platform::RenderDevice::DrawPlan plan;
         int drawCalls;  // the frame's, its presentation included
     };
     // Queued: the cover hides the two below it, the three tops are one run, then the line.
     // Alone: six sprites and the line, each a call of its own.
-    const Case cases[] = {{"queued", false, 4}, {"each alone", true, 8}, {"queued again", false, 4}};
+    // Plain runs: the two below (the one of no opacity drawn too) are one run, then the cover, the
+    // three tops and the line.
+    using Plan = platform::RenderDevice::DrawPlan;
+    const Case cases[] = {{"queued", Plan::Best, 4},
+                          {"each alone", Plan::EachAlone, 8},
+                          {"plain runs", Plan::Runs, 5},
+                          {"queued again", Plan::Best, 4}};
     std::vector<uint32_t> first;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        device->setDrawEachCallAlone(c.alone);
+        device->setDrawPlan(c.plan);
         const std::vector<uint32_t> pixels = drawFrame();
         ASSERT_EQ(pixels.size(), static_cast<std::size_t>(W * H));
         EXPECT_EQ(device->frameDrawCalls(), c.drawCalls);
@@ -372,6 +378,76 @@ const CutCase kCutCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceCutDraws, ::testing::ValuesIn(kCutCases),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// Half see-through cards of one texture with a letter of another on each, as a board of letter
+// cards draws them: a card or letter joins the run of the last one of its texture and state when no
+// draw between them overlaps it, so a board of cards apart takes two draw calls. Pictures as drawn
+// call by call (the halves blend, so a draw moved under another shows).
+struct GatherCase {
+    const char* name;
+    float step = 20.0f;           // from one card to the next, to the right
+    bool additiveLetter = false;  // the second letter is drawn additive
+    bool clipSecond = false;      // the second card and letter are drawn under a clip of their own
+    bool lineBetween = false;     // after the first pair, a line across every card
+    int drawCalls = 0;            // queued, the presentation included
+};
+
+void PrintTo(const GatherCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GlDeviceGatheredRuns : public GlDeviceFrame<::testing::TestWithParam<GatherCase>> {};
+
+TEST_P(GlDeviceGatheredRuns, JoinsRunsAcrossDrawsTheyDoNotOverlap) {
+    const GatherCase& c = GetParam();
+    platform::Texture* card = texture(16, 16, 0x80A06030u);
+    platform::Texture* letter = texture(8, 8, 0x8020C0F0u);
+    constexpr int kCards = 3;
+    const BothWays b = drawBothWays([&] {
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(W * H));
+        if (!server->beginScene()) return std::vector<uint32_t>{};
+        for (int i = 0; i < kCards; ++i) {
+            const float x = 4.0f + c.step * static_cast<float>(i);
+            if (i == 1 && c.clipSecond) device->setClip(0, 0, W, H - 1);
+            sprite(card, x, 8.0f);
+            if (i == 1 && c.additiveLetter) device->setBlend(1);
+            sprite(letter, x + 4.0f, 12.0f);
+            device->setBlend(0);
+            device->setClip(0, 0, W, H);
+            if (i == 0 && c.lineBetween) {
+                platform::PrimVertex line[2];
+                line[0].x = 0.0f, line[0].y = 16.0f, line[0].color = 0xFF0000FFu;
+                line[1].x = static_cast<float>(W), line[1].y = 16.0f, line[1].color = 0xFF0000FFu;
+                device->drawPrimitive(platform::Primitive::LineList, line, 1);
+            }
+        }
+        server->endScene();
+        EXPECT_TRUE(device->readPixels(0, 0, W, H, pixels.data()));
+        return pixels;
+    });
+    ASSERT_EQ(b.queued.size(), static_cast<std::size_t>(W * H));
+    EXPECT_EQ(pixelsThatDiffer(b.queued, b.alone), 0u);
+    EXPECT_EQ(b.aloneCalls, 2 * kCards + (c.lineBetween ? 1 : 0) + 1);
+    EXPECT_EQ(b.queuedCalls, c.drawCalls);
+}
+
+const GatherCase kGatherCases[] = {
+    // Apart: the cards one run, the letters another.
+    {.name = "CardsApart", .drawCalls = 3},
+    // Each card covers the letter before it: nothing moves.
+    {.name = "EachCardOverTheLetterBefore", .step = 6.0f, .drawCalls = 7},
+    // The additive letter is a run of its own, after the cards' run; the third letter joins the
+    // first's.
+    {.name = "AnAdditiveLetter", .additiveLetter = true, .drawCalls = 4},
+    // Under another clip the second pair makes a card run and a letter run of its own; the third
+    // pair joins the first's.
+    {.name = "AnotherClip", .clipSecond = true, .drawCalls = 5},
+    // The line crosses the later cards: they stay after it, and so do their letters.
+    {.name = "ALineAcrossTheLaterCards", .lineBetween = true, .drawCalls = 6},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlDeviceGatheredRuns, ::testing::ValuesIn(kGatherCases),
+                         [](const ::testing::TestParamInfo<GatherCase>& info) { return std::string(info.param.name); });
 
 // The frame's clear and a sprite across the middle, under two opaque halves of the screen: left out
 // when the halves meet (a draw call fewer), seen in the column between them when they do not.
