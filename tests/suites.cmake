@@ -30,6 +30,8 @@ foreach(line IN LISTS lines)
   elseif(NOT each EQUAL -1 AND line MATCHES "^  ([A-Za-z0-9_/]+)")
     set(test "${suite}.${CMAKE_MATCH_1}")
     add_test("${test}" "${ZENTHA_TEST_PROGRAM}" "--gtest_filter=${test}")
-    set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
+    # The longest tests start first, so that on few cores none of them is left running alone at the
+    # end (CTest orders by cost; a fresh tree has no measured costs yet).
+    set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}" COST 1000)
   endif()
 endforeach()

@@ -8,7 +8,7 @@ packages=(
   libopenal-dev libsndfile1-dev libogg-dev libvorbis-dev libtheora-dev
   zlib1g-dev libzzip-dev libmng-dev libjpeg-dev libpng-dev libspng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
-  clang-16 libclang-rt-16-dev llvm-14
+  clang-16 libclang-rt-16-dev lld-16 llvm-14
 )
 
 missing=()

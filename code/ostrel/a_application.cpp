@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -155,6 +156,7 @@ int aApplication::run() {
     m_frameResult = 0;
     platform::Message msg;
     m_frameTimer.Reset();
+    m_frameDueAt = 0;
     m_running = true;
     while (msg.message != platform::WM_QUIT) {
         if (m_active ? events.peek(msg) : (events.wait(msg), true)) {
@@ -173,18 +175,21 @@ int aApplication::run() {
 void aApplication::frame() {
     float elapsed = m_frameTimer.GetElapsedSec();
 
-    uint32_t rate = m_graphServer->getRefreshRate();
-    if (rate == 0 || rate > 1000) {
-        // A window with vertical sync keeps its own pace of 100; where the loop paces because the
-        // display gives no wait (refused, or presents that come back at once) and no rate either,
-        // the frames are capped at the usual display's 60.
-        const bool ownPace = m_graphServer->isVSync() && !m_graphServer->isFullScreen();
-        rate = ownPace ? 100 : 60;
-    }
-    const float period = 1.0f / static_cast<float>(rate);
-    if (m_graphServer->framesPacedByLoop() && elapsed < period) {
-        platform::sleepMs(static_cast<uint32_t>((period - elapsed) * 1000.0f));
+    if (!m_graphServer->framesPacedByLoop()) {
+        m_frameDueAt = 0;
+    } else if (m_graphServer->displayGivesNoWait()) {
+        paceWithoutDisplayWait(elapsed);
         elapsed = m_frameTimer.GetElapsedSec();
+    } else {
+        // A window with vertical sync keeps the display's rate, 100 where the display names none.
+        m_frameDueAt = 0;
+        uint32_t rate = m_graphServer->getRefreshRate();
+        if (rate == 0 || rate > 1000) rate = 100;
+        const float period = 1.0f / static_cast<float>(rate);
+        if (elapsed < period) {
+            platform::sleepMs(static_cast<uint32_t>((period - elapsed) * 1000.0f));
+            elapsed = m_frameTimer.GetElapsedSec();
+        }
     }
 
     if (m_loadingThread.joinable() && !pollLoadingThread() && elapsed < 1.0f / 30.0f) {
@@ -224,6 +229,28 @@ void aApplication::frame() {
         // A frame that drew nothing: the picture the device holds.
         m_graphServer->takePendingScreenshot();
     }
+}
+
+// The display holds nothing back here, whatever it was asked: the loop holds the frames to the display's
+// rate, and to kNoWaitFrameCap at most (a display without swap control names no rate, or one that
+// cannot be trusted). Each frame is due one period after the previous one was due, not after it
+// started, so that whole-millisecond sleeps and their rounding do not add up to a faster rate.
+void aApplication::paceWithoutDisplayWait(float sinceLastFrame) {
+    uint32_t rate = m_graphServer->getRefreshRate();
+    if (rate == 0 || rate > kNoWaitFrameCap) rate = kNoWaitFrameCap;
+    const uint64_t frequency = platform::counterFrequency();
+    const uint64_t period = (frequency + rate - 1) / rate;
+    const uint64_t now = platform::counter();
+    // The first frame paced so, and the first after a stall of more than a period, are due one
+    // period after the previous frame began.
+    if (m_frameDueAt == 0 || now > m_frameDueAt + period || m_frameDueAt > now + 2 * period) {
+        const auto since = static_cast<uint64_t>(std::max(sinceLastFrame, 0.0f) * static_cast<float>(frequency));
+        m_frameDueAt = now - std::min(since, now) + period;
+    }
+    if (now < m_frameDueAt) {
+        platform::sleepMs(static_cast<uint32_t>((m_frameDueAt - now) * 1000 / frequency));
+    }
+    m_frameDueAt += period;
 }
 
 void aApplication::closeWindow() {

@@ -72,6 +72,9 @@ public:
     // Makes the crash report's path and log line from the user data folder's real path. Init calls
     // it, and so does every change of a root (the user data folder may have moved).
     void prepareCrashReport();
+    // Frames a second the loop allows where the display holds no frame back (its swap interval
+    // refused, or presents that return at once).
+    static constexpr uint32_t kNoWaitFrameCap = 60;
     // How long the crash box may stay up (or a step before it hang) before the process ends anyway.
     static constexpr unsigned kCrashBoxSeconds = 5;
     void logSystemInfo();
@@ -145,9 +148,12 @@ protected:
 
 private:
     void frame();
+    void paceWithoutDisplayWait(float sinceLastFrame);
     void closeWindow();
 
     std::unique_ptr<platform::EventSource> m_ownEvents;
+    // When the next frame is due (platform::counter()) while the loop paces without the display.
+    uint64_t m_frameDueAt = 0;
     platform::EventSource* m_events = nullptr;
     std::vector<std::pair<PauseListener, void*>> m_pauseListeners;
     int m_frameResult = 0;

@@ -333,7 +333,8 @@ void aGraphServer::fillPresentParams() {
 void aGraphServer::checkSwapInterval() {
     const std::string& refusal = m_device->swapRefusal();
     // Without the wait the frames would follow each other as fast as they are drawn.
-    m_displayWaitRefused = !refusal.empty() && m_presentParams.swapInterval != 0;
+    m_swapIntervalRefused = !refusal.empty();
+    m_displayWaitRefused = m_swapIntervalRefused && m_presentParams.swapInterval != 0;
     // The new parameters are measured anew.
     m_presentsDoNotWait = false;
     m_shortPresents = 0;

@@ -106,6 +106,9 @@ public:
     // but its driver refused the swap interval, and where it took the interval but its presents
     // were measured not to wait.
     bool framesPacedByLoop() const { return (m_vSync && !m_fullScreen) || m_displayWaitRefused || m_presentsDoNotWait; }
+    // True when the display cannot be counted on to hold frames back: the driver refused the last
+    // reset's swap interval (whichever was asked), or presents were measured not to wait.
+    bool displayGivesNoWait() const { return m_swapIntervalRefused || m_presentsDoNotWait; }
     // Consecutive presents this much shorter than the display's period show that they do not wait.
     static constexpr int kShortPresentsToPace = 30;
     bool isInScene() const { return m_inScene; }
@@ -196,6 +199,7 @@ protected:
     bool m_lockBackBuffer = false;
     bool m_recreateTextures = false;
     bool m_displayWaitRefused = false;
+    bool m_swapIntervalRefused = false;
     bool m_swapRefusalLogged = false;
     bool m_screenshotPending = false;
     std::string m_screenshotFolder;

@@ -326,7 +326,7 @@ TEST_F(InvestigationFrame, FinishedStateDrawsTheErrorText) {
 // A thousand playing frames in a close-up over its room allocate no more than the same frame's
 // parts called directly (the recording device itself allocates for every draw it records).
 TEST_F(InvestigationFrame, PlayingFramesAllocateNothingOfTheirOwn) {
-    ASSERT_TRUE(alloc_counter::available());
+    ZENTHA_NEEDS_ALLOC_COUNTER();
     playToOffice();
     zoomIntoDesk();
     for (int i = 0; i < 20; ++i) {

@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -91,10 +92,13 @@ class LoopApp : public aApplication {
 public:
     int update() override {
         ++updates;
+        frameTimes.push_back(platform::counter());
+        if (clock != nullptr) clock->advanceMs(workMs);
         return ++frame >= stopAt ? -1 : updateResult;
     }
     int render() override {
         ++renders;
+        if (drawFrames && getGraphServer()->beginScene()) getGraphServer()->endScene();
         return renderResult;
     }
     void onFullScreenChanged() override { ++fullScreenChanges; }
@@ -106,6 +110,11 @@ public:
     int updateResult = 0;
     int renderResult = 0;
     int fullScreenChanges = 0;
+    // With a clock, each update takes workMs of it; drawFrames makes each render a scene and present.
+    TestClock* clock = nullptr;
+    double workMs = 0.0;
+    bool drawFrames = false;
+    std::vector<uint64_t> frameTimes;  // platform::counter() at each update
 };
 
 class FrameLoopTest : public ::testing::Test {
@@ -149,12 +158,13 @@ TEST_F(FrameLoopTest, PacesToTheRefreshRateInAWindowOnly) {
 
 // Full screen on a display that gives no wait: the loop paces the frames to the display's rate, and
 // to the common 60 Hz where the display names no rate (a virtual display, say) rather than running
-// them at 100 per second.
+// them at 100 per second; each frame is due a period after the previous one was, so the whole
+// milliseconds slept make 60 a second, not 62.5.
 TEST_F(FrameLoopTest, FullScreenWithoutSwapControlIsPacedByTheLoop) {
     const struct {
         int refreshRate;
-        uint32_t sleep;
-    } cases[] = {{50, 20}, {0, 16}};
+        std::vector<uint32_t> sleeps;
+    } cases[] = {{50, {20, 20, 20}}, {0, {16, 17, 17}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refreshRate);
         auto device = std::make_unique<platform::RecordingDevice>(1024, 768);
@@ -169,7 +179,62 @@ TEST_F(FrameLoopTest, FullScreenWithoutSwapControlIsPacedByTheLoop) {
         m_app.stopAt = 3;
         m_clock.sleeps.clear();
         EXPECT_EQ(m_app.run(), 0);
-        EXPECT_EQ(m_clock.sleeps, std::vector<uint32_t>(3, c.sleep));
+        EXPECT_EQ(m_clock.sleeps, c.sleeps);
+    }
+}
+
+// Wherever the display holds no frame back (its swap interval refused, in a window or full screen,
+// or granted but with presents that come back at once), the loop keeps the frames to the display's
+// rate and to 60 a second at most by its own clock: a second of frames holds 60 (or the slower
+// display's rate), each begun a period after the one before, give or take the millisecond slept.
+TEST_F(FrameLoopTest, DisplayThatGivesNoWaitIsCappedAtSixty) {
+    const struct {
+        const char* name;
+        bool fullScreen;
+        bool refuse;      // the device refuses every swap interval
+        int refreshRate;  // the display's, 0 = unknown
+        double workMs;    // each frame's own time
+        double fps;       // expected
+    } cases[] = {
+        {"window, refused, no rate", false, true, 0, 3.0, 60.0},
+        {"window, refused, 144 Hz", false, true, 144, 3.0, 60.0},
+        {"window, refused, 60 Hz", false, true, 60, 0.0, 60.0},
+        {"full screen, refused, no rate", true, true, 0, 5.5, 60.0},
+        {"full screen, refused, 50 Hz", true, true, 50, 3.0, 50.0},
+        {"full screen, presents that do not wait, 144 Hz", true, false, 144, 0.0, 60.0},
+    };
+    // Presents are measured over the first frames; the second after them is counted.
+    constexpr int kSettle = 2 * aGraphServer::kShortPresentsToPace;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A small screen: every frame clears it.
+        auto device = std::make_unique<platform::RecordingDevice>(64, 48);
+        device->refuseSwapInterval = c.refuse;
+        device->current.refreshRate = c.refreshRate;
+        std::string log;
+        log_setCapture(&log);
+        aGraphServer gs(std::move(device), 64, 48, c.fullScreen, true, true);
+        LoopApp app;
+        app.setEventSource(&m_events);
+        app.setGraphServer(&gs);
+        app.clock = &m_clock;
+        app.workMs = c.workMs;
+        app.drawFrames = true;
+        const int counted = static_cast<int>(c.fps) + 1;
+        app.stopAt = kSettle + counted;
+        EXPECT_EQ(app.run(), 0);
+        log_setCapture(nullptr);
+        app.setGraphServer(nullptr);
+
+        ASSERT_EQ(app.frameTimes.size(), static_cast<std::size_t>(app.stopAt));
+        const std::vector<uint64_t> times(app.frameTimes.end() - counted, app.frameTimes.end());
+        const double seconds = static_cast<double>(times.back() - times.front()) / 1e9;
+        EXPECT_NEAR(static_cast<double>(counted - 1) / seconds, c.fps, 0.01);
+        std::vector<double> frameMs;
+        for (std::size_t i = 1; i < times.size(); ++i) frameMs.push_back(static_cast<double>(times[i] - times[i - 1]) / 1e6);
+        const auto [shortest, longest] = std::minmax_element(frameMs.begin(), frameMs.end());
+        EXPECT_NEAR(*shortest, 1000.0 / c.fps, 1.0);
+        EXPECT_NEAR(*longest, 1000.0 / c.fps, 1.0);
     }
 }
 

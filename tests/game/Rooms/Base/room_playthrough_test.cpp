@@ -84,9 +84,11 @@ protected:
         saving.SaveEntity(&personages);
         std::vector<uint8_t> image;
         ASSERT_TRUE(saving.End(image));
-        const CSpyItem* oldKey = current->GetCursorItem();
         rooms.ClearRooms();
         buildRooms();
+        // The fresh hall holds nothing on the mouse: what it holds after the load, the load put there.
+        // (Its items may sit where the old room's freed ones were, so addresses say nothing.)
+        ASSERT_EQ(room("Hall").GetCursorItem(), nullptr);
         SaveLoadSystem loading;
         ASSERT_TRUE(loading.BeginLoad(image.data(), image.size(), 1));
         EXPECT_TRUE(loading.LoadEntity(&rooms));
@@ -94,7 +96,7 @@ protected:
         loading.End();
         current = &room("Hall");
         EXPECT_EQ(current->GetState(), ROOM_ACTIVE);
-        EXPECT_NE(current->GetCursorItem(), oldKey);
+        ASSERT_NE(current->GetItem("KEY"), nullptr);
         EXPECT_EQ(current->GetCursorItem(), current->GetItem("KEY"));
         EXPECT_EQ(current->GetPendingPicks().size(), 1u);
         EXPECT_EQ(current->GetActiveHints().size(), 1u);
