@@ -970,7 +970,10 @@ protected:
         rooms.ClearRooms();
         watch = SoundWatch{};
         copyGalleryRoom(name);
-        addFont("main", u"0123456789");
+        // The plates of the ways out take their texts from the game's shared ones ("Text/Main.txt").
+        const std::string plates = "hallway_out \"Out\"\n";
+        hub->GetLocaleServer()->parseText(plates.data(), plates.size(), "Main.txt", "");
+        addFont("main", u"0123456789Out");
         panel();
         game.personage(kHero, true).item(std::string(name) + ":#N_TRYAGAIN").useTo({"NONE"});
         CDormHallway& room = addPuzzle<CDormHallway>(name);
