@@ -3652,8 +3652,10 @@ bool dormHallwayRoom(const std::string& data, Output& out, const std::string& na
     ok = ok && out.png(room + "Images/background.png", hallFloor(night), false) &&
          out.png(room + "Images/door_open.png", open, false) && out.png(room + "Images/exit.png", exitArrow, true) &&
          out.png(room + "Images/try_again.png", again, true) && out.png(room + "Images/moon.png", moon, true) &&
+         out.png(room + "Images/complete_plate.png", rimmedBox(240, 36, {40, 70, 44, 230}, 8, 2), true) &&
          out.text(room + "Images/_images.list", std::string("background.png 0565 8888\ndoor_open.png 0565 8888\n") +
                                                    "exit.png 4444 8888\ntry_again.png 4444 8888\nmoon.png 4444 8888\n" +
+                                                   "complete_plate.png 4444 8888\n" +
                                                    persName + "_figure.png 4444 8888\nguard_figure.png 4444 8888\n"
                                                    "dalvor_figure.png 4444 8888\n") &&
          out.text(room + "animations.ini", pers.animations + guards.animations + dalvors.animations);
@@ -3705,10 +3707,20 @@ bool dormHallwayRoom(const std::string& data, Output& out, const std::string& na
         object(obj, "image", "door_open", at(doorAt(number).x) + 2, at(doorAt(number).y) + 2, 0, 0);
         item(it, obj, "Visible=0\n");
     }
+    // The ways out of the hallway are plates saying so below their doors (kept inside the room);
+    // the way into Dalvor's room is an arrow by his door.
     for (const auto& [it, obj, number, target] :
          {std::tuple{"GOTO_ROOM22", "exit22", "22", "PuzzleGallery"}, std::tuple{"GOTO_ROOM23", "exit23", "23", "PuzzleGallery"},
           std::tuple{"GOTO_DALVORROOM", "exit50", "50", "DormDalvorRoom"}}) {
-        object(obj, "image", "exit", at(doorAt(number).x), at(doorAt(number).y) + (doorAt(number).y < 5 ? 20 : -20), 0, 0);
+        const HallDoor& door = doorAt(number);
+        if (std::string(target) == "PuzzleGallery") {
+            const int x = std::min(at(door.x) + kHallCell / 2 - 120, kHallCols * kHallCell - 244);
+            objects += "[" + std::string(obj) + "]\nClass=strline\nImage=complete_plate\nHorzBorders=8\nFont=main\n"
+                       "StringID=hallway_out\nHorzFormat=center\nVertFormat=center\nTextColor=FFF0F0D8\nX=" +
+                       std::to_string(x) + "\nY=" + std::to_string(at(door.y) + 30) + "\n\n";
+        } else {
+            object(obj, "image", "exit", at(door.x), at(door.y) + (door.y < 5 ? 20 : -20), 0, 0);
+        }
         item(it, obj, std::string("Class=Door\nUseRoom=") + target + "\nVisible=0\n");
     }
     for (const auto& [it, obj, number] : {std::tuple{"#N_R22", "hint22", "22"}, std::tuple{"#N_R23", "hint23", "23"}}) {

@@ -8,9 +8,12 @@
 
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyMain.h"
+#include "Personages/CPersonage.h"
 #include "gallery_by_hand.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
+#include "util/a_locale_server.h"
+#include "util/a_options_file.h"
 
 namespace {
 
@@ -40,9 +43,43 @@ bool chosen(const char* room) {
     return false;
 }
 
+// The room's task as its data gives it: the id the personage's script names under "RoomTask", its
+// text in the room's texts. Empty when either is missing.
+std::u16string taskInTheData(const CRoomBase& room, const std::string& personage) {
+    aOptionsFile script((room.GetInvestigationRoomFolder() + personage + ".ai").c_str());
+    const std::string id = script.selectSection("ROOM") ? script.getKeyDef("RoomTask", "") : "";
+    if (id.empty()) return {};
+    // A table of its own; the game's stays the one every text is looked up in.
+    aLocaleServer* const game = g_localeServer;
+    std::u16string task;
+    {
+        aLocaleServer texts;
+        texts.loadFile((room.GetLocalisedFolder() + "room.txt").c_str());
+        if (const std::u16string* text = texts.findString(id.c_str())) task = *text;
+    }
+    g_localeServer = game;
+    return task;
+}
+
+// The heading at the top of the notepad, as the player reads it on entering: the room's task.
+::testing::AssertionResult headingReadsTheTask(PlaythroughDriver& run) {
+    const CRoomBase* room = run.currentRoom();
+    const CPersonage* personage = currentPersonage(run);
+    if (room == nullptr || personage == nullptr) return ::testing::AssertionFailure() << "no room or no personage";
+    const std::u16string task = taskInTheData(*room, personage->GetName());
+    if (task.empty()) return ::testing::AssertionFailure() << "the data of " << room->GetName() << " gives no task";
+    const std::u16string heading = widgetText(run, ("PersonagesNotepads/" + personage->GetName() + "/text2").c_str());
+    if (heading != task) {
+        return ::testing::AssertionFailure() << "the notepad's heading reads \"" << toUtf8(heading) << "\", not \""
+                                             << toUtf8(task) << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // One new game: each room of the gallery played to its win by the mouse and the keys alone, the
-// tools it needs picked in the hub and carried in through the inventory. Each room's screen is
-// kept at its entry and at its win (ZENTHA_PLAYTHROUGH_SHOTS). No line of the log reports an error.
+// tools it needs picked in the hub and carried in through the inventory; on entering, the notepad's
+// heading reads the room's task. Each room's screen is kept at its entry and at its win
+// (ZENTHA_PLAYTHROUGH_SHOTS). No line of the log reports an error.
 TEST(GalleryByHand, EveryRoomIsWonByInputAlone) {
     const std::vector<HandPlayedRoom> rooms = handPlayedRooms();
     std::set<std::string> names;
@@ -64,6 +101,7 @@ TEST(GalleryByHand, EveryRoomIsWonByInputAlone) {
         }
         ASSERT_TRUE(enterByItem(run, room.plaque, room.room)) << shownItems(run);
         ASSERT_TRUE(playOnClosingTips(run, room.room));
+        EXPECT_TRUE(headingReadsTheTask(run));
         keepScreen(run, (std::string(room.room) + "_hand_entry").c_str());
         ASSERT_TRUE(room.moves(run)) << shownItems(run);
         ASSERT_TRUE(room.won(run));

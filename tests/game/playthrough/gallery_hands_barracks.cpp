@@ -38,6 +38,19 @@ AssertionResult press(PlaythroughDriver& run, const char* item) {
     return AssertionSuccess();
 }
 
+// A digit's button pressed until the digit shows `wanted`; a digit has ten values, so a digit that
+// has not come round after ten presses never will.
+AssertionResult setDigit(PlaythroughDriver& run, const CVideoPuzzle& video, std::size_t digit, const char* button,
+                         int wanted) {
+    for (int presses = 0; presses < 10; ++presses) {
+        if (video.GetDigits()[digit] == wanted) return AssertionSuccess();
+        if (auto r = press(run, button); !r) return r;
+    }
+    if (video.GetDigits()[digit] == wanted) return AssertionSuccess();
+    return AssertionFailure() << "digit " << digit << " shows " << video.GetDigits()[digit] << " after ten presses of "
+                              << button << ", not " << wanted;
+}
+
 // The pointer brought over a point and left there a few frames (what the room draws under it
 // follows), then a click.
 void pointAndClick(PlaythroughDriver& run, int x, int y) {
@@ -388,12 +401,8 @@ AssertionResult playTheTape(PlaythroughDriver& run) {
     run.frames(2);
     if (auto r = closeMessage(run); !r) return r;
     // The watchman heard steps at 6:25.
-    while (video->GetDigits()[2] != 2) {
-        if (auto r = press(run, "#N_DIG30C"); !r) return r;
-    }
-    while (video->GetDigits()[3] != 5) {
-        if (auto r = press(run, "#N_DIG40C"); !r) return r;
-    }
+    if (auto r = setDigit(run, *video, 2, "#N_DIG30C", 2); !r) return r;
+    if (auto r = setDigit(run, *video, 3, "#N_DIG40C", 5); !r) return r;
     if (auto r = press(run, "#N_PLAY"); !r) return r;
     if (auto r = run.waitUntil("the scene played", [&] { return video->GetPlayCount() == 1; }, 600); !r) return r;
     if (auto r = closeMessage(run); !r) return r;

@@ -41,6 +41,7 @@ std::pair<int, int> centreOf(const CSpyItem& item) {
     if (auto r = clickShownItem(run, "SPRAY_BIG"); !r) return r;
     if (!room->IsSprayOnCursor()) return ::testing::AssertionFailure() << "the can is not in hand";
     const CSpyItem* home = room->GetItemManager().FindItem("PLACE_SPRAY_BIG");
+    bool puffSeen = false;
     for (int round = 0; round < 400 && !room->IsWon(); ++round) {
         if (auto r = closeMessage(run); !r) return r;
         for (const auto& spider : room->GetSpiders()) {
@@ -57,6 +58,12 @@ std::pair<int, int> centreOf(const CSpyItem& item) {
             // A puff over the can's place would put the can back.
             if (home != nullptr && drawnRect(*home).Contains(static_cast<int16_t>(x), static_cast<int16_t>(y))) continue;
             run.clickAt(x, y);
+            if (!puffSeen) {
+                // The puff's cloud and the hit spider dropping, a few frames on.
+                puffSeen = true;
+                run.frames(3);
+                keepScreen(run, "SpiderSpray_hand_puff");
+            }
             if (spyMain(run).GetInvestigation().IsMessageVisible()) break;
         }
         run.frames(2);

@@ -182,10 +182,12 @@ TEST(PuzzleSharedTest, RoomNumbersOutsideTheirRangeKeepTheDefaultWithALine) {
         const char* value;
         float asFloat;  // in (0, 100], default 5
         int32_t asInt;  // in [1, 10], default 3
+        int32_t asC;    // the same, as C's "%i" reads it
     } cases[] = {
-        {"2.5", 2.5f, 3}, {" 7 ", 7.0f, 7}, {"10", 10.0f, 10}, {"0x10", 16.0f, 3}, {"1e1", 10.0f, 3},
-        {"0", 5.0f, 3},   {"-10", 5.0f, 3}, {"nan", 5.0f, 3},  {"inf", 5.0f, 3},   {"-inf", 5.0f, 3},
-        {"1e300", 5.0f, 3}, {"2147483648", 5.0f, 3}, {"abc", 5.0f, 3}, {"12 px", 5.0f, 3}, {"", 5.0f, 3},
+        {"2.5", 2.5f, 3, 3}, {" 7 ", 7.0f, 7, 7}, {"10", 10.0f, 10, 10}, {"0x10", 16.0f, 3, 3}, {"1e1", 10.0f, 3, 3},
+        {"0", 5.0f, 3, 3},   {"-10", 5.0f, 3, 3}, {"nan", 5.0f, 3, 3},  {"inf", 5.0f, 3, 3},   {"-inf", 5.0f, 3, 3},
+        {"1e300", 5.0f, 3, 3}, {"2147483648", 5.0f, 3, 3}, {"abc", 5.0f, 3, 3}, {"12 px", 5.0f, 3, 3}, {"", 5.0f, 3, 3},
+        {"0x9", 9.0f, 3, 9}, {"010", 10.0f, 10, 8}, {"0x", 5.0f, 3, 3},
     };
     for (const auto& c : cases) {
         const std::string text = std::string("[S]\nK = ") + c.value + "\n";
@@ -202,6 +204,11 @@ TEST(PuzzleSharedTest, RoomNumbersOutsideTheirRangeKeepTheDefaultWithALine) {
             LogCapture log;
             EXPECT_EQ(ReadRoomInt(room, ini, "K", 3, 1, 10), c.asInt) << c.value;
             EXPECT_EQ(log.text.find(line + "3") != std::string::npos, c.asInt == 3) << c.value << ": " << log.text;
+        }
+        {
+            LogCapture log;
+            EXPECT_EQ(ReadRoomInt(room, ini, "K", 3, 1, 10, IntNotation::C), c.asC) << c.value;
+            EXPECT_EQ(log.text.find(line + "3") != std::string::npos, c.asC == 3) << c.value << ": " << log.text;
         }
         LogCapture quiet;
         EXPECT_EQ(ReadRoomFloat(room, ini, "MISSING", 5.0f, kAboveZero, 100.0f), 5.0f);

@@ -747,6 +747,54 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
     EXPECT_EQ(stuck.GetGuardWaypoint(), 1);
 }
 
+// A speed that is no number or lies outside 1 to 1000 pixels a second, and a waypoint count that is
+// no number or negative, keep the default with one line naming the room, the key and the value: the
+// walkers walk at 10 and arrive (without a route the guard stays away), and a game saved then loads
+// again.
+TEST_F(DormHallwayTest, BadSpeedsAndCountsKeepTheirDefaults) {
+    const struct {
+        const char* key;
+        const char* was;  // the fixture's own value
+        const char* value;
+        bool night;
+    } cases[] = {
+        {"PersSpeed", "100", "0", false},     {"PersSpeed", "100", "nan", false}, {"PersSpeed", "100", "-20", false},
+        {"PersSpeed", "100", "inf", false},   {"PersSpeed", "100", "1e9", false}, {"PersSpeed", "100", "fast", false},
+        {"GuardSpeed", "100", "0", false},    {"GuardSpeed", "100", "nan", false},
+        {"DalvorSpeed", "20", "-1", true},    {"DalvorSpeed", "20", "12 px", true},
+        {"WayPoints", "17", "-3", false},     {"WayPoints", "17", "many", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        Options o;
+        o.night = c.night;
+        o.edits = {{std::string(c.key) + " = " + c.was, std::string(c.key) + " = " + c.value}};
+        CDormHallway& room = hallway(o);
+        const std::string line = std::string("DormHallway. Room 'Hall', key '") + c.key + "' = '" + c.value +
+                                 "' kept its default " + (std::string(c.key) == "WayPoints" ? "0" : "10");
+        EXPECT_EQ(countLogged(line), 1) << log;
+        if (std::string(c.key) == "WayPoints") {
+            // No beat: the guard stays out of sight, and door 22 ends the room.
+            EXPECT_TRUE(room.GetWaypoints().empty());
+            const auto [x, y] = cell(room, 1, 13);
+            click(room, x, y);
+            EXPECT_TRUE(until(room, [&] { return room.IsDone(); }, 400));
+            EXPECT_FALSE(room.IsDialogRunning());
+        } else if (std::string(c.key) == "PersSpeed") {
+            holdGuard(room);
+            EXPECT_EQ(room.GetPlayer().speed, 10.0f);
+            const auto [x, y] = cell(room, 3, 6);
+            click(room, x, y);
+            ASSERT_TRUE(walkEnds(room, 200)) << "60 pixels at 10 a second";
+            EXPECT_EQ(cellOf(room.GetPlayer()), (std::pair<int, int>{3, 6}));
+        } else {
+            EXPECT_EQ(room.GetGuard().speed, 10.0f);
+        }
+        expectSaveRoundTrip<CDormHallway>();
+        EXPECT_EQ(countLogged("bad save block"), 0) << log;
+    }
+}
+
 // The block: one byte per door first (five doors, five bytes, then the fader's record); a room
 // with a door more refuses it; a save naming a walking item the data no longer has loads it as
 // a null entry, and the walk goes on without a picture.
@@ -922,7 +970,10 @@ protected:
         rooms.ClearRooms();
         watch = SoundWatch{};
         copyGalleryRoom(name);
-        addFont("main", u"0123456789");
+        // The plates of the ways out take their texts from the game's shared ones ("Text/Main.txt").
+        const std::string plates = "hallway_out \"Out\"\n";
+        hub->GetLocaleServer()->parseText(plates.data(), plates.size(), "Main.txt", "");
+        addFont("main", u"0123456789Out");
         panel();
         game.personage(kHero, true).item(std::string(name) + ":#N_TRYAGAIN").useTo({"NONE"});
         CDormHallway& room = addPuzzle<CDormHallway>(name);

@@ -757,10 +757,10 @@ TEST_F(SpiderSprayTest, TheScurryEndsWhenTheRoomIsLeft) {
     }
 }
 
-// A descending speed of 0 or less still lets a hit spider fall out of view (at a speed of its own,
-// said once at set-up), so the next generation comes.
+// A descending speed of 0 or less, or none, still lets a hit spider fall out of view (at a speed of
+// its own, the value said once at set-up), so the next generation comes.
 TEST_F(SpiderSprayTest, HitSpidersFallWhateverTheDescendingSpeed) {
-    for (const char* speed : {"0", "-40", "abc"}) {
+    for (const char* speed : {"0", "-40", "abc", "nan", "2001"}) {
         SCOPED_TRACE(speed);
         TearDown();
         SetUp();
@@ -768,7 +768,11 @@ TEST_F(SpiderSprayTest, HitSpidersFallWhateverTheDescendingSpeed) {
         l.settings = std::string("[SettingsSpiders]\nSpiders = 4\nSpidersWeb = 2\nSpeedOfSpidersOnWebUp = 40\n") +
                      "SpeedOfSpidersOnWebDown = " + speed + "\n";
         SpiderSpray& room = spiders(l);
-        EXPECT_EQ(countLogged("hit spiders fall at"), 1) << log;
+        EXPECT_EQ(countLogged(std::string("Room 'Spiders', key 'SpeedOfSpidersOnWebDown' = '") + speed +
+                              "' kept its default 0"),
+                  1)
+            << log;
+        EXPECT_EQ(room.GetWebSpeedDown(), 0);
         run(room, 1);
         ASSERT_EQ(room.GetCurrentGeneration(), 1);
         room.HitSpidersInRect(PlayTest::rect(-2000, -2000, 6000, 6000));
@@ -777,16 +781,18 @@ TEST_F(SpiderSprayTest, HitSpidersFallWhateverTheDescendingSpeed) {
     }
 }
 
-// Counts far beyond any generation are cut to 100, said once each; the room loads at once and
-// plays on with the spiders it has.
-TEST_F(SpiderSprayTest, LargeCountsAreCut) {
+// Counts far beyond any generation, or below none, keep the default 0, said once each; the room
+// loads at once and plays on with the spiders it has.
+TEST_F(SpiderSprayTest, CountsOutsideAGenerationKeepTheirDefault) {
     const struct {
         const char* generation;
         const char* logged;
     } cases[] = {
-        {"[SpidersGeneration1]\nSpiders = 2147483647\nSpidersWeb = 1\n", "\"Spiders\" 2147483647"},
-        {"[SpidersGeneration1]\nSpiders = 2\nSpidersWeb = 2147483647\n", "\"SpidersWeb\" 2147483647"},
-        {"[SpidersGeneration1]\nSpiders = 0x7fffffff\nSpidersWeb = 1000000000\n", "\"SpidersWeb\" 1000000000"},
+        {"[SpidersGeneration1]\nSpiders = 2147483647\nSpidersWeb = 1\n", "key 'Spiders' = '2147483647'"},
+        {"[SpidersGeneration1]\nSpiders = 2\nSpidersWeb = 2147483647\n", "key 'SpidersWeb' = '2147483647'"},
+        {"[SpidersGeneration1]\nSpiders = 0x7fffffff\nSpidersWeb = 1\n", "key 'Spiders' = '0x7fffffff'"},
+        {"[SpidersGeneration1]\nSpiders = 101\nSpidersWeb = 1\n", "key 'Spiders' = '101'"},
+        {"[SpidersGeneration1]\nSpiders = 2\nSpidersWeb = -1\n", "key 'SpidersWeb' = '-1'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.generation);
@@ -796,7 +802,7 @@ TEST_F(SpiderSprayTest, LargeCountsAreCut) {
         l.generations = std::string(c.generation) + "[SpidersGeneration2]\nSpiders = 2\nSpidersWeb = 1\n";
         SpiderSpray& room = spiders(l);
         EXPECT_EQ(countLogged(c.logged), 1) << log;
-        EXPECT_LE(room.GetSpiders().size(), 105u) << "at most 2 + 100 in the first generation, 3 in the second";
+        EXPECT_LE(room.GetSpiders().size(), 6u) << "no more than the room has items for";
         EXPECT_LE(room.GetSpidersPerGeneration()[0], 100);
         EXPECT_LE(room.GetWebSpidersPerGeneration()[0], 100);
         run(room, 1);

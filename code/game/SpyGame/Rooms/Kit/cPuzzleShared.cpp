@@ -1,6 +1,7 @@
 #include "Rooms/Kit/cPuzzleShared.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "Rooms/Base/CRoomBase.h"
@@ -156,11 +157,18 @@ float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const c
 }
 
 int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
-                    int32_t max) {
+                    int32_t max, IntNotation notation) {
     if (!settings.hasKey(key)) return def;
     const std::string value = settings.getKey(key);
     long long read = def;
-    const std::size_t used = string_readLong(value.c_str(), read);
+    std::size_t used = 0;
+    if (notation == IntNotation::C) {
+        char* end = nullptr;
+        read = std::strtoll(value.c_str(), &end, 0);
+        used = static_cast<std::size_t>(end - value.c_str());
+    } else {
+        used = string_readLong(value.c_str(), read);
+    }
     if (used == 0 || !restIsBlank(value.c_str() + used) || read < min || read > max) {
         logKeptDefault(room, key, value, string_fromInt(def));
         return def;

@@ -90,10 +90,13 @@ aVector2 ReadOptionPoint(const aOptionsFile& settings, const char* key, const aV
 // outside [min, max] gives the default and logs one line naming the room, the key and the value:
 // "<Class>. Room '<name>', key '<key>' = '<value>' kept its default <def>". A room passes the range
 // in which it stays winnable: a speed or a duration above 0, a count from 1 up to what it can hold.
+// A room whose integers are written as C's "%i" reads them (a leading "0x" hexadecimal, a leading 0
+// octal) passes IntNotation::C.
+enum class IntNotation : uint8_t { DECIMAL, C };
 float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const char* key, float def, float min,
                     float max);
 int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
-                    int32_t max);
+                    int32_t max, IntNotation notation = IntNotation::DECIMAL);
 // The smallest float above 0, for a range "anything above 0".
 inline constexpr float kAboveZero = 1e-6f;
 

@@ -28,6 +28,11 @@ constexpr int32_t kLastSceneState = 12;
 constexpr float kLabelClearance = 24.0f;
 // The searched neighbours of a blocked target cell, in the order ties are decided.
 constexpr int32_t kNeighbours[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+// Walking speeds in pixels a second: below the slowest a walk across the hallway takes minutes, above
+// the fastest the guard sweeps the hallway between two looks and a walker passes a door in one frame.
+constexpr float kDefaultSpeed = 10.0f;
+constexpr float kSlowestWalk = 1.0f;
+constexpr float kFastestWalk = 1000.0f;
 
 void StopSound(aSound* sound) {
     if (sound != nullptr) sound->stop();
@@ -118,7 +123,15 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_dalvorSound = sound("DalvorSound");
         m_doorShort = GetSound("dormhall_door_short");
         m_doorLong = GetSound("dormhall_door_long");
+        // Read once: every reset of the units takes them again.
+        const auto speed = [this](const char* key) {
+            return ReadRoomFloat(*this, m_roomIni, key, kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        };
+        m_persSpeed = speed("PersSpeed");
+        m_guardSpeed = speed("GuardSpeed");
+        m_dalvorSpeed = speed("DalvorSpeed");
     }
+    if (m_roomIni.selectSection("GuardRoute")) m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
     m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
     if (m_tryAgain == nullptr) {
         log_printf("%s(). Room '%s', no item #N_TRYAGAIN: a caught personage starts again when the talk ends",
@@ -204,7 +217,7 @@ void CDormHallway::LoadDoors() {
 void CDormHallway::LoadGuardRoute() {
     m_waypoints.clear();
     if (!m_roomIni.selectSection("GuardRoute")) return;
-    int32_t count = m_roomIni.getKeyIntDef("WayPoints", 0);
+    int32_t count = m_wayPointCount;
     // Waypoints past the last one the section describes would all stand at cell 0, 0 leading
     // nowhere: a count beyond it is data gone wrong.
     const int32_t described = DescribedWaypoints(*m_roomIni.currentSection());
@@ -284,7 +297,7 @@ void CDormHallway::LoadUnits() {
     m_player.stepSoundOn = 0;
     StopSound(m_persSound);
     m_player.state = UNIT_IDLE;
-    m_player.speed = m_roomIni.GetFloat("PersSpeed", 10.0f);
+    m_player.speed = m_persSpeed;
     FillAnims(m_player, ReadNames(m_night ? "PersOrvelaAni" : "PersBrisseAni"), false);
     m_player.sectorCount = 8;
     ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
@@ -311,19 +324,19 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
             m_player.state = UNIT_IDLE;
             const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
             m_player.SetCell(Trunc(start.x), Trunc(start.y));
-            m_player.speed = m_roomIni.GetFloat("PersSpeed", 10.0f);
+            m_player.speed = m_persSpeed;
         }
         m_guard.anims.clear();
         const bool dalvor = m_night && !m_sceneDone && !keepPersonage;
         if (dalvor) {
             m_dalvorPresent = true;
-            m_guard.speed = m_roomIni.GetFloat("DalvorSpeed", 10.0f);
+            m_guard.speed = m_dalvorSpeed;
             m_sceneState = 0;
             m_guard.state = UNIT_HELD;
             m_sceneTimer = 3.0f;
         } else {
             m_dalvorPresent = false;
-            m_guard.speed = m_roomIni.GetFloat("GuardSpeed", 10.0f);
+            m_guard.speed = m_guardSpeed;
             m_sceneState = kFreePlay;
             m_guard.state = UNIT_IDLE;
             m_sceneTimer = 0.0f;
@@ -354,10 +367,13 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
         } else {
             m_guard.stepSound = m_guardSound;
             const std::vector<int32_t> starts = ReadNumbers(m_night ? "GuardStartWPNight" : "GuardStartWPDay");
-            if (!starts.empty()) {
-                m_guardWaypoint = starts[static_cast<std::size_t>(a_rand()) % starts.size()];
+            const int32_t start = starts.empty() ? -1 : starts[static_cast<std::size_t>(a_rand()) % starts.size()];
+            // A start the route does not hold leaves the guard without a beat: he stays out of sight
+            // (and his save block names no waypoint).
+            if (const cGuardWaypoint* wp = FindWaypoint(start)) {
+                m_guardWaypoint = start;
+                m_guard.SetCell(wp->cellX, wp->cellY);
             }
-            if (const cGuardWaypoint* wp = FindWaypoint(m_guardWaypoint)) m_guard.SetCell(wp->cellX, wp->cellY);
             if (m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
         }
     }
@@ -405,7 +421,8 @@ int32_t CDormHallway::FrameMove(float dt, bool frozen) {
             UpdatePatrol();
             if (m_guard.state == UNIT_IDLE) {
                 m_guard.waitTimer = static_cast<float>(a_rand()) * 2.0f / static_cast<float>(A_RAND_MAX) + 1.0f;
-                if (m_guard.currentItem != nullptr && !m_guard.currentItem->IsVisible()) {
+                if (m_guard.currentItem != nullptr && !m_guard.currentItem->IsVisible() &&
+                    FindWaypoint(m_guardWaypoint) != nullptr) {
                     m_fader.StartFade(m_guard.currentItem, 0);
                 }
                 m_guard.state = UNIT_WAITING;

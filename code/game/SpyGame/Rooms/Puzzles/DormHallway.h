@@ -16,6 +16,8 @@
 // [Units] PersStartPos, PersRenderDelta, GuardRenderDelta, PersZoom, GuardZoom, PersSpeed,
 // GuardSpeed, DalvorSpeed, PersBrisseAni, PersOrvelaAni (16 items each), GuardAni, GuardDalvorAni
 // (8 each), DalvorWP, GuardStartWPDay, GuardStartWPNight, PersSound, GuardSound, DalvorSound.
+// The three speeds (pixels a second, default 10) are taken from 1 to 1000 and "WayPoints" (default
+// 0) from 0 up; a value outside or no number keeps the default with one log line (cPuzzleShared).
 // Sounds "dormhall_door_short", "dormhall_door_long". Texts "MSG_ORVELA_WARNING",
 // "MSG_ORVELA_ABOUT_DALVOR", "MSG_ORVELA_TRY23_1", "MSG_ORVELA_TRY23_2", "PUZ_HINT", "NOTEBOOK_TASK2",
 // "NOTEBOOK_TASK3".
@@ -165,6 +167,11 @@ private:
     bool m_sceneDone = false;
     bool m_unitsResetPending = false;
     float m_sceneTimer = 0.0f;
+    // "WayPoints", "PersSpeed", "GuardSpeed", "DalvorSpeed", read once after loading.
+    int32_t m_wayPointCount = 0;
+    float m_persSpeed = 10.0f;
+    float m_guardSpeed = 10.0f;
+    float m_dalvorSpeed = 10.0f;
     std::vector<cGuardWaypoint> m_waypoints;
     std::string m_labelFont;
     aSound* m_persSound = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include <boost/lexical_cast.hpp>
 
@@ -41,6 +42,8 @@ constexpr int32_t kPuffHalf = 10;
 constexpr float kDefaultFallSpeed = 100.0f;
 // More runners, and more web spiders, in one generation than any room shows.
 constexpr int32_t kMaxPerGeneration = 100;
+// Pixels a second of a web spider on its thread: faster, it runs its whole thread in a frame.
+constexpr int32_t kFastestWeb = 2000;
 // A web spider's thread runs 100 to 299 pixels down from where it hangs; a pixel either way is
 // left for the rounding of the points.
 constexpr float kThreadShortest = 100.0f;
@@ -77,27 +80,10 @@ SpiderSpray::~SpiderSpray() {
     }
 }
 
-bool SpiderSpray::ParseSettingInt(const std::string& text, int32_t& value) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const long long v = std::strtoll(begin, &end, 0);
-    if (end == begin) return false;
-    // Kept to 32 bits as the C conversion into an int does.
-    value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
-    return true;
-}
-
 void SpiderSpray::LogSetup(const std::string& text) const { genericrooms::LogRoom(kGenerationMethod, m_name, text); }
 
-int32_t SpiderSpray::ReadInt(const char* key) const {
-    // A missing key is logged by the settings file.
-    const std::string text = m_roomIni.getKey(key);
-    int32_t value = 0;
-    if (!ParseSettingInt(text, value)) {
-        if (m_roomIni.hasKey(key)) LogSetup(std::string("\"") + key + "\" is no number, 0 taken");
-        return 0;
-    }
-    return value;
+int32_t SpiderSpray::ReadInt(const char* key, int32_t min, int32_t max) const {
+    return ReadRoomInt(*this, m_roomIni, key, 0, min, max, IntNotation::C);
 }
 
 // ---- loading
@@ -123,40 +109,20 @@ void SpiderSpray::SpiderGeneration() {
         LogSetup("Don't find SPIDERS SETTINGS!");
         return;
     }
-    m_spiderCount = ReadInt("Spiders");
-    m_webSpiderCount = ReadInt("SpidersWeb");
-    m_webSpeedUp = ReadInt("SpeedOfSpidersOnWebUp");
-    m_webSpeedDown = ReadInt("SpeedOfSpidersOnWebDown");
+    m_spiderCount = ReadInt("Spiders", 0, INT32_MAX);
+    m_webSpiderCount = ReadInt("SpidersWeb", 0, INT32_MAX);
+    m_webSpeedUp = ReadInt("SpeedOfSpidersOnWebUp", 1, kFastestWeb);
+    m_webSpeedDown = ReadInt("SpeedOfSpidersOnWebDown", 1, kFastestWeb);
     // Hit spiders fall at twice the descending speed; without one they would never leave the view.
-    m_fallSpeed = 2.0f * static_cast<float>(m_webSpeedDown);
-    if (m_webSpeedDown <= 0) {
-        m_fallSpeed = kDefaultFallSpeed;
-        LogSetup("\"SpeedOfSpidersOnWebDown\" is " + num(m_webSpeedDown) + ": hit spiders fall at " +
-                 num(static_cast<int32_t>(kDefaultFallSpeed)) + " pixels a second");
-    }
-
-    // A count past any generation a room shows is cut (each runner is looked up, each web spider
-    // made, one by one).
-    const auto capped = [&](int32_t g, const char* key, int32_t value) {
-        if (value <= kMaxPerGeneration) return value;
-        LogSetup("generation " + num(g) + ": \"" + key + "\" " + num(value) + " is more than a generation holds, " +
-                 num(kMaxPerGeneration) + " taken");
-        return kMaxPerGeneration;
-    };
+    m_fallSpeed = m_webSpeedDown > 0 ? 2.0f * static_cast<float>(m_webSpeedDown) : kDefaultFallSpeed;
     aSoundManager* sounds = Sounds();
     for (int32_t g = 1;; ++g) {
         if (!m_roomIni.selectSection("SpidersGeneration" + num(g))) break;
         ++m_generationCount;
-        int32_t runners = ReadInt("Spiders");
-        int32_t webs = ReadInt("SpidersWeb");
-        // A negative count would keep the alive count from ever reaching 0.
-        if (runners < 0 || webs < 0) {
-            LogSetup("generation " + num(g) + " asks for a negative number of spiders, 0 taken");
-            if (runners < 0) runners = 0;
-            if (webs < 0) webs = 0;
-        }
-        runners = capped(g, "Spiders", runners);
-        webs = capped(g, "SpidersWeb", webs);
+        // A negative count would keep the alive count from ever reaching 0; one past any generation
+        // a room shows would look up each runner and make each web spider, one by one.
+        const int32_t runners = ReadInt("Spiders", 0, kMaxPerGeneration);
+        const int32_t webs = ReadInt("SpidersWeb", 0, kMaxPerGeneration);
         m_spidersPerGeneration.push_back(runners);
         m_webSpidersPerGeneration.push_back(webs);
 
@@ -197,13 +163,8 @@ void SpiderSpray::SpiderGeneration() {
         LogSetup("Don't find SPRAY SETTINGS!");
         return;
     }
-    m_sprayRadiusStep = ReadInt("DRadiusSpray");
-    {
-        // "%f" in the "C" notation whatever the user's locale; no number reads 0.
-        const std::string text = m_roomIni.getKey("SpraySpeedUpKoef");
-        float value = 0.0f;
-        m_spraySpeedUp = string_readFloat(text.c_str(), value) != 0 ? value : 0.0f;
-    }
+    m_sprayRadiusStep = ReadInt("DRadiusSpray", 0, INT32_MAX);
+    m_spraySpeedUp = ReadRoomFloat(*this, m_roomIni, "SpraySpeedUpKoef", 0.0f, 0.0f, std::numeric_limits<float>::max());
 
     if (!m_roomIni.selectSection("Sounds")) {
         LogSetup("Don't find Sounds SETTINGS!");

@@ -3,17 +3,18 @@
 // The spider spray room: spiders come out in generations. Runners are carried across the scene by
 // their own layered animations while a looping scurry sound plays; web spiders bob on threads below
 // the web. The player takes the spray can onto the cursor; each puff hits the living spiders under
-// a 20 x 20 square around the pointer, hit spiders fall out of view, and when a generation is gone
-// the next one starts. After the last one the reward "MORSE_BOOK" is enabled.
+// a 20 x 20 square around the pointer (the can is drawn with its "CursorHotSpot" there), hit
+// spiders fall out of view, and when a generation is gone the next one starts. After the last one
+// the reward "MORSE_BOOK" is enabled.
 //
 // room.ini: [SettingsSpiders] Spiders, SpidersWeb (kept only), SpeedOfSpidersOnWebUp,
 //           SpeedOfSpidersOnWebDown (pixels per second; hit spiders fall at twice the second);
 //           [SpidersGeneration<g>] Spiders, SpidersWeb for g = 1, 2, ... up to the first missing one;
 //           [SettingsSpray] DRadiusSpray, SpraySpeedUpKoef (kept only); [Sounds] WinSound.
-//           A descending speed of 0 or less lets hit spiders fall at 100 pixels a second; a
-//           generation's count above 100 is cut to 100 (both logged).
-//           Integers read as C's "%i" does (a leading "0x" hexadecimal, a leading 0 octal); a
-//           missing or unreadable value is 0, a negative count is 0 (both logged).
+//           Integers read as C's "%i" does (a leading "0x" hexadecimal, a leading 0 octal). A
+//           missing value is 0; one that is no number or lies outside its range (the web speeds 1
+//           to 2000, a generation's counts 0 to 100, the other keys from 0 up) is 0 with one log
+//           line (cPuzzleShared). Without a descending speed hit spiders fall at 100 pixels a second.
 // Items: runners "#H_SPIDER" + g + i; web spiders "#H_SPIDERONWEB" + g + 1 (the template) and its
 // clones "#H_SPIDERONWEB" + g + i; threads start at "P" + g + "_" + i (hidden on entry); optional
 // hanging points "SW" + g + "_" + i; "SPRAY_BIG" with its optional home "PLACE_SPRAY_BIG";
@@ -98,10 +99,6 @@ public:
     // The cursor item drawn faintly at its start place (a quarter of its alpha times the room's).
     void RenderCursorItemAtPlace();
 
-    // "%i" of C: decimal, "0x" hexadecimal, a leading zero octal; false when the text holds no
-    // number. The result wraps to 32 bits.
-    static bool ParseSettingInt(const std::string& text, int32_t& value);
-
     // Read-only views for the tests.
     const std::vector<std::shared_ptr<SPIDER_DATA>>& GetSpiders() const { return m_spiders; }
     bool IsFreshStart() const { return m_freshStart; }
@@ -136,7 +133,8 @@ protected:
     static void KnockDown(SPIDER_DATA& spider, bool withShadow);
     // The spider's rectangle for the hit test, in room coordinates.
     bool SpiderRect(const SPIDER_DATA& spider, aRect& rect) const;
-    int32_t ReadInt(const char* key) const;
+    // The key of the current section from min to max, 0 without it (ReadRoomInt in C's notation).
+    int32_t ReadInt(const char* key, int32_t min, int32_t max) const;
     void LogSetup(const std::string& text) const;
 
     std::vector<std::shared_ptr<SPIDER_DATA>> m_spiders;
