@@ -1,15 +1,20 @@
 // What a player sees and hears around the rooms: a saved game that cannot be read is told before
-// the new game starts, and leaving a room ends the room's own sounds while a global one plays on. Played through the
+// the new game starts, the notepad keeps a room's task of many lines clear of its printed rules,
+// and leaving a room ends the room's own sounds while a global one plays on. Played through the
 // program's own input, as a player plays.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "Dialogs/CDialogSpyGamePanel.h"
 #include "Investigation/CSpyMain.h"
 #include "Rooms/Base/CRoomBase.h"
 #include "Shell/cMainShell.h"
@@ -124,4 +129,86 @@ TEST(PlayerNotices, LeavingARoomStopsItsOwnSoundsAndNoGlobalOne) {
     ASSERT_TRUE(run.waitUntil("back in the hub", [&] { return inRoom(run, "PuzzleGallery"); }));
     EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
         << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
+namespace {
+
+// The rows of the screen that the notepad's printed double rule takes, under the room's task: rows
+// where most of the page's width shows the rule's brown.
+std::vector<int> doubleRuleRows(const std::vector<uint32_t>& screen) {
+    std::vector<int> rows;
+    for (int y = 198; y < 330; ++y) {
+        int brown = 0;
+        for (int x = 18; x < 161; ++x) {
+            const Rgb p = pixelAt(screen, x, y);
+            brown += std::abs(p.r - 150) <= 12 && std::abs(p.g - 110) <= 12 && std::abs(p.b - 70) <= 12;
+        }
+        if (brown * 2 > 143) rows.push_back(y);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// A room's task of one to six lines in the notepad: whatever its length, no line of the notepad is
+// written across the double rule printed under the room's task, none over another and each whole
+// in its box. The six lines are the video room's second task, put in the place of its first in this
+// copy of the demo.
+TEST(PlayerNotices, ARoomTaskOfManyLinesIsWrittenClearOfTheNotepadsDoubleRule) {
+    PlaythroughWorld world;
+    {
+        const std::string texts = world.home() + "GameData/Language/English/_Locations/Puzzles/VideoPuzzle/room.txt";
+        std::string text = readBytes(texts);
+        const std::size_t first = text.find("PUZZLE1_TASK \""), second = text.find("PUZZLE2_TASK \"");
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(second, std::string::npos);
+        const std::size_t firstEnd = text.find('\n', first), secondEnd = text.find('\n', second);
+        const std::string longer = "PUZZLE1_TASK" + text.substr(second + 12, secondEnd - second - 12);
+        text.replace(first, firstEnd - first, longer);
+        std::ofstream(texts, std::ios::binary | std::ios::trunc) << text;
+    }
+    struct Row {
+        const char* plaque;
+        const char* room;
+        int lines;  // of the room's task
+    };
+    const Row rows[] = {{"Plaque_BowlOfBatter", "BowlOfBatter", 1},  {"Plaque_HonorsBoard", "HonorsBoard", 2},
+                        {"Plaque_Microfiche", "Microfiche", 3},      {"Plaque_SecretDrawer", "SecretDrawer", 4},
+                        {"Plaque_VideoPuzzle", "VideoPuzzle", 6}};
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.room);
+        ASSERT_TRUE(enterByItem(run, row.plaque, row.room)) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, row.room));
+        ASSERT_TRUE(closeMessage(run));
+        run.frames(2);
+        keepScreen(run, (std::string("notices_notepad_") + std::to_string(row.lines) + "_lines").c_str());
+        const std::vector<int> rules = doubleRuleRows(run.readScreen());
+        ASSERT_EQ(rules.size(), 2u) << ::testing::PrintToString(rules);
+        const std::vector<CDialogSpyGamePanel::NotepadLine> lines = panel.GetNotepadLines();
+        ASSERT_GE(lines.size(), 2u);
+        const CDialogSpyGamePanel::NotepadLine& task = lines[1];  // the room's heading, after the investigation's
+        ASSERT_TRUE(task.heading);
+        // Lines of 18 pixels and a gap of 1.
+        EXPECT_EQ(static_cast<int>(std::lround((task.height + 1.0f) / 19.0f)), row.lines) << toUtf8(task.text);
+        const float ruleTop = static_cast<float>(rules.front()), ruleBottom = static_cast<float>(rules.back() + 1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto& a = lines[i];
+            EXPECT_FALSE(a.y < ruleBottom && ruleTop < a.y + a.height)
+                << "\"" << toUtf8(a.text) << "\" (" << a.y << "+" << a.height << ") across the double rule at " << ruleTop;
+            EXPECT_GE(a.y, a.boxY - 0.5f) << toUtf8(a.text) << " cut off by its box";
+            EXPECT_LE(a.y + a.height, a.boxY + a.boxHeight + 0.5f) << toUtf8(a.text) << " cut off by its box";
+            for (std::size_t j = i + 1; j < lines.size(); ++j) {
+                const auto& b = lines[j];
+                EXPECT_FALSE(a.y < b.y + b.height - 0.5f && b.y < a.y + a.height - 0.5f)
+                    << "\"" << toUtf8(a.text) << "\" (" << a.y << "+" << a.height << ") over \"" << toUtf8(b.text)
+                    << "\" (" << b.y << "+" << b.height << ")";
+            }
+        }
+        ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+        ASSERT_TRUE(run.waitUntil("back in the hub", [&] { return inRoom(run, "PuzzleGallery"); })) << shownItems(run);
+    }
 }
