@@ -156,14 +156,18 @@ protected:
         EXPECT_EQ(made->GetState(), CSpyMain::STATE_LEFT);
         return made;
     }
-    // Frames until the state is one of the game's resting states (12, 6 or 7); the states passed.
+    // Frames until the state is one of the game's resting states (12, 6, 7, or 18 while the message
+    // on a refused save waits to be closed); the states passed.
     std::vector<int32_t> runToRest() {
         std::vector<int32_t> states;
         for (int i = 0; i < 5000; ++i) {
             clock.advanceMs(20);
             const int32_t s = game->Update(0.02f);
             if (states.empty() || states.back() != s) states.push_back(s);
-            if (s == CSpyMain::STATE_PLAY || s == CSpyMain::STATE_LEFT || s == CSpyMain::STATE_FINISHED) break;
+            if (s == CSpyMain::STATE_PLAY || s == CSpyMain::STATE_LEFT || s == CSpyMain::STATE_FINISHED ||
+                s == CSpyMain::STATE_BAD_SAVE) {
+                break;
+            }
         }
         return states;
     }

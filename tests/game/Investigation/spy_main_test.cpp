@@ -413,6 +413,17 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
         game = boot();
         log.clear();
         continueGame();
+        if (c.keptAsBad) {
+            // The player is told first; the new game starts once the message is closed.
+            ASSERT_EQ(game->GetState(), CSpyMain::STATE_BAD_SAVE) << log;
+            CDialogMessage& message = game->GetInterface().message;
+            EXPECT_TRUE(message.IsVisible());
+            EXPECT_EQ(message.GetTextId(), CSpyMain::kBadSaveText);
+            for (int i = 0; i < 50; ++i) game->Update(0.02f);
+            EXPECT_EQ(game->GetState(), CSpyMain::STATE_BAD_SAVE) << "until the message is closed";
+            message.Hide();
+            runToRest();
+        }
         EXPECT_EQ(game->GetState(), c.state) << log;
         EXPECT_EQ(std::filesystem::exists(savePath() + ".bad"), c.keptAsBad);
         EXPECT_TRUE(logged(c.logLine)) << log;

@@ -286,25 +286,41 @@ void CDialogSpyGamePanel::LayoutNotepad() {
         if (text->GetHeight() != height) text->SetHeight(height);
         return measured;
     };
+    // From one written line of a text to the next; 0 for a text without lines.
+    const auto pitch = [](GUI::Widget* text) -> int32_t {
+        auto* st = dynamic_cast<GUI::StaticText*>(text);
+        const int lines = st != nullptr && !text->GetText().empty() ? st->GetLineCount() : 0;
+        if (lines <= 0) return 0;
+        return static_cast<int32_t>(st->GetTextHeight() / static_cast<float>(lines) + std::trunc(st->GetLineSpacing() + 1.0f));
+    };
     GUI::Widget* room = m_roomTasksText;
     GUI::Widget* inv = m_invTasksText;
-    if (room != nullptr) fit(room, layoutBox(room));
+    // The room's heading above the investigation's on the same notepad.
+    const bool stacked = room != nullptr && inv != nullptr && room != inv && room->GetParent() == inv->GetParent() &&
+                         layoutBox(room).y + static_cast<int32_t>(layoutBox(room).height) <= layoutBox(inv).y;
+    bool roomBelowItsBox = false;
+    if (room != nullptr) {
+        const aRect roomBox = layoutBox(room);
+        const float measured = fit(room, roomBox);
+        // A room's heading of more lines than its box holds would run over what the notepad's page
+        // prints under that box (its double rule): the whole heading is written below it, on the
+        // ruled lines where the investigation's heading starts, and that heading follows it.
+        roomBelowItsBox = stacked && measured > static_cast<float>(roomBox.height);
+        const int16_t y = roomBelowItsBox ? layoutBox(inv).y : roomBox.y;
+        if (room->GetY() != y) room->SetPosition(roomBox.x, y);
+    }
     if (inv == nullptr) return;
     const aRect invBox = layoutBox(inv);
     int16_t y = invBox.y;
-    // The investigation's heading keeps the layout's gap below the room's heading of the same notepad.
-    if (room != nullptr && room != inv && room->GetParent() == inv->GetParent()) {
+    if (stacked) {
+        // The investigation's heading keeps the layout's gap below the room's heading, or takes the
+        // next ruled line after a heading written on the ruled lines.
         const aRect roomBox = layoutBox(room);
-        const int32_t gap = static_cast<int32_t>(invBox.y) - (roomBox.y + static_cast<int32_t>(roomBox.height));
+        const int32_t gap = roomBelowItsBox ? 0 : static_cast<int32_t>(invBox.y) - (roomBox.y + static_cast<int32_t>(roomBox.height));
         const int32_t wanted = room->GetY() + room->GetHeight() + gap;
-        if (gap >= 0 && wanted > invBox.y) {
+        if (wanted > invBox.y) {
             // Moved by whole lines of the notepad, so that its lines stay on the page's rules.
-            auto* st = dynamic_cast<GUI::StaticText*>(inv);
-            const int lines = st != nullptr && !inv->GetText().empty() ? st->GetLineCount() : 0;
-            const int32_t pitch = lines > 0 ? static_cast<int32_t>(st->GetTextHeight() / static_cast<float>(lines) +
-                                                                   std::trunc(st->GetLineSpacing() + 1.0f))
-                                            : 1;
-            const int32_t step = std::max<int32_t>(pitch, 1);
+            const int32_t step = std::max<int32_t>(pitch(inv) > 0 ? pitch(inv) : pitch(room), 1);
             y = static_cast<int16_t>(invBox.y + (wanted - invBox.y + step - 1) / step * step);
         }
     }

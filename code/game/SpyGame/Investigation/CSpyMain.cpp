@@ -159,7 +159,10 @@ void CSpyMain::ContinuePlay() {
                               m_saveSystem.LoadEntity(this);
             if (!read) {
                 KeepBadSave(path);
-            } else if (m_investigationName != kEndGame) {
+                TellBadSave();
+                return;
+            }
+            if (m_investigationName != kEndGame) {
                 if (FindInvestigation(m_investigationName)) {
                     m_loadingPath = path;
                     m_startMode = START_CONTINUE;
@@ -182,6 +185,16 @@ void CSpyMain::KeepBadSave(const std::string& path) {
     } else {
         log_printf("CSpyMain: the saved game \"%s\" could not be continued nor kept", path.c_str());
     }
+}
+
+void CSpyMain::TellBadSave() {
+    // Nothing of the refused game stays open around the message; it shows no personage, as no
+    // game is played yet.
+    m_interface.HideAll();
+    CDialogMessage& message = m_interface.message;
+    message.SetPersonageIcon(std::string());
+    message.ShowText(kBadSaveText, std::string());
+    m_state = STATE_BAD_SAVE;
 }
 
 bool CSpyMain::SelectInvestigation(int32_t index) {
@@ -320,10 +333,10 @@ void CSpyMain::StartInvestigation() {
             m_loadingPath.clear();
             if (!ContinueInvestigation()) {
                 KeepBadSave(path);
-                // A fresh start of the same investigation, as a new game makes it.
+                // A fresh start of the same investigation, as a new game makes it, once the player
+                // has read why.
                 m_investigation.Unload();
-                m_state = STATE_LEFT;
-                StartNewGame();
+                TellBadSave();
                 return;
             }
             LeaveWhenNothingToPlay();
@@ -461,6 +474,13 @@ int32_t CSpyMain::Update(float seconds) {
             }
             break;
         }
+        case STATE_BAD_SAVE:
+            m_interface.Update(seconds);
+            if (!m_interface.message.IsVisible()) {
+                m_state = STATE_LEFT;
+                StartNewGame();
+            }
+            break;
         case STATE_SAVE_FAILED: {
             CDialogYesNo& question = m_interface.yesNo;
             m_interface.Update(seconds);
@@ -498,6 +518,9 @@ void CSpyMain::Render() {
             break;
         case STATE_HELP:
             if (m_helpScreen != nullptr) m_helpScreen->DrawAt(0, 0);
+            break;
+        case STATE_BAD_SAVE:
+            m_interface.Render();
             break;
         default:
             break;

@@ -28,7 +28,8 @@ class ProfilesManager;
 // (investigation name, zero-terminated; carried score and carried hints, 32 bits signed each)
 // beside the investigation's records. A game is saved after save and exit, when the next
 // investigation is entered and when the last one ends, never otherwise. A save that cannot be
-// read or continued is kept beside the new one as its name + ".bad".
+// read or continued is kept beside the new one as its name + ".bad", and the player is told so
+// (the text kBadSaveText) before the new game starts.
 class CSpyMain : public SaveLoadEntity {
 public:
     enum : int32_t {
@@ -50,6 +51,9 @@ public:
         STATE_CONFIRM_EXIT = 16,
         // The save at save and exit failed: the player may leave without saving or go back.
         STATE_SAVE_FAILED = 17,
+        // The saved game could not be read or continued: the message saying so is open, and the
+        // new game starts when the player closes it.
+        STATE_BAD_SAVE = 18,
     };
     // How the chosen investigation starts.
     enum : int32_t { START_NEW = 0, START_CONTINUE = 1, START_NEXT = 2 };
@@ -57,6 +61,8 @@ public:
     static constexpr uint32_t kSaveVersion = 4170;
     static constexpr const char* kEndGame = "EndGame";
     static constexpr const char* kInvestigationsList = "gamedata:_Investigations/_investigations.list";
+    // The game's text telling the player that the saved game could not be read and is kept.
+    static constexpr const char* kBadSaveText = "save_unreadable";
 
     CSpyMain();
     CSpyMain(const CSpyMain&) = delete;
@@ -119,6 +125,8 @@ protected:
     bool ContinueInvestigation();
     // A saved game that could not be read or continued is kept as its name + ".bad".
     void KeepBadSave(const std::string& path);
+    // After KeepBadSave: the message saying so is shown, and the new game waits until it is closed.
+    void TellBadSave();
     // After Entry: an investigation left with nothing to play goes back to the menu.
     bool LeaveWhenNothingToPlay();
     bool DisabledSaves() const;

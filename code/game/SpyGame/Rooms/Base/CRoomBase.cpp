@@ -61,14 +61,8 @@ aSound* CRoomBase::GetSound(const std::string& name) const {
     aSoundManager* sounds = Sounds();
     if (sounds == nullptr) return nullptr;
     // The manager logs every miss of GetSound, so the silent fallback asks first.
-    aSound* found = nullptr;
-    if (sounds->HasSound(name, m_name)) {
-        found = sounds->GetSound(name, m_name);
-    } else if (sounds->HasSound(name, std::string())) {
-        found = sounds->GetSound(name, std::string());
-    }
-    KeepRoomSound(found);
-    return found;
+    if (sounds->HasSound(name, m_name)) return KeepRoomSound(sounds->GetSound(name, m_name));
+    return sounds->HasSound(name, std::string()) ? sounds->GetSound(name, std::string()) : nullptr;
 }
 
 aSound* CRoomBase::GetSoundFromIni(const aOptionsFile& settings, const char* key) const {
@@ -76,14 +70,15 @@ aSound* CRoomBase::GetSoundFromIni(const aOptionsFile& settings, const char* key
     aSoundManager* sounds = Sounds();
     if (sounds == nullptr) return nullptr;
     const std::string name = settings.getKey(key);
-    aSound* found = sounds->HasSound(name, m_name) ? sounds->GetSound(name, m_name) : sounds->GetSound(name, std::string());
-    KeepRoomSound(found);
-    return found;
+    if (sounds->HasSound(name, m_name)) return KeepRoomSound(sounds->GetSound(name, m_name));
+    return sounds->GetSound(name, std::string());
 }
 
-void CRoomBase::KeepRoomSound(aSound* sound) const {
-    if (sound == nullptr || std::find(m_roomSounds.begin(), m_roomSounds.end(), sound) != m_roomSounds.end()) return;
-    m_roomSounds.push_back(sound);
+aSound* CRoomBase::KeepRoomSound(aSound* sound) const {
+    if (sound != nullptr && std::find(m_roomSounds.begin(), m_roomSounds.end(), sound) == m_roomSounds.end()) {
+        m_roomSounds.push_back(sound);
+    }
+    return sound;
 }
 
 void CRoomBase::StopRoomSounds() {

@@ -193,15 +193,17 @@ public:
     // ---- plain members
 
     // The sound from the room's own group, else from the global group, else null; never logs.
-    // Every sound found is one of the room's: leaving the room stops it.
+    // A sound of the room's own group is one of the room's: leaving the room stops it. A global
+    // sound (a click, a pick, a message) is shared by every room and plays to its end.
     aSound* GetSound(const std::string& name) const;
     // The sound named by the key of the settings' current section (room group first, then the
     // global group, where a missing one is logged); null when the key is absent. One of the room's
-    // sounds, as GetSound's.
+    // sounds when it is of the room's group, as GetSound's.
     aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
-    // Stops the room's sounds: its ambient sounds, its entry sound and every sound it looked up
-    // through GetSound or GetSoundFromIni. Leave and Reset run it after StopSounds, so that no
-    // sound of a room that was left plays on.
+    // Stops the room's sounds: its ambient sounds, its entry sound and every sound of its own group
+    // it looked up through GetSound or GetSoundFromIni. Leave and Reset run it after StopSounds, so
+    // that no sound of a room that was left plays on, while a global one started by the click that
+    // left it is heard to its end.
     void StopRoomSounds();
     // How many of the room's items are not visible.
     int32_t CountHiddenItems() const;
@@ -423,9 +425,10 @@ private:
     // refresh walks every item); they are refreshed where they are next used.
     std::array<std::vector<std::string>, 3> m_hintLists;
     bool m_hintsStale = false;
-    // The sounds GetSound and GetSoundFromIni found, each once (dropped with the resources).
+    // The sounds of the room's own group GetSound and GetSoundFromIni found, each once (dropped
+    // with the resources).
     mutable std::vector<aSound*> m_roomSounds;
-    void KeepRoomSound(aSound* sound) const;
+    aSound* KeepRoomSound(aSound* sound) const;
 };
 
 // ---- helpers shared by rooms, puzzles and the shell

@@ -1,0 +1,214 @@
+// What a player sees and hears around the rooms: a saved game that cannot be read is told before
+// the new game starts, the notepad keeps a room's task of many lines clear of its printed rules,
+// and leaving a room ends the room's own sounds while a global one plays on. Played through the
+// program's own input, as a player plays.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Dialogs/CDialogSpyGamePanel.h"
+#include "Investigation/CSpyMain.h"
+#include "Rooms/Base/CRoomBase.h"
+#include "Shell/cMainShell.h"
+#include "a_resmanager.h"
+#include "playthrough_driver.h"
+#include "playthrough_steps.h"
+#include "sound/a_sound.h"
+#include "sound/a_sound_manager.h"
+#include "util/a_file.h"
+
+namespace {
+
+using namespace playthrough;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A global sound (the game's own list), null when there is none.
+aSound* globalSound(const char* name) {
+    CResManager* res = CResManager::getSingletonPtr();
+    aSoundManager* sounds = res != nullptr ? res->GetSoundManager() : nullptr;
+    return sounds != nullptr && sounds->HasSound(name, "") ? sounds->GetSound(name, "") : nullptr;
+}
+
+}  // namespace
+
+// The saved game is damaged between two starts: "Play" tells the player that it could not be read
+// and is kept, and the new game's intro starts only when that message is closed.
+TEST(PlayerNotices, AnUnreadableSaveIsToldBeforeTheNewGameStarts) {
+    PlaythroughWorld world;
+    std::string save;
+    {
+        PlaythroughDriver run(world);
+        startANewGame(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
+        // The window closed by the system: the game is saved as it closes.
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+        ASSERT_TRUE(run.pumpMessages());
+        EXPECT_EQ(run.finish(), 0);
+    }
+    ASSERT_TRUE(std::filesystem::exists(save)) << save;
+    const std::string damaged = "not a saved game";
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << damaged;
+
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
+    CSpyMain& game = spyMain(run);
+    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
+    EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
+    const std::string text = toUtf8(widgetText(run, "Message/text"));
+    EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+    EXPECT_EQ(readBytes(save + ".bad"), damaged) << "the damaged save kept as it was";
+    // The message waits for the player: nothing starts behind it.
+    run.frames(50);
+    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
+    EXPECT_TRUE(run.isShown("Message"));
+    keepScreen(run, "notices_unreadable_save");
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    EXPECT_EQ(game.GetStartMode(), CSpyMain::START_NEW);
+    // The new game's intro: its opening message in the study.
+    ASSERT_TRUE(run.waitUntil("the intro's message", [&] { return game.GetInvestigation().IsMessageVisible(); }));
+    EXPECT_NE(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
+    keepScreen(run, "notices_new_game_after_unreadable_save");
+    EXPECT_TRUE(logged(world, "the saved game could not be continued and is kept as"));
+    EXPECT_EQ(run.finish(), 1);
+}
+
+// Leaving a room ends what the room itself plays and no more. In the gallery's hub a hint's sound
+// (the game's global one) is started and the hub left through a plaque at once: the sound plays on
+// in the room entered. In the dorm hallway the guard's steps (the room's own sound) are heard;
+// the panel's Back leaves the room: the steps stop at once, while the back sound, a global one,
+// starts.
+TEST(PlayerNotices, LeavingARoomStopsItsOwnSoundsAndNoGlobalOne) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    aSound* hint = globalSound("show_hint");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_GT(spyMain(run).GetInterface().panel.GetHintsCount(), 0);
+    ASSERT_TRUE(run.clickWidget("SpyGameInterface/Hints", 25));
+    ASSERT_TRUE(hint->isPlaying()) << "the hint's sound";
+    ASSERT_TRUE(clickShownItem(run, "Plaque_DormHallway")) << shownItems(run);
+    ASSERT_TRUE(run.waitUntil("the hub left", [&] {
+        return spyMain(run).GetInvestigation().GetCurrentRoomName() == "DormHallway";
+    }));
+    EXPECT_TRUE(hint->isPlaying()) << "the hint's sound, global, stopped as the hub was left";
+
+    ASSERT_TRUE(waitForPlayIn(run, "DormHallway"));
+    ASSERT_TRUE(closeMessage(run));
+    CRoomBase* hallway = run.currentRoom();
+    ASSERT_NE(hallway, nullptr);
+    aSound* steps = hallway->GetSound("dormhall_guard_step");
+    ASSERT_NE(steps, nullptr);
+    ASSERT_TRUE(run.waitUntil("the guard's steps", [&] { return steps->isPlaying(); }));
+    aSound* back = globalSound("closeup_zoomout");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+    ASSERT_NE(hallway->GetState(), ROOM_ACTIVE) << "left";
+    EXPECT_FALSE(steps->isPlaying()) << "the room's own steps go on after it was left";
+    EXPECT_TRUE(back->isPlaying()) << "the back sound";
+    ASSERT_TRUE(run.waitUntil("back in the hub", [&] { return inRoom(run, "PuzzleGallery"); }));
+    EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+        << ::testing::PrintToString(playthrough::errorLines(world.log()));
+}
+
+namespace {
+
+// The rows of the screen that the notepad's printed double rule takes, under the room's task: rows
+// where most of the page's width shows the rule's brown.
+std::vector<int> doubleRuleRows(const std::vector<uint32_t>& screen) {
+    std::vector<int> rows;
+    for (int y = 198; y < 330; ++y) {
+        int brown = 0;
+        for (int x = 18; x < 161; ++x) {
+            const Rgb p = pixelAt(screen, x, y);
+            brown += std::abs(p.r - 150) <= 12 && std::abs(p.g - 110) <= 12 && std::abs(p.b - 70) <= 12;
+        }
+        if (brown * 2 > 143) rows.push_back(y);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// A room's task of one to six lines in the notepad: whatever its length, no line of the notepad is
+// written across the double rule printed under the room's task, none over another and each whole
+// in its box. The six lines are the video room's second task, put in the place of its first in this
+// copy of the demo.
+TEST(PlayerNotices, ARoomTaskOfManyLinesIsWrittenClearOfTheNotepadsDoubleRule) {
+    PlaythroughWorld world;
+    {
+        const std::string texts = world.home() + "GameData/Language/English/_Locations/Puzzles/VideoPuzzle/room.txt";
+        std::string text = readBytes(texts);
+        const std::size_t first = text.find("PUZZLE1_TASK \""), second = text.find("PUZZLE2_TASK \"");
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(second, std::string::npos);
+        const std::size_t firstEnd = text.find('\n', first), secondEnd = text.find('\n', second);
+        const std::string longer = "PUZZLE1_TASK" + text.substr(second + 12, secondEnd - second - 12);
+        text.replace(first, firstEnd - first, longer);
+        std::ofstream(texts, std::ios::binary | std::ios::trunc) << text;
+    }
+    struct Row {
+        const char* plaque;
+        const char* room;
+        int lines;  // of the room's task
+    };
+    const Row rows[] = {{"Plaque_BowlOfBatter", "BowlOfBatter", 1},  {"Plaque_HonorsBoard", "HonorsBoard", 2},
+                        {"Plaque_Microfiche", "Microfiche", 3},      {"Plaque_SecretDrawer", "SecretDrawer", 4},
+                        {"Plaque_VideoPuzzle", "VideoPuzzle", 6}};
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    CDialogSpyGamePanel& panel = spyMain(run).GetInterface().panel;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.room);
+        ASSERT_TRUE(enterByItem(run, row.plaque, row.room)) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, row.room));
+        ASSERT_TRUE(closeMessage(run));
+        run.frames(2);
+        keepScreen(run, (std::string("notices_notepad_") + std::to_string(row.lines) + "_lines").c_str());
+        const std::vector<int> rules = doubleRuleRows(run.readScreen());
+        ASSERT_EQ(rules.size(), 2u) << ::testing::PrintToString(rules);
+        const std::vector<CDialogSpyGamePanel::NotepadLine> lines = panel.GetNotepadLines();
+        ASSERT_GE(lines.size(), 2u);
+        const CDialogSpyGamePanel::NotepadLine& task = lines[1];  // the room's heading, after the investigation's
+        ASSERT_TRUE(task.heading);
+        // Lines of 18 pixels and a gap of 1.
+        EXPECT_EQ(static_cast<int>(std::lround((task.height + 1.0f) / 19.0f)), row.lines) << toUtf8(task.text);
+        const float ruleTop = static_cast<float>(rules.front()), ruleBottom = static_cast<float>(rules.back() + 1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto& a = lines[i];
+            EXPECT_FALSE(a.y < ruleBottom && ruleTop < a.y + a.height)
+                << "\"" << toUtf8(a.text) << "\" (" << a.y << "+" << a.height << ") across the double rule at " << ruleTop;
+            EXPECT_GE(a.y, a.boxY - 0.5f) << toUtf8(a.text) << " cut off by its box";
+            EXPECT_LE(a.y + a.height, a.boxY + a.boxHeight + 0.5f) << toUtf8(a.text) << " cut off by its box";
+            for (std::size_t j = i + 1; j < lines.size(); ++j) {
+                const auto& b = lines[j];
+                EXPECT_FALSE(a.y < b.y + b.height - 0.5f && b.y < a.y + a.height - 0.5f)
+                    << "\"" << toUtf8(a.text) << "\" (" << a.y << "+" << a.height << ") over \"" << toUtf8(b.text)
+                    << "\" (" << b.y << "+" << b.height << ")";
+            }
+        }
+        ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
+        ASSERT_TRUE(run.waitUntil("back in the hub", [&] { return inRoom(run, "PuzzleGallery"); })) << shownItems(run);
+    }
+}
