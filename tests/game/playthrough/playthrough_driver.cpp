@@ -230,7 +230,7 @@ PlaythroughDriver::~PlaythroughDriver() {
 
 bool PlaythroughDriver::frame() {
     if (!m_started || m_ended || m_finished) return false;
-    m_world.clock().advanceMs(kFrameMs);
+    m_world.clock().advanceMs(m_frameMs);
     ++m_frame;
     const std::clock_t cpuBegun = std::clock();
     const auto begun = std::chrono::steady_clock::now();

@@ -135,6 +135,9 @@ public:
     ::testing::AssertionResult start();
     // One frame; false once the program has ended (its update asked to quit).
     bool frame();
+    // The game time the following frames move the clock by (kFrameMs until set).
+    void setFrameMs(double ms) { m_frameMs = ms; }
+    double frameMs() const { return m_frameMs; }
     void frames(int count);
     // Runs frames until the predicate holds (checked before each frame, so an already reached
     // milestone costs none) and records the milestone.
@@ -238,6 +241,7 @@ private:
     bool m_ended = false;
     bool m_observing = true;
     int m_frame = 0;
+    double m_frameMs = kFrameMs;
     double m_wallMs = 0.0;
     double m_worstFrameMs = 0.0;
     double m_cpuMs = 0.0;

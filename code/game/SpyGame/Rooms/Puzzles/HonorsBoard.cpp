@@ -25,6 +25,13 @@ constexpr std::size_t kItemRefSize = 2;
 constexpr std::size_t kRowSize = 4 + 4 + 3 * 2 + 4;
 constexpr std::size_t kListSize = 2 + 4;
 constexpr std::size_t kSlotSize = 16;
+// Fall and hint speeds, pixels per second: from a letter that still arrives in a sensible time to
+// one that crosses the board in a frame or two. A saved speed outside them is refused as well.
+constexpr float kMinSpeed = 20.0f;
+constexpr float kMaxSpeed = 10000.0f;
+constexpr float kDefaultSpeed = 100.0f;
+
+bool SpeedInRange(float speed) { return speed >= kMinSpeed && speed <= kMaxSpeed; }
 
 // r x (pi / 2) / 32767 - pi / 4 for the tray (-45 to +45 degrees), r x pi / 32767 - pi / 2 for a
 // letter put back by hand (-90 to +90 degrees); the float constants taken in double precision.
@@ -189,8 +196,8 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_putWrongSound = GetSound("hb_letter_put_wrong");
     m_nameCompletedSound = GetSound("hb_name_completed");
     if (m_roomExtIni.selectSection("OPTION")) {
-        m_fallSpeed = m_roomExtIni.GetFloat("SpeedFall", 100.0f);
-        m_hintSpeed = m_roomExtIni.GetFloat("SpeedHint", 100.0f);
+        m_fallSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedFall", kDefaultSpeed, kMinSpeed, kMaxSpeed);
+        m_hintSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedHint", kDefaultSpeed, kMinSpeed, kMaxSpeed);
     }
     m_card = GetItem("CARD");
     m_tray = GetItem("#N_DIP");
@@ -344,7 +351,7 @@ void CHonorsBoard::SetPos(const aVector2& pos, const aRect* view) {
     const int32_t y = trunc32(m_pos.y);
     const int32_t dx = x - m_placedX;
     const int32_t dy = y - m_placedY;
-    const int32_t lower = m_gapsLowered ? 0 : -(trunc32(m_hotspot.y) / 2);
+    const int32_t lower = m_gapsLowered ? 0 : HalfCardLower();
     for (auto& [letter, slots] : m_slots) {
         for (LetterSlot& s : slots) {
             s.rect.x = static_cast<int16_t>(s.rect.x + dx);
@@ -404,6 +411,32 @@ aVector2 CHonorsBoard::GapLetterPos(const LetterSlot& slot) const {
     return aVector2{static_cast<float>(slot.rect.x), static_cast<float>(slot.rect.y) + 0.5f * m_hotspot.y + 1.0f};
 }
 
+int32_t CHonorsBoard::HalfCardLower() const { return -(trunc32(m_hotspot.y) / 2); }
+
+std::vector<CHonorsBoard::LetterSlot>::iterator CHonorsBoard::CoveredGap(std::vector<LetterSlot>& slots,
+                                                                       const CSpyItem& held) const {
+    const auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+    aRect drawn;
+    drawn.Set(clamp16(trunc32(static_cast<float>(m_mouseX) + m_hotspot.x)),
+              clamp16(trunc32(static_cast<float>(m_mouseY) + m_hotspot.y)), held.GetRoundedWidth(),
+              held.GetRoundedHeight());
+    const int32_t lowered = m_gapsLowered ? HalfCardLower() : 0;
+    auto best = slots.end();
+    int32_t bestArea = 0;
+    for (auto it = slots.begin(); it != slots.end(); ++it) {
+        aRect gap = it->rect;
+        gap.y = clamp16(gap.y - lowered);
+        const aRect covered = drawn.Intersect(gap);
+        const int32_t area = int32_t{covered.width} * covered.height;
+        // The first of equal covers, in list order.
+        if (area > bestArea) {
+            best = it;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
 void CHonorsBoard::OnClickWithCursorItem(float dt) {
     CSpyItem* held = m_cursorItem;
     // Only the board's own letters are handled here; anything else on the cursor is the base's.
@@ -439,8 +472,7 @@ void CHonorsBoard::OnClickWithCursorItem(float dt) {
     const auto x = static_cast<int16_t>(std::clamp<int32_t>(m_mouseX, INT16_MIN, INT16_MAX));
     const auto y = static_cast<int16_t>(std::clamp<int32_t>(m_mouseY, INT16_MIN, INT16_MAX));
     std::vector<LetterSlot>& slots = entry->second;
-    for (auto it = slots.begin(); it != slots.end(); ++it) {
-        if (!it->rect.Contains(x, y)) continue;
+    if (const auto it = CoveredGap(slots, *held); it != slots.end()) {
         const LetterSlot slot = *it;
         SetCursorItem(nullptr, nullptr, nullptr);
         held->SetPos(GapLetterPos(slot), true);
@@ -725,7 +757,8 @@ aPayloadReader& CHonorsBoard::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     valid = valid && (falling == nullptr || IsCard(falling)) && (hintLetter == nullptr || IsCard(hintLetter)) &&
             (hintLetter == nullptr || inRows(hintRow, hintPosition)) &&
             AllFinite({hotspot.x, hotspot.y, trayPoint.x, trayPoint.y, fallPos.x, fallPos.y, fallAngle, fallSpin,
-                       fallSpeed, hintPos.x, hintPos.y, hintTarget.x, hintTarget.y, hintSpeed});
+                       hintPos.x, hintPos.y, hintTarget.x, hintTarget.y}) &&
+            SpeedInRange(fallSpeed) && SpeedInRange(hintSpeed);
     if (!AcceptPuzzleBlock(*this, "CHonorsBoard::LoadSelf", block, valid)) {
         // The board was reset: laid out again where the room stands.
         SetPos(place);

@@ -7,7 +7,8 @@
 // runs a stream of particles ("#par_clips") along itself and blinks; an empty tray completes the
 // board ("WINPUZZLE"). Hints fly a tray letter into one of its gaps.
 //
-// Settings from "room_ext.ini": [OPTION] SpeedFall, SpeedHint (pixels per second, 100 by default);
+// Settings from "room_ext.ini": [OPTION] SpeedFall, SpeedHint (pixels per second, 100 by default,
+// from 20 to 10000: another value keeps the default, with a line in the log);
 // [SECTION_1], [SECTION_2], ... Text: the text ids of the names of one board section. For a text id
 // T: the room text T (the first name of a section gets one leading space: a heading, drawn in
 // yellow), the optional T + "_M" (the name with "_" at each missing letter) and the cards T + "_" + n,
@@ -17,7 +18,9 @@
 //
 // Placement: Reset lays the board out with the room at (0, 0) (the base Reset puts it there), so the
 // rows' points are room points; gaps and the board rectangle are screen values that SetPos moves by
-// the change of the room's truncated position, the gaps once also half a card lower.
+// the change of the room's truncated position, the gaps once also half a card lower. A held letter
+// hangs above the pointer (the hotspot is half a card left and a card up); let go, it goes into the
+// gap of its letter that its picture covers most, the gap taken where its card is drawn.
 //
 // Block after the base record (little-endian): row count; per row the cards and the placed cards
 // (count and item references each), text, masked text and shown text (UTF-16, closed by a 16-bit
@@ -152,6 +155,12 @@ private:
     bool IsCard(const CSpyItem* item) const;
     // Where a letter put into the gap stands (the gap as SetPos left it).
     aVector2 GapLetterPos(const LetterSlot& slot) const;
+    // How far SetPos puts the gaps' hit rectangles below their cards: half a card.
+    int32_t HalfCardLower() const;
+    // The gap of the list that the held letter, drawn at the pointer and the cursor hotspot, covers
+    // most (the gap as drawn: its card's place, half a card above its hit rectangle); the list's end
+    // when it covers none.
+    std::vector<LetterSlot>::iterator CoveredGap(std::vector<LetterSlot>& slots, const CSpyItem& held) const;
 
     // ---- fields, in the order of the room's description
     std::vector<NameRow> m_rows;

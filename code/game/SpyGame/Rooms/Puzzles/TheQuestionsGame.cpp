@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
@@ -10,6 +9,7 @@
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
 #include "platform/pf_time.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
@@ -19,6 +19,9 @@ namespace {
 
 constexpr float kRefreshDelay = 2.0f;
 constexpr float kPauseTime = 1.0f;
+// The wait after a cadet's move before he stands still again (seconds): none up to a minute.
+constexpr float kDefaultWait = 0.1f;
+constexpr float kMaxWait = 60.0f;
 
 }  // namespace
 
@@ -78,8 +81,7 @@ void CTheQuestionsGame::ReadCadets() {
     if (!m_roomIni.selectSection("Settings")) return;
     m_cadets.clear();
     const int32_t count = SectionCount("CadetsCount");
-    m_waitAfterRequest = m_roomIni.GetFloat("WaitAfterRequest", 0.1f);
-    if (!std::isfinite(m_waitAfterRequest)) m_waitAfterRequest = 0.1f;
+    m_waitAfterRequest = ReadRoomFloat(*this, m_roomIni, "WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         if (!m_roomIni.selectSection("Cadet" + n)) continue;
@@ -106,7 +108,7 @@ void CTheQuestionsGame::ReadCadets() {
 }
 
 int32_t CTheQuestionsGame::SectionCount(const char* key) {
-    const int32_t value = m_roomIni.getKeyIntDef(key, 0);
+    const int32_t value = ReadRoomInt(*this, m_roomIni, key, 0, 1, INT32_MAX);
     // Every cadet and every question has a section of its own.
     const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
     if (value <= sections) return value;
@@ -337,7 +339,28 @@ void CTheQuestionsGame::Ask() {
     }
 }
 
+bool CTheQuestionsGame::PointerOnCadet(const structCadet& cadet) const {
+    if (m_focusedItem != nullptr) {
+        if (m_focusedItem == cadet.click) return true;
+        for (const CSpyItem* animation : cadet.animation) {
+            if (animation != nullptr && m_focusedItem == animation) return true;
+        }
+    }
+    // His click box holds him whatever of his figure is drawn under the pointer.
+    const CSpyObject* box = cadet.click != nullptr && cadet.click->IsVisible() ? cadet.click->GetObject() : nullptr;
+    return box != nullptr && box->GetRect().Contains(static_cast<int16_t>(std::clamp<int32_t>(m_mouseX, INT16_MIN, INT16_MAX)),
+                                                     static_cast<int16_t>(std::clamp<int32_t>(m_mouseY, INT16_MIN, INT16_MAX)));
+}
+
 void CTheQuestionsGame::OnClick(float dt) {
+    // The cadet who stirs answers a press on him at any moment until the questions come back: while
+    // he holds still, while he moves and while he waits after his move.
+    if (m_mouseClicked && m_currentCadet != nullptr && !m_answerShown && PointerOnCadet(*m_currentCadet)) {
+        const SQuestion* q = FindQuestion(m_currentQuestion);
+        ShowAnswer(*m_currentCadet, q != nullptr ? q->answer : std::string());
+        OpenDialog(false);
+        return;
+    }
     if (m_focusedItem == nullptr) {
         if (m_currentCadet == nullptr) RemoveHighlight();
         CRoomBase::OnClick(dt);
@@ -370,16 +393,6 @@ void CTheQuestionsGame::OnClick(float dt) {
         IndexIn(m_hoverIndex, m_questionList.size())) {
         Ask();
         return;
-    }
-    if (m_mouseClicked && m_currentCadet != nullptr && !m_answerShown) {
-        structCadet& cadet = *m_currentCadet;
-        const bool playing = !Stopped(cadet.current) || m_waitTimer > 0.0f;
-        if (playing && m_focusedItem != nullptr && (m_focusedItem == cadet.current || m_focusedItem == cadet.click)) {
-            const SQuestion* q = FindQuestion(m_currentQuestion);
-            ShowAnswer(cadet, q != nullptr ? q->answer : std::string());
-            OpenDialog(false);
-            return;
-        }
     }
     if (m_mouseClicked && m_answerShown &&
         (m_focusedItem == m_responseText || m_focusedItem == m_answerBubble || m_focusedItem == m_responseItem)) {

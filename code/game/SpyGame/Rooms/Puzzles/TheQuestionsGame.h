@@ -4,10 +4,12 @@
 // of the question list; a picked question closes the panel and no cadet, a given cadet or a random
 // later cadet reacts (an animation held for a second, then its sound). Clicking the reacting cadet
 // opens his answer in a bubble; closing the bubble adds the question's follow-ups, removes it and
-// reopens the panel. When no question is left the room is complete.
+// reopens the panel. When no question is left the room is complete. The counts "CadetsCount" and
+// "Questions" run from 1 and are cut to the sections the settings hold; a count or a wait that does
+// not read as one, or lies outside its range, keeps its default with a line in the log.
 //
 // room.ini:
-//   [Settings] CadetsCount, WaitAfterRequest (0.1)
+//   [Settings] CadetsCount, WaitAfterRequest (seconds, 0.1; 0 to 60)
 //   [Cadet<i>] AniPos = "x y": where the cadet's animations stand
 //   [Dialog]   EmptyStr, TextItem1..3, DialogBack, Questions, StartQuestionList
 //   [Question<n>] Q, R (text ids), Reaction (0 nobody, 1 first cadet, 2 second, 3 a random later
@@ -107,6 +109,8 @@ protected:
     void Ask();
     // The cadet reacts with the animation and the sound; false when there is no such cadet.
     bool React(structCadet* cadet, int32_t animation, aSound* sound);
+    // Whether the pointer is on the cadet: on his click box or on one of his figures.
+    bool PointerOnCadet(const structCadet& cadet) const;
     structCadet* CadetAt(std::size_t position);
     structCadet* CadetNumbered(int32_t number);
     const SQuestion* FindQuestion(int32_t number) const;

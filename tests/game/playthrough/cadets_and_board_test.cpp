@@ -1,0 +1,194 @@
+// The cadets and the honours board as a player meets them in the gallery: the cadet who stirs after
+// a question answers whenever he is clicked until the questions come back, at 25 and at 60 frames a
+// second; a carried letter let go where it is drawn over a gap goes into that gap.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Rooms/Puzzles/HonorsBoard.h"
+#include "Rooms/Puzzles/TheQuestionsGame.h"
+#include "items/CSpyItem.h"
+#include "playthrough_driver.h"
+#include "playthrough_steps.h"
+
+namespace {
+
+using namespace playthrough;
+
+// A new game played into the gallery and into one room through its plaque, its tips closed.
+void enterRoom(PlaythroughDriver& run, const char* plaque, const char* room) {
+    enterTheGallery(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(enterByItem(run, plaque, room)) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, room));
+}
+
+// ---- the cadets
+
+// Game seconds since the clock's start.
+double nowSeconds(PlaythroughWorld& world) { return static_cast<double>(world.clock().counter()) * 1e-9; }
+
+// The centre of an item the room shows.
+::testing::AssertionResult centreOfShown(PlaythroughDriver& run, const std::string& name, int& x, int& y) {
+    const CSpyItem* item = run.shownItem(name);
+    if (item == nullptr) return ::testing::AssertionFailure() << name << " not shown";
+    const aRect r = drawnRect(*item);
+    x = r.x + r.width / 2;
+    y = r.y + r.height / 2;
+    return ::testing::AssertionSuccess();
+}
+
+// Asks the first question on the panel that makes a cadet stir; gives the game time of the press.
+::testing::AssertionResult askStirringQuestion(PlaythroughDriver& run, PlaythroughWorld& world,
+                                                CTheQuestionsGame& room, double stepSeconds, double& askedAt) {
+    if (auto r = run.waitUntil("the questions on offer",
+                               [&] { return room.IsDialogOpen() && room.GetFader().GetCount() == 0; }, 500);
+        !r) {
+        return r;
+    }
+    std::size_t line = 0;
+    for (int32_t number : room.GetQuestionList()) {
+        if (line == room.GetTextItems().size()) break;
+        const auto q = room.GetQuestions().find(number);
+        if (q != room.GetQuestions().end() && q->second->reaction != 0) break;
+        ++line;
+    }
+    if (line == room.GetTextItems().size() || line == room.GetQuestionList().size()) {
+        return ::testing::AssertionFailure() << "no question on the panel makes a cadet stir";
+    }
+    const aRect r = drawnRect(*room.GetTextItems()[line]);
+    // Onto the line from below the panel and pressed, as a player clicks what he reads.
+    run.moveTo(r.x + r.width / 2, r.y + r.height / 2 + 150);
+    run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    // The press was the frame before the release.
+    askedAt = nowSeconds(world) - stepSeconds;
+    if (room.IsDialogOpen() || room.GetCurrentCadet() == nullptr) {
+        return ::testing::AssertionFailure() << "no cadet stirs after the question";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Moments after the question, in seconds, at which the cadet who stirs is clicked: while he holds
+// still, while he moves, after his move, and just before the questions come back.
+constexpr double kClickMoments[] = {0.35, 0.6, 0.92, 1.45, 1.53, 1.58, 2.0, 2.56, 3.0, 3.35};
+// The questions of the demo room that make a cadet stir, asked in one visit.
+constexpr std::size_t kStirringQuestions = 5;
+
+class CadetAnswers : public ::testing::TestWithParam<int> {};
+
+// Each moment of the table in turn, at the frame rate of the test: the cadet clicked at his centre
+// on the first frame at or after the moment answers (his answer opens), and the answer is closed.
+TEST_P(CadetAnswers, AClickOnTheCadetWhoStirsAnswersUntilTheQuestionsComeBack) {
+    const int perSecond = GetParam();
+    const double step = 1.0 / perSecond;
+    const std::vector<double> moments(std::begin(kClickMoments), std::end(kClickMoments));
+    for (std::size_t first = 0; first < moments.size(); first += kStirringQuestions) {
+        PlaythroughWorld world;
+        PlaythroughDriver run(world);
+        enterRoom(run, "Plaque_TheQuestionsGame", "TheQuestionsGame");
+        if (HasFatalFailure()) return printLogTail(world);
+        run.setFrameMs(1000.0 / perSecond);
+        auto* room = roomAs<CTheQuestionsGame>(run);
+        ASSERT_NE(room, nullptr);
+        for (std::size_t i = first; i < moments.size() && i < first + kStirringQuestions; ++i) {
+            const double moment = moments[i];
+            SCOPED_TRACE(std::to_string(perSecond) + " frames a second, click " + std::to_string(moment) + " s after the question");
+            double askedAt = 0.0;
+            ASSERT_TRUE(askStirringQuestion(run, world, *room, step, askedAt));
+            const std::string click = "#N_KADET" + std::to_string(room->GetCurrentCadet()->number);
+            int x = 0, y = 0;
+            ASSERT_TRUE(centreOfShown(run, click, x, y));
+            // A click is a frame onto the point and the frame of the press.
+            while (nowSeconds(world) + 2 * step < askedAt + moment - 1e-6) run.frame();
+            ASSERT_NE(room->GetCurrentCadet(), nullptr) << "the moment is past the cadet's stir";
+            ASSERT_FALSE(room->IsDialogOpen()) << "the moment is past the cadet's stir";
+            run.clickAt(x, y);
+            EXPECT_TRUE(room->IsAnswerShown()) << "pressed " << (nowSeconds(world) - step - askedAt) << " s after the question"
+                << " focus " << (room->GetFocusedItem() ? room->GetFocusedItem()->GetKeyRef().GetItemName() : std::string("none"))
+                << " current " << (room->GetCurrentCadet() && room->GetCurrentCadet()->current ? room->GetCurrentCadet()->current->GetKeyRef().GetItemName() : std::string("-"))
+                << " playing " << (room->GetCurrentCadet() && room->GetCurrentCadet()->current ? room->GetCurrentCadet()->current->IsAnimPlaying() : false)
+                << " wait " << room->GetWaitTimer() << " pausing " << room->IsPausing();
+            if (!room->IsAnswerShown()) continue;  // the same question comes back
+            ASSERT_TRUE(run.waitUntil("the answer shown", [&] { return room->GetFader().GetCount() == 0; }));
+            ASSERT_TRUE(clickShownItem(run, "#N_RESPONSE"));
+            ASSERT_TRUE(run.waitUntil("the answer closed", [&] { return !room->IsAnswerShown(); }));
+        }
+        EXPECT_TRUE(errorLines(world.log()).empty()) << ::testing::PrintToString(errorLines(world.log()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CadetAnswers, ::testing::Values(25, 60),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "PerSecond"; });
+
+// ---- the honours board
+
+// Where the first open gap of the first tray letter's kind is drawn: its card's place on the board.
+aRect drawnGap(CHonorsBoard& room, const CHonorsBoard::LetterSlot& slot, const CSpyItem& letter) {
+    const aVector2 point = room.GetRows()[static_cast<std::size_t>(slot.row)].points[static_cast<std::size_t>(slot.position)];
+    const aVector2 at = room.GetPos();
+    return aRect{static_cast<int16_t>(at.x + point.x), static_cast<int16_t>(at.y + point.y), letter.GetRoundedWidth(),
+                 letter.GetRoundedHeight()};
+}
+
+// A tray letter taken up by a click and let go by a click at a point given from the top left of
+// the gap of its letter as drawn: in the gap, or where the letter hangs drawn over it, it goes in;
+// where the letter hangs clear above the gap, it falls back to the tray. The board is then filled
+// letter by letter, each let go drawn over its gap, to its win.
+TEST(HonoursBoardByHand, ALetterGoesIntoTheGapItIsDrawnOver) {
+    struct Drop {
+        const char* where;
+        int x, y;  // from the gap's top left, in its width and height: x * w / 4, y * h / 4
+        bool goesIn;
+    };
+    const Drop drops[] = {
+        {"the middle of the gap", 2, 2, true},
+        {"the upper quarter of the gap", 2, 1, true},
+        {"just inside the gap's top", 2, 0, true},
+        {"the letter drawn over the gap", 2, 4, true},
+        {"the letter drawn a little right and low", 3, 5, true},
+        {"the letter drawn clear above the gap", 2, -1, false},
+    };
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterRoom(run, "Plaque_HonorsBoard", "HonorsBoard");
+    if (HasFatalFailure()) return printLogTail(world);
+    auto* room = roomAs<CHonorsBoard>(run);
+    ASSERT_NE(room, nullptr);
+    const auto atRest = [&] {
+        return run.waitUntil("the tray at rest", [&] { return room->GetFallingLetter() == nullptr; });
+    };
+    // Takes the first tray letter and lets it go at (x, y) of its gap; whether it went in.
+    const auto carry = [&](int x, int y, bool keep) -> ::testing::AssertionResult {
+        if (auto r = atRest(); !r) return r;
+        CSpyItem* letter = room->GetTrayLetters().front();
+        const auto slots = room->GetSlots().find(letter->GetText());
+        if (slots == room->GetSlots().end() || slots->second.empty()) return ::testing::AssertionFailure() << "no gap";
+        const CHonorsBoard::LetterSlot slot = slots->second.front();
+        const aRect gap = drawnGap(*room, slot, *letter);
+        const aRect r = drawnRect(*letter);
+        run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+        if (room->GetCursorItem() != letter) return ::testing::AssertionFailure() << "the letter is not in hand";
+        const int px = gap.x + x * gap.width / 4, py = gap.y + y * gap.height / 4;
+        run.moveTo(px, py);
+        if (keep) keepScreen(run, "HonorsBoard_letter_over_its_gap");
+        run.clickAt(px, py);
+        if (room->GetCursorItem() != nullptr) return ::testing::AssertionFailure() << "the letter stayed in hand";
+        const bool in = room->GetRows()[static_cast<std::size_t>(slot.row)].placedCards[static_cast<std::size_t>(slot.position)] == letter;
+        return in ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+    };
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.where);
+        EXPECT_EQ(static_cast<bool>(carry(d.x, d.y, false)), d.goesIn);
+    }
+    for (int put = 0; put < 40 && !room->GetTrayLetters().empty(); ++put) {
+        ASSERT_TRUE(carry(2, 4, put == 0));
+    }
+    ASSERT_TRUE(run.waitUntil("the board complete", [&] { return room->IsSolved(); }));
+    EXPECT_NE(run.shownItem("WINPUZZLE"), nullptr);
+    EXPECT_TRUE(errorLines(world.log()).empty()) << ::testing::PrintToString(errorLines(world.log()));
+}
+
+}  // namespace
