@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
@@ -14,6 +15,7 @@
 #include "sound/a_sound.h"
 #include "util/a_log.h"
 #include "util/a_random.h"
+#include "util/a_string.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void CTheQuestionsGame::Reset() {
 void CTheQuestionsGame::ReadCadets() {
     if (!m_roomIni.selectSection("Settings")) return;
     m_cadets.clear();
-    const int32_t count = SectionCount("CadetsCount");
+    const int32_t count = SectionCount("CadetsCount", "Cadet", 0);
     m_waitAfterRequest = ReadRoomFloat(*this, m_roomIni, "WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
@@ -107,8 +109,18 @@ void CTheQuestionsGame::ReadCadets() {
     }
 }
 
-int32_t CTheQuestionsGame::SectionCount(const char* key) {
-    const int32_t value = ReadRoomInt(*this, m_roomIni, key, 0, 1, INT32_MAX);
+int32_t CTheQuestionsGame::SectionCount(const char* key, std::string_view prefix, int32_t first) {
+    // Without a count (or with one that is no count) the room takes the sections it has: prefix +
+    // first up to the last number present.
+    int32_t have = 0;
+    for (const aOptionsFile::Section& section : m_roomIni.sections()) {
+        if (section.name.size() <= prefix.size() || section.name.compare(0, prefix.size(), prefix) != 0) continue;
+        long long number = 0;
+        const char* digits = section.name.c_str() + prefix.size();
+        if (string_readLong(digits, number) != std::strlen(digits) || number < first || number - first >= INT32_MAX) continue;
+        have = std::max(have, static_cast<int32_t>(number - first + 1));
+    }
+    const int32_t value = ReadRoomInt(*this, m_roomIni, key, have, std::min(have, 1), INT32_MAX);
     // Every cadet and every question has a section of its own.
     const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
     if (value <= sections) return value;
@@ -151,7 +163,7 @@ void CTheQuestionsGame::ReadDialog() {
             SetLineText(m_textItems.size() - 1, m_emptyText);
         }
         m_backItem = GetItem(m_roomIni.getKey("DialogBack"));
-        questions = SectionCount("Questions");
+        questions = SectionCount("Questions", "Question", 1);
     }
     m_questions.clear();
     for (int32_t n = 1; n <= questions; ++n) {

@@ -30,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Rooms/Base/CRoomBase.h"
@@ -117,7 +118,8 @@ protected:
     // Numbers that name no question are dropped (logged).
     void KeepKnownQuestions(std::vector<int32_t>& numbers, const char* list);
     // A count of numbered sections, cut to the sections the settings hold (said once per key).
-    int32_t SectionCount(const char* key);
+    // A count of numbered sections ("Cadet" from 0, "Question" from 1), read from `key`.
+    int32_t SectionCount(const char* key, std::string_view prefix, int32_t first);
     static bool Stopped(const CSpyItem* animation);
     static void Restart(CSpyItem* animation);
     static void Play(aSound* sound);
