@@ -3902,21 +3902,45 @@ Canvas nameStrip(bool damaged) {
     return c;
 }
 
+// The whole name as the card shows it once written over: the clean strip and, below its right end,
+// a green stamp with a tick and "RESTORED", so that the end of the task reads at a glance.
+constexpr int kNameStampW = 170;
+constexpr int kNameStampH = 46;
+
+bool nameEntire(Canvas& whole, const std::string& fontFolder, std::string& error) {
+    const Canvas strip = nameStrip(false);
+    whole = Canvas(strip.width(), strip.height() + 14 + kNameStampH);
+    whole.copyFrom(strip, 0, 0);
+    Canvas stamp = rimmedBox(kNameStampW, kNameStampH, {214, 236, 204, 255}, 8, 3);
+    const Rgba green{40, 120, 50, 255};
+    stamp.paint(0, 0, kNameStampW, kNameStampH, green, [](float px, float py) {
+        return std::max(coverSegment(px, py, 14, 24, 22, 32, 3), coverSegment(px, py, 22, 32, 36, 13, 3));
+    });
+    FaceRenderer face;
+    if (!face.open(fontFolder + "DejaVuSans-Bold.ttf", 20, error)) return false;
+    const std::u32string word = U"RESTORED";
+    const int baseline = (kNameStampH + face.ascender() - face.descender()) / 2;
+    if (!drawText(stamp, face, word, 44 + (kNameStampW - 52 - textWidth(face, word)) / 2, baseline, green, error)) return false;
+    whole.copyFrom(stamp, whole.width() - kNameStampW - 8, strip.height() + 14);
+    return true;
+}
+
 bool restoreName(const std::string& data, Output& out) {
     const std::string room = data + "_Locations/Puzzles/RestoreName/";
     const std::string images = room + "Images/";
     const std::string lang = data + "Language/English/_Locations/Puzzles/RestoreName/";
     const std::string inv = data + "_Investigations/Demo/RestoreName/";
     const std::string hub = data + "_Locations/Rooms/PuzzleGallery/Images/";
-    bool ok = out.png(images + "background.png", nameCard(), false) && out.png(images + "name_broken.png", nameStrip(true), true) &&
-              out.png(images + "name_entire.png", nameStrip(false), true);
+    Canvas whole(1, 1);
+    bool ok = nameEntire(whole, out.fontFolder, out.error) && out.png(images + "background.png", nameCard(), false) &&
+              out.png(images + "name_broken.png", nameStrip(true), true) && out.png(images + "name_entire.png", whole, true);
     std::string list = "background.png 0565 8888\nname_broken.png 4444 8888\nname_entire.png 4444 8888\n";
-    Canvas marker(18, 18), eraser(30, 30), dot(6, 6, {255, 255, 255, 255}), tallDot(6, 24, {255, 255, 255, 255});
+    Canvas marker(18, 18), eraser(30, 30), dot(6, 6, {255, 255, 255, 255});
     marker.paint(0, 0, 18, 18, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 9, 9, 9); });
     eraser.paint(0, 0, 30, 30, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 15, 15, 15); });
     ok = ok && out.png(images + "brush_marker.png", marker, true) && out.png(images + "brush_eraser.png", eraser, true) &&
-         out.png(images + "point.png", dot, true) && out.png(images + "point_tall.png", tallDot, true);
-    list += "brush_marker.png 8888 8888\nbrush_eraser.png 8888 8888\npoint.png 4444 8888\npoint_tall.png 4444 8888\n";
+         out.png(images + "point.png", dot, true);
+    list += "brush_marker.png 8888 8888\nbrush_eraser.png 8888 8888\npoint.png 4444 8888\n";
 
     std::string objects = "; The name card: the damaged name, the whole one shown at the end, and per letter to restore its\n"
                           "; clean picture, its mask (the area the ink may cover) and its control points in writing order.\n"
@@ -3940,14 +3964,11 @@ bool restoreName(const std::string& data, Output& out) {
         items += "\n[LET_" + n + "]\nObject=let_" + n + "\nVisible=0\n\n[LET_" + n + "_MASK]\nObject=let_" + n + "_mask\nVisible=0\n";
         const auto& line = kNameLetters[i].line;
         for (std::size_t j = 0; j < line.size(); ++j) {
-            // The I's first point is a tall one that reaches above the card's letter row: it sticks
-            // out of the mask, and its lower part is where the stroke starts.
-            const bool tall = i == 3 && j == 0;
+            // Each point a small square on its corner of the line, inside the letter's mask.
             const int px = x + static_cast<int>(line[j].first) - 3;
-            const int py = kNameY + static_cast<int>(line[j].second) - (tall ? 20 : 3);
+            const int py = kNameY + static_cast<int>(line[j].second) - 3;
             const std::string object = "let_" + n + "_pt_" + std::to_string(j);
-            objects += "\n[" + object + "]\nClass=image\nImage=" + (tall ? "point_tall" : "point") + "\nX=" + std::to_string(px) +
-                       "\nY=" + std::to_string(py) + "\n";
+            objects += "\n[" + object + "]\nClass=image\nImage=point\nX=" + std::to_string(px) + "\nY=" + std::to_string(py) + "\n";
             items += "\n[LET_" + n + "_PT_" + std::to_string(j) + "]\nObject=" + object + "\nVisible=0\n";
         }
     }

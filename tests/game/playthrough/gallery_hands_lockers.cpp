@@ -314,12 +314,12 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
     if (auto r = takeFromInventory(run, "MARKER"); !r) return r;
     const aVector2 origin = room->GetPos();
     for (const CRestoreName::CRestoreLetter& letter : room->GetLetters()) {
-        // The brush's middle over each point, near the bottom of a tall one.
+        // The brush's middle over each point.
         std::vector<std::pair<int, int>> line;
         for (const CSpyItem* point : letter.GetPoints()) {
             const aVector2 p = point->GetStartPos();
             line.emplace_back(static_cast<int>(origin.x + p.x + point->GetWidth() / 2.0f) - 9,
-                              static_cast<int>(origin.y + p.y + point->GetHeight() - 3.0f) - 9);
+                              static_cast<int>(origin.y + p.y + point->GetHeight() / 2.0f) - 9);
         }
         run.strokeThrough(line);
         if (letter.GetLetter() == nullptr || !letter.GetLetter()->IsVisible()) {

@@ -748,32 +748,60 @@ TEST_F(PondTest, SolveShowsTheFiveDucksAndTheWinSilently) {
 
 // ---- faults of the data
 
-TEST_F(PondTest, SpeedsThatWouldNeverEndAPhaseAreReplaced) {
+// A speed, delay, pause or count the pond cannot play with keeps its default with one line naming
+// the room, the key and the value; the chips still turn. Without a key the default holds silently.
+TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
+    using Room = CBlueBombardier;
+    // Where the key goes: the section's text (or the snake's pause) with the key's line in it.
+    enum Place { ANIMCHIP, STARTFLASH, DEATHDUCKFLASH, SNAKE, FISH, MAP };
     struct Case {
-        const char* what;
-        std::string animchip, startflash, fade;
+        Place place;
+        const char* key;
+        const char* value;  // null: the key left out
+        std::function<float(const Room&)> read;
+        float def;
     };
+    const auto delta = [](const Room& r) { return r.GetTurnDelta(); };
     const Case cases[] = {
-        {"no Delta", "[ANIMCHIP]\n", PondData{}.startflash, PondData{}.fade},
-        {"SpeedAlpha 0", PondData{}.animchip, "[STARTFLASH]\nSpeedAlpha = 0\n", PondData{}.fade},
-        {"negative Delta, Speed nan", "[ANIMCHIP]\nDelta = -2\n", "[STARTFLASH]\nSpeedAlpha = -1\n",
-         "[DEATHDUCKFLASH]\nSpeed = nan\n"},
+        {ANIMCHIP, "Delta", nullptr, delta, 1.0f},
+        {ANIMCHIP, "Delta", "-2", delta, 1.0f},
+        {ANIMCHIP, "Delta", "1e9", delta, 1.0f},
+        {STARTFLASH, "SpeedAlpha", "0", [](const Room& r) { return r.GetCountdown().alphaSpeed; }, 2.0f},
+        {STARTFLASH, "SpeedZoom", "-1", [](const Room& r) { return r.GetCountdown().zoomSpeed; }, 1.0f},
+        {STARTFLASH, "Delay", "inf", [](const Room& r) { return r.GetCountdown().delay; }, 1.0f},
+        {DEATHDUCKFLASH, "Speed", "nan", [](const Room& r) { return r.GetResetFade().speed; }, 2.0f},
+        {DEATHDUCKFLASH, "Delay", "-0.5", [](const Room& r) { return r.GetResetFade().delay; }, 2.0f},
+        {DEATHDUCKFLASH, "Pause", "1e30", [](const Room& r) { return r.GetResetFade().pause; }, 1.0f},
+        {SNAKE, "Pause", "0", [](const Room& r) { return r.GetSnakePause(); }, 5.0f},
+        {SNAKE, "Pause", "fast", [](const Room& r) { return r.GetSnakePause(); }, 5.0f},
+        {FISH, "Count", "-4", [](const Room& r) { return static_cast<float>(r.GetTypeCounts().at("FISH")); }, 0.0f},
+        {MAP, "Width", "many", [](const Room& r) { return static_cast<float>(r.GetCellCount()); }, 0.0f},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.key) + " = " + (c.value != nullptr ? c.value : "(none)"));
         PondData d;
-        d.animchip = c.animchip;
-        d.startflash = c.startflash;
-        d.fade = c.fade;
+        const std::string line = c.value != nullptr ? std::string(c.key) + " = " + c.value + "\n" : std::string();
+        switch (c.place) {
+            case ANIMCHIP: d.animchip = "[ANIMCHIP]\n" + line; break;
+            case STARTFLASH: d.startflash = "[STARTFLASH]\n" + line; break;
+            case DEATHDUCKFLASH: d.fade = "[DEATHDUCKFLASH]\n" + line; break;
+            case SNAKE: d.pause = c.value; break;
+            case FISH: d.counts = "[FARMER]\nCount = 1\n[FISH]\n" + line + "[FROG]\nCount = 4\n[MALLARD]\nCount = 1\n"; break;
+            case MAP: d.width = c.value; break;
+        }
         log.clear();
-        OpenPond& room = pond(d, "Pond" + std::to_string(n++));
-        EXPECT_NE(log.find("never ends its phase"), std::string::npos) << log;
-        EXPECT_GT(room.GetTurnDelta(), 0.0f);
-        EXPECT_GT(room.GetCountdown().alphaSpeed, 0.0f);
-        EXPECT_GT(room.GetResetFade().speed, 0.0f);
+        const std::string name = "Pond" + std::to_string(n++);
+        OpenPond& room = pond(d, name);
+        const std::string logged = "Room '" + name + "', key '" + c.key + "' = '";
+        EXPECT_EQ(log.find(logged) != std::string::npos, c.value != nullptr) << log;
+        EXPECT_EQ(c.read(room), c.def);
         ASSERT_TRUE(skipCountdown(room));
-        clickChip(room, chipsOf(room, "FISH")[0]);
+        if (room.GetChips().empty()) {
+            dropRoom();
+            continue;
+        }
+        clickChip(room, chipsOf(room, "FROG")[0]);
         EXPECT_TRUE(turnsEnd(room));
         dropRoom();
     }

@@ -55,6 +55,7 @@ struct Laundry {
     std::string fullOn = "1 1";
     std::string cool = "0.5 0.5";
     std::string blink = "0.5";
+    std::string speed = "400";  // the personage's walk
     // Walk-to cells of dryers 0, 1, 2; (17, 12) lies in a walled pocket no search reaches.
     std::vector<std::string> pos = {"3 4", "9 4", "15 4"};
     bool tokens = true;
@@ -83,8 +84,8 @@ LaundryFiles laundryFiles(const Laundry& l) {
                 "LampOffset = 30 5\nPSOffset = 0 10\nTime_FullOn = " + l.fullOn + "\nTime_Cool = " + l.cool +
                 "\nPercentBlink = " + l.blink + "\nItemsID = " + l.ids + "\n[DryersPathfindPos]\n";
     for (size_t k = 0; k < l.pos.size(); ++k) f.roomIni += "Pos" + std::to_string(k) + " = " + l.pos[k] + "\n";
-    f.roomIni += "[Units]\nPersStartPos = " + l.start + "\nPersRenderDelta = 0 0\nPersZoom = 1\nPersSpeed = 400\n"
-                 "BrisseDropCoinAni = COIN\nPersBrisseAni = ";
+    f.roomIni += "[Units]\nPersStartPos = " + l.start + "\nPersRenderDelta = 0 0\nPersZoom = 1\nPersSpeed = " + l.speed +
+                 "\nBrisseDropCoinAni = COIN\nPersBrisseAni = ";
     for (int i = 0; i < 16; ++i) f.roomIni += (i == 0 ? "F" : ", F") + std::to_string(i);
     f.roomIni += "\n";
     const auto box = [&](const std::string& name, int x, int y, int w, int h, const std::string& extra = "") {
@@ -797,6 +798,27 @@ TEST_F(DryerTest, ARunTimeThatIsNoNumberKeepsTheDefault) {
             ASSERT_EQ(dryer(room, k).state, cDryerUnit::RUNNING);
         }
         EXPECT_TRUE(wait(room, [&] { return room.IsDone(); }, 200));
+    }
+}
+
+// A walking speed or blink share the room cannot play with keeps its default with one line naming
+// the room, the key and the value; the personage still walks to where the player clicks.
+TEST_F(DryerTest, AWalkSpeedOrBlinkShareOutOfRangeKeepsItsDefault) {
+    const struct {
+        const char* key;
+        const char* value;
+    } rows[] = {{"PersSpeed", "0"},   {"PersSpeed", "-5"},     {"PersSpeed", "nan"},  {"PersSpeed", "1e30"},
+                {"PersSpeed", "fast"}, {"PercentBlink", "-1"}, {"PercentBlink", "2"}, {"PercentBlink", "inf"}};
+    for (const auto& r : rows) {
+        const std::string key = r.key;
+        SCOPED_TRACE(key + " = " + r.value);
+        Laundry l;
+        (key == "PersSpeed" ? l.speed : l.blink) = r.value;
+        log.clear();
+        CDryer& room = laundry(l);
+        EXPECT_NE(log.find("Room 'Laundry', key '" + key + "' = '" + r.value + "' kept its default "), std::string::npos) << log;
+        EXPECT_EQ(key == "PersSpeed" ? room.GetPersonage().speed : room.GetBlinkShare(), key == "PersSpeed" ? 10.0f : 0.0f);
+        toDryers(room);
     }
 }
 

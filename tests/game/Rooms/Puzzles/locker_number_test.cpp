@@ -44,8 +44,11 @@ protected:
         for (int i = 1; i <= cadets; ++i) texts += "Q" + std::to_string(i) + " \"Statement " + std::to_string(i) + ".\"\n";
         const std::string ext = std::string(solutions != nullptr ? solutions
                                                                  : "[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 4\nWinNameSol = N3\n") +
-                                "[CADETS]\nNameCadet = C\nNameSCadet = S\nNameQCadet = Q\nCountCadet = " +
-                                std::to_string(countCadet >= 0 ? countCadet : cadets) + "\n" + cadetOptions;
+                                "[CADETS]\nNameCadet = C\nNameSCadet = S\nNameQCadet = Q\n" +
+                                (cadetOptions.find("CountCadet") == std::string::npos
+                                     ? "CountCadet = " + std::to_string(countCadet >= 0 ? countCadet : cadets) + "\n"
+                                     : std::string()) +
+                                cadetOptions;
         writePuzzleRoom("Lockers", "[Room]\nClass = LockerNumber\n", objects, items, ext, texts);
         const std::string d = root + "_Locations/Puzzles/Lockers/Images/";
         picture(d + "textback.png", 80, 20);
@@ -162,6 +165,39 @@ TEST_F(LockerNumberTest, AWalkingCadetCannotBeSelected) {
     ASSERT_TRUE(room.GetCadets().at("C1").walking);
     EXPECT_TRUE(room.GetSelectedCadet().empty());
     EXPECT_FALSE(item(room, "#N_SAYCADETS")->IsVisible());
+}
+
+// A speed, an entry time or a cadet count the room cannot play with keeps its default with one
+// line naming the room, the key and the value; the cadets still arrive and a save continues.
+TEST_F(LockerNumberTest, BadCadetNumbersKeepTheirDefaultsAndTheCadetsArrive) {
+    const struct Row {
+        const char* key;
+        const char* value;
+    } rows[] = {
+        {"Speed", "0"}, {"Speed", "-10"}, {"Speed", "nan"}, {"Speed", "inf"}, {"Speed", "1e30"}, {"Speed", "fast"},
+        {"ShowTime", "0"}, {"ShowTime", "-1"}, {"ShowTime", "nan"}, {"ShowTime", "1e9"}, {"ShowTime", "2 s"},
+        {"CountCadet", "-3"}, {"CountCadet", "two"},
+    };
+    for (const Row& r : rows) {
+        const std::string key = r.key;
+        SCOPED_TRACE(key + " = " + r.value);
+        log.clear();
+        rooms.ClearRooms();
+        std::string options = key + " = " + r.value + "\n";
+        if (key != "Speed") options += "Speed = 400\n";
+        if (key != "ShowTime") options += "ShowTime = 0.5\n";
+        CLockerNumber& room = lockers(2, options);
+        EXPECT_NE(log.find("Room 'Lockers', key '" + key + "' = '" + r.value + "' kept its default "), std::string::npos) << log;
+        if (key == "CountCadet") {
+            EXPECT_TRUE(room.GetCadets().empty());
+            continue;
+        }
+        EXPECT_EQ(key == "Speed" ? room.GetWalkSpeed() : room.GetEntryInterval(), key == "Speed" ? 10.0f : 1.0f);
+        ASSERT_EQ(room.GetCadets().size(), 2u);
+        EXPECT_TRUE(until(room, [&] { return room.AreCadetsSettled(); }, 2000)) << "the cadets never arrive";
+        EXPECT_TRUE(expectSaveRoundTrip<CLockerNumber>().AreCadetsSettled());
+        expectNoErrorLines();
+    }
 }
 
 // ---- crossing and the answer

@@ -361,12 +361,17 @@ TEST_F(MorseAnagramTest, ALockedTileIsNotSelected) {
     EXPECT_TRUE(room.GetFlights().empty());
 }
 
+// A fly time the room cannot play with (below 0, past 30 s, no number) keeps the default 0 with one
+// line naming the room, the key and the value.
 TEST_F(MorseAnagramTest, AFlyTimeOfZeroOrBadLandsAtOnce) {
-    for (const char* fly : {"0", "-1", "nan"}) {
+    for (const char* fly : {"0", "-1", "nan", "1e30", "slow"}) {
         SCOPED_TRACE(fly);
         Setup s;
         s.timefly = fly;
+        log.clear();
         MorseQuestionAnagram& room = anagram(s);
+        const std::string line = std::string("key 'timefly' = '") + fly + "' kept its default 0";
+        EXPECT_EQ(log.find(line) != std::string::npos, std::string(fly) != "0") << log;
         auto [a, b] = twoMovableTiles(room);
         ASSERT_NE(b, nullptr);
         const aVector2 pb = b->GetPos();

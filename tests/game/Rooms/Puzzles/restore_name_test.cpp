@@ -50,6 +50,7 @@ protected:
         std::vector<LetterSpec> letters = kLetters;
         std::string colour = "FF102030";
         std::string saturation = "5";
+        std::string border = "1", threshold = "40", pause = "0.2";
         std::string maskFormat = "8888 8888";
         int background = 0;  // a background of this size squared instead of 400 x 300
         std::string roomKeys;  // more keys of the section "Room"
@@ -92,9 +93,9 @@ protected:
         const std::string ini = "[Room]\nClass = RestoreName\n" + o.roomKeys + "[RestoreName]\nMarkerItem = MARKER\nEraserItem = ERASER\n"
                                 "MarkerDrawTexture = marker\nEraserDrawTexture = eraser\nMarkerColor = " +
                                 o.colour + "\nMarkerSaturation = " + o.saturation +
-                                "\nExtPixelsOnCheckMask = 1\nSkipAlphaInMaskCheck = 40\nBrokenItem = BROKEN\n"
-                                "EntireItem = ENTIRE\n[Sounds]\nMarkerSound = marker_draw\nEraserSound = eraser_draw\n"
-                                "SymRestoredSound = letter_done\nPauseToStopDrawSound = 0.2\n";
+                                "\nExtPixelsOnCheckMask = " + o.border + "\nSkipAlphaInMaskCheck = " + o.threshold +
+                                "\nBrokenItem = BROKEN\nEntireItem = ENTIRE\n[Sounds]\nMarkerSound = marker_draw\n"
+                                "EraserSound = eraser_draw\nSymRestoredSound = letter_done\nPauseToStopDrawSound = " + o.pause + "\n";
         writePuzzleRoom(kRoomName, ini, objects, items);
         if (o.background > 0) writeBytes(img + "background.png", fixtures::pngRGBA(box(o.background, o.background, 0, 0, 1, 1)));
         writeText(img + "_images.list", images);
@@ -133,10 +134,12 @@ protected:
         return frame(room, x, y, down, dt);
     }
     // Pressed at the first room point, moved through the others in steps of `stride` pixels at most,
-    // released at `release` (the last point when null).
+    // released at `release` (the last point when null). The press comes with the move onto the
+    // first point, or (`pressStill`) as a player makes it: the mouse brought there, then pressed.
     void stroke(CRoomBase& room, const std::vector<std::pair<int, int>>& points, const std::pair<int, int>* release = nullptr,
-                int stride = 4) {
+                int stride = 4, bool pressStill = false) {
         auto [x, y] = at(room, static_cast<float>(points[0].first), static_cast<float>(points[0].second));
+        if (pressStill) move(room, x, y, false);
         move(room, x, y, true);
         for (std::size_t i = 1; i < points.size(); ++i) {
             const auto [tx, ty] = at(room, static_cast<float>(points[i].first), static_cast<float>(points[i].second));
@@ -223,7 +226,10 @@ TEST_F(RestoreNameTest, LettersSettingsAndCanvasAreSetUp) {
     EXPECT_TRUE(room.GetPropertys().canSolve);
 }
 
-TEST_F(RestoreNameTest, ColourAndSaturationThatDoNotParseKeepTheirDefaults) {
+// A colour that is no hexadecimal number keeps the default colour; a saturation, border, threshold
+// or pause the room cannot play with keeps its default with one line naming the room, the key and
+// the value.
+TEST_F(RestoreNameTest, ColourAndNumbersThatDoNotParseKeepTheirDefaults) {
     const struct {
         const char* colour;
         const char* saturation;
@@ -235,6 +241,7 @@ TEST_F(RestoreNameTest, ColourAndSaturationThatDoNotParseKeepTheirDefaults) {
         {"0x80102030", "7", 0x80102030u, 7.0f, false},
         {"navy", "5 per second", 0xFF0000FFu, 5.0f, true},
         {"", "nan", 0xFF0000FFu, 5.0f, true},
+        {"ff00ff00", "0", 0xFF00FF00u, 5.0f, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.colour) + " / " + r.saturation);
@@ -246,7 +253,29 @@ TEST_F(RestoreNameTest, ColourAndSaturationThatDoNotParseKeepTheirDefaults) {
         CRestoreName& room = restore(o);
         EXPECT_EQ(room.GetMarkerColour(), r.expectColour);
         EXPECT_EQ(room.GetMarkerSaturation(), r.expectSaturation);
-        EXPECT_EQ(log.find("MarkerSaturation missing or not a number") != std::string::npos, r.logged) << log;
+        const std::string line = std::string("Room 'Restore', key 'MarkerSaturation' = '") + r.saturation + "' kept its default 5";
+        EXPECT_EQ(log.find(line) != std::string::npos, r.logged) << log;
+    }
+    const struct {
+        std::string Options::*field;
+        const char* key;
+        const char* value;
+    } numbers[] = {
+        {&Options::border, "ExtPixelsOnCheckMask", "-1"},     {&Options::border, "ExtPixelsOnCheckMask", "500"},
+        {&Options::threshold, "SkipAlphaInMaskCheck", "-1"}, {&Options::threshold, "SkipAlphaInMaskCheck", "x"},
+        {&Options::pause, "PauseToStopDrawSound", "-1"},      {&Options::pause, "PauseToStopDrawSound", "nan"},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(std::string(n.key) + " = " + n.value);
+        log.clear();
+        rooms.ClearRooms();
+        Options o;
+        o.*n.field = n.value;
+        CRestoreName& room = restore(o);
+        EXPECT_NE(log.find(std::string("Room 'Restore', key '") + n.key + "' = '" + n.value + "' kept its default "),
+                  std::string::npos) << log;
+        EXPECT_EQ(room.GetMaskBorder(), 1);
+        EXPECT_EQ(room.GetMaskThreshold(), n.field == &Options::threshold ? 0 : 40);
     }
 }
 
@@ -783,16 +812,32 @@ protected:
         return room;
     }
     // The marker stroke through the letter's control points in order: the 18 x 18 brush's centre over
-    // each point (near the bottom of a tall one), released over the letter.
-    void write(CRestoreName& room, const CRestoreName::CRestoreLetter& letter) {
+    // each point, released over the letter.
+    void write(CRestoreName& room, const CRestoreName::CRestoreLetter& letter, bool pressStill = false) {
         std::vector<std::pair<int, int>> line;
         for (const CSpyItem* p : letter.GetPoints()) {
             const aVector2 at = p->GetStartPos();
-            line.push_back({static_cast<int>(at.x + p->GetWidth() / 2.0f) - 9, static_cast<int>(at.y + p->GetHeight() - 3.0f) - 9});
+            line.push_back({static_cast<int>(at.x + p->GetWidth() / 2.0f) - 9, static_cast<int>(at.y + p->GetHeight() / 2.0f) - 9});
         }
-        stroke(room, line);
+        stroke(room, line, nullptr, pressStill ? 8 : 4, pressStill);
     }
 };
+
+// The player brings the marker onto a letter's first corner, presses and only then moves: the line
+// starts where the button went down, so every letter of the card counts, those whose first stroke
+// runs away from the corner (the I down, the N up) among them.
+TEST_F(RestoreNameGalleryTest, StrokesPressedOnTheFirstCornerBeforeMovingRestoreEveryLetter) {
+    log.clear();
+    CRestoreName& room = gallery();
+    take(room, "MARKER");
+    for (const CRestoreName::CRestoreLetter& letter : room.GetLetters()) {
+        SCOPED_TRACE(letter.GetNumber());
+        write(room, letter, true);
+        EXPECT_TRUE(letter.GetLetter()->IsVisible());
+    }
+    EXPECT_TRUE(room.IsNameRestored());
+    expectNoErrorLines();
+}
 
 // From the first entry to the whole name: by writing, by writing after erasing a slip, by hints and
 // by Solve; and once saved and loaded halfway.
@@ -803,7 +848,9 @@ TEST_F(RestoreNameGalleryTest, TheNameIsRestoredByWritingHintsSolveAndAcrossASav
         CRestoreName* room = &gallery();
         ASSERT_EQ(room->GetState(), ROOM_ACTIVE) << log;
         ASSERT_EQ(room->GetLetters().size(), 4u);
-        EXPECT_NE(log.find("Point item 'LET_3_PT_0' stand out of mask!"), std::string::npos);
+        // The card's data loads without a line of its own: every point lies in its letter's mask.
+        EXPECT_EQ(log.find("stand out of mask"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Room 'RestoreName'"), std::string::npos) << log;
         EXPECT_EQ(room->GetDrawer().GetLayer().GetWidth(), 520);
         if (run == 2) {
             ui.panel.SetHintsCount(10);
@@ -830,7 +877,7 @@ TEST_F(RestoreNameGalleryTest, TheNameIsRestoredByWritingHintsSolveAndAcrossASav
                     // Halfway through the I, the eraser on the cursor: saved, loaded, and on.
                     const CSpyItem* top = letter.GetPoints()[0];
                     const int x = static_cast<int>(top->GetStartPos().x + top->GetWidth() / 2.0f) - 9;
-                    const int y = static_cast<int>(top->GetStartPos().y + top->GetHeight() - 3.0f) - 9;
+                    const int y = static_cast<int>(top->GetStartPos().y + top->GetHeight() / 2.0f) - 9;
                     stroke(*room, {{x, y}, {x, y + 30}});
                     EXPECT_FALSE(letter.GetLetter()->IsVisible());
                     take(*room, "ERASER");
@@ -901,14 +948,14 @@ class RestoreNameCarried : public invtest::GalleryRoomInCase {
 protected:
     CRestoreName& galleryCardInCase() { return openInCase<CRestoreName>("RestoreName", {"MARKER", "ERASER"}); }
     // The marker held through each control point of the letter in order (the 18 x 18 brush's
-    // middle over each, near the bottom of a tall one), in steps of a few pixels, released there.
+    // middle over each), in steps of a few pixels, released there.
     void writeLetter(CRestoreName& card, const CRestoreName::CRestoreLetter& letter) {
         const aVector2 origin = card.GetPos();
         std::vector<std::pair<int, int>> line;
         for (const CSpyItem* p : letter.GetPoints()) {
             const aVector2 at = p->GetStartPos();
             line.push_back({static_cast<int>(origin.x + at.x + p->GetWidth() / 2.0f) - 9,
-                            static_cast<int>(origin.y + at.y + p->GetHeight() - 3.0f) - 9});
+                            static_cast<int>(origin.y + at.y + p->GetHeight() / 2.0f) - 9});
         }
         // Pressed while coming onto the first point, so that the stroke starts on it.
         mouseTo(line[0].first - 2, line[0].second, false);

@@ -219,6 +219,23 @@ TEST_F(SelectNamesTest, ANameCountBeyondTheRoomsNamesIsCutToThem) {
     EXPECT_EQ(clickName(room, 1), "SELNAME4");
 }
 
+// A "Names" count that is no number or fewer names than marks keeps the default (no names), with
+// one line naming the room, the key and the value.
+TEST_F(SelectNamesTest, ANameCountBelowTheMarksOrNoNumberKeepsTheDefault) {
+    for (const char* value : {"3", "-8", "eight", "nan"}) {
+        SCOPED_TRACE(value);
+        log.clear();
+        rooms.ClearRooms();
+        copyGalleryRoom("SelectNames");
+        writeText(root + "Inv1/SelectNames/room_ext.ini", std::string("[MAIN]\nNames=") + value + "\nKeyName=NAME_5\n");
+        file_forgetDiskCache();
+        CSelectNames& room = openGallery<CSelectNames>("SelectNames", false);
+        EXPECT_NE(log.find(std::string("Room 'SelectNames', key 'Names' = '") + value + "' kept its default 0"), std::string::npos)
+            << log;
+        EXPECT_TRUE(room.GetNames().empty());
+    }
+}
+
 // The hint is given back with the room's text; frames without a click allocate nothing.
 TEST_F(SelectNamesTest, HintAndQuietFrames) {
     ZENTHA_NEEDS_ALLOC_COUNTER();

@@ -71,24 +71,15 @@ void Hide(CSpyItem* item) {
     if (item != nullptr && item->IsVisible()) item->SetVisible(false);
 }
 
-float ReadFloat(const aOptionsFile& ini, const char* key, float def, const std::string& room) {
-    if (!ini.hasKey(key)) return def;
-    const std::string text = ini.getKey(key);
-    float value = def;
-    if (string_readFloat(text.c_str(), value, false) == 0) {
-        log_printf("%s::AfterLoadInit(). Room '%s', \"%s\" holds no number", kClass, room.c_str(), key);
-        return def;
-    }
-    return value;
-}
-
-// A speed that must move a phase on: 0 or less, or not finite, never ends it.
-float PositiveSpeed(float value, float fallback, const char* section, const char* key, const std::string& room) {
-    if (std::isfinite(value) && value > 0.0f) return value;
-    log_printf("%s::AfterLoadInit(). Room '%s', [%s] \"%s\" = %g never ends its phase, %g taken", kClass, room.c_str(),
-               section, key, static_cast<double>(value), static_cast<double>(fallback));
-    return fallback;
-}
+// The bounds of the numbers the settings give: turn and fade speeds in units a second, pauses and
+// delays in seconds, the grid's sides and a type's chips in cells. A snake that strikes more often
+// than once a second leaves no time to turn a pair.
+constexpr float kMaxSpeed = 100.0f;
+constexpr float kMaxDelay = 60.0f;
+constexpr float kMinSnakePause = 1.0f;
+constexpr float kMaxSnakePause = 3600.0f;
+constexpr int32_t kMaxSide = 100;
+constexpr int32_t kMaxCells = 10000;
 
 }  // namespace
 
@@ -688,18 +679,13 @@ void CBlueBombardier::ReadSettings() {
     m_width = m_height = 0;
     m_emptyCells.clear();
     if (m_roomExtIni.selectSection("MAP")) {
-        m_width = ini.getKeyIntDef("Width", 0);
-        m_height = ini.getKeyIntDef("Height", 0);
+        m_width = ReadRoomInt(*this, ini, "Width", 0, 1, kMaxSide);
+        m_height = ReadRoomInt(*this, ini, "Height", 0, 1, kMaxSide);
         std::vector<int32_t> empty;
         ini.getKeyIntList("Empty", empty);
         for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
             m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
         }
-    }
-    if (m_width < 0 || m_height < 0 || static_cast<int64_t>(m_width) * m_height > 10000) {
-        log_printf("%s::AfterLoadInit(). Room '%s', a grid of %d x %d taken as none", kClass, m_name.c_str(), m_width,
-                   m_height);
-        m_width = m_height = 0;
     }
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     if (m_roomExtIni.selectSection("RENDER")) {
@@ -708,30 +694,25 @@ void CBlueBombardier::ReadSettings() {
         m_offsetX = ini.getKeyIntDef("OffsetX", 0);
         m_offsetY = ini.getKeyIntDef("OffsetY", 0);
     }
-    m_turnDelta = m_roomExtIni.selectSection("ANIMCHIP") ? ReadFloat(ini, "Delta", 0.0f, m_name) : 0.0f;
-    m_turnDelta = PositiveSpeed(m_turnDelta, 1.0f, "ANIMCHIP", "Delta", m_name);
-    m_snakePause = m_roomExtIni.selectSection("SNAKE") ? ReadFloat(ini, "Pause", 5.0f, m_name) : 5.0f;
-    float alphaSpeed = 2.0f, zoomSpeed = 1.0f, delay = 0.5f;
-    if (m_roomExtIni.selectSection("STARTFLASH")) {
-        alphaSpeed = ReadFloat(ini, "SpeedAlpha", 2.0f, m_name);
-        zoomSpeed = ReadFloat(ini, "SpeedZoom", 1.0f, m_name);
-        delay = ReadFloat(ini, "Delay", 1.0f, m_name);
-    }
-    m_countdown.alphaSpeed = PositiveSpeed(alphaSpeed, 2.0f, "STARTFLASH", "SpeedAlpha", m_name);
-    m_countdown.zoomSpeed = zoomSpeed;
-    m_countdown.delay = delay;
-    float fadeSpeed = 2.0f, fadeDelay = 2.0f, fadePause = 1.0f;
-    if (m_roomExtIni.selectSection("DEATHDUCKFLASH")) {
-        fadeSpeed = ReadFloat(ini, "Speed", 2.0f, m_name);
-        fadeDelay = ReadFloat(ini, "Delay", 2.0f, m_name);
-        fadePause = ReadFloat(ini, "Pause", 1.0f, m_name);
-    }
-    m_resetFade.speed = PositiveSpeed(fadeSpeed, 2.0f, "DEATHDUCKFLASH", "Speed", m_name);
-    m_resetFade.delay = fadeDelay;
-    m_resetFade.pause = fadePause;
+    const auto speed = [&](const char* section, const char* key, float def) {
+        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxSpeed) : def;
+    };
+    const auto delay = [&](const char* section, const char* key, float def, float sectionDef) {
+        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxDelay) : sectionDef;
+    };
+    m_turnDelta = speed("ANIMCHIP", "Delta", 1.0f);
+    m_snakePause = m_roomExtIni.selectSection("SNAKE")
+                       ? ReadRoomFloat(*this, ini, "Pause", 5.0f, kMinSnakePause, kMaxSnakePause)
+                       : 5.0f;
+    m_countdown.alphaSpeed = speed("STARTFLASH", "SpeedAlpha", 2.0f);
+    m_countdown.zoomSpeed = speed("STARTFLASH", "SpeedZoom", 1.0f);
+    m_countdown.delay = delay("STARTFLASH", "Delay", 1.0f, 0.5f);
+    m_resetFade.speed = speed("DEATHDUCKFLASH", "Speed", 2.0f);
+    m_resetFade.delay = delay("DEATHDUCKFLASH", "Delay", 2.0f, 2.0f);
+    m_resetFade.pause = delay("DEATHDUCKFLASH", "Pause", 1.0f, 1.0f);
     m_typeCounts.clear();
     for (const std::string& type : types) {
-        m_typeCounts[type] = m_roomExtIni.selectSection(type) ? ini.getKeyIntDef("Count", 0) : 0;
+        m_typeCounts[type] = m_roomExtIni.selectSection(type) ? ReadRoomInt(*this, ini, "Count", 0, 0, kMaxCells) : 0;
     }
 }
 

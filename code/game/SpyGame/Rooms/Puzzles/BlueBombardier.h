@@ -8,10 +8,12 @@
 //
 // room_ext.ini:
 //   [MAIN]  Chips = type names; Farmer, Duck = the two special types
-//   [MAP]   Width, Height (cells); Empty = column, row, ... (from 1) of cells without a leaf
+//   [MAP]   Width, Height (cells, 1 to 100); Empty = column, row, ... (from 1) of cells without a leaf
 //   [RENDER] StartX, StartY, OffsetX, OffsetY   [ANIMCHIP] Delta = turn speed
-//   [SNAKE] Pause   [STARTFLASH] SpeedAlpha, SpeedZoom, Delay   [DEATHDUCKFLASH] Speed, Delay, Pause
-//   [<type>] Count = chips of the type
+//   [SNAKE] Pause (seconds, 1 to 3600)   [STARTFLASH] SpeedAlpha, SpeedZoom, Delay
+//   [DEATHDUCKFLASH] Speed, Delay, Pause   (speeds above 0 up to 100 a second, delays and pauses
+//   above 0 up to 60 seconds)   [<type>] Count = chips of the type (0 to 10000)
+//   A number outside its range keeps its default (logged).
 // Items: "CHIP" (the leaf) and one face per type, cloned per chip as "CHIP_<n>" and "<type>_<n>";
 // "SNAKE" (a layered animation), "FEATH", "DUCK", "DUCK1".."DUCK5", "BOARDSLEFT1".."3", "#N_3", "#N_2",
 // "#N_1", "#N_START", "SPEACH_FARMER_L/_R", "SPEACH_DUCK_L/_R", "MSG_DUCK_DEATH", "MSG_DUCK_SAVE",

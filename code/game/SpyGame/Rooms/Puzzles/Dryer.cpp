@@ -38,6 +38,11 @@ void Stop(aSound* sound) {
 // The run time range a dryer takes when the settings give it none that is usable: a dryer that runs
 // no time at all could never run together with the others, and the room could not be won.
 constexpr aVector2 kDefaultRunRange{25.0f, 30.0f};
+// The personage's walk in room units a second: slower than the lower bound he would take minutes
+// to reach a dryer, faster than the upper one he would cross the room in a frame.
+constexpr float kDefaultWalkSpeed = 10.0f;
+constexpr float kMinWalkSpeed = 1.0f;
+constexpr float kMaxWalkSpeed = 2000.0f;
 
 int32_t ClampToInt32(long long v) {
     return static_cast<int32_t>(std::clamp<long long>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -224,7 +229,7 @@ void CDryer::LoadUnits() {
     p.stepSoundOn = 0;
     Stop(p.stepSound);
     p.state = PERS_IDLE;
-    p.speed = m_roomIni.GetFloat("PersSpeed", 10.0f);
+    p.speed = ReadRoomFloat(*this, m_roomIni, "PersSpeed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
     const std::string coin = m_roomIni.getKeyDef("BrisseDropCoinAni", "");
     p.coinItem = coin.empty() ? nullptr : GetItem(coin);
     if (p.coinItem != nullptr) {
@@ -264,7 +269,7 @@ void CDryer::LoadDryers() {
         m_runRange = kDefaultRunRange;
     }
     m_coolRange = ReadRange(m_roomIni, "Time_Cool");
-    m_blinkShare = m_roomIni.GetFloat("PercentBlink", 0.0f);
+    m_blinkShare = ReadRoomFloat(*this, m_roomIni, "PercentBlink", 0.0f, 0.0f, 1.0f);
     std::vector<std::string> ids;
     m_roomIni.getKeyList("ItemsID", ids);
     aSoundManager* sounds = Sounds();

@@ -9,9 +9,11 @@
 //
 // room.ini [Path]: MapSize, CellSize (the map file is "PathMap/dryer.map").
 // [DryersSettings]: ItemsPrefix, LampOffset, PSOffset, Time_FullOn, Time_Cool ("min max"
-// seconds), PercentBlink, ItemsID (ids split at commas and blanks). [DryersPathfindPos]: Pos<k> =
-// "x y" walk-to cell of dryer k. [Units]: PersStartPos, PersRenderDelta, PersZoom, PersSpeed,
-// BrisseDropCoinAni (the coin-drop animation), PersBrisseAni (the personage's 16 figures).
+// seconds), PercentBlink (a share, 0 to 1), ItemsID (ids split at commas and blanks).
+// [DryersPathfindPos]: Pos<k> = "x y" walk-to cell of dryer k. [Units]: PersStartPos,
+// PersRenderDelta, PersZoom, PersSpeed (room units a second, 10; 1 to 2000), BrisseDropCoinAni (the
+// coin-drop animation), PersBrisseAni (the personage's 16 figures). A number outside its range
+// keeps its default (logged).
 // Items: "#N_INSET" (the notice), "#N_INSET_INFO" (its opened view), "TOKEN1".."TOKEN30",
 // "#N_TOKEN", "#H_SPARKLE1".."4" and "#H_ANI_LAMP1".."4" (templates cloned per dryer), the dryers'
 // main items <prefix><id> and broken items <prefix><id>B, "PUZZLE_COMPLETE".

@@ -24,6 +24,13 @@ constexpr const char* kBubble = "#N_SAYCADETS";
 constexpr const char* kBubbleText = "TEXTCADETS";
 constexpr const char* kHintLeft = "HINT_LEFT";
 constexpr const char* kHintRight = "HINT_RIGHT";
+// "ShowTime" (seconds between two cadets' entries) and "Speed" (room units a second): a cadet
+// slower than the lower bound would take minutes to cross the room.
+constexpr float kDefaultEntryInterval = 1.0f;
+constexpr float kMaxEntryInterval = 30.0f;
+constexpr float kDefaultWalkSpeed = 10.0f;
+constexpr float kMinWalkSpeed = 1.0f;
+constexpr float kMaxWalkSpeed = 10000.0f;
 
 void logRoom(const std::string& room, const std::string& text) {
     genericrooms::LogRoom("CLockerNumber::AfterLoadInit", room, text);
@@ -240,8 +247,8 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_cadets.clear();
     m_winning.clear();
     m_crossImage = nullptr;
-    m_entryInterval = 1.0f;
-    m_walkSpeed = 10.0f;
+    m_entryInterval = kDefaultEntryInterval;
+    m_walkSpeed = kDefaultWalkSpeed;
 
     if (m_roomExtIni.selectSection("SOLUTIONS")) {
         const std::string prefix = m_roomExtIni.getKey("NameSol");
@@ -274,17 +281,10 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         const std::string prefix = m_roomExtIni.getKey("NameCadet");
         const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
         const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
-        const int32_t count = m_roomExtIni.getKeyInt("CountCadet");
-        m_entryInterval = m_roomExtIni.GetFloat("ShowTime", 1.0f);
-        m_walkSpeed = m_roomExtIni.GetFloat("Speed", 10.0f);
-        if (!std::isfinite(m_entryInterval)) {
-            logRoom(m_name, "\"ShowTime\" is no number, 1.0 taken");
-            m_entryInterval = 1.0f;
-        }
-        if (!std::isfinite(m_walkSpeed)) {
-            logRoom(m_name, "\"Speed\" is no number, 10.0 taken");
-            m_walkSpeed = 10.0f;
-        }
+        // A count beyond the cadets the room's items show is cut below, with its own line.
+        const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", 0, 0, std::numeric_limits<int32_t>::max());
+        m_entryInterval = ReadRoomFloat(*this, m_roomExtIni, "ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
+        m_walkSpeed = ReadRoomFloat(*this, m_roomExtIni, "Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
         const auto addCadet = [&](const std::string& index) {
             SCadet cadet;
             cadet.selectionName = selectionPrefix + index;
@@ -673,7 +673,8 @@ aPayloadReader& CLockerNumber::LoadSelf(SaveLoadSystem& system, aPayloadReader& 
                                       (!oneLeft || crossed + 1 == numbers.size());
     valid = valid && (numbers.count(winning) == 1 || (numbers.empty() && winning == m_winning)) && crossedCount >= 0 &&
             counted &&
-            (selected.empty() || cadets.count(selected) == 1) && AllFinite({timer, interval, speed});
+            (selected.empty() || cadets.count(selected) == 1) && AllFinite({timer, interval, speed}) &&
+            speed > 0.0f;  // a cadet who never arrives
     if (!AcceptPuzzleBlock(*this, "CLockerNumber::LoadSelf", block, valid)) {
         m_arrow.Stop();
         return in;

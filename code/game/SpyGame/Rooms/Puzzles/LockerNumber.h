@@ -10,7 +10,8 @@
 // room_ext.ini:
 //   [SOLUTIONS] NameSol (prefix of the number items), FirstNumSol, LastNumSol, WinNameSol
 //   [CADETS]    NameCadet, NameSCadet (selection items), NameQCadet (statement texts),
-//               CountCadet, ShowTime (seconds between entries, 1.0), Speed (room pixels a second, 10)
+//               CountCadet, ShowTime (seconds between entries, 1.0; above 0 up to 30), Speed (room
+//               pixels a second, 10; 1 to 10000). A number outside its range keeps the default (logged).
 // Items: the numbers; WinNameSol + "_N" and "_OPEN"; the cadets and their selection items; the
 // bubble "#N_SAYCADETS" and its text item "TEXTCADETS"; the arrows "HINT_LEFT" and "HINT_RIGHT".
 // Image "redx" (the cross). Sounds "locker_mark", "locker_unmark", "locker_open", "locker_failed".

@@ -23,6 +23,9 @@
 
 namespace {
 
+// "timefly": seconds a swapped letter takes to its new place; 0 swaps at once.
+constexpr float kMaxFlyTime = 30.0f;
+
 std::string tileName(int32_t n) { return "LET" + std::to_string(n); }
 
 // "1, 2 3" -> {1, 2, 3}; anything not a number separates values.
@@ -82,7 +85,7 @@ void MorseQuestionAnagram::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* in
         if (m_roomIni.hasKey("prefixInvent")) m_inventoryPrefix = m_roomIni.getKey("prefixInvent");
         const std::string win = m_roomIni.getKey("winitem");
         m_winItem = win.empty() ? nullptr : GetItem(win);
-        m_flyTime = m_roomIni.GetFloat("timefly", 0.0f);
+        m_flyTime = ReadRoomFloat(*this, m_roomIni, "timefly", 0.0f, 0.0f, kMaxFlyTime);
         m_letterItemOrder = parseIntList(m_roomIni.getKey("rand"));
     }
     if (m_roomIni.selectSection("SOUND")) {
@@ -297,8 +300,8 @@ void MorseQuestionAnagram::ClickTile() {
 }
 
 void MorseQuestionAnagram::MoveFlights(float dt) {
-    // A fly time that is not positive and finite lands a flight at once.
-    const bool instant = !(m_flyTime > 0.0f) || !std::isfinite(m_flyTime);
+    // A fly time of 0 lands a flight at once.
+    const bool instant = !(m_flyTime > 0.0f);
     bool landed = false;
     for (auto it = m_flights.begin(); it != m_flights.end();) {
         FlyItem& f = **it;

@@ -6,7 +6,8 @@
 // table and the player decodes the question letter by letter (the last letter is never decoded),
 // each decoded letter showing its marks under its tile while their sounds play.
 //
-// Settings from "room.ini": [OPTIONS] prefixInvent, winitem, timefly, rand; [SOUND] sndot, sndashe;
+// Settings from "room.ini": [OPTIONS] prefixInvent, winitem, timefly (seconds, 0 to 30; another value
+// keeps 0, logged), rand; [SOUND] sndot, sndashe;
 // [MORSE] string, font, fontforbook, prefLetter, prefCode. Items: the tiles "LET" n (text objects;
 // clones "LET" k "Clone" are made as needed), "BOOK", "DOT", "DASHE", the win item, the book's
 // columns "COL" n "UP"/"DOWN".

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cmath>
 
-#include <boost/lexical_cast.hpp>
-
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
@@ -25,7 +23,15 @@
 namespace {
 
 constexpr uint32_t kDefaultMarkerColour = 0xFF0000FFu;
+// Paint strength a second: below the lower bound a stroke never grows dark enough to start a
+// trace; above the upper one a single stamp is already fully opaque.
 constexpr float kDefaultSaturation = 5.0f;
+constexpr float kMinSaturation = 1.0f;
+constexpr float kMaxSaturation = 1000.0f;
+// Pixels around a letter's mask that must stay clean: a wide border leaves the canvas.
+constexpr int32_t kDefaultMaskBorder = 1;
+constexpr int32_t kMaxMaskBorder = 32;
+constexpr float kMaxDrawSoundPause = 60.0f;
 // Canvas alpha above this starts a trace.
 constexpr uint32_t kStartAlpha = 128;
 constexpr int kSearchLimit = 8000;
@@ -143,8 +149,34 @@ void CRestoreName::CDrawer::Stamp(int32_t atX, int32_t atY, float dt) {
     m_brush->Unlock();
 }
 
+bool CRestoreName::CDrawer::UpdateStroke(float dt) {
+    const aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;
+    if (input == nullptr) return false;
+    const int left = input->getButtonState(0);
+    int dx = 0, dy = 0;
+    input->getMouseMove(dx, dy);
+    const bool held = left == 2 || left == 3, moved = dx != 0 || dy != 0;
+    bool painted = false;
+    if (held && !moved && left == 2 && !IsStroking()) {
+        int mx = 0, my = 0;
+        input->getMousePos(mx, my);
+        const aVector2 pos = m_roomPos != nullptr ? *m_roomPos : aVector2{};
+        const aVector2 scale = m_roomScale != nullptr ? *m_roomScale : aVector2{1.0f, 1.0f};
+        m_pressX = c_truncSat<int32_t>((static_cast<float>(mx) - pos.x) / scale.x);
+        m_pressY = c_truncSat<int32_t>((static_cast<float>(my) - pos.y) / scale.y);
+        m_pressed = true;
+    } else if (held && moved && m_pressed && !IsStroking()) {
+        Stamp(m_pressX, m_pressY, dt * 2.0f);
+        m_strokeX = m_pressX;
+        m_strokeY = m_pressY;
+        painted = true;
+    }
+    if (!held || moved) m_pressed = false;
+    return Stroke(dt) || painted;
+}
+
 void CRestoreName::CDrawer::Clear() {
-    EndStroke();
+    ClearSelection();
     m_painted = 0.0f;
     m_eraser = false;
     const int w = m_layer.GetWidth(), h = m_layer.GetHeight();
@@ -384,16 +416,9 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
             m_markerColour = kDefaultMarkerColour;
             log_printf("%s(). Room '%s', %s", kMethod, m_name.c_str(), "MarkerColor is not hexadecimal, FF0000FF kept");
         }
-        float saturation = 0.0f;
-        const std::string text = m_roomIni.hasKey("MarkerSaturation") ? m_roomIni.getKey("MarkerSaturation") : "";
-        if (boost::conversion::try_lexical_convert(text, saturation) && std::isfinite(saturation)) {
-            m_markerSaturation = saturation;
-        } else {
-            m_markerSaturation = kDefaultSaturation;
-            log_printf("%s(). Room '%s', %s", kMethod, m_name.c_str(), "MarkerSaturation missing or not a number, 5.0 kept");
-        }
-        m_maskBorder = m_roomIni.getKeyInt("ExtPixelsOnCheckMask");
-        m_maskThreshold = m_roomIni.getKeyInt("SkipAlphaInMaskCheck");
+        m_markerSaturation = ReadRoomFloat(*this, m_roomIni, "MarkerSaturation", kDefaultSaturation, kMinSaturation, kMaxSaturation);
+        m_maskBorder = ReadRoomInt(*this, m_roomIni, "ExtPixelsOnCheckMask", kDefaultMaskBorder, 0, kMaxMaskBorder);
+        m_maskThreshold = ReadRoomInt(*this, m_roomIni, "SkipAlphaInMaskCheck", 0, 0, 255);
         m_brokenItem = GetItem(m_roomIni.getKey("BrokenItem"));
         m_entireItem = GetItem(m_roomIni.getKey("EntireItem"));
     }
@@ -401,7 +426,7 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_markerSound = GetSoundFromIni(m_roomIni, "MarkerSound");
         m_eraserSound = GetSoundFromIni(m_roomIni, "EraserSound");
         m_letterSound = GetSoundFromIni(m_roomIni, "SymRestoredSound");
-        m_drawSoundPause = m_roomIni.GetFloat("PauseToStopDrawSound", 0.0f);
+        m_drawSoundPause = ReadRoomFloat(*this, m_roomIni, "PauseToStopDrawSound", 0.0f, 0.0f, kMaxDrawSoundPause);
     }
     aRect canvas;
     canvas.Set(0, 0, static_cast<uint16_t>(std::clamp(m_background.GetWidth(), 0, 0xFFFF)),

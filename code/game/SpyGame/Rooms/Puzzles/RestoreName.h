@@ -10,9 +10,10 @@
 // Items: "LET_<n>" (the clean letter), "LET_<n>_MASK" (its shape: the opaque pixels the paint may
 // cover) and "LET_<n>_PT_<j>" (control points, j from 0 while they exist; two at least) for n from 0
 // to 99. Settings from "room.ini": [RestoreName] MarkerItem, EraserItem, MarkerDrawTexture,
-// EraserDrawTexture, MarkerColor (hexadecimal ARGB), MarkerSaturation, ExtPixelsOnCheckMask,
-// SkipAlphaInMaskCheck, BrokenItem, EntireItem; [Sounds] MarkerSound, EraserSound,
-// SymRestoredSound, PauseToStopDrawSound.
+// EraserDrawTexture, MarkerColor (hexadecimal ARGB), MarkerSaturation (5; 1 to 1000),
+// ExtPixelsOnCheckMask (pixels, 1; 0 to 32), SkipAlphaInMaskCheck (alpha, 0; 0 to 255), BrokenItem,
+// EntireItem; [Sounds] MarkerSound, EraserSound, SymRestoredSound, PauseToStopDrawSound (seconds, 0;
+// 0 to 60). A number outside its range keeps its default (logged).
 //
 // Block after the base record: eraser mode (byte, 0 or 1), drawing colour (32 bits), the drawer's
 // record (cBlockPictureRenderer), the last mouse x and y (32 bits each), the draw-sound timer.
@@ -39,8 +40,14 @@ public:
         void SetCanvasRect(const aRect& rect) { SetLayerRect(rect); }
         // The rectangle alone, the canvas kept (after a record from another canvas was loaded).
         void KeepCanvasRect(const aRect& rect) { m_layerRect = rect; }
-        void ClearSelection() { EndStroke(); }
-        bool UpdateStroke(float dt) { return Stroke(dt); }
+        void ClearSelection() {
+            EndStroke();
+            m_pressed = false;
+        }
+        // Follows the left mouse button. A press that comes without a move paints nothing in its
+        // frame, but the stroke then starts where the button went down: the first move stamps the
+        // press point first (with twice the time, as a stroke's first stamp) and runs on from there.
+        bool UpdateStroke(float dt);
         void Render(float alpha) const { Draw(alpha); }
         void Paint(int32_t x, int32_t y, float dt) override { Stamp(x, y, dt); }
 
@@ -62,6 +69,10 @@ public:
     private:
         bool m_eraser = false;
         uint32_t m_colour = 0;
+        // The canvas point where the button went down without a move; a frame's state only.
+        bool m_pressed = false;
+        int32_t m_pressX = 0;
+        int32_t m_pressY = 0;
     };
 
     // What one letter search needs: its grid and the search bound to it, built once per test.

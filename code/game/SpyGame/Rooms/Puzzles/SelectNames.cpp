@@ -1,6 +1,7 @@
 #include "Rooms/Puzzles/SelectNames.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "Rooms/Kit/cPuzzleShared.h"
@@ -28,7 +29,9 @@ void CSelectNames::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_keyName.clear();
     m_listedNames.clear();
     if (m_roomExtIni.selectSection("MAIN")) {
-        m_nameCount = std::max(0, m_roomExtIni.getKeyIntDef("Names", 0));
+        // Fewer names than marks could never be won; more than the room's name items are cut below.
+        m_nameCount = ReadRoomInt(*this, m_roomExtIni, "Names", 0, static_cast<int32_t>(kMarks),
+                                  std::numeric_limits<int32_t>::max());
         m_keyName = GetText(m_roomExtIni.getKey("KeyName"));
         m_roomExtIni.getKeyList("Women", m_listedNames);
     }

@@ -5,7 +5,8 @@
 // down to "SELNAME1" for the fourth). A fourth name that would leave the key name out is refused
 // with "ORVELA_ERROR"; a fourth that completes a selection holding the key name shows "WINPUZZLE".
 //
-// room_ext.ini, section "MAIN": Names = the count n of name items; KeyName = the room text id of the
+// room_ext.ini, section "MAIN": Names = the count n of name items (4 at least; another value keeps 0,
+// logged, and a count past the name items is cut to them); KeyName = the room text id of the
 // key name; Women = a list of name items (recorded per name; no rule reads it).
 // Items: "NAME1".."NAMEn" (their text is the name), "MARK1".."MARKn", "SELNAME1".."SELNAME4",
 // "WINPUZZLE". Texts: the KeyName id, "NAME_1", "NAME_2", ... (the names Solve marks),
