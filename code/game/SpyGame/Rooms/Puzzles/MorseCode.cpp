@@ -27,6 +27,11 @@ constexpr float kDashSeconds = 0.3f;
 constexpr float kRewindStep = 0.15f;
 // Seconds between the player's last tap and the partner's first.
 constexpr float kPartnerPause = 2.0f;
+// The longest step of the partner's tap, and of the balloons' talk and pause, in seconds; the
+// fastest slide of the partner's pencil along a dash (pixels in 0.6 seconds).
+constexpr float kLongestTap = 10.0f;
+constexpr float kLongestTalk = 60.0f;
+constexpr float kFastestDrag = 1000.0f;
 constexpr uint32_t kTappedMarkColor = 0xFF000000u;
 
 aInputServer* inputServer() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
@@ -78,17 +83,17 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     }
     if (m_roomIni.selectSection("PENCIL")) {
         m_pencilZoom = m_roomIni.GetFloat("zoom", 0.0f);
-        m_pencilDrag = m_roomIni.GetFloat("drag", 0.0f);
+        m_pencilDrag = ReadRoomFloat(*this, m_roomIni, "drag", 0.0f, 0.0f, kFastestDrag);
         m_pencilClick = m_roomIni.getKeyIntDef("clik", 0);
     }
     if (m_roomIni.selectSection("TAP")) {
-        m_timeDown = m_roomIni.GetFloat("timed", 0.0f);
-        m_timeUp = m_roomIni.GetFloat("timeu", 0.0f);
-        m_timeMove = m_roomIni.GetFloat("timem", 0.0f);
+        m_timeDown = ReadRoomFloat(*this, m_roomIni, "timed", 0.0f, 0.0f, kLongestTap);
+        m_timeUp = ReadRoomFloat(*this, m_roomIni, "timeu", 0.0f, 0.0f, kLongestTap);
+        m_timeMove = ReadRoomFloat(*this, m_roomIni, "timem", 0.0f, 0.0f, kLongestTap);
     }
     if (m_roomIni.selectSection("TALK")) {
-        m_timeTalk = m_roomIni.GetFloat("timetalk", 0.0f);
-        m_timePause = m_roomIni.GetFloat("timepause", 0.0f);
+        m_timeTalk = ReadRoomFloat(*this, m_roomIni, "timetalk", 0.0f, 0.0f, kLongestTalk);
+        m_timePause = ReadRoomFloat(*this, m_roomIni, "timepause", 0.0f, 0.0f, kLongestTalk);
     }
     m_balloonShe = GetItem("BALLOON_SHE");
     m_balloonHe = GetItem("BALLOON_HE");
