@@ -240,7 +240,8 @@ int32_t MorseCode::FrameMove(float dt, bool frozen) {
                 m_pencilUpItem->SetVisible(false);
             }
             if (m_pencilLayItem != nullptr) {
-                SetItemVisible(m_pencilLayItem, true);
+                // Back on its tray unless the player holds it.
+                if (!PencilInHand()) SetItemVisible(m_pencilLayItem, true);
                 m_pencilLayItem->SetDisabled(false);
             }
         }
@@ -280,10 +281,12 @@ void MorseCode::PutPencilBack() {
 }
 
 void MorseCode::OnClickWithCursorItem(float dt) {
-    if (m_cursorItem == nullptr || m_cursorItem != m_pencilLayItem || m_playerTapDone) {
+    if (!PencilInHand() || m_playerTapDone) {
         CRoomBase::OnClickWithCursorItem(dt);
         return;
     }
+    // While the partner taps a hint's mark the pencil in the hand waits.
+    if (m_hintTapping) return;
     aInputServer* input = inputServer();
     if (m_pressActive && !m_rewinding) {
         m_pressSeconds += dt;
@@ -390,7 +393,7 @@ void MorseCode::ShowPencilUpAtStart(bool onlyWhenHidden) {
 }
 
 void MorseCode::StartPartnerTap() {
-    if (m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem) PutPencilBack();
+    if (PencilInHand()) PutPencilBack();
     ShowMessage("ORVELA_COMP_START_TAP_MSG");
     m_letters.clear();
     m_marks.clear();
@@ -562,7 +565,9 @@ void MorseCode::Win() {
 void MorseCode::ShowHint() {
     bool applied = false;
     if (!m_playerTapDone && !m_rewinding && IndexIn(m_tapStep, m_marks.size())) {
-        if (m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem) PutPencilBack();
+        // A pencil in the player's hand stays there: the partner taps the next mark, the pencil in
+        // the hand waits (a press it had begun is dropped) and taps on afterwards.
+        m_pressActive = false;
         ShowPencilUpAtStart(true);
         if (m_pencilLayItem != nullptr) {
             SetItemVisible(m_pencilLayItem, false);
@@ -608,13 +613,12 @@ void MorseCode::SetItemVisible(CSpyItem* item, bool visible) {
 
 void MorseCode::RenderItems() {
     // 1.-2. The partner's pencil goes on top of everything the room draws.
-    const bool pencilApart = m_pencilUpItem != nullptr && m_pencilUpItem->IsVisible() &&
-                             (m_cursorItem == nullptr || m_cursorItem != m_pencilLayItem);
+    const bool pencilApart = m_pencilUpItem != nullptr && m_pencilUpItem->IsVisible() && !PencilInHand();
     RenderItemsExcept(pencilApart ? m_pencilUpItem : nullptr);
     // 3. The book's table.
     if (m_decodePhase) DrawMorseTable(m_morseTable, m_bookFont, m_bookFontSize, m_bookColor, m_alpha);
     // 4. A faint pencil where it would be put back.
-    if (m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem && OverPencilPlace()) {
+    if (PencilInHand() && OverPencilPlace()) {
         m_pencilLayItem->RenderAt(m_transform.ToScreen(m_pencilLayItem->GetStartPos()),
                                   c_colorWithAlpha(m_pencilLayItem->GetColor(), m_alpha * 0.25f));
     }

@@ -100,6 +100,8 @@ private:
     void DecodeNextLetter();
     void DecodeLettersWithoutEntry();
     void Win();
+    // The player holds the pencil.
+    bool PencilInHand() const { return m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem; }
     // Where the cursor image's middle is over "PENCIL_PLACE".
     bool OverPencilPlace() const;
     void ShowPencilUpAtStart(bool onlyWhenHidden);
