@@ -521,7 +521,7 @@ TEST_F(BowlOfBatterTest, FramesWithoutAStateChangeAllocateNothing) {
 }  // namespace
 
 // The gallery's bowl from the committed demo: stirred and picked to its end from the start, saved
-// and restored halfway; and solved at once.
+// and restored halfway, the cake picked for its words; and solved at once.
 TEST_F(BowlOfBatterTest, TheGalleryBowlPlaysToItsEnd) {
     copyGalleryRoom("BowlOfBatter");
     panel();
@@ -546,8 +546,11 @@ TEST_F(BowlOfBatterTest, TheGalleryBowlPlaysToItsEnd) {
     clickItem(*room, room->GetFinalItem());
     EXPECT_TRUE(room->IsDone());
     EXPECT_FALSE(solveShown());
+    // The cake is a quest item with words of its own: once picked, the room hands it to the
+    // investigation, which shows them.
     ASSERT_TRUE(until(*room, [&] { return room->GetPendingPicks().empty(); }));
-    EXPECT_TRUE(room->GetFinalItem()->IsInInventory());
+    EXPECT_EQ(room->GetState(), ROOM_PICKED);
+    EXPECT_EQ(room->GetPickedItem(), room->GetFinalItem());
 
     restart(*room);
     solve(*room);
