@@ -993,8 +993,8 @@ bool fixingIntercom(const std::string& data, Output& out) {
 
 
 // The attic: beams and boards, the ball and its shadow, the basket, the clicker's trunk, candle
-// and note, the crate and its books, the alarm lamp, the machinery's three strips of 48 x 48
-// frames (a gear turning, a lever dropping, a bell swinging) and the room's tones.
+// and note, the crate and its books, the plate with the alarm lamp, the machinery's three strips
+// of 48 x 48 frames (a gear turning, a lever dropping, a bell swinging) and the room's tones.
 bool atticPuzzle(const std::string& data, Output& out) {
     const std::string room = data + "_Locations/Puzzles/AtticPuzzle/";
     const std::string images = room + "Images/";
@@ -1021,9 +1021,10 @@ bool atticPuzzle(const std::string& data, Output& out) {
     Canvas crate = rimmedBox(80, 60, {140, 100, 56, 255}, 3, 3);
     crate.paint(0, 0, 80, 60, {100, 70, 40, 255}, [](float px, float py) { return coverSegment(px, py, 6, 6, 74, 54, 3); });
     Canvas book = rimmedBox(40, 14, {60, 90, 140, 255}, 2, 1);
-    Canvas lamp(40, 40);
-    lamp.paint(0, 0, 40, 40, {230, 40, 30, 255}, [](float px, float py) { return coverDisc(px, py, 20, 20, 17); });
-    lamp.paint(0, 0, 40, 40, {255, 190, 160, 255}, [](float px, float py) { return coverDisc(px, py, 14, 14, 5); });
+    // The alarm lamp lit at the left end of the plate that says so.
+    Canvas lamp = rimmedBox(320, 44, {40, 70, 44, 230}, 8, 2);
+    lamp.paint(0, 0, 44, 44, {230, 40, 30, 255}, [](float px, float py) { return coverDisc(px, py, 22, 22, 16); });
+    lamp.paint(0, 0, 44, 44, {255, 190, 160, 255}, [](float px, float py) { return coverDisc(px, py, 17, 16, 5); });
     const auto strip = [](int frames, const std::function<void(Canvas&, int, float)>& draw) {
         Canvas c(48 * frames, 48);
         for (int f = 0; f < frames; ++f) draw(c, f * 48, static_cast<float>(f) / static_cast<float>(frames));

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "Investigation/CInvestigation.h"
+#include "Investigation/CSpyMain.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Base/CRoomBase.h"
@@ -61,6 +63,22 @@ AssertionResult clickAndWait(PlaythroughDriver& run, const char* item, const std
     return run.waitUntil(what, reached);
 }
 
+// A plate the room shows at its win carries words, and they fit it.
+AssertionResult plateSays(PlaythroughDriver& run, const char* name) {
+    const CSpyItem* plate = run.shownItem(name);
+    if (plate == nullptr) return AssertionFailure() << name << " does not show";
+    const auto* text = dynamic_cast<const CSpyObjText*>(plate->GetObject());
+    GUI::StaticText* words = text != nullptr ? text->GetWidget() : nullptr;
+    if (words == nullptr || words->GetText().empty()) return AssertionFailure() << name << " says nothing";
+    words->UpdateLayout();
+    if (words->GetTextWidth() > static_cast<float>(words->GetWidth()) + 0.5f ||
+        words->GetTextHeight() > static_cast<float>(words->GetHeight()) + 0.5f) {
+        return AssertionFailure() << name << "'s words need " << words->GetTextWidth() << "x" << words->GetTextHeight()
+                                  << " in a box of " << words->GetWidth() << "x" << words->GetHeight();
+    }
+    return AssertionSuccess();
+}
+
 AssertionResult noSolve(PlaythroughDriver& run) {
     if (auto r = solveGone(run); !r) return r;
     if (run.currentRoom()->GetCursorItem() != nullptr) return AssertionFailure() << "something is still on the mouse";
@@ -89,12 +107,25 @@ AssertionResult stirTheBowl(PlaythroughDriver& run) {
     }
     if (auto r = run.waitUntil("the cake", [&] { return run.shownItem("Cake") != nullptr; }); !r) return r;
     run.frames(30);  // it fades in
-    return clickAndWait(run, "Cake", "the cake picked", [&] { return bowl->IsDone(); });
+    // The cake is picked and says that the bowl is done; the player reads it and goes on.
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    if (auto r = clickAndWait(run, "Cake", "the cake's words",
+                              [&] { return investigation.GetState() == CInvestigation::STATE_PICK_ITEM; });
+        !r) {
+        return r;
+    }
+    if (widgetText(run, "PickItem/text").empty()) return AssertionFailure() << "the cake says nothing";
+    keepScreen(run, "BowlOfBatter_hand_cake");
+    if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
+    return run.waitUntil("the pick dialog closed", [&] { return investigation.GetState() == CInvestigation::STATE_PLAY; });
 }
 
 AssertionResult bowlWon(PlaythroughDriver& run) {
     auto* bowl = roomAs<CBowlOfBatter>(run);
     if (bowl == nullptr || !bowl->IsDone()) return AssertionFailure() << "the bowl is not done";
+    for (CSpyItem* item : currentPersonage(run)->GetInventory().GetItems()) {
+        if (item->IsNamed("Cake")) return AssertionFailure() << "the cake went into the inventory";
+    }
     return noSolve(run);
 }
 
@@ -382,7 +413,7 @@ AssertionResult throwTheBall(PlaythroughDriver& run) {
 AssertionResult atticWon(PlaythroughDriver& run) {
     auto* attic = roomAs<cAtticPuzzle>(run);
     if (attic == nullptr || !attic->IsCompleted()) return AssertionFailure() << "the attic is not done";
-    if (run.shownItem("COMPLETE") == nullptr) return AssertionFailure() << "the alarm lamp is not lit";
+    if (auto r = plateSays(run, "COMPLETE"); !r) return r << " (the alarm lamp's plate)";
     return noSolve(run);
 }
 // ---- the letter-box slider: the two letters under the brass block slid right, the block pushed

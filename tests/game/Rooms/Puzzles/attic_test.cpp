@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../puzzle_fixture.h"
+#include "gallery_puzzle.h"
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
@@ -34,7 +34,7 @@ const std::string kCounter = "[Counter]\nCLICKER = C1, C2\n";
 // The target is a 40 x 30 box at room point (150, 100); the ball a 20 x 20 box at (20, 250) with
 // its shadow; the runner's three animations, the clicker's items and the counter's in a row at
 // the top.
-class AtticTest : public PuzzleTest {
+class AtticTest : public GalleryPuzzleTest {
 protected:
     cAtticPuzzle& attic(const std::string& roomExt = ballSettings() + kClicker + kRunner + kCounter) {
         const std::string d = root + "_Locations/Puzzles/" + kAttic + "/";
@@ -382,12 +382,11 @@ TEST_F(AtticTest, FramesWithoutAChangeAllocateNothing) {
 class AtticGalleryTest : public AtticTest {
 protected:
     cAtticPuzzle& gallery() {
-        copyGalleryRoom("AtticPuzzle");
-        panel();
         gametest::PersonageBuilder hero = game.personage(kHero, true);
         hero.item("AtticPuzzle:BALL").useTo({"AtticPuzzle:TARGET"});
         hero.item("AtticPuzzle:CRATE").useTo({"ONESELF"});
-        cAtticPuzzle& room = addPuzzle<cAtticPuzzle>("AtticPuzzle");
+        // The plate the alarm lights reads the game's texts in the "main" font.
+        cAtticPuzzle& room = openGallery<cAtticPuzzle>("AtticPuzzle");
         watchSounds(room);
         for (const char* s : {"gear_start", "bell_end"}) watch.add(s, room.GetSound(s));
         return room;
@@ -406,6 +405,7 @@ protected:
     void expectAlarm(cAtticPuzzle& room) {
         EXPECT_TRUE(until(room, [&] { return room.IsCompleted(); }, 500));
         EXPECT_TRUE(room.GetItem("COMPLETE")->IsVisible());
+        EXPECT_EQ(room.GetItem("COMPLETE")->GetText(), u"The alarm is ringing!") << "the plate says it";
         EXPECT_TRUE(room.GetAlarm()->isPlaying());
         EXPECT_FALSE(room.GetTarget()->IsVisible());
         EXPECT_TRUE(until(room, [&] { return room.GetRunner().GetCurrent() == -1; }, 500));

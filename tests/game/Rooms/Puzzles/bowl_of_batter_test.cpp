@@ -158,23 +158,25 @@ TEST_F(BowlOfBatterTest, EachStirRevealsUpToTheCountOfThoseNotShown) {
         {2, {2, 2, 1, 0}},
         {3, {3, 2, 0}},
         {7, {5, 0}},
-        {0, {0, 0}},
+        {0, {1, 1, 1, 1, 1, 0}},  // no count: one a stir
     };
     CBowlOfBatter* made = nullptr;
     for (const auto& c : cases) {
+        log.clear();
         if (made == nullptr) {
             made = &bowl(c.revealCount);
         } else {
             writeBowl(c.revealCount, true);
             made = &rebuild<CBowlOfBatter>();
         }
+        EXPECT_EQ(count(log, "key 'ItemGenCount' = '0' kept its default 1"), c.revealCount <= 0 ? 1u : 0u) << log;
         CBowlOfBatter& room = *made;
         for (unsigned seed : {1u, 2u, 3u, 5u, 8u, 13u}) {
             SCOPED_TRACE(testing::Message() << "reveal count " << c.revealCount << ", seed " << seed);
             a_srand(seed);
             log.clear();
             restart(room);
-            EXPECT_EQ(count(log, "ItemGenCount"), c.revealCount <= 0 ? 1u : 0u) << log;
+            EXPECT_EQ(count(log, "ItemGenCount"), 0u) << "read once, at loading: " << log;
             std::set<std::string> before;
             for (size_t expected : c.perStir) {
                 clickWhisk(room);
@@ -356,17 +358,20 @@ TEST_F(BowlOfBatterTest, AFinishedBowlOffersNoSolveOnReEntry) {
     EXPECT_TRUE(room.GetPropertys().canSolve) << "a new game offers it again";
 }
 
-// Counts far beyond the room's items are cut to them, logged once; the bowl loads at once with the
-// ingredients it has.
-TEST_F(BowlOfBatterTest, LargeCountsAreCutToTheRoomsItems) {
+// A count beyond the room's items, below 1 or no number is logged once; the bowl then takes the
+// groups that have a prefix and the items each has, and loads at once with its ingredients.
+TEST_F(BowlOfBatterTest, CountsOutsideTheRoomsItemsKeepWhatTheRoomHas) {
     const struct {
         const char* from;
         const char* to;
         const char* logged;
     } cases[] = {
-        {"BowlItems = 2", "BowlItems = 2147483647", "BowlItems"},
-        {"ItemsCount1 = 3", "ItemsCount1 = 2147483647", "ItemsCount1"},
-        {"ItemsCount2 = 2", "ItemsCount2 = 1000000000", "ItemsCount2"},
+        {"BowlItems = 2", "BowlItems = 2147483647", "key 'BowlItems' = '2147483647' kept its default 2"},
+        {"ItemsCount1 = 3", "ItemsCount1 = 2147483647", "key 'ItemsCount1' = '2147483647' kept its default 3"},
+        {"ItemsCount2 = 2", "ItemsCount2 = 1000000000", "key 'ItemsCount2' = '1000000000' kept its default 2"},
+        {"BowlItems = 2", "BowlItems = 0", "key 'BowlItems' = '0' kept its default 2"},
+        {"ItemsCount1 = 3", "ItemsCount1 = abc", "key 'ItemsCount1' = 'abc' kept its default 3"},
+        {"ItemsCount2 = 2", "ItemsCount2 = -4", "key 'ItemsCount2' = '-4' kept its default 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
@@ -498,7 +503,7 @@ TEST_F(BowlOfBatterTest, DamagedBlocksAreRefusedAndResetTheBowl) {
 TEST_F(BowlOfBatterTest, FramesWithoutAStateChangeAllocateNothing) {
     ZENTHA_NEEDS_ALLOC_COUNTER();
     a_srand(2);
-    CBowlOfBatter& room = bowl(0);
+    CBowlOfBatter& room = bowl(1);
     for (int f = 0; f < 3; ++f) frame(room, 0, 0);
     clickWhisk(room);
     {
@@ -516,7 +521,7 @@ TEST_F(BowlOfBatterTest, FramesWithoutAStateChangeAllocateNothing) {
 }  // namespace
 
 // The gallery's bowl from the committed demo: stirred and picked to its end from the start, saved
-// and restored halfway; and solved at once.
+// and restored halfway, the cake picked for its words; and solved at once.
 TEST_F(BowlOfBatterTest, TheGalleryBowlPlaysToItsEnd) {
     copyGalleryRoom("BowlOfBatter");
     panel();
@@ -541,8 +546,11 @@ TEST_F(BowlOfBatterTest, TheGalleryBowlPlaysToItsEnd) {
     clickItem(*room, room->GetFinalItem());
     EXPECT_TRUE(room->IsDone());
     EXPECT_FALSE(solveShown());
+    // The cake is a quest item with words of its own: once picked, the room hands it to the
+    // investigation, which shows them.
     ASSERT_TRUE(until(*room, [&] { return room->GetPendingPicks().empty(); }));
-    EXPECT_TRUE(room->GetFinalItem()->IsInInventory());
+    EXPECT_EQ(room->GetState(), ROOM_PICKED);
+    EXPECT_EQ(room->GetPickedItem(), room->GetFinalItem());
 
     restart(*room);
     solve(*room);

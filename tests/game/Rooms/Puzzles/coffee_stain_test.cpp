@@ -242,6 +242,29 @@ TEST_F(CoffeeStainTest, TheCanFallsAtItsSpeedAndLandsOnceOnItsPlace) {
     EXPECT_EQ(room.GetRemaining(), 3);
 }
 
+// A fall speed that is no number, not above 0 or faster than 10000 units a second keeps 100 with
+// one line naming the room, the key and the value; the can lands and goes into the bowl.
+TEST_F(CoffeeStainTest, AFallSpeedOutsideItsRangeKeepsItsDefaultAndTheCanLands) {
+    const struct {
+        const char* value;
+        float speed;
+    } cases[] = {{"0", 100.0f}, {"-50", 100.0f}, {"nan", 100.0f}, {"inf", 100.0f}, {"1e30", 100.0f},
+                 {"fast", 100.0f}, {"25 px", 100.0f}, {"10000", 10000.0f}, {"0.5", 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        rooms.ClearRooms();
+        log.clear();
+        CoffeeStain& room = recipe(kMix, kSounds, kPairs, std::string("fallspeed = ") + c.value + "\n");
+        EXPECT_EQ(room.GetFallSpeed(), c.speed);
+        const std::string line = std::string("CoffeeStain. Room 'Recipe', key 'fallspeed' = '") + c.value + "' kept its default 100";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.speed == 100.0f) << log;
+        if (c.speed < 1.0f) continue;  // half a unit a second takes minutes
+        releaseCan(room);
+        drop(room, "7UP", 210, 210);
+        EXPECT_EQ(room.GetRemaining(), 3);
+    }
+}
+
 // Without its landing item the can is shown and stays where it is; the missing item is looked up
 // (and logged) once, not in every frame.
 TEST_F(CoffeeStainTest, ACanWithoutItsLandingPlaceStaysAndIsLoggedOnce) {
@@ -616,26 +639,30 @@ TEST_F(CoffeeStainTableTest, AMissingStageKeepsTheHeldTowel) {
     }
 }
 
-// Counts below 0 are taken as 0 and counts above the largest as the largest, logged; a room
-// without wet stages only dries the towel.
-TEST_F(CoffeeStainTableTest, CountsOutOfRangeAreLoggedAndHeld) {
+// A count that is no number or lies outside 1 .. 256 (0 .. 256 for dabstain) is logged with the
+// room, the key and the value; the room then counts its stains and wet stages (3 and 2 here), a
+// stain going at the first dab, and its towel still wets and dabs.
+TEST_F(CoffeeStainTableTest, CountsOutOfRangeAreLoggedAndTheItemsCounted) {
     const struct {
         const char* options;
         int32_t stains, moistening, perStain;
-        const char* line;
+        const char* line;  // "" for none
         int32_t wetAfterADab;  // moistened, then a dab on STAIN1
     } cases[] = {
-        {"staincount = -3\ndabtowel = 2\ndabstain = 3\n", 0, 2, 3, "\"staincount\" out of 0 to 256: -3", 2},
-        {"staincount = 2\ndabtowel = -1\ndabstain = -7\n", 2, 0, 0, "\"dabstain\" out of 0 to 256: -7", 0},
-        {"staincount = 2\ndabtowel = 0\ndabstain = 2\n", 2, 0, 2, "\"dabtowel\" is 0: the bowl only dries the towel", 0},
-        {"staincount = 2000000000\ndabtowel = 1\ndabstain = 2\n", 256, 1, 2, "\"staincount\" out of 0 to 256", 0},
+        {"staincount = -3\ndabtowel = 2\ndabstain = 3\n", 3, 2, 3, "key 'staincount' = '-3' kept its default 3", 1},
+        {"staincount = 2\ndabtowel = -1\ndabstain = -7\n", 2, 2, 0, "key 'dabstain' = '-7' kept its default 0", 1},
+        {"staincount = 2\ndabtowel = 0\ndabstain = 2\n", 2, 2, 2, "key 'dabtowel' = '0' kept its default 2", 1},
+        {"staincount = 2000000000\ndabtowel = 1\ndabstain = 2\n", 3, 1, 2, "key 'staincount' = '2000000000' kept its default 3", 0},
+        {"staincount = abc\ndabtowel = nan\ndabstain = 1 dab\n", 3, 2, 0, "key 'dabtowel' = 'nan' kept its default 2", 1},
+        {"dabstain = 0\n", 3, 2, 0, "", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         rooms.ClearRooms();
         log.clear();
         CoffeeStainTable& room = table(c.options);
-        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        if (*c.line != '\0') EXPECT_NE(log.find(std::string("CoffeeStainTable. Room 'Table', ") + c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("Cannot find key"), std::string::npos) << log;
         EXPECT_EQ(room.GetStainCount(), c.stains);
         EXPECT_EQ(room.GetDabsPerMoistening(), c.moistening);
         EXPECT_EQ(room.GetDabsPerStain(), c.perStain);

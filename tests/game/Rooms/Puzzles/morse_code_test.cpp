@@ -529,6 +529,38 @@ TEST_F(MorseCodeTest, HintsTapOneMarkOrAreGivenBack) {
     EXPECT_FALSE(room.IsPartnerTapping());
 }
 
+// A hint taken with the pencil in the hand taps the next mark for the player and leaves the pencil
+// there: it does not go back on its tray, a press while the partner taps is not judged, and the
+// player taps the mark after it at once.
+TEST_F(MorseCodeTest, AHintLeavesTheCarriedPencilInTheHand) {
+    Setup s;
+    s.message = "SET";  // ... . -
+    MorseCode& room = morse(s);
+    ui.panel.SetHintsCount(5);
+    CSpyItem* lay = room.GetItem("PENCIL_LAY");
+    pickPencil(room);
+    tapMark(room, room.GetMarks()[0]);
+    ASSERT_EQ(room.GetTapStep(), 1);
+    hint(room);
+    ASSERT_TRUE(room.IsHintTapping());
+    EXPECT_EQ(room.GetCursorItem(), lay) << "the pencil stays in the hand";
+    tap(room, 0, 0);  // pressed while the partner taps
+    EXPECT_FALSE(room.IsRewinding());
+    ASSERT_TRUE(until(room, [&] { return !room.IsHintTapping(); }));
+    EXPECT_EQ(room.GetTapStep(), 2) << "the hint's mark only";
+    EXPECT_EQ(room.GetCursorItem(), lay);
+    EXPECT_FALSE(lay->IsVisible()) << "not on its tray while carried";
+    EXPECT_FALSE(lay->IsDisabled());
+    EXPECT_FALSE(room.GetItem("PENCIL_UP")->IsVisible());
+    for (int step = 2; step < 5; ++step) {
+        tapMark(room, room.GetMarks()[static_cast<size_t>(step)]);
+        ASSERT_FALSE(room.IsRewinding()) << step;
+        EXPECT_EQ(room.GetTapStep(), step + 1);
+    }
+    EXPECT_TRUE(room.IsPlayerTapDone());
+    EXPECT_EQ(ui.panel.GetHintsCount(), 4);
+}
+
 TEST_F(MorseCodeTest, DecodingClicksInTheBook) {
     MorseCode& room = morse();
     toDecoding(room);

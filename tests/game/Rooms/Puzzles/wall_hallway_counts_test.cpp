@@ -37,7 +37,7 @@ TEST_F(WallHallwayCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         std::function<bool(CRoomBase&)> holds;
     };
     const Row rows[] = {
-        {"ClimbIvyWall", "CellCount=8", "CellCount=2147483647", "\"CellCount\"", wallHolds},
+        {"ClimbIvyWall", "CellCount=8", "CellCount=2147483647", "key 'CellCount'", wallHolds},
         {"DormHallway", "WayPoints=17", "WayPoints=2147483647", "\"WayPoints\"", hallwayHolds},
         {"DormHallwayNight", "WayPoints=17", "WayPoints=1000000", "\"WayPoints\"", hallwayHolds},
     };

@@ -38,6 +38,32 @@ void CBowlOfBatter::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
     m_stirSound = GetSound("cooking_mixing_paste");
+    ReadSettings();
+}
+
+void CBowlOfBatter::ReadSettings() {
+    m_groups.clear();
+    m_lifeRange = aVector2{0.0f, 0.0f};
+    // No count reaches beyond the room's items. Without a usable count the bowl takes the groups
+    // the settings name and the items each group has, and reveals one ingredient a stir.
+    const auto items = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
+    const bool hasSettings = m_roomIni.selectSection("Settings");
+    if (hasSettings) {
+        int32_t named = 0;
+        while (named < items && m_roomIni.hasKey("ItemsPrefix" + std::to_string(named + 1))) ++named;
+        const int32_t groups = ReadRoomInt(*this, m_roomIni, "BowlItems", named, 1, items);
+        for (int32_t g = 1; g <= groups; ++g) {
+            const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix" + std::to_string(g), "");
+            int32_t found = 0;
+            while (found < items && m_items.FindItem(prefix + std::to_string(found + 1)) != nullptr) ++found;
+            const std::string key = "ItemsCount" + std::to_string(g);
+            m_groups.emplace_back(prefix, ReadRoomInt(*this, m_roomIni, key.c_str(), found, 1, items));
+        }
+        m_lifeRange = ReadOptionPoint(m_roomIni, "LifeTimeGen", aVector2{0.0f, 0.0f});
+    }
+    // Without "Settings" the last two keys come from whatever section is current.
+    m_finalName = m_roomIni.getKeyDef("ItemFinal", "");
+    m_settingsRevealCount = ReadRoomInt(*this, m_roomIni, "ItemGenCount", 1, 1, std::max(items, 1));
 }
 
 void CBowlOfBatter::Reset() {
@@ -66,50 +92,26 @@ void CBowlOfBatter::LoadBowl() {
     m_revealCount = 0;
     if (m_batter == nullptr || m_whisk == nullptr) return;
 
-    // Without "Settings" the last two keys come from whatever section is current.
-    if (m_roomIni.selectSection("Settings")) {
-        const int32_t groups = ReadCount("BowlItems");
-        for (int32_t g = 1; g <= groups; ++g) {
-            const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix" + std::to_string(g), "");
-            const int32_t count = ReadCount("ItemsCount" + std::to_string(g));
-            for (int32_t n = 1; n <= count; ++n) {
-                CSpyItem* item = m_items.FindItem(prefix + std::to_string(n));
-                if (item == nullptr) continue;
-                auto ingredient = std::make_shared<TBowlItem>();
-                ingredient->item = item;
-                item->SetAngle(0.0f, true);
-                m_ingredients.push_back(std::move(ingredient));
-            }
+    for (const auto& [prefix, count] : m_groups) {
+        for (int32_t n = 1; n <= count; ++n) {
+            CSpyItem* item = m_items.FindItem(prefix + std::to_string(n));
+            if (item == nullptr) continue;
+            auto ingredient = std::make_shared<TBowlItem>();
+            ingredient->item = item;
+            item->SetAngle(0.0f, true);
+            m_ingredients.push_back(std::move(ingredient));
         }
-        m_lifeRange = ReadOptionPoint(m_roomIni, "LifeTimeGen", aVector2{0.0f, 0.0f});
     }
     for (std::size_t i = 0; i < m_ingredients.size(); ++i) m_queue.push_back(static_cast<int32_t>(i));
     RandomShuffle(m_queue);
-    const std::string finalName = m_roomIni.getKeyDef("ItemFinal", "");
-    m_finalItem = m_items.FindItem(finalName);
+    m_finalItem = m_items.FindItem(m_finalName);
     if (m_finalItem == nullptr) {
         log_printf("%s(). Room '%s', no final item '%s': the bowl ends without one", "CBowlOfBatter::Reset",
-                   m_name.c_str(), finalName.c_str());
+                   m_name.c_str(), m_finalName.c_str());
     }
     m_eggs = {m_items.FindItem("#N_EGG1"), m_items.FindItem("#N_EGG2")};
     for (CSpyItem* egg : m_eggs) Turn(egg, 0.0f);
-    m_revealCount = m_roomIni.getKeyIntDef("ItemGenCount", 0);
-    if (m_revealCount <= 0) {
-        log_printf("%s(). Room '%s', ItemGenCount %d reveals nothing: only Solve ends the bowl",
-                   "CBowlOfBatter::Reset", m_name.c_str(), m_revealCount);
-    }
-}
-
-int32_t CBowlOfBatter::ReadCount(const std::string& key) {
-    const int32_t value = m_roomIni.getKeyIntDef(key, 0);
-    // Neither more groups nor more ingredients in a group than the room has items.
-    const auto items = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
-    if (value <= items) return value;
-    if (m_countsLogged.insert(key).second) {
-        log_printf("%s(). Room '%s', \"%s\" %d is more than the room's %d items, %d taken", "CBowlOfBatter::Reset",
-                   m_name.c_str(), key.c_str(), value, items, items);
-    }
-    return items;
+    m_revealCount = m_settingsRevealCount;
 }
 
 void CBowlOfBatter::SetPos(const aVector2& pos, const aRect* view) {

@@ -7,7 +7,9 @@
 //
 // room.ini [Settings]: BowlItems = number of ingredient groups; ItemsPrefix<i> / ItemsCount<i> = the
 // items <prefix>1 .. <prefix><count> of group i (missing ones skipped); LifeTimeGen = "min max";
-// ItemFinal = the final item; ItemGenCount = ingredients revealed per stir. Items: "#N_TESTO" (the
+// ItemFinal = the final item; ItemGenCount = ingredients revealed per stir. The counts lie in 1 ..
+// the room's item count; without one, or with one outside, the bowl takes the groups that have a
+// prefix, the items <prefix>1, 2, ... that exist, and one ingredient a stir. Items: "#N_TESTO" (the
 // batter), "#N_MESH" (the whisk), "#N_EGG1", "#N_EGG2" (optional). Sound: "cooking_mixing_paste".
 //
 // Block after the base record: start spin, spin (floats); the queue (count, indices); per ingredient
@@ -17,7 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,10 @@ public:
     aVector2 GetCentre() const { return aVector2{m_centreX, m_centreY}; }
 
 private:
-    // The settings, the items and the queue, read at every reset.
+    // The settings, read once after loading.
+    void ReadSettings();
+    // The items and the queue, built at every reset.
     void LoadBowl();
-    // A count of the settings, cut to the room's items (said once per key).
-    int32_t ReadCount(const std::string& key);
     void Reveal(TBowlItem& ingredient);
     int32_t IndexOf(const CSpyItem* item) const;
 
@@ -91,5 +93,8 @@ private:
     aVector2 m_lifeRange{0.0f, 0.0f};
     int32_t m_revealCount = 0;
     aSound* m_stirSound = nullptr;
-    std::set<std::string> m_countsLogged;
+    // What the settings give: each group's prefix and count, the final item's name, the reveal count.
+    std::vector<std::pair<std::string, int32_t>> m_groups;
+    std::string m_finalName;
+    int32_t m_settingsRevealCount = 1;
 };

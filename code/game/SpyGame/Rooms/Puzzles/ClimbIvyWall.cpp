@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
@@ -50,15 +51,15 @@ void CClimbIvyWall::LoadCells() {
                    "CClimbIvyWall::AfterLoadInit", m_name.c_str());
     }
     if (!m_roomIni.selectSection("CellOptions")) return;
-    int32_t count = m_roomIni.getKeyIntDef("CellCount", 0);
     // Every cell has a section of its own: a count beyond the file's sections is data gone wrong
-    // (and would only look for sections that are not there).
+    // (and would only look for sections that are not there). Without a usable count the wall takes
+    // the sections "Cell_1", "Cell_2", ... it has.
     const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
-    if (count > sections) {
-        log_printf("%s(). Room '%s', \"CellCount\" = %d beyond the file's %d sections, %d taken",
-                   "CClimbIvyWall::AfterLoadInit", m_name.c_str(), count, sections, sections);
-        count = sections;
+    int32_t numbered = 0;
+    while (numbered < sections && genericrooms::FindSection(m_roomIni, "Cell_" + std::to_string(numbered + 1)) != nullptr) {
+        ++numbered;
     }
+    const int32_t count = ReadRoomInt(*this, m_roomIni, "CellCount", numbered, 1, sections);
     m_handOffset = ReadOptionPoint(m_roomIni, "HandPosDelta", aVector2{0.0f, 0.0f});
     const auto hand = [this](const char* key) -> CSpyItem* {
         const std::string name = m_roomIni.getKeyDef(key, "");

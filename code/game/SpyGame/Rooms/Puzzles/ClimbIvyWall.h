@@ -6,7 +6,8 @@
 // the same hand tries again. When every spot is used the climb is complete: "PUZZLE_COMPLETE" shows
 // and the spots diagram the player carried is taken.
 //
-// room.ini [CellOptions]: CellCount, HandPosDelta = "x y" (added to a marker's position),
+// room.ini [CellOptions]: CellCount (1 .. the file's sections; without a usable one, the sections
+// "Cell_1", "Cell_2", ... there are), HandPosDelta = "x y" (added to a marker's position),
 // HandLEFT_Free, HandLEFT_Busy, HandRIGHT_Free, HandRIGHT_Busy = the hand items (each with its
 // "CursorHotSpot"). [Cell_<n>], n = 1 .. CellCount: Detector, MarkerCoord = items (a cell needs
 // both), CrushItem = the piece that crumbles (a crumbling spot), TrueWay = 1 on the correct route.

@@ -1,6 +1,5 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -18,6 +17,9 @@ namespace {
 constexpr const char* kSugar = "SUGAR";
 constexpr const char* kCan = "7UP";
 constexpr const char* kQuarter = "QUARTER";
+// The can's fall in room units per second: by default, and the fastest that is still seen falling.
+constexpr float kFallSpeed = 100.0f;
+constexpr float kMaxFallSpeed = 10000.0f;
 
 void logRoom(const std::string& room, const char* method, const std::string& text) {
     genericrooms::LogRoom(method, room, text);
@@ -38,18 +40,14 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     m_transform.Set(&m_pos, &m_scale);
     m_ingredients.clear();
-    m_fallSpeed = 100.0f;
+    m_fallSpeed = kFallSpeed;
 
     std::vector<std::string> mix;
     std::vector<std::string> soundNames;
     if (m_roomIni.selectSection("OPTIONS")) {
         m_roomIni.getKeyList("mix", mix);
         m_roomIni.getKeyList("sound", soundNames);
-        m_fallSpeed = m_roomIni.GetFloat("fallspeed", 100.0f);
-        if (!std::isfinite(m_fallSpeed)) {
-            logRoom(m_name, "CoffeeStain::AfterLoadInit", "\"fallspeed\" is no number, 100 taken");
-            m_fallSpeed = 100.0f;
-        }
+        m_fallSpeed = ReadRoomFloat(*this, m_roomIni, "fallspeed", kFallSpeed, kAboveZero, kMaxFallSpeed);
     }
     // One record per ingredient the room has: its sound by the ingredient's place in "mix", its
     // pair and done item by its own key of [Pair], so a part missing from the data leaves the other

@@ -8,7 +8,7 @@
 //
 // room.ini:
 //   [OPTIONS] mix = the ingredients in order; sound = one sound per ingredient, in the same order;
-//             fallspeed = the can's fall in room units per second (100)
+//             fallspeed = the can's fall in room units per second (100; above 0, at most 10000)
 //   [Pair]    <ingredient> = its pair item; the pair's name + "DONE" names its done item
 // Items: the ingredients and their done items, "BOWL", "BLACKBOARD", "SODA_MACHINE", "QUARTER",
 // "HOLE_FOR_COIN", "7UP" (the can), "END_7UP_MOVE" (where it lands), "VASE", "#H_PAPER"; drop places

@@ -5,14 +5,12 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Kit/cPuzzleShared.h"
-#include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 
 namespace {
 
-constexpr const char* kInit = "CoffeeStainTable::AfterLoadInit";
 constexpr const char* kTowelDry = "MSG_TOWEL_DRY";
 
 }  // namespace
@@ -38,21 +36,16 @@ void CoffeeStainTable::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
     m_win = nullptr;
 
     if (m_roomIni.selectSection("OPTIONS")) {
-        // A count below 0 is taken as 0, one above kMaxCount as kMaxCount.
-        const auto count = [this](const char* key) {
-            const int32_t value = m_roomIni.getKeyInt(key);
-            if (value < 0 || value > kMaxCount) {
-                genericrooms::LogRoom(kInit, m_name, std::string("\"") + key + "\" out of 0 to " +
-                                                         std::to_string(kMaxCount) + ": " + std::to_string(value));
-            }
-            return value < 0 ? 0 : value > kMaxCount ? kMaxCount : value;
+        // Without a usable count the room takes as many stains and wet stages as it has items; a
+        // stain may go at the first dab.
+        const auto numbered = [this](const std::string& prefix) {
+            int32_t n = 0;
+            while (n < kMaxCount && m_items.FindItem(prefix + std::to_string(n + 1)) != nullptr) ++n;
+            return n;
         };
-        m_stainCount = count("staincount");
-        m_dabsPerMoistening = count("dabtowel");
-        m_dabsPerStain = count("dabstain");
-        if (m_dabsPerMoistening == 0) {
-            genericrooms::LogRoom(kInit, m_name, "\"dabtowel\" is 0: the bowl only dries the towel");
-        }
+        m_stainCount = ReadRoomInt(*this, m_roomIni, "staincount", numbered("STAIN"), 1, kMaxCount);
+        m_dabsPerMoistening = ReadRoomInt(*this, m_roomIni, "dabtowel", numbered("TOWEL_WET"), 1, kMaxCount);
+        m_dabsPerStain = ReadRoomInt(*this, m_roomIni, "dabstain", 0, 0, kMaxCount);
         const std::string win = m_roomIni.getKey("winitem");
         if (!win.empty()) m_win = GetItem(win);
     }

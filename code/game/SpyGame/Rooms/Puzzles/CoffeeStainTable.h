@@ -9,7 +9,9 @@
 // room.ini:
 //   [OPTIONS] staincount = the stains "STAIN1" ... ; dabtowel = dabs a moistening is good for (the
 //             wet stages "TOWEL_WET1" ... from the least to the most wet, then "TOWEL_DRY");
-//             dabstain = dabs each stain needs; winitem = the item shown when the table is clean
+//             dabstain = dabs each stain needs (0: one dab takes it); winitem = the item shown when
+//             the table is clean. The counts lie in 1 .. kMaxCount (dabstain from 0); without one,
+//             or with one outside, the room counts its items "STAIN<n>" and "TOWEL_WET<n>" (dabstain 0)
 //   [Pair]    NOTE = the inventory item taken away on entering
 // Items: the stains, the towel stages, "BOWL", the win item; optional "ANIM" and "#H_BUBBLES1" (the
 // bubbles are moved onto "ANIM" on entering) and "PLACE_" + a towel stage's name. Sounds:

@@ -28,6 +28,11 @@ constexpr uint32_t kLabelColour = 0xFF000000u;
 constexpr int32_t kDoneDigit = 1980;
 // The height of a bin's top band, through which a garment falls in.
 constexpr int32_t kTopBand = 70;
+// The most laundry kinds a room has pictures for.
+constexpr int32_t kMaxKinds = 100;
+// The most a garment's fall speed grows in a frame (units a second): at it a garment still takes
+// more than half a second through a window of 200 units.
+constexpr float kMaxSpeedGrowth = 20.0f;
 
 constexpr const char* kSoundNames[] = {"laundry_bin_put",       "laundry_bin_take",   "laundry_catch_error",
                                        "laundry_catch_success", "laundry_machine_off", "laundry_machine_on",
@@ -125,10 +130,14 @@ bool CLaundrySortPuzzle::SetupPuzzle() {
         m_binItemPrefix = m_roomIni.getKeyDef("BinItemPrefix", "");
         m_numbersPrefix = m_roomIni.getKeyDef("NumbersPrefix", "");
         const std::string itemsPrefix = m_roomIni.getKeyDef("ItemsPrefix", "");
-        m_itemsCount = m_roomIni.getKeyIntDef("ItemsCount", 0);
+        // Without a usable count the room takes the laundry pictures it has; a speed growth that
+        // lets a garment through the window in a few frames, or never, keeps its default.
+        int32_t pictures = 0;
+        while (pictures < kMaxKinds && RoomImage(itemsPrefix + string_fromInt(pictures)) != nullptr) ++pictures;
+        m_itemsCount = ReadRoomInt(*this, m_roomIni, "ItemsCount", pictures, 1, kMaxKinds);
         m_clipRect = ReadOptionRect(m_roomIni, "ClipRect", aRect{});
-        m_startItemSpeed = m_roomIni.GetFloat("StartItemSpeed", 1.0f);
-        m_finalItemSpeed = m_roomIni.GetFloat("FinalItemSpeed", 1.0f);
+        m_startItemSpeed = ReadRoomFloat(*this, m_roomIni, "StartItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
+        m_finalItemSpeed = ReadRoomFloat(*this, m_roomIni, "FinalItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
         // 5.
         CSpyItem* tens = GetItem("#N_CNUM0");
         CSpyItem* units = GetItem("#N_CNUM1");

@@ -6,7 +6,9 @@
 // A missed garment leaves an error mark and its bin comes up again later; when every bin is filled
 // the machine stops and the puzzle is complete.
 //
-// Settings: "room.ini" [LaundrySortPuzzleSettings]. Block after the base record: set up, won, mark
+// Settings: "room.ini" [LaundrySortPuzzleSettings]; ItemsCount in 1 .. 100 (without a usable one,
+// the laundry pictures the room has), StartItemSpeed and FinalItemSpeed above 0 and at most 20
+// (default 1). Block after the base record: set up, won, mark
 // allowed; each bin (index, kind, bin item, number point, content point, name, filled) in list
 // order; bin on cursor, digits, state, timer, fall speed, reserved, speed growth, target bin,
 // falling kind, held kind, bin full, catchable, catch zone; the bin order (count, values); the

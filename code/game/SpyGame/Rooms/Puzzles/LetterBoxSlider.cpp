@@ -1,5 +1,6 @@
 #include "Rooms/Puzzles/LetterBoxSlider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr int32_t kMaxGridSide = 99;
+// "speed" is kept for the data's sake; nothing moves by it.
+constexpr int32_t kMaxSpeed = 1000;
+// Markers are named by their first cell's row and column, one digit each.
+constexpr int32_t kMarkedSide = 9;
 
 aInputServer* Input() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
 
@@ -62,6 +67,21 @@ aVector2 LetterBoxSlider::StartOnScreen(const CSpyItem* item) const {
 
 // ---- building
 
+void LetterBoxSlider::MarkedExtent(int32_t& rows, int32_t& columns) const {
+    static const char* const kSuffix[3] = {"", "H", "V"};
+    rows = columns = 0;
+    for (int32_t r = 1; r <= kMarkedSide; ++r) {
+        for (int32_t c = 1; c <= kMarkedSide; ++c) {
+            const std::string cell = std::to_string(r) + std::to_string(c);
+            for (int k = 0; k < 3; ++k) {
+                if (m_items.FindItem(cell + kSuffix[k]) == nullptr) continue;
+                rows = std::max(rows, k == 2 ? r + 1 : r);
+                columns = std::max(columns, k == 1 ? c + 1 : c);
+            }
+        }
+    }
+}
+
 void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
@@ -76,15 +96,13 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_winSound = GetSound("box_win_move");
 
     if (m_roomIni.selectSection("OPTIONS")) {
-        m_columns = m_roomIni.getKeyInt("col");
-        m_rows = m_roomIni.getKeyInt("row");
-        if (m_columns < 0 || m_columns > kMaxGridSide || m_rows < 0 || m_rows > kMaxGridSide) {
-            log_printf("LetterBoxSlider::AfterLoadInit(). Room '%s', grid %d x %d out of range, no board", m_name.c_str(),
-                       m_columns, m_rows);
-            m_columns = m_rows = 0;
-        }
+        // Without a usable side the board reaches as far as its markers do.
+        int32_t markedRows = 0, markedColumns = 0;
+        MarkedExtent(markedRows, markedColumns);
+        m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
+        m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
         if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
-        m_speed = m_roomIni.getKeyInt("speed");
+        m_speed = ReadRoomInt(*this, m_roomIni, "speed", 0, 0, kMaxSpeed);
         const std::string centre = m_roomIni.getKey("itemNotMove");
         if (!centre.empty()) m_centreBlock = GetItem(centre);
         std::vector<int32_t> cells;

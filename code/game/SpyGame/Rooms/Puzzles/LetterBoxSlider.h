@@ -6,7 +6,8 @@
 // when released. One box, the centre block, may only be pushed down. The puzzle is solved when the
 // cells of "winfreespace" are all free at once.
 //
-// room.ini [OPTIONS]: col, row (the grid), prefix (of cloned box names), speed (kept, unused),
+// room.ini [OPTIONS]: col, row (the grid, 1 .. 99 each; without a usable one, as far as the markers
+// reach), prefix (of cloned box names), speed (kept, unused; 0 .. 1000),
 // itemNotMove (the centre block's item), winfreespace (cells as row * 10 + column, from 0).
 // [WinSolution]: marker name = target cell as row * 10 + column, from 1 (Solve).
 // Items: the prototypes "BOX", "BOXH", "BOXV" and their shadows "#S_" + name; one marker per box
@@ -91,6 +92,8 @@ private:
         return row >= 0 && row < m_rows && column >= 0 && column < m_columns;
     }
     void SetCell(int32_t row, int32_t column, bool taken);
+    // How far the markers reach: the last row and column any box covers at its start, from 1.
+    void MarkedExtent(int32_t& rows, int32_t& columns) const;
     // The screen point of the item's start position (the marker's, or the centre block's own).
     aVector2 StartOnScreen(const CSpyItem* item) const;
     bool AllFreeCellsClear() const;

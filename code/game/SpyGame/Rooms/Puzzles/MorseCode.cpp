@@ -27,6 +27,11 @@ constexpr float kDashSeconds = 0.3f;
 constexpr float kRewindStep = 0.15f;
 // Seconds between the player's last tap and the partner's first.
 constexpr float kPartnerPause = 2.0f;
+// The longest step of the partner's tap, and of the balloons' talk and pause, in seconds; the
+// fastest slide of the partner's pencil along a dash (pixels in 0.6 seconds).
+constexpr float kLongestTap = 10.0f;
+constexpr float kLongestTalk = 60.0f;
+constexpr float kFastestDrag = 1000.0f;
 constexpr uint32_t kTappedMarkColor = 0xFF000000u;
 
 aInputServer* inputServer() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
@@ -78,17 +83,17 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     }
     if (m_roomIni.selectSection("PENCIL")) {
         m_pencilZoom = m_roomIni.GetFloat("zoom", 0.0f);
-        m_pencilDrag = m_roomIni.GetFloat("drag", 0.0f);
+        m_pencilDrag = ReadRoomFloat(*this, m_roomIni, "drag", 0.0f, 0.0f, kFastestDrag);
         m_pencilClick = m_roomIni.getKeyIntDef("clik", 0);
     }
     if (m_roomIni.selectSection("TAP")) {
-        m_timeDown = m_roomIni.GetFloat("timed", 0.0f);
-        m_timeUp = m_roomIni.GetFloat("timeu", 0.0f);
-        m_timeMove = m_roomIni.GetFloat("timem", 0.0f);
+        m_timeDown = ReadRoomFloat(*this, m_roomIni, "timed", 0.0f, 0.0f, kLongestTap);
+        m_timeUp = ReadRoomFloat(*this, m_roomIni, "timeu", 0.0f, 0.0f, kLongestTap);
+        m_timeMove = ReadRoomFloat(*this, m_roomIni, "timem", 0.0f, 0.0f, kLongestTap);
     }
     if (m_roomIni.selectSection("TALK")) {
-        m_timeTalk = m_roomIni.GetFloat("timetalk", 0.0f);
-        m_timePause = m_roomIni.GetFloat("timepause", 0.0f);
+        m_timeTalk = ReadRoomFloat(*this, m_roomIni, "timetalk", 0.0f, 0.0f, kLongestTalk);
+        m_timePause = ReadRoomFloat(*this, m_roomIni, "timepause", 0.0f, 0.0f, kLongestTalk);
     }
     m_balloonShe = GetItem("BALLOON_SHE");
     m_balloonHe = GetItem("BALLOON_HE");
@@ -235,7 +240,8 @@ int32_t MorseCode::FrameMove(float dt, bool frozen) {
                 m_pencilUpItem->SetVisible(false);
             }
             if (m_pencilLayItem != nullptr) {
-                SetItemVisible(m_pencilLayItem, true);
+                // Back on its tray unless the player holds it.
+                if (!PencilInHand()) SetItemVisible(m_pencilLayItem, true);
                 m_pencilLayItem->SetDisabled(false);
             }
         }
@@ -275,10 +281,12 @@ void MorseCode::PutPencilBack() {
 }
 
 void MorseCode::OnClickWithCursorItem(float dt) {
-    if (m_cursorItem == nullptr || m_cursorItem != m_pencilLayItem || m_playerTapDone) {
+    if (!PencilInHand() || m_playerTapDone) {
         CRoomBase::OnClickWithCursorItem(dt);
         return;
     }
+    // While the partner taps a hint's mark the pencil in the hand waits.
+    if (m_hintTapping) return;
     aInputServer* input = inputServer();
     if (m_pressActive && !m_rewinding) {
         m_pressSeconds += dt;
@@ -385,7 +393,7 @@ void MorseCode::ShowPencilUpAtStart(bool onlyWhenHidden) {
 }
 
 void MorseCode::StartPartnerTap() {
-    if (m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem) PutPencilBack();
+    if (PencilInHand()) PutPencilBack();
     ShowMessage("ORVELA_COMP_START_TAP_MSG");
     m_letters.clear();
     m_marks.clear();
@@ -557,7 +565,9 @@ void MorseCode::Win() {
 void MorseCode::ShowHint() {
     bool applied = false;
     if (!m_playerTapDone && !m_rewinding && IndexIn(m_tapStep, m_marks.size())) {
-        if (m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem) PutPencilBack();
+        // A pencil in the player's hand stays there: the partner taps the next mark, the pencil in
+        // the hand waits (a press it had begun is dropped) and taps on afterwards.
+        m_pressActive = false;
         ShowPencilUpAtStart(true);
         if (m_pencilLayItem != nullptr) {
             SetItemVisible(m_pencilLayItem, false);
@@ -603,13 +613,12 @@ void MorseCode::SetItemVisible(CSpyItem* item, bool visible) {
 
 void MorseCode::RenderItems() {
     // 1.-2. The partner's pencil goes on top of everything the room draws.
-    const bool pencilApart = m_pencilUpItem != nullptr && m_pencilUpItem->IsVisible() &&
-                             (m_cursorItem == nullptr || m_cursorItem != m_pencilLayItem);
+    const bool pencilApart = m_pencilUpItem != nullptr && m_pencilUpItem->IsVisible() && !PencilInHand();
     RenderItemsExcept(pencilApart ? m_pencilUpItem : nullptr);
     // 3. The book's table.
     if (m_decodePhase) DrawMorseTable(m_morseTable, m_bookFont, m_bookFontSize, m_bookColor, m_alpha);
     // 4. A faint pencil where it would be put back.
-    if (m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem && OverPencilPlace()) {
+    if (PencilInHand() && OverPencilPlace()) {
         m_pencilLayItem->RenderAt(m_transform.ToScreen(m_pencilLayItem->GetStartPos()),
                                   c_colorWithAlpha(m_pencilLayItem->GetColor(), m_alpha * 0.25f));
     }

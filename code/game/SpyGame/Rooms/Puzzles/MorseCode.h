@@ -8,9 +8,10 @@
 // tapping, decoding, solved. Settings from "room.ini": [OPTIONS] winitem; [SOUND] sndot, sndashe;
 // [MORSE] string, stringAnswer (text ids), fontghost, fontcolorlet, fontcolorletdone, fontforbook,
 // fontletsize, font, prefLetter, prefCode; [PENCIL] zoom, drag, clik; [TAP] timed, timeu, timem;
-// [TALK] timetalk, timepause. Items: "BOOK", "DOT", "DASHE", "PENCIL_LAY", "PENCIL_UP",
-// "PENCIL_PLACE", "BALLOON_SHE", "BALLOON_HE", the win item, the book's columns "COL" n "UP"/"DOWN",
-// optionally "QUESTION_START" and "QUESTION_END".
+// [TALK] timetalk, timepause (the times in seconds from 0, at most 10 for a tap's and 60 for the
+// talk's, default 0; drag from 0 to 1000, default 0). Items: "BOOK", "DOT", "DASHE", "PENCIL_LAY",
+// "PENCIL_UP", "PENCIL_PLACE", "BALLOON_SHE", "BALLOON_HE", the win item, the book's columns "COL" n
+// "UP"/"DOWN", optionally "QUESTION_START" and "QUESTION_END".
 //
 // Block after the base record: layoutPending (byte; nothing follows when it is 1); allDecoded,
 // playerTapDone, decodePhase, pressActive, partnerTapping (bytes); dragX, dragY; the letters (a
@@ -99,6 +100,8 @@ private:
     void DecodeNextLetter();
     void DecodeLettersWithoutEntry();
     void Win();
+    // The player holds the pencil.
+    bool PencilInHand() const { return m_cursorItem != nullptr && m_cursorItem == m_pencilLayItem; }
     // Where the cursor image's middle is over "PENCIL_PLACE".
     bool OverPencilPlace() const;
     void ShowPencilUpAtStart(bool onlyWhenHidden);

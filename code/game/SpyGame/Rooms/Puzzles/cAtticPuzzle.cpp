@@ -17,12 +17,12 @@ void logRoom(const std::string& room, const std::string& text) {
     log_printf("%s(). Room '%s', %s", "cAtticPuzzle::AfterLoadInit", room.c_str(), text.c_str());
 }
 
-// The number of the text ("C" locale); `def` for a text without one or one that is not finite.
-float toFloat(const std::string& text, float def) {
-    float value = def;
-    if (string_readFloat(text.c_str(), value) == 0 || !std::isfinite(value)) return def;
-    return value;
-}
+// The ball's paths in room units per second: by default, and the fastest still seen moving.
+constexpr float kRollSpeed = 400.0f;
+constexpr float kDropSpeed = 150.0f;
+constexpr float kFastestPath = 10000.0f;
+// The longest wait of a runner's entry or of the alarm, in seconds.
+constexpr float kLongestDelay = 600.0f;
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -68,18 +68,19 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (ini.hasKey("onStart")) entry.startSound = GetSound(ini.getKey("onStart"));
         if (ini.hasKey("onFinish")) entry.finishSound = GetSound(ini.getKey("onFinish"));
         entry.hideAfterEnd = ini.getKeyIntDef("hideAfterEnd", 0) == 1;
-        if (ini.hasKey("prevRunDelay")) entry.delay = toFloat(ini.getKey("prevRunDelay"), -1.0f);
+        entry.delay = ReadRoomFloat(*this, ini, "prevRunDelay", -1.0f, -kLongestDelay, kLongestDelay);
         m_runner.m_entries.push_back(entry);
     }
     if (genericrooms::FindSection(ini, "PuzzleBall") != nullptr) {
         ini.selectSection("PuzzleBall");
-        // Missing keys are logged by the settings reader and read as nothing, or as 0.
+        // Missing names are logged by the settings reader and read as nothing. A speed that would
+        // never bring the ball in, or a delay that never ends, keeps the default.
         const std::string ball = ini.getKey("ball"), target = ini.getKey("target");
         m_ball = ball.empty() ? nullptr : GetItem(ball);
         m_target = target.empty() ? nullptr : GetItem(target);
-        m_rollSpeed = toFloat(ini.getKey("speed"), 0.0f);
-        m_dropSpeed = toFloat(ini.getKey("speedKachel"), 0.0f);
-        m_signalDelay = toFloat(ini.getKey("signalTimer"), 0.0f);
+        m_rollSpeed = ReadRoomFloat(*this, ini, "speed", kRollSpeed, kAboveZero, kFastestPath);
+        m_dropSpeed = ReadRoomFloat(*this, ini, "speedKachel", kDropSpeed, kAboveZero, kFastestPath);
+        m_signalDelay = ReadRoomFloat(*this, ini, "signalTimer", 0.0f, 0.0f, kLongestDelay);
     } else {
         logRoom(m_name, "no [PuzzleBall] section: no ball to throw");
     }

@@ -19,8 +19,10 @@
 //
 // Settings ("room_ext.ini"): [AutoAnimRunner_<n>] anim, onStart, onFinish, hideAfterEnd,
 // prevRunDelay; [PuzzleBall] ball, target, speed, speedKachel, signalTimer; [Clicker] clickFirst,
-// clickSecond, show. A mechanism whose items are missing is left out (logged once after loading):
-// no ball, no throw or return; no target, no throw; no revealed item, no clicker.
+// clickSecond, show. The speeds (room units a second) lie above 0 and at most 10000, defaults 400
+// and 150; signalTimer in 0 .. 600 s, default 0; prevRunDelay in -600 .. 600 s, default -1. A
+// mechanism whose items are missing is left out (logged once after loading): no ball, no throw or
+// return; no target, no throw; no revealed item, no clicker.
 //
 // Block after the base record: runner's current entry (int32), roll path and drop path (each an
 // int32 byte length L and L bytes of the curve's record), countdown (float), completed (byte),
