@@ -250,8 +250,26 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, 
     return image.size();
 }
 
-int fuzz::testOne(const uint8_t* data, std::size_t size) {
+namespace {
+
+// The world, built once per process.
+World& TheWorld() {
     static World world;
+    return world;
+}
+
+}  // namespace
+
+// The world is built before the first input, outside its time limit: loading the whole demo takes
+// seconds (more on a busy machine or under the sanitizers), and every job of a forked run starts
+// with it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheWorld();
+    return 0;
+}
+
+int fuzz::testOne(const uint8_t* data, std::size_t size) {
+    World& world = TheWorld();
     Game& game = *world.game;
     // The input with its checksum made right.
     world.image.assign(data, data + size);

@@ -64,6 +64,23 @@ std::string includedFile(std::string_view name) {
     return path;
 }
 
+// Appends a list's items as integers. On an item that is no integer nothing is added and `bad` names it.
+bool appendInts(const std::string& value, std::vector<int32_t>& out, std::string& bad) {
+    std::vector<std::string> items;
+    aOptionsFile::parseList(value, items);
+    const std::size_t before = out.size();
+    for (const std::string& item : items) {
+        int32_t number = 0;
+        if (!string_parseInt32(item.c_str(), number)) {
+            out.resize(before);
+            bad = item;
+            return false;
+        }
+        out.push_back(number);
+    }
+    return true;
+}
+
 void logIncorrectFile(const char* path) {
     log_puts((std::string("aOptionsFile. Incorrect file: ") + path).c_str());
 }
@@ -139,6 +156,7 @@ private:
 
 void aOptionsFile::load(const char* path) {
     clear();
+    m_path = path != nullptr ? path : "";
     parseFile(path, true);
     m_section = 0;
     m_key = 0;
@@ -147,6 +165,7 @@ void aOptionsFile::load(const char* path) {
 void aOptionsFile::loadFromMemory(const char* text, std::size_t length, const char* name) {
     clear();
     const char* n = name != nullptr ? name : "";
+    m_path = n;
     aIncludeGuard::Scope scope(m_guard, n);
     if (scope) {
         aStringList lines;
@@ -166,6 +185,7 @@ void aOptionsFile::read(const char* text, std::size_t length, const char* name, 
 
 void aOptionsFile::clear() {
     m_sections.clear();
+    m_repeatsLogged.clear();
     m_section = 0;
     m_key = 0;
 }
@@ -273,14 +293,48 @@ std::string aOptionsFile::getKeyValue() const {
 }
 
 const std::string* aOptionsFile::findKey(std::string_view key) const {
-    if (const Section* s = current()) {
-        for (const auto& [k, v] : s->keys) {
-            if (k == key) {
-                return &v;
+    const Section* s = current();
+    return s != nullptr ? findIn(*s, key) : nullptr;
+}
+
+const std::string* aOptionsFile::findIn(const Section& section, std::string_view key) const {
+    const std::string* first = nullptr;
+    std::size_t count = 0;
+    for (const auto& [k, v] : section.keys) {
+        if (k == key) {
+            if (first == nullptr) {
+                first = &v;
             }
+            ++count;
         }
     }
-    return nullptr;
+    if (count > 1) {
+        const std::size_t at = static_cast<std::size_t>(&section - m_sections.data());
+        const auto logged = std::find_if(m_repeatsLogged.begin(), m_repeatsLogged.end(),
+                                         [&](const auto& r) { return r.first == at && r.second == key; });
+        if (logged == m_repeatsLogged.end()) {
+            m_repeatsLogged.emplace_back(at, std::string(key));
+            log_printf("aOptionsFile. Warning: file '%s', section [%s], key '%s' given %zu times; the first one counts",
+                       m_path.c_str(), section.name.c_str(), std::string(key).c_str(), count);
+        }
+    }
+    return first;
+}
+
+void aOptionsFile::logUnreadable(const Section& section, std::string_view key, const std::string& value,
+                                 const char* kind, const std::string& def) const {
+    log_printf("aOptionsFile. Cannot read %s: file '%s', section [%s], key '%s' = '%s'; %s used", kind,
+               m_path.c_str(), section.name.c_str(), std::string(key).c_str(), value.c_str(), def.c_str());
+}
+
+bool aOptionsFile::readInt(const Section& section, std::string_view key, const std::string& value, int32_t def,
+                           int32_t& out) const {
+    if (string_parseInt32(value.c_str(), out)) {
+        return true;
+    }
+    logUnreadable(section, key, value, "an integer", "the default " + string_fromInt(def));
+    out = def;
+    return false;
 }
 
 bool aOptionsFile::hasKey(std::string_view key) const {
@@ -320,22 +374,45 @@ std::string aOptionsFile::getKeyDef(std::string_view key, std::string_view def) 
 }
 
 int32_t aOptionsFile::getKeyInt(std::string_view key) const {
-    return string_atol(getKey(key).c_str());
+    const std::string* v = findKey(key);
+    if (v == nullptr) {
+        return string_atol(getKey(key).c_str());  // logs the missing key or section; 0
+    }
+    int32_t value = 0;
+    readInt(*current(), key, *v, 0, value);
+    return value;
 }
 
 int32_t aOptionsFile::getKeyIntDef(std::string_view key, int32_t def) const {
     const std::string* v = findKey(key);
-    return v != nullptr ? string_atol(v->c_str()) : def;
+    int32_t value = def;
+    if (v != nullptr) {
+        readInt(*current(), key, *v, def, value);
+    }
+    return value;
 }
 
 bool aOptionsFile::getKeyBoolDef(std::string_view key, bool def) const {
     const std::string* v = findKey(key);
-    return v != nullptr ? string_atol(v->c_str()) != 0 : def;
+    if (v == nullptr) {
+        return def;
+    }
+    int32_t value = 0;
+    if (!string_parseInt32(v->c_str(), value)) {
+        logUnreadable(*current(), key, *v, "a flag (an integer)", def ? "the default 1" : "the default 0");
+        return def;
+    }
+    return value != 0;
 }
 
 float aOptionsFile::GetFloat(std::string_view key, float def) const {
     const std::string* v = findKey(key);
-    return v != nullptr ? static_cast<float>(string_atof(v->c_str())) : def;
+    float value = def;
+    if (v != nullptr && !string_parseFloat(v->c_str(), value)) {
+        logUnreadable(*current(), key, *v, "a finite number", string_format("the default %g", static_cast<double>(def)));
+        value = def;
+    }
+    return value;
 }
 
 void aOptionsFile::getKeyList(std::string_view key, std::vector<std::string>& out) const {
@@ -347,10 +424,14 @@ void aOptionsFile::getKeyList(std::string_view key, std::vector<std::string>& ou
 }
 
 void aOptionsFile::getKeyIntList(std::string_view key, std::vector<int32_t>& out) const {
-    if (current() == nullptr || hasKey(key)) {
-        parseIntList(getKey(key), out);
-    } else {
-        getKey(key);
+    const std::string* v = findKey(key);
+    if (v == nullptr) {
+        getKey(key);  // logs
+        return;
+    }
+    std::string bad;
+    if (!appendInts(*v, out, bad)) {
+        logUnreadable(*current(), key, *v, ("a list of integers ('" + bad + "')").c_str(), "no item");
     }
 }
 
@@ -359,10 +440,8 @@ std::string aOptionsFile::getSectionKey(std::string_view section, std::string_vi
         if (s.name != section) {
             continue;
         }
-        for (const auto& [k, v] : s.keys) {
-            if (k == key) {
-                return v;
-            }
+        if (const std::string* v = findIn(s, key)) {
+            return *v;
         }
         log_puts(("aOptionsFile. Cannot find key: [" + std::string(section) + "]." + std::string(key)).c_str());
         return {};
@@ -372,7 +451,17 @@ std::string aOptionsFile::getSectionKey(std::string_view section, std::string_vi
 }
 
 int32_t aOptionsFile::getSectionKeyInt(std::string_view section, std::string_view key) const {
-    return string_atol(getSectionKey(section, key).c_str());
+    for (const Section& s : m_sections) {
+        if (s.name == section) {
+            if (const std::string* v = findIn(s, key)) {
+                int32_t value = 0;
+                readInt(s, key, *v, 0, value);
+                return value;
+            }
+            break;
+        }
+    }
+    return string_atol(getSectionKey(section, key).c_str());  // logs the missing key or section; 0
 }
 
 void aOptionsFile::getSectionKeyList(std::string_view section, std::string_view key,
@@ -384,12 +473,13 @@ void aOptionsFile::parseList(const std::string& value, std::vector<std::string>&
     string_split(value, ", ", out);
 }
 
-void aOptionsFile::parseIntList(const std::string& value, std::vector<int32_t>& out) {
-    std::vector<std::string> items;
-    parseList(value, items);
-    for (const std::string& item : items) {
-        out.push_back(string_atol(item.c_str()));
+bool aOptionsFile::parseIntList(const std::string& value, std::vector<int32_t>& out) {
+    std::string bad;
+    if (!appendInts(value, out, bad)) {
+        log_printf("aOptionsFile. Cannot read a list of integers ('%s'): '%s'; no item used", bad.c_str(), value.c_str());
+        return false;
     }
+    return true;
 }
 
 void aOptionsFile::setKey(std::string_view key, std::string_view value) {

@@ -17,8 +17,9 @@ class aStringList;
 //     [Section]
 //     key = value ; comment
 // The whole file (with its includes) is read into memory; lookups work on a current section and take
-// the first match, names compared exactly. Nothing is ever written back: the setters change only the
-// copy in memory.
+// the first match, names compared exactly (a lookup of a key the section holds more than once logs
+// that once, naming the file, the section and the key; walks with firstKey / nextKey see every line).
+// Nothing is ever written back: the setters change only the copy in memory.
 class aOptionsFile {
 public:
     struct Section {
@@ -73,7 +74,11 @@ public:
     // Some section of that name (any of them) holds the key.
     bool hasSectionKey(std::string_view section, std::string_view key) const;
 
-    // Typed getters of the current section. Numbers read as the 32-bit C runtime reads them.
+    // Typed getters of the current section. A number is the whole value (blanks around it allowed, a
+    // comment is no part of the value): a decimal integer that fits in 32 bits (a boolean is one, not
+    // 0), or a finite float ("nan" and "inf" are none). A value that is no such number gives what a
+    // missing key gives (the default; 0 for getKeyInt) and logs one line naming the file, the
+    // section, the key and the value; a missing key gives the default without a line.
     std::string getKey(std::string_view key) const;
     std::string getKeyDef(std::string_view key, std::string_view def) const;
     int32_t getKeyInt(std::string_view key) const;
@@ -81,6 +86,7 @@ public:
     bool getKeyBoolDef(std::string_view key, bool def) const;
     float GetFloat(std::string_view key, float def) const;
     void getKeyList(std::string_view key, std::vector<std::string>& out) const;
+    // A list holding an item that is no integer is logged (as above) and read as no items at all.
     void getKeyIntList(std::string_view key, std::vector<int32_t>& out) const;
 
     // Getters of the first section of a name; the current section stays.
@@ -90,12 +96,16 @@ public:
 
     // The items of a value separated by commas and blanks (tabs are ordinary characters).
     static void parseList(const std::string& value, std::vector<std::string>& out);
-    static void parseIntList(const std::string& value, std::vector<int32_t>& out);
+    // The same as integers; a value with an item that is no integer adds nothing and logs a line.
+    // False then.
+    static bool parseIntList(const std::string& value, std::vector<int32_t>& out);
 
     // Memory only.
     void setKey(std::string_view key, std::string_view value);
     void setSectionKey(std::string_view section, std::string_view key, std::string_view value);
 
+    // The file named at the last load (a text in memory: its name).
+    const std::string& path() const { return m_path; }
     const std::vector<Section>& sections() const { return m_sections; }
     // For a reader that takes sections apart; the current section stays at its place.
     std::vector<Section>& sections() { return m_sections; }
@@ -107,8 +117,17 @@ private:
     void parseLines(const aStringList& lines, const char* path);
     const Section* current() const { return m_section < m_sections.size() ? &m_sections[m_section] : nullptr; }
     const std::string* findKey(std::string_view key) const;
+    // The first value of the key in a section; a key given more than once is logged once.
+    const std::string* findIn(const Section& section, std::string_view key) const;
+    bool readInt(const Section& section, std::string_view key, const std::string& value, int32_t def,
+                 int32_t& out) const;
+    void logUnreadable(const Section& section, std::string_view key, const std::string& value, const char* kind,
+                       const std::string& def) const;
 
+    std::string m_path;
     std::vector<Section> m_sections;
+    // The repeated keys logged so far: the section's place and the key.
+    mutable std::vector<std::pair<std::size_t, std::string>> m_repeatsLogged;
     std::size_t m_section = 0;  // == size: none
     std::size_t m_key = 0;
     bool m_inSection = false;

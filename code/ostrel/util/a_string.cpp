@@ -18,6 +18,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+bool restIsBlank(const char* p) {
+    while (isBlank(*p)) {
+        ++p;
+    }
+    return *p == '\0';
+}
+
 int digitValue(char c, int base) {
     int v = 99;
     if (c >= '0' && c <= '9') {
@@ -154,6 +161,26 @@ size_t string_readFloat(const char* text, float& value, bool finiteOnly) {
     }
     value = v;
     return static_cast<size_t>(end - text);
+}
+
+bool string_parseInt32(const char* text, int32_t& value) {
+    long long read = 0;
+    const size_t used = string_readLong(text, read);
+    if (used == 0 || read < INT32_MIN || read > INT32_MAX || !restIsBlank(text + used)) {
+        return false;
+    }
+    value = static_cast<int32_t>(read);
+    return true;
+}
+
+bool string_parseFloat(const char* text, float& value) {
+    float read = 0.0f;
+    const size_t used = string_readFloat(text, read);
+    if (used == 0 || !restIsBlank(text + used)) {
+        return false;
+    }
+    value = read;
+    return true;
 }
 
 std::string string_fromInt(int32_t value) {

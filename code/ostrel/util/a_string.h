@@ -32,6 +32,12 @@ size_t string_readLong(const char* text, long long& value);
 // unless `finiteOnly` is false.
 size_t string_readFloat(const char* text, float& value, bool finiteOnly = true);
 
+// A whole text that is one number and nothing else (blanks around it allowed): a decimal integer
+// that fits in 32 bits, or a finite float as string_readFloat reads it. False otherwise ("", "abc",
+// "12 px", "1.5" for an integer, "nan", "inf", 3000000000); `value` is then left as it was.
+bool string_parseInt32(const char* text, int32_t& value);
+bool string_parseFloat(const char* text, float& value);
+
 std::string string_fromInt(int32_t value);
 std::string string_fromUInt(uint32_t value);
 // "%f" (six decimals).

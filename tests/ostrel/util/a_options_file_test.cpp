@@ -50,7 +50,7 @@ TEST(OptionsFileTest, SectionsAndTypedGetters) {
     std::string log;
     log_setCapture(&log);
     aOptionsFile file = parse(
-        "[Main]\nname = Hall\ncount = 3000000000\nflag = 0\non = 2\nf = 2.5\nlist = a, b,,c\nints = 1,-2 x\n"
+        "[Main]\nname = Hall\ncount = 2147483647\nflag = 0\non = 2\nf = 2.5\nlist = a, b,,c\nints = 1,-2 3\n"
         "[Dup]\nk = first\n[Dup]\nk = second\nonly = here\n");
     EXPECT_EQ(file.getSectionName(), "Main");  // the first section is current after a load
     EXPECT_EQ(file.getKey("name"), "Hall");
@@ -66,7 +66,7 @@ TEST(OptionsFileTest, SectionsAndTypedGetters) {
     EXPECT_EQ(items, (std::vector<std::string>{"a", "b", "c"}));
     std::vector<int32_t> ints;
     file.getKeyIntList("ints", ints);
-    EXPECT_EQ(ints, (std::vector<int32_t>{1, -2, 0}));
+    EXPECT_EQ(ints, (std::vector<int32_t>{1, -2, 3}));
     EXPECT_TRUE(log.empty());
 
     EXPECT_EQ(file.getKey("missing"), "");
@@ -121,6 +121,124 @@ TEST(OptionsFileTest, SectionsAndTypedGetters) {
     file.setKey("added", "1");
     EXPECT_EQ(file.getKey("name"), "Attic");
     EXPECT_EQ(file.getKeyInt("added"), 1);
+    log_setCapture(nullptr);
+}
+
+// Every typed getter on one value: a value that is not wholly the number asked for gives what a
+// missing key gives and logs one line naming the file, the section, the key and the value.
+TEST(OptionsFileTest, NumbersThatDoNotReadKeepTheDefault) {
+    struct Case {
+        const char* value;
+        bool isInt;  // reads as a 32-bit integer (and as a flag)
+        int32_t integer;
+        bool isFloat;
+        float real;
+    };
+    const Case cases[] = {
+        {"12", true, 12, true, 12.0f},
+        {"\t-7\t", true, -7, true, -7.0f},
+        {"+5 ; comment", true, 5, true, 5.0f},
+        {"-2147483648", true, -2147483647 - 1, true, -2147483648.0f},
+        {"0", true, 0, true, 0.0f},
+        {"1.5", false, 0, true, 1.5f},
+        {"1e3", false, 0, true, 1000.0f},
+        {"3000000000", false, 0, true, 3.0e9f},
+        {"abc", false, 0, false, 0.0f},
+        {"", false, 0, false, 0.0f},
+        {"12 px", false, 0, false, 0.0f},
+        {"5,6", false, 0, false, 0.0f},
+        {"-", false, 0, false, 0.0f},
+        {"nan", false, 0, false, 0.0f},
+        {"-NaN", false, 0, false, 0.0f},
+        {"inf", false, 0, false, 0.0f},
+        {"-infinity", false, 0, false, 0.0f},
+        {"1e39", false, 0, false, 0.0f},
+    };
+    std::string log;
+    log_setCapture(&log);
+    const auto lines = [&log] { return std::count(log.begin(), log.end(), '\n'); };
+    for (const Case& c : cases) {
+        const aOptionsFile file = parse(std::string("[Set]\nk = ") + c.value + "\n");
+        const std::string value = file.getKeyValue();
+        const auto expectLogged = [&](bool logged, const char* getter) {
+            if (!logged) {
+                EXPECT_EQ(lines(), 0) << getter << " of '" << c.value << "': " << log;
+            } else {
+                EXPECT_EQ(lines(), 1) << getter << " of '" << c.value << "': " << log;
+                for (const std::string part : {std::string("'memory'"), std::string("[Set]"), std::string("'k'"),
+                                               "'" + value + "'"}) {
+                    EXPECT_NE(log.find(part), std::string::npos) << getter << ": " << part << " in " << log;
+                }
+            }
+            log.clear();
+        };
+        EXPECT_EQ(file.getKeyIntDef("k", 77), c.isInt ? c.integer : 77) << c.value;
+        expectLogged(!c.isInt, "getKeyIntDef");
+        EXPECT_EQ(file.getKeyInt("k"), c.isInt ? c.integer : 0) << c.value;
+        expectLogged(!c.isInt, "getKeyInt");
+        EXPECT_EQ(file.getSectionKeyInt("Set", "k"), c.isInt ? c.integer : 0) << c.value;
+        expectLogged(!c.isInt, "getSectionKeyInt");
+        EXPECT_EQ(file.getKeyBoolDef("k", true), c.isInt ? c.integer != 0 : true) << c.value;
+        expectLogged(!c.isInt, "getKeyBoolDef");
+        EXPECT_EQ(file.GetFloat("k", 7.5f), c.isFloat ? c.real : 7.5f) << c.value;
+        expectLogged(!c.isFloat, "GetFloat");
+    }
+
+    struct ListCase {
+        const char* value;
+        std::vector<int32_t> items;
+        bool logged;
+    };
+    const ListCase lists[] = {
+        {"1, -2 3", {1, -2, 3}, false},
+        {"1,,2,", {1, 2}, false},
+        {"", {}, false},
+        {"1,x,3", {}, true},
+        {"4 2.5", {}, true},
+        {"3000000000", {}, true},
+        {"nan", {}, true},
+    };
+    for (const ListCase& c : lists) {
+        const aOptionsFile file = parse(std::string("[Set]\nk = ") + c.value + "\n");
+        std::vector<int32_t> items{9};  // what the list is added to stays
+        file.getKeyIntList("k", items);
+        std::vector<int32_t> expected{9};
+        expected.insert(expected.end(), c.items.begin(), c.items.end());
+        EXPECT_EQ(items, expected) << c.value;
+        EXPECT_EQ(lines(), c.logged ? 1 : 0) << c.value << ": " << log;
+        log.clear();
+        std::vector<int32_t> parsed;
+        EXPECT_EQ(aOptionsFile::parseIntList(c.value, parsed), !c.logged) << c.value;
+        EXPECT_EQ(parsed, c.items) << c.value;
+        EXPECT_EQ(lines(), c.logged ? 1 : 0) << c.value << ": " << log;
+        log.clear();
+    }
+    log_setCapture(nullptr);
+}
+
+// A key given twice: lookups take the first and log it once (file, section, key); a walk sees both.
+TEST(OptionsFileTest, RepeatedKeyIsLoggedOnceAndTheFirstCounts) {
+    std::string log;
+    log_setCapture(&log);
+    aOptionsFile file = parse("[Other]\nk = 0\n[Set]\nk = 1\nj = 5\nk = 2\nk = 3\n");
+    EXPECT_EQ(file.path(), "memory");
+    EXPECT_TRUE(log.empty()) << log;  // the walkers read repeated keys on purpose: loading says nothing
+    ASSERT_TRUE(file.selectSection("Set"));
+    EXPECT_EQ(file.getKeyIntDef("j", 0), 5);
+    EXPECT_TRUE(log.empty()) << log;
+    EXPECT_EQ(file.getKeyIntDef("k", 0), 1);
+    EXPECT_TRUE(file.hasKey("k"));
+    EXPECT_EQ(file.getSectionKey("Set", "k"), "1");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    for (const char* part : {"'memory'", "[Set]", "'k'", "3 times"}) {
+        EXPECT_NE(log.find(part), std::string::npos) << part << " in " << log;
+    }
+    int walked = 0;
+    for (file.firstKey(); !file.isKeyEnd(); file.nextKey()) walked += file.getKeyName() == "k" ? 1 : 0;
+    EXPECT_EQ(walked, 3);
+    ASSERT_TRUE(file.selectSection("Other"));
+    EXPECT_EQ(file.getKeyIntDef("k", 9), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     log_setCapture(nullptr);
 }
 

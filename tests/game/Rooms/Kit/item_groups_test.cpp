@@ -1,4 +1,7 @@
 // Groups of items zoomed about their anchor, and the pulse that restores them exactly.
+#include <cstring>
+#include <limits>
+
 #include "Rooms/Kit/cItemsAsOne.h"
 #include "items/CSpyItem.h"
 #include "../helpers_fixture.h"
@@ -118,4 +121,37 @@ TEST_F(ItemGroupsTest, PulseRisesFallsAndRestoresExactly) {
     EXPECT_FALSE(pulse.IsRunning());
     EXPECT_EQ(a->GetZoom().x, aZoom.x);
     EXPECT_EQ(a->GetPos().x, aPos.x);
+}
+
+// A pulse record holding a number that is not finite or too large for the zoom's arithmetic is
+// refused whichever field holds it, and the pulse stays as it was (so its own next save loads).
+TEST_F(ItemGroupsTest, PulseRecordWithANumberOutOfBoundsIsRefused) {
+    buildGroup();
+    cAnimateItems pulse(&transform);
+    pulse.AddItem(a);
+    pulse.SetPulse(1.0f, 1.0f, 1.2f, 1.0f);
+    pulse.Start();
+    pulse.Update(0.25f);
+    const std::vector<uint8_t> good = saved(pulse);
+    cItemsAsOne group(&transform);
+    group.AddItem(a);
+    const std::size_t floats = saved(group).size();  // duration, start, peak, end and time follow
+    const std::size_t record = floats + 5 * 4 + 1 + 4;  // the first record's zoom x, zoom y, x, y
+    const std::size_t fields[] = {floats, floats + 4, floats + 8, floats + 12, floats + 16,
+                                  record, record + 4, record + 8, record + 12};
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1.0e30f, -2.0e6f};
+    for (const std::size_t at : fields) {
+        for (const float v : values) {
+            std::vector<uint8_t> bad = good;
+            std::memcpy(bad.data() + at, &v, sizeof v);
+            cAnimateItems copy(&transform);
+            copy.SetPulse(0.5f, 1.0f, 1.5f, 1.0f);
+            const std::vector<uint8_t> before = saved(copy);
+            EXPECT_FALSE(loadInto(copy, bad, refs())) << "field at " << at << ", value " << v;
+            EXPECT_EQ(saved(copy), before) << "field at " << at << ", value " << v;
+        }
+    }
+    cAnimateItems copy(&transform);
+    EXPECT_TRUE(loadInto(copy, good, refs()));
 }

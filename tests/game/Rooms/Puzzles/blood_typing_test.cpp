@@ -696,6 +696,46 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
     }
 }
 
+// A [ColorSet] "Count" above the bottle templates the room holds (two here) is cut to them with one line
+// naming the key and the value, and no bottle asks for a template that does not exist; a count that
+// is no count keeps the default (none: no shelves), with its line. Each room still ends.
+TEST_F(BloodTypingTest, ColourCountIsCutToTheBottleTemplatesOnce) {
+    const struct {
+        const char* count;
+        std::size_t colours;
+        const char* line;
+    } cases[] = {
+        {"2147483647", 2, "Room 'Lab', key 'Count' = 2147483647 is cut to the 2 bottle templates"},
+        {"1024", 2, "Room 'Lab', key 'Count' = 1024 is cut to the 2 bottle templates"},
+        {"3", 2, "Room 'Lab', key 'Count' = 3 is cut to the 2 bottle templates"},
+        {"2", 2, nullptr},
+        {"abc", 0, "Room 'Lab', key 'Count' = 'abc' kept its default 0"},
+        {"-1", 0, "Room 'Lab', key 'Count' = '-1' kept its default 0"},
+    };
+    const auto occurrences = [this](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        LabSetup s;
+        s.colors = std::string("[ColorSet]\nCount = ") + c.count + "\n0 = FFFF0000\n1 = FF00FF00\n";
+        log.clear();
+        CBloodTyping& room = lab(s);
+        room.Reset();
+        room.Enter(nullptr);
+        EXPECT_EQ(room.GetColors().size(), c.colours);
+        EXPECT_EQ(occurrences("key 'Count'"), c.line != nullptr ? 1 : 0) << log;
+        if (c.line != nullptr) EXPECT_EQ(occurrences(c.line), 1) << log;
+        EXPECT_EQ(occurrences("Cannot find"), 0) << log;
+        EXPECT_EQ(room.HasShelves(), c.colours >= 2);
+        for (int i = 0; i < 5; ++i) frame(room, 0, 0);
+        solve(room);
+        EXPECT_TRUE(room.IsFinished());
+    }
+}
+
 TEST_F(BloodTypingTest, SampleFormatsAndLastBottles) {
     // A format that does not fit a count and a text shows the count and the text (logged once).
     for (const char* format : {"%s only", "%d %d %s", "100%"}) {

@@ -614,17 +614,26 @@ TEST_F(DryerTest, AllDryersRunningShortCircuitAndWin) {
     }
 }
 
-// A room without dryers is won on its first active, unfrozen frame, whatever its phase.
+// A room without dryers is won on its first active, unfrozen frame, whatever its phase; an "ItemsID"
+// that names none says so in one line.
 TEST_F(DryerTest, ARoomWithoutDryersIsWonAtOnce) {
-    Laundry l;
-    l.ids = "";
-    CDryer& room = laundry(l);
-    tick(room, 0, 0, false, 0.04f, true);
-    EXPECT_EQ(room.GetWinPhase(), CDryer::WIN_WATCH) << "not while frozen";
-    for (int i = 0; i < 5; ++i) tick(room, 0, 0);
-    EXPECT_TRUE(room.IsDone());
-    EXPECT_TRUE(room.GetItem("PUZZLE_COMPLETE")->IsVisible());
-    EXPECT_EQ(room.GetPhase(), CDryer::PHASE_NOTICE);
+    for (const char* ids : {"", ", ,"}) {
+        SCOPED_TRACE(ids);
+        Laundry l;
+        l.ids = ids;
+        log.clear();
+        CDryer& room = laundry(l);
+        const std::string line = std::string("Room 'Laundry', key 'ItemsID' = '") + ids + "' names no dryer";
+        const std::size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("'ItemsID'", at + 1), std::string::npos) << "once: " << log;
+        tick(room, 0, 0, false, 0.04f, true);
+        EXPECT_EQ(room.GetWinPhase(), CDryer::WIN_WATCH) << "not while frozen";
+        for (int i = 0; i < 5; ++i) tick(room, 0, 0);
+        EXPECT_TRUE(room.IsDone());
+        EXPECT_TRUE(room.GetItem("PUZZLE_COMPLETE")->IsVisible());
+        EXPECT_EQ(room.GetPhase(), CDryer::PHASE_NOTICE);
+    }
 }
 
 // ---- hints and Solve

@@ -357,6 +357,26 @@ TEST_F(SortBallsTest, MissingTheBloodyBallSendsThePlayerBack) {
     }
 }
 
+// A "CountBalls" the room cannot play (more balls than it holds, negative, no number) keeps the default
+// of none before the bloody ball, with one line naming the room, the key and the value; the room is
+// then won by sorting the bloody ball.
+TEST_F(SortBallsTest, CountBallsOutOfRangeKeepsTheDefault) {
+    for (const char* value : {"2147483647", "1001", "-1", "abc", "nan", "3 balls"}) {
+        SCOPED_TRACE(value);
+        rooms.ClearRooms();
+        log.clear();
+        SortBalls& room = balls(std::string("TimeForThinking = 1\nBallCountIfBloodyNotKeep = 0\nCountBalls = ") + value + "\n");
+        const std::string line = std::string("SortBalls. Room 'Balls', key 'CountBalls' = '") + value + "' kept its default 0";
+        const std::size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once: " << log;
+        ASSERT_TRUE(waiting(room));
+        EXPECT_EQ(ball(room).kind, 3);
+        sort(room);
+        EXPECT_TRUE(until(room, [&] { return room.IsSolved(); }, 100));
+    }
+}
+
 // Without "Settings" (or with it but without "Sounds") no ball exists: frames and basket clicks run
 // and change nothing; a missing basket is skipped; hints still answer and Solve ends the room.
 TEST_F(SortBallsTest, ARoomWithoutBallsRunsWithoutThem) {

@@ -49,6 +49,16 @@ void cItemsAsOne::Load(aPayloadReader& in, const cItemRefReader& refs) {
 
 // ---- pulse ----
 
+namespace {
+
+// A pulse's saved numbers lie within this bound (times in seconds, zooms, positions in room units):
+// the sums and quotients of the zoom stay finite.
+constexpr float kPulseLimit = 1.0e6f;
+
+bool PulseNumber(float v) { return v >= -kPulseLimit && v <= kPulseLimit; }
+
+}  // namespace
+
 void cAnimateItems::SetPulse(float duration, float start, float peak, float end) {
     m_duration = duration;
     m_start = start;
@@ -132,7 +142,9 @@ void cAnimateItems::Save(aPayloadWriter& out, const CRoomBase* room) const {
 }
 
 void cAnimateItems::Load(aPayloadReader& in, const cItemRefReader& refs) {
+    std::vector<CSpyItem*> items = m_items;
     cItemsAsOne::Load(in, refs);
+    std::swap(items, m_items);
     const float duration = in.readFloat();
     const float start = in.readFloat();
     const float peak = in.readFloat();
@@ -151,7 +163,16 @@ void cAnimateItems::Load(aPayloadReader& in, const cItemRefReader& refs) {
         r.item = refs.ReadItemRef(in);
         records.push_back(r);
     }
+    // Every number must keep the pulse's arithmetic finite, or the zooms and the next save would
+    // carry a NaN or an infinity: a record with one out of bounds fails the reader.
+    bool sane = PulseNumber(duration) && PulseNumber(start) && PulseNumber(peak) && PulseNumber(end) &&
+                PulseNumber(time);
+    for (const Record& r : records) {
+        sane = sane && PulseNumber(r.zoomX) && PulseNumber(r.zoomY) && PulseNumber(r.posX) && PulseNumber(r.posY);
+    }
+    if (!sane) in.fail();
     if (!in.ok()) return;
+    m_items = std::move(items);
     m_duration = duration;
     m_start = start;
     m_peak = peak;

@@ -43,6 +43,8 @@ private:
 //
 // Record: the group's record, duration, start, peak, end, time (floats), running (byte), record
 // count, then per record zoom x, zoom y, position x, position y (floats) and the item's reference.
+// Load fails the reader (and keeps the pulse as it was) when any of those floats is not finite or
+// lies beyond a million either way.
 class cAnimateItems : public cItemsAsOne {
 public:
     struct Record {

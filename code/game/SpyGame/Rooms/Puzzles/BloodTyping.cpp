@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
@@ -143,6 +144,31 @@ bool CBloodTyping::SShelf::IsOccupied(const aRect& r) const {
     return false;
 }
 
+namespace {
+
+// The colours of [ColorSet], read once. A bottle of colour k is a clone of "BOTTLE<k + 1>": a
+// "Count" above the templates the room holds is cut to them (with a line), so that no bottle asks
+// for a template that does not exist.
+void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
+                std::map<int32_t, uint32_t>& colors) {
+    colors.clear();
+    if (!ini.selectSection("ColorSet")) return;
+    int32_t held = 0;
+    while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
+    int32_t count = ReadRoomInt(room, ini, "Count", 0, 0, std::numeric_limits<int32_t>::max());
+    if (count > held) {
+        log_printf("CBloodTyping::AfterLoadInit(). Room '%s', key 'Count' = %d is cut to the %d bottle templates "
+                   "the room holds", room.GetName().c_str(), count, held);
+        count = held;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const std::string value = ini.getKeyDef(std::to_string(k), "");
+        colors[k] = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
+    }
+}
+
+}  // namespace
+
 // ---- the room
 
 CBloodTyping::CBloodTyping() { m_propertys.canSolve = true; }
@@ -209,6 +235,7 @@ void CBloodTyping::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_finishStage2 = m_items.FindItem("FINISH_STAGE2");
     m_finishVariant = m_items.FindItem("FINISH_PUZZLE_INV3");
 
+    ReadColors(*this, m_roomIni, m_items, m_colors);
     ReadSettings();
     CreateShelves(3);
 }
@@ -288,14 +315,6 @@ bool CBloodTyping::ReadSettings() {
         m_sampleTotal = m_roomIni.GetFloat("TotalCombo", 0.0f);
         if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
         if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
-    }
-    m_colors.clear();
-    if (m_roomIni.selectSection("ColorSet")) {
-        const int32_t count = m_roomIni.getKeyIntDef("Count", 0);
-        for (int32_t k = 0; k < count && k < 1024; ++k) {
-            const std::string value = m_roomIni.getKeyDef(std::to_string(k), "");
-            m_colors[k] = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
-        }
     }
     m_settingsOk = SettingsUsable();
     PlaceRects();

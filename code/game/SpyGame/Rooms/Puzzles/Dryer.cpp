@@ -272,6 +272,10 @@ void CDryer::LoadDryers() {
     m_blinkShare = ReadRoomFloat(*this, m_roomIni, "PercentBlink", 0.0f, 0.0f, 1.0f);
     std::vector<std::string> ids;
     m_roomIni.getKeyList("ItemsID", ids);
+    if (ids.empty() && m_roomIni.hasKey("ItemsID")) {
+        log_printf("CDryer::AfterLoadInit(). Room '%s', key 'ItemsID' = '%s' names no dryer: the room has none",
+                   m_name.c_str(), m_roomIni.getKey("ItemsID").c_str());
+    }
     aSoundManager* sounds = Sounds();
     for (size_t k = 0; k < ids.size(); ++k) {
         auto dryer = std::make_unique<cDryerUnit>();

@@ -346,7 +346,7 @@ aPayloadReader& JigsawBluePaper::LoadSelf(SaveLoadSystem& system, aPayloadReader
     pairs.Load(block, refs);
     const bool assembled = block.readFlag();
     const bool resort = block.readFlag();
-    bool valid = !miss && std::isfinite(pulse.GetTime());
+    bool valid = !miss;  // the pulse checks its own numbers
     for (const CSpyItem* item : pulse.GetItems()) valid = valid && isPiece(item);
     for (const auto& [name, item] : pairs.m_screenItems) valid = valid && item != nullptr && isPiece(item);
     if (!AcceptPuzzleBlock(*this, "JigsawBluePaper::LoadSelf", block, valid)) return in;

@@ -26,7 +26,7 @@ constexpr SortBalls::Sound kThrowSounds[3] = {SortBalls::SND_BASKETBALL, SortBal
 constexpr SortBalls::Sound kCorrectSounds[3] = {SortBalls::SND_BASKETBALL_CORRECT, SortBalls::SND_FOOTBALL_CORRECT,
                                                 SortBalls::SND_RUGBY_CORRECT};
 constexpr int32_t kCorrectFrames[3] = {28, 27, 22};
-// More balls before the bloody one than any room asks for; a larger "CountBalls" is cut to it.
+// More balls before the bloody one than any room asks for; a larger "CountBalls" keeps the default.
 constexpr int32_t kMaxBallCount = 1000;
 // A waiting ball's time when the settings give none that plays: the gallery's own.
 constexpr float kDefaultThinkingTime = 4.0f;
@@ -93,7 +93,7 @@ void SortBalls::Build() {
         m_thinkingTime = kDefaultThinkingTime;
     }
     m_stepBack = ReadInt("BallCountIfBloodyNotKeep");
-    m_ballCount = std::clamp(ReadInt("CountBalls"), 0, kMaxBallCount);
+    m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", 0, 0, kMaxBallCount);
     m_remaining = m_ballCount;
     // 4.
     if (!m_roomIni.selectSection("Sounds")) {
