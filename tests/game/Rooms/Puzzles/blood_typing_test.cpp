@@ -983,6 +983,27 @@ TEST_F(BloodTypingTest, SolveLeavesThePipetteInTheRoom) {
     EXPECT_EQ(room.GetPickedItem(), nullptr);
 }
 
+// A shelf speed no conveyor plays with (below 0, no number, beyond any catch) keeps the default, said
+// once for the key through resets; the other shelf keeps its own.
+TEST_F(BloodTypingTest, AShelfSpeedOutOfRangeKeepsTheDefaultSaidOnce) {
+    for (const char* value : {"-10", "nan", "inf", "abc", "1e9", "12 px"}) {
+        SCOPED_TRACE(value);
+        log.clear();
+        LabSetup s;
+        s.shelves = std::string("[SHELF1]\nBottles = 4\nRect = 0 20 200 40\nMove = 1\nSpeed = ") + value +
+                    "\nItem = BELT1\n[SHELF2]\nBottles = 4\nRect = 0 80 200 40\nMove = 0\nSpeed = 7\n";
+        CBloodTyping& room = lab(s);
+        room.Reset();
+        ASSERT_EQ(room.GetShelves().size(), 2u);
+        EXPECT_FLOAT_EQ(room.GetShelves()[0]->baseSpeed, 1.0f);
+        EXPECT_FLOAT_EQ(room.GetShelves()[1]->baseSpeed, 7.0f);
+        const std::string line = std::string("BloodTyping. Room 'Lab', key 'Speed' = '") + value + "' kept its default 1";
+        const std::size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
+}
+
 // "Bottles" far beyond what a conveyor holds: the room loads at once, each shelf takes at most the
 // room's bound of bottles, the bound is logged once per key, and no count is summed past int32.
 TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {

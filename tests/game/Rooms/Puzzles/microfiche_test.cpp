@@ -294,6 +294,42 @@ TEST_F(MicroficheTest, SetUpReadsEachSectionAndLeavesMissingOnesEmpty) {
     }
 }
 
+// A count of tiles, searches or films the room has none for (0, below 0, past the last, no number)
+// keeps what the room has (3 rows and columns, 2 searches, 2 films); a count of texts that reads as
+// no count keeps none. Each is said in one line naming the key and the value.
+TEST_F(MicroficheTest, ACountOutOfRangeKeepsWhatTheRoomHas) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{"rows", "0"},           {"rows", "4"},           {"cols", "-1"},     {"cols", "abc"},
+                          {"searchCount", "3"},    {"searchCount", "nan"},  {"reports", "0"},   {"reports", "2147483647"},
+                          {"nExAnswers1", "abc"},  {"answerscount", "1.5"}, {"answerscount", "100"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        FicheSettings s;
+        s.options += "nExAnswers1 = 0\n";
+        for (std::string* section : {&s.options, &s.table, &s.search, &s.proector}) {
+            const std::size_t at = section->find(std::string(c.key) + " = ");
+            if (at == std::string::npos) continue;
+            section->replace(at, section->find('\n', at) - at, std::string(c.key) + " = " + c.value);
+        }
+        log.clear();
+        const std::string name = "Fiche" + std::to_string(&c - cases);
+        Microfiche& room = fiche(s, name);
+        const std::string key = c.key;
+        EXPECT_NE(log.find("Microfiche. Room '" + name + "', key '" + key + "' = '" + c.value + "' kept its default"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(room.GetRows(), 3);
+        EXPECT_EQ(room.GetColumns(), 3);
+        EXPECT_EQ(room.GetSearchCount(), 2);
+        EXPECT_EQ(room.GetFilmCount(), 2);
+        EXPECT_EQ(room.GetAlternateSets1(), 0);
+        EXPECT_EQ(room.GetResultLines().size(), key == "answerscount" ? 0u : 2u);
+    }
+}
+
 TEST_F(MicroficheTest, ShuffleKeepsRowsWholeAndEveryTileOnItsOwnSlot) {
     Microfiche& room = fiche();
     inventory().AddItem(item(room, "BOXITEM"));

@@ -431,16 +431,31 @@ TEST_F(SortBallsTest, ABallWithoutItsItemsStallsThePlay) {
     EXPECT_EQ(lines(), 1u);
 }
 
-// A thinking time that is no positive number keeps the room's default, after its line in the log:
-// a ball waits long enough to be sorted and the room can be won.
-TEST_F(SortBallsTest, AThinkingTimeThatIsNoNumberKeepsTheDefault) {
-    for (const char* value : {"nan", "1e39", "abc", "0", "-2"}) {
-        SCOPED_TRACE(value);
+// A thinking time or a step back the room cannot play with keeps the room's default (4 s, no step
+// back), after one line naming the key and the value: a ball waits long enough to be sorted and the
+// room can be won.
+TEST_F(SortBallsTest, AThinkingTimeOrStepBackOutOfRangeKeepsTheDefault) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    for (const Case c : {Case{"TimeForThinking", "nan"}, Case{"TimeForThinking", "1e39"}, Case{"TimeForThinking", "abc"},
+                         Case{"TimeForThinking", "0"}, Case{"TimeForThinking", "-2"}, Case{"TimeForThinking", "inf"},
+                         Case{"BallCountIfBloodyNotKeep", "-1"}, Case{"BallCountIfBloodyNotKeep", "abc"},
+                         Case{"BallCountIfBloodyNotKeep", "2147483647"}, Case{"BallCountIfBloodyNotKeep", "1.5"}}) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         rooms.ClearRooms();
         log.clear();
-        SortBalls& room = balls(std::string("TimeForThinking = ") + value + "\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n");
-        EXPECT_GT(room.GetThinkingTime(), 0.0f);
-        EXPECT_NE(log.find("TimeForThinking"), std::string::npos) << log;
+        std::string settings = "TimeForThinking = 1\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n";
+        const std::size_t at = settings.find(c.key);
+        settings.replace(at, settings.find('\n', at) - at, std::string(c.key) + " = " + c.value);
+        SortBalls& room = balls(settings);
+        const bool time = std::string(c.key) == "TimeForThinking";
+        EXPECT_FLOAT_EQ(room.GetThinkingTime(), time ? 4.0f : 1.0f);
+        EXPECT_EQ(room.GetStepBack(), time ? 1 : 0);
+        EXPECT_NE(log.find(std::string("SortBalls. Room 'Balls', key '") + c.key + "' = '" + c.value + "' kept its default"),
+                  std::string::npos)
+            << log;
         for (int n = 0; n < 4; ++n) sort(room);
         EXPECT_TRUE(until(room, [&] { return room.IsSolved(); }, 100));
     }

@@ -27,6 +27,10 @@ constexpr const char* kSettings = "Settings";
 constexpr uint32_t kLabelFlags = 5;  // centred both ways on the point
 constexpr float kEasing = 10.0f;
 constexpr float kBeltSpeed = 30.0f;
+// A shelf's speed in pixels a second without one that plays; 0 keeps a shelf still, faster than
+// the top one no bottle can be caught.
+constexpr float kDefaultShelfSpeed = 1.0f;
+constexpr float kMaxShelfSpeed = 2000.0f;
 constexpr float kMaxPenaltyTotal = 20.0f;
 constexpr float kSpeedUp = 40.0f;
 constexpr float kProgressRate = 45.0f;
@@ -281,6 +285,12 @@ int32_t CBloodTyping::ShelfBottles(int n) {
     return kMaxShelfBottles;
 }
 
+float CBloodTyping::ShelfSpeed(int n) {
+    float& speed = m_shelfSpeeds[static_cast<std::size_t>(n - 1)];
+    if (speed < 0.0f) speed = ReadRoomFloat(*this, m_roomIni, "Speed", kDefaultShelfSpeed, 0.0f, kMaxShelfSpeed);
+    return speed;
+}
+
 bool CBloodTyping::ReadSettings() {
     GUI::Server* gui = GUI::Server::getSingletonPtr();
     const auto readLabel = [&](const char* section, LabelSettings& label) {
@@ -391,7 +401,7 @@ void CBloodTyping::CreateShelves(int32_t count) {
         }
         shelf->loopLength = static_cast<float>(bottles) * spacing;
         shelf->forward = m_roomIni.getKeyIntDef("Move", 0) == 1;
-        const float speed = m_roomIni.GetFloat("Speed", 1.0f);
+        const float speed = ShelfSpeed(n);
         shelf->baseSpeed = shelf->targetSpeed = shelf->speed = speed;
         m_belt.SetTarget(speed);
         CSpyItem* owner = m_roomIni.hasKey("Item") ? GetItem(m_roomIni.getKey("Item")) : nullptr;
@@ -443,7 +453,7 @@ void CBloodTyping::DealShelves() {
         }
         shelf.loopLength = position;
         shelf.forward = m_roomIni.getKeyIntDef("Move", 0) == 1;
-        const float speed = m_roomIni.GetFloat("Speed", 1.0f);
+        const float speed = ShelfSpeed(n);
         shelf.baseSpeed = shelf.targetSpeed = shelf.speed = speed;
         shelf.strip.SetTarget(speed);
         m_belt.SetTarget(speed);
@@ -474,7 +484,7 @@ void CBloodTyping::ReloadShelfSpeeds() {
         if (static_cast<std::size_t>(n - 1) >= m_shelves.size()) break;
         if (!m_roomIni.selectSection("SHELF" + std::to_string(n))) continue;
         SShelf& shelf = *m_shelves[static_cast<std::size_t>(n - 1)];
-        const float speed = m_roomIni.GetFloat("Speed", 1.0f);
+        const float speed = ShelfSpeed(n);
         shelf.baseSpeed = shelf.targetSpeed = speed;
         shelf.strip.SetTarget(speed);
         last = speed;

@@ -31,6 +31,7 @@
 // loop's sound state. A bottle record: label, number (UTF-16, closed by a 16-bit zero), position,
 // colour index, item reference, x, y.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -201,6 +202,8 @@ private:
     // Section "SHELF" + n's "Bottles", at most kMaxShelfBottles (0 without the section or below 0);
     // leaves that section selected.
     int32_t ShelfBottles(int n);
+    // Section "SHELF" + n's "Speed" (the caller selects it), read once: the settings do not change.
+    float ShelfSpeed(int n);
     void PlaceRects();
     void ShowDisplay(const char* textId);
     void SetDisplay(const std::u16string& text, uint32_t color);
@@ -234,6 +237,7 @@ private:
     cItemScroller m_belt;
     int32_t m_totalBottles = 0;
     uint32_t m_bottleBoundsLogged = 0;  // bit n - 1: shelf n's "Bottles" was said to be too many
+    std::array<float, 3> m_shelfSpeeds{-1.0f, -1.0f, -1.0f};  // per shelf, below 0 until read
     bool m_settingsOk = false;
     std::vector<const CSpyItem*> m_bottleItems;  // every clone, sorted
 

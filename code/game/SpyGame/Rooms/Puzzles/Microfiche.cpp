@@ -99,16 +99,19 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         m_submitItem = Find("BTN_SUBMIT");
         m_alternateSets1 = m_alternateSets2 = 0;
 
-        const auto count = [this](const char* key) {
-            const int32_t value = m_roomIni.getKeyInt(key);
-            if (value < 0 || value > kMaxCount) {
-                log_printf("Microfiche::AfterLoadInit(). Room '%s', \"%s\" = %d out of range, 0 taken", m_name.c_str(),
-                           key, value);
-                return 0;
+        // A count of texts: without one that reads, none. A count of what the settings or the items
+        // show (the last numbered one): without one that reads, or past them, those there are.
+        const auto count = [this](const char* key) { return ReadRoomInt(*this, m_roomIni, key, 0, 0, kMaxCount); };
+        const auto countOf = [this](const char* key, const auto& has) {
+            int32_t there = 0;
+            for (int32_t n = 1; n <= kMaxCount; ++n) {
+                if (has(n)) there = n;
             }
-            return value;
+            return ReadRoomInt(*this, m_roomIni, key, there, std::min(there, 1), there);
         };
-        const auto optionalCount = [&](const char* key) { return m_roomIni.hasKey(key) ? count(key) : 0; };
+        const auto keyOf = [this](const char* prefix) {
+            return [this, prefix](int32_t n) { return m_roomIni.hasKey(prefix + std::to_string(n)); };
+        };
         const auto answer = [this](uint32_t n) {
             return string_wideToCp1251(GetText("TRUE_ANSWER" + std::to_string(n)));
         };
@@ -119,8 +122,8 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             m_trueCount2 = static_cast<uint32_t>(count("trueanswerscount2"));
             for (uint32_t n = 1; n <= m_trueCount1; ++n) m_trueAnswers1.push_back(answer(n));
             for (uint32_t n = m_trueCount1 + 1; n <= m_trueCount1 + m_trueCount2; ++n) m_trueAnswers2.push_back(answer(n));
-            m_alternateSets1 = optionalCount("nExAnswers1");
-            m_alternateSets2 = optionalCount("nExAnswers2");
+            m_alternateSets1 = count("nExAnswers1");
+            m_alternateSets2 = count("nExAnswers2");
             const std::string win = m_roomIni.getKey("winitem");
             if (!win.empty()) m_winItem = Find(win);
         }
@@ -129,7 +132,18 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 
         if (m_roomIni.selectSection("Table")) {
             m_tilePrefix = m_roomIni.getKey("preffix");
-            const int32_t rows = count("rows"), columns = count("cols");
+            // Tiles are named by one digit each for the row and the column.
+            const auto tile = [this](int32_t r, int32_t c) {
+                return r <= 9 && c <= 9 && m_items.HasItem(m_tilePrefix + std::to_string(r) + std::to_string(c));
+            };
+            const auto anyTile = [&](auto at) {
+                for (int32_t k = 1; k <= 9; ++k) {
+                    if (at(k)) return true;
+                }
+                return false;
+            };
+            const int32_t rows = countOf("rows", [&](int32_t r) { return anyTile([&](int32_t c) { return tile(r, c); }); });
+            const int32_t columns = countOf("cols", [&](int32_t c) { return anyTile([&](int32_t r) { return tile(r, c); }); });
             m_rows = static_cast<uint16_t>(rows);
             m_columns = static_cast<uint16_t>(columns);
             for (int32_t r = 1; r <= rows; ++r) {
@@ -147,11 +161,11 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         m_diagonalFlags.assign(static_cast<std::size_t>(std::max(diagonals, 0)), false);
 
         if (m_roomIni.selectSection("Search")) {
-            m_searchCount = count("searchCount");
+            m_searchCount = countOf("searchCount", keyOf("findReports"));
             for (int32_t n = 1; n <= m_searchCount; ++n) m_batchSizes.push_back(m_roomIni.getKeyInt("findReports" + std::to_string(n)));
         }
         if (m_roomIni.selectSection("Proector")) {
-            m_filmCount = count("reports");
+            m_filmCount = countOf("reports", keyOf("winItem"));
             for (int32_t n = 1; n <= m_filmCount; ++n) {
                 const std::string k = std::to_string(n);
                 const std::string report = m_roomIni.getKey("finalReport" + k);

@@ -30,6 +30,8 @@ constexpr int32_t kCorrectFrames[3] = {28, 27, 22};
 constexpr int32_t kMaxBallCount = 1000;
 // A waiting ball's time when the settings give none that plays: the gallery's own.
 constexpr float kDefaultThinkingTime = 4.0f;
+// A ball that waits longer than this for an answer is taken for bad data.
+constexpr float kMaxThinkingTime = 3600.0f;
 
 }  // namespace
 
@@ -44,25 +46,6 @@ SortBalls::SortBalls() {
 }
 
 // ---- set-up
-
-int32_t SortBalls::ReadInt(const char* key) const {
-    const std::string text = m_roomIni.getKey(key);
-    long long value = 0;
-    if (!text.empty() && string_readLong(text.c_str(), value) == 0) {
-        log_printf("%s(). Room '%s', no number in %s", "SortBalls::AfterLoadInit", m_name.c_str(), key);
-    }
-    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::max()));
-}
-
-float SortBalls::ReadFloat(const char* key) const {
-    const std::string text = m_roomIni.getKey(key);
-    float value = 0.0f;
-    if (!text.empty() && string_readFloat(text.c_str(), value) == 0) {
-        log_printf("%s(). Room '%s', no number in %s", "SortBalls::AfterLoadInit", m_name.c_str(), key);
-    }
-    return value;
-}
 
 void SortBalls::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
@@ -85,14 +68,9 @@ void SortBalls::Build() {
         log_printf("%s(). Room '%s', %s", "SortBalls::AfterLoadInit", m_name.c_str(), "Don't find SETTINGS!");
         return;
     }
-    m_thinkingTime = ReadFloat("TimeForThinking");
     // No time at all would send every ball away in the frame it starts to wait.
-    if (!(m_thinkingTime > 0.0f)) {
-        log_printf("%s(). Room '%s', TimeForThinking %g is no time to answer, %g taken", "SortBalls::AfterLoadInit",
-                   m_name.c_str(), static_cast<double>(m_thinkingTime), static_cast<double>(kDefaultThinkingTime));
-        m_thinkingTime = kDefaultThinkingTime;
-    }
-    m_stepBack = ReadInt("BallCountIfBloodyNotKeep");
+    m_thinkingTime = ReadRoomFloat(*this, m_roomIni, "TimeForThinking", kDefaultThinkingTime, kAboveZero, kMaxThinkingTime);
+    m_stepBack = ReadRoomInt(*this, m_roomIni, "BallCountIfBloodyNotKeep", 0, 0, kMaxBallCount);
     m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", 0, 0, kMaxBallCount);
     m_remaining = m_ballCount;
     // 4.

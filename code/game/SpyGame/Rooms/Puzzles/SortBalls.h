@@ -96,10 +96,6 @@ public:
 private:
     // The settings, the baskets, the balls and the order, once after loading.
     void Build();
-    // An integer or a float of the current section (0 when missing or no number, the missing key
-    // logged by the reader, a value without a number logged here).
-    int32_t ReadInt(const char* key) const;
-    float ReadFloat(const char* key) const;
     // An entry of the order below the range (entry 0 for a range below 1).
     static int32_t Draw(int32_t range);
     // The entry of the order the play goes on at after a sorted ball.
