@@ -3,7 +3,10 @@
 // moves. Each is saved the way a player saves (the in-game menu's exit and its yes) and continued
 // at once through "Play": the game must go on in the same room, at the same place and with the
 // same progress. When ZENTHA_CONTINUE_SEEDS names a folder, every save is also written there under
-// its name: they are the seeds of the continue fuzz target (fuzz/corpus/continue/).
+// its name: they are the seeds of the continue fuzz target (fuzz/corpus/continue/). When
+// ZENTHA_PERSONAGE_SEEDS names a folder, the records of the personages, of their inventories and of
+// the personages manager that each save holds are written there as the seeds of the personage
+// record fuzz target (fuzz/corpus/personage_record/).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
 #include "util/a_file.h"
+#include "util/a_payload.h"
 
 namespace {
 
@@ -213,6 +217,26 @@ std::string savedBytes(PlaythroughDriver& run) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The personages' records as the save made now holds them, each a seed of the personage record
+// target: its first byte picks the record (0 a personage, 1 the personages manager, 2 an inventory).
+void keepPersonageSeeds(PlaythroughDriver& run, const char* seed) {
+    const char* folder = std::getenv("ZENTHA_PERSONAGE_SEEDS");
+    if (folder == nullptr || *folder == '\0') return;
+    const auto keep = [&](uint8_t kind, const std::string& name, const auto& record) {
+        aPayloadWriter out;
+        out.writeByte(kind);
+        record.SaveBlock(out);
+        std::ofstream(std::filesystem::path(folder) / (std::string(seed) + "_" + name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.position()));
+    };
+    CPersonagesManager& manager = spyMain(run).GetPersonagesManager();
+    keep(1, "manager", manager);
+    for (const auto& personage : manager.GetPersonages()) {
+        keep(0, personage->GetName(), *personage);
+        keep(2, personage->GetName() + "_inventory", personage->GetInventory());
+    }
+}
+
 // Saves where the game plays now (the room `room`), keeps the save among the seeds when asked,
 // continues it through "Play" and checks that the game goes on there as it was.
 void saveAndContinue(PlaythroughDriver& run, const PlaythroughWorld& world, const char* seed, const std::string& room,
@@ -221,6 +245,7 @@ void saveAndContinue(PlaythroughDriver& run, const PlaythroughWorld& world, cons
     ASSERT_TRUE(waitForPlayIn(run, room));
     const aVector2 place = run.currentRoom()->GetPos();
     const std::string before = progress ? progress(run) : std::string();
+    keepPersonageSeeds(run, seed);
     ASSERT_TRUE(saveAndExit(run));
     const std::string saved = savedBytes(run);
     ASSERT_FALSE(saved.empty());

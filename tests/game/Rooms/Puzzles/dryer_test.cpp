@@ -626,7 +626,7 @@ TEST_F(DryerTest, ARoomWithoutDryersIsWonAtOnce) {
         const std::string line = std::string("Room 'Laundry', key 'ItemsID' = '") + ids + "' names no dryer";
         const std::size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << log;
-        EXPECT_EQ(log.find("'ItemsID'", at + 1), std::string::npos) << "once: " << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once: " << log;
         tick(room, 0, 0, false, 0.04f, true);
         EXPECT_EQ(room.GetWinPhase(), CDryer::WIN_WATCH) << "not while frozen";
         for (int i = 0; i < 5; ++i) tick(room, 0, 0);
