@@ -44,10 +44,10 @@ TEST_F(LargeCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         {"LockerNumber", locker, "CountCadet=4", "CountCadet=2147483647", "\"CountCadet\"", lockerHolds},
         {"LockerNumber", locker, "LastNumSol=106", "LastNumSol=2147483647", "\"LastNumSol\"", lockerHolds},
         {"LockerNumber", locker, "FirstNumSol=101", "FirstNumSol=-2147483648", "\"LastNumSol\"", lockerHolds},
-        {"VideoPuzzle", video, "TapeCount=10", "TapeCount=2147483647", "\"TapeCount\"", videoHolds(100, 12, 14)},
-        {"VideoPuzzle", video, "SlotCount=12", "SlotCount=2147483647", "\"SlotCount\"", videoHolds(10, 12, 14)},
-        {"VideoPuzzle", video, "FrameCount=14", "FrameCount=2147483647", "\"FrameCount\"", videoHolds(10, 12, 14)},
-        {"VideoPuzzle", video, "TapesHGroups=1", "TapesHGroups=2147483647", "\"TapesHGroups\"", videoHolds(10, 12, 14)},
+        {"VideoPuzzle", video, "TapeCount=10", "TapeCount=2147483647", "'TapeCount'", videoHolds(100, 12, 14)},
+        {"VideoPuzzle", video, "SlotCount=12", "SlotCount=2147483647", "'SlotCount'", videoHolds(10, 12, 14)},
+        {"VideoPuzzle", video, "FrameCount=14", "FrameCount=2147483647", "'FrameCount'", videoHolds(10, 12, 14)},
+        {"VideoPuzzle", video, "TapesHGroups=1", "TapesHGroups=2147483647", "'TapesHGroups'", videoHolds(10, 12, 14)},
         {"VideoPuzzle", video, "MonthsLetter=M_L1,", "MonthsLetter=\nUnused=", "\"MonthsLetter\"", videoHolds(0, 0, 14)},
     };
     for (const Row& row : rows) {
