@@ -105,7 +105,10 @@ TEST_F(ParticleGl, ManyFullSystemsInOneFrame) {
         ps->Render();
     }
     server->endScene();
-    EXPECT_EQ(server->getDevice()->frameDrawCalls(), 18);
+    // The systems join into runs as far as the ring holds them: more than one run (the buffer was
+    // renewed on the way), fewer calls than one a system, and the presentation.
+    EXPECT_GE(server->getDevice()->frameDrawCalls(), 3);
+    EXPECT_LT(server->getDevice()->frameDrawCalls(), 18);
     EXPECT_EQ(rgb(59, 30), 0x00FF00u);
     EXPECT_EQ(rgb(77, 30), 0x00FF00u);
     EXPECT_EQ(rgb(79, 30), 0u);
