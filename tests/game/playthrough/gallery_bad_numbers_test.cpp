@@ -151,12 +151,10 @@ std::string readText(const std::string& path) {
 // The gallery's rooms that have a key in the table, in the order a player walks the gallery.
 std::vector<HandPlayedRoom> roomsWithKeys() {
     std::vector<HandPlayedRoom> rooms;
-    for (auto* group : {&handPlayedKitchen, &handPlayedCasework, &handPlayedCampus, &handPlayedLockers, &handPlayedBarracks}) {
-        for (const HandPlayedRoom& room : (*group)()) {
-            if (std::any_of(std::begin(kRoomNumberKeys), std::end(kRoomNumberKeys),
-                            [&](const RoomNumberKey& row) { return row.gallery() == room.room; })) {
-                rooms.push_back(room);
-            }
+    for (const HandPlayedRoom& room : handPlayedGallery()) {
+        if (std::any_of(std::begin(kRoomNumberKeys), std::end(kRoomNumberKeys),
+                        [&](const RoomNumberKey& row) { return row.gallery() == room.room; })) {
+            rooms.push_back(room);
         }
     }
     return rooms;
@@ -192,15 +190,7 @@ TEST(GalleryBadNumbers, EveryRoomKeepsItsDefaultsAndIsWonByHand) {
         ASSERT_TRUE(room.moves(run)) << shownItems(run);
         ASSERT_TRUE(room.won(run));
         ASSERT_TRUE(closeMessage(run));
-        for (int back = 0; back < room.backs; ++back) {
-            ASSERT_TRUE(run.waitUntil("play before Back", [&] {
-                return inInvestigationState(run, CInvestigation::STATE_PLAY);
-            }));
-            ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
-            run.frames(2);
-            ASSERT_TRUE(closeMessage(run));
-        }
-        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+        ASSERT_TRUE(backToTheHub(run, room));
         ++played;
     }
     // Every room of the table is a room of the gallery.

@@ -34,4 +34,11 @@ const std::vector<HandPlayedRoom>& handPlayedCasework();    // gallery_hands_cas
 const std::vector<HandPlayedRoom>& handPlayedBarracks();    // gallery_hands_barracks.cpp
 const std::vector<HandPlayedRoom>& handPlayedLockers();      // gallery_hands_lockers.cpp
 
+// Every room, in the order a player walks the gallery.
+std::vector<HandPlayedRoom> handPlayedGallery();
+
+// From the room's win back to the hub: Back clicked as many times as the room needs (each once
+// the game plays again, a message it brings closed), the hub's tips closed.
+::testing::AssertionResult backToTheHub(PlaythroughDriver& run, const HandPlayedRoom& room);
+
 }  // namespace playthrough

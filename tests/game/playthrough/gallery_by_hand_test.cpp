@@ -21,16 +21,6 @@ using namespace playthrough;
 
 constexpr std::size_t kGalleryRooms = 38;
 
-// Every room, in the order a player walks the gallery.
-std::vector<HandPlayedRoom> handPlayedRooms() {
-    std::vector<HandPlayedRoom> rooms;
-    for (auto* group : {&handPlayedKitchen, &handPlayedCasework, &handPlayedCampus, &handPlayedLockers, &handPlayedBarracks}) {
-        const std::vector<HandPlayedRoom>& rows = (*group)();
-        rooms.insert(rooms.end(), rows.begin(), rows.end());
-    }
-    return rooms;
-}
-
 // The rooms ZENTHA_HAND_ROOMS names (comma separated), to play a few while working on them; all
 // without it.
 bool chosen(const char* room) {
@@ -81,7 +71,7 @@ std::u16string taskInTheData(const CRoomBase& room, const std::string& personage
 // heading reads the room's task. Each room's screen is kept at its entry and at its win
 // (ZENTHA_PLAYTHROUGH_SHOTS). No line of the log reports an error.
 TEST(GalleryByHand, EveryRoomIsWonByInputAlone) {
-    const std::vector<HandPlayedRoom> rooms = handPlayedRooms();
+    const std::vector<HandPlayedRoom> rooms = handPlayedGallery();
     std::set<std::string> names;
     for (const HandPlayedRoom& room : rooms) names.insert(room.room);
     EXPECT_EQ(names.size(), rooms.size()) << "a room is played twice";
@@ -108,15 +98,7 @@ TEST(GalleryByHand, EveryRoomIsWonByInputAlone) {
         run.frames(2);
         keepScreen(run, (std::string(room.room) + "_hand_won").c_str());
         ASSERT_TRUE(closeMessage(run));
-        for (int back = 0; back < room.backs; ++back) {
-            ASSERT_TRUE(run.waitUntil("play before Back", [&] {
-                return inInvestigationState(run, CInvestigation::STATE_PLAY);
-            }));
-            ASSERT_TRUE(run.clickWidget("BackBtnPanel/Back"));
-            run.frames(2);
-            ASSERT_TRUE(closeMessage(run));
-        }
-        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
+        ASSERT_TRUE(backToTheHub(run, room));
         ++played;
     }
     if (std::getenv("ZENTHA_HAND_ROOMS") == nullptr) EXPECT_EQ(played, kGalleryRooms);

@@ -1,0 +1,30 @@
+#include "gallery_by_hand.h"
+
+#include "Investigation/CInvestigation.h"
+#include "playthrough_steps.h"
+
+namespace playthrough {
+
+std::vector<HandPlayedRoom> handPlayedGallery() {
+    std::vector<HandPlayedRoom> rooms;
+    for (auto* group : {&handPlayedKitchen, &handPlayedCasework, &handPlayedCampus, &handPlayedLockers, &handPlayedBarracks}) {
+        const std::vector<HandPlayedRoom>& rows = (*group)();
+        rooms.insert(rooms.end(), rows.begin(), rows.end());
+    }
+    return rooms;
+}
+
+::testing::AssertionResult backToTheHub(PlaythroughDriver& run, const HandPlayedRoom& room) {
+    for (int back = 0; back < room.backs; ++back) {
+        if (auto r = run.waitUntil("play before Back", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); });
+            !r) {
+            return r;
+        }
+        if (auto r = run.clickWidget("BackBtnPanel/Back"); !r) return r;
+        run.frames(2);
+        if (auto r = closeMessage(run); !r) return r;
+    }
+    return playOnClosingTips(run, "PuzzleGallery");
+}
+
+}  // namespace playthrough
