@@ -202,37 +202,26 @@ TEST_F(SelectNamesTest, SaveBlock) {
     EXPECT_EQ(finished.GetSelected().size(), 4u);
 }
 
-// A "Names" count beyond the room's name items is cut to them (logged once): the room loads at
-// once with its eight names and plays as before.
-TEST_F(SelectNamesTest, ANameCountBeyondTheRoomsNamesIsCutToThem) {
-    copyGalleryRoom("SelectNames");
-    writeText(root + "Inv1/SelectNames/room_ext.ini",
-              "[MAIN]\nNames=2147483647\nKeyName=NAME_5\nWomen=NAME2,NAME4,NAME5,NAME7\n");
-    file_forgetDiskCache();
-    CSelectNames& room = openGallery<CSelectNames>("SelectNames", false);
-    EXPECT_EQ(room.GetNames().size(), 8u);
-    const std::string line = "\"Names\" 2147483647: the room has 8 names";
-    const std::size_t first = log.find(line);
-    EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
-    EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
-    EXPECT_EQ(clickName(room, 1), "SELNAME4");
-}
-
-// A "Names" count that is no number or fewer names than marks keeps the default (no names), with
-// one line naming the room, the key and the value.
-TEST_F(SelectNamesTest, ANameCountBelowTheMarksOrNoNumberKeepsTheDefault) {
-    for (const char* value : {"3", "-8", "eight", "nan"}) {
+// A "Names" count the room cannot play with (no number, fewer names than marks, none, more than
+// its name items) takes the eight names the room holds, with one line naming the room, the key and
+// the value: the room loads at once and plays as before.
+TEST_F(SelectNamesTest, ANameCountItCannotPlayWithTakesTheRoomsNames) {
+    for (const char* value : {"2147483647", "9", "3", "0", "-8", "eight", "nan"}) {
         SCOPED_TRACE(value);
         log.clear();
         rooms.ClearRooms();
         copyGalleryRoom("SelectNames");
-        writeText(root + "Inv1/SelectNames/room_ext.ini", std::string("[MAIN]\nNames=") + value + "\nKeyName=NAME_5\n");
+        writeText(root + "Inv1/SelectNames/room_ext.ini",
+                  std::string("[MAIN]\nNames=") + value + "\nKeyName=NAME_5\nWomen=NAME2,NAME4,NAME5,NAME7\n");
         file_forgetDiskCache();
         CSelectNames& room = openGallery<CSelectNames>("SelectNames", false);
-        EXPECT_NE(log.find(std::string("Room 'SelectNames', key 'Names' = '") + value + "' kept its default 0"), std::string::npos)
-            << log;
-        EXPECT_TRUE(room.GetNames().empty());
+        EXPECT_EQ(room.GetNames().size(), 8u);
+        const std::string line = std::string("Room 'SelectNames', key 'Names' = '") + value + "' kept its default 8";
+        const std::size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
+        EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
+        EXPECT_EQ(clickName(room, 1), "SELNAME4");
     }
 }
 

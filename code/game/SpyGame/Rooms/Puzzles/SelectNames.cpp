@@ -28,24 +28,17 @@ void CSelectNames::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_nameCount = 0;
     m_keyName.clear();
     m_listedNames.clear();
-    if (m_roomExtIni.selectSection("MAIN")) {
-        // Fewer names than marks could never be won; more than the room's name items are cut below.
-        m_nameCount = ReadRoomInt(*this, m_roomExtIni, "Names", 0, static_cast<int32_t>(kMarks),
-                                  std::numeric_limits<int32_t>::max());
-        m_keyName = GetText(m_roomExtIni.getKey("KeyName"));
-        m_roomExtIni.getKeyList("Women", m_listedNames);
-    }
-    // A name is the room's items "NAME" + n and "MARK" + n: a count past the last name item names
-    // nothing more and is cut to it.
+    // A name is the room's items "NAME" + n and "MARK" + n: a count that is no number, fewer names
+    // than marks (never won) or more than the last name item takes the names the room has.
     int32_t last = 0;
     const std::size_t itemCount = m_items.GetItemCount();
     for (std::size_t i = 1; i <= itemCount; ++i) {
         if (m_items.HasItem("NAME" + std::to_string(i))) last = static_cast<int32_t>(i);
     }
-    if (m_nameCount > last) {
-        log_printf("%s(). Room '%s', \"Names\" %d: the room has %d names, %d taken", "CSelectNames::AfterLoadInit",
-                   m_name.c_str(), m_nameCount, last, last);
-        m_nameCount = last;
+    if (m_roomExtIni.selectSection("MAIN")) {
+        m_nameCount = ReadRoomInt(*this, m_roomExtIni, "Names", last, std::min(static_cast<int32_t>(kMarks), last), last);
+        m_keyName = GetText(m_roomExtIni.getKey("KeyName"));
+        m_roomExtIni.getKeyList("Women", m_listedNames);
     }
     m_nameItems.assign(static_cast<std::size_t>(m_nameCount), nullptr);
     m_markItems.assign(static_cast<std::size_t>(m_nameCount), nullptr);
