@@ -167,8 +167,9 @@ TEST_F(LockerNumberTest, AWalkingCadetCannotBeSelected) {
     EXPECT_FALSE(item(room, "#N_SAYCADETS")->IsVisible());
 }
 
-// A speed, an entry time or a cadet count the room cannot play with keeps its default with one
-// line naming the room, the key and the value; the cadets still arrive and a save continues.
+// A speed, an entry time or a cadet count the room cannot play with keeps its default (for the
+// count: the cadets the room's items show) with one line naming the room, the key and the value;
+// the cadets still arrive and a save continues.
 TEST_F(LockerNumberTest, BadCadetNumbersKeepTheirDefaultsAndTheCadetsArrive) {
     const struct Row {
         const char* key;
@@ -176,7 +177,8 @@ TEST_F(LockerNumberTest, BadCadetNumbersKeepTheirDefaultsAndTheCadetsArrive) {
     } rows[] = {
         {"Speed", "0"}, {"Speed", "-10"}, {"Speed", "nan"}, {"Speed", "inf"}, {"Speed", "1e30"}, {"Speed", "fast"},
         {"ShowTime", "0"}, {"ShowTime", "-1"}, {"ShowTime", "nan"}, {"ShowTime", "1e9"}, {"ShowTime", "2 s"},
-        {"CountCadet", "-3"}, {"CountCadet", "two"},
+        {"CountCadet", "-3"}, {"CountCadet", "two"}, {"CountCadet", "0"}, {"CountCadet", "3"},
+        {"CountCadet", "2147483647"},
     };
     for (const Row& r : rows) {
         const std::string key = r.key;
@@ -189,10 +191,10 @@ TEST_F(LockerNumberTest, BadCadetNumbersKeepTheirDefaultsAndTheCadetsArrive) {
         CLockerNumber& room = lockers(2, options);
         EXPECT_NE(log.find("Room 'Lockers', key '" + key + "' = '" + r.value + "' kept its default "), std::string::npos) << log;
         if (key == "CountCadet") {
-            EXPECT_TRUE(room.GetCadets().empty());
-            continue;
+            EXPECT_NE(log.find("' kept its default 2"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(key == "Speed" ? room.GetWalkSpeed() : room.GetEntryInterval(), key == "Speed" ? 10.0f : 1.0f);
         }
-        EXPECT_EQ(key == "Speed" ? room.GetWalkSpeed() : room.GetEntryInterval(), key == "Speed" ? 10.0f : 1.0f);
         ASSERT_EQ(room.GetCadets().size(), 2u);
         EXPECT_TRUE(until(room, [&] { return room.AreCadetsSettled(); }, 2000)) << "the cadets never arrive";
         EXPECT_TRUE(expectSaveRoundTrip<CLockerNumber>().AreCadetsSettled());

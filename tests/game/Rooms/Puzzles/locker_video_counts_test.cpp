@@ -41,7 +41,7 @@ TEST_F(LargeCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         std::function<bool(CRoomBase&)> holds;
     };
     const Row rows[] = {
-        {"LockerNumber", locker, "CountCadet=4", "CountCadet=2147483647", "\"CountCadet\"", lockerHolds},
+        {"LockerNumber", locker, "CountCadet=4", "CountCadet=2147483647", "'CountCadet'", lockerHolds},
         {"LockerNumber", locker, "LastNumSol=106", "LastNumSol=2147483647", "\"LastNumSol\"", lockerHolds},
         {"LockerNumber", locker, "FirstNumSol=101", "FirstNumSol=-2147483648", "\"LastNumSol\"", lockerHolds},
         {"VideoPuzzle", video, "TapeCount=10", "TapeCount=2147483647", "'TapeCount'", videoHolds(100, 12, 14)},

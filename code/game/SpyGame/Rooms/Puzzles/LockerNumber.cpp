@@ -52,7 +52,7 @@ aVector2 roomPointOf(const CSpyItem* item) {
     return {(p.x - pos.x) / scale.x, (p.y - pos.y) / scale.y};
 }
 
-// Calls `take(name)` for every item of the room named `prefix` and a number from `first` to `last`
+// Calls `take(name, n)` for every item of the room named `prefix` and a number n from `first` to `last`
 // written as string_fromInt writes it. Used where the settings' range is longer than the room has
 // items: the items are walked instead of the numbers, so a wild range costs what the room holds.
 template <class Take>
@@ -68,7 +68,7 @@ void forNumberedItems(const CSpyItemManager& items, const std::string& prefix, i
         const auto [stop, error] = std::from_chars(digits, end, n);
         if (error != std::errc() || stop != end || n < first || n > last) continue;
         if (string_fromInt(static_cast<int32_t>(n)) != std::string(digits, end)) continue;  // "07", "+7"
-        take(name);
+        take(name, n);
     }
 }
 
@@ -261,7 +261,7 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
             logRoom(m_name, string_format("\"FirstNumSol\" %d to \"LastNumSol\" %d are more numbers than the room's %zu "
                                           "items, only numbers with an item taken",
                                           first, last, m_items.GetItemCount()));
-            forNumberedItems(m_items, prefix, first, last, [&](const std::string& name) {
+            forNumberedItems(m_items, prefix, first, last, [&](const std::string& name, int64_t) {
                 SNumber number;
                 number.item = GetItem(name);
                 m_numbers[name] = number;
@@ -281,27 +281,24 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         const std::string prefix = m_roomExtIni.getKey("NameCadet");
         const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
         const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
-        // A count beyond the cadets the room's items show is cut below, with its own line.
-        const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", 0, 0, std::numeric_limits<int32_t>::max());
+        // A cadet is two items, himself and his selection: the last number with both is the count
+        // the room holds, taken for one that is no number, none, or more than that.
+        int32_t held = 0;
+        forNumberedItems(m_items, prefix, 1, std::numeric_limits<int32_t>::max(), [&](const std::string& name, int64_t n) {
+            if (m_items.HasItem(selectionPrefix + name.substr(prefix.size()))) held = std::max(held, static_cast<int32_t>(n));
+        });
+        const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", held, std::min(held, 1), held);
         m_entryInterval = ReadRoomFloat(*this, m_roomExtIni, "ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
         m_walkSpeed = ReadRoomFloat(*this, m_roomExtIni, "Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
-        const auto addCadet = [&](const std::string& index) {
+        for (int32_t i = 1; i <= count; ++i) {
+            const std::string index = string_fromInt(i);
             SCadet cadet;
             cadet.selectionName = selectionPrefix + index;
             cadet.statementId = statementPrefix + index;
             cadet.item = GetItem(prefix + index);
             cadet.selection = GetItem(cadet.selectionName);
-            if (cadet.item == nullptr || cadet.selection == nullptr) return;
+            if (cadet.item == nullptr || cadet.selection == nullptr) continue;
             m_cadets[prefix + index] = cadet;
-        };
-        // A cadet is two items (himself and his selection).
-        if (count > 0 && static_cast<std::size_t>(count) > m_items.GetItemCount() / 2) {
-            logRoom(m_name, string_format("\"CountCadet\" %d is more cadets than the room's %zu items show, only cadets "
-                                          "with their items taken",
-                                          count, m_items.GetItemCount()));
-            forNumberedItems(m_items, prefix, 1, count, [&](const std::string& name) { addCadet(name.substr(prefix.size())); });
-        } else {
-            for (int32_t i = 1; i <= count; ++i) addCadet(string_fromInt(i));
         }
     }
     m_bubble = GetItem(kBubble);
