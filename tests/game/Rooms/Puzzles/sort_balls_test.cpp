@@ -357,19 +357,31 @@ TEST_F(SortBallsTest, MissingTheBloodyBallSendsThePlayerBack) {
     }
 }
 
-// A "CountBalls" the room cannot play (more balls than it holds, negative, no number) keeps the default
-// of none before the bloody ball, with one line naming the room, the key and the value; the room is
-// then won by sorting the bloody ball.
+// A "CountBalls" the room cannot play (none, more balls than it holds, negative, no number) keeps the
+// default of a ball of each ordinary kind and more than the step back, with one line naming the room,
+// the key and the value; the room is then won by sorting those balls and the bloody ball.
 TEST_F(SortBallsTest, CountBallsOutOfRangeKeepsTheDefault) {
-    for (const char* value : {"2147483647", "1001", "-1", "abc", "nan", "3 balls"}) {
-        SCOPED_TRACE(value);
+    const struct {
+        const char* value;
+        int stepBack, count;
+    } cases[] = {{"2147483647", 0, 3}, {"1001", 1, 3}, {"0", 0, 3}, {"-1", 2, 3}, {"abc", 3, 4}, {"nan", 5, 6}, {"3 balls", 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         rooms.ClearRooms();
         log.clear();
-        SortBalls& room = balls(std::string("TimeForThinking = 1\nBallCountIfBloodyNotKeep = 0\nCountBalls = ") + value + "\n");
-        const std::string line = std::string("SortBalls. Room 'Balls', key 'CountBalls' = '") + value + "' kept its default 0";
+        SortBalls& room = balls("TimeForThinking = 1\nBallCountIfBloodyNotKeep = " + std::to_string(c.stepBack) +
+                                "\nCountBalls = " + c.value + "\n");
+        const std::string line = std::string("SortBalls. Room 'Balls', key 'CountBalls' = '") + c.value +
+                                 "' kept its default " + std::to_string(c.count);
         const std::size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once: " << log;
+        EXPECT_EQ(log.find("is not above BallCountIfBloodyNotKeep"), std::string::npos) << log;
+        for (int n = 0; n < c.count; ++n) {
+            ASSERT_TRUE(waiting(room));
+            EXPECT_NE(ball(room).kind, 3) << n;
+            sort(room);
+        }
         ASSERT_TRUE(waiting(room));
         EXPECT_EQ(ball(room).kind, 3);
         sort(room);

@@ -71,7 +71,8 @@ void SortBalls::Build() {
     // No time at all would send every ball away in the frame it starts to wait.
     m_thinkingTime = ReadRoomFloat(*this, m_roomIni, "TimeForThinking", kDefaultThinkingTime, kAboveZero, kMaxThinkingTime);
     m_stepBack = ReadRoomInt(*this, m_roomIni, "BallCountIfBloodyNotKeep", 0, 0, kMaxBallCount);
-    m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", 0, 0, kMaxBallCount);
+    // Without a count that plays: a ball of each ordinary kind, and always more than the step back.
+    m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", std::max(kKinds - 1, m_stepBack + 1), 1, kMaxBallCount);
     m_remaining = m_ballCount;
     // 4.
     if (!m_roomIni.selectSection("Sounds")) {
