@@ -781,8 +781,9 @@ TEST_F(SpiderSprayTest, HitSpidersFallWhateverTheDescendingSpeed) {
     }
 }
 
-// Counts far beyond any generation, or below none, keep the default 0, said once each; the room
-// loads at once and plays on with the spiders it has.
+// Counts far beyond any generation, below none or no number keep the default, said once each: the
+// spiders the generation's items hold (two runners, one thread here); the room loads at once and
+// plays on with them.
 TEST_F(SpiderSprayTest, CountsOutsideAGenerationKeepTheirDefault) {
     const struct {
         const char* generation;
@@ -793,6 +794,8 @@ TEST_F(SpiderSprayTest, CountsOutsideAGenerationKeepTheirDefault) {
         {"[SpidersGeneration1]\nSpiders = 0x7fffffff\nSpidersWeb = 1\n", "key 'Spiders' = '0x7fffffff'"},
         {"[SpidersGeneration1]\nSpiders = 101\nSpidersWeb = 1\n", "key 'Spiders' = '101'"},
         {"[SpidersGeneration1]\nSpiders = 2\nSpidersWeb = -1\n", "key 'SpidersWeb' = '-1'"},
+        {"[SpidersGeneration1]\nSpiders = nan\nSpidersWeb = 1\n", "key 'Spiders' = 'nan'"},
+        {"[SpidersGeneration1]\nSpiders = 2\nSpidersWeb = two\n", "key 'SpidersWeb' = 'two'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.generation);
@@ -803,8 +806,8 @@ TEST_F(SpiderSprayTest, CountsOutsideAGenerationKeepTheirDefault) {
         SpiderSpray& room = spiders(l);
         EXPECT_EQ(countLogged(c.logged), 1) << log;
         EXPECT_LE(room.GetSpiders().size(), 6u) << "no more than the room has items for";
-        EXPECT_LE(room.GetSpidersPerGeneration()[0], 100);
-        EXPECT_LE(room.GetWebSpidersPerGeneration()[0], 100);
+        EXPECT_EQ(room.GetSpidersPerGeneration()[0], 2);
+        EXPECT_EQ(room.GetWebSpidersPerGeneration()[0], 1);
         run(room, 1);
         EXPECT_EQ(room.GetCurrentGeneration(), 1);
         EXPECT_GT(room.GetAliveCount(), 0);

@@ -82,8 +82,14 @@ SpiderSpray::~SpiderSpray() {
 
 void SpiderSpray::LogSetup(const std::string& text) const { genericrooms::LogRoom(kGenerationMethod, m_name, text); }
 
-int32_t SpiderSpray::ReadInt(const char* key, int32_t min, int32_t max) const {
-    return ReadRoomInt(*this, m_roomIni, key, 0, min, max, IntNotation::C);
+int32_t SpiderSpray::ReadInt(const char* key, int32_t min, int32_t max, int32_t def) const {
+    return ReadRoomInt(*this, m_roomIni, key, def, min, max, IntNotation::C);
+}
+
+int32_t SpiderSpray::CountFromOne(const std::string& prefix) const {
+    int32_t count = 0;
+    while (count < kMaxPerGeneration && m_items.HasItem(prefix + num(count + 1))) ++count;
+    return count;
 }
 
 // ---- loading
@@ -121,8 +127,8 @@ void SpiderSpray::SpiderGeneration() {
         ++m_generationCount;
         // A negative count would keep the alive count from ever reaching 0; one past any generation
         // a room shows would look up each runner and make each web spider, one by one.
-        const int32_t runners = ReadInt("Spiders", 0, kMaxPerGeneration);
-        const int32_t webs = ReadInt("SpidersWeb", 0, kMaxPerGeneration);
+        const int32_t runners = ReadInt("Spiders", 0, kMaxPerGeneration, CountFromOne("#H_SPIDER" + num(g)));
+        const int32_t webs = ReadInt("SpidersWeb", 0, kMaxPerGeneration, CountFromOne("P" + num(g) + "_"));
         m_spidersPerGeneration.push_back(runners);
         m_webSpidersPerGeneration.push_back(webs);
 

@@ -14,7 +14,9 @@
 //           Integers read as C's "%i" does (a leading "0x" hexadecimal, a leading 0 octal). A
 //           missing value is 0; one that is no number or lies outside its range (the web speeds 1
 //           to 2000, a generation's counts 0 to 100, the other keys from 0 up) is 0 with one log
-//           line (cPuzzleShared). Without a descending speed hit spiders fall at 100 pixels a second.
+//           line (cPuzzleShared). A generation's counts, missing or out of range, are the spiders
+//           its items hold: its runners, its threads' start points, each counted from 1 on. Without
+//           a descending speed hit spiders fall at 100 pixels a second.
 // Items: runners "#H_SPIDER" + g + i; web spiders "#H_SPIDERONWEB" + g + 1 (the template) and its
 // clones "#H_SPIDERONWEB" + g + i; threads start at "P" + g + "_" + i (hidden on entry); optional
 // hanging points "SW" + g + "_" + i; "SPRAY_BIG" with its optional home "PLACE_SPRAY_BIG";
@@ -133,8 +135,10 @@ protected:
     static void KnockDown(SPIDER_DATA& spider, bool withShadow);
     // The spider's rectangle for the hit test, in room coordinates.
     bool SpiderRect(const SPIDER_DATA& spider, aRect& rect) const;
-    // The key of the current section from min to max, 0 without it (ReadRoomInt in C's notation).
-    int32_t ReadInt(const char* key, int32_t min, int32_t max) const;
+    // The key of the current section from min to max, `def` without it (ReadRoomInt in C's notation).
+    int32_t ReadInt(const char* key, int32_t min, int32_t max, int32_t def = 0) const;
+    // How many items "<prefix>1", "<prefix>2", ... the room holds before the first missing one.
+    int32_t CountFromOne(const std::string& prefix) const;
     void LogSetup(const std::string& text) const;
 
     std::vector<std::shared_ptr<SPIDER_DATA>> m_spiders;
