@@ -295,8 +295,9 @@ TEST_F(MicroficheTest, SetUpReadsEachSectionAndLeavesMissingOnesEmpty) {
 }
 
 // A count of tiles, searches or films the room has none for (0, below 0, past the last, no number)
-// keeps what the room has (3 rows and columns, 2 searches, 2 films); a count of texts that reads as
-// no count keeps none. Each is said in one line naming the key and the value.
+// keeps what the room has (3 rows and columns, 2 searches, 2 films, 2 decoy lines); a count of
+// alternative answers that reads as no count keeps none. Each is said in one line naming the key and
+// the value.
 TEST_F(MicroficheTest, ACountOutOfRangeKeepsWhatTheRoomHas) {
     struct Case {
         const char* key;
@@ -326,7 +327,7 @@ TEST_F(MicroficheTest, ACountOutOfRangeKeepsWhatTheRoomHas) {
         EXPECT_EQ(room.GetSearchCount(), 2);
         EXPECT_EQ(room.GetFilmCount(), 2);
         EXPECT_EQ(room.GetAlternateSets1(), 0);
-        EXPECT_EQ(room.GetResultLines().size(), key == "answerscount" ? 0u : 2u);
+        EXPECT_EQ(room.GetResultLines().size(), 2u);
     }
 }
 
@@ -1273,7 +1274,8 @@ TEST_F(MicroficheSearchTest, SettingsPastTheListsAreCut) {
                             "finalReport2 =\nwindata2 = 1960\nwinItem2 = FILM2\n";
     const Case cases[] = {
         {"SizesPastTheFilms", "[Search]\nsearchCount = 2\nfindReports1 = 1\nfindReports2 = 5\n", nullptr, {1, 1}},
-        {"ABatchOfNoFilm", "[Search]\nsearchCount = 2\nfindReports1 = 0\nfindReports2 = 1\n", nullptr, {}},
+        {"ABatchOfNoFilmTakesItsShare", "[Search]\nsearchCount = 2\nfindReports1 = 0\nfindReports2 = 1\n", nullptr, {1, 1}},
+        {"ABatchThatDoesNotRead", "[Search]\nsearchCount = 2\nfindReports1 = abc\nfindReports2 = -1\n", nullptr, {1, 1}},
         {"OneBatchPastAll", "[Search]\nsearchCount = 3\nfindReports1 = 1\nfindReports2 = 1\nfindReports3 = 1\n", nullptr,
          {1, 1}},
         {"FewerReports", "[Search]\nsearchCount = 2\nfindReports1 = 1\nfindReports2 = 1\n", oneReport, {1, 1}},

@@ -156,11 +156,12 @@ float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const c
     return read;
 }
 
-int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
-                    int32_t max, IntNotation notation) {
-    if (!settings.hasKey(key)) return def;
-    const std::string value = settings.getKey(key);
-    long long read = def;
+namespace {
+
+// The key's whole value as a decimal integer or as C's "%i" reads it; nothing when it holds no number
+// or more than one.
+std::optional<long long> parseRoomInt(const std::string& value, IntNotation notation) {
+    long long read = 0;
     std::size_t used = 0;
     if (notation == IntNotation::C) {
         char* end = nullptr;
@@ -169,11 +170,30 @@ int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const c
     } else {
         used = string_readLong(value.c_str(), read);
     }
-    if (used == 0 || !restIsBlank(value.c_str() + used) || read < min || read > max) {
+    if (used == 0 || !restIsBlank(value.c_str() + used)) return std::nullopt;
+    return read;
+}
+
+}  // namespace
+
+int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
+                    int32_t max, IntNotation notation) {
+    if (!settings.hasKey(key)) return def;
+    const std::string value = settings.getKey(key);
+    const std::optional<long long> read = parseRoomInt(value, notation);
+    if (!read || *read < min || *read > max) {
         logKeptDefault(room, key, value, string_fromInt(def));
         return def;
     }
-    return static_cast<int32_t>(read);
+    return static_cast<int32_t>(*read);
+}
+
+std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key, int32_t min, int32_t max,
+                                   IntNotation notation) {
+    if (!settings.hasKey(key)) return std::nullopt;
+    const std::optional<long long> read = parseRoomInt(settings.getKey(key), notation);
+    if (!read || *read < min || *read > max) return std::nullopt;
+    return static_cast<int32_t>(*read);
 }
 
 bool RectIntersects(const aRect& a, const aRect& b) {

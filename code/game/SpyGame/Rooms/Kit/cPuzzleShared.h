@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,10 @@ float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const c
                     float max);
 int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
                     int32_t max, IntNotation notation = IntNotation::DECIMAL);
+// The key's value when it reads as ReadRoomInt reads it and lies within [min, max]; nothing (and no
+// line) otherwise: for a room whose default for one key follows from another.
+std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key, int32_t min, int32_t max,
+                                   IntNotation notation = IntNotation::DECIMAL);
 // The smallest float above 0, for a range "anything above 0".
 inline constexpr float kAboveZero = 1e-6f;
 

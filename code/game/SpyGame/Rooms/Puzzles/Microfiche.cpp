@@ -99,31 +99,46 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         m_submitItem = Find("BTN_SUBMIT");
         m_alternateSets1 = m_alternateSets2 = 0;
 
-        // A count of texts: without one that reads, none. A count of what the settings or the items
-        // show (the last numbered one): without one that reads, or past them, those there are.
-        const auto count = [this](const char* key) { return ReadRoomInt(*this, m_roomIni, key, 0, 0, kMaxCount); };
-        const auto countOf = [this](const char* key, const auto& has) {
+        // A count of what the texts, the settings or the items show (the last numbered one): without
+        // one that reads, or past them, those there are.
+        const auto count = [this](const char* key, int32_t there) {
+            return ReadRoomInt(*this, m_roomIni, key, there, std::min(there, 1), there);
+        };
+        const auto last = [](const auto& has) {
             int32_t there = 0;
             for (int32_t n = 1; n <= kMaxCount; ++n) {
                 if (has(n)) there = n;
             }
-            return ReadRoomInt(*this, m_roomIni, key, there, std::min(there, 1), there);
+            return there;
         };
+        const auto countOf = [&count, &last](const char* key, const auto& has) { return count(key, last(has)); };
         const auto keyOf = [this](const char* prefix) {
             return [this, prefix](int32_t n) { return m_roomIni.hasKey(prefix + std::to_string(n)); };
+        };
+        const aLocaleServer* texts = m_resManager->GetLocaleServer();
+        const auto textOf = [this, texts](const char* prefix) {
+            return [this, texts, prefix](int32_t n) {
+                return texts != nullptr && texts->findString((prefix + std::to_string(n)).c_str(), m_name.c_str()) != nullptr;
+            };
         };
         const auto answer = [this](uint32_t n) {
             return string_wideToCp1251(GetText("TRUE_ANSWER" + std::to_string(n)));
         };
         if (m_roomIni.selectSection("Options")) {
-            const int32_t lines = count("answerscount");
+            // Decoy lines are a choice: none is a count too.
+            const int32_t decoys = last(textOf("ANSWER"));
+            const int32_t lines = ReadRoomInt(*this, m_roomIni, "answerscount", decoys, 0, decoys);
             for (int32_t n = 1; n <= lines; ++n) m_resultLines.push_back(GetText("ANSWER" + std::to_string(n)));
-            m_trueCount1 = static_cast<uint32_t>(count("trueanswerscount1"));
-            m_trueCount2 = static_cast<uint32_t>(count("trueanswerscount2"));
+            // The true answers of the first search, then those of the second, one run of texts: a
+            // count that does not read takes what the other leaves (the second at least one).
+            const int32_t answers = last(textOf("TRUE_ANSWER"));
+            const int32_t second = PeekRoomInt(m_roomIni, "trueanswerscount2", 1, answers - 1).value_or(1);
+            m_trueCount1 = static_cast<uint32_t>(count("trueanswerscount1", std::max(answers - second, 0)));
+            m_trueCount2 = static_cast<uint32_t>(count("trueanswerscount2", answers - static_cast<int32_t>(m_trueCount1)));
             for (uint32_t n = 1; n <= m_trueCount1; ++n) m_trueAnswers1.push_back(answer(n));
             for (uint32_t n = m_trueCount1 + 1; n <= m_trueCount1 + m_trueCount2; ++n) m_trueAnswers2.push_back(answer(n));
-            m_alternateSets1 = count("nExAnswers1");
-            m_alternateSets2 = count("nExAnswers2");
+            m_alternateSets1 = ReadRoomInt(*this, m_roomIni, "nExAnswers1", 0, 0, kMaxCount);
+            m_alternateSets2 = ReadRoomInt(*this, m_roomIni, "nExAnswers2", 0, 0, kMaxCount);
             const std::string win = m_roomIni.getKey("winitem");
             if (!win.empty()) m_winItem = Find(win);
         }
@@ -160,10 +175,6 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         const int32_t diagonals = static_cast<int32_t>(m_rows) + static_cast<int32_t>(m_columns) - 1;
         m_diagonalFlags.assign(static_cast<std::size_t>(std::max(diagonals, 0)), false);
 
-        if (m_roomIni.selectSection("Search")) {
-            m_searchCount = countOf("searchCount", keyOf("findReports"));
-            for (int32_t n = 1; n <= m_searchCount; ++n) m_batchSizes.push_back(m_roomIni.getKeyInt("findReports" + std::to_string(n)));
-        }
         if (m_roomIni.selectSection("Proector")) {
             m_filmCount = countOf("reports", keyOf("winItem"));
             for (int32_t n = 1; n <= m_filmCount; ++n) {
@@ -175,23 +186,24 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                 m_films.push_back(film.empty() ? nullptr : Find(film));
             }
         }
-        // The batches within the films: a batch of no film ends the list, a batch past the films is
-        // cut to those left; the search count follows the batches kept.
-        int32_t available = static_cast<int32_t>(m_films.size());
-        for (std::size_t r = 0; r < m_batchSizes.size(); ++r) {
-            const int32_t size = std::min(m_batchSizes[r], available);
-            if (size <= 0) {
-                log_printf("Microfiche::AfterLoadInit(). Room '%s', search batch %d has no film, %d batches kept",
-                           m_name.c_str(), static_cast<int>(r + 1), static_cast<int>(r));
-                m_batchSizes.resize(r);
-                break;
+        // The batches within the films: a batch that does not read, or past the films left, takes
+        // its even share of them (with the batches after it); a batch of no film ends the list. The
+        // search count follows the batches kept.
+        if (m_roomIni.selectSection("Search")) {
+            m_searchCount = countOf("searchCount", keyOf("findReports"));
+            int32_t available = static_cast<int32_t>(m_films.size());
+            for (int32_t n = 1; n <= m_searchCount; ++n) {
+                const int32_t share = (available + m_searchCount - n) / (m_searchCount - n + 1);
+                const int32_t size = ReadRoomInt(*this, m_roomIni, ("findReports" + std::to_string(n)).c_str(), share,
+                                                 std::min(available, 1), available);
+                if (size <= 0) {
+                    log_printf("Microfiche::AfterLoadInit(). Room '%s', search batch %d has no film, %d batches kept",
+                               m_name.c_str(), static_cast<int>(n), static_cast<int>(n - 1));
+                    break;
+                }
+                m_batchSizes.push_back(size);
+                available -= size;
             }
-            if (size < m_batchSizes[r]) {
-                log_printf("Microfiche::AfterLoadInit(). Room '%s', search batch %d cut to the %d films left",
-                           m_name.c_str(), static_cast<int>(r + 1), size);
-                m_batchSizes[r] = size;
-            }
-            available -= size;
         }
         if (m_searchCount != static_cast<int32_t>(m_batchSizes.size())) {
             log_printf("Microfiche::AfterLoadInit(). Room '%s', searchCount %d, %d batches kept", m_name.c_str(),
