@@ -750,10 +750,12 @@ TEST_F(PondTest, SolveShowsTheFiveDucksAndTheWinSilently) {
 
 // A speed, delay, pause or count the pond cannot play with keeps its default with one line naming
 // the room, the key and the value; the chips still turn. Without a key the default holds silently.
+// The farmer and the duck default to one chip each; a side of the grid to the one the chips and the
+// empty cell fill (4 x 3 here, 11 cells; 3 x 3 with one side left and no fish).
 TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
     using Room = CBlueBombardier;
     // Where the key goes: the section's text (or the snake's pause) with the key's line in it.
-    enum Place { ANIMCHIP, STARTFLASH, DEATHDUCKFLASH, SNAKE, FISH, MAP };
+    enum Place { ANIMCHIP, STARTFLASH, DEATHDUCKFLASH, SNAKE, FISH, FARMER, MALLARD, MAP, HEIGHT, SIDES };
     struct Case {
         Place place;
         const char* key;
@@ -775,7 +777,11 @@ TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
         {SNAKE, "Pause", "0", [](const Room& r) { return r.GetSnakePause(); }, 5.0f},
         {SNAKE, "Pause", "fast", [](const Room& r) { return r.GetSnakePause(); }, 5.0f},
         {FISH, "Count", "-4", [](const Room& r) { return static_cast<float>(r.GetTypeCounts().at("FISH")); }, 0.0f},
-        {MAP, "Width", "many", [](const Room& r) { return static_cast<float>(r.GetCellCount()); }, 0.0f},
+        {FARMER, "Count", "0", [](const Room& r) { return static_cast<float>(r.GetTypeCounts().at("FARMER")); }, 1.0f},
+        {MALLARD, "Count", "abc", [](const Room& r) { return static_cast<float>(r.GetTypeCounts().at("MALLARD")); }, 1.0f},
+        {MAP, "Width", "many", [](const Room& r) { return static_cast<float>(r.GetCellCount()); }, 11.0f},
+        {HEIGHT, "Height", "0", [](const Room& r) { return static_cast<float>(r.GetCellCount()); }, 11.0f},
+        {SIDES, "Width", "-1", [](const Room& r) { return static_cast<float>(r.GetCellCount()); }, 8.0f},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -788,7 +794,14 @@ TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
             case DEATHDUCKFLASH: d.fade = "[DEATHDUCKFLASH]\n" + line; break;
             case SNAKE: d.pause = c.value; break;
             case FISH: d.counts = "[FARMER]\nCount = 1\n[FISH]\n" + line + "[FROG]\nCount = 4\n[MALLARD]\nCount = 1\n"; break;
+            case FARMER: d.counts = "[FARMER]\n" + line + "[FISH]\nCount = 4\n[FROG]\nCount = 4\n[MALLARD]\nCount = 1\n"; break;
+            case MALLARD: d.counts = "[FARMER]\nCount = 1\n[FISH]\nCount = 4\n[FROG]\nCount = 4\n[MALLARD]\n" + line; break;
             case MAP: d.width = c.value; break;
+            case HEIGHT: d.height = c.value; break;
+            case SIDES:
+                d.width = d.height = c.value;
+                d.counts = "[FARMER]\nCount = 1\n[FISH]\nCount = 0\n[FROG]\nCount = 4\n[MALLARD]\nCount = 1\n";
+                break;
         }
         log.clear();
         const std::string name = "Pond" + std::to_string(n++);
@@ -843,6 +856,7 @@ TEST_F(PondTest, RoomWithoutADuckTypeOrCellsLogsOnceAndOnlySolveWins) {
     EXPECT_TRUE(room.IsWon());
     PondData none;
     none.width = "0";
+    none.counts.clear();
     log.clear();
     OpenPond& empty = pond(none, "NoCell");
     EXPECT_NE(log.find("the grid has no cell"), std::string::npos) << log;

@@ -676,16 +676,39 @@ void CBlueBombardier::ReadSettings() {
         m_farmerType = ini.getKey("Farmer");
         m_duckType = ini.getKey("Duck");
     }
+    // Without a count that plays, the farmer and the duck are one chip each where the room has their
+    // face; another type is then left out.
+    m_typeCounts.clear();
+    int32_t chips = 0;
+    for (const std::string& type : types) {
+        const bool needed = type == m_farmerType || type == m_duckType;
+        const int32_t def = needed && m_items.HasItem(type) ? 1 : 0;
+        int32_t& count = m_typeCounts[type];
+        count = m_roomExtIni.selectSection(type) ? ReadRoomInt(*this, ini, "Count", def, needed ? 1 : 0, kMaxCells) : 0;
+        chips = std::min(chips + count, kMaxCells);
+    }
     m_width = m_height = 0;
     m_emptyCells.clear();
     if (m_roomExtIni.selectSection("MAP")) {
-        m_width = ReadRoomInt(*this, ini, "Width", 0, 1, kMaxSide);
-        m_height = ReadRoomInt(*this, ini, "Height", 0, 1, kMaxSide);
         std::vector<int32_t> empty;
         ini.getKeyIntList("Empty", empty);
+        int32_t lastColumn = 0, lastRow = 0;
         for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
             m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
+            lastColumn = std::max(lastColumn, empty[i]);
+            lastRow = std::max(lastRow, empty[i + 1]);
         }
+        // Without a side that plays, the grid is the one the chips and the empty cells fill: as
+        // square as it can be, or as long as the other side leaves it.
+        const int32_t cells = chips + static_cast<int32_t>(m_emptyCells.size());
+        const auto side = [&](int32_t other, int32_t last) {
+            const int32_t fill = other > 0 ? (cells + other - 1) / other
+                                           : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
+            return chips > 0 ? std::clamp(std::max(fill, last), 1, kMaxSide) : 0;
+        };
+        const std::optional<int32_t> height = PeekRoomInt(ini, "Height", 1, kMaxSide);
+        m_width = ReadRoomInt(*this, ini, "Width", side(height.value_or(0), lastColumn), 1, kMaxSide);
+        m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
     }
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     if (m_roomExtIni.selectSection("RENDER")) {
@@ -710,10 +733,6 @@ void CBlueBombardier::ReadSettings() {
     m_resetFade.speed = speed("DEATHDUCKFLASH", "Speed", 2.0f);
     m_resetFade.delay = delay("DEATHDUCKFLASH", "Delay", 2.0f, 2.0f);
     m_resetFade.pause = delay("DEATHDUCKFLASH", "Pause", 1.0f, 1.0f);
-    m_typeCounts.clear();
-    for (const std::string& type : types) {
-        m_typeCounts[type] = m_roomExtIni.selectSection(type) ? ReadRoomInt(*this, ini, "Count", 0, 0, kMaxCells) : 0;
-    }
 }
 
 void CBlueBombardier::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
