@@ -134,9 +134,10 @@ std::pair<int, int> cellOf(cPathWalker& walker) {
     if (room.GetPlayer().state != CDormHallway::UNIT_WALKING) {
         return ::testing::AssertionFailure() << "no walk to (" << x << ", " << y << ")";
     }
+    cPathWalker& player = room.GetPlayer();
     if (auto r = run.waitUntil("the walk to (" + std::to_string(x) + ", " + std::to_string(y) + ")", [&] {
             return room.GetPlayer().state != CDormHallway::UNIT_WALKING || room.IsDone();
-        });
+        }, framesToWalk(player.path.GetLength(), player.speed));
         !r) {
         return r;
     }

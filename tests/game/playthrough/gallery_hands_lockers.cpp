@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -72,7 +73,14 @@ namespace {
 ::testing::AssertionResult playLockers(PlaythroughDriver& run) {
     auto* room = roomAs<CLockerNumber>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the lockers";
-    if (auto r = run.waitUntil("the cadets in their places", [&] { return room->AreCadetsSettled(); }); !r) return r;
+    // The last cadet comes in after the others' intervals and crosses the view.
+    const float walk = static_cast<float>(room->GetViewRect().width) +
+                       static_cast<float>(room->GetCadets().size()) * room->GetEntryInterval() * room->GetWalkSpeed();
+    if (auto r = run.waitUntil("the cadets in their places", [&] { return room->AreCadetsSettled(); },
+                               framesToWalk(walk, room->GetWalkSpeed()));
+        !r) {
+        return r;
+    }
     // Each cadet's statement read, as a player listens to them all first.
     for (const auto& [name, cadet] : room->GetCadets()) {
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
@@ -363,24 +371,28 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
     }
     if (auto r = run.waitUntil("every token found", [&] { return room->AreTokensFound(); }); !r) return r;
     if (auto r = closeMessage(run); !r) return r;
-    // A click on the floor: the personage hands over the token.
+    // A click on the floor: the personage hands over the token. No walk is longer than across the view.
+    const aRect& view = room->GetViewRect();
+    const int walk = std::max(400, framesToWalk(static_cast<float>(view.width + view.height), room->GetPersonage().speed));
     const aVector2 origin = room->GetPos();
     run.clickAt(static_cast<int>(origin.x) + 16 * 20 + 10, static_cast<int>(origin.y) + 12 * 20 + 10);
-    if (auto r = run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }); !r) return r;
+    if (auto r = run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }, walk); !r) {
+        return r;
+    }
     if (auto r = closePickDialog(run); !r) return r;
     if (auto r = run.waitUntil("the token carried", [&] { return inInventory(run, "#N_TOKEN"); }); !r) return r;
     if (auto r = closeMessage(run); !r) return r;
     for (const auto& dryer : room->GetDryers()) {
         if (auto r = run.waitUntil("the personage standing", [&] {
                 return room->GetPersonage().state == CDryer::PERS_IDLE && !room->IsBusy() && inInventory(run, "#N_TOKEN");
-            }, 400);
+            }, walk);
             !r) {
             return r;
         }
         if (auto r = takeFromInventory(run, "#N_TOKEN"); !r) return r;
         const aRect at = drawnRect(*dryer->mainItem);
         run.clickAt(at.x + at.width / 2, at.y + at.height / 2);
-        if (auto r = run.waitUntil("the dryer running", [&] { return dryer->state == cDryerUnit::RUNNING; }, 400); !r) return r;
+        if (auto r = run.waitUntil("the dryer running", [&] { return dryer->state == cDryerUnit::RUNNING; }, walk); !r) return r;
     }
     return run.waitUntil("the short circuits", [&] { return room->IsDone(); }, 600);
 }

@@ -312,4 +312,10 @@ void printLogTail(const PlaythroughWorld& world, std::size_t lines) {
     });
 }
 
+int framesToWalk(float pixels, float speed) {
+    const double seconds = speed > 0.0f ? static_cast<double>(pixels) / speed : 0.0;
+    const double frames = 2.0 * seconds * 1000.0 / PlaythroughDriver::kFrameMs;
+    return static_cast<int>(std::clamp<double>(frames, PlaythroughDriver::kDefaultWait, 1.0e6));
+}
+
 }  // namespace playthrough

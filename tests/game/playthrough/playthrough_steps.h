@@ -118,4 +118,8 @@ Room* roomAs(PlaythroughDriver& run) {
 // The end of the log, for a failed run.
 void printLogTail(const PlaythroughWorld& world, std::size_t lines = 60);
 
+// The frames to wait for a walk of `pixels` at `speed` pixels a second: twice its game time, for
+// the turns and stops on the way, and never fewer than the driver's default wait.
+int framesToWalk(float pixels, float speed);
+
 }  // namespace playthrough
