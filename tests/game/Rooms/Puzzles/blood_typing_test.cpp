@@ -861,6 +861,43 @@ TEST_F(BloodTypingTest, OneSeedOneDealAndAMissingItemLoggedOnce) {
 
 // ---- saves
 
+// A bottle put back on its shelf leaves the hand's record without an item; a record of earlier
+// saves, which still named that bottle in the empty hand, loads to the same state.
+TEST_F(BloodTypingTest, ABottlePutBackLeavesTheHandsRecordEmpty) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    pickSample(room);
+    const CBloodTyping::SBottle held = room.GetHeldBottle();
+    auto& shelf = *room.GetShelves()[static_cast<std::size_t>(room.GetHeldShelf())];
+    for (auto& b : shelf.bottles) {
+        b.position = 300.0f;
+        b.Move(0.0f, shelf.loopLength, shelf.forward, shelf.rect, room.GetLeftInflate());
+    }
+    press(room, shelf.rect.x + 100 + static_cast<int>(held.item->GetCursorHotSpot().x), shelf.rect.y + 10);
+    ASSERT_FALSE(room.IsHolding());
+    EXPECT_EQ(room.GetHeldBottle().item, nullptr);
+    const std::vector<uint8_t> bytes = recordOf(room);
+
+    // The hand's record: label, number, position, colour, then the empty item reference.
+    std::vector<uint8_t> texts;
+    for (const std::u16string& t : {held.label, held.number}) {
+        for (const char16_t c : t + u'\0') texts.insert(texts.end(), {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8)});
+    }
+    const auto hand = std::find_end(bytes.begin(), bytes.end(), texts.begin(), texts.end());
+    ASSERT_NE(hand, bytes.end());
+    const auto ref = hand + static_cast<std::ptrdiff_t>(texts.size() + 8);
+    ASSERT_EQ(std::vector<uint8_t>(ref, ref + 2), std::vector<uint8_t>(2, 0));
+    aPayloadWriter named;
+    CRoomBase::SaveItemRef(named, held.item);
+    std::vector<uint8_t> earlier(bytes.begin(), ref);
+    earlier.insert(earlier.end(), named.data(), named.data() + named.position());
+    earlier.insert(earlier.end(), ref + 2, bytes.end());
+    ASSERT_TRUE(loadRecord(room, earlier));
+    EXPECT_EQ(recordOf(room), bytes);
+    EXPECT_TRUE(held.item->IsVisible());
+    expectNoErrorLines();
+}
+
 TEST_F(BloodTypingTest, SaveWithDropsInTheAirAndABottleHeld) {
     CBloodTyping& room = lab();
     placeSample(room);

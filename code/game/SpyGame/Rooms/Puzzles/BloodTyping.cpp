@@ -522,6 +522,12 @@ void CBloodTyping::ReturnHeldBottle() {
     if (!IndexIn(m_heldShelf, m_shelves.size())) return;
     if (m_held.item != nullptr) m_held.item->SetAngle(0.0f, false);
     m_shelves[static_cast<std::size_t>(m_heldShelf)]->bottles.push_back(m_held);
+    ReleaseHeldBottle();
+}
+
+void CBloodTyping::ReleaseHeldBottle() {
+    // The record stays for the colour of drops still falling from it; its item is the shelf's now.
+    m_held.item = nullptr;
     m_holding = false;
     m_pour = false;
 }
@@ -787,8 +793,7 @@ void CBloodTyping::OnClickWithCursorItem(float dt) {
                 put.Move(0.0f, target.loopLength, target.forward, target.rect, m_leftInflate);
                 target.bottles.push_back(put);
                 CRoomBase::SetCursorItem(nullptr, nullptr, nullptr);
-                m_holding = false;
-                m_pour = false;
+                ReleaseHeldBottle();
                 show(put.item, true);
                 Play(m_moveSound);
                 return;
@@ -1152,7 +1157,9 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     aPayloadReader block = TakePuzzleBlock(in);
     bool valid = true;
     std::vector<const CSpyItem*> seen;
-    const auto readBottle = [&](SBottle& b, bool mayBeEmpty) {
+    // A bottle of a shelf, or the one in the hand, owns its item. The hand's record outside holding
+    // owns none: earlier saves still named the bottle last put down there, which its shelf owns.
+    const auto readBottle = [&](SBottle& b, bool ownsItem) {
         b.label = block.readWString();
         b.number = block.readWString();
         b.position = block.readFloat();
@@ -1161,7 +1168,10 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
         b.x = block.readFloat();
         b.y = block.readFloat();
         valid = valid && AllFinite({b.position, b.x, b.y});
-        if (b.item == nullptr && mayBeEmpty) return;
+        if (!ownsItem) {
+            b.item = nullptr;
+            return;
+        }
         valid = valid && IsBottleItem(b.item) && m_colors.count(b.colorIndex) == 1 &&
                 std::find(seen.begin(), seen.end(), b.item) == seen.end();
         seen.push_back(b.item);
@@ -1198,7 +1208,7 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
         shelf.forward = block.readFlag();
         shelf.rect = ReadRect16(block);
         shelf.bottles.resize(block.readCount(kBottleSize));
-        for (SBottle& b : shelf.bottles) readBottle(b, false);
+        for (SBottle& b : shelf.bottles) readBottle(b, true);
         shelf.strip.Load(block, cItemRefReader(m_items));
         shelf.number = block.readInt();
         valid = valid && AllFinite({shelf.loopLength, shelf.baseSpeed, shelf.targetSpeed, shelf.speed,
@@ -1206,7 +1216,7 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
                                     shelf.strip.GetAcceleration()});
     }
     SBottle held;
-    readBottle(held, !holding);
+    readBottle(held, holding);
     const std::u16string sampleText = block.readWString();
     const int32_t dropsNeeded = block.readInt();
     const int32_t dropsFalling = block.readInt();
@@ -1224,15 +1234,8 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     const bool conveyorOn = block.readFlag();
     cItemScroller belt;
     belt.Load(block, cItemRefReader(m_items));
-    // The sound state ends the block: checked on a copy, applied once the block is taken.
-    aPayloadReader sound = block.readBlock(block.remaining());
-    aPayloadReader soundProbe = sound;
-    if (soundProbe.readByte() != 0) {
-        for (int i = 0; i < 4; ++i) soundProbe.readByte();
-        for (int i = 0; i < 4; ++i) valid = valid && std::isfinite(soundProbe.readFloat());
-    }
-    valid = valid && soundProbe.ok() && soundProbe.remaining() == 0;
-    valid = valid && (!holding || IndexIn(heldShelf, m_shelves.size())) && dropsNeeded >= 0 && dropsNeeded <= 4 &&
+    const SoundBlock sound = ReadSoundBlock(block);
+    valid = valid && SoundBlockFinite(sound) && (!holding || IndexIn(heldShelf, m_shelves.size())) && dropsNeeded >= 0 && dropsNeeded <= 4 &&
             dropsFalling >= 0 && dropsLanded >= 0 && (stage == 0 || stage == 1) &&
             (m_colors.empty() || m_colors.count(sampleColor) == 1) &&
             AllFinite({sampleTotal, samplesDone, progressTarget, progress, belt.GetPosition(), belt.GetSpeed(),
@@ -1270,7 +1273,7 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     m_variant = variant;
     m_conveyorOn = conveyorOn;
     m_belt = belt;
-    LoadSoundState(sound, &m_conveyorSound);
+    if (sound.present && m_conveyorSound != nullptr) sound_applyState(*m_conveyorSound, sound.state);
     // Bottles on the shelves are shown or hidden by their next move; the held one rides the cursor.
     for (const auto& shelf : m_shelves) {
         for (const SBottle& b : shelf->bottles) {

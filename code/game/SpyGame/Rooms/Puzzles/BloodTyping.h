@@ -25,7 +25,7 @@
 // Block after the base record (little-endian): pipette filled, sample placed, holding, pour (bytes);
 // drops (count; per drop speed, path size and the path's own record, text); shelves (count; per shelf
 // loop length, base, target and current speed, forward, screen rectangle in 16 bits, bottles (count,
-// each bottle record), strip scroller, shelf number); the held bottle; sample text; drops needed,
+// each bottle record), strip scroller, shelf number); the held bottle (no item unless one is held); sample text; drops needed,
 // falling, landed; sample total, samples done, progress target, progress; finished, first landing
 // done; stage, sample colour, held bottle's shelf; variant, conveyor on; the room belt; the conveyor
 // loop's sound state. A bottle record: label, number (UTF-16, closed by a 16-bit zero), position,
@@ -213,6 +213,8 @@ private:
     bool IsShelfBottle(const CSpyItem* item, int32_t* shelf = nullptr, std::size_t* index = nullptr) const;
     void DrawBottle(const SShelf& shelf, const SBottle& bottle) const;
     void HoldBottle(const SBottle& bottle);
+    // The hand empty after its bottle went onto a shelf.
+    void ReleaseHeldBottle();
     std::u16string SampleCaption();
     uint32_t ColorOf(int32_t index) const;
 
