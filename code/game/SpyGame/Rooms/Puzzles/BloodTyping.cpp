@@ -27,10 +27,14 @@ constexpr const char* kSettings = "Settings";
 constexpr uint32_t kLabelFlags = 5;  // centred both ways on the point
 constexpr float kEasing = 10.0f;
 constexpr float kBeltSpeed = 30.0f;
-// A shelf's speed in pixels a second without one that plays; 0 keeps a shelf still, faster than
-// the top one no bottle can be caught.
+// A shelf's speed in pixels a second without the key. A speed that is no number or outside (0,
+// kMaxShelfSpeed] keeps the belt's speed instead: a still shelf never brings the bottles beyond its
+// ends into view, and faster than the top one no bottle can be caught.
 constexpr float kDefaultShelfSpeed = 1.0f;
 constexpr float kMaxShelfSpeed = 2000.0f;
+// The most colours [ColorSet] names and the most samples a stage asks for.
+constexpr int32_t kMaxColours = 1024;
+constexpr float kMaxSampleTotal = 1000.0f;
 constexpr float kMaxPenaltyTotal = 20.0f;
 constexpr float kSpeedUp = 40.0f;
 constexpr float kProgressRate = 45.0f;
@@ -152,14 +156,18 @@ namespace {
 
 // The colours of [ColorSet], read once. A bottle of colour k is a clone of "BOTTLE<k + 1>": a
 // "Count" above the templates the room holds is cut to them (with a line), so that no bottle asks
-// for a template that does not exist.
+// for a template that does not exist. Without a count, or with one that is no count of two colours
+// or more, the room takes the colours the section names in a row from "0", as far as it holds
+// templates for them.
 void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
                 std::map<int32_t, uint32_t>& colors) {
     colors.clear();
     if (!ini.selectSection("ColorSet")) return;
     int32_t held = 0;
     while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
-    int32_t count = ReadRoomInt(room, ini, "Count", 0, 0, std::numeric_limits<int32_t>::max());
+    int32_t named = 0;
+    while (named < held && ini.hasKey(std::to_string(named))) ++named;
+    int32_t count = ReadRoomInt(room, ini, "Count", named, std::min(named, 2), kMaxColours);
     if (count > held) {
         log_printf("CBloodTyping::AfterLoadInit(). Room '%s', key 'Count' = %d is cut to the %d bottle templates "
                    "the room holds", room.GetName().c_str(), count, held);
@@ -287,8 +295,22 @@ int32_t CBloodTyping::ShelfBottles(int n) {
 
 float CBloodTyping::ShelfSpeed(int n) {
     float& speed = m_shelfSpeeds[static_cast<std::size_t>(n - 1)];
-    if (speed < 0.0f) speed = ReadRoomFloat(*this, m_roomIni, "Speed", kDefaultShelfSpeed, 0.0f, kMaxShelfSpeed);
+    if (speed < 0.0f) {
+        speed = m_roomIni.hasKey("Speed") ? ReadRoomFloat(*this, m_roomIni, "Speed", kBeltSpeed, kAboveZero, kMaxShelfSpeed)
+                                          : kDefaultShelfSpeed;
+    }
     return speed;
+}
+
+float CBloodTyping::StageSampleTotal(int stage) {
+    float& total = m_stageTotals[static_cast<std::size_t>(stage)];
+    if (total < 0.0f) {
+        total = m_roomIni.selectSection(kSettings)
+                    ? ReadRoomFloat(*this, m_roomIni, stage == 0 ? "TotalCombo" : "TotalCombo2Part", 0.0f, 0.0f,
+                                    kMaxSampleTotal)
+                    : 0.0f;
+    }
+    return total;
 }
 
 bool CBloodTyping::ReadSettings() {
@@ -322,10 +344,11 @@ bool CBloodTyping::ReadSettings() {
         m_bottleAngle = m_roomIni.GetFloat("BottleAngle", 0.0f);
         m_bottleDropOffset = ReadOptionPoint(m_roomIni, "BottleDropOffset", aVector2{0.0f, 0.0f});
         m_leftInflate = m_roomIni.getKeyIntDef("LeftInflate", 0);
-        m_sampleTotal = m_roomIni.GetFloat("TotalCombo", 0.0f);
         if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
         if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
     }
+    m_sampleTotal = StageSampleTotal(0);
+    StageSampleTotal(1);  // read with the rest, so that a bad value is said when the room is built
     m_settingsOk = SettingsUsable();
     PlaceRects();
     return m_settingsOk;
@@ -640,7 +663,7 @@ int32_t CBloodTyping::FrameMove(float dt, bool frozen) {
             m_progressTarget = m_progress = m_samplesDone = 0.0f;
             m_dropsFalling = m_dropsLanded = 0;
             ReloadShelfSpeeds();
-            if (m_roomIni.selectSection(kSettings)) m_sampleTotal = m_roomIni.GetFloat("TotalCombo2Part", 0.0f);
+            if (m_roomIni.selectSection(kSettings)) m_sampleTotal = StageSampleTotal(1);
             if (m_pipette != nullptr) m_pipette->SetDisabled(false);
             ShowDisplay("CF_TEXT1");
             m_firstLandingDone = false;

@@ -16,7 +16,11 @@
 // RotateAngle, FontSize, Font (and String in NAME1); [ColorSet] Count, 0, 1, ... (hexadecimal ARGB).
 // Settings that cannot make a conveyor (fewer than two colours or bottles, fewer sample numbers than
 // bottles, BottleView 0 or less) are logged and the room builds no shelves: only Solve ends it. A
-// shelf takes at most kMaxShelfBottles bottles.
+// shelf takes at most kMaxShelfBottles bottles. Numbers the room cannot play with keep a default
+// with a line naming the key: a shelf "Speed" that is no number or outside (0, 2000] the belt's 30;
+// "TotalCombo" and "TotalCombo2Part" outside [0, 1000] none; a colour "Count" that is no count from
+// 2 to 1024 the colours the section names in a row from "0" (a count above the bottle templates is
+// cut to them).
 //
 // Placement: the rectangles of the settings are kept as read; the screen rectangles (glass, pipette
 // zone, shelves, shelf area) are those moved by the room's truncated position, derived again at every
@@ -204,6 +208,9 @@ private:
     int32_t ShelfBottles(int n);
     // Section "SHELF" + n's "Speed" (the caller selects it), read once: the settings do not change.
     float ShelfSpeed(int n);
+    // The samples of a stage (0: "TotalCombo", 1: "TotalCombo2Part" of [Settings]), from 0 to
+    // kMaxSampleTotal, 0 otherwise; read once.
+    float StageSampleTotal(int stage);
     void PlaceRects();
     void ShowDisplay(const char* textId);
     void SetDisplay(const std::u16string& text, uint32_t color);
@@ -240,6 +247,7 @@ private:
     int32_t m_totalBottles = 0;
     uint32_t m_bottleBoundsLogged = 0;  // bit n - 1: shelf n's "Bottles" was said to be too many
     std::array<float, 3> m_shelfSpeeds{-1.0f, -1.0f, -1.0f};  // per shelf, below 0 until read
+    std::array<float, 2> m_stageTotals{-1.0f, -1.0f};           // per stage, below 0 until read
     bool m_settingsOk = false;
     std::vector<const CSpyItem*> m_bottleItems;  // every clone, sorted
 
