@@ -679,7 +679,6 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
         {"Count 0", d.settings, d.shelves, "[ColorSet]\nCount = 0\n"},
         {"range 5 for 30 bottles", "GenNumberMin = 10\nGenNumberMax = 15\n",
          "[SHELF1]\nBottles = 30\nRect = 0 20 200 40\n", d.colors},
-        {"BottleView 0", "GenNumberMin = 10\nGenNumberMax = 99\nBottleView = 0\n", d.shelves, d.colors},
     };
     for (const Case& c : cases) {
         LabSetup s;
@@ -1044,8 +1043,9 @@ TEST_F(BloodTypingTest, AShelfSpeedOutOfRangeKeepsTheDefaultSaidOnce) {
     }
 }
 
-// "Bottles" far beyond what a conveyor holds: the room loads at once, each shelf takes at most the
-// room's bound of bottles, the bound is logged once per key, and no count is summed past int32.
+// "Bottles" far beyond what a conveyor holds, or below none: the room loads at once, such a shelf
+// takes one bottle of each colour with one line naming the key, the room's bound of bottles on
+// every shelf loads too, and no count is summed past int32.
 TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {
     const std::string wide = "GenNumberMin = 10\nGenNumberMax = 30000\nBottleView = 2\nBottleDropZone = 250 100 100 100\n"
                              "PipDropZone = 250 100 100 100\nTotalCombo = 2\nStringID1 = S1\nStringID2 = S2\n";
@@ -1058,13 +1058,15 @@ TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {
         const char* what;
         std::string settings, shelves;
         std::vector<std::size_t> counts;  // bottles per shelf built
-        int logged;                       // lines naming the bound
+        int logged;                       // lines naming the key
     } cases[] = {
-        {"one shelf of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "4"), {std::size_t(bound), 4}, 1},
+        {"one shelf of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "4"), {2, 4}, 1},
         {"three shelves of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "2147483647") + shelf(3, "2147483647"),
-         {std::size_t(bound), std::size_t(bound), std::size_t(bound)}, 3},
-        {"more bottles than sample numbers", LabSetup{}.settings, shelf(1, "2147483647") + shelf(2, "4"), {}, 1},
-        {"negative", wide, shelf(1, "-2147483647") + shelf(2, "4"), {4}, 0},
+         {2, 2, 2}, 3},
+        {"three shelves of the bound", wide, shelf(1, "100") + shelf(2, "100") + shelf(3, "100"),
+         {std::size_t(bound), std::size_t(bound), std::size_t(bound)}, 0},
+        {"more bottles than sample numbers", LabSetup{}.settings, shelf(1, "100") + shelf(2, "4"), {}, 0},
+        {"negative", wide, shelf(1, "-2147483647") + shelf(2, "4"), {2, 4}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1096,7 +1098,7 @@ TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {
         std::sort(numbers.begin(), numbers.end());
         EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
         int lines = 0;
-        for (std::size_t at = log.find("\"Bottles\" = "); at != std::string::npos; at = log.find("\"Bottles\" = ", at + 1)) ++lines;
+        for (std::size_t at = log.find("key 'Bottles'"); at != std::string::npos; at = log.find("key 'Bottles'", at + 1)) ++lines;
         EXPECT_EQ(lines, c.logged) << log;
         for (int f = 0; f < 3; ++f) frame(room, 0, 0);
     }
@@ -1199,15 +1201,23 @@ TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysBothStagesByPouring) {
 TEST_F(BloodTypingGalleryTest, NumbersItCannotPlayWithKeepTheirDefaultsAndBothStagesAreWon) {
     const std::string file = "_Locations/Puzzles/BloodTyping/room.ini";
     const std::vector<std::pair<std::string, std::string>> keys = {
-        {"Speed", "20"}, {"Speed", "25"}, {"Speed", "30"}, {"Count", "4"}, {"TotalCombo", "3"}, {"TotalCombo2Part", "2"}};
+        {"Speed", "20"},       {"Speed", "25"},      {"Speed", "30"}, {"Bottles", "8"},    {"Bottles", "10"},
+        {"Bottles", "12"},     {"BottleView", "5"},  {"Count", "4"},  {"TotalCombo", "3"}, {"TotalCombo2Part", "2"}};
     for (const char* value : {"0", "-10", "nan", "inf", "2147483647", "abc"}) {
         SCOPED_TRACE(value);
         log.clear();
         copyGalleryRoom("BloodTyping");
-        for (const auto& [key, demo] : keys) changeSetting(file, key + "=" + demo, key + "=" + value);
+        // Totals of 0 ask for one sample; a shelf of 0 bottles is none, the others stay.
+        const bool zero = std::string(value) == "0";
+        const auto set = [&](const std::pair<std::string, std::string>& k) {
+            return !(zero && k.first == "Bottles" && k.second != "8");
+        };
+        for (const auto& [key, demo] : keys) {
+            if (set({key, demo})) changeSetting(file, key + "=" + demo, key + "=" + value);
+        }
         CBloodTyping& room = open("BloodTyping", false);
         for (const auto& [key, demo] : keys) {
-            if (key.rfind("TotalCombo", 0) == 0 && std::string(value) == "0") continue;
+            if (!set({key, demo}) || (zero && (key.rfind("TotalCombo", 0) == 0 || key == "Bottles"))) continue;
             const std::string line = "Room 'BloodTyping', key '" + key + "' = '" + value + "' kept its default";
             EXPECT_NE(log.find(line), std::string::npos) << line;
         }

@@ -255,11 +255,9 @@ void CBloodTyping::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
 bool CBloodTyping::SettingsUsable() {
     int32_t minimum = 10;
     int32_t maximum = 999;
-    float view = 1.0f;
     if (m_roomIni.selectSection(kSettings)) {
         minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
         maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
-        view = m_roomIni.GetFloat("BottleView", 1.0f);
     }
     int32_t total = 0;
     for (int n = 1; n <= 3; ++n) total += ShelfBottles(n);
@@ -271,8 +269,6 @@ bool CBloodTyping::SettingsUsable() {
         why = "fewer than two bottles";
     } else if (static_cast<int64_t>(maximum) - minimum < total) {
         why = "fewer sample numbers than bottles";
-    } else if (!(view > 0.0f)) {
-        why = "BottleView is 0 or less";
     }
     if (why != nullptr) {
         log_printf("%s(). Room '%s', %s: the room builds no shelves", "CBloodTyping::ReadSettings", m_name.c_str(), why);
@@ -282,15 +278,31 @@ bool CBloodTyping::SettingsUsable() {
 
 int32_t CBloodTyping::ShelfBottles(int n) {
     if (!m_roomIni.selectSection("SHELF" + std::to_string(n))) return 0;
-    const int32_t bottles = m_roomIni.getKeyIntDef("Bottles", 0);
-    if (bottles <= kMaxShelfBottles) return std::max(0, bottles);
-    const uint32_t bit = 1u << static_cast<uint32_t>(n - 1);
-    if ((m_bottleBoundsLogged & bit) == 0) {
-        m_bottleBoundsLogged |= bit;
-        log_printf("%s(). Room '%s', SHELF%d \"Bottles\" = %d is more than a shelf holds, %d taken",
-                   "CBloodTyping::ReadSettings", m_name.c_str(), n, bottles, kMaxShelfBottles);
+    int32_t& bottles = m_shelfBottles[static_cast<std::size_t>(n - 1)];
+    if (bottles < 0) {
+        // A count the shelf cannot hold gives it one bottle of each colour.
+        const auto colours = static_cast<int32_t>(std::min<std::size_t>(m_colors.size(), kMaxShelfBottles));
+        bottles = m_roomIni.hasKey("Bottles") ? ReadRoomInt(*this, m_roomIni, "Bottles", colours, 0, kMaxShelfBottles) : 0;
     }
-    return kMaxShelfBottles;
+    return bottles;
+}
+
+float CBloodTyping::BottleView() {
+    if (m_bottleView < 0.0f) {
+        // A value no shelf can show bottles by gives as many spacings as the shortest shelf has
+        // bottles: that shelf shows all of them at once.
+        int32_t fewest = 0;
+        for (int n = 1; n <= 3; ++n) {
+            const int32_t bottles = ShelfBottles(n);
+            if (bottles > 0 && (fewest == 0 || bottles < fewest)) fewest = bottles;
+        }
+        const auto fallback = static_cast<float>(std::max(fewest, 1));
+        m_bottleView = m_roomIni.selectSection(kSettings) && m_roomIni.hasKey("BottleView")
+                           ? ReadRoomFloat(*this, m_roomIni, "BottleView", fallback, 1.0f,
+                                           static_cast<float>(kMaxShelfBottles))
+                           : 1.0f;
+    }
+    return m_bottleView;
 }
 
 float CBloodTyping::ShelfSpeed(int n) {
@@ -349,6 +361,7 @@ bool CBloodTyping::ReadSettings() {
     }
     m_sampleTotal = StageSampleTotal(0);
     StageSampleTotal(1);  // read with the rest, so that a bad value is said when the room is built
+    BottleView();
     m_settingsOk = SettingsUsable();
     PlaceRects();
     return m_settingsOk;
@@ -397,8 +410,7 @@ void CBloodTyping::CreateShelves(int32_t count) {
     m_shelves.clear();
     m_bottleItems.clear();
     if (!m_settingsOk) return;
-    float view = 1.0f;
-    if (m_roomIni.selectSection(kSettings)) view = m_roomIni.GetFloat("BottleView", 1.0f);
+    const float view = BottleView();
     const auto colours = static_cast<int32_t>(m_colors.size());
     int32_t k = 0;
     for (int n = 1; n <= count; ++n) {
@@ -449,12 +461,11 @@ void CBloodTyping::DealShelves() {
     }
     int32_t minimum = 10;
     int32_t maximum = 999;
-    float view = 1.0f;
     if (m_roomIni.selectSection(kSettings)) {
         minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
         maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
-        view = m_roomIni.GetFloat("BottleView", 1.0f);
     }
+    const float view = BottleView();
     std::size_t bottleCount = 0;
     for (const auto& shelf : m_shelves) bottleCount += shelf->bottles.size();
     const std::vector<int32_t> numbers = drawNumbers(minimum, maximum, static_cast<int32_t>(bottleCount));
