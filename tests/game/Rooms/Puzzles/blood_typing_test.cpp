@@ -883,7 +883,9 @@ TEST_F(BloodTypingTest, ABottlePutBackLeavesTheHandsRecordEmpty) {
     // The hand's record: label, number, position, colour, then the empty item reference.
     std::vector<uint8_t> texts;
     for (const std::u16string& t : {held.label, held.number}) {
-        for (const char16_t c : t + u'\0') texts.insert(texts.end(), {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8)});
+        for (const char16_t c : t + u'\0') {
+            texts.insert(texts.end(), {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8)});
+        }
     }
     const auto hand = std::find_end(bytes.begin(), bytes.end(), texts.begin(), texts.end());
     ASSERT_NE(hand, bytes.end());
@@ -1098,7 +1100,9 @@ TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {
         std::sort(numbers.begin(), numbers.end());
         EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
         int lines = 0;
-        for (std::size_t at = log.find("key 'Bottles'"); at != std::string::npos; at = log.find("key 'Bottles'", at + 1)) ++lines;
+        for (std::size_t at = log.find("key 'Bottles'"); at != std::string::npos; at = log.find("key 'Bottles'", at + 1)) {
+            ++lines;
+        }
         EXPECT_EQ(lines, c.logged) << log;
         for (int f = 0; f < 3; ++f) frame(room, 0, 0);
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
@@ -282,7 +281,8 @@ int32_t CBloodTyping::ShelfBottles(int n) {
     if (bottles < 0) {
         // A count the shelf cannot hold gives it one bottle of each colour.
         const auto colours = static_cast<int32_t>(std::min<std::size_t>(m_colors.size(), kMaxShelfBottles));
-        bottles = m_roomIni.hasKey("Bottles") ? ReadRoomInt(*this, m_roomIni, "Bottles", colours, 0, kMaxShelfBottles) : 0;
+        bottles = m_roomIni.hasKey("Bottles") ? ReadRoomInt(*this, m_roomIni, "Bottles", colours, 0, kMaxShelfBottles)
+                                              : 0;
     }
     return bottles;
 }
@@ -308,8 +308,9 @@ float CBloodTyping::BottleView() {
 float CBloodTyping::ShelfSpeed(int n) {
     float& speed = m_shelfSpeeds[static_cast<std::size_t>(n - 1)];
     if (speed < 0.0f) {
-        speed = m_roomIni.hasKey("Speed") ? ReadRoomFloat(*this, m_roomIni, "Speed", kBeltSpeed, kAboveZero, kMaxShelfSpeed)
-                                          : kDefaultShelfSpeed;
+        speed = m_roomIni.hasKey("Speed")
+                    ? ReadRoomFloat(*this, m_roomIni, "Speed", kBeltSpeed, kAboveZero, kMaxShelfSpeed)
+                    : kDefaultShelfSpeed;
     }
     return speed;
 }
@@ -1269,8 +1270,8 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     cItemScroller belt;
     belt.Load(block, cItemRefReader(m_items));
     const SoundBlock sound = ReadSoundBlock(block);
-    valid = valid && SoundBlockFinite(sound) && (!holding || IndexIn(heldShelf, m_shelves.size())) && dropsNeeded >= 0 && dropsNeeded <= 4 &&
-            dropsFalling >= 0 && dropsLanded >= 0 && (stage == 0 || stage == 1) &&
+    valid = valid && SoundBlockFinite(sound) && (!holding || IndexIn(heldShelf, m_shelves.size())) &&
+            dropsNeeded >= 0 && dropsNeeded <= 4 && dropsFalling >= 0 && dropsLanded >= 0 && (stage == 0 || stage == 1) &&
             (m_colors.empty() || m_colors.count(sampleColor) == 1) &&
             AllFinite({sampleTotal, samplesDone, progressTarget, progress, belt.GetPosition(), belt.GetSpeed(),
                        belt.GetTargetSpeed(), belt.GetAcceleration()});

@@ -29,10 +29,10 @@
 // Block after the base record (little-endian): pipette filled, sample placed, holding, pour (bytes);
 // drops (count; per drop speed, path size and the path's own record, text); shelves (count; per shelf
 // loop length, base, target and current speed, forward, screen rectangle in 16 bits, bottles (count,
-// each bottle record), strip scroller, shelf number); the held bottle (no item unless one is held); sample text; drops needed,
-// falling, landed; sample total, samples done, progress target, progress; finished, first landing
-// done; stage, sample colour, held bottle's shelf; variant, conveyor on; the room belt; the conveyor
-// loop's sound state. A bottle record: label, number (UTF-16, closed by a 16-bit zero), position,
+// each bottle record), strip scroller, shelf number); the held bottle (no item unless one is held);
+// sample text; drops needed, falling, landed; sample total, samples done, progress target, progress;
+// finished, first landing done; stage, sample colour, held bottle's shelf; variant, conveyor on; the
+// room belt; the conveyor loop's sound state. A bottle record: label, number (UTF-16, closed by a 16-bit zero), position,
 // colour index, item reference, x, y.
 
 #include <array>
