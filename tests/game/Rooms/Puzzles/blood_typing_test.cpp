@@ -36,8 +36,9 @@ struct LabSetup {
         "GenNumberMin = 10\nGenNumberMax = 99\nBottleView = 2\nBottleDropZone = 250 100 100 100\n"
         "PipDropZone = 250 100 100 100\nBottleAngle = 0.5\nBottleDropOffset = 0 0\nLeftInflate = 20\n"
         "TotalCombo = 2\nTotalCombo2Part = 1\nStringID1 = S1\nStringID2 = S2\n";
-    std::string shelves = "[SHELF1]\nBottles = 4\nRect = 0 20 200 40\nMove = 1\nSpeed = 0\nItem = BELT1\n"
-                          "[SHELF2]\nBottles = 4\nRect = 0 80 200 40\nMove = 0\nSpeed = 0\n";
+    // The shelves run at the least speed a shelf takes: the tests move the bottles themselves.
+    std::string shelves = "[SHELF1]\nBottles = 4\nRect = 0 20 200 40\nMove = 1\nSpeed = 1e-6\nItem = BELT1\n"
+                          "[SHELF2]\nBottles = 4\nRect = 0 80 200 40\nMove = 0\nSpeed = 1e-6\n";
     std::string colors = "[ColorSet]\nCount = 2\n0 = FFFF0000\n1 = FF00FF00\n";
     std::string formats = "S1 \"%d drops of %s\"\nS2 \"%d drop of %s\"\n";
     bool bar = true;
@@ -203,14 +204,13 @@ TEST_F(BloodTypingTest, ShelvesLayOutMoveWrapEaseAndDealAgain) {
     ASSERT_EQ(room.GetShelves().size(), 2u);
     const auto& shelf = *room.GetShelves()[0];
     EXPECT_FLOAT_EQ(shelf.loopLength, 400.0f);
-    std::vector<float> positions;
-    for (const auto& b : shelf.bottles) positions.push_back(b.position);
-    EXPECT_EQ(positions, (std::vector<float>{0.0f, 100.0f, 200.0f, 300.0f}));
+    ASSERT_EQ(shelf.bottles.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(shelf.bottles[i].position, 100.0f * static_cast<float>(i), 1e-3f);
     // Shown below 240 (width + 2 x LeftInflate), placed from x - 20.
     const aVector2 p = room.GetPos();
     for (const auto& b : shelf.bottles) {
         EXPECT_EQ(b.item->IsVisible(), b.position < 240.0f) << b.position;
-        EXPECT_FLOAT_EQ(b.item->GetPos().x, std::trunc(p.x) + b.position - 20.0f);
+        EXPECT_NEAR(b.item->GetPos().x, std::trunc(p.x) + b.position - 20.0f, 1e-3f);
     }
 
     CBloodTyping::SShelf s;
@@ -679,7 +679,6 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
         {"Count 0", d.settings, d.shelves, "[ColorSet]\nCount = 0\n"},
         {"range 5 for 30 bottles", "GenNumberMin = 10\nGenNumberMax = 15\n",
          "[SHELF1]\nBottles = 30\nRect = 0 20 200 40\n", d.colors},
-        {"BottleView 0", "GenNumberMin = 10\nGenNumberMax = 99\nBottleView = 0\n", d.shelves, d.colors},
     };
     for (const Case& c : cases) {
         LabSetup s;
@@ -698,19 +697,22 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
 
 // A [ColorSet] "Count" above the bottle templates the room holds (two here) is cut to them with one line
 // naming the key and the value, and no bottle asks for a template that does not exist; a count that
-// is no count keeps the default (none: no shelves), with its line. Each room still ends.
+// is no count of two colours up to 1024 keeps the colours the section names (two), with its line.
+// Each room still ends.
 TEST_F(BloodTypingTest, ColourCountIsCutToTheBottleTemplatesOnce) {
     const struct {
         const char* count;
         std::size_t colours;
         const char* line;
     } cases[] = {
-        {"2147483647", 2, "Room 'Lab', key 'Count' = 2147483647 is cut to the 2 bottle templates"},
         {"1024", 2, "Room 'Lab', key 'Count' = 1024 is cut to the 2 bottle templates"},
         {"3", 2, "Room 'Lab', key 'Count' = 3 is cut to the 2 bottle templates"},
         {"2", 2, nullptr},
-        {"abc", 0, "Room 'Lab', key 'Count' = 'abc' kept its default 0"},
-        {"-1", 0, "Room 'Lab', key 'Count' = '-1' kept its default 0"},
+        {"2147483647", 2, "Room 'Lab', key 'Count' = '2147483647' kept its default 2"},
+        {"abc", 2, "Room 'Lab', key 'Count' = 'abc' kept its default 2"},
+        {"-1", 2, "Room 'Lab', key 'Count' = '-1' kept its default 2"},
+        {"1", 2, "Room 'Lab', key 'Count' = '1' kept its default 2"},
+        {"0", 2, "Room 'Lab', key 'Count' = '0' kept its default 2"},
     };
     const auto occurrences = [this](const std::string& text) {
         int n = 0;
@@ -751,7 +753,7 @@ TEST_F(BloodTypingTest, SampleFormatsAndLastBottles) {
     }
     // Two bottles, one held and the sample being the other: a new sample is the held one, or stays.
     LabSetup two;
-    two.shelves = "[SHELF1]\nBottles = 2\nRect = 0 20 200 40\nMove = 1\nSpeed = 0\n";
+    two.shelves = "[SHELF1]\nBottles = 2\nRect = 0 20 200 40\nMove = 1\nSpeed = 1e-6\n";
     CBloodTyping& room = lab(two);
     placeSample(room);
     pickSample(room);
@@ -860,6 +862,45 @@ TEST_F(BloodTypingTest, OneSeedOneDealAndAMissingItemLoggedOnce) {
 }
 
 // ---- saves
+
+// A bottle put back on its shelf leaves the hand's record without an item; a record of earlier
+// saves, which still named that bottle in the empty hand, loads to the same state.
+TEST_F(BloodTypingTest, ABottlePutBackLeavesTheHandsRecordEmpty) {
+    CBloodTyping& room = lab();
+    placeSample(room);
+    pickSample(room);
+    const CBloodTyping::SBottle held = room.GetHeldBottle();
+    auto& shelf = *room.GetShelves()[static_cast<std::size_t>(room.GetHeldShelf())];
+    for (auto& b : shelf.bottles) {
+        b.position = 300.0f;
+        b.Move(0.0f, shelf.loopLength, shelf.forward, shelf.rect, room.GetLeftInflate());
+    }
+    press(room, shelf.rect.x + 100 + static_cast<int>(held.item->GetCursorHotSpot().x), shelf.rect.y + 10);
+    ASSERT_FALSE(room.IsHolding());
+    EXPECT_EQ(room.GetHeldBottle().item, nullptr);
+    const std::vector<uint8_t> bytes = recordOf(room);
+
+    // The hand's record: label, number, position, colour, then the empty item reference.
+    std::vector<uint8_t> texts;
+    for (const std::u16string& t : {held.label, held.number}) {
+        for (const char16_t c : t + u'\0') {
+            texts.insert(texts.end(), {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8)});
+        }
+    }
+    const auto hand = std::find_end(bytes.begin(), bytes.end(), texts.begin(), texts.end());
+    ASSERT_NE(hand, bytes.end());
+    const auto ref = hand + static_cast<std::ptrdiff_t>(texts.size() + 8);
+    ASSERT_EQ(std::vector<uint8_t>(ref, ref + 2), std::vector<uint8_t>(2, 0));
+    aPayloadWriter named;
+    CRoomBase::SaveItemRef(named, held.item);
+    std::vector<uint8_t> earlier(bytes.begin(), ref);
+    earlier.insert(earlier.end(), named.data(), named.data() + named.position());
+    earlier.insert(earlier.end(), ref + 2, bytes.end());
+    ASSERT_TRUE(loadRecord(room, earlier));
+    EXPECT_EQ(recordOf(room), bytes);
+    EXPECT_TRUE(held.item->IsVisible());
+    expectNoErrorLines();
+}
 
 TEST_F(BloodTypingTest, SaveWithDropsInTheAirAndABottleHeld) {
     CBloodTyping& room = lab();
@@ -983,10 +1024,10 @@ TEST_F(BloodTypingTest, SolveLeavesThePipetteInTheRoom) {
     EXPECT_EQ(room.GetPickedItem(), nullptr);
 }
 
-// A shelf speed no conveyor plays with (below 0, no number, beyond any catch) keeps the default, said
-// once for the key through resets; the other shelf keeps its own.
+// A shelf speed no conveyor plays with (still, below 0, no number, beyond any catch) keeps the belt's
+// speed, said once for the key through resets; the other shelf keeps its own.
 TEST_F(BloodTypingTest, AShelfSpeedOutOfRangeKeepsTheDefaultSaidOnce) {
-    for (const char* value : {"-10", "nan", "inf", "abc", "1e9", "12 px"}) {
+    for (const char* value : {"0", "-10", "nan", "inf", "abc", "1e9", "2147483647", "12 px"}) {
         SCOPED_TRACE(value);
         log.clear();
         LabSetup s;
@@ -995,36 +1036,39 @@ TEST_F(BloodTypingTest, AShelfSpeedOutOfRangeKeepsTheDefaultSaidOnce) {
         CBloodTyping& room = lab(s);
         room.Reset();
         ASSERT_EQ(room.GetShelves().size(), 2u);
-        EXPECT_FLOAT_EQ(room.GetShelves()[0]->baseSpeed, 1.0f);
+        EXPECT_FLOAT_EQ(room.GetShelves()[0]->baseSpeed, 30.0f);
         EXPECT_FLOAT_EQ(room.GetShelves()[1]->baseSpeed, 7.0f);
-        const std::string line = std::string("BloodTyping. Room 'Lab', key 'Speed' = '") + value + "' kept its default 1";
+        const std::string line = std::string("BloodTyping. Room 'Lab', key 'Speed' = '") + value + "' kept its default 30";
         const std::size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
     }
 }
 
-// "Bottles" far beyond what a conveyor holds: the room loads at once, each shelf takes at most the
-// room's bound of bottles, the bound is logged once per key, and no count is summed past int32.
+// "Bottles" far beyond what a conveyor holds, or below none: the room loads at once, such a shelf
+// takes one bottle of each colour with one line naming the key, the room's bound of bottles on
+// every shelf loads too, and no count is summed past int32.
 TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {
     const std::string wide = "GenNumberMin = 10\nGenNumberMax = 30000\nBottleView = 2\nBottleDropZone = 250 100 100 100\n"
                              "PipDropZone = 250 100 100 100\nTotalCombo = 2\nStringID1 = S1\nStringID2 = S2\n";
     const auto shelf = [](int n, const char* bottles) {
         return "[SHELF" + std::to_string(n) + "]\nBottles = " + bottles + "\nRect = 0 " + std::to_string(20 + 60 * n) +
-               " 200 40\nMove = 1\nSpeed = 0\n";
+               " 200 40\nMove = 1\nSpeed = 1e-6\n";
     };
     const int bound = CBloodTyping::kMaxShelfBottles;
     const struct {
         const char* what;
         std::string settings, shelves;
         std::vector<std::size_t> counts;  // bottles per shelf built
-        int logged;                       // lines naming the bound
+        int logged;                       // lines naming the key
     } cases[] = {
-        {"one shelf of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "4"), {std::size_t(bound), 4}, 1},
+        {"one shelf of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "4"), {2, 4}, 1},
         {"three shelves of 2147483647", wide, shelf(1, "2147483647") + shelf(2, "2147483647") + shelf(3, "2147483647"),
-         {std::size_t(bound), std::size_t(bound), std::size_t(bound)}, 3},
-        {"more bottles than sample numbers", LabSetup{}.settings, shelf(1, "2147483647") + shelf(2, "4"), {}, 1},
-        {"negative", wide, shelf(1, "-2147483647") + shelf(2, "4"), {4}, 0},
+         {2, 2, 2}, 3},
+        {"three shelves of the bound", wide, shelf(1, "100") + shelf(2, "100") + shelf(3, "100"),
+         {std::size_t(bound), std::size_t(bound), std::size_t(bound)}, 0},
+        {"more bottles than sample numbers", LabSetup{}.settings, shelf(1, "100") + shelf(2, "4"), {}, 0},
+        {"negative", wide, shelf(1, "-2147483647") + shelf(2, "4"), {2, 4}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1056,7 +1100,9 @@ TEST_F(BloodTypingTest, HugeBottleCountsLoadInBoundedTimeAndMemory) {
         std::sort(numbers.begin(), numbers.end());
         EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
         int lines = 0;
-        for (std::size_t at = log.find("\"Bottles\" = "); at != std::string::npos; at = log.find("\"Bottles\" = ", at + 1)) ++lines;
+        for (std::size_t at = log.find("key 'Bottles'"); at != std::string::npos; at = log.find("key 'Bottles'", at + 1)) {
+            ++lines;
+        }
         EXPECT_EQ(lines, c.logged) << log;
         for (int f = 0; f < 3; ++f) frame(room, 0, 0);
     }
@@ -1072,10 +1118,11 @@ class BloodTypingGalleryTest : public BloodTypingTest {
 protected:
     enum class Play { Pouring, Hints, Solve };
 
-    CBloodTyping& open(const char* name) {
+    // With `copy` false the room's folders were copied (and changed) by the test.
+    CBloodTyping& open(const char* name, bool copy = true) {
         rooms.ClearRooms();
         game.personage(kHero, true).item(std::string(name) + ":PIPETKA").useTo({(std::string(name) + ":PETRA").c_str()});
-        return openGallery<CBloodTyping>(name);
+        return openGallery<CBloodTyping>(name, copy);
     }
     // Waits for the sample's bottle to come well inside the shelf area and clicks it (a pick, or an
     // exchange with the bottle held).
@@ -1150,6 +1197,41 @@ TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysBothStagesByPouring) {
     EXPECT_TRUE(room.IsFinished());
     EXPECT_TRUE(item(room, "FINISH_STAGE2")->IsVisible());
     expectNoErrorLines();
+}
+
+// The laboratory's shelf speeds, colour count and sample totals set to values it cannot play with:
+// each keeps its default with a line naming the key and the value (totals of 0 play: one sample),
+// and both stages are still won by pouring.
+TEST_F(BloodTypingGalleryTest, NumbersItCannotPlayWithKeepTheirDefaultsAndBothStagesAreWon) {
+    const std::string file = "_Locations/Puzzles/BloodTyping/room.ini";
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"Speed", "20"},       {"Speed", "25"},      {"Speed", "30"}, {"Bottles", "8"},    {"Bottles", "10"},
+        {"Bottles", "12"},     {"BottleView", "5"},  {"Count", "4"},  {"TotalCombo", "3"}, {"TotalCombo2Part", "2"}};
+    for (const char* value : {"0", "-10", "nan", "inf", "2147483647", "abc"}) {
+        SCOPED_TRACE(value);
+        log.clear();
+        copyGalleryRoom("BloodTyping");
+        // Totals of 0 ask for one sample; a shelf of 0 bottles is none, the others stay.
+        const bool zero = std::string(value) == "0";
+        const auto set = [&](const std::pair<std::string, std::string>& k) {
+            return !(zero && k.first == "Bottles" && k.second != "8");
+        };
+        for (const auto& [key, demo] : keys) {
+            if (set({key, demo})) changeSetting(file, key + "=" + demo, key + "=" + value);
+        }
+        CBloodTyping& room = open("BloodTyping", false);
+        for (const auto& [key, demo] : keys) {
+            if (!set({key, demo}) || (zero && (key.rfind("TotalCombo", 0) == 0 || key == "Bottles"))) continue;
+            const std::string line = "Room 'BloodTyping', key '" + key + "' = '" + value + "' kept its default";
+            EXPECT_NE(log.find(line), std::string::npos) << line;
+        }
+        placeSample(room);
+        pourSamples(room, true);
+        startStageTwo(room);
+        if (HasFatalFailure()) return;
+        playStage(room, Play::Pouring);
+        expectEnded(room);
+    }
 }
 
 TEST_F(BloodTypingGalleryTest, OneStageRoomPlaysByHintsAndSolve) {

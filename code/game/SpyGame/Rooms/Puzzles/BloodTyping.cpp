@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
@@ -27,10 +26,14 @@ constexpr const char* kSettings = "Settings";
 constexpr uint32_t kLabelFlags = 5;  // centred both ways on the point
 constexpr float kEasing = 10.0f;
 constexpr float kBeltSpeed = 30.0f;
-// A shelf's speed in pixels a second without one that plays; 0 keeps a shelf still, faster than
-// the top one no bottle can be caught.
+// A shelf's speed in pixels a second without the key. A speed that is no number or outside (0,
+// kMaxShelfSpeed] keeps the belt's speed instead: a still shelf never brings the bottles beyond its
+// ends into view, and faster than the top one no bottle can be caught.
 constexpr float kDefaultShelfSpeed = 1.0f;
 constexpr float kMaxShelfSpeed = 2000.0f;
+// The most colours [ColorSet] names and the most samples a stage asks for.
+constexpr int32_t kMaxColours = 1024;
+constexpr float kMaxSampleTotal = 1000.0f;
 constexpr float kMaxPenaltyTotal = 20.0f;
 constexpr float kSpeedUp = 40.0f;
 constexpr float kProgressRate = 45.0f;
@@ -152,14 +155,18 @@ namespace {
 
 // The colours of [ColorSet], read once. A bottle of colour k is a clone of "BOTTLE<k + 1>": a
 // "Count" above the templates the room holds is cut to them (with a line), so that no bottle asks
-// for a template that does not exist.
+// for a template that does not exist. Without a count, or with one that is no count of two colours
+// or more, the room takes the colours the section names in a row from "0", as far as it holds
+// templates for them.
 void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
                 std::map<int32_t, uint32_t>& colors) {
     colors.clear();
     if (!ini.selectSection("ColorSet")) return;
     int32_t held = 0;
     while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
-    int32_t count = ReadRoomInt(room, ini, "Count", 0, 0, std::numeric_limits<int32_t>::max());
+    int32_t named = 0;
+    while (named < held && ini.hasKey(std::to_string(named))) ++named;
+    int32_t count = ReadRoomInt(room, ini, "Count", named, std::min(named, 2), kMaxColours);
     if (count > held) {
         log_printf("CBloodTyping::AfterLoadInit(). Room '%s', key 'Count' = %d is cut to the %d bottle templates "
                    "the room holds", room.GetName().c_str(), count, held);
@@ -247,11 +254,9 @@ void CBloodTyping::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
 bool CBloodTyping::SettingsUsable() {
     int32_t minimum = 10;
     int32_t maximum = 999;
-    float view = 1.0f;
     if (m_roomIni.selectSection(kSettings)) {
         minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
         maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
-        view = m_roomIni.GetFloat("BottleView", 1.0f);
     }
     int32_t total = 0;
     for (int n = 1; n <= 3; ++n) total += ShelfBottles(n);
@@ -263,8 +268,6 @@ bool CBloodTyping::SettingsUsable() {
         why = "fewer than two bottles";
     } else if (static_cast<int64_t>(maximum) - minimum < total) {
         why = "fewer sample numbers than bottles";
-    } else if (!(view > 0.0f)) {
-        why = "BottleView is 0 or less";
     }
     if (why != nullptr) {
         log_printf("%s(). Room '%s', %s: the room builds no shelves", "CBloodTyping::ReadSettings", m_name.c_str(), why);
@@ -274,21 +277,53 @@ bool CBloodTyping::SettingsUsable() {
 
 int32_t CBloodTyping::ShelfBottles(int n) {
     if (!m_roomIni.selectSection("SHELF" + std::to_string(n))) return 0;
-    const int32_t bottles = m_roomIni.getKeyIntDef("Bottles", 0);
-    if (bottles <= kMaxShelfBottles) return std::max(0, bottles);
-    const uint32_t bit = 1u << static_cast<uint32_t>(n - 1);
-    if ((m_bottleBoundsLogged & bit) == 0) {
-        m_bottleBoundsLogged |= bit;
-        log_printf("%s(). Room '%s', SHELF%d \"Bottles\" = %d is more than a shelf holds, %d taken",
-                   "CBloodTyping::ReadSettings", m_name.c_str(), n, bottles, kMaxShelfBottles);
+    int32_t& bottles = m_shelfBottles[static_cast<std::size_t>(n - 1)];
+    if (bottles < 0) {
+        // A count the shelf cannot hold gives it one bottle of each colour.
+        const auto colours = static_cast<int32_t>(std::min<std::size_t>(m_colors.size(), kMaxShelfBottles));
+        bottles = m_roomIni.hasKey("Bottles") ? ReadRoomInt(*this, m_roomIni, "Bottles", colours, 0, kMaxShelfBottles)
+                                              : 0;
     }
-    return kMaxShelfBottles;
+    return bottles;
+}
+
+float CBloodTyping::BottleView() {
+    if (m_bottleView < 0.0f) {
+        // A value no shelf can show bottles by gives as many spacings as the shortest shelf has
+        // bottles: that shelf shows all of them at once.
+        int32_t fewest = 0;
+        for (int n = 1; n <= 3; ++n) {
+            const int32_t bottles = ShelfBottles(n);
+            if (bottles > 0 && (fewest == 0 || bottles < fewest)) fewest = bottles;
+        }
+        const auto fallback = static_cast<float>(std::max(fewest, 1));
+        m_bottleView = m_roomIni.selectSection(kSettings) && m_roomIni.hasKey("BottleView")
+                           ? ReadRoomFloat(*this, m_roomIni, "BottleView", fallback, 1.0f,
+                                           static_cast<float>(kMaxShelfBottles))
+                           : 1.0f;
+    }
+    return m_bottleView;
 }
 
 float CBloodTyping::ShelfSpeed(int n) {
     float& speed = m_shelfSpeeds[static_cast<std::size_t>(n - 1)];
-    if (speed < 0.0f) speed = ReadRoomFloat(*this, m_roomIni, "Speed", kDefaultShelfSpeed, 0.0f, kMaxShelfSpeed);
+    if (speed < 0.0f) {
+        speed = m_roomIni.hasKey("Speed")
+                    ? ReadRoomFloat(*this, m_roomIni, "Speed", kBeltSpeed, kAboveZero, kMaxShelfSpeed)
+                    : kDefaultShelfSpeed;
+    }
     return speed;
+}
+
+float CBloodTyping::StageSampleTotal(int stage) {
+    float& total = m_stageTotals[static_cast<std::size_t>(stage)];
+    if (total < 0.0f) {
+        total = m_roomIni.selectSection(kSettings)
+                    ? ReadRoomFloat(*this, m_roomIni, stage == 0 ? "TotalCombo" : "TotalCombo2Part", 0.0f, 0.0f,
+                                    kMaxSampleTotal)
+                    : 0.0f;
+    }
+    return total;
 }
 
 bool CBloodTyping::ReadSettings() {
@@ -322,10 +357,12 @@ bool CBloodTyping::ReadSettings() {
         m_bottleAngle = m_roomIni.GetFloat("BottleAngle", 0.0f);
         m_bottleDropOffset = ReadOptionPoint(m_roomIni, "BottleDropOffset", aVector2{0.0f, 0.0f});
         m_leftInflate = m_roomIni.getKeyIntDef("LeftInflate", 0);
-        m_sampleTotal = m_roomIni.GetFloat("TotalCombo", 0.0f);
         if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
         if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
     }
+    m_sampleTotal = StageSampleTotal(0);
+    StageSampleTotal(1);  // read with the rest, so that a bad value is said when the room is built
+    BottleView();
     m_settingsOk = SettingsUsable();
     PlaceRects();
     return m_settingsOk;
@@ -374,8 +411,7 @@ void CBloodTyping::CreateShelves(int32_t count) {
     m_shelves.clear();
     m_bottleItems.clear();
     if (!m_settingsOk) return;
-    float view = 1.0f;
-    if (m_roomIni.selectSection(kSettings)) view = m_roomIni.GetFloat("BottleView", 1.0f);
+    const float view = BottleView();
     const auto colours = static_cast<int32_t>(m_colors.size());
     int32_t k = 0;
     for (int n = 1; n <= count; ++n) {
@@ -426,12 +462,11 @@ void CBloodTyping::DealShelves() {
     }
     int32_t minimum = 10;
     int32_t maximum = 999;
-    float view = 1.0f;
     if (m_roomIni.selectSection(kSettings)) {
         minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
         maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
-        view = m_roomIni.GetFloat("BottleView", 1.0f);
     }
+    const float view = BottleView();
     std::size_t bottleCount = 0;
     for (const auto& shelf : m_shelves) bottleCount += shelf->bottles.size();
     const std::vector<int32_t> numbers = drawNumbers(minimum, maximum, static_cast<int32_t>(bottleCount));
@@ -522,6 +557,12 @@ void CBloodTyping::ReturnHeldBottle() {
     if (!IndexIn(m_heldShelf, m_shelves.size())) return;
     if (m_held.item != nullptr) m_held.item->SetAngle(0.0f, false);
     m_shelves[static_cast<std::size_t>(m_heldShelf)]->bottles.push_back(m_held);
+    ReleaseHeldBottle();
+}
+
+void CBloodTyping::ReleaseHeldBottle() {
+    // The record stays for the colour of drops still falling from it; its item is the shelf's now.
+    m_held.item = nullptr;
     m_holding = false;
     m_pour = false;
 }
@@ -634,7 +675,7 @@ int32_t CBloodTyping::FrameMove(float dt, bool frozen) {
             m_progressTarget = m_progress = m_samplesDone = 0.0f;
             m_dropsFalling = m_dropsLanded = 0;
             ReloadShelfSpeeds();
-            if (m_roomIni.selectSection(kSettings)) m_sampleTotal = m_roomIni.GetFloat("TotalCombo2Part", 0.0f);
+            if (m_roomIni.selectSection(kSettings)) m_sampleTotal = StageSampleTotal(1);
             if (m_pipette != nullptr) m_pipette->SetDisabled(false);
             ShowDisplay("CF_TEXT1");
             m_firstLandingDone = false;
@@ -787,8 +828,7 @@ void CBloodTyping::OnClickWithCursorItem(float dt) {
                 put.Move(0.0f, target.loopLength, target.forward, target.rect, m_leftInflate);
                 target.bottles.push_back(put);
                 CRoomBase::SetCursorItem(nullptr, nullptr, nullptr);
-                m_holding = false;
-                m_pour = false;
+                ReleaseHeldBottle();
                 show(put.item, true);
                 Play(m_moveSound);
                 return;
@@ -1152,7 +1192,9 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     aPayloadReader block = TakePuzzleBlock(in);
     bool valid = true;
     std::vector<const CSpyItem*> seen;
-    const auto readBottle = [&](SBottle& b, bool mayBeEmpty) {
+    // A bottle of a shelf, or the one in the hand, owns its item. The hand's record outside holding
+    // owns none: earlier saves still named the bottle last put down there, which its shelf owns.
+    const auto readBottle = [&](SBottle& b, bool ownsItem) {
         b.label = block.readWString();
         b.number = block.readWString();
         b.position = block.readFloat();
@@ -1161,7 +1203,10 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
         b.x = block.readFloat();
         b.y = block.readFloat();
         valid = valid && AllFinite({b.position, b.x, b.y});
-        if (b.item == nullptr && mayBeEmpty) return;
+        if (!ownsItem) {
+            b.item = nullptr;
+            return;
+        }
         valid = valid && IsBottleItem(b.item) && m_colors.count(b.colorIndex) == 1 &&
                 std::find(seen.begin(), seen.end(), b.item) == seen.end();
         seen.push_back(b.item);
@@ -1198,7 +1243,7 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
         shelf.forward = block.readFlag();
         shelf.rect = ReadRect16(block);
         shelf.bottles.resize(block.readCount(kBottleSize));
-        for (SBottle& b : shelf.bottles) readBottle(b, false);
+        for (SBottle& b : shelf.bottles) readBottle(b, true);
         shelf.strip.Load(block, cItemRefReader(m_items));
         shelf.number = block.readInt();
         valid = valid && AllFinite({shelf.loopLength, shelf.baseSpeed, shelf.targetSpeed, shelf.speed,
@@ -1206,7 +1251,7 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
                                     shelf.strip.GetAcceleration()});
     }
     SBottle held;
-    readBottle(held, !holding);
+    readBottle(held, holding);
     const std::u16string sampleText = block.readWString();
     const int32_t dropsNeeded = block.readInt();
     const int32_t dropsFalling = block.readInt();
@@ -1224,16 +1269,9 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     const bool conveyorOn = block.readFlag();
     cItemScroller belt;
     belt.Load(block, cItemRefReader(m_items));
-    // The sound state ends the block: checked on a copy, applied once the block is taken.
-    aPayloadReader sound = block.readBlock(block.remaining());
-    aPayloadReader soundProbe = sound;
-    if (soundProbe.readByte() != 0) {
-        for (int i = 0; i < 4; ++i) soundProbe.readByte();
-        for (int i = 0; i < 4; ++i) valid = valid && std::isfinite(soundProbe.readFloat());
-    }
-    valid = valid && soundProbe.ok() && soundProbe.remaining() == 0;
-    valid = valid && (!holding || IndexIn(heldShelf, m_shelves.size())) && dropsNeeded >= 0 && dropsNeeded <= 4 &&
-            dropsFalling >= 0 && dropsLanded >= 0 && (stage == 0 || stage == 1) &&
+    const SoundBlock sound = ReadSoundBlock(block);
+    valid = valid && SoundBlockFinite(sound) && (!holding || IndexIn(heldShelf, m_shelves.size())) &&
+            dropsNeeded >= 0 && dropsNeeded <= 4 && dropsFalling >= 0 && dropsLanded >= 0 && (stage == 0 || stage == 1) &&
             (m_colors.empty() || m_colors.count(sampleColor) == 1) &&
             AllFinite({sampleTotal, samplesDone, progressTarget, progress, belt.GetPosition(), belt.GetSpeed(),
                        belt.GetTargetSpeed(), belt.GetAcceleration()});
@@ -1270,7 +1308,7 @@ aPayloadReader& CBloodTyping::LoadSelf(SaveLoadSystem& system, aPayloadReader& i
     m_variant = variant;
     m_conveyorOn = conveyorOn;
     m_belt = belt;
-    LoadSoundState(sound, &m_conveyorSound);
+    if (sound.present && m_conveyorSound != nullptr) sound_applyState(*m_conveyorSound, sound.state);
     // Bottles on the shelves are shown or hidden by their next move; the held one rides the cursor.
     for (const auto& shelf : m_shelves) {
         for (const SBottle& b : shelf->bottles) {

@@ -15,8 +15,12 @@
 // StringID2; [SHELF1] to [SHELF3] Bottles, Rect, Move, Speed, Item; [NAME1], [NAME2] Pos, PosRotate,
 // RotateAngle, FontSize, Font (and String in NAME1); [ColorSet] Count, 0, 1, ... (hexadecimal ARGB).
 // Settings that cannot make a conveyor (fewer than two colours or bottles, fewer sample numbers than
-// bottles, BottleView 0 or less) are logged and the room builds no shelves: only Solve ends it. A
-// shelf takes at most kMaxShelfBottles bottles.
+// bottles) are logged and the room builds no shelves: only Solve ends it. Numbers the room cannot
+// play with keep a default with a line naming the key: a shelf "Speed" that is no number or outside
+// (0, 2000] the belt's 30; a shelf's "Bottles" outside [0, kMaxShelfBottles] one bottle of each
+// colour; "BottleView" outside [1, kMaxShelfBottles] the shortest shelf's bottles; "TotalCombo" and
+// "TotalCombo2Part" outside [0, 1000] none; a colour "Count" that is no count from 2 to 1024 the
+// colours the section names in a row from "0" (a count above the bottle templates is cut to them).
 //
 // Placement: the rectangles of the settings are kept as read; the screen rectangles (glass, pipette
 // zone, shelves, shelf area) are those moved by the room's truncated position, derived again at every
@@ -25,10 +29,10 @@
 // Block after the base record (little-endian): pipette filled, sample placed, holding, pour (bytes);
 // drops (count; per drop speed, path size and the path's own record, text); shelves (count; per shelf
 // loop length, base, target and current speed, forward, screen rectangle in 16 bits, bottles (count,
-// each bottle record), strip scroller, shelf number); the held bottle; sample text; drops needed,
-// falling, landed; sample total, samples done, progress target, progress; finished, first landing
-// done; stage, sample colour, held bottle's shelf; variant, conveyor on; the room belt; the conveyor
-// loop's sound state. A bottle record: label, number (UTF-16, closed by a 16-bit zero), position,
+// each bottle record), strip scroller, shelf number); the held bottle (no item unless one is held);
+// sample text; drops needed, falling, landed; sample total, samples done, progress target, progress;
+// finished, first landing done; stage, sample colour, held bottle's shelf; variant, conveyor on; the
+// room belt; the conveyor loop's sound state. A bottle record: label, number (UTF-16, closed by a 16-bit zero), position,
 // colour index, item reference, x, y.
 
 #include <array>
@@ -108,7 +112,7 @@ public:
     using StructDrop = CDropWater::StructDrop;
 
     static constexpr uint32_t kRed = 0xFFFF0000u;
-    // The most bottles one shelf takes; a larger "Bottles" is taken as this (logged once a key).
+    // The most bottles one shelf takes.
     static constexpr int32_t kMaxShelfBottles = 100;
     static constexpr uint32_t kPipetteDropColor = 0xFF9D52B4u;
 
@@ -199,11 +203,17 @@ public:
 
 private:
     bool SettingsUsable();
-    // Section "SHELF" + n's "Bottles", at most kMaxShelfBottles (0 without the section or below 0);
-    // leaves that section selected.
+    // Section "SHELF" + n's "Bottles", from 0 to kMaxShelfBottles (0 without the section or the key,
+    // the number of colours for a value outside), read once; leaves that section selected.
     int32_t ShelfBottles(int n);
+    // [Settings] "BottleView", from 1 to kMaxShelfBottles (1 without the key, the shortest shelf's
+    // bottles for a value outside), read once.
+    float BottleView();
     // Section "SHELF" + n's "Speed" (the caller selects it), read once: the settings do not change.
     float ShelfSpeed(int n);
+    // The samples of a stage (0: "TotalCombo", 1: "TotalCombo2Part" of [Settings]), from 0 to
+    // kMaxSampleTotal, 0 otherwise; read once.
+    float StageSampleTotal(int stage);
     void PlaceRects();
     void ShowDisplay(const char* textId);
     void SetDisplay(const std::u16string& text, uint32_t color);
@@ -213,6 +223,8 @@ private:
     bool IsShelfBottle(const CSpyItem* item, int32_t* shelf = nullptr, std::size_t* index = nullptr) const;
     void DrawBottle(const SShelf& shelf, const SBottle& bottle) const;
     void HoldBottle(const SBottle& bottle);
+    // The hand empty after its bottle went onto a shelf.
+    void ReleaseHeldBottle();
     std::u16string SampleCaption();
     uint32_t ColorOf(int32_t index) const;
 
@@ -236,8 +248,10 @@ private:
     int32_t m_leftInflate = 0;
     cItemScroller m_belt;
     int32_t m_totalBottles = 0;
-    uint32_t m_bottleBoundsLogged = 0;  // bit n - 1: shelf n's "Bottles" was said to be too many
+    std::array<int32_t, 3> m_shelfBottles{-1, -1, -1};        // per shelf, below 0 until read
+    float m_bottleView = -1.0f;                                // below 0 until read
     std::array<float, 3> m_shelfSpeeds{-1.0f, -1.0f, -1.0f};  // per shelf, below 0 until read
+    std::array<float, 2> m_stageTotals{-1.0f, -1.0f};           // per stage, below 0 until read
     bool m_settingsOk = false;
     std::vector<const CSpyItem*> m_bottleItems;  // every clone, sorted
 
