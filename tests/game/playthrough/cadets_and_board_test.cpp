@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,16 +32,6 @@ void enterRoom(PlaythroughDriver& run, const char* plaque, const char* room) {
 
 // Game seconds since the clock's start.
 double nowSeconds(PlaythroughWorld& world) { return static_cast<double>(world.clock().counter()) * 1e-9; }
-
-// The centre of an item the room shows.
-::testing::AssertionResult centreOfShown(PlaythroughDriver& run, const std::string& name, int& x, int& y) {
-    const CSpyItem* item = run.shownItem(name);
-    if (item == nullptr) return ::testing::AssertionFailure() << name << " not shown";
-    const aRect r = drawnRect(*item);
-    x = r.x + r.width / 2;
-    y = r.y + r.height / 2;
-    return ::testing::AssertionSuccess();
-}
 
 // Asks the first question on the panel that makes a cadet stir; gives the game time of the press.
 ::testing::AssertionResult askStirringQuestion(PlaythroughDriver& run, PlaythroughWorld& world,
@@ -71,52 +63,135 @@ double nowSeconds(PlaythroughWorld& world) { return static_cast<double>(world.cl
     return ::testing::AssertionSuccess();
 }
 
-// Moments after the question, in seconds, at which the cadet who stirs is clicked: while he holds
-// still, while he moves, after his move, and just before the questions come back.
-constexpr double kClickMoments[] = {0.35, 0.6, 0.92, 1.45, 1.53, 1.58, 2.0, 2.56, 3.0, 3.35};
+// A point of the cadet's figure in every picture of his moves, as fractions of his drawn box.
+struct FigurePoint {
+    const char* name;
+    double x, y;
+};
+constexpr FigurePoint kHead{"head", 0.5, 0.17};
+constexpr FigurePoint kChest{"chest", 0.5, 0.4};
+constexpr FigurePoint kBoots{"boots", 0.4, 0.91};
+
+// A click on the cadet who stirs after a question: so long after the question, on that point of
+// him. He holds still for a second, moves for a second, waits as long as the room says, and the
+// questions come back.
+struct CadetClick {
+    const char* when;
+    double moment;  // seconds after the question; kAsHisWaitRunsOut: the frame in which his wait ends
+    FigurePoint on;
+};
+constexpr double kAsHisWaitRunsOut = -1.0;
+
+// The room as the demo has it (a wait of 1.5 s after the move) and with no wait at all.
+struct CadetRoom {
+    const char* wait;  // "WaitAfterRequest" of its settings; null: the demo's
+    std::vector<CadetClick> clicks;
+};
+const CadetRoom kCadetRooms[] = {
+    {nullptr,
+     {{"holding still", 0.35, kHead},
+      {"holding still", 0.6, kChest},
+      {"holding still, about to move", 0.92, kBoots},
+      {"moving", 1.45, kChest},
+      {"moving", 1.58, kHead},
+      {"as his move ends", 2.0, kBoots},
+      {"waiting", 2.56, kHead},
+      {"waiting", 3.0, kChest},
+      {"just before the questions come back", 3.35, kBoots},
+      {"in the frame his wait runs out", kAsHisWaitRunsOut, kHead}}},
+    {"0",
+     {{"holding still", 0.35, kChest},
+      {"holding still", 0.6, kHead},
+      {"holding still, about to move", 0.92, kBoots},
+      {"moving", 1.53, kHead},
+      {"as his move ends", 1.9, kChest}}},
+};
 // The questions of the demo room that make a cadet stir, asked in one visit.
 constexpr std::size_t kStirringQuestions = 5;
 
+constexpr const char* kCadetSettings = "_Locations/Puzzles/TheQuestionsGame/room.ini";
+
+// Sets the value of the first line "key=..." of a settings file of the run's home (below its
+// "GameData/").
+void setSetting(PlaythroughWorld& world, const char* file, const std::string& key, const std::string& value) {
+    const std::string path = world.home() + "GameData/" + file;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key << " in " << path;
+    const std::size_t from = at + key.size() + 2;
+    text.replace(from, text.find_first_of("\r\n", from) - from, value);
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs frames until the cadet's wait after his move is within one and a half to two and a half
+// frames of its end, then one shorter frame that leaves one and a half: a click then presses in
+// the frame in which the wait runs out.
+::testing::AssertionResult untilHisWaitRunsOutAtTheClick(PlaythroughDriver& run, const CTheQuestionsGame& room,
+                                                         double step) {
+    const CTheQuestionsGame::structCadet* cadet = room.GetCurrentCadet();
+    if (auto r = run.waitUntil("his wait nearly over", [&] {
+            return room.GetCurrentCadet() == cadet && !room.IsPausing() && cadet->current != nullptr &&
+                   !cadet->current->IsAnimPlaying() && room.GetWaitTimer() <= 2.5 * step;
+        });
+        !r) {
+        return r;
+    }
+    const double left = room.GetWaitTimer();
+    if (left <= 1.5 * step) return ::testing::AssertionFailure() << "his wait is " << left << " s, too short to click in";
+    run.setFrameMs((left - 1.5 * step) * 1000.0);
+    run.frame();
+    run.setFrameMs(step * 1000.0);
+    return ::testing::AssertionSuccess();
+}
+
 class CadetAnswers : public ::testing::TestWithParam<int> {};
 
-// Each moment of the table in turn, at the frame rate of the test: the cadet clicked at his centre
-// on the first frame at or after the moment answers (his answer opens), and the answer is closed.
+// Each click of the tables in turn, at the frame rate of the test: the cadet clicked on his figure in
+// the frame of the moment (the first at or after it) answers, his answer opens, and it is closed.
 TEST_P(CadetAnswers, AClickOnTheCadetWhoStirsAnswersUntilTheQuestionsComeBack) {
     const int perSecond = GetParam();
     const double step = 1.0 / perSecond;
-    const std::vector<double> moments(std::begin(kClickMoments), std::end(kClickMoments));
-    for (std::size_t first = 0; first < moments.size(); first += kStirringQuestions) {
-        PlaythroughWorld world;
-        PlaythroughDriver run(world);
-        enterRoom(run, "Plaque_TheQuestionsGame", "TheQuestionsGame");
-        if (HasFatalFailure()) return printLogTail(world);
-        run.setFrameMs(1000.0 / perSecond);
-        auto* room = roomAs<CTheQuestionsGame>(run);
-        ASSERT_NE(room, nullptr);
-        for (std::size_t i = first; i < moments.size() && i < first + kStirringQuestions; ++i) {
-            const double moment = moments[i];
-            SCOPED_TRACE(std::to_string(perSecond) + " frames a second, click " + std::to_string(moment) + " s after the question");
-            double askedAt = 0.0;
-            ASSERT_TRUE(askStirringQuestion(run, world, *room, step, askedAt));
-            const std::string click = "#N_KADET" + std::to_string(room->GetCurrentCadet()->number);
-            int x = 0, y = 0;
-            ASSERT_TRUE(centreOfShown(run, click, x, y));
-            // A click is a frame onto the point and the frame of the press.
-            while (nowSeconds(world) + 2 * step < askedAt + moment - 1e-6) run.frame();
-            ASSERT_NE(room->GetCurrentCadet(), nullptr) << "the moment is past the cadet's stir";
-            ASSERT_FALSE(room->IsDialogOpen()) << "the moment is past the cadet's stir";
-            run.clickAt(x, y);
-            EXPECT_TRUE(room->IsAnswerShown()) << "pressed " << (nowSeconds(world) - step - askedAt) << " s after the question"
-                << " focus " << (room->GetFocusedItem() ? room->GetFocusedItem()->GetKeyRef().GetItemName() : std::string("none"))
-                << " current " << (room->GetCurrentCadet() && room->GetCurrentCadet()->current ? room->GetCurrentCadet()->current->GetKeyRef().GetItemName() : std::string("-"))
-                << " playing " << (room->GetCurrentCadet() && room->GetCurrentCadet()->current ? room->GetCurrentCadet()->current->IsAnimPlaying() : false)
-                << " wait " << room->GetWaitTimer() << " pausing " << room->IsPausing();
-            if (!room->IsAnswerShown()) continue;  // the same question comes back
-            ASSERT_TRUE(run.waitUntil("the answer shown", [&] { return room->GetFader().GetCount() == 0; }));
-            ASSERT_TRUE(clickShownItem(run, "#N_RESPONSE"));
-            ASSERT_TRUE(run.waitUntil("the answer closed", [&] { return !room->IsAnswerShown(); }));
+    for (const CadetRoom& setting : kCadetRooms) {
+        const std::vector<CadetClick>& clicks = setting.clicks;
+        for (std::size_t first = 0; first < clicks.size(); first += kStirringQuestions) {
+            PlaythroughWorld world;
+            if (setting.wait != nullptr) setSetting(world, kCadetSettings, "WaitAfterRequest", setting.wait);
+            if (HasFatalFailure()) return;
+            PlaythroughDriver run(world);
+            enterRoom(run, "Plaque_TheQuestionsGame", "TheQuestionsGame");
+            if (HasFatalFailure()) return printLogTail(world);
+            run.setFrameMs(1000.0 / perSecond);
+            auto* room = roomAs<CTheQuestionsGame>(run);
+            ASSERT_NE(room, nullptr);
+            for (std::size_t i = first; i < clicks.size() && i < first + kStirringQuestions; ++i) {
+                const CadetClick& c = clicks[i];
+                SCOPED_TRACE(std::to_string(perSecond) + " frames a second, wait " + (setting.wait ? setting.wait : "1.5") +
+                             ": " + c.when + (c.moment >= 0.0 ? " at " + std::to_string(c.moment) + " s" : "") +
+                             ", on his " + c.on.name);
+                double askedAt = 0.0;
+                ASSERT_TRUE(askStirringQuestion(run, world, *room, step, askedAt));
+                const CSpyItem* box = run.shownItem("#N_KADET" + std::to_string(room->GetCurrentCadet()->number));
+                ASSERT_NE(box, nullptr);
+                const aRect r = drawnRect(*box);
+                const int x = r.x + static_cast<int>(c.on.x * r.width), y = r.y + static_cast<int>(c.on.y * r.height);
+                if (c.moment == kAsHisWaitRunsOut) {
+                    ASSERT_TRUE(untilHisWaitRunsOutAtTheClick(run, *room, step));
+                } else {
+                    // A click is a frame onto the point and the frame of the press.
+                    while (nowSeconds(world) + 2 * step < askedAt + c.moment - 1e-6) run.frame();
+                }
+                ASSERT_NE(room->GetCurrentCadet(), nullptr) << "the moment is past the cadet's stir";
+                ASSERT_FALSE(room->IsDialogOpen()) << "the moment is past the cadet's stir";
+                run.clickAt(x, y);
+                EXPECT_TRUE(room->IsAnswerShown()) << "pressed " << (nowSeconds(world) - step - askedAt) << " s after the question";
+                if (!room->IsAnswerShown()) continue;  // the same question comes back
+                ASSERT_TRUE(run.waitUntil("the answer shown", [&] { return room->GetFader().GetCount() == 0; }));
+                ASSERT_TRUE(clickShownItem(run, "#N_RESPONSE"));
+                ASSERT_TRUE(run.waitUntil("the answer closed", [&] { return !room->IsAnswerShown(); }));
+            }
+            EXPECT_TRUE(errorLines(world.log()).empty()) << ::testing::PrintToString(errorLines(world.log()));
         }
-        EXPECT_TRUE(errorLines(world.log()).empty()) << ::testing::PrintToString(errorLines(world.log()));
     }
 }
 
