@@ -198,6 +198,36 @@ TEST_P(CadetAnswers, AClickOnTheCadetWhoStirsAnswersUntilTheQuestionsComeBack) {
 INSTANTIATE_TEST_SUITE_P(FrameRates, CadetAnswers, ::testing::Values(25, 60),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "PerSecond"; });
 
+// Counts above the sections of the settings ("Cadet0".."Cadet3", "Question1".."Question6"): each
+// keeps its default, all the sections there are, with the room reader's line, and the room has
+// every cadet and every question.
+TEST(CadetQuestionsSettings, ACountAboveTheSectionsKeepsItsDefault) {
+    struct Count {
+        const char* key;
+        const char* value;
+        const char* kept;
+    };
+    const Count counts[] = {{"Questions", "2147483647", "6"}, {"CadetsCount", "5", "4"}};
+    PlaythroughWorld world;
+    for (const Count& c : counts) {
+        setSetting(world, kCadetSettings, c.key, c.value);
+        if (HasFatalFailure()) return;
+    }
+    PlaythroughDriver run(world);
+    enterRoom(run, "Plaque_TheQuestionsGame", "TheQuestionsGame");
+    if (HasFatalFailure()) return printLogTail(world);
+    for (const Count& c : counts) {
+        const std::string line =
+            std::string("TheQuestionsGame. Room 'TheQuestionsGame', key '") + c.key + "' = '" + c.value + "' kept its default " + c.kept;
+        EXPECT_TRUE(logged(world, line.c_str())) << line;
+    }
+    EXPECT_FALSE(logged(world, "sections of the settings"));
+    const auto* room = roomAs<CTheQuestionsGame>(run);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->GetCadets().size(), 4u);
+    EXPECT_EQ(room->GetQuestions().size(), 6u);
+}
+
 // ---- the honours board
 
 // Where the first open gap of the first tray letter's kind is drawn: its card's place on the board.
