@@ -1,12 +1,16 @@
 // The cadets and the honours board as a player meets them in the gallery: the cadet who stirs after
-// a question answers whenever he is clicked until the questions come back, at 25 and at 60 frames a
-// second; a carried letter let go where it is drawn over a gap goes into that gap.
+// a question answers whenever he is clicked on his figure until the questions come back, at 25 and
+// at 60 frames a second, with the demo's wait after his move and with none; cadet and question
+// counts above the room's sections keep their defaults; a carried letter let go where it is drawn
+// over a gap goes into that gap, and one drawn clear of it falls back to the tray.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -238,26 +242,35 @@ aRect drawnGap(CHonorsBoard& room, const CHonorsBoard::LetterSlot& slot, const C
                  letter.GetRoundedHeight()};
 }
 
+// Where a letter let go went: into the gap it was carried to, back to the tray, or into another gap
+// of its letter.
+enum class Landed { InItsGap, BackToTheTray, InAnotherGap };
+
+std::ostream& operator<<(std::ostream& out, Landed landed) {
+    const char* names[] = {"in its gap", "back to the tray", "in another gap"};
+    return out << names[static_cast<int>(landed)];
+}
+
 // A tray letter taken up by a click and let go by a click at a point given from the top left of
-// the gap of its letter as drawn: in the gap, or where the letter hangs drawn over it, it goes in;
-// where the letter hangs clear above the gap, it falls back to the tray. The board is then filled
-// letter by letter, each let go drawn over its gap, to its win.
-// Disabled: two rows disagree with the room as it stands (a letter let go with the pointer just
-// inside the gap's top falls back, one let go a quarter card above the gap goes in); the drop's
-// rule and these rows are to be brought together before it runs again.
-TEST(HonoursBoardByHand, DISABLED_ALetterGoesIntoTheGapItIsDrawnOver) {
+// the gap of its letter as drawn. The letter hangs above the pointer (half a card left, a card up),
+// so the player sees it over the gap with the pointer a card below the gap's top: let go where it
+// is drawn over the gap, even partly, it goes in; drawn clear of it (the pointer on or above the
+// gap's top), it falls back to the tray. The board is then filled letter by letter, each let go
+// drawn over its gap, to its win.
+TEST(HonoursBoardByHand, ALetterGoesIntoTheGapItIsDrawnOver) {
     struct Drop {
         const char* where;
-        int x, y;  // from the gap's top left, in its width and height: x * w / 4, y * h / 4
-        bool goesIn;
+        int x, y;  // the pointer from the gap's top left, in its width and height: x * w / 4, y * h / 4
+        Landed landed;
     };
     const Drop drops[] = {
-        {"the middle of the gap", 2, 2, true},
-        {"the upper quarter of the gap", 2, 1, true},
-        {"just inside the gap's top", 2, 0, true},
-        {"the letter drawn over the gap", 2, 4, true},
-        {"the letter drawn a little right and low", 3, 5, true},
-        {"the letter drawn clear above the gap", 2, -1, false},
+        {"the letter drawn over the gap", 2, 4, Landed::InItsGap},
+        {"the letter drawn over the gap's upper half, the pointer at its middle", 2, 2, Landed::InItsGap},
+        {"the letter drawn over the gap's upper quarter", 2, 1, Landed::InItsGap},
+        {"the letter drawn over the gap's lower half", 2, 6, Landed::InItsGap},
+        {"the letter drawn a little right and low", 3, 5, Landed::InItsGap},
+        {"the pointer on the gap's top edge, the letter drawn just above it", 2, 0, Landed::BackToTheTray},
+        {"the letter drawn clear above the gap", 2, -1, Landed::BackToTheTray},
     };
     PlaythroughWorld world;
     PlaythroughDriver run(world);
@@ -265,12 +278,9 @@ TEST(HonoursBoardByHand, DISABLED_ALetterGoesIntoTheGapItIsDrawnOver) {
     if (HasFatalFailure()) return printLogTail(world);
     auto* room = roomAs<CHonorsBoard>(run);
     ASSERT_NE(room, nullptr);
-    const auto atRest = [&] {
-        return run.waitUntil("the tray at rest", [&] { return room->GetFallingLetter() == nullptr; });
-    };
-    // Takes the first tray letter and lets it go at (x, y) of its gap; whether it went in.
-    const auto carry = [&](int x, int y, bool keep) -> ::testing::AssertionResult {
-        if (auto r = atRest(); !r) return r;
+    // Takes the first tray letter and lets it go at (x, y) of its gap; where it went.
+    const auto carry = [&](int x, int y, const char* shot, Landed& landed) -> ::testing::AssertionResult {
+        if (auto r = run.waitUntil("the tray at rest", [&] { return room->GetFallingLetter() == nullptr; }); !r) return r;
         CSpyItem* letter = room->GetTrayLetters().front();
         const auto slots = room->GetSlots().find(letter->GetText());
         if (slots == room->GetSlots().end() || slots->second.empty()) return ::testing::AssertionFailure() << "no gap";
@@ -281,18 +291,26 @@ TEST(HonoursBoardByHand, DISABLED_ALetterGoesIntoTheGapItIsDrawnOver) {
         if (room->GetCursorItem() != letter) return ::testing::AssertionFailure() << "the letter is not in hand";
         const int px = gap.x + x * gap.width / 4, py = gap.y + y * gap.height / 4;
         run.moveTo(px, py);
-        if (keep) keepScreen(run, "HonorsBoard_letter_over_its_gap");
+        if (shot != nullptr) keepScreen(run, shot);
         run.clickAt(px, py);
         if (room->GetCursorItem() != nullptr) return ::testing::AssertionFailure() << "the letter stayed in hand";
-        const bool in = room->GetRows()[static_cast<std::size_t>(slot.row)].placedCards[static_cast<std::size_t>(slot.position)] == letter;
-        return in ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+        const auto& tray = room->GetTrayLetters();
+        const bool inTray = std::find(tray.begin(), tray.end(), letter) != tray.end();
+        const bool inItsGap =
+            room->GetRows()[static_cast<std::size_t>(slot.row)].placedCards[static_cast<std::size_t>(slot.position)] == letter;
+        landed = inTray ? Landed::BackToTheTray : inItsGap ? Landed::InItsGap : Landed::InAnotherGap;
+        return ::testing::AssertionSuccess();
     };
     for (const Drop& d : drops) {
         SCOPED_TRACE(d.where);
-        EXPECT_EQ(static_cast<bool>(carry(d.x, d.y, false)), d.goesIn);
+        Landed landed = Landed::InAnotherGap;
+        ASSERT_TRUE(carry(d.x, d.y, d.y == 2 ? "HonorsBoard_letter_half_over_its_gap" : nullptr, landed));
+        EXPECT_EQ(landed, d.landed);
     }
     for (int put = 0; put < 40 && !room->GetTrayLetters().empty(); ++put) {
-        ASSERT_TRUE(carry(2, 4, put == 0));
+        Landed landed = Landed::InAnotherGap;
+        ASSERT_TRUE(carry(2, 4, put == 0 ? "HonorsBoard_letter_over_its_gap" : nullptr, landed));
+        ASSERT_EQ(landed, Landed::InItsGap);
     }
     ASSERT_TRUE(run.waitUntil("the board complete", [&] { return room->IsSolved(); }));
     EXPECT_NE(run.shownItem("WINPUZZLE"), nullptr);
