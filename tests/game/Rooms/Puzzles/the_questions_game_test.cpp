@@ -329,17 +329,17 @@ TEST_F(QuestionsTest, BackOntoAFadingLineAsksThatLine) {
     EXPECT_EQ(room.GetCurrentQuestion(), 1);
 }
 
-// Counts far beyond the sections of the settings are cut to them, said once each; the room loads at
-// once with the cadets and questions it has.
-TEST_F(QuestionsTest, LargeCountsAreCutToTheSections) {
+// Counts far beyond the sections of the settings keep their defaults, the sections there are, with
+// the room reader's line, said once each; the room loads at once with the cadets and questions it has.
+TEST_F(QuestionsTest, LargeCountsKeepTheirDefaults) {
     const struct {
         const char* cadets;
         const char* questions;
         const char* logged;
     } cases[] = {
-        {"2147483647", "", "\"CadetsCount\""},
-        {"", "2147483647", "\"Questions\""},
-        {"1000000000", "1000000000", "\"Questions\""},
+        {"2147483647", "", "key 'CadetsCount' = '2147483647' kept its default 4"},
+        {"", "2147483647", "key 'Questions' = '2147483647' kept its default 5"},
+        {"1000000000", "1000000000", "key 'Questions' = '1000000000' kept its default 5"},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -110,8 +110,8 @@ void CTheQuestionsGame::ReadCadets() {
 }
 
 int32_t CTheQuestionsGame::SectionCount(const char* key, std::string_view prefix, int32_t first) {
-    // Without a count (or with one that is no count) the room takes the sections it has: prefix +
-    // first up to the last number present.
+    // The count runs from 1 to the sections the room has (prefix + first up to the last number
+    // present); without one, or with one outside that range, the room takes them all.
     int32_t have = 0;
     for (const aOptionsFile::Section& section : m_roomIni.sections()) {
         if (section.name.size() <= prefix.size() || section.name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -120,8 +120,9 @@ int32_t CTheQuestionsGame::SectionCount(const char* key, std::string_view prefix
         if (string_readLong(digits, number) != std::strlen(digits) || number < first || number - first >= INT32_MAX) continue;
         have = std::max(have, static_cast<int32_t>(number - first + 1));
     }
-    const int32_t value = ReadRoomInt(*this, m_roomIni, key, have, std::min(have, 1), INT32_MAX);
-    // Every cadet and every question has a section of its own.
+    const int32_t value = ReadRoomInt(*this, m_roomIni, key, have, std::min(have, 1), have);
+    // Every cadet and every question has a section of its own: numbers that skip far beyond the
+    // sections there are read no further than their count.
     const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
     if (value <= sections) return value;
     if (m_countsLogged.insert(key).second) {

@@ -5,8 +5,9 @@
 // later cadet reacts (an animation held for a second, then its sound). Clicking the reacting cadet
 // opens his answer in a bubble; closing the bubble adds the question's follow-ups, removes it and
 // reopens the panel. When no question is left the room is complete. The counts "CadetsCount" and
-// "Questions" run from 1 and are cut to the sections the settings hold; a count or a wait that does
-// not read as one, or lies outside its range, keeps its default with a line in the log.
+// "Questions" run from 1 up to the sections the settings hold ("Cadet0".., "Question1".., up to the
+// last number present), which are also their default; a count or a wait that does not read as one,
+// or lies outside its range, keeps its default with a line in the log.
 //
 // room.ini:
 //   [Settings] CadetsCount, WaitAfterRequest (seconds, 0.1; 0 to 60)
@@ -117,8 +118,9 @@ protected:
     const SQuestion* FindQuestion(int32_t number) const;
     // Numbers that name no question are dropped (logged).
     void KeepKnownQuestions(std::vector<int32_t>& numbers, const char* list);
-    // A count of numbered sections, cut to the sections the settings hold (said once per key).
-    // A count of numbered sections ("Cadet" from 0, "Question" from 1), read from `key`.
+    // A count of numbered sections ("Cadet" from 0, "Question" from 1), read from `key`: from 1 up
+    // to the last number present; numbers that skip beyond the settings' sections are cut to their
+    // count (said once per key).
     int32_t SectionCount(const char* key, std::string_view prefix, int32_t first);
     static bool Stopped(const CSpyItem* animation);
     static void Restart(CSpyItem* animation);
