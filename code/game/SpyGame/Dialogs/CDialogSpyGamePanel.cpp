@@ -240,21 +240,29 @@ bool CDialogSpyGamePanel::IsPointOverPanel(int32_t x, int32_t y) const {
     return pSolve != nullptr && pSolve->IsVisible() && inside(pSolve);
 }
 
-int32_t CDialogSpyGamePanel::PressUnderBlock() const {
-    if (pBlockWidget == nullptr || !pBlockWidget->IsVisible(true)) return 0;
+namespace {
+
+// Whether the left button went down this frame on the widget, where it shows and is enabled.
+bool PressedOn(const GUI::Widget* w) {
     aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;
-    if (input == nullptr || input->getButtonState(0) != 2) return 0;
+    if (w == nullptr || input == nullptr || input->getButtonState(0) != 2) return false;
     int x = 0, y = 0;
     input->getMousePos(x, y);
-    const int16_t px = static_cast<int16_t>(x), py = static_cast<int16_t>(y);
-    const auto hit = [px, py](const GUI::Widget* w) {
-        return w != nullptr && w->IsVisible(true) && w->IsEnabled() && w->GetScreenRect().Contains(px, py);
-    };
-    if (hit(pBack)) return RESULT_BACK;
-    if (hit(pSolve)) return RESULT_SOLVE;
-    if (hit(pHints)) return RESULT_HINTS;
+    return w->IsVisible(true) && w->IsEnabled() &&
+           w->GetScreenRect().Contains(static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+}  // namespace
+
+int32_t CDialogSpyGamePanel::PressUnderBlock() const {
+    if (pBlockWidget == nullptr || !pBlockWidget->IsVisible(true)) return 0;
+    if (PressedOn(pBack)) return RESULT_BACK;
+    if (PressedOn(pSolve)) return RESULT_SOLVE;
+    if (PressedOn(pHints)) return RESULT_HINTS;
     return 0;
 }
+
+bool CDialogSpyGamePanel::PressOnBack() const { return PressedOn(pBack); }
 
 GUI::Widget* CDialogSpyGamePanel::NotepadText(const char* childName) const {
     if (pPersonagesNotepads == nullptr || m_personage.empty()) return nullptr;

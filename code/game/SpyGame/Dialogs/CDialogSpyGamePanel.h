@@ -74,6 +74,9 @@ public:
     // still serve him: the result code (RESULT_BACK, RESULT_HINTS or RESULT_SOLVE) of the button a
     // left press of this frame hit, when that button shows and is enabled; 0 otherwise.
     int32_t PressUnderBlock() const;
+    // Whether a left press of this frame hit Back where it shows and is enabled, whatever lies over
+    // it.
+    bool PressOnBack() const;
     // The heading and lines of the investigation's tasks (the groups stay the caller's).
     void SetInvTasks(const std::string& headingId, std::vector<CFindItemsGroup>* groups, const std::string& textGroup);
     // The same for the current room; drawn below the investigation's tasks.

@@ -311,6 +311,11 @@ void CInvestigation::UpdatePlay(float dt) {
             held == nullptr || (!held->IsInventoryItem() && !room->GetPropertys().showBadClickSigns);
         ui->panel.SetHintsEnabled(room != nullptr && handFree && room->IsHintAvailable());
     }
+    // A message slides up over Back as it comes (a win's, right after the last move), and the
+    // interface gives the message a press the player aimed at Back: such a press goes back (step 5),
+    // and the message goes with the room.
+    const bool messageComing = ui != nullptr && ui->message.IsVisible() &&
+                               ui->message.GetFadeState() == CDialogMessage::FADE_APPEARING;
     // 2. The interface and the inventory.
     if (ui != nullptr) ui->Update(dt);
     if (CPersonage* personage = GetCurrentPersonage()) personage->GetInventory().Update(dt);
@@ -340,6 +345,8 @@ void CInvestigation::UpdatePlay(float dt) {
                 panel.SetHintsCount(panel.GetHintsCount() - 1);
                 code = press;
             }
+        } else if (messageComing && code != CDialogSpyGamePanel::RESULT_BACK && panel.PressOnBack()) {
+            code = CDialogSpyGamePanel::RESULT_BACK;
         }
         bool handled = true;
         switch (code) {

@@ -8,8 +8,6 @@
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
-#include "gui_server.h"
-#include "gui_widget.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
@@ -103,32 +101,7 @@ void CoffeeStain::Reset() {
 
 // ---- play
 
-bool CoffeeStain::BackPressedUnderMessage() {
-    if (m_interface == nullptr || m_cursorItem != nullptr || !m_interface->message.IsVisible()) return false;
-    ReadMouse();
-    const GUI::Widget* back = m_interface->panel.pBack;
-    if (!m_mouseClicked || back == nullptr || !back->IsVisible() || !back->IsEnabled() ||
-        !IsPointInWidget(back, m_mouseX, m_mouseY)) {
-        return false;
-    }
-    // The press is the message's when the interface has the pointer on the message's window.
-    const GUI::Server* gui = GUI::Server::getSingletonPtr();
-    const GUI::Widget* window = m_interface->message.GetWindow();
-    for (const GUI::Widget* w = gui != nullptr ? gui->GetMouseOverWidget() : nullptr; w != nullptr; w = w->GetParent()) {
-        if (w == window) return true;
-    }
-    return false;
-}
-
 int32_t CoffeeStain::FrameMove(float dt, bool frozen) {
-    // The message slides up from the screen's bottom edge over Back as it comes (the win's does so
-    // right after the last ingredient): a press on Back there leaves the room at once, as Back does,
-    // and the message goes with the room.
-    if (IsActive() && !frozen && BackPressedUnderMessage()) {
-        m_targetRoom = "_BACK";
-        m_state = ROOM_EXIT;
-        return m_state;
-    }
     if (IsActive() && m_canFalling && !m_canLanded && m_can != nullptr && m_canEnd != nullptr) {
         aVector2 p = m_can->GetPos();
         p.y += m_transform.SizeToScreen(0.0f, dt * m_fallSpeed).y;

@@ -4,8 +4,7 @@
 // done item; a quarter in the soda machine's slot releases a can that falls to its tray and is
 // then an ingredient too. Every ingredient (and the quarter) can be put back on its place, a faint
 // copy showing where while it hovers there. The drop-back test and the faint copy are shared with
-// the stained table (CoffeeStainTable). A press on Back where a message of the room lies over the
-// button (the win's message slides up over it as it comes) leaves the room at once, message and all.
+// the stained table (CoffeeStainTable).
 //
 // room.ini:
 //   [OPTIONS] mix = the ingredients in order; sound = one sound per ingredient, in the same order;
@@ -78,9 +77,6 @@ public:
 private:
     const Ingredient* FindIngredient(const CSpyItem* item) const;
     void CompleteRecipe();
-    // Whether the left button went down this frame on Back where a message of the room lies over
-    // the button, so that the message and not Back has the press.
-    bool BackPressedUnderMessage();
     static void Play(aSound* sound);
 
     cRoomTransform m_transform;
