@@ -230,12 +230,7 @@ TEST(GalleryBadNumbers, EveryRoomKeepsItsDefaultsAndIsWonByHand) {
     std::size_t played = 0;
     for (const HandPlayedRoom& room : rooms) {
         SCOPED_TRACE(room.room);
-        for (const char* pick : room.hubPicks) {
-            ASSERT_TRUE(pickShownItem(run, pick)) << shownItems(run);
-            ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
-        }
-        ASSERT_TRUE(enterByItem(run, room.plaque, room.room)) << shownItems(run);
-        ASSERT_TRUE(playOnClosingTips(run, room.room));
+        ASSERT_TRUE(intoTheRoom(run, room));
         ASSERT_TRUE(room.moves(run)) << shownItems(run);
         ASSERT_TRUE(room.won(run));
         ASSERT_TRUE(closeMessage(run));

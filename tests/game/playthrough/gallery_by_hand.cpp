@@ -14,6 +14,15 @@ std::vector<HandPlayedRoom> handPlayedGallery() {
     return rooms;
 }
 
+::testing::AssertionResult intoTheRoom(PlaythroughDriver& run, const HandPlayedRoom& room) {
+    for (const char* pick : room.hubPicks) {
+        if (auto r = pickShownItem(run, pick); !r) return r << shownItems(run);
+        if (auto r = playOnClosingTips(run, "PuzzleGallery"); !r) return r;
+    }
+    if (auto r = enterByItem(run, room.plaque, room.room); !r) return r << shownItems(run);
+    return playOnClosingTips(run, room.room);
+}
+
 ::testing::AssertionResult backToTheHub(PlaythroughDriver& run, const HandPlayedRoom& room) {
     for (int back = 0; back < room.backs; ++back) {
         if (auto r = run.waitUntil("play before Back", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); });

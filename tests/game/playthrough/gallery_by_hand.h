@@ -37,6 +37,10 @@ const std::vector<HandPlayedRoom>& handPlayedLockers();      // gallery_hands_lo
 // Every room, in the order a player walks the gallery.
 std::vector<HandPlayedRoom> handPlayedGallery();
 
+// From the hub into the room: the hub's items the room needs picked first, then its plaque clicked,
+// each step's tips closed; the items shown in the room with a failure.
+::testing::AssertionResult intoTheRoom(PlaythroughDriver& run, const HandPlayedRoom& room);
+
 // From the room's win back to the hub: Back clicked as many times as the room needs (each once
 // the game plays again, a message it brings closed), the hub's tips closed.
 ::testing::AssertionResult backToTheHub(PlaythroughDriver& run, const HandPlayedRoom& room);

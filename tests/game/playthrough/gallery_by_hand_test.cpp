@@ -85,12 +85,7 @@ TEST(GalleryByHand, EveryRoomIsWonByInputAlone) {
     for (const HandPlayedRoom& room : rooms) {
         if (!chosen(room.room)) continue;
         SCOPED_TRACE(room.room);
-        for (const char* pick : room.hubPicks) {
-            ASSERT_TRUE(pickShownItem(run, pick)) << shownItems(run);
-            ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
-        }
-        ASSERT_TRUE(enterByItem(run, room.plaque, room.room)) << shownItems(run);
-        ASSERT_TRUE(playOnClosingTips(run, room.room));
+        ASSERT_TRUE(intoTheRoom(run, room));
         EXPECT_TRUE(headingReadsTheTask(run));
         keepScreen(run, (std::string(room.room) + "_hand_entry").c_str());
         ASSERT_TRUE(room.moves(run)) << shownItems(run);
