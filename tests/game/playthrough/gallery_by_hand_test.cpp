@@ -12,6 +12,8 @@
 #include "gallery_by_hand.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
+#include "screen_reading.h"
+#include "gui_static_text.h"
 #include "util/a_locale_server.h"
 #include "util/a_options_file.h"
 
@@ -20,6 +22,8 @@ namespace {
 using namespace playthrough;
 
 constexpr std::size_t kGalleryRooms = 38;
+// How far a pixel of a text may lie from the text's colour on each of red, green and blue.
+constexpr int kInkTolerance = 40;
 
 // The rooms ZENTHA_HAND_ROOMS names (comma separated), to play a few while working on them; all
 // without it.
@@ -51,17 +55,32 @@ std::u16string taskInTheData(const CRoomBase& room, const std::string& personage
     return task;
 }
 
-// The heading at the top of the notepad, as the player reads it on entering: the room's task.
+// The heading at the top of the notepad, as the player reads it on entering: the room's task, its
+// widget and every one above it shown, lying on the screen inside the notepad, and its words drawn
+// (the heading's ink colour in the picture read back over its box).
 ::testing::AssertionResult headingReadsTheTask(PlaythroughDriver& run) {
     const CRoomBase* room = run.currentRoom();
     const CPersonage* personage = currentPersonage(run);
     if (room == nullptr || personage == nullptr) return ::testing::AssertionFailure() << "no room or no personage";
     const std::u16string task = taskInTheData(*room, personage->GetName());
     if (task.empty()) return ::testing::AssertionFailure() << "the data of " << room->GetName() << " gives no task";
-    const std::u16string heading = widgetText(run, ("PersonagesNotepads/" + personage->GetName() + "/text2").c_str());
-    if (heading != task) {
-        return ::testing::AssertionFailure() << "the notepad's heading reads \"" << toUtf8(heading) << "\", not \""
-                                             << toUtf8(task) << "\"";
+    const std::string notepadPath = "PersonagesNotepads/" + personage->GetName();
+    const GUI::Widget* notepad = run.findWidget(notepadPath);
+    const auto* heading = dynamic_cast<GUI::StaticText*>(run.findWidget(notepadPath + "/text2"));
+    if (notepad == nullptr || heading == nullptr) return ::testing::AssertionFailure() << "no notepad heading";
+    if (heading->GetText() != task) {
+        return ::testing::AssertionFailure() << "the notepad's heading reads \"" << toUtf8(heading->GetText())
+                                             << "\", not \"" << toUtf8(task) << "\"";
+    }
+    if (auto r = widgetShownInside(*heading, *notepad); !r) return r << " (the notepad's heading)";
+    const std::vector<uint32_t> screen = run.readScreen();
+    if (screen.empty()) return ::testing::AssertionFailure() << "the screen cannot be read back";
+    // Enough ink for a few strokes of every letter.
+    const int ink = inkPixels(screen, heading->GetScreenRect(), heading->GetNormalTextColor(), kInkTolerance);
+    const int wanted = 2 * static_cast<int>(task.size());
+    if (ink < wanted) {
+        return ::testing::AssertionFailure() << "the notepad's heading \"" << toUtf8(task) << "\" shows " << ink
+                                             << " pixels of its ink, fewer than " << wanted;
     }
     return ::testing::AssertionSuccess();
 }

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyMain.h"
@@ -45,7 +50,8 @@ std::pair<int, int> centreOf(const CSpyItem& item) {
     for (int round = 0; round < 400 && !room->IsWon(); ++round) {
         if (auto r = closeMessage(run); !r) return r;
         for (const auto& spider : room->GetSpiders()) {
-            if (room->IsWon() || spider->state != SpiderSpray::ALIVE || spider->item == nullptr) continue;
+            // Every spider in sight: one knocked down still falls in sight until it is gone.
+            if (room->IsWon() || spider->item == nullptr || !spider->item->IsVisible()) continue;
             // The middle of what the player sees of it: a runner's frame, a web spider's picture.
             aRect r = drawnRect(*spider->item);
             const auto* anim = dynamic_cast<const CSpyObjAdvAnim*>(spider->item->GetObject());
@@ -81,12 +87,25 @@ std::pair<int, int> centreOf(const CSpyItem& item) {
     return solveGone(run);
 }
 
-// ---- the honours board: each tray letter taken up and put into the first gap of its letter.
+// ---- the honours board: each tray letter taken up and tried in the board's gaps one after the
+// other until a gap keeps it (a wrong gap lets it fall back into the tray); a gap that refused a
+// letter is not tried again with the same letter.
+
+// Where the gaps in the names are on the board, whichever letter each one waits for.
+std::vector<aRect> gapsOnTheBoard(const CHonorsBoard& room) {
+    std::vector<aRect> gaps;
+    for (const auto& entry : room.GetSlots()) {
+        for (const auto& slot : entry.second) gaps.push_back(slot.rect);
+    }
+    return gaps;
+}
+
 ::testing::AssertionResult playHonours(PlaythroughDriver& run) {
     auto* room = roomAs<CHonorsBoard>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the honours board";
     if (auto r = taskShown(run); !r) return r;
-    for (int put = 0; put < 40 && !room->GetTrayLetters().empty(); ++put) {
+    std::set<std::pair<std::u16string, std::pair<int, int>>> refused;  // a letter's text, a gap's corner
+    for (int put = 0; put < 400 && !room->GetTrayLetters().empty(); ++put) {
         if (auto r = run.waitUntil("the tray at rest", [&] {
                 return room->GetFallingLetter() == nullptr && room->GetHintLetter() == nullptr;
             });
@@ -94,16 +113,21 @@ std::pair<int, int> centreOf(const CSpyItem& item) {
             return r;
         }
         CSpyItem* letter = room->GetTrayLetters().front();
-        const auto slots = room->GetSlots().find(letter->GetText());
-        if (slots == room->GetSlots().end() || slots->second.empty()) {
-            return ::testing::AssertionFailure() << "no gap for a tray letter";
-        }
-        const aRect gap = slots->second.front().rect;
+        const std::u16string text = letter->GetText();
+        const std::vector<aRect> gaps = gapsOnTheBoard(*room);
+        const auto gap = std::find_if(gaps.begin(), gaps.end(), [&](const aRect& g) {
+            return refused.count({text, {g.x, g.y}}) == 0;
+        });
+        if (gap == gaps.end()) return ::testing::AssertionFailure() << "no gap keeps the letter " << toUtf8(text);
         const aVector2 p = letter->GetPos();
         run.clickAt(static_cast<int>(p.x + letter->GetWidth() / 2), static_cast<int>(p.y + letter->GetHeight() / 2));
         if (room->GetCursorItem() != letter) return ::testing::AssertionFailure() << "the letter is not in hand";
-        run.clickAt(gap.x + gap.width / 2, gap.y + gap.height / 2);
+        run.clickAt(gap->x + gap->width / 2, gap->y + gap->height / 2);
         if (room->GetCursorItem() != nullptr) return ::testing::AssertionFailure() << "the letter stayed in hand";
+        // Kept: the letter stands in the gap; refused: it falls from there.
+        const aVector2 at = letter->GetPos();
+        const bool kept = room->GetFallingLetter() != letter && std::abs(at.x - static_cast<float>(gap->x)) < 1.0f;
+        if (!kept) refused.insert({text, {gap->x, gap->y}});
     }
     return run.waitUntil("the board complete", [&] { return room->IsSolved(); });
 }
@@ -246,32 +270,55 @@ std::pair<int, int> cellOf(cPathWalker& walker) {
     return solveGone(run);
 }
 
+// The click box of the cadet whose figure shows him stirring (any of his figures but the standing
+// "_0" one); empty when all stand.
+std::string stirringCadet(PlaythroughDriver& run) {
+    for (int cadet = 0; cadet < 10; ++cadet) {
+        const std::string n = std::to_string(cadet);
+        if (run.shownItem("#N_KADET" + n) == nullptr) continue;
+        for (int figure = 1; figure < 8; ++figure) {
+            if (run.shownItem("#H_K" + n + "_" + std::to_string(figure)) != nullptr) return "#N_KADET" + n;
+        }
+    }
+    return {};
+}
+
 // ---- the cadets: each question on offer asked by a click on its line as soon as the pointer is
 // there, the cadet who stirs clicked for his answer, the answer closed, until none is left.
 ::testing::AssertionResult playQuestions(PlaythroughDriver& run) {
     auto* room = roomAs<CTheQuestionsGame>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the cadets";
     if (auto r = taskShown(run); !r) return r;
-    for (int asked = 0; asked < 12 && !room->GetQuestionList().empty(); ++asked) {
-        if (auto r = run.waitUntil("the questions on offer",
-                                   [&] { return room->IsDialogOpen() && room->GetFader().GetCount() == 0; });
+    for (int asked = 0; asked < 20; ++asked) {
+        if (auto r = run.waitUntil("the questions on offer or the room complete", [&] {
+                return run.shownItem("PUZZLE_COMPLETE") != nullptr ||
+                       (room->IsDialogOpen() && room->GetFader().GetCount() == 0);
+            });
             !r) {
             return r;
         }
-        const int32_t question = room->GetQuestionList().front();
+        if (run.shownItem("PUZZLE_COMPLETE") != nullptr) break;
         const CSpyItem* line = room->GetTextItems().front();
         const auto [x, y] = centreOf(*line);
         // From below the panel onto the line and pressed at once, as a player clicks what he reads.
         run.moveTo(x, y + 150);
         run.clickAt(x, y);
-        if (auto r = run.waitUntil("question " + std::to_string(question) + " asked",
+        if (auto r = run.waitUntil("question " + std::to_string(asked + 1) + " asked",
                                    [&] { return !room->IsDialogOpen(); }, 10);
             !r) {
             return r;
         }
-        const CTheQuestionsGame::structCadet* cadet = room->GetCurrentCadet();
-        if (cadet == nullptr) continue;  // nobody stirs: the list comes back without it
-        const std::string click = "#N_KADET" + std::to_string(cadet->number);
+        // The cadet who stirs: his figure other than his standing one shows; nobody stirs when the
+        // questions come back first.
+        std::string click;
+        if (auto r = run.waitUntil("a cadet stirs or the questions come back", [&] {
+                click = stirringCadet(run);
+                return !click.empty() || room->IsDialogOpen();
+            });
+            !r) {
+            return r;
+        }
+        if (click.empty()) continue;  // the list comes back without the question
         if (auto r = clickShownItem(run, click.c_str()); !r) return r;
         if (auto r = run.waitUntil("the answer shown", [&] { return room->IsAnswerShown() && room->GetFader().GetCount() == 0; });
             !r) {

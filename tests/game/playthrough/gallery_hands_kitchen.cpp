@@ -1,7 +1,9 @@
 // The kitchen's rooms of the gallery won by hand: stirring, climbing, the recipe and the stained
 // table, the letter-box slider, the laundry, Morse code, the flower names, the intercom and the attic.
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,6 +29,7 @@
 #include "items/objects/CSpyObjText.h"
 #include "gui_static_text.h"
 #include "playthrough_steps.h"
+#include "util/a_string.h"
 
 namespace playthrough {
 
@@ -91,16 +94,18 @@ AssertionResult stirTheBowl(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
     auto* bowl = roomAs<CBowlOfBatter>(run);
     if (bowl == nullptr) return AssertionFailure() << "not the bowl";
-    for (int stir = 0; stir < 20 && !bowl->GetQueue().empty(); ++stir) {
+    // Stirred while no cake shows; what comes up on the still batter (shown and free) is picked.
+    for (int stir = 0; stir < 20 && run.shownItem("Cake") == nullptr; ++stir) {
         if (auto r = clickAndWait(run, "#N_MESH", "a stir", [&] { return bowl->IsStirring(); }); !r) return r;
         if (auto r = run.waitUntil("the batter still", [&] { return !bowl->IsStirring() && bowl->GetSpin() == 0.0f; });
             !r) {
             return r;
         }
         for (const auto& ingredient : bowl->GetIngredients()) {
-            if (ingredient->state != 2) continue;
             const std::string name = ingredient->item->GetKeyRef().GetItemName();
-            if (auto r = clickAndWait(run, name.c_str(), name + " picked", [&] { return ingredient->state == 4; }); !r) {
+            const CSpyItem* shown = run.shownItem(name);
+            if (shown == nullptr || shown->IsLocked()) continue;
+            if (auto r = clickAndWait(run, name.c_str(), name + " picked", [&] { return run.shownItem(name) == nullptr; }); !r) {
                 return r;
             }
         }
@@ -202,18 +207,18 @@ AssertionResult wipeTheTable(PlaythroughDriver& run) {
     if (auto r = run.waitUntil("the towel on the mouse", [&] { return carrying(run, "TOWEL_DRY"); }); !r) return r;
     const CSpyItem* bowl = run.shownItem("BOWL");
     if (bowl == nullptr) return AssertionFailure() << "no bowl";
-    const std::vector<CSpyItem*> stains = table->GetStains();
-    for (std::size_t i = 0; i < stains.size(); ++i) {
-        for (int dab = 0; dab < 10 && table->GetDabsLeft()[i] > 0; ++dab) {
-            if (table->GetWetDabs() == 0) {
+    // Each stain in sight dabbed until it is gone, the towel dipped whenever the dry one is in hand.
+    for (const CSpyItem* stain : table->GetStains()) {
+        for (int dab = 0; dab < 20 && stain != nullptr && stain->IsVisible(); ++dab) {
+            if (carrying(run, "TOWEL_DRY")) {
                 clickItem(run, *bowl);
-                if (auto r = run.waitUntil("the towel wet", [&] { return table->GetWetDabs() > 0; }); !r) return r;
+                if (auto r = run.waitUntil("the towel wet", [&] { return !carrying(run, "TOWEL_DRY"); }); !r) return r;
             }
-            const int left = table->GetDabsLeft()[i];
-            clickItem(run, *stains[i]);
-            if (auto r = run.waitUntil("a dab", [&] { return table->GetDabsLeft()[i] < left; }); !r) return r;
+            clickItem(run, *stain);
+            run.frames(2);
             if (auto r = closeMessage(run); !r) return r;  // "the towel is dry"
         }
+        if (stain != nullptr && stain->IsVisible()) return AssertionFailure() << "a stain stays";
     }
     return run.waitUntil("the table clean", [&] { return table->IsClean(); });
 }
@@ -243,11 +248,11 @@ AssertionResult sortTheLaundry(PlaythroughDriver& run) {
             return r;
         }
         if (laundry->IsWon()) break;
-        // The number the machine shows names the basket.
+        // The number the machine's two digit pictures show is read off a basket's plate.
         const std::string number = std::to_string(laundry->GetTensDigit() * 10 + laundry->GetUnitsDigit());
         const CLaundrySortPuzzle::sBin* bin = nullptr;
         for (const auto& b : laundry->GetBins()) {
-            if (b->name == number) bin = b.get();
+            if (b->label == string_utf8ToWide(number)) bin = b.get();
         }
         if (bin == nullptr || bin->binItem == nullptr) return AssertionFailure() << "no basket " << number;
         const auto [px, py] = centreOf(*bin->binItem);
@@ -276,6 +281,27 @@ AssertionResult laundryWon(PlaythroughDriver& run) {
     return noSolve(run);
 }
 
+// A drawn mark is a dash when it is much wider than high, else a dot.
+bool isDash(const MorseMark& mark) {
+    return mark.item != nullptr && drawnRect(*mark.item).width > drawnRect(*mark.item).height * 3 / 2;
+}
+
+// The codes of the letters the marks spell as drawn: a letter's marks stand close together on one
+// line; the next letter starts after a wider gap or on the next line.
+std::vector<std::u16string> drawnLetters(const std::vector<MorseMark>& marks) {
+    std::vector<std::u16string> letters;
+    const MorseMark* before = nullptr;
+    for (const MorseMark& mark : marks) {
+        if (mark.item == nullptr) continue;
+        const bool apart = before == nullptr || mark.y != before->y ||
+                           mark.x - (before->x + static_cast<float>(drawnRect(*before->item).width)) > 6.0f;
+        if (apart) letters.emplace_back();
+        letters.back() += isDash(mark) ? u'-' : u'.';
+        before = &mark;
+    }
+    return letters;
+}
+
 // ---- Morse code: the pencil taken, each mark tapped (a quick click a dot, a long press a dash),
 // the answer waited for and each of its letters clicked in the book.
 
@@ -286,15 +312,18 @@ AssertionResult tapAndDecode(PlaythroughDriver& run) {
     if (auto r = clickAndWait(run, "PENCIL_LAY", "the pencil taken", [&] { return carrying(run, "PENCIL_LAY"); }); !r) return r;
     const aVector2 at = morse->GetPos();
     const int x = static_cast<int>(at.x) + 200, y = static_cast<int>(at.y) + 300;
-    for (int guard = 0; guard < 100 && !morse->IsPlayerTapDone(); ++guard) {
-        const int32_t step = morse->GetTapStep();
-        if (morse->GetMarks()[static_cast<std::size_t>(step)].item->IsNamed("DASHE")) {
+    // The message's marks as drawn, tapped in their order: a quick click a dot, a long press a dash.
+    const std::vector<MorseMark> message = morse->GetMarks();
+    for (std::size_t step = 0; step < message.size(); ++step) {
+        if (isDash(message[step])) {
             run.holdAt(x, y, 10);
         } else {
             run.clickAt(x, y);
         }
         if (morse->IsRewinding()) return AssertionFailure() << "mark " << step << " was taken as wrong";
-        if (morse->GetTapStep() != step + 1 && !morse->IsPlayerTapDone()) return AssertionFailure() << "mark " << step << " not taken";
+        if (morse->GetTapStep() != static_cast<int32_t>(step) + 1 && !morse->IsPlayerTapDone()) {
+            return AssertionFailure() << "mark " << step << " not taken";
+        }
     }
     if (!morse->IsPlayerTapDone()) return AssertionFailure() << "the message is not tapped";
     for (int guard = 0; guard < 40 && !morse->IsDecodePhase(); ++guard) {
@@ -303,12 +332,19 @@ AssertionResult tapAndDecode(PlaythroughDriver& run) {
     }
     if (!morse->IsDecodePhase()) return AssertionFailure() << "the answer never came";
     if (auto r = closeMessage(run); !r) return r;
-    for (int guard = 0; guard < 50 && !morse->IsAllDecoded(); ++guard) {
-        const auto& letter = morse->GetLetters()[static_cast<std::size_t>(morse->GetDecodeIndex())];
-        const aRect r = morse->GetMorseTable().at(letter->text).rect;
-        const int32_t index = morse->GetDecodeIndex();
-        run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
-        if (morse->GetDecodeIndex() == index && !morse->IsAllDecoded()) return AssertionFailure() << "letter " << index << " not decoded";
+    // The answer's marks as the partner drew them, letter by letter, each looked up in the book's
+    // table by the code written after its letter, and that line clicked.
+    for (const std::u16string& code : drawnLetters(morse->GetMarks())) {
+        const MorseTableEntry* line = nullptr;
+        for (const auto& entry : morse->GetMorseTable()) {
+            if (entry.second.drawn.size() > 1 && entry.second.drawn.substr(1) == code) line = &entry.second;
+        }
+        if (line == nullptr) return AssertionFailure() << "the book has no line " << toUtf8(code);
+        const int32_t decoded = morse->GetDecodeIndex();
+        run.clickAt(line->rect.x + line->rect.width / 2, line->rect.y + line->rect.height / 2);
+        if (morse->GetDecodeIndex() == decoded && !morse->IsAllDecoded()) {
+            return AssertionFailure() << "the line " << toUtf8(line->drawn) << " decoded nothing";
+        }
     }
     return run.waitUntil("the answer decoded", [&] { return morse->IsAllDecoded(); });
 }
@@ -320,7 +356,34 @@ AssertionResult morseWon(PlaythroughDriver& run) {
     return noSolve(run);
 }
 
-// ---- the flower names: each flower carried to the grave with its name.
+// ---- the flower names: each flower carried to the grave that takes it.
+
+// The graves the room shows, left to right.
+std::vector<std::string> shownGraves(PlaythroughDriver& run) {
+    std::vector<std::pair<int, std::string>> graves;
+    const CSpyItemManager& items = run.currentRoom()->GetItemManager();
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+        const std::string name = items.GetItemAt(i)->GetKeyRef().GetItemName();
+        if (name.rfind("GRAVE_", 0) == 0 && run.shownItem(name) != nullptr) {
+            graves.emplace_back(drawnRect(*run.shownItem(name)).x, name);
+        }
+    }
+    std::sort(graves.begin(), graves.end());
+    std::vector<std::string> names;
+    for (const auto& g : graves) names.push_back(g.second);
+    return names;
+}
+
+// How many vases stand on the graves.
+int shownVases(PlaythroughDriver& run) {
+    int vases = 0;
+    const CSpyItemManager& items = run.currentRoom()->GetItemManager();
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+        const std::string name = items.GetItemAt(i)->GetKeyRef().GetItemName();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "_VASE") == 0 && run.shownItem(name) != nullptr) ++vases;
+    }
+    return vases;
+}
 
 AssertionResult layTheFlowers(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
@@ -336,10 +399,32 @@ AssertionResult layTheFlowers(PlaythroughDriver& run) {
                                       << text->GetWidget()->GetHeight();
         }
     }
+    // Each flower tried on the graves in turn until one takes it (a vase more shows); a grave that
+    // took a flower is not tried again.
+    const std::vector<std::string> graves = shownGraves(run);
+    std::set<std::string> taken;
     for (const char* flower : FlowerNameMatch::kFlowers) {
         if (auto r = clickAndWait(run, flower, std::string(flower) + " taken", [&] { return carrying(run, flower); }); !r) return r;
-        const std::string grave = std::string("GRAVE_") + flower, vase = std::string(flower) + "_VASE";
-        if (auto r = clickAndWait(run, grave.c_str(), vase + " shown", [&] { return run.shownItem(vase) != nullptr; }); !r) return r;
+        bool laid = false;
+        for (const std::string& grave : graves) {
+            if (taken.count(grave) != 0 || run.shownItem(grave) == nullptr) continue;
+            const int vases = shownVases(run);
+            if (auto r = clickShownItem(run, grave.c_str()); !r) return r;
+            run.frames(2);
+            if (auto r = closeMessage(run); !r) return r;
+            if (shownVases(run) > vases && !carrying(run, flower)) {
+                taken.insert(grave);
+                laid = true;
+                break;
+            }
+            // Put back by the refusal: taken up again for the next grave.
+            if (!carrying(run, flower)) {
+                if (auto r = clickAndWait(run, flower, std::string(flower) + " taken again", [&] { return carrying(run, flower); }); !r) {
+                    return r;
+                }
+            }
+        }
+        if (!laid) return AssertionFailure() << "no grave takes " << flower;
     }
     auto* flowers = roomAs<FlowerNameMatch>(run);
     return run.waitUntil("the phone lit", [&] {

@@ -1,16 +1,20 @@
-// A puzzle room's own sounds end when the player leaves it: each room of the demo's gallery is
-// entered and played on with the mouse resting until a sound of its own plays (its entry sound, or
-// one it starts by itself, such as the spiders running); it is left then, and at once none of its
-// sounds plays any more, nor four seconds later. The kit's global sounds (clicks, picks, the
-// message) are not the room's: they are not counted (the sound layer runs on the test clock with
-// no output). A room with nothing of its own to play at rest has an entry sound in its data; the
-// barracks' room has none, as its entry sound would come again on every return from its bunks.
+// A puzzle room's own sounds end when the player leaves it. Each room of the demo's gallery is
+// entered and played by the mouse: each item it shows clicked in turn (a piece taken, a move, a
+// machine started) until a sound of the room's play runs, one that is neither its entry sound nor
+// a global sound of the kit (clicks, picks, the message), or one it starts by itself (the spiders
+// running). It is left then, and at once none of its sounds plays any more, nor four seconds later.
+// The few rooms whose clicks start no sound of their own are left while their entry sound plays
+// (the sound layer runs on the test clock with no output). The barracks' room has no entry sound,
+// as it would come again on every return from its bunks.
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "gallery_puzzle.h"
+#include "items/CSpyItemManager.h"
+#include "items/objects/CSpyObject.h"
 #include "platform/pf_audio.h"
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
@@ -32,21 +36,55 @@ protected:
         }
         return platform::Audio::channelsPlaying() - before - global;
     }
+    // Of those, the channels that the room's entry sound does not hold.
+    int playChannels(const CRoomBase& room, int before) {
+        const aSound* entry = room.GetEntrySound();
+        return roomChannels(before) - (entry != nullptr && entry->isPlaying() ? 1 : 0);
+    }
 };
+
+// The rooms where no click on what they show starts a sound of their own.
+const std::set<std::string> kNoPlaySound = {};
 
 TEST_P(RoomLeaveSounds, TheRoomsOwnSoundsStopWhenItIsLeft) {
     const int before = platform::Audio::channelsPlaying();
     CRoomBase& room = openGallery<CRoomBase>(GetParam());
     ASSERT_EQ(room.GetState(), ROOM_ACTIVE) << log;
-    // Long enough for the spiders' first generation to come out and scurry.
     int heard = roomChannels(before);
-    for (int f = 0; f < 150 && heard == 0; ++f) {
-        frame(room, 0, 0);
+    int played = playChannels(room, before);
+    std::string clicked = "nothing";
+    if (kNoPlaySound.count(GetParam()) != 0) {
+        // Long enough for the entry sound to start.
+        for (int f = 0; f < 150 && heard == 0; ++f) {
+            frame(room, 0, 0);
+            heard = roomChannels(before);
+        }
+        ASSERT_GT(heard, 0) << "no sound of the room's own plays while the player is in it";
+    } else {
+        // Each shown item clicked in turn, a few frames on after each, until the room's play sounds.
+        for (std::size_t i = 0; i < room.GetItemManager().GetItemCount() && played == 0; ++i) {
+            const CSpyItem* item = room.GetItemManager().GetItemAt(i);
+            if (item == nullptr || !item->IsVisible() || item->IsLocked() || item->IsInInventory() ||
+                item->GetObject() == nullptr) {
+                continue;
+            }
+            const aRect r = item->GetObject()->GetRect();
+            if (r.width <= 0 || r.height <= 0) continue;
+            const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+            clicked = item->GetKeyRef().GetItemName();
+            click(room, x, y);
+            played = playChannels(room, before);
+            for (int f = 0; f < 10 && played == 0; ++f) {
+                frame(room, x, y);
+                played = playChannels(room, before);
+            }
+        }
+        ASSERT_GT(played, 0) << "no click on what the room shows starts a sound of its own";
         heard = roomChannels(before);
     }
-    ASSERT_GT(heard, 0) << "no sound of the room's own plays while the player is in it";
     room.Leave();
-    EXPECT_EQ(roomChannels(before), 0) << "of the room's " << heard << " channels playing as it was left";
+    EXPECT_EQ(roomChannels(before), 0) << "of the room's " << heard << " channels playing as it was left (" << played
+                                       << " of its play, after a click on " << clicked << ")";
     clock.advanceMs(4000.0);
     EXPECT_EQ(platform::Audio::channelsPlaying(), before) << "channels still playing four seconds after leaving";
 }
