@@ -94,7 +94,7 @@ AssertionResult stirTheBowl(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
     auto* bowl = roomAs<CBowlOfBatter>(run);
     if (bowl == nullptr) return AssertionFailure() << "not the bowl";
-    // Stirred while no cake shows; what comes up on the still batter (shown and free) is picked.
+    // Stirred while no cake shows; what comes up on the still batter (shown, half faded in) is picked.
     for (int stir = 0; stir < 20 && run.shownItem("Cake") == nullptr; ++stir) {
         if (auto r = clickAndWait(run, "#N_MESH", "a stir", [&] { return bowl->IsStirring(); }); !r) return r;
         if (auto r = run.waitUntil("the batter still", [&] { return !bowl->IsStirring() && bowl->GetSpin() == 0.0f; });
@@ -104,7 +104,7 @@ AssertionResult stirTheBowl(PlaythroughDriver& run) {
         for (const auto& ingredient : bowl->GetIngredients()) {
             const std::string name = ingredient->item->GetKeyRef().GetItemName();
             const CSpyItem* shown = run.shownItem(name);
-            if (shown == nullptr || shown->IsLocked()) continue;
+            if (shown == nullptr || shown->GetAlpha() < 0.5f) continue;
             if (auto r = clickAndWait(run, name.c_str(), name + " picked", [&] { return run.shownItem(name) == nullptr; }); !r) {
                 return r;
             }
@@ -508,21 +508,27 @@ AssertionResult slideTheLetters(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
     auto* slider = roomAs<LetterBoxSlider>(run);
     if (slider == nullptr) return AssertionFailure() << "not the slider";
-    const auto cellBox = [&](int row, int column) -> const LetterBoxSlider::BoxItem* {
+    const int pitch = static_cast<int>(slider->GetColumnOrigins()[1] - slider->GetColumnOrigins()[0]);
+    // The box drawn over the middle of a cell of the grid.
+    const auto cellBox = [&](int row, int column) -> const CSpyItem* {
+        const int x = static_cast<int>(slider->GetColumnOrigins()[static_cast<std::size_t>(column)]) + pitch / 2;
+        const int y = static_cast<int>(slider->GetRowOrigins()[static_cast<std::size_t>(row)]) + pitch / 2;
         for (const auto& box : slider->GetBoxes()) {
-            if (box->row0 == row && box->column0 == column) return box.get();
+            if (box->box != nullptr && box->box->IsVisible() &&
+                drawnRect(*box->box).Contains(static_cast<int16_t>(x), static_cast<int16_t>(y))) {
+                return box->box;
+            }
         }
         return nullptr;
     };
-    const int pitch = static_cast<int>(slider->GetColumnOrigins()[1] - slider->GetColumnOrigins()[0]);
     // The two letters in the block's way, each one cell to the right; then the block two rows down.
     const struct {
         int row, column, dx, dy;
     } moves[] = {{2, 1, 1, 0}, {3, 1, 1, 0}, {0, 1, 0, 2}};
     for (const auto& m : moves) {
-        const LetterBoxSlider::BoxItem* box = cellBox(m.row, m.column);
-        if (box == nullptr || box->box == nullptr) return AssertionFailure() << "no box at " << m.row << "," << m.column;
-        const aRect r = drawnRect(*box->box);
+        const CSpyItem* box = cellBox(m.row, m.column);
+        if (box == nullptr) return AssertionFailure() << "no box at " << m.row << "," << m.column;
+        const aRect r = drawnRect(*box);
         const int x = r.x + pitch / 2, y = r.y + pitch / 2;
         run.dragAt(x, y, m.dx * pitch, m.dy * pitch);
         if (auto w = run.waitUntil("the box settled", [&] { return slider->GetDraggedBox() == nullptr || slider->IsSolved(); }); !w) {

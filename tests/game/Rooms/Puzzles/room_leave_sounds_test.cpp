@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "gallery_puzzle.h"
@@ -43,8 +45,14 @@ protected:
     }
 };
 
-// The rooms where no click on what they show starts a sound of their own.
-const std::set<std::string> kNoPlaySound = {};
+// The rooms where the kit's clicks and drags start no sound of their own (their sounds want the
+// investigation's picks, a tool carried in from elsewhere or a longer play): left while their entry
+// sound plays.
+const std::set<std::string> kNoPlaySound = {
+    "AtticPuzzle",     "ClimbIvyWall",   "CoffeeStain", "CoffeeStainTable", "CommanderOffice", "Dryer",
+    "FixingIntercom",  "FlowerNameMatch", "IvyWall",     "JigsawBluePaper",  "MakeCaseSheriff", "MakeCaseTarrow",
+    "Microfiche",      "MicroficheNotes", "MorseCode",   "PickingLock",      "RestoreName",     "SecretDrawer",
+    "SelectNames",     "ShredderSwap",    "UnlockingTrunk", "VideoPuzzle"};
 
 TEST_P(RoomLeaveSounds, TheRoomsOwnSoundsStopWhenItIsLeft) {
     const int before = platform::Audio::channelsPlaying();
@@ -61,25 +69,51 @@ TEST_P(RoomLeaveSounds, TheRoomsOwnSoundsStopWhenItIsLeft) {
         }
         ASSERT_GT(heard, 0) << "no sound of the room's own plays while the player is in it";
     } else {
-        // Each shown item clicked in turn, a few frames on after each, until the room's play sounds.
-        for (std::size_t i = 0; i < room.GetItemManager().GetItemCount() && played == 0; ++i) {
-            const CSpyItem* item = room.GetItemManager().GetItemAt(i);
-            if (item == nullptr || !item->IsVisible() || item->IsLocked() || item->IsInInventory() ||
-                item->GetObject() == nullptr) {
-                continue;
+        // Played as a player tries a room he does not know: each item it shows clicked, then each
+        // dragged a little, then each taken and put on each of the others; a few frames on after
+        // each input, until the room's play sounds.
+        const auto shown = [&room]() {
+            std::vector<std::pair<std::string, std::pair<int, int>>> items;
+            for (std::size_t i = 0; i < room.GetItemManager().GetItemCount(); ++i) {
+                const CSpyItem* item = room.GetItemManager().GetItemAt(i);
+                if (item == nullptr || !item->IsVisible() || item->IsLocked() || item->IsInInventory() ||
+                    item->GetObject() == nullptr) {
+                    continue;
+                }
+                const aRect r = item->GetObject()->GetRect();
+                if (r.width > 0 && r.height > 0) items.push_back({item->GetKeyRef().GetItemName(), {r.x + r.width / 2, r.y + r.height / 2}});
             }
-            const aRect r = item->GetObject()->GetRect();
-            if (r.width <= 0 || r.height <= 0) continue;
-            const int x = r.x + r.width / 2, y = r.y + r.height / 2;
-            clicked = item->GetKeyRef().GetItemName();
-            click(room, x, y);
+            return items;
+        };
+        const auto settle = [&](std::pair<int, int> at) {
             played = playChannels(room, before);
             for (int f = 0; f < 10 && played == 0; ++f) {
-                frame(room, x, y);
+                frame(room, at.first, at.second);
                 played = playChannels(room, before);
             }
+        };
+        for (const auto& [name, at] : shown()) {
+            if (played != 0) break;
+            clicked = name;
+            click(room, at.first, at.second);
+            settle(at);
         }
-        ASSERT_GT(played, 0) << "no click on what the room shows starts a sound of its own";
+        for (const auto& [name, at] : shown()) {
+            if (played != 0) break;
+            clicked = name + " dragged";
+            drag(room, at, {at.first + 40, at.second + 40});
+            settle(at);
+        }
+        for (const auto& [name, at] : shown()) {
+            for (const auto& [other, there] : shown()) {
+                if (played != 0 || other == name) continue;
+                clicked = name + " put on " + other;
+                click(room, at.first, at.second);
+                click(room, there.first, there.second);
+                settle(there);
+            }
+        }
+        ASSERT_GT(played, 0) << "no click or drag on what the room shows starts a sound of its own";
         heard = roomChannels(before);
     }
     room.Leave();
