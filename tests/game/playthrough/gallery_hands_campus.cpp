@@ -273,11 +273,15 @@ std::pair<int, int> cellOf(cPathWalker& walker) {
 // The click box of the cadet whose figure shows him stirring (any of his figures but the standing
 // "_0" one); empty when all stand.
 std::string stirringCadet(PlaythroughDriver& run) {
+    // Looked up quietly first: the room has as many cadets and figures as its data gives.
+    const auto shown = [&run](const std::string& name) {
+        return run.currentRoom()->GetItemManager().FindItem(name) != nullptr && run.shownItem(name) != nullptr;
+    };
     for (int cadet = 0; cadet < 10; ++cadet) {
         const std::string n = std::to_string(cadet);
-        if (run.shownItem("#N_KADET" + n) == nullptr) continue;
+        if (!shown("#N_KADET" + n)) continue;
         for (int figure = 1; figure < 8; ++figure) {
-            if (run.shownItem("#H_K" + n + "_" + std::to_string(figure)) != nullptr) return "#N_KADET" + n;
+            if (shown("#H_K" + n + "_" + std::to_string(figure))) return "#N_KADET" + n;
         }
     }
     return {};
