@@ -115,12 +115,10 @@ AssertionResult cutThePowerAndPickTheOrder(PlaythroughDriver& run) {
     // The switches tried as a player does who does not know their wiring: every set of them
     // clicked once, one click from the last set to the next, until each shows on and the power fails.
     int count = 0;
-    while (run.shownItem("SW_" + std::to_string(count + 1)) != nullptr || run.shownItem("SW_" + std::to_string(count + 1) + "_ON") != nullptr) {
-        ++count;
-    }
+    while (shownIfAny(run, "SW_" + std::to_string(count + 1)) || shownIfAny(run, "SW_" + std::to_string(count + 1) + "_ON")) ++count;
     if (count == 0) return AssertionFailure() << "no switch on the fuse board";
     const auto powerOff = [&] {
-        if (run.shownItem("ON_FUN_STOP") != nullptr) return true;
+        if (shownIfAny(run, "ON_FUN_STOP")) return true;
         for (int n = 1; n <= count; ++n) {
             if (run.shownItem("SW_" + std::to_string(n) + "_ON") == nullptr) return false;
         }
@@ -317,15 +315,16 @@ std::u16string sampleOnDisplay(PlaythroughDriver& run, CBloodTyping& lab) {
     if (display == nullptr) return {};
     const std::u16string text = display->GetText();
     std::u16string best;
-    for (const auto& shelf : lab.GetShelves()) {
-        for (const auto& b : shelf->bottles) {
-            const std::u16string label = b.Text();
-            if (label.size() > best.size() && text.size() >= label.size() &&
-                text.compare(text.size() - label.size(), label.size(), label) == 0) {
-                best = label;
-            }
+    const auto consider = [&](const std::u16string& label) {
+        if (label.size() > best.size() && text.size() >= label.size() &&
+            text.compare(text.size() - label.size(), label.size(), label) == 0) {
+            best = label;
         }
+    };
+    for (const auto& shelf : lab.GetShelves()) {
+        for (const auto& b : shelf->bottles) consider(b.Text());
     }
+    if (lab.IsHolding()) consider(lab.GetHeldBottle().Text());  // the bottle on the mouse
     return best;
 }
 
@@ -365,7 +364,8 @@ AssertionResult takeSampleBottle(PlaythroughDriver& run, CBloodTyping& lab) {
             return x > area.x + 20 && x + b->item->GetWidth() < area.x + area.width - 20;
         }, 2000);
         !r) {
-        return r;
+        const CSpyItem* display = run.shownItem("#H_CENTRIFUGA_TEXT");
+        return r << " (the display: \"" << (display != nullptr ? toUtf8(display->GetText()) : "") << "\")";
     }
     run.clickAt(centreX(*target), centreY(*target));
     if (!lab.IsHolding()) return AssertionFailure() << "no bottle taken";

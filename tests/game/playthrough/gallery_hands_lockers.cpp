@@ -167,7 +167,7 @@ bool leavesPossible(const std::string& statement, int number) {
     const std::string task = shownTask(run);
     std::string key;
     std::vector<std::string> others;
-    for (int32_t i = 1; run.shownItem("NAME" + std::to_string(i)) != nullptr; ++i) {
+    for (int32_t i = 1; shownIfAny(run, "NAME" + std::to_string(i)); ++i) {
         const std::string name = "NAME" + std::to_string(i);
         const std::string text = shownText(run, name.c_str());
         const std::string first = text.substr(0, text.find(' '));

@@ -21,6 +21,11 @@ std::string shownText(PlaythroughDriver& run, const char* item) {
     return shown != nullptr ? toUtf8(shown->GetText()) : std::string();
 }
 
+bool shownIfAny(PlaythroughDriver& run, const std::string& name) {
+    CRoomBase* room = run.currentRoom();
+    return room != nullptr && room->GetItemManager().FindItem(name) != nullptr && run.shownItem(name) != nullptr;
+}
+
 std::string shownTask(PlaythroughDriver& run) {
     const CPersonage* personage = currentPersonage(run);
     if (personage == nullptr) return {};

@@ -20,6 +20,9 @@ namespace playthrough {
 // The text a shown item carries, in UTF-8; empty when the item does not show.
 std::string shownText(PlaythroughDriver& run, const char* item);
 
+// Whether the room has an item of that name and shows it (no lookup of a missing name logged).
+bool shownIfAny(PlaythroughDriver& run, const std::string& name);
+
 // The room's task as the notepad shows it at its top.
 std::string shownTask(PlaythroughDriver& run);
 
