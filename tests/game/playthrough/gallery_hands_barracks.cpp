@@ -1,6 +1,7 @@
 // The barracks' rooms of the gallery played by hand: the bunks' photos, the commander's flying
 // papers, the two microfiche tables, the torn blue paper, the two laboratories and the video tapes.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "gallery_by_hand.h"
 #include "items/CSpyItem.h"
 #include "playthrough_steps.h"
+#include "screen_reading_b.h"
 
 namespace playthrough {
 
@@ -30,6 +32,8 @@ using ::testing::AssertionSuccess;
 
 int centreX(const CSpyItem& item) { return static_cast<int>(item.GetPos().x) + static_cast<int>(item.GetWidth()) / 2; }
 int centreY(const CSpyItem& item) { return static_cast<int>(item.GetPos().y) + static_cast<int>(item.GetHeight()) / 2; }
+
+void clickCentre(PlaythroughDriver& run, const aRect& r) { run.clickAt(r.x + r.width / 2, r.y + r.height / 2); }
 
 // A click on a shown item, then a frame for the room to take it.
 AssertionResult press(PlaythroughDriver& run, const char* item) {
@@ -108,7 +112,21 @@ AssertionResult cutThePowerAndPickTheOrder(PlaythroughDriver& run) {
     if (office == nullptr) return AssertionFailure() << "not in the office";
     if (auto r = press(run, "ELECTRO_CONTROL"); !r) return r;
     if (!office->GetPanel().IsOpen()) return AssertionFailure() << "the fuse board did not open";
-    for (int n : {1, 3}) {
+    // The switches tried as a player does who does not know their wiring: every set of them
+    // clicked once, one click from the last set to the next, until each shows on and the power fails.
+    int count = 0;
+    while (shownIfAny(run, "SW_" + std::to_string(count + 1)) || shownIfAny(run, "SW_" + std::to_string(count + 1) + "_ON")) ++count;
+    if (count == 0) return AssertionFailure() << "no switch on the fuse board";
+    const auto powerOff = [&] {
+        if (shownIfAny(run, "ON_FUN_STOP")) return true;
+        for (int n = 1; n <= count; ++n) {
+            if (run.shownItem("SW_" + std::to_string(n) + "_ON") == nullptr) return false;
+        }
+        return true;
+    };
+    for (int set = 1; set < (1 << std::min(count, 12)) && !powerOff(); ++set) {
+        int n = 1;
+        while ((set & (1 << (n - 1))) == 0) ++n;  // the switch whose click turns the last set into this one
         if (auto r = clickSwitch(run, n); !r) return r;
     }
     if (!office->GetPanel().IsSolved()) return AssertionFailure() << "the power is still on";
@@ -129,15 +147,6 @@ AssertionResult orderInHand(PlaythroughDriver& run) {
 
 // ---- the microfiche tables: tiles sorted by swaps, the search typed, the films projected
 
-// The tile now lying over the home slot of `tile`, or null.
-CSpyItem* tileAtHomeOf(Microfiche& fiche, const CSpyItem* tile) {
-    const aVector2 home = fiche.HomeOf(tile);
-    for (CSpyItem* t : fiche.GetTiles()) {
-        if (!t->IsDisabled() && t->GetPos().x == home.x && t->GetPos().y == home.y) return t;
-    }
-    return nullptr;
-}
-
 AssertionResult clickTile(PlaythroughDriver& run, const CSpyItem& tile) {
     const aRect r = drawnRect(tile);
     run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
@@ -145,23 +154,24 @@ AssertionResult clickTile(PlaythroughDriver& run, const CSpyItem& tile) {
     return AssertionSuccess();
 }
 
-// Each tile not at home clicked, then the tile lying on its home: they swap.
+// The tiles swapped by pairs as the player sees them lock (a streak runs over a tile at its place).
 AssertionResult sortTheTiles(PlaythroughDriver& run, Microfiche& fiche) {
-    for (int guard = 0; guard < 20 && !fiche.IsTableSorted(); ++guard) {
-        run.frames(5);
-        CSpyItem* a = nullptr;
+    run.frames(5);
+    const auto tiles = [&] {
+        std::vector<CSpyItem*> shown;
         for (CSpyItem* t : fiche.GetTiles()) {
-            if (!t->IsDisabled()) {
-                a = t;
-                break;
-            }
+            if (run.shownItem(t->GetKeyRef().GetItemName()) != nullptr) shown.push_back(t);
         }
-        if (a == nullptr) break;
-        CSpyItem* b = tileAtHomeOf(fiche, a);
-        if (b == nullptr) return AssertionFailure() << "no tile lies on the home of " << a->GetKeyRef().GetItemName();
-        clickTile(run, *a);
-        clickTile(run, *b);
-    }
+        return shown;
+    };
+    const auto swap = [&](CSpyItem& a, CSpyItem& b) -> AssertionResult {
+        clickTile(run, a);
+        clickTile(run, b);
+        run.frames(5);
+        return AssertionSuccess();
+    };
+    const int n = static_cast<int>(fiche.GetTiles().size());
+    if (auto r = swapUntilEachLocks(tiles, swap, n * n); !r) return r;
     if (!fiche.IsTableSorted()) return AssertionFailure() << "the table is not sorted";
     return closeMessage(run);
 }
@@ -183,6 +193,9 @@ AssertionResult search(PlaythroughDriver& run, Microfiche& fiche, std::initializ
 // and put in its slot, and its report picked up.
 AssertionResult viewFilm(PlaythroughDriver& run, Microfiche& fiche, int k) {
     const std::string film = "FILM" + std::to_string(k);
+    const CSpyItem* inSlot = run.shownItem(film);
+    if (inSlot == nullptr) return AssertionFailure() << film << " not shown";
+    const aRect slot = drawnRect(*inSlot);  // where it goes back
     if (auto r = press(run, film.c_str()); !r) return r;
     if (!carrying(run, film.c_str())) return AssertionFailure() << film << " not on the mouse";
     if (auto r = press(run, "PROECTOR"); !r) return r;
@@ -193,9 +206,7 @@ AssertionResult viewFilm(PlaythroughDriver& run, Microfiche& fiche, int k) {
     const aRect screen = drawnRect(*fiche.GetTargetItem());
     run.clickAt(screen.x + 10, screen.y + screen.height - 8);
     if (!carrying(run, film.c_str())) return AssertionFailure() << film << " not taken back";
-    CSpyItem* held = run.currentRoom()->GetCursorItem();
-    const aVector2 home = fiche.HomeOf(held);
-    pointAndClick(run, static_cast<int>(home.x) + 5, static_cast<int>(home.y) + 5);
+    pointAndClick(run, slot.x + 5, slot.y + 5);
     if (run.currentRoom()->GetCursorItem() != nullptr) return AssertionFailure() << film << " not put back";
     return pickShownItem(run, ("FINAL" + std::to_string(k)).c_str());
 }
@@ -234,21 +245,51 @@ AssertionResult ficheWon(PlaythroughDriver& run) {
 
 int quarterTurns(const CSpyItem& piece) { return static_cast<int>(std::lround(piece.GetAngle() / 1.5707964f)) & 3; }
 
-// Each scrap taken from the strip, turned upright by right clicks and put down on its place,
-// where it locks.
+// Each scrap taken from the strip, turned upright by right clicks and tried over the paper's frame
+// painted on the desk, place after place, until it locks (it greys); a scrap that does not lock
+// where it was put down is taken up again.
 AssertionResult layThePaper(PlaythroughDriver& run) {
     auto* paper = roomAs<JigsawBluePaper>(run);
     if (paper == nullptr) return AssertionFailure() << "not at the paper";
-    for (CSpyItem* piece : paper->GetPieces()) {
-        if (piece->IsLocked()) continue;
-        const std::string scrap = paper->GetPairs().GetPairedName(piece->GetKeyRef().GetItemName());
+    // The frame's dark edge, read before any scrap lies on it.
+    const aRect frame = paintedFrame(run, paper->GetViewRect(), 0x3C2C1E, 150);
+    if (frame.width == 0 || frame.height == 0) return AssertionFailure() << "no paper frame on the desk";
+    std::vector<std::string> scraps;
+    if (CPersonage* personage = currentPersonage(run)) {
+        for (const CSpyItem* item : personage->GetInventory().GetItems()) {
+            if (item->GetKeyRef().GetItemName().rfind("TORN_", 0) == 0) scraps.push_back(item->GetKeyRef().GetItemName());
+        }
+    }
+    for (const std::string& scrap : scraps) {
         if (auto r = takeFromInventory(run, scrap.c_str()); !r) return r;
-        const aVector2 t = paper->Target(piece);
-        const int x = static_cast<int>(t.x) + piece->GetRoundedWidth() / 2;
-        const int y = static_cast<int>(t.y) + piece->GetRoundedHeight() / 2;
-        for (int turn = quarterTurns(*piece); turn != 0 && turn < 4; ++turn) run.rightClickAt(x, y);
-        pointAndClick(run, x, y);
-        if (!piece->IsLocked()) return AssertionFailure() << piece->GetKeyRef().GetItemName() << " not locked";
+        CSpyItem* piece = paper->GetCursorImage();
+        if (piece == nullptr) return AssertionFailure() << scrap << " does not hang on the mouse";
+        const int w = piece->GetRoundedWidth(), h = piece->GetRoundedHeight();
+        for (int turn = quarterTurns(*piece); turn != 0 && turn < 4; ++turn) {
+            run.rightClickAt(frame.x + frame.width / 2, frame.y + frame.height / 2);
+        }
+        constexpr int kStep = 24;  // below twice the distance a scrap locks from its place
+        const auto lockedOver = [&](int x, int y) {
+            for (const CSpyItem* other : paper->GetPieces()) {
+                const aRect r = drawnRect(*other);
+                if (other != piece && lockedLook(*other) && x > r.x + 16 && x < r.x + r.width - 16 && y > r.y + 16 &&
+                    y < r.y + r.height - 16) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int y = frame.y - kStep / 2; y <= frame.y + frame.height - h + kStep / 2 && !lockedLook(*piece); y += kStep) {
+            for (int x = frame.x - kStep / 2; x <= frame.x + frame.width - w + kStep / 2 && !lockedLook(*piece); x += kStep) {
+                if (lockedOver(x + w / 2, y + h / 2)) continue;
+                if (run.currentRoom()->GetCursorItem() == nullptr) {
+                    clickCentre(run, drawnRect(*piece));
+                    if (run.currentRoom()->GetCursorItem() == nullptr) return AssertionFailure() << scrap << " not taken up again";
+                }
+                pointAndClick(run, x + w / 2, y + h / 2);
+            }
+        }
+        if (!lockedLook(*piece)) return AssertionFailure() << scrap << " locks nowhere on the paper";
         run.frames(10);
     }
     return run.waitUntil("the paper whole", [&] { return paper->IsAssembled(); });
@@ -267,6 +308,26 @@ AssertionResult paperWhole(PlaythroughDriver& run) {
 
 // ---- the laboratories: the pipette's sample, then each named bottle poured into the glass
 
+// The sample the centrifuge's display names: the label (its name and number, as drawn on the
+// bottles) the display's text ends with.
+std::u16string sampleOnDisplay(PlaythroughDriver& run, CBloodTyping& lab) {
+    const CSpyItem* display = run.shownItem("#H_CENTRIFUGA_TEXT");
+    if (display == nullptr) return {};
+    const std::u16string text = display->GetText();
+    std::u16string best;
+    const auto consider = [&](const std::u16string& label) {
+        if (label.size() > best.size() && text.size() >= label.size() &&
+            text.compare(text.size() - label.size(), label.size(), label) == 0) {
+            best = label;
+        }
+    };
+    for (const auto& shelf : lab.GetShelves()) {
+        for (const auto& b : shelf->bottles) consider(b.Text());
+    }
+    if (lab.IsHolding()) consider(lab.GetHeldBottle().Text());  // the bottle on the mouse
+    return best;
+}
+
 AssertionResult placeSample(PlaythroughDriver& run, CBloodTyping& lab) {
     if (auto r = press(run, "PIPETKA"); !r) return r;
     if (!carrying(run, "PIPETKA_CUR")) return AssertionFailure() << "the pipette is not on the mouse";
@@ -277,7 +338,7 @@ AssertionResult placeSample(PlaythroughDriver& run, CBloodTyping& lab) {
     const aRect& glass = lab.GetPipDropZone();
     pointAndClick(run, glass.x + glass.width / 2, glass.y + glass.height / 2);
     if (!lab.IsSamplePlaced()) return AssertionFailure() << "no sample placed";
-    return run.waitUntil("the sample named", [&] { return !lab.GetSampleText().empty() && !lab.IsPouring() &&
+    return run.waitUntil("the sample named", [&] { return !sampleOnDisplay(run, lab).empty() && !lab.IsPouring() &&
                                                            run.currentRoom()->GetCursorItem() == nullptr; },
                          500);
 }
@@ -285,7 +346,7 @@ AssertionResult placeSample(PlaythroughDriver& run, CBloodTyping& lab) {
 const CBloodTyping::SBottle* bottleOf(CBloodTyping& lab, const std::u16string& text) {
     for (const auto& shelf : lab.GetShelves()) {
         for (const auto& b : shelf->bottles) {
-            if (b.Text() == text) return &b;
+            if (!text.empty() && b.Text() == text) return &b;
         }
     }
     return nullptr;
@@ -296,14 +357,15 @@ AssertionResult takeSampleBottle(PlaythroughDriver& run, CBloodTyping& lab) {
     const aRect area = lab.GetShelfArea();
     const CSpyItem* target = nullptr;
     if (auto r = run.waitUntil("the sample's bottle in reach", [&] {
-            const CBloodTyping::SBottle* b = bottleOf(lab, lab.GetSampleText());
+            const CBloodTyping::SBottle* b = bottleOf(lab, sampleOnDisplay(run, lab));
             if (b == nullptr || !b->item->IsVisible()) return false;
             const float x = b->item->GetPos().x;
             target = b->item;
             return x > area.x + 20 && x + b->item->GetWidth() < area.x + area.width - 20;
         }, 2000);
         !r) {
-        return r;
+        const CSpyItem* display = run.shownItem("#H_CENTRIFUGA_TEXT");
+        return r << " (the display: \"" << (display != nullptr ? toUtf8(display->GetText()) : "") << "\")";
     }
     run.clickAt(centreX(*target), centreY(*target));
     if (!lab.IsHolding()) return AssertionFailure() << "no bottle taken";
@@ -312,7 +374,7 @@ AssertionResult takeSampleBottle(PlaythroughDriver& run, CBloodTyping& lab) {
 
 AssertionResult pourTheSamples(PlaythroughDriver& run, CBloodTyping& lab, int stage) {
     for (int guard = 0; guard < 80 && lab.IsSamplePlaced() && !lab.IsFinished() && lab.GetStage() == stage; ++guard) {
-        if (!(lab.IsHolding() && lab.GetHeldBottle().Text() == lab.GetSampleText())) {
+        if (!(lab.IsHolding() && lab.GetHeldBottle().Text() == sampleOnDisplay(run, lab))) {
             if (auto r = takeSampleBottle(run, lab); !r) return r;
         }
         const aRect& glass = lab.GetBottleDropZone();
@@ -365,19 +427,43 @@ bool groupsAtRest(const CVideoPuzzle& video) {
     return true;
 }
 
+// Whether a tape's label ("Jul 12 Y79 AM") is the tape a task asks for ("the morning tape of
+// July 12, 2009 (Y79)"): the task's archive year, its day, its month's first letters, and AM for
+// a morning (PM else).
+bool labelFitsTask(const std::string& label, const std::string& task) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < label.size();) {
+        const std::size_t end = std::min(label.find(' ', i), label.size());
+        if (end > i) words.push_back(label.substr(i, end - i));
+        i = end + 1;
+    }
+    if (words.size() < 4) return false;
+    const std::string& month = words[0];
+    const std::string& day = words[1];
+    const std::string& year = words[2];
+    const std::string& when = words.back();
+    const std::string lower = lowered(task);
+    const std::size_t at = task.find(month);
+    if (at == std::string::npos || task.find("(" + year + ")") == std::string::npos) return false;
+    const std::vector<int> after = numbersIn(task.substr(at));
+    if (after.empty() || std::to_string(after.front()) != day) return false;
+    const bool morning = lower.find("morning") != std::string::npos;
+    return (when == "AM") == morning;
+}
+
 AssertionResult playTheTape(PlaythroughDriver& run) {
     auto* video = roomAs<CVideoPuzzle>(run);
     if (video == nullptr) return AssertionFailure() << "not at the recorder";
-    // The player reads the labels: the tape of the task's morning.
+    // The player reads the task and the tapes' labels: the label with the task's month, day and
+    // archive year, and its morning or evening.
+    const std::string task = shownTask(run);
     int slot = 0;
     for (std::size_t i = 0; i < video->GetSlots().size() && slot == 0; ++i) {
         const auto& s = *video->GetSlots()[i];
-        const CVideoPuzzle::STape* tape = s.hasTape ? video->GetTape(s.currentTape) : nullptr;
-        if (tape != nullptr && tape->day == 12 && tape->month == 6 && tape->year == 2009 && !tape->evening) {
-            slot = static_cast<int>(i) + 1;
-        }
+        const std::u16string* label = s.hasTape ? video->GetTapeName(s.currentTape) : nullptr;
+        if (label != nullptr && labelFitsTask(toUtf8(*label), task)) slot = static_cast<int>(i) + 1;
     }
-    if (slot == 0) return AssertionFailure() << "no tape of the morning on the shelf";
+    if (slot == 0) return AssertionFailure() << "no tape on the shelf fits the task \"" << task << "\"";
     if (auto r = run.waitUntil("the shelf at rest", [&] { return groupsAtRest(*video); }); !r) return r;
     const auto& s = *video->GetSlots()[static_cast<std::size_t>(slot - 1)];
     run.clickAt(static_cast<int>(s.position.x) + 3, static_cast<int>(s.position.y) + 3);
@@ -399,10 +485,16 @@ AssertionResult playTheTape(PlaythroughDriver& run) {
     if (auto r = run.clickWidget("Message/Close"); !r) return r;
     if (auto r = run.waitUntil("the next task", [&] { return widgetText(run, "Message/text") != good; }); !r) return r;
     run.frames(2);
+    // The task says when the watchman heard steps ("h:mm"): the clock's minutes set to them.
+    const std::string when = shownMessage(run);
+    const std::size_t colon = when.find(':');
+    if (colon == std::string::npos || colon + 2 >= when.size() || numbersIn(when.substr(colon + 1)).empty()) {
+        return AssertionFailure() << "no time in the task \"" << when << "\"";
+    }
+    const int minutes = numbersIn(when.substr(colon + 1)).front();
     if (auto r = closeMessage(run); !r) return r;
-    // The watchman heard steps at 6:25.
-    if (auto r = setDigit(run, *video, 2, "#N_DIG30C", 2); !r) return r;
-    if (auto r = setDigit(run, *video, 3, "#N_DIG40C", 5); !r) return r;
+    if (auto r = setDigit(run, *video, 2, "#N_DIG30C", minutes / 10 % 10); !r) return r;
+    if (auto r = setDigit(run, *video, 3, "#N_DIG40C", minutes % 10); !r) return r;
     if (auto r = press(run, "#N_PLAY"); !r) return r;
     if (auto r = run.waitUntil("the scene played", [&] { return video->GetPlayCount() == 1; }, 600); !r) return r;
     if (auto r = closeMessage(run); !r) return r;

@@ -2,6 +2,8 @@
 // drawer, the ball baskets, the ivy wall and the shredded note.
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <string>
 
 #include "Investigation/CSpyMain.h"
@@ -17,6 +19,7 @@
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "playthrough_steps.h"
+#include "screen_reading_b.h"
 
 namespace playthrough {
 
@@ -68,32 +71,47 @@ AssertionResult wonByPlay(PlaythroughDriver& run) {
     return AssertionSuccess();
 }
 
-// ---- the cipher: each tile picked up from the table and laid over the number it stands for
+// ---- the cipher: each tile picked up from the table and tried over the numbers of the key table
+// in turn until it turns grey there (a wrong one stays movable in its slot)
 
 AssertionResult playDecipher(PlaythroughDriver& run) {
     auto* room = roomAs<Decipher>(run);
     if (room == nullptr) return AssertionFailure() << "not the cipher";
-    for (int laid = 0; laid < 40 && !room->IsSolved(); ++laid) {
-        const CSpyItem* loose = nullptr;
+    const std::vector<aRect>& slots = room->GetSlots();
+    // The tile lying in a slot of the key table, or null.
+    const auto inSlot = [&](std::size_t k) -> const CSpyItem* {
         for (const auto& tile : room->GetTiles()) {
-            if (tile->item != nullptr && !tile->item->IsDisabled() &&
-                run.shownItem(tile->item->GetKeyRef().GetItemName()) != nullptr) {
-                loose = tile->item;
-                break;
+            const CSpyItem* item = tile->item;
+            if (item == nullptr || run.shownItem(item->GetKeyRef().GetItemName()) == nullptr) continue;
+            const aVector2 p = item->GetPos();
+            if (std::lround(p.x) == slots[k].x && std::lround(p.y) == slots[k].y) return item;
+        }
+        return nullptr;
+    };
+    std::map<const CSpyItem*, std::size_t> nextSlot;  // per tile the first slot it has not tried
+    for (std::size_t tries = 0; tries <= slots.size() * slots.size() && !room->IsSolved(); ++tries) {
+        // A tile that went into a wrong slot is taken again first, else a loose one.
+        const CSpyItem* pick = nullptr;
+        for (std::size_t k = 0; k < slots.size() && pick == nullptr; ++k) {
+            const CSpyItem* there = inSlot(k);
+            if (there != nullptr && !lockedLook(*there)) pick = there;
+        }
+        for (const auto& tile : room->GetTiles()) {
+            const CSpyItem* item = tile->item;
+            if (pick == nullptr && item != nullptr && !lockedLook(*item) && run.shownItem(item->GetKeyRef().GetItemName()) != nullptr) {
+                pick = item;
             }
         }
-        if (loose == nullptr) return AssertionFailure() << "no loose tile left, the cipher unsolved";
-        // The top tile of a pile comes up: what it says is read on the mouse.
-        clickCentre(run, drawnRect(*loose));
-        if (auto r = run.waitUntil("a tile in hand", [&] { return room->GetHeldTile() != nullptr; }); !r) return r;
-        const std::u16string code = room->GetHeldTile()->code;
-        std::size_t slot = room->GetKeys().size();
-        for (std::size_t k = 0; k < room->GetKeys().size(); ++k) {
-            if (room->GetKeys()[k]->code == code) slot = k;
-        }
-        if (slot >= room->GetSlots().size()) return AssertionFailure() << "a tile of no key";
-        clickCentre(run, room->GetSlots()[slot]);
-        if (auto r = run.waitUntil("the tile laid", [&] { return !room->IsDragging(); }); !r) return r;
+        if (pick == nullptr) return AssertionFailure() << "no loose tile left, the cipher unsolved";
+        // The top tile of a pile comes up: the one on the mouse is tried.
+        clickCentre(run, drawnRect(*pick));
+        if (auto r = run.waitUntil("a tile in hand", [&] { return room->GetCursorItem() != nullptr; }); !r) return r;
+        const CSpyItem* held = room->GetCursorItem();
+        std::size_t& k = nextSlot[held];
+        while (k < slots.size() && inSlot(k) != nullptr) ++k;
+        if (k >= slots.size()) return AssertionFailure() << held->GetKeyRef().GetItemName() << " turned grey in no slot";
+        clickCentre(run, slots[k++]);
+        if (auto r = run.waitUntil("the tile laid", [&] { return room->GetCursorItem() == nullptr; }); !r) return r;
     }
     return AssertionSuccess();
 }
@@ -202,17 +220,32 @@ AssertionResult secretDrawerWon(PlaythroughDriver& run) {
 AssertionResult playSortBalls(PlaythroughDriver& run) {
     auto* room = roomAs<SortBalls>(run);
     if (room == nullptr) return AssertionFailure() << "not the baskets";
-    static const char* const kBaskets[] = {"LEFT", "UP", "RIGHT", "DOWN"};
+    // Each ball's look and its basket, as the hint tells them: basketballs left, footballs up,
+    // rugby balls right, and the bloody ball into the red basket below.
+    static const std::pair<const char*, const char*> kBaskets[] = {{"#H_BASKET_BALL_APPEAR", "LEFT"},
+                                                                    {"#H_SOCCER_BALL_APPEAR", "UP"},
+                                                                    {"#H_FOOTBALL_BALL_APPEAR", "RIGHT"},
+                                                                    {"#H_BLOODY_BALL_APPEAR", "DOWN"}};
     for (int f = 0; f < 3000 && !room->IsSolved(); ++f) {
         if (investigation(run).IsMessageVisible()) break;  // the win's
-        const auto& order = room->GetOrder();
-        const auto current = static_cast<std::size_t>(room->GetCurrent());
-        if (current >= order.size()) return AssertionFailure() << "no ball in play";
-        const SortBalls::BALL_DATA& ball = *room->GetBalls()[static_cast<std::size_t>(order[current])];
-        if (ball.state == SortBalls::BALL_WAITING && !room->IsClickPending() && ball.kind >= 0 && ball.kind < 4) {
-            if (auto r = clickShownItem(run, kBaskets[ball.kind]); !r) return r;
-        } else {
+        // A ball that has come up and stands still waits for its basket.
+        const char* basket = nullptr;
+        const CSpyItem* ball = nullptr;
+        for (const auto& [look, into] : kBaskets) {
+            const CSpyItem* shown = run.shownItem(look);
+            if (shown != nullptr && !shown->IsAnimPlaying()) {
+                ball = shown;
+                basket = into;
+            }
+        }
+        if (ball == nullptr || run.shownItem(basket) == nullptr) {
             run.frame();
+            continue;
+        }
+        if (auto r = clickShownItem(run, basket); !r) return r;
+        // It flies off (or leaves): its look goes or moves.
+        if (auto r = run.waitUntil("the ball on its way", [&] { return !ball->IsVisible() || ball->IsAnimPlaying(); }, 60); !r) {
+            return r;
         }
     }
     return run.waitUntil("the bloody ball in its basket", [&] { return room->IsSolved(); });
@@ -254,29 +287,23 @@ AssertionResult ivyWallWon(PlaythroughDriver& run) {
 AssertionResult playShredderSwap(PlaythroughDriver& run) {
     auto* room = roomAs<ShredderSwap>(run);
     if (room == nullptr) return AssertionFailure() << "not the shredded note";
-    for (int swaps = 0; swaps < 12 && !room->IsSolved(); ++swaps) {
-        if (auto r = run.waitUntil("the strips still", [&] { return room->GetMoves().empty(); }); !r) return r;
-        if (room->IsSolved()) break;
-        const CSpyItem* wrong = nullptr;
-        const CSpyItem* there = nullptr;
-        for (const CSpyItem* strip : room->GetStrips()) {
-            if (strip->IsDisabled()) continue;
-            const aVector2 home = room->Home(strip);
-            for (const CSpyItem* other : room->GetStrips()) {
-                const aVector2 p = other->GetPos();
-                if (other != strip && std::fabs(p.x - home.x) < 0.5f && std::fabs(p.y - home.y) < 0.5f) there = other;
-            }
-            if (there != nullptr) {
-                wrong = strip;
-                break;
-            }
+    if (auto r = run.waitUntil("the strips still", [&] { return room->GetMoves().empty(); }); !r) return r;
+    const auto strips = [&] {
+        std::vector<CSpyItem*> shown;
+        for (CSpyItem* strip : room->GetStrips()) {
+            if (run.shownItem(strip->GetKeyRef().GetItemName()) != nullptr) shown.push_back(strip);
         }
-        if (wrong == nullptr) return AssertionFailure() << "no strip lies in another's place";
-        clickCentre(run, drawnRect(*wrong));
-        if (auto r = run.waitUntil("a strip chosen", [&] { return room->GetSelected() == wrong; }); !r) return r;
-        clickCentre(run, drawnRect(*there));
+        return shown;
+    };
+    const auto swap = [&](CSpyItem& a, CSpyItem& b) -> AssertionResult {
+        clickCentre(run, drawnRect(a));
+        if (auto r = run.waitUntil("a strip chosen", [&] { return room->GetSelected() == &a; }); !r) return r;
+        clickCentre(run, drawnRect(b));
         if (auto r = run.waitUntil("the strips set off", [&] { return room->GetSelected() == nullptr; }); !r) return r;
-    }
+        return run.waitUntil("the strips still", [&] { return room->GetMoves().empty(); });
+    };
+    const int n = static_cast<int>(room->GetStrips().size());
+    if (auto r = swapUntilEachLocks(strips, swap, n * n); !r) return r;
     return run.waitUntil("the note whole", [&] { return room->IsSolved() && room->GetMoves().empty(); });
 }
 

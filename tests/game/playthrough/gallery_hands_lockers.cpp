@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -20,6 +23,7 @@
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObjText.h"
 #include "playthrough_steps.h"
+#include "screen_reading_b.h"
 
 namespace playthrough {
 
@@ -70,6 +74,36 @@ namespace {
 
 // ---- the lockers: every number but the one the cadets' statements leave is crossed out, and
 // the last one opens the locker.
+
+// Whether a cadet's statement leaves that locker number possible, as a player reads it: a number
+// said to be somebody's is out, "even" or "odd" keeps that kind, a number after "bigger", "more",
+// "greater" or "above" keeps those above it, after "smaller", "less" or "below" those under it.
+bool leavesPossible(const std::string& statement, int number) {
+    const std::string text = lowered(statement);
+    const bool even = text.find("even") != std::string::npos, odd = text.find("odd") != std::string::npos;
+    if ((even && number % 2 != 0) || (odd && number % 2 == 0)) return false;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0 || (i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1])) != 0)) {
+            continue;
+        }
+        const int said = numbersIn(text.substr(i)).front();
+        const std::string before = text.substr(from, i - from);
+        from = i;
+        const auto says = [&](std::initializer_list<const char*> words) {
+            return std::any_of(words.begin(), words.end(), [&](const char* w) { return before.find(w) != std::string::npos; });
+        };
+        if (says({"bigger", "more than", "greater", "above", "higher"})) {
+            if (number <= said) return false;
+        } else if (says({"smaller", "less than", "below", "lower"})) {
+            if (number >= said) return false;
+        } else if (number == said) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ::testing::AssertionResult playLockers(PlaythroughDriver& run) {
     auto* room = roomAs<CLockerNumber>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the lockers";
@@ -82,20 +116,38 @@ namespace {
         return r;
     }
     // Each cadet's statement read, as a player listens to them all first.
+    std::vector<std::string> statements;
     for (const auto& [name, cadet] : room->GetCadets()) {
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
         run.frames(5);
+        statements.push_back(shownText(run, "TEXTCADETS"));
+        if (statements.back().empty()) return ::testing::AssertionFailure() << name << " says nothing";
         if (auto r = textsFit(run); !r) return r << "(" << name << "'s statement)";
         if (&name == &room->GetCadets().begin()->first) keepScreen(run, "LockerNumber_hand_statement");
     }
-    const std::string winning = room->GetWinningNumber();
+    // The number no statement leaves out is the one to keep; every other is crossed out.
+    std::map<std::string, int> lockers;  // each locker's item and the number painted on it
     for (const auto& [name, number] : room->GetNumbers()) {
-        if (name == winning) continue;
+        if (const std::vector<int> n = numbersIn(name); !n.empty()) lockers[name] = n.back();
+    }
+    std::vector<std::string> left;
+    for (const auto& [name, number] : lockers) {
+        if (std::all_of(statements.begin(), statements.end(), [&](const std::string& s) { return leavesPossible(s, number); })) {
+            left.push_back(name);
+        }
+    }
+    if (left.size() != 1) {
+        ::testing::AssertionResult r = ::testing::AssertionFailure() << left.size() << " lockers fit the statements:";
+        for (const std::string& s : statements) r << " \"" << s << "\"";
+        return r;
+    }
+    for (const auto& [name, number] : lockers) {
+        if (name == left.front()) continue;
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
         run.frames(2);
     }
     if (!room->IsOneLeft()) return ::testing::AssertionFailure() << "more than one number is left";
-    if (auto r = clickShownItem(run, winning.c_str()); !r) return r;
+    if (auto r = clickShownItem(run, left.front().c_str()); !r) return r;
     return run.waitUntil("the locker open", [&] { return room->IsOpened(); });
 }
 
@@ -111,15 +163,19 @@ namespace {
 ::testing::AssertionResult playNames(PlaythroughDriver& run) {
     auto* room = roomAs<CSelectNames>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the names";
+    // The task names the one who must be among the four: the name with a word the task says.
+    const std::string task = shownTask(run);
     std::string key;
     std::vector<std::string> others;
-    for (int32_t i = 1; i <= room->GetNameCount(); ++i) {
+    for (int32_t i = 1; shownIfAny(run, "NAME" + std::to_string(i)); ++i) {
         const std::string name = "NAME" + std::to_string(i);
-        const CSpyItem* item = run.shownItem(name);
-        if (item == nullptr) return ::testing::AssertionFailure() << name << " not shown";
-        (item->GetText() == room->GetKeyName() ? key : others.emplace_back()) = name;
+        const std::string text = shownText(run, name.c_str());
+        const std::string first = text.substr(0, text.find(' '));
+        (key.empty() && first.size() > 2 && task.find(first) != std::string::npos ? key : others.emplace_back()) = name;
     }
-    if (key.empty() || others.size() < 3) return ::testing::AssertionFailure() << "no key name among the names";
+    if (key.empty() || others.size() < 3) {
+        return ::testing::AssertionFailure() << "no name of the task \"" << task << "\" among the names";
+    }
     for (const std::string& name : {others[0], others[1], others[2], key}) {
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
         if (auto r = closePickDialog(run); !r) return r;
@@ -154,38 +210,34 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
 ::testing::AssertionResult playAnagram(PlaythroughDriver& run) {
     auto* room = roomAs<MorseQuestionAnagram>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the anagram";
-    const auto& letters = room->GetLetters();
-    for (std::size_t swaps = 0; swaps <= letters.size() && !room->IsSwapDone(); ++swaps) {
-        // A tile off its places, and the tile that stands on the first of them.
-        const CSpyItem* loose = nullptr;
-        const CSpyItem* there = nullptr;
-        for (const auto& letter : letters) {
-            if (letter->item->IsDisabled()) continue;
-            for (const aVector2& slot : letter->slots) {
-                for (const auto& other : letters) {
-                    const aVector2 p = other->item->GetPos();
-                    if (!other->item->IsDisabled() && p.x == slot.x && p.y == slot.y) there = other->item;
-                }
-                if (there != nullptr) break;
-            }
-            loose = letter->item;
-            break;
+    // The tiles the room shows (the letters' items are where they are drawn).
+    const auto tiles = [&] {
+        std::vector<CSpyItem*> shown;
+        for (const auto& letter : room->GetLetters()) {
+            if (run.shownItem(letter->item->GetKeyRef().GetItemName()) != nullptr) shown.push_back(letter->item);
         }
-        if (loose == nullptr || there == nullptr) return ::testing::AssertionFailure() << "no tile to swap";
-        if (auto r = clickItemCentre(run, *loose); !r) return r;
+        return shown;
+    };
+    const auto swap = [&](CSpyItem& a, CSpyItem& b) -> ::testing::AssertionResult {
+        if (auto r = clickItemCentre(run, a); !r) return r;
         run.frames(2);
-        if (auto r = clickItemCentre(run, *there); !r) return r;
-        if (auto r = run.waitUntil("the tiles landed", [&] { return room->GetFlights().empty(); }); !r) return r;
+        if (auto r = clickItemCentre(run, b); !r) return r;
+        return run.waitUntil("the tiles landed", [&] { return room->GetFlights().empty(); });
+    };
+    if (auto r = swapUntilEachLocks(tiles, swap, static_cast<int>(room->GetLetters().size() * room->GetLetters().size()));
+        !r) {
+        return r;
     }
     if (!room->IsSwapDone()) return ::testing::AssertionFailure() << "tiles still off their places";
     if (auto r = closeMessage(run); !r) return r;
     if (auto r = run.waitUntil("play in the book", [&] { return inInvestigationState(run, CInvestigation::STATE_PLAY); }); !r) {
         return r;
     }
-    for (std::size_t guard = 0; guard <= room->GetAnswerChars().size() && !room->IsSolved(); ++guard) {
-        const auto index = static_cast<std::size_t>(room->GetDecodeIndex());
-        const MorseTableEntry* entry = FindMorseEntry(room->GetMorseTable(), room->GetAnswerChars()[index]);
-        if (entry == nullptr) return ::testing::AssertionFailure() << "a letter without its entry in the book";
+    // The question read off the tiles, each letter found in the book's table and clicked.
+    for (CSpyItem* tile : inReadingOrder(tiles())) {
+        if (room->IsSolved()) break;
+        const MorseTableEntry* entry = FindMorseEntry(room->GetMorseTable(), tile->GetText());
+        if (entry == nullptr) continue;  // a sign the book has no entry for
         run.clickAt(entry->rect.x + entry->rect.width / 2, entry->rect.y + entry->rect.height / 2);
         run.frames(2);
     }
@@ -256,28 +308,80 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
     return textsFit(run);
 }
 
-// ---- the pond: the farmer's leaf and the duckling's turned up in turn, five times, each time the
-// snake lets the player; the deal is read from the room as a player reads the turned leaves.
-const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::string& type) {
-    for (const auto& [name, chip] : room.GetChips()) {
-        if (chip.type == type && !chip.removed) return &chip;
-    }
-    return nullptr;
+// ---- the pond: leaves turned two at a time as in a game of pairs, what each shows remembered,
+// until the farmer (he calls when he turns up) and the duckling (it quacks) are turned together;
+// five times, each on a board dealt anew.
+using Chip = CBlueBombardier::SChip;
+
+bool calls(PlaythroughDriver& run, const char* who) {
+    const std::string bubble = std::string("SPEACH_") + who;
+    return run.shownItem(bubble + "_L") != nullptr || run.shownItem(bubble + "_R") != nullptr;
 }
 
-::testing::AssertionResult clickChip(PlaythroughDriver& run, const CBlueBombardier::SChip* chip) {
-    if (chip == nullptr || chip->shown == nullptr) return ::testing::AssertionFailure() << "no such leaf";
-    const aRect r = drawnRect(*chip->shown);
+// The picture a turned leaf shows: its face, named after what it shows ("FROG_3" shows a frog).
+std::string pictureOf(const Chip& chip) {
+    if (chip.shown == nullptr || chip.shown == chip.leaf) return {};
+    const std::string& name = chip.shown->GetKeyRef().GetItemName();
+    return name.substr(0, name.rfind('_'));
+}
+
+struct PondMemory {
+    std::map<std::string, std::string> seen;  // leaf -> picture under it, this board
+    std::string farmer, duckling;             // their pictures, once they spoke
+};
+
+// A leaf turned up; what it shows remembered (empty when the snake or a new board took it first).
+::testing::AssertionResult turnUp(PlaythroughDriver& run, CBlueBombardier& room, const std::string& name, PondMemory& memory,
+                                  bool& farmerSeen) {
+    const Chip& chip = room.GetChips().at(name);
+    if (chip.shown == nullptr) return ::testing::AssertionSuccess();
+    const bool farmerBefore = calls(run, "FARMER"), duckBefore = calls(run, "DUCK");
+    const aRect r = drawnRect(*chip.shown);
     run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+    (void)run.waitUntil("the leaf turned", [&] { return chip.shown == nullptr || (!chip.turning && chip.shown != chip.leaf); }, 60);
+    const std::string picture = pictureOf(chip);
+    if (picture.empty()) return ::testing::AssertionSuccess();
+    memory.seen[name] = picture;
+    if (!farmerBefore && calls(run, "FARMER")) {
+        memory.farmer = picture;
+        if (!farmerSeen) {
+            farmerSeen = true;
+            keepScreen(run, "BlueBombardier_hand_farmer_call");
+            if (auto res = textsFit(run); !res) return res << "(the farmer's call)";
+        }
+    }
+    if (!duckBefore && calls(run, "DUCK")) memory.duckling = picture;
     return ::testing::AssertionSuccess();
+}
+
+// A leaf still on the board remembered with that picture, other than `not`; empty without one.
+std::string remembered(const CBlueBombardier& room, const PondMemory& memory, const std::string& picture,
+                       const std::string& not_ = {}) {
+    for (const auto& [name, seen] : memory.seen) {
+        const auto it = room.GetChips().find(name);
+        if (name != not_ && seen == picture && !picture.empty() && it != room.GetChips().end() && it->second.shown != nullptr) return name;
+    }
+    return {};
+}
+
+// A leaf on the board not yet turned on this board, other than `not`; empty without one.
+std::string unturned(const CBlueBombardier& room, const PondMemory& memory, const std::string& not_ = {}) {
+    for (const auto& [name, chip] : room.GetChips()) {
+        if (name != not_ && chip.shown != nullptr && memory.seen.count(name) == 0) return name;
+    }
+    return {};
 }
 
 ::testing::AssertionResult playPond(PlaythroughDriver& run) {
     auto* room = roomAs<CBlueBombardier>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the pond";
     bool farmerSeen = false;
-    for (int tries = 0; tries < 20 && !room->IsWon(); ++tries) {
+    PondMemory memory;
+    int32_t rescued = room->GetDucksRescued();
+    for (int tries = 0; tries < 150 && !room->IsWon(); ++tries) {
+        bool lost = false;
         if (auto r = run.waitUntil("the pond quiet", [&] {
+                lost = lost || room->IsDuckEaten() || room->IsCountdownRunning();
                 return !room->IsCountdownRunning() && !room->IsRescueRunning() && !room->IsDuckEaten() &&
                        !room->IsPairPending() && !room->GetFlyingDuck().active;
             }, 1000);
@@ -285,19 +389,43 @@ const CBlueBombardier::SChip* chipOf(const CBlueBombardier& room, const std::str
             return r;
         }
         if (auto r = closeMessage(run); !r) return r;
-        const int32_t before = room->GetDucksRescued();
-        if (auto r = clickChip(run, chipOf(*room, room->GetFarmerType())); !r) return r;
-        const auto calling = [&] { return run.shownItem("SPEACH_FARMER_L") != nullptr || run.shownItem("SPEACH_FARMER_R") != nullptr; };
-        // The leaf turns up and the farmer calls, unless the snake strikes first.
-        (void)run.waitUntil("the farmer's call", calling, 40);
-        if (!farmerSeen && calling()) {
-            farmerSeen = true;
-            keepScreen(run, "BlueBombardier_hand_farmer_call");
-            if (auto r = textsFit(run); !r) return r << "(the farmer's call)";
+        // A duck rescued or eaten: the board is dealt anew, what lay where is forgotten.
+        if (lost || room->GetDucksRescued() != rescued) memory.seen.clear();
+        rescued = room->GetDucksRescued();
+        // The first leaf: the farmer when both he and the duckling are known, a known pair, else a new leaf.
+        std::string first = remembered(*room, memory, memory.farmer);
+        if (first.empty() || remembered(*room, memory, memory.duckling).empty()) {
+            first.clear();
+            for (const auto& [name, picture] : memory.seen) {
+                if (first.empty() && picture != memory.farmer && picture != memory.duckling &&
+                    room->GetChips().at(name).shown != nullptr && !remembered(*room, memory, picture, name).empty()) {
+                    first = name;
+                }
+            }
         }
-        if (auto r = clickChip(run, chipOf(*room, room->GetDuckType())); !r) return r;
-        // The snake may take the duckling first: then the board is dealt again and the pair tried anew.
-        run.waitUntil("a duck rescued", [&] { return room->GetDucksRescued() > before || room->IsDuckEaten() || room->IsWon(); }, 200);
+        if (first.empty()) first = unturned(*room, memory);
+        for (const auto& [name, chip] : room->GetChips()) {
+            if (first.empty() && chip.shown != nullptr) first = name;
+        }
+        if (first.empty()) {
+            run.frames(5);
+            continue;
+        }
+        if (auto r = turnUp(run, *room, first, memory, farmerSeen); !r) return r;
+        const std::string picture = memory.seen.count(first) != 0 ? memory.seen[first] : std::string();
+        // The second: the farmer's partner, the first's twin, else a new leaf.
+        std::string second;
+        if (!picture.empty() && picture == memory.farmer) second = remembered(*room, memory, memory.duckling);
+        if (!picture.empty() && picture == memory.duckling) second = remembered(*room, memory, memory.farmer);
+        if (second.empty() && picture != memory.farmer && picture != memory.duckling) second = remembered(*room, memory, picture, first);
+        if (second.empty()) second = unturned(*room, memory, first);
+        if (second.empty()) {
+            for (const auto& [name, chip] : room->GetChips()) {
+                if (second.empty() && name != first && chip.shown != nullptr) second = name;
+            }
+        }
+        if (second.empty()) continue;
+        if (auto r = turnUp(run, *room, second, memory, farmerSeen); !r) return r;
     }
     if (!farmerSeen) return ::testing::AssertionFailure() << "the farmer never called";
     return run.waitUntil("the pond won", [&] { return room->IsWon(); }, 500);
