@@ -39,13 +39,14 @@ bool nibPixel(uint32_t p) {
 }
 bool inkPixel(uint32_t p) { return red(p) < 180 && blue(p) >= red(p) + 15; }
 
-// The middle of the pixels that pass within the square of `reach` around the point.
+// The middle of the pixels within the square of `reach` around the point that the test passes
+// (given the point).
 template <typename Test>
-Spot middleOf(const Screen& s, int x, int y, int reach, Test test) {
+Spot middleOf(int x, int y, int reach, Test test) {
     Spot spot;
     for (int py = std::max(0, y - reach); py <= std::min(PlaythroughDriver::kScreenHeight - 1, y + reach); ++py) {
         for (int px = std::max(0, x - reach); px <= std::min(PlaythroughDriver::kScreenWidth - 1, x + reach); ++px) {
-            if (!test(at(s, px, py))) continue;
+            if (!test(px, py)) continue;
             spot.x += px;
             spot.y += py;
             ++spot.count;
@@ -56,6 +57,16 @@ Spot middleOf(const Screen& s, int x, int y, int reach, Test test) {
         spot.y /= spot.count;
     }
     return spot;
+}
+
+// Pixels that `after` shows differently from `before` and that pass the test: what a change on the
+// screen drew.
+template <typename Test>
+auto drawnBetween(const Screen& before, const Screen& after, Test test) {
+    return [&before, &after, test](int x, int y) {
+        const uint32_t p = at(after, x, y);
+        return (p & 0xFFFFFFu) != (at(before, x, y) & 0xFFFFFFu) && test(p);
+    };
 }
 
 struct Box {
@@ -87,8 +98,9 @@ std::vector<Box> lettersIn(const Screen& s, const aRect& r) {
     return letters;
 }
 
-// The name reads "ZULIN"; a hand writes each letter corner to corner. The I came through whole.
-enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+// The name reads "ZULIN"; a hand writes each letter corner to corner (the I top to bottom). The L
+// came through whole.
+enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kTop, kBottom };
 struct Letter {
     char shown;
     std::vector<Corner> corners;  // in writing order; none: not written over
@@ -96,10 +108,11 @@ struct Letter {
 const Letter kName[] = {
     {'Z', {kTopLeft, kTopRight, kBottomLeft, kBottomRight}},
     {'U', {kTopLeft, kBottomLeft, kBottomRight, kTopRight}},
-    {'L', {kTopLeft, kBottomLeft, kBottomRight}},
-    {'I', {}},
+    {'L', {}},
+    {'I', {kTop, kBottom}},
     {'N', {kBottomLeft, kTopLeft, kBottomRight, kTopRight}},
 };
+constexpr std::size_t kWholeLetter = 2;
 
 // At 25 frames a second, the marker taken from the inventory: the ink of a dab lands under the
 // drawn nib, and every letter written with the nib along its lines is restored, the name then
@@ -128,25 +141,35 @@ TEST(RestoreNameNib, TheNibDrawnOnTheMarkerWritesEachLetterWhereTheScreenShowsIt
     if (card.empty()) GTEST_SKIP() << "the screen cannot be read back";
     const std::vector<Box> boxes = lettersIn(card, name);
     ASSERT_EQ(boxes.size(), std::size(kName));
-    // The whole I is as wide as a line of ink.
-    const Box& whole = boxes[3];
-    const int half = (whole.x1 - whole.x0 + 1) / 2;
+    // The whole L's upright shows how wide a line of ink is.
+    const Box& whole = boxes[kWholeLetter];
+    int width = 0;
+    while (inkPixel(at(card, whole.x0 + width, (whole.y0 + whole.y1) / 2))) ++width;
+    const int half = width / 2;
     ASSERT_GE(half, 3);
 
-    // The nib where the screen draws it, the pointer resting on the card below the name.
+    // The nib where the screen draws it: what the pen adds to the card, the pointer resting below
+    // the name, in the nib's dark grey.
     ASSERT_TRUE(takeFromInventory(run, "MARKER"));
+    const int awayX = name.x, awayY = name.y - 40;
     const int restX = name.x + name.width - 60, restY = name.y + name.height + 45;
+    run.moveTo(awayX, awayY);
+    run.frames(2);
+    const Screen penAway = run.readScreen();
     run.moveTo(restX, restY);
     run.frames(2);
-    const Spot nib = middleOf(run.readScreen(), restX, restY, 60, nibPixel);
+    const Screen penHere = run.readScreen();
+    keepScreen(run, "RestoreName_nib_pen");
+    const Spot nib = middleOf(restX, restY, 45, drawnBetween(penAway, penHere, nibPixel));
     ASSERT_GT(nib.count, 4) << "no nib drawn near the pointer";
     const double nibDx = nib.x - restX, nibDy = nib.y - restY;
 
     // A short dab there: its ink lies under the nib.
     run.dragAt(restX, restY, 4, 0);
-    run.moveTo(name.x, name.y - 40);
+    run.moveTo(awayX, awayY);
     run.frames(2);
-    const Spot dab = middleOf(run.readScreen(), static_cast<int>(nib.x), static_cast<int>(nib.y), 24, inkPixel);
+    const Screen dabbed = run.readScreen();
+    const Spot dab = middleOf(static_cast<int>(nib.x), static_cast<int>(nib.y), 30, drawnBetween(penAway, dabbed, inkPixel));
     ASSERT_GT(dab.count, 20) << "the dab left no ink near the nib";
     EXPECT_NEAR(dab.x, nib.x + 2.0, 4.0);
     EXPECT_NEAR(dab.y, nib.y, 4.0);
@@ -168,8 +191,8 @@ TEST(RestoreNameNib, TheNibDrawnOnTheMarkerWritesEachLetterWhereTheScreenShowsIt
         const Box& b = boxes[i];
         std::vector<std::pair<int, int>> pointer;
         for (Corner c : letter.corners) {
-            const int x = (c == kTopLeft || c == kBottomLeft) ? b.x0 + half : b.x1 - half;
-            const int y = (c == kTopLeft || c == kTopRight) ? b.y0 + half : b.y1 - half;
+            const int x = c == kTop || c == kBottom ? (b.x0 + b.x1) / 2 : (c == kTopLeft || c == kBottomLeft) ? b.x0 + half : b.x1 - half;
+            const int y = (c == kTopLeft || c == kTopRight || c == kTop) ? b.y0 + half : b.y1 - half;
             pointer.emplace_back(static_cast<int>(std::lround(x - nibDx)), static_cast<int>(std::lround(y - nibDy)));
         }
         if (i == 0) midStrokeFrame = run.frameCount() + 8;
