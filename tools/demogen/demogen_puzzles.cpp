@@ -2932,19 +2932,19 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
     ok = ok && out.text(inv + "Detective.ai", "; The detective at the microfiche table.\n" + script) &&
          out.text(inv + "Quenna.ai", "; Quenna at the microfiche table.\n" + script);
 
-    // The first search's result says that its reports lead on: the second search opens once the
-    // last report is taken.
+    // The first search's task says where its words are and that its reports lead on: the second
+    // search opens once the last report is taken.
     std::string texts = "; Texts of the microfiche room.\n"
                         "ROOM_TASK1 \"Put the tiles of the reading table in order\"\n";
-    texts += withNotes ? "ROOM_TASK2 \"Search the index with the words on the stickers\"\n"
-                       : "ROOM_TASK2 \"Search the index with four words of the caption\"\n";
+    texts += withNotes ? "ROOM_TASK2 \"Search with the words on the stickers; take both reports to search on\"\n"
+                       : "ROOM_TASK2 \"Search with four words of the caption; take both reports to search on\"\n";
     texts += "ROOM_TASK3 \"Search the index for the wreck\"\n"
              "ANSWER1 \"No record found.\"\nANSWER2 \"Index card missing.\"\nANSWER3 \"Reel filed elsewhere.\"\n"
              "ANSWER4 \"Try other words.\"\n"
              "TRUE_ANSWER1 \"HARBOUR\"\nTRUE_ANSWER2 \"LIGHTHOUSE\"\nTRUE_ANSWER3 \"KEEPER\"\nTRUE_ANSWER4 \"STORM\"\n"
              "TRUE_ANSWER5 \"FOG\"\nTRUE_ANSWER6 \"WRECK\"\nTRUE_ANSWER7 \"SALVAGE\"\n"
              "TRUE_ANSWER1_1 \"PORT\"\nTRUE_ANSWER3_1 \"WARDEN\"\nTRUE_ANSWER4_1 \"GALE\"\n"
-             "TRUE_RESULT1 \"Harbour reels: 1952 and 1961. Take both reports to search on.\"\n"
+             "TRUE_RESULT1 \"Harbour reels: 1952 and 1961.\"\n"
              "TRUE_RESULT2 \"Wreck reels: 1968 and 1974.\"\n"
              "MSG_NOCANUSE \"That tile is in its place already.\"\n"
              "MSG_CANNTUSEPROECTOR \"First the table: the films are filed by its index.\"\n"
