@@ -2679,6 +2679,29 @@ Canvas ficheHarbour() {
     return c;
 }
 
+// Lines of text centred on a canvas, each line's baseline given; false (with the error) when the
+// font cannot be read.
+bool ficheLines(Canvas& c, const std::string& fontFile, int size, const std::vector<std::pair<std::u32string, int>>& lines,
+                Rgba ink, std::string& error) {
+    FaceRenderer face;
+    if (!face.open(fontFile, size, error)) return false;
+    for (const auto& [text, baseline] : lines) {
+        if (!drawText(c, face, text, (c.width() - textWidth(face, text)) / 2, baseline, ink, error)) return false;
+    }
+    return true;
+}
+
+// The index caption along the bottom of the plain room's picture: the search words, readable once
+// the bottom row of tiles is in order.
+bool ficheCaption(Canvas& picture, const std::string& fontFolder, std::string& error) {
+    const int s = picture.width(), top = s - 36;
+    picture.fillRect(0, top, s, 36, {232, 226, 208, 255});
+    picture.fillRect(0, top, s, 2, {60, 50, 40, 255});
+    return ficheLines(picture, fontFolder + "DejaVuSans-Bold.ttf", 12,
+                      {{U"HARBOUR \u00B7 LIGHTHOUSE", top + 15}, {U"KEEPER \u00B7 STORM \u00B7 FOG", top + 31}}, {40, 34, 30, 255},
+                      error);
+}
+
 // One tile of the picture with a thin frame, so that a tile out of place shows its edges.
 Canvas ficheTile(const Canvas& picture, int row, int column) {
     Canvas t(kTileSide, kTileSide);
@@ -2754,7 +2777,8 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
     const std::string img = folder + "Images/";
     const std::string lang = data + "Language/English/_Locations/Puzzles/" + room + "/";
     const std::string inv = data + "_Investigations/Demo/" + room + "/";
-    const Canvas picture = ficheHarbour();
+    Canvas picture = ficheHarbour();
+    if (!withNotes && !ficheCaption(picture, out.fontFolder, out.error)) return false;
     const Rgba filmTints[4] = {{200, 150, 60, 255}, {90, 160, 110, 255}, {110, 130, 200, 255}, {190, 90, 90, 255}};
     const char* years[4] = {"1952", "1961", "1968", "1974"};
 
@@ -2800,12 +2824,19 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
         images += "film" + n + ".png 4444 8888\nscene" + n + ".png 0565 8888\nfinal" + n + ".png 4444 8888\n";
     }
     if (ok && withNotes) {
-        Canvas note = rimmedBox(90, 36, {246, 238, 180, 255}, 3, 1);
-        for (int y = 10; y < 30; y += 7) note.fillRect(8, y, 70, 2, {90, 80, 60, 255});
-        Canvas stickers(30, 24);
-        stickers.paint(0, 0, 30, 24, {250, 220, 80, 255}, [](float px, float py) { return coverRoundedBox(px, py, 1, 1, 14, 12, 2); });
-        stickers.paint(0, 0, 30, 24, {250, 140, 160, 255}, [](float px, float py) { return coverRoundedBox(px, py, 14, 10, 14, 12, 2); });
-        ok = out.png(img + "note.png", note, true) && out.png(img + "stickers.png", stickers, true);
+        // The note says how many words the search takes, the stickers on the terminal which.
+        const Rgba pencil{50, 46, 70, 255};
+        Canvas note = rimmedBox(110, 40, {246, 238, 180, 255}, 3, 1);
+        for (int y : {19, 34}) note.fillRect(6, y, 98, 1, {180, 170, 130, 255});
+        ok = ficheLines(note, out.fontFolder + "DejaVuSans.ttf", 12, {{U"Two words do:", 17}, {U"see the stickers", 32}}, pencil,
+                        out.error);
+        Canvas stickers(84, 58);
+        Canvas yellow = rimmedBox(80, 26, {250, 222, 90, 255}, 2, 1), pink = rimmedBox(80, 26, {250, 160, 176, 255}, 2, 1);
+        ok = ok && ficheLines(yellow, out.fontFolder + "DejaVuSans.ttf", 13, {{U"harbour", 18}}, pencil, out.error) &&
+             ficheLines(pink, out.fontFolder + "DejaVuSans.ttf", 13, {{U"lighthouse", 18}}, pencil, out.error);
+        stickers.copyFrom(yellow, 0, 0);
+        stickers.copyFrom(pink, 4, 32);
+        ok = ok && out.png(img + "note.png", note, true) && out.png(img + "stickers.png", stickers, true);
         images += "note.png 4444 8888\nstickers.png 4444 8888\n";
     }
     ok = ok && out.text(img + "_images.list", images);
@@ -2881,7 +2912,7 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
     objects += ficheImage("case_found", "case_found", 320, 244);
     items += ficheItem("CASE_FOUND", "case_found", "Visible=0\n");
     if (withNotes) {
-        objects += ficheImage("report2", "note", 30, 252) + ficheImage("stickers_2", "stickers", 500, 206);
+        objects += ficheImage("report2", "note", 30, 252) + ficheImage("stickers_2", "stickers", 454, 80);
         items += ficheItem("REPORT2", "report2") + ficheItem("STICKERS_2", "stickers_2");
     }
     ok = ok && out.text(lang + "objects.ini", objects) && out.text(inv + "items_ext.ini", items) &&
@@ -2901,29 +2932,33 @@ bool microficheRoom(const std::string& data, Output& out, const std::string& roo
     ok = ok && out.text(inv + "Detective.ai", "; The detective at the microfiche table.\n" + script) &&
          out.text(inv + "Quenna.ai", "; Quenna at the microfiche table.\n" + script);
 
+    // The first search's task says where its words are and that its reports lead on: the second
+    // search opens once the last report is taken.
     std::string texts = "; Texts of the microfiche room.\n"
-                        "ROOM_TASK1 \"Put the tiles of the reading table in order\"\n"
-                        "ROOM_TASK2 \"Search the index for the harbour films\"\n"
-                        "ROOM_TASK3 \"Search the index for the wreck\"\n"
-                        "ANSWER1 \"No record found.\"\nANSWER2 \"Index card missing.\"\nANSWER3 \"Reel filed elsewhere.\"\n"
-                        "ANSWER4 \"Try other words.\"\n"
-                        "TRUE_ANSWER1 \"HARBOUR\"\nTRUE_ANSWER2 \"LIGHTHOUSE\"\nTRUE_ANSWER3 \"KEEPER\"\nTRUE_ANSWER4 \"STORM\"\n"
-                        "TRUE_ANSWER5 \"FOG\"\nTRUE_ANSWER6 \"WRECK\"\nTRUE_ANSWER7 \"SALVAGE\"\n"
-                        "TRUE_ANSWER1_1 \"PORT\"\nTRUE_ANSWER3_1 \"WARDEN\"\nTRUE_ANSWER4_1 \"GALE\"\n"
-                        "TRUE_RESULT1 \"Two reels found: the harbour, 1952 and 1961.\"\n"
-                        "TRUE_RESULT2 \"Two reels found: the wreck, 1968 and 1974.\"\n"
-                        "MSG_NOCANUSE \"That tile is in its place already.\"\n"
-                        "MSG_CANNTUSEPROECTOR \"First the table: the films are filed by its index.\"\n"
-                        "MSG_FILMSSORTED \"The index is whole again and the terminal comes on.\"\n"
-                        "MSG_SEARCH_RIGHT \"The terminal finds the reels.\"\n"
-                        "MSG_FAILDSEARCH \"Nothing useful. Other words, perhaps.\"\n"
-                        "MSG_PROECTOR_NOT_EMPTY \"There is a film in the projector already.\"\n"
-                        "MSG_FINDFILM1 \"The harbour in 1952.\"\nMSG_FINDFILM2 \"The lighthouse in 1961.\"\n"
-                        "MSG_FINDFILM3 \"The wreck in 1968.\"\nMSG_FINDFILM4 \"The salvage in 1974.\"\n"
-                        "MSG_HINT1 \"The tiles make one picture. Click two tiles to swap them.\"\n";
+                        "ROOM_TASK1 \"Put the tiles of the reading table in order\"\n";
+    texts += withNotes ? "ROOM_TASK2 \"Search with the words on the stickers; take both reports to search on\"\n"
+                       : "ROOM_TASK2 \"Search with four words of the caption; take both reports to search on\"\n";
+    texts += "ROOM_TASK3 \"Search the index for the wreck\"\n"
+             "ANSWER1 \"No record found.\"\nANSWER2 \"Index card missing.\"\nANSWER3 \"Reel filed elsewhere.\"\n"
+             "ANSWER4 \"Try other words.\"\n"
+             "TRUE_ANSWER1 \"HARBOUR\"\nTRUE_ANSWER2 \"LIGHTHOUSE\"\nTRUE_ANSWER3 \"KEEPER\"\nTRUE_ANSWER4 \"STORM\"\n"
+             "TRUE_ANSWER5 \"FOG\"\nTRUE_ANSWER6 \"WRECK\"\nTRUE_ANSWER7 \"SALVAGE\"\n"
+             "TRUE_ANSWER1_1 \"PORT\"\nTRUE_ANSWER3_1 \"WARDEN\"\nTRUE_ANSWER4_1 \"GALE\"\n"
+             "TRUE_RESULT1 \"Harbour reels: 1952 and 1961.\"\n"
+             "TRUE_RESULT2 \"Wreck reels: 1968 and 1974.\"\n"
+             "MSG_NOCANUSE \"That tile is in its place already.\"\n"
+             "MSG_CANNTUSEPROECTOR \"First the table: the films are filed by its index.\"\n"
+             "MSG_FILMSSORTED \"The index is whole again and the terminal comes on.\"\n"
+             "MSG_SEARCH_RIGHT \"The terminal finds the reels.\"\n"
+             "MSG_FAILDSEARCH \"Nothing useful. Other words, perhaps.\"\n"
+             "MSG_PROECTOR_NOT_EMPTY \"There is a film in the projector already.\"\n"
+             "MSG_FINDFILM1 \"The harbour in 1952.\"\nMSG_FINDFILM2 \"The lighthouse in 1961.\"\n"
+             "MSG_FINDFILM3 \"The wreck in 1968.\"\nMSG_FINDFILM4 \"The salvage in 1974.\"\n"
+             "MSG_HINT1 \"The tiles make one picture. Click two tiles to swap them.\"\n";
     texts += withNotes ? "MSG_HINT2 \"The stickers on the terminal hold a reminder.\"\n"
                        : "MSG_HINT2 \"The sun stands top left, the lighthouse on the right.\"\n";
-    texts += "MSG_HINT3 \"The sea fills the bottom row.\"\nMSG_HINT4 \"One tile goes to its place.\"\n";
+    texts += withNotes ? "MSG_HINT3 \"The sea fills the bottom row.\"\n" : "MSG_HINT3 \"The caption fills the bottom row.\"\n";
+    texts += "MSG_HINT4 \"One tile goes to its place.\"\n";
     ok = ok && out.text(lang + "room.txt", texts);
     return ok;
 }
@@ -3836,6 +3871,8 @@ constexpr int kNameX = 35;
 constexpr int kNameY = 80;
 constexpr int kNamePitch = 92;
 constexpr float kNameInkHalf = 8.0f;
+// The marker's brush: a disc this wide, stamped with its top left corner at the mouse.
+constexpr int kNameBrush = 18;
 constexpr float kNameMaskHalf = 16.0f;
 const Rgba kNameInk{30, 44, 120, 255};
 
@@ -3936,8 +3973,10 @@ bool restoreName(const std::string& data, Output& out) {
     bool ok = nameEntire(whole, out.fontFolder, out.error) && out.png(images + "background.png", nameCard(), false) &&
               out.png(images + "name_broken.png", nameStrip(true), true) && out.png(images + "name_entire.png", whole, true);
     std::string list = "background.png 0565 8888\nname_broken.png 4444 8888\nname_entire.png 4444 8888\n";
-    Canvas marker(18, 18), eraser(30, 30), dot(6, 6, {255, 255, 255, 255});
-    marker.paint(0, 0, 18, 18, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 9, 9, 9); });
+    Canvas marker(kNameBrush, kNameBrush), eraser(30, 30), dot(6, 6, {255, 255, 255, 255});
+    marker.paint(0, 0, kNameBrush, kNameBrush, {255, 255, 255, 255}, [](float px, float py) {
+        return coverDisc(px, py, kNameBrush / 2.0f, kNameBrush / 2.0f, kNameBrush / 2.0f);
+    });
     eraser.paint(0, 0, 30, 30, {255, 255, 255, 255}, [](float px, float py) { return coverDisc(px, py, 15, 15, 15); });
     ok = ok && out.png(images + "brush_marker.png", marker, true) && out.png(images + "brush_eraser.png", eraser, true) &&
          out.png(images + "point.png", dot, true);
@@ -4000,10 +4039,14 @@ bool restoreName(const std::string& data, Output& out) {
         sounds += std::string(t.name) + ".wav 0.6\n";
     }
     ok = ok && out.text(room + "Sounds/_sounds.list", sounds);
-    // The tools to pick up in the gallery.
-    Canvas pen(40, 10), pad(24, 14);
-    pen.paint(0, 0, 40, 10, {30, 44, 120, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 1, 32, 8, 3); });
-    pen.paint(0, 0, 40, 10, {40, 40, 40, 255}, [](float px, float py) { return coverSegment(px, py, 31, 5, 39, 5, 2); });
+    // The tools to pick up in the gallery. The marker hangs on the mouse from its top left corner,
+    // as the brush's stamps do: its nib is drawn over the middle of the brush, where the ink lands,
+    // and the pen runs off to the right.
+    constexpr float nib = kNameBrush / 2.0f;
+    Canvas pen(40, 14), pad(24, 14);
+    pen.paint(0, 0, 40, 14, {30, 44, 120, 255}, [](float px, float py) { return coverRoundedBox(px, py, nib + 8, nib - 4, 40 - nib - 8, 8, 3); });
+    pen.paint(0, 0, 40, 14, {200, 200, 210, 255}, [](float px, float py) { return coverRoundedBox(px, py, nib + 3, nib - 3, 7, 6, 1); });
+    pen.paint(0, 0, 40, 14, {40, 40, 40, 255}, [](float px, float py) { return coverSegment(px, py, nib - 2, nib, nib + 3, nib, 2.5f); });
     pad.paint(0, 0, 24, 14, {220, 120, 130, 255}, [](float px, float py) { return coverRoundedBox(px, py, 0, 0, 24, 14, 3); });
     pad.fillRect(0, 0, 8, 14, {70, 90, 160, 255});
     return ok && out.png(hub + "tool_marker.png", pen, true) && out.png(hub + "tool_eraser.png", pad, true);

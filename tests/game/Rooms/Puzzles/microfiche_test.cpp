@@ -1473,6 +1473,51 @@ TEST_F(MicroficheGalleryPlayTest, HintsAWrongSearchFirstThenTheWin) {
     expectNoErrorLines({kNoSparkle});
 }
 
+// The year text and the film's picture lie on the screen: a click on them, like one on the bare
+// screen, takes the film back onto the cursor.
+TEST_F(MicroficheGalleryPlayTest, AClickAnywhereOnTheScreenTakesTheFilmBack) {
+    const auto middleOf = [](const CSpyItem* shown) {
+        const aRect r = GetItemRect16(shown);
+        return std::pair<int, int>{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    struct Case {
+        const char* where;
+        std::function<std::pair<int, int>(Microfiche&)> at;
+    };
+    const Case cases[] = {
+        {"the year", [&](Microfiche& room) { return middleOf(room.GetYearItem()); }},
+        {"the film's picture (the screen's middle)", [&](Microfiche& room) { return middleOf(item(room, "1952")); }},
+        {"the lower left corner",
+         [](Microfiche& room) {
+             const aRect r = GetItemRect16(room.GetTargetItem());
+             return std::pair<int, int>{r.x + 10, r.y + r.height - 8};
+         }},
+    };
+    Microfiche& room = gallery("Microfiche");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        a_srand(61);
+        restart(room);
+        sortBySwaps(room);
+        ui.message.Hide();
+        search(room, {"harbour", "lighthouse", "keeper", "storm"});
+        ASSERT_TRUE(room.IsAnswerAccepted());
+        ui.message.Hide();
+        clickOn(room, "FILM1");
+        clickOn(room, "PROECTOR");
+        ASSERT_EQ(room.GetProjectedFilm(), 0);
+        ui.message.Hide();
+        const auto [x, y] = c.at(room);
+        ASSERT_TRUE(GetItemRect16(room.GetTargetItem()).Contains(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+        frame(room, x, y);
+        click(room, x, y);
+        EXPECT_EQ(room.GetCursorItem(), item(room, "FILM1"));
+        EXPECT_EQ(room.GetProjectedFilm(), -1);
+        EXPECT_FALSE(room.GetTargetItem()->IsVisible());
+    }
+    expectNoErrorLines({kNoSparkle});
+}
+
 TEST_F(MicroficheGalleryPlayTest, SaveInTheSecondSearchComesBack) {
     Microfiche& room = gallery("Microfiche");
     a_srand(51);

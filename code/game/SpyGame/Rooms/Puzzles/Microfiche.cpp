@@ -493,6 +493,15 @@ void Microfiche::OnClick(float dt) {
         ShowMessage("MSG_CANNTUSEPROECTOR");
         return;
     }
+    // The year text and the film's picture lie on the screen: a click on them is a click on the
+    // screen, which takes the film back.
+    const bool onScreenPicture =
+        m_focusedItem != nullptr && (m_focusedItem == m_yearItem || (IndexIn(m_projectedFilm, m_filmShown.size()) &&
+                                                                     m_focusedItem == m_filmShown[static_cast<std::size_t>(m_projectedFilm)]));
+    if (onScreenPicture && m_targetItem != nullptr && m_targetItem->IsVisible() && !m_targetItem->IsDisabled() &&
+        m_targetItem->HitTest(x, y)) {
+        m_focusedItem = m_targetItem;
+    }
     CRoomBase::OnClick(dt);
 }
 
