@@ -170,11 +170,14 @@ void CSpyMain::ContinuePlay() {
                     return;  // the investigation's records are read when it starts
                 }
                 // A data update that renamed or dropped the investigation: the save is kept and the
-                // player told, as for a save that cannot be read, before the new game starts.
+                // player told, as for a save that cannot be read, before the new game starts. Data
+                // with nothing to start leaves the save as it is (no new game replaces it).
                 log_printf("CSpyMain::ContinuePlay(). Investigation '%s' not found!", m_investigationName.c_str());
-                KeepBadSave(path);
-                TellBadSave(kUnknownCaseText);
-                return;
+                if (!m_investigationsList.lines().empty()) {
+                    KeepBadSave(path);
+                    TellBadSave(kUnknownCaseText);
+                    return;
+                }
             }
             m_saveSystem.End();
         }
