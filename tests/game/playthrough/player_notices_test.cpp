@@ -135,6 +135,9 @@ TEST(PlayerNotices, ASaveOfAnInvestigationTheDataNoLongerHasIsKeptAndTold) {
     EXPECT_NE(text.find("this version of the game does not have"), std::string::npos) << text;
     EXPECT_EQ(readBytes(save + ".bad"), image) << "the save kept as it was";
     EXPECT_TRUE(logged(world, "CSpyMain::ContinuePlay(). Investigation 'Gone' not found!"));
+    // The message waits for the player.
+    run.frames(50);
+    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
     keepScreen(run, "notices_save_of_unknown_investigation");
     ASSERT_TRUE(run.clickWidget("Message/Close"));
     ASSERT_TRUE(waitForPlayIn(run, "Study"));
