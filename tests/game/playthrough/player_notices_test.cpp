@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
 #include "util/a_file.h"
+#include "util/a_save_load_codec.h"
 
 namespace {
 
@@ -41,6 +43,21 @@ aSound* globalSound(const char* name) {
     return sounds != nullptr && sounds->HasSound(name, "") ? sounds->GetSound(name, "") : nullptr;
 }
 
+// A new game started and the window closed by the system: the game is saved as it closes; `save`
+// is the saved game's real path.
+void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save) {
+    PlaythroughDriver run(world);
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
+    save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    ASSERT_TRUE(run.pumpMessages());
+    EXPECT_EQ(run.finish(), 0);
+    ASSERT_TRUE(std::filesystem::exists(save)) << save;
+}
+
 }  // namespace
 
 // The saved game is damaged between two starts: "Play" tells the player that it could not be read
@@ -48,19 +65,8 @@ aSound* globalSound(const char* name) {
 TEST(PlayerNotices, AnUnreadableSaveIsToldBeforeTheNewGameStarts) {
     PlaythroughWorld world;
     std::string save;
-    {
-        PlaythroughDriver run(world);
-        startANewGame(run);
-        if (HasFatalFailure()) return printLogTail(world);
-        save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
-        // The window closed by the system: the game is saved as it closes.
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
-        ASSERT_TRUE(run.pumpMessages());
-        EXPECT_EQ(run.finish(), 0);
-    }
-    ASSERT_TRUE(std::filesystem::exists(save)) << save;
+    saveAsTheWindowCloses(world, save);
+    if (HasFatalFailure()) return;
     const std::string damaged = "not a saved game";
     std::ofstream(save, std::ios::binary | std::ios::trunc) << damaged;
 
@@ -90,6 +96,60 @@ TEST(PlayerNotices, AnUnreadableSaveIsToldBeforeTheNewGameStarts) {
     keepScreen(run, "notices_new_game_after_unreadable_save");
     EXPECT_TRUE(logged(world, "the saved game could not be continued and is kept as"));
     EXPECT_EQ(run.finish(), 1);
+}
+
+// The game data changed between two starts so that the saved game's investigation is no longer
+// listed (its name in the save is no longer the data's): "Play" keeps the save and says why
+// before the new game starts, and the game saved as the window closes again does not take the
+// kept copy's place.
+TEST(PlayerNotices, ASaveOfAnInvestigationTheDataNoLongerHasIsKeptAndTold) {
+    PlaythroughWorld world;
+    std::string save;
+    saveAsTheWindowCloses(world, save);
+    if (HasFatalFailure()) return;
+    // The saved investigation's name, "Demo", renamed in the game's own record of the save.
+    std::string image = readBytes(save);
+    std::vector<uint8_t> bytes(image.begin(), image.end());
+    ASSERT_TRUE(save_openImage(bytes.data(), bytes.size()));
+    const std::string record = std::string("<SpyMain>") + '\0';
+    const std::string plain(bytes.begin(), bytes.end());
+    const std::size_t at = plain.find(record);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t name = at + record.size() + 4;  // past the record's length
+    ASSERT_EQ(plain.compare(name, 5, std::string("Demo") + '\0'), 0) << plain.substr(name, 8);
+    std::copy_n("Gone", 4, bytes.begin() + static_cast<std::ptrdiff_t>(name));
+    save_sealImage(bytes.data(), bytes.size());
+    image.assign(bytes.begin(), bytes.end());
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << image;
+
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(run.waitUntil("the message on the kept save", [&] { return run.isShown("Message"); }));
+    CSpyMain& game = spyMain(run);
+    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
+    EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kUnknownCaseText);
+    const std::string text = toUtf8(widgetText(run, "Message/text"));
+    EXPECT_NE(text.find("this version of the game does not have"), std::string::npos) << text;
+    EXPECT_EQ(readBytes(save + ".bad"), image) << "the save kept as it was";
+    EXPECT_TRUE(logged(world, "CSpyMain::ContinuePlay(). Investigation 'Gone' not found!"));
+    // The message waits for the player.
+    run.frames(50);
+    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
+    keepScreen(run, "notices_save_of_unknown_investigation");
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    EXPECT_EQ(game.GetStartMode(), CSpyMain::START_NEW);
+    // Closed again: the new game is saved beside the kept copy.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    ASSERT_TRUE(run.pumpMessages());
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(readBytes(save + ".bad"), image);
+    EXPECT_TRUE(std::filesystem::exists(save));
 }
 
 // Leaving a room ends what the room itself plays and no more. In the gallery's hub a hint's sound

@@ -169,7 +169,15 @@ void CSpyMain::ContinuePlay() {
                     m_state = STATE_CHOSEN;
                     return;  // the investigation's records are read when it starts
                 }
+                // A data update that renamed or dropped the investigation: the save is kept and the
+                // player told, as for a save that cannot be read, before the new game starts. Data
+                // with nothing to start leaves the save as it is (no new game replaces it).
                 log_printf("CSpyMain::ContinuePlay(). Investigation '%s' not found!", m_investigationName.c_str());
+                if (!m_investigationsList.lines().empty()) {
+                    KeepBadSave(path);
+                    TellBadSave(kUnknownCaseText);
+                    return;
+                }
             }
             m_saveSystem.End();
         }
@@ -187,13 +195,13 @@ void CSpyMain::KeepBadSave(const std::string& path) {
     }
 }
 
-void CSpyMain::TellBadSave() {
+void CSpyMain::TellBadSave(const char* text) {
     // Nothing of the refused game stays open around the message; it shows no personage, as no
     // game is played yet.
     m_interface.HideAll();
     CDialogMessage& message = m_interface.message;
     message.SetPersonageIcon(std::string());
-    message.ShowText(kBadSaveText, std::string());
+    message.ShowText(text, std::string());
     m_state = STATE_BAD_SAVE;
 }
 

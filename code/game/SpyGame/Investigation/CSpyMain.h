@@ -29,7 +29,8 @@ class ProfilesManager;
 // beside the investigation's records. A game is saved after save and exit, when the next
 // investigation is entered and when the last one ends, never otherwise. A save that cannot be
 // read or continued is kept beside the new one as its name + ".bad", and the player is told so
-// (the text kBadSaveText) before the new game starts.
+// (the text kBadSaveText, or kUnknownCaseText for a save of an investigation the game data no
+// longer lists) before the new game starts.
 class CSpyMain : public SaveLoadEntity {
 public:
     enum : int32_t {
@@ -63,6 +64,8 @@ public:
     static constexpr const char* kInvestigationsList = "gamedata:_Investigations/_investigations.list";
     // The game's text telling the player that the saved game could not be read and is kept.
     static constexpr const char* kBadSaveText = "save_unreadable";
+    // The same for a saved game whose investigation the game data no longer has.
+    static constexpr const char* kUnknownCaseText = "save_unknown_case";
 
     CSpyMain();
     CSpyMain(const CSpyMain&) = delete;
@@ -126,7 +129,7 @@ protected:
     // A saved game that could not be read or continued is kept as its name + ".bad".
     void KeepBadSave(const std::string& path);
     // After KeepBadSave: the message saying so is shown, and the new game waits until it is closed.
-    void TellBadSave();
+    void TellBadSave(const char* text = kBadSaveText);
     // After Entry: an investigation left with nothing to play goes back to the menu.
     bool LeaveWhenNothingToPlay();
     bool DisabledSaves() const;

@@ -381,12 +381,13 @@ TEST_F(AtticTest, FramesWithoutAChangeAllocateNothing) {
 
 class AtticGalleryTest : public AtticTest {
 protected:
-    cAtticPuzzle& gallery() {
+    // With `copy` false the room's folders are in place already (copied and changed by the test).
+    cAtticPuzzle& gallery(bool copy = true) {
         gametest::PersonageBuilder hero = game.personage(kHero, true);
         hero.item("AtticPuzzle:BALL").useTo({"AtticPuzzle:TARGET"});
         hero.item("AtticPuzzle:CRATE").useTo({"ONESELF"});
         // The plate the alarm lights reads the game's texts in the "main" font.
-        cAtticPuzzle& room = openGallery<cAtticPuzzle>("AtticPuzzle");
+        cAtticPuzzle& room = openGallery<cAtticPuzzle>("AtticPuzzle", copy);
         watchSounds(room);
         for (const char* s : {"gear_start", "bell_end"}) watch.add(s, room.GetSound(s));
         return room;
@@ -427,6 +428,34 @@ TEST_F(AtticGalleryTest, TheBallThrownIntoTheBasketSetsOffTheMachineryAndTheAlar
     EXPECT_TRUE(started("gear_start"));
     EXPECT_TRUE(started("bell_end"));
     expectNoErrorLines();
+}
+
+// A path speed at which the ball would take minutes to reach the basket, or hours (under 20 units
+// a second), keeps its default with one line; 20 itself is played. The ball still lands and the
+// alarm rings.
+TEST_F(AtticGalleryTest, PathSpeedsTooSlowToBringTheBallInKeepTheirDefaults) {
+    const struct {
+        const char* setting;
+        const char* key;
+        const char* value;
+        const char* def;  // null: the value is played
+    } rows[] = {{"speed=400", "speed", "1e-5", "400"},
+                {"speed=400", "speed", "0.5", "400"},
+                {"speedKachel=150", "speedKachel", "1e-5", "150"},
+                {"speed=400", "speed", "20", nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + "=" + r.value);
+        rooms.ClearRooms();
+        copyGalleryRoom("AtticPuzzle");
+        changeSetting("Inv1/AtticPuzzle/room_ext.ini", r.setting, std::string(r.key) + "=" + r.value);
+        log.clear();
+        cAtticPuzzle& room = gallery(false);
+        const std::string line = std::string("AtticPuzzle. Room 'AtticPuzzle', key '") + r.key + "' = '" + r.value +
+                                 "' kept its default " + (r.def != nullptr ? r.def : "");
+        EXPECT_EQ(log.find(line) != std::string::npos, r.def != nullptr) << log;
+        pickAndThrow(room);
+        expectAlarm(room);
+    }
 }
 
 TEST_F(AtticGalleryTest, SavedHalfwayRestoredAndFinished) {

@@ -50,6 +50,7 @@ struct PondData {
     std::string startflash = "[STARTFLASH]\nSpeedAlpha = 4\nSpeedZoom = 1\nDelay = 0.2\n";
     std::string fade = "[DEATHDUCKFLASH]\nSpeed = 4\nDelay = 0.5\nPause = 1\n";
     std::string pause = "1000";
+    std::string render = "[RENDER]\nStartX = 20\nStartY = 20\nOffsetX = 10\nOffsetY = 10\n";
     std::vector<std::string> without;  // items left out of the data
     std::string width = "4", height = "3";
 };
@@ -88,7 +89,7 @@ protected:
         box("PUZZLE_WIN", 380, 0, 10, 10);
         const std::string ext = "[MAIN]\nChips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = MALLARD\n[MAP]\nWidth = " +
                                 d.width + "\nHeight = " + d.height + "\n" + d.empty +
-                                "[RENDER]\nStartX = 20\nStartY = 20\nOffsetX = 10\nOffsetY = 10\n" + d.animchip +
+                                d.render + d.animchip +
                                 "[SNAKE]\nPause = " + d.pause + "\n" + d.startflash + d.fade + d.counts;
         writePuzzleRoom(name, "[Room]\nClass = BlueBombardier\n", objects, items, ext);
         // The snake and the feathers: four frames at 10 a second, played once.
@@ -755,7 +756,7 @@ TEST_F(PondTest, SolveShowsTheFiveDucksAndTheWinSilently) {
 TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
     using Room = CBlueBombardier;
     // Where the key goes: the section's text (or the snake's pause) with the key's line in it.
-    enum Place { ANIMCHIP, STARTFLASH, DEATHDUCKFLASH, SNAKE, FISH, FARMER, MALLARD, MAP, HEIGHT, SIDES };
+    enum Place { ANIMCHIP, STARTFLASH, DEATHDUCKFLASH, SNAKE, FISH, FARMER, MALLARD, MAP, HEIGHT, SIDES, RENDER };
     struct Case {
         Place place;
         const char* key;
@@ -769,6 +770,17 @@ TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
         {ANIMCHIP, "Delta", "-2", delta, 1.0f},
         {ANIMCHIP, "Delta", "1e9", delta, 1.0f},
         {STARTFLASH, "SpeedAlpha", "0", [](const Room& r) { return r.GetCountdown().alphaSpeed; }, 2.0f},
+        // Above 0, but a countdown of hours: the game would never start.
+        {STARTFLASH, "SpeedAlpha", "1e-5", [](const Room& r) { return r.GetCountdown().alphaSpeed; }, 2.0f},
+        {STARTFLASH, "SpeedAlpha", "0.4", [](const Room& r) { return r.GetCountdown().alphaSpeed; }, 2.0f},
+        // The grid's place: each number in the range that keeps the 4 x 3 pads of 40 on the room's
+        // 400 x 300 picture (the others as the data gives them: corner 20, 20, gaps 10).
+        {RENDER, "StartX", "2147483647", [](const Room& r) { return r.GetCells().front().x; }, 0.0f},
+        {RENDER, "StartX", "211", [](const Room& r) { return r.GetCells().front().x; }, 0.0f},
+        {RENDER, "StartY", "-5", [](const Room& r) { return r.GetCells().front().y; }, 0.0f},
+        {RENDER, "StartY", "161", [](const Room& r) { return r.GetCells().front().y; }, 0.0f},
+        {RENDER, "OffsetX", "81", [](const Room& r) { return r.GetCells()[1].x; }, 60.0f},
+        {RENDER, "OffsetY", "abc", [](const Room& r) { return r.GetCells()[4].y; }, 60.0f},
         {STARTFLASH, "SpeedZoom", "-1", [](const Room& r) { return r.GetCountdown().zoomSpeed; }, 1.0f},
         {STARTFLASH, "Delay", "inf", [](const Room& r) { return r.GetCountdown().delay; }, 1.0f},
         {DEATHDUCKFLASH, "Speed", "nan", [](const Room& r) { return r.GetResetFade().speed; }, 2.0f},
@@ -798,6 +810,12 @@ TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
             case MALLARD: d.counts = "[FARMER]\nCount = 1\n[FISH]\nCount = 4\n[FROG]\nCount = 4\n[MALLARD]\n" + line; break;
             case MAP: d.width = c.value; break;
             case HEIGHT: d.height = c.value; break;
+            case RENDER: {
+                const std::string key = std::string(c.key) + " = ";
+                const std::size_t at = d.render.find(key);
+                d.render.replace(at, d.render.find('\n', at) - at + 1, line);
+                break;
+            }
             case SIDES:
                 d.width = d.height = c.value;
                 d.counts = "[FARMER]\nCount = 1\n[FISH]\nCount = 0\n[FROG]\nCount = 4\n[MALLARD]\nCount = 1\n";

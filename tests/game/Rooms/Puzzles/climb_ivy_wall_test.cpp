@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/ClimbIvyWall.h"
@@ -529,11 +530,19 @@ TEST_F(ClimbIvyWallTest, FramesWithoutAStateChangeAllocateNothing) {
 }  // namespace
 
 // The gallery's wall from the committed demo: climbed from the start with one deliberate fall,
-// saved and restored halfway; and solved at once.
+// saved and restored halfway; and solved at once. Without its [CellOptions] the wall says so once
+// and plays on its defaults: its numbered cells and its own hands, climbed the same way.
 TEST_F(ClimbIvyWallTest, TheGalleryWallIsClimbedToItsEnd) {
+  for (const bool options : {true, false}) {
+    SCOPED_TRACE(options ? "as shipped" : "without [CellOptions]");
+    rooms.ClearRooms();
     copyGalleryRoom("ClimbIvyWall");
+    if (!options) ASSERT_TRUE(dropSection(root + "_Locations/Puzzles/ClimbIvyWall/room.ini", "CellOptions"));
+    log.clear();
     panel();
     CClimbIvyWall* room = &addPuzzle<CClimbIvyWall>("ClimbIvyWall");
+    const std::string line = "ClimbIvyWall. Room 'ClimbIvyWall', no section [CellOptions]: the room plays on its defaults";
+    EXPECT_EQ(countIn(log, line), options ? 0u : 1u) << "said once: " << log;
     ui.panel.pSolveBtnPanel->SetVisible(true);
     ASSERT_EQ(room->GetCells().size(), 8u);
     ASSERT_EQ(room->GetLeftHand().size(), 2u);
@@ -562,4 +571,5 @@ TEST_F(ClimbIvyWallTest, TheGalleryWallIsClimbedToItsEnd) {
     EXPECT_FALSE(solveShown());
     // The kit has no fonts and not the game's common texts.
     expectNoErrorLines({"font 'main' not found", "String [ivy_complete] not found"});
+  }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 #include "alloc_counter.h"
@@ -242,14 +243,16 @@ TEST_F(CoffeeStainTest, TheCanFallsAtItsSpeedAndLandsOnceOnItsPlace) {
     EXPECT_EQ(room.GetRemaining(), 3);
 }
 
-// A fall speed that is no number, not above 0 or faster than 10000 units a second keeps 100 with
-// one line naming the room, the key and the value; the can lands and goes into the bowl.
+// A fall speed that is no number, slower than 20 units a second (the can would hang in the air
+// for minutes) or faster than 10000 keeps 100 with one line naming the room, the key and the
+// value; the can lands and goes into the bowl.
 TEST_F(CoffeeStainTest, AFallSpeedOutsideItsRangeKeepsItsDefaultAndTheCanLands) {
     const struct {
         const char* value;
         float speed;
-    } cases[] = {{"0", 100.0f}, {"-50", 100.0f}, {"nan", 100.0f}, {"inf", 100.0f}, {"1e30", 100.0f},
-                 {"fast", 100.0f}, {"25 px", 100.0f}, {"10000", 10000.0f}, {"0.5", 0.5f}};
+    } cases[] = {{"0", 100.0f},     {"-50", 100.0f},  {"nan", 100.0f},       {"inf", 100.0f},
+                 {"1e30", 100.0f},  {"fast", 100.0f}, {"25 px", 100.0f},     {"10000", 10000.0f},
+                 {"1e-5", 100.0f},  {"0.5", 100.0f},  {"19.9", 100.0f},      {"20", 20.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         rooms.ClearRooms();
@@ -258,7 +261,6 @@ TEST_F(CoffeeStainTest, AFallSpeedOutsideItsRangeKeepsItsDefaultAndTheCanLands) 
         EXPECT_EQ(room.GetFallSpeed(), c.speed);
         const std::string line = std::string("CoffeeStain. Room 'Recipe', key 'fallspeed' = '") + c.value + "' kept its default 100";
         EXPECT_EQ(log.find(line) != std::string::npos, c.speed == 100.0f) << log;
-        if (c.speed < 1.0f) continue;  // half a unit a second takes minutes
         releaseCan(room);
         drop(room, "7UP", 210, 210);
         EXPECT_EQ(room.GetRemaining(), 3);
@@ -818,9 +820,10 @@ TEST_F(CoffeeStainTableTest, SavesRoundTripHalfDabbedAndRefuseBadBlocks) {
 
 class CoffeeStainGalleryTest : public CoffeeStainTest {
 protected:
+    // With `copy` false the room's folders are in place already (copied and changed by the test).
     template <class Room>
-    Room& gallery(const std::string& name) {
-        copyGalleryRoom(name);
+    Room& gallery(const std::string& name, bool copy = true) {
+        if (copy) copyGalleryRoom(name);
         addMagicStars();
         panel();
         // As the gallery's scripts let the detective carry them.
@@ -831,15 +834,27 @@ protected:
     }
 };
 
+// The gallery's recipe as shipped, and without its [OPTIONS]: then the room says so once and plays
+// on its defaults, the recipe its items are made for and the can at 100 units a second.
 TEST_F(CoffeeStainGalleryTest, TheRecipeIsPlayedToItsEndAndSavedHalfway) {
-    CoffeeStain* room = &gallery<CoffeeStain>("CoffeeStain");
+  for (const bool options : {true, false}) {
+    SCOPED_TRACE(options ? "as shipped" : "without [OPTIONS]");
+    rooms.ClearRooms();
+    if (!options) {
+        copyGalleryRoom("CoffeeStain");
+        ASSERT_TRUE(dropSection(root + "_Locations/Puzzles/CoffeeStain/room.ini", "OPTIONS"));
+    }
+    log.clear();
+    CoffeeStain* room = &gallery<CoffeeStain>("CoffeeStain", options);
+    const std::string line = "CoffeeStain. Room 'CoffeeStain', no section [OPTIONS]: the room plays on its defaults";
+    EXPECT_EQ(countIn(log, line), options ? 0u : 1u) << "said once: " << log;
     ASSERT_EQ(room->GetIngredients().size(), 4u);
     for (const CoffeeStain::Ingredient& ing : room->GetIngredients()) {
         EXPECT_NE(ing.pair, nullptr);
         EXPECT_NE(ing.done, nullptr);
         EXPECT_NE(ing.sound, nullptr);
     }
-    EXPECT_EQ(room->GetFallSpeed(), 200.0f);
+    EXPECT_EQ(room->GetFallSpeed(), options ? 200.0f : 100.0f);
     // Back on its outline first, then into the bowl.
     drop(*room, "FLOUR", 45, 325);
     EXPECT_TRUE(item(*room, "FLOUR")->IsVisible());
@@ -850,7 +865,7 @@ TEST_F(CoffeeStainGalleryTest, TheRecipeIsPlayedToItsEndAndSavedHalfway) {
     EXPECT_TRUE(item(*room, "REC_SUGARDONE")->IsVisible());
     drop(*room, "MILK", 320, 370);
     drop(*room, "QUARTER", 589, 154);
-    ASSERT_TRUE(until(*room, [&] { return room->IsCanLanded(); }, 100));
+    ASSERT_TRUE(until(*room, [&] { return room->IsCanLanded(); }, 200));
     EXPECT_FALSE(room->IsRecipeDone());
     drop(*room, "7UP", 320, 370);
     EXPECT_TRUE(room->IsRecipeDone());
@@ -859,6 +874,7 @@ TEST_F(CoffeeStainGalleryTest, TheRecipeIsPlayedToItsEndAndSavedHalfway) {
         EXPECT_TRUE(item(*room, tick)->IsVisible()) << tick;
     }
     expectNoErrorLines();
+  }
 }
 
 TEST_F(CoffeeStainGalleryTest, TheTableIsDabbedCleanAndSavedHalfway) {

@@ -12,6 +12,7 @@
 
 #include "gallery_in_case.h"
 #include "gallery_puzzle.h"
+#include "settings_text.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/Dryer.h"
@@ -810,8 +811,9 @@ TEST_F(DryerTest, ARunTimeThatIsNoNumberKeepsTheDefault) {
     }
 }
 
-// A walking speed or blink share the room cannot play with keeps its default with one line naming
-// the room, the key and the value; the personage still walks to where the player clicks.
+// A walking speed or blink share the room cannot play with keeps its default (for the walk, the
+// pace the room plays at) with one line naming the room, the key and the value; the personage
+// still walks to where the player clicks.
 TEST_F(DryerTest, AWalkSpeedOrBlinkShareOutOfRangeKeepsItsDefault) {
     const struct {
         const char* key;
@@ -826,7 +828,12 @@ TEST_F(DryerTest, AWalkSpeedOrBlinkShareOutOfRangeKeepsItsDefault) {
         log.clear();
         CDryer& room = laundry(l);
         EXPECT_NE(log.find("Room 'Laundry', key '" + key + "' = '" + r.value + "' kept its default "), std::string::npos) << log;
-        EXPECT_EQ(key == "PersSpeed" ? room.GetPersonage().speed : room.GetBlinkShare(), key == "PersSpeed" ? 10.0f : 0.0f);
+        // A walk refused walks at the laundry's own pace, not at the default a missing key keeps.
+        EXPECT_EQ(key == "PersSpeed" ? room.GetPersonage().speed : room.GetBlinkShare(), key == "PersSpeed" ? 140.0f : 0.0f);
+        if (key == "PersSpeed") {
+            EXPECT_NE(log.find("key 'PersSpeed' = '" + std::string(r.value) + "' kept its default 140 for a refused value"),
+                      std::string::npos) << log;
+        }
         toDryers(room);
     }
 }
@@ -924,7 +931,8 @@ class DryerGalleryTest : public DryerTest {
 protected:
     enum class Way { PLAY, HINTS, SOLVE };
     // The gallery's laundry; a later call builds it anew from the same files (the old one gone).
-    CDryer& gallery() {
+    // With `copy` false the first call finds the room's folders in place (copied and changed).
+    CDryer& gallery(bool copy = true) {
         if (m_started) {
             inventory().Clear();
             CDryer& room = rebuild<CDryer>();
@@ -940,7 +948,7 @@ protected:
         for (int i = 1; i <= CDryer::kTokenCount; ++i) {
             game.personage(kHero, true).item("Dryer:TOKEN" + std::to_string(i)).useTo({"Dryer:PUZZLE_COMPLETE"});
         }
-        return openGallery<CDryer>("Dryer");
+        return openGallery<CDryer>("Dryer", copy);
     }
     // A click in the middle of the item where it stands now.
     void press(CDryer& room, const std::string& name) {
@@ -1019,6 +1027,43 @@ TEST_F(DryerGalleryTest, PlaysToTheEndByPlayHintsAndSolve) {
         EXPECT_FALSE(carried("#N_TOKEN"));
         EXPECT_FALSE(solveShown());
         for (int k = 0; k < 3; ++k) EXPECT_TRUE(dryer(room, k).brokenItem->IsVisible()) << k;
+        expectNoErrorLines({kNoStars});
+    }
+}
+
+// The laundry without its [Units] says so once and plays on the personage it is made for; a walk
+// speed refused walks him at the laundry's own pace (not at the default a missing key keeps, at
+// which no dryer is reached while another still runs). Each is won by play.
+TEST_F(DryerGalleryTest, WithoutItsUnitsOrWithARefusedWalkSpeedTheLaundryIsWonByPlay) {
+    const std::string ini = "_Locations/Puzzles/Dryer/room.ini";
+    const struct {
+        const char* name;
+        const char* speed;  // PersSpeed, or null: the section left out
+        const char* line;
+    } rows[] = {
+        {"no [Units]", nullptr, "Dryer. Room 'Dryer', no section [Units]: the room plays on its defaults"},
+        {"PersSpeed=fast", "fast", "Dryer. Room 'Dryer', key 'PersSpeed' = 'fast' kept its default 140 for a refused value"},
+        {"PersSpeed=0.5", "0.5", "Dryer. Room 'Dryer', key 'PersSpeed' = '0.5' kept its default 140 for a refused value"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        copyGalleryRoom("Dryer");
+        if (r.speed == nullptr) {
+            ASSERT_TRUE(dropSection(root + ini, "Units"));
+        } else {
+            changeSetting(ini, "PersSpeed=140", std::string("PersSpeed=") + r.speed);
+        }
+        log.clear();
+        CDryer& room = gallery(false);
+        EXPECT_EQ(countIn(log, r.line), 1u) << log;
+        EXPECT_EQ(room.GetPersonage().speed, 140.0f);
+        ASSERT_EQ(room.GetDryers().size(), 3u);
+        toDryers(room, false);
+        if (HasFatalFailure()) return;
+        for (int k = 0; k < 3; ++k) feed(room, k);
+        ASSERT_TRUE(wait(room, [&] { return room.IsDone(); }, 400));
+        EXPECT_TRUE(room.GetItem("PUZZLE_COMPLETE")->IsVisible());
+        EXPECT_EQ(countIn(log, r.line), 1u) << "said once: " << log;
         expectNoErrorLines({kNoStars});
     }
 }

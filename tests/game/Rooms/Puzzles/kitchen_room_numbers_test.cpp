@@ -18,12 +18,12 @@ struct NumberKey {
     const char* setting;  // the line as the demo has it
     const char* key;
     const char* def;      // the default as the line prints it
-    const char* below;    // a value under the range
+    const char* below;    // a value under the range (for a speed: above 0, but too slow to win with)
 };
 
 const NumberKey kKeys[] = {
-    {"AtticPuzzle", "room_ext.ini", "speed=400", "speed", "400", "0"},
-    {"AtticPuzzle", "room_ext.ini", "speedKachel=150", "speedKachel", "150", "-5"},
+    {"AtticPuzzle", "room_ext.ini", "speed=400", "speed", "400", "0.5"},
+    {"AtticPuzzle", "room_ext.ini", "speedKachel=150", "speedKachel", "150", "1e-5"},
     {"AtticPuzzle", "room_ext.ini", "signalTimer=1", "signalTimer", "0", "-1"},
     {"AtticPuzzle", "room_ext.ini", "prevRunDelay=0.5", "prevRunDelay", "-1", "-601"},
     {"BowlOfBatter", "room.ini", "BowlItems=2", "BowlItems", "2", "0"},
@@ -31,7 +31,7 @@ const NumberKey kKeys[] = {
     {"BowlOfBatter", "room.ini", "ItemsCount2=3", "ItemsCount2", "3", "-3"},
     {"BowlOfBatter", "room.ini", "ItemGenCount=2", "ItemGenCount", "1", "0"},
     {"ClimbIvyWall", "room.ini", "CellCount=8", "CellCount", "8", "0"},
-    {"CoffeeStain", "room.ini", "fallspeed=200", "fallspeed", "100", "0"},
+    {"CoffeeStain", "room.ini", "fallspeed=200", "fallspeed", "100", "1e-5"},
     {"CoffeeStainTable", "room.ini", "staincount=4", "staincount", "4", "0"},
     {"CoffeeStainTable", "room.ini", "dabtowel=2", "dabtowel", "2", "0"},
     {"CoffeeStainTable", "room.ini", "dabstain=3", "dabstain", "0", "-1"},

@@ -156,6 +156,28 @@ float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const c
     return read;
 }
 
+float ReadRoomFloatOr(const CRoomBase& room, const aOptionsFile& settings, const char* key, float def, float refused,
+                      float min, float max) {
+    if (!settings.hasKey(key)) return def;
+    const std::string value = settings.getKey(key);
+    float read = refused;
+    const std::size_t used = string_readFloat(value.c_str(), read);
+    if (used == 0 || !restIsBlank(value.c_str() + used) || !(read >= min && read <= max)) {
+        logKeptDefault(room, key, value, string_format("%g for a refused value", static_cast<double>(refused)));
+        return refused;
+    }
+    return read;
+}
+
+void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char* section,
+                       std::vector<std::pair<std::string, std::string>> defaults) {
+    if (settings.selectSection(section)) return;
+    log_printf("%s. Room '%s', no section [%s]: the room plays on its defaults", room.GetClassName(),
+               room.GetName().c_str(), section);
+    settings.addSection(section, std::move(defaults));
+    settings.selectSection(section);
+}
+
 namespace {
 
 // The key's whole value as a decimal integer or as C's "%i" reads it; nothing when it holds no number

@@ -104,6 +104,20 @@ std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key
                                    IntNotation notation = IntNotation::DECIMAL);
 // The smallest float above 0, for a range "anything above 0".
 inline constexpr float kAboveZero = 1e-6f;
+// As ReadRoomFloat, for a room whose default without the key does not play: a value refused gives
+// `refused` (a value the room plays with) instead of `def`, in the line
+// "<Class>. Room '<name>', key '<key>' = '<value>' kept its default <refused> for a refused value".
+float ReadRoomFloatOr(const CRoomBase& room, const aOptionsFile& settings, const char* key, float def, float refused,
+                      float min, float max);
+
+// ---- a section a room cannot play without
+//
+// Selects the section. Where the settings have none, one line
+// "<Class>. Room '<name>', no section [<section>]: the room plays on its defaults" and the section is
+// added to the settings in memory (the file is left as it is) with the keys the room plays on, then
+// selected: a room that reads it again finds it and says nothing more.
+void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char* section,
+                       std::vector<std::pair<std::string, std::string>> defaults);
 
 // ---- rectangles (right = x + width, bottom = y + height, computed in 32 bits)
 

@@ -75,6 +75,8 @@ void Hide(CSpyItem* item) {
 // delays in seconds, the grid's sides and a type's chips in cells. A snake that strikes more often
 // than once a second leaves no time to turn a pair.
 constexpr float kMaxSpeed = 100.0f;
+// The countdown's fade, slowest: each of its signs fades in two seconds, and the game starts.
+constexpr float kMinCountdownSpeed = 0.5f;
 constexpr float kMaxDelay = 60.0f;
 constexpr float kMinSnakePause = 1.0f;
 constexpr float kMaxSnakePause = 3600.0f;
@@ -710,15 +712,11 @@ void CBlueBombardier::ReadSettings() {
         m_width = ReadRoomInt(*this, ini, "Width", side(height.value_or(0), lastColumn), 1, kMaxSide);
         m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
     }
+    // The grid's place is read once the pads' size is known (ReadGridPlacement, at the first Reset).
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
-    if (m_roomExtIni.selectSection("RENDER")) {
-        m_startX = ini.getKeyIntDef("StartX", 0);
-        m_startY = ini.getKeyIntDef("StartY", 0);
-        m_offsetX = ini.getKeyIntDef("OffsetX", 0);
-        m_offsetY = ini.getKeyIntDef("OffsetY", 0);
-    }
-    const auto speed = [&](const char* section, const char* key, float def) {
-        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxSpeed) : def;
+    m_gridPlaced = false;
+    const auto speed = [&](const char* section, const char* key, float def, float min = kAboveZero) {
+        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, min, kMaxSpeed) : def;
     };
     const auto delay = [&](const char* section, const char* key, float def, float sectionDef) {
         return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxDelay) : sectionDef;
@@ -727,12 +725,31 @@ void CBlueBombardier::ReadSettings() {
     m_snakePause = m_roomExtIni.selectSection("SNAKE")
                        ? ReadRoomFloat(*this, ini, "Pause", 5.0f, kMinSnakePause, kMaxSnakePause)
                        : 5.0f;
-    m_countdown.alphaSpeed = speed("STARTFLASH", "SpeedAlpha", 2.0f);
+    m_countdown.alphaSpeed = speed("STARTFLASH", "SpeedAlpha", 2.0f, kMinCountdownSpeed);
     m_countdown.zoomSpeed = speed("STARTFLASH", "SpeedZoom", 1.0f);
     m_countdown.delay = delay("STARTFLASH", "Delay", 1.0f, 0.5f);
     m_resetFade.speed = speed("DEATHDUCKFLASH", "Speed", 2.0f);
     m_resetFade.delay = delay("DEATHDUCKFLASH", "Delay", 2.0f, 2.0f);
     m_resetFade.pause = delay("DEATHDUCKFLASH", "Pause", 1.0f, 1.0f);
+}
+
+void CBlueBombardier::ReadGridPlacement() {
+    m_gridPlaced = true;
+    if (!m_roomExtIni.selectSection("RENDER")) return;
+    // The gaps between the pads, then the grid's corner, each in the range that keeps the whole grid
+    // on the room's picture, where every pad is seen and can be turned.
+    const aOptionsFile& ini = m_roomExtIni;
+    const aVector2 room = UnscaledSize();
+    const auto spare = [](float side, int32_t cells, float cell) {
+        const float left = side - static_cast<float>(cells) * cell;
+        return left >= 1.0f ? static_cast<int32_t>(std::min(left, 1e9f)) : 0;
+    };
+    const int32_t spareX = spare(room.x, m_width, m_cellWidth);
+    const int32_t spareY = spare(room.y, m_height, m_cellHeight);
+    m_offsetX = ReadRoomInt(*this, ini, "OffsetX", 0, 0, m_width > 1 ? spareX / (m_width - 1) : spareX);
+    m_offsetY = ReadRoomInt(*this, ini, "OffsetY", 0, 0, m_height > 1 ? spareY / (m_height - 1) : spareY);
+    m_startX = ReadRoomInt(*this, ini, "StartX", 0, 0, spareX - std::max(m_width - 1, 0) * m_offsetX);
+    m_startY = ReadRoomInt(*this, ini, "StartY", 0, 0, spareY - std::max(m_height - 1, 0) * m_offsetY);
 }
 
 void CBlueBombardier::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
@@ -806,6 +823,7 @@ void CBlueBombardier::Reset() {
     if (!m_inited || m_state < ROOM_INITED) return;
     m_cellWidth = m_chipTemplate != nullptr ? m_chipTemplate->GetWidth() : 0.0f;
     m_cellHeight = m_chipTemplate != nullptr ? m_chipTemplate->GetHeight() : 0.0f;
+    if (!m_gridPlaced) ReadGridPlacement();
     m_cells.clear();
     for (int32_t r = 0; r < m_height; ++r) {
         for (int32_t c = 0; c < m_width; ++c) {

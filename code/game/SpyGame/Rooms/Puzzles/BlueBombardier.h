@@ -272,6 +272,8 @@ protected:
     void DeathStep(float dt);
     void Win();
     void ReadSettings();
+    // [RENDER], read once with the pads' size (the chip's leaf) known: at the first Reset.
+    void ReadGridPlacement();
 
     std::string m_farmerType;
     std::string m_duckType;
@@ -283,6 +285,7 @@ protected:
     int32_t m_startY = 0;
     int32_t m_offsetX = 0;
     int32_t m_offsetY = 0;
+    bool m_gridPlaced = false;  // [RENDER] read
     float m_turnDelta = 0.0f;
     float m_cellWidth = 0.0f;
     float m_cellHeight = 0.0f;

@@ -50,7 +50,13 @@ void CClimbIvyWall::LoadCells() {
         log_printf("%s(). Room '%s', no item PUZZLE_COMPLETE: no hints, and the climb's end shows nothing",
                    "CClimbIvyWall::AfterLoadInit", m_name.c_str());
     }
-    if (!m_roomIni.selectSection("CellOptions")) return;
+    // Without its options the wall takes its numbered cells and the hands its own items are made for.
+    SelectRoomSection(*this, m_roomIni, "CellOptions",
+                      {{"HandPosDelta", "-24 -10"},
+                       {"HandLEFT_Free", "HandLeftFree"},
+                       {"HandLEFT_Busy", "HandLeftBusy"},
+                       {"HandRIGHT_Free", "HandRightFree"},
+                       {"HandRIGHT_Busy", "HandRightBusy"}});
     // Every cell has a section of its own: a count beyond the file's sections is data gone wrong
     // (and would only look for sections that are not there). Without a usable count the wall takes
     // the sections "Cell_1", "Cell_2", ... it has.

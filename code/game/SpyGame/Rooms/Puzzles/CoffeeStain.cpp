@@ -17,8 +17,10 @@ namespace {
 constexpr const char* kSugar = "SUGAR";
 constexpr const char* kCan = "7UP";
 constexpr const char* kQuarter = "QUARTER";
-// The can's fall in room units per second: by default, and the fastest that is still seen falling.
+// The can's fall in room units per second: by default, the slowest that still brings it down to
+// its tray in seconds, and the fastest that is still seen falling.
 constexpr float kFallSpeed = 100.0f;
+constexpr float kMinFallSpeed = 20.0f;
 constexpr float kMaxFallSpeed = 10000.0f;
 
 void logRoom(const std::string& room, const char* method, const std::string& text) {
@@ -44,11 +46,12 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 
     std::vector<std::string> mix;
     std::vector<std::string> soundNames;
-    if (m_roomIni.selectSection("OPTIONS")) {
-        m_roomIni.getKeyList("mix", mix);
-        m_roomIni.getKeyList("sound", soundNames);
-        m_fallSpeed = ReadRoomFloat(*this, m_roomIni, "fallspeed", kFallSpeed, kAboveZero, kMaxFallSpeed);
-    }
+    // Without its options the room plays the recipe its own items are made for.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS",
+                      {{"mix", "FLOUR, SUGAR, MILK, 7UP"}, {"sound", "cs_flour, cs_sugar, cs_milk, cs_soda"}});
+    m_roomIni.getKeyList("mix", mix);
+    m_roomIni.getKeyList("sound", soundNames);
+    m_fallSpeed = ReadRoomFloat(*this, m_roomIni, "fallspeed", kFallSpeed, kMinFallSpeed, kMaxFallSpeed);
     // One record per ingredient the room has: its sound by the ingredient's place in "mix", its
     // pair and done item by its own key of [Pair], so a part missing from the data leaves the other
     // ingredients' parts where they belong.

@@ -39,8 +39,11 @@ void Stop(aSound* sound) {
 // no time at all could never run together with the others, and the room could not be won.
 constexpr aVector2 kDefaultRunRange{25.0f, 30.0f};
 // The personage's walk in room units a second: slower than the lower bound he would take minutes
-// to reach a dryer, faster than the upper one he would cross the room in a frame.
+// to reach a dryer, faster than the upper one he would cross the room in a frame. Without the key
+// he walks at the default; a value refused walks him at the pace the laundry is made for, at
+// which he feeds every dryer while the first still runs.
 constexpr float kDefaultWalkSpeed = 10.0f;
+constexpr float kPlayableWalkSpeed = 140.0f;
 constexpr float kMinWalkSpeed = 1.0f;
 constexpr float kMaxWalkSpeed = 2000.0f;
 
@@ -221,7 +224,19 @@ void CDryer::FindItems() {
 void CDryer::LoadPathMap() { m_pathMap.Load(m_roomIni, m_dataFolder, "PathMap/dryer.map", "Dryer"); }
 
 void CDryer::LoadUnits() {
-    if (!m_roomIni.selectSection("Units")) return;
+    // Without the section the personage is the laundry's own: his figures, his coin, where he
+    // starts and the pace at which he can win.
+    SelectRoomSection(*this, m_roomIni, "Units",
+                      {{"PersStartPos", "16 12"},
+                       {"PersRenderDelta", "0 0"},
+                       {"PersZoom", "1"},
+                       {"PersSpeed", string_format("%g", static_cast<double>(kPlayableWalkSpeed))},
+                       {"BrisseDropCoinAni", "CoinDrop"},
+                       {"PersBrisseAni",
+                        "PERS_WALK_UP, PERS_WALK_RIGHT, PERS_WALK_DOWN, PERS_WALK_LEFT, PERS_STAND_UP, "
+                        "PERS_STAND_RIGHT, PERS_STAND_DOWN, PERS_STAND_LEFT, PERS_WALK_UPRIGHT, PERS_WALK_DOWNRIGHT, "
+                        "PERS_WALK_DOWNLEFT, PERS_WALK_UPLEFT, PERS_STAND_UPRIGHT, PERS_STAND_DOWNRIGHT, "
+                        "PERS_STAND_DOWNLEFT, PERS_STAND_UPLEFT"}});
     cPathWalker& p = m_personage;
     const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
     p.ReadPlacement(m_roomIni, "Pers", m_pathMap.cellSize);
@@ -229,7 +244,8 @@ void CDryer::LoadUnits() {
     p.stepSoundOn = 0;
     Stop(p.stepSound);
     p.state = PERS_IDLE;
-    p.speed = ReadRoomFloat(*this, m_roomIni, "PersSpeed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
+    p.speed = ReadRoomFloatOr(*this, m_roomIni, "PersSpeed", kDefaultWalkSpeed, kPlayableWalkSpeed, kMinWalkSpeed,
+                              kMaxWalkSpeed);
     const std::string coin = m_roomIni.getKeyDef("BrisseDropCoinAni", "");
     p.coinItem = coin.empty() ? nullptr : GetItem(coin);
     if (p.coinItem != nullptr) {

@@ -17,9 +17,11 @@ void logRoom(const std::string& room, const std::string& text) {
     log_printf("%s(). Room '%s', %s", "cAtticPuzzle::AfterLoadInit", room.c_str(), text.c_str());
 }
 
-// The ball's paths in room units per second: by default, and the fastest still seen moving.
+// The ball's paths in room units per second: by default, the slowest that still brings the ball
+// into the basket in seconds, and the fastest still seen moving.
 constexpr float kRollSpeed = 400.0f;
 constexpr float kDropSpeed = 150.0f;
+constexpr float kSlowestPath = 20.0f;
 constexpr float kFastestPath = 10000.0f;
 // The longest wait of a runner's entry or of the alarm, in seconds.
 constexpr float kLongestDelay = 600.0f;
@@ -78,8 +80,8 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         const std::string ball = ini.getKey("ball"), target = ini.getKey("target");
         m_ball = ball.empty() ? nullptr : GetItem(ball);
         m_target = target.empty() ? nullptr : GetItem(target);
-        m_rollSpeed = ReadRoomFloat(*this, ini, "speed", kRollSpeed, kAboveZero, kFastestPath);
-        m_dropSpeed = ReadRoomFloat(*this, ini, "speedKachel", kDropSpeed, kAboveZero, kFastestPath);
+        m_rollSpeed = ReadRoomFloat(*this, ini, "speed", kRollSpeed, kSlowestPath, kFastestPath);
+        m_dropSpeed = ReadRoomFloat(*this, ini, "speedKachel", kDropSpeed, kSlowestPath, kFastestPath);
         m_signalDelay = ReadRoomFloat(*this, ini, "signalTimer", 0.0f, 0.0f, kLongestDelay);
     } else {
         logRoom(m_name, "no [PuzzleBall] section: no ball to throw");
