@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -270,6 +271,34 @@ TEST_F(FontTest, SizeScalesEveryDistance) {
     EXPECT_NE(log.find("CharSpacing"), std::string::npos);
     EXPECT_NE(log.find("UnderlineDY"), std::string::npos);
     EXPECT_FLOAT_EQ(odd->getTextSize(u"AB").x, 8.0f + 2.0f + 0.5f + 6.0f);
+}
+
+TEST_F(FontTest, SizesTallerThanAScreenAreCut) {
+    // The tallest glyph is 15 pixels: a scale of 4096 / 15 at most.
+    const float most = aFont::MAX_TEXT_HEIGHT / 15.0f;
+    const struct {
+        float size;
+        float scale;
+        bool cut;
+    } cases[] = {{1e30f, most, true},   {-1e30f, most, true},  {3e38f, most, true},
+                 {1000.0f, most, true}, {-5000.0f, most, true}, {most, most, false},
+                 {-aFont::MAX_TEXT_HEIGHT, most, false}, {2.0f, 2.0f, false}, {-300.0f, 20.0f, false}};
+    for (const auto& c : cases) {
+        const auto f = font(general("") + kGlyphs);
+        log.clear();
+        f->setSize(c.size);
+        EXPECT_FLOAT_EQ(f->getScale(), c.scale) << c.size;
+        EXPECT_EQ(f->getSize(), c.size);
+        EXPECT_LE(f->getTextSize(u"B").y, aFont::MAX_TEXT_HEIGHT * 1.0001f) << c.size;
+        EXPECT_EQ(log.find("aFont::setSize. Size ") != std::string::npos, c.cut) << c.size << "\n" << log;
+    }
+    // Said once per font, however often the size is set (callers set it for every drawing).
+    const auto f = font(general("") + kGlyphs);
+    log.clear();
+    for (int i = 0; i < 10; ++i) f->setSize(1e30f);
+    const std::string line = "aFont::setSize. Size 1e+30 is taller than a screen: scale 273.067 taken\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
 TEST_F(FontTest, FontWithoutGlyphsScalesToZero) {
@@ -673,6 +702,34 @@ TEST_F(FontTest, GlyphsAndUnderlineOnScreen) {
         EXPECT_EQ(at(x, 34), kBackground) << x;
     }
     EXPECT_EQ(at(21, 35), kBackground);
+}
+
+TEST_F(FontTest, AHugeSizeDrawsQuickly) {
+    aApplication app;
+    std::unique_ptr<aGraphServer> server;
+    try {
+        server = std::make_unique<aGraphServer>(1024, 768, false, true, "tests", 0, true, false);
+    } catch (uint32_t code) {
+        FAIL() << "no OpenGL device: " << std::hex << code << "\n" << log;
+    }
+    ASSERT_TRUE(fixtures::writeFile(dir.folder() + "glyphs.png", glyphTexture()));
+    file_forgetDiskCache();
+    const auto f = font(general("UnderlineDY = 12\n") + kGlyphs);
+    const auto start = std::chrono::steady_clock::now();
+    for (float size : {1e30f, -1e30f, 1e12f}) {
+        f->setSize(size);
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(server->beginScene());
+            f->drawText(-100.0f, -100.0f, u"A_BCV", aFont::CENTER_X | aFont::CENTER_Y);
+            f->drawText(10.0f, 10.0f, u"AB_C");
+            server->endScene();
+        }
+    }
+    std::vector<uint32_t> pixels(1024u * 768u);
+    ASSERT_TRUE(server->getDevice()->readPixels(0, 0, 1024, 768, pixels.data()));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Nine frames of a few screen-covering glyphs: well under a second on a software renderer.
+    EXPECT_LT(seconds, 5.0);
 }
 
 }  // namespace
