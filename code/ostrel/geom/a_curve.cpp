@@ -426,6 +426,13 @@ bool aCurve::Load(const uint8_t* buffer, std::size_t size) {
     return total == size;
 }
 
+namespace {
+
+// Beyond any angle atan2 gives (pi either way), with room for its rounding.
+constexpr double kMostHeading = 4.0;
+
+}  // namespace
+
 bool aCurve::StateIsFinite() const {
     // The path itself: a point of no finite number would be a position of none.
     for (const Vertex& v : m_tess) {
@@ -435,6 +442,8 @@ bool aCurve::StateIsFinite() const {
     for (double v : values) {
         if (!std::isfinite(v)) return false;
     }
+    // The heading is an angle atan2 gave (within pi either way), handed out as a float.
+    if (!(std::fabs(m_heading) <= kMostHeading)) return false;
     // A movement on a segment is placed where Update places it: that point must be a float too
     // (a distance of 1e300 along the segment is finite, its point is not).
     if (m_playing != 0 && m_segment >= 0 && static_cast<std::size_t>(m_segment) < m_tess.size()) {

@@ -401,6 +401,8 @@ TEST(Curve, SavedStatesOfNoFinitePointAreRefused) {
         {"x infinite", withFloat(9, inf)},
         {"y no number", withFloat(13, std::nanf(""))},
         {"heading infinite", withDouble(17, -INFINITY)},
+        {"heading beyond the floats", withDouble(17, -1.5e144)},
+        {"heading beyond a half turn", withDouble(17, 7.0)},
         {"segment length no number", withDouble(25, std::nan(""))},
         {"distance infinite", withDouble(33, INFINITY)},
         // Finite, but 1e300 along the segment heading down-right is the point (inf, -inf).
