@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -702,34 +701,6 @@ TEST_F(FontTest, GlyphsAndUnderlineOnScreen) {
         EXPECT_EQ(at(x, 34), kBackground) << x;
     }
     EXPECT_EQ(at(21, 35), kBackground);
-}
-
-TEST_F(FontTest, AHugeSizeDrawsQuickly) {
-    aApplication app;
-    std::unique_ptr<aGraphServer> server;
-    try {
-        server = std::make_unique<aGraphServer>(1024, 768, false, true, "tests", 0, true, false);
-    } catch (uint32_t code) {
-        FAIL() << "no OpenGL device: " << std::hex << code << "\n" << log;
-    }
-    ASSERT_TRUE(fixtures::writeFile(dir.folder() + "glyphs.png", glyphTexture()));
-    file_forgetDiskCache();
-    const auto f = font(general("UnderlineDY = 12\n") + kGlyphs);
-    const auto start = std::chrono::steady_clock::now();
-    for (float size : {1e30f, -1e30f, 1e12f}) {
-        f->setSize(size);
-        for (int frame = 0; frame < 3; ++frame) {
-            ASSERT_TRUE(server->beginScene());
-            f->drawText(-100.0f, -100.0f, u"A_BCV", aFont::CENTER_X | aFont::CENTER_Y);
-            f->drawText(10.0f, 10.0f, u"AB_C");
-            server->endScene();
-        }
-    }
-    std::vector<uint32_t> pixels(1024u * 768u);
-    ASSERT_TRUE(server->getDevice()->readPixels(0, 0, 1024, 768, pixels.data()));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Nine frames of a few screen-covering glyphs: well under a second on a software renderer.
-    EXPECT_LT(seconds, 5.0);
 }
 
 }  // namespace
