@@ -1,6 +1,8 @@
 // Curve save blocks (a trajectory and the movement state after it): the input is the block, loaded
-// into a curve that then moves on for at most 64 steps and is saved again.
+// into a curve that then moves on for at most 64 steps and is saved again. A curve that took the
+// block stands at a finite point at every step (whoever saves that point must be able to load it).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,6 +19,7 @@ int fuzz::testOne(const uint8_t* data, size_t size) {
         for (int i = 0; i < 64 && curve.IsPlaying(); ++i) {
             (void)curve.Update(3.25f);
             curve.GetPosition(x, y, &angle);
+            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle)) __builtin_trap();
         }
         std::vector<uint8_t> saved(curve.Save(nullptr));
         curve.Save(saved.data());

@@ -1,6 +1,7 @@
 #include "a_curve.h"
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "util/a_log.h"
@@ -401,22 +402,58 @@ bool aCurve::Load(const uint8_t* buffer, std::size_t size) {
     if (trajectory.ParseDataEx(buffer + 4, blockSize) == ParseResult::Failed) {
         return false;
     }
-    aTrajectory::operator=(trajectory);
-    Rebuild();
+    aCurve loaded;
+    loaded.aTrajectory::operator=(trajectory);
+    loaded.Rebuild();
     const uint8_t* p = buffer + 4 + blockSize;
-    m_editorFlag = static_cast<int32_t>(payload_getU32(p));
-    m_reserved = static_cast<int32_t>(payload_getU32(p + 4));
-    m_playing = p[8] != 0 ? 1 : 0;
-    m_x = payload_getF32(p + 9);
-    m_y = payload_getF32(p + 13);
-    m_heading = getF64(p + 17);
-    m_segLength = getF64(p + 25);
-    m_segDistance = getF64(p + 33);
-    m_segment = static_cast<int32_t>(payload_getU32(p + 41));
-    m_stopSegment = static_cast<int32_t>(payload_getU32(p + 45));
-    m_stopOffset = payload_getF32(p + 49);
-    StopIfStateInvalid();
+    loaded.m_editorFlag = static_cast<int32_t>(payload_getU32(p));
+    loaded.m_reserved = static_cast<int32_t>(payload_getU32(p + 4));
+    loaded.m_playing = p[8] != 0 ? 1 : 0;
+    loaded.m_x = payload_getF32(p + 9);
+    loaded.m_y = payload_getF32(p + 13);
+    loaded.m_heading = getF64(p + 17);
+    loaded.m_segLength = getF64(p + 25);
+    loaded.m_segDistance = getF64(p + 33);
+    loaded.m_segment = static_cast<int32_t>(payload_getU32(p + 41));
+    loaded.m_stopSegment = static_cast<int32_t>(payload_getU32(p + 45));
+    loaded.m_stopOffset = payload_getF32(p + 49);
+    loaded.StopIfStateInvalid();
+    if (!loaded.StateIsFinite()) {
+        log_puts("aCurve. Saved path or movement holds a point no finite number gives, refused");
+        return false;
+    }
+    *this = std::move(loaded);
     return total == size;
+}
+
+namespace {
+
+// Beyond any angle atan2 gives (pi either way), with room for its rounding.
+constexpr double kMostHeading = 4.0;
+
+}  // namespace
+
+bool aCurve::StateIsFinite() const {
+    // The path itself: a point of no finite number would be a position of none.
+    for (const Vertex& v : m_tess) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+    }
+    const double values[] = {m_x, m_y, m_heading, m_segLength, m_segDistance, m_stopOffset};
+    for (double v : values) {
+        if (!std::isfinite(v)) return false;
+    }
+    // The heading is an angle atan2 gave (within pi either way), handed out as a float.
+    if (!(std::fabs(m_heading) <= kMostHeading)) return false;
+    // A movement on a segment is placed where Update places it: that point must be a float too
+    // (a distance of 1e300 along the segment is finite, its point is not).
+    if (m_playing != 0 && m_segment >= 0 && static_cast<std::size_t>(m_segment) < m_tess.size()) {
+        const Vertex& v = m_tess[static_cast<std::size_t>(m_segment)];
+        const double x = v.x + std::cos(m_heading) * m_segDistance;
+        const double y = v.y + std::sin(m_heading) * m_segDistance;
+        constexpr double kMost = std::numeric_limits<float>::max();
+        if (!(std::fabs(x) <= kMost) || !(std::fabs(y) <= kMost)) return false;
+    }
+    return true;
 }
 
 void aCurve::StopIfStateInvalid() {

@@ -77,8 +77,10 @@ public:
 
     // With null only the size 4 + L + 53; otherwise the save layout is written into buffer.
     uint32_t Save(uint8_t* buffer) const;
-    // False, with the curve unchanged, when the block does not fit into size or its trajectory
-    // cannot be read; otherwise loaded, and true when size is exactly the block's.
+    // False, with the curve unchanged, when the block does not fit into size, its trajectory
+    // cannot be read, or its path or movement holds a value that is no finite number or places the
+    // moving point beyond the float range (logged); otherwise loaded, and true when size is exactly
+    // the block's.
     bool Load(const uint8_t* buffer, std::size_t size);
 
 private:
@@ -87,6 +89,8 @@ private:
     void BuildBezier();
     void BuildSpline();
     void StopIfStateInvalid();
+    // Every point of the path, every number of the movement state and the point it stands on finite.
+    bool StateIsFinite() const;
 
     std::vector<Vertex> m_tess;
     std::vector<uint32_t> m_segmentEnds;  // per control segment: the index of its last vertex

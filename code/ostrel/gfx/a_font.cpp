@@ -1,5 +1,6 @@
 #include "gfx/a_font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -84,7 +85,9 @@ void aFont::setSize(float value) {
     if (!std::isfinite(value)) {
         log_puts("aFont::setSize. The size is no number: scale 0");
         m_scale = 0.0f;
-    } else if (value >= 0.0f) {
+        return;
+    }
+    if (value >= 0.0f) {
         m_scale = value;
     } else if (m_nativeHeight > 0.0f) {
         m_scale = -value / m_nativeHeight;
@@ -92,6 +95,19 @@ void aFont::setSize(float value) {
         // A font without glyphs has no height to scale to.
         log_puts("aFont::setSize. The font has no glyphs: scale 0");
         m_scale = 0.0f;
+        return;
+    }
+    // Text taller than any screen shows nothing more, and glyphs of astronomic size stall the
+    // renderer: the scale stops where the tallest glyph is MAX_TEXT_HEIGHT pixels high. Callers set
+    // the size before every drawing, so the font says it once.
+    const float most = MAX_TEXT_HEIGHT / std::max(m_nativeHeight, 1.0f);
+    if (m_scale > most) {
+        if (!m_capLogged) {
+            m_capLogged = true;
+            log_printf("aFont::setSize. Size %g is taller than a screen: scale %g taken", static_cast<double>(value),
+                       static_cast<double>(most));
+        }
+        m_scale = most;
     }
 }
 

@@ -179,7 +179,10 @@ public:
     aFont& operator=(const aFont&) = delete;
 
     // 0 or more: the scale itself; negative: the height in pixels (scale = -value / native height).
+    // A scale that makes the tallest glyph higher than MAX_TEXT_HEIGHT pixels is cut to that height
+    // (logged once per font); getSize still gives the value set.
     void setSize(float value);
+    static constexpr float MAX_TEXT_HEIGHT = 4096.0f;
     float getSize() const { return m_size; }
     float getScale() const { return m_scale; }
     void setAngle(float radians);
@@ -276,6 +279,7 @@ private:
     aFontKerningMap m_kerningPairs;
     float m_cos = 1.0f;
     float m_sin = 0.0f;
+    bool m_capLogged = false;  // a size too tall for a screen was logged
 };
 
 // The primitive drawer every font draws its underlines with: made with the first font, deleted with

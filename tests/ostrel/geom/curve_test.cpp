@@ -362,6 +362,85 @@ TEST(Curve, DamagedSaveData) {
     }
 }
 
+// A saved movement whose numbers are no finite numbers, or place the moving point beyond the float
+// range, is refused with the curve unchanged: a curve never stands at a point it could not save.
+TEST(Curve, SavedStatesOfNoFinitePointAreRefused) {
+    aCurve source;
+    source.SetType(aTrajectory::TYPE_POLYLINE);
+    source.AddPoint(0, 0);
+    source.AddPoint(10, -10);
+    source.AddPoint(10, 10);
+    source.Start();
+    source.Update(5);
+    std::vector<uint8_t> good(source.Save(nullptr));
+    source.Save(good.data());
+    const std::size_t stateAt = good.size() - aCurve::STATE_SIZE;
+    const auto withFloat = [&](std::size_t at, float v) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[stateAt + at], &v, 4);
+        return b;
+    };
+    const auto withDouble = [&](std::size_t at, double v) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(&b[stateAt + at], &v, 8);
+        return b;
+    };
+    const auto savedPath = [](std::initializer_list<P> points) {
+        aCurve c = polyline(points);
+        c.Start();
+        c.Update(1);
+        std::vector<uint8_t> b(c.Save(nullptr));
+        c.Save(b.data());
+        return b;
+    };
+    const float inf = INFINITY;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"x infinite", withFloat(9, inf)},
+        {"y no number", withFloat(13, std::nanf(""))},
+        {"heading infinite", withDouble(17, -INFINITY)},
+        {"heading beyond the floats", withDouble(17, -1.5e144)},
+        {"heading beyond a half turn", withDouble(17, 7.0)},
+        {"segment length no number", withDouble(25, std::nan(""))},
+        {"distance infinite", withDouble(33, INFINITY)},
+        // Finite, but 1e300 along the segment heading down-right is the point (inf, -inf).
+        {"distance beyond the floats", withDouble(33, 1e300)},
+        {"distance just beyond the floats", withDouble(33, 5e38)},
+        {"stop offset no number", withFloat(49, std::nanf(""))},
+        {"a path point no number", savedPath({{0, 0}, {10, 0}, {std::nan(""), 10}})},
+        {"a path point infinite", savedPath({{0, 0}, {-INFINITY, 0}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        log_setCapture(&log);
+        aCurve curve;
+        curve.AddPoint(1, 1);
+        const bool ok = curve.Load(c.data.data(), c.data.size());
+        log_setCapture(nullptr);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(curve.GetPointCount(), 1);
+        EXPECT_FALSE(curve.IsPlaying());
+        EXPECT_NE(log.find("aCurve. Saved path or movement holds a point no finite number gives, refused"),
+                  std::string::npos)
+            << log;
+    }
+    // The largest distance whose point is a float still loads, moves on and saves a block that loads.
+    const std::vector<uint8_t> far = withDouble(33, 1e38);
+    aCurve curve;
+    ASSERT_TRUE(curve.Load(far.data(), far.size()));
+    for (int i = 0; i < 5; ++i) curve.Update(3.25f);
+    float x = 0, y = 0;
+    curve.GetPosition(x, y, nullptr);
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+    std::vector<uint8_t> again(curve.Save(nullptr));
+    curve.Save(again.data());
+    aCurve reloaded;
+    EXPECT_TRUE(reloaded.Load(again.data(), again.size()));
+}
+
 // A movement run to its end is saved standing on the last point and loads so: the save after a
 // load gives the same bytes, and the curve stays at its end.
 TEST(Curve, AFinishedMovementLoadsAtItsEnd) {

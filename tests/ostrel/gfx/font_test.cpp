@@ -272,6 +272,34 @@ TEST_F(FontTest, SizeScalesEveryDistance) {
     EXPECT_FLOAT_EQ(odd->getTextSize(u"AB").x, 8.0f + 2.0f + 0.5f + 6.0f);
 }
 
+TEST_F(FontTest, SizesTallerThanAScreenAreCut) {
+    // The tallest glyph is 15 pixels: a scale of 4096 / 15 at most.
+    const float most = aFont::MAX_TEXT_HEIGHT / 15.0f;
+    const struct {
+        float size;
+        float scale;
+        bool cut;
+    } cases[] = {{1e30f, most, true},   {-1e30f, most, true},  {3e38f, most, true},
+                 {1000.0f, most, true}, {-5000.0f, most, true}, {most, most, false},
+                 {-aFont::MAX_TEXT_HEIGHT, most, false}, {2.0f, 2.0f, false}, {-300.0f, 20.0f, false}};
+    for (const auto& c : cases) {
+        const auto f = font(general("") + kGlyphs);
+        log.clear();
+        f->setSize(c.size);
+        EXPECT_FLOAT_EQ(f->getScale(), c.scale) << c.size;
+        EXPECT_EQ(f->getSize(), c.size);
+        EXPECT_LE(f->getTextSize(u"B").y, aFont::MAX_TEXT_HEIGHT * 1.0001f) << c.size;
+        EXPECT_EQ(log.find("aFont::setSize. Size ") != std::string::npos, c.cut) << c.size << "\n" << log;
+    }
+    // Said once per font, however often the size is set (callers set it for every drawing).
+    const auto f = font(general("") + kGlyphs);
+    log.clear();
+    for (int i = 0; i < 10; ++i) f->setSize(1e30f);
+    const std::string line = "aFont::setSize. Size 1e+30 is taller than a screen: scale 273.067 taken\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+}
+
 TEST_F(FontTest, FontWithoutGlyphsScalesToZero) {
     // A description of another kind, a missing file and a file without glyphs: no height to scale to.
     const std::string paths[] = {put("font.fnt", general("") + kGlyphs), dir.folder() + "missing.ini",

@@ -179,8 +179,18 @@ TEST_F(DecipherTest, KeysAndTilesFollowTheRandomListWithClonesForValuesUsedAgain
          {"LETTER1", "LETTER1Clone", "LETTER2", "LETTER2Clone"}, nullptr},
         {"commas and blanks", "rand = 2, 1,3 4\n", 4, {"LETTER2", "LETTER1", "LETTER3", "LETTER4"}, nullptr},
         {"an empty list reads as 1 to N", "rand =\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"}, "empty \"rand\" list"},
-        {"a value beyond the tile items gives no tile", "rand = 1 9 2 3\n", 3, {"LETTER1", "", "LETTER2", "LETTER3"},
-         "\"rand\" value 9 is not a tile item (1 to 3): key 2 has no tile"},
+        // A list that names something other than the tile items is logged and read as 1 to N: a key
+        // without a tile could never be completed.
+        {"a value beyond the tile items", "rand = 1 9 2 3\n", 3, {"LETTER1", "LETTER2", "LETTER3", "LETTER1Clone"},
+         "Decipher. Room 'Cipher', key 'rand' = '1 9 2 3' kept its default 1 to 3"},
+        {"the largest integer", "rand = 2147483647\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '2147483647' kept its default 1 to 4"},
+        {"a negative", "rand = 2 -5\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '2 -5' kept its default 1 to 4"},
+        {"no whole number", "rand = 4 3 2 7abc\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '4 3 2 7abc' kept its default 1 to 4"},
+        {"beyond 32 bits", "rand = 4294967297\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '4294967297' kept its default 1 to 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,12 +216,9 @@ TEST_F(DecipherTest, KeysAndTilesFollowTheRandomListWithClonesForValuesUsedAgain
         hint(room);
         hint(room);
         for (int h = 0; h < 4; ++h) hint(room);
-        if (c.items[1].empty()) {
-            EXPECT_FALSE(room.IsSolved()) << "a key without a tile is completed only by Solve";
-            solve(room);
-        }
         EXPECT_TRUE(room.IsSolved());
-        expectNoErrorLines({"Cannot find item", "\"rand\"", "empty \"rand\" list", "CloneItem"});
+        EXPECT_EQ(room.GetSolveCount(), 0);
+        expectNoErrorLines({"Cannot find item", "key 'rand'", "empty \"rand\" list", "CloneItem"});
     }
 }
 

@@ -373,8 +373,10 @@ TEST_F(IntercomTest, FramesWithoutAChangeAllocateNothing) {
 
 class IntercomGalleryTest : public IntercomTest {
 protected:
-    CFixingIntercom& gallery() {
+    // The gallery's intercom; with ext, its room_ext.ini replaced by that text.
+    CFixingIntercom& gallery(const std::string* ext = nullptr) {
         copyGalleryRoom("FixingIntercom");
+        if (ext != nullptr) writeText(root + "Inv1/FixingIntercom/room_ext.ini", *ext);
         panel();
         game.personage(kHero, true);
         globals();
@@ -469,3 +471,44 @@ TEST_F(IntercomGalleryTest, SolveTakesTheToolsAndReadsReady) {
 }
 
 }  // namespace
+
+// Tool lists the intercom could not be mended with are logged and give the room's own tools; a
+// tool without its item key is the item of its name: the gallery's tools still mend it.
+TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
+    const std::string equal =
+        "[EqualItems]\nSCREWDRIVER=PuzzleGallery:SCREWDRIVER\nBATT_1=PuzzleGallery:BATT_1\n"
+        "BATT_2=PuzzleGallery:BATT_2\nROLL=PuzzleGallery:ROLL\nWRENCH=PuzzleGallery:WRENCH\n";
+    const std::string longList(10000, 'W');
+    const struct {
+        const char* name;
+        std::string ext;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"an empty list", "[RoomItems]\nItems=\n" + equal,
+         {"key 'Items' = '' kept its default SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}},
+        {"10,000 characters", "[RoomItems]\nItems=" + longList + "\n" + equal,
+         {"key 'Items' = '" + longList.substr(0, 100)}},
+        {"a tool left out", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL\n" + equal,
+         {"key 'Items' = 'SCREWDRIVER,BATT_1,BATT_2,ROLL' kept its default SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}},
+        {"no list", equal, {"key 'Items' = '' kept its default"}},
+        {"no [EqualItems]", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n",
+         {"key 'SCREWDRIVER' = '' kept its default SCREWDRIVER", "key 'BATT_1' = '' kept its default BATT_1",
+          "key 'BATT_2' = '' kept its default BATT_2", "key 'ROLL' = '' kept its default ROLL",
+          "key 'WRENCH' = '' kept its default WRENCH"}},
+        {"one key missing", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n[EqualItems]\nROLL=PuzzleGallery:ROLL\n",
+         {"key 'WRENCH' = '' kept its default WRENCH"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rooms.ClearRooms();
+        if (CPersonage* hero = personages.GetCurrentPersonage()) hero->GetInventory().Clear();
+        log.clear();
+        CFixingIntercom& room = gallery(&c.ext);
+        for (const std::string& line : c.logged) {
+            EXPECT_NE(log.find("FixingIntercom. Room 'FixingIntercom', " + line), std::string::npos) << line << "\n" << log;
+        }
+        play(room, 0, 8);
+        expectReady(room);
+        EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().GetItems().empty());
+    }
+}

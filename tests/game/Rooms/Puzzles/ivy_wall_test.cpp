@@ -262,3 +262,42 @@ TEST_F(IvyWallTest, TheGalleryWallIsClearedWithThePipe) {
     EXPECT_FALSE(solveShown());
     expectNoErrorLines({"font 'main' not found", "String [ivy_wall_clear] not found"});
 }
+
+// A pipe key that names no item is logged and any item held clears the leaves: the gallery's wall
+// is still cleared by play.
+TEST_F(IvyWallTest, APipeKeyNamingNoItemKeepsItsDefault) {
+    for (const char* value : {"7abc", "IvyWall:NO_SUCH_PIPE", ""}) {
+        SCOPED_TRACE(value);
+        rooms.ClearRooms();
+        if (CPersonage* hero = personages.GetCurrentPersonage()) hero->GetInventory().Clear();
+        log.clear();
+        copyGalleryRoom("IvyWall");
+        writeText(root + "Inv1/IvyWall/room_ext.ini", std::string("[PIPE]\nPipeName=") + value + "\n");
+        std::ofstream(root + "lang/_Locations/Puzzles/IvyWall/objects.ini", std::ios::app)
+            << "\n[test_pipe]\nClass=object\nX=0\nY=400\nWidth=20\nHeight=10\n";
+        std::ofstream(root + "Inv1/IvyWall/items_ext.ini", std::ios::app)
+            << "\n[PIPE]\nObject=test_pipe\nIsQuestItem=Inventory\nVisible=0\n";
+        file_forgetDiskCache();
+        CIvyWall& room = openGallery<CIvyWall>("IvyWall", false);
+        EXPECT_NE(log.find(std::string("IvyWall. Room 'IvyWall', key 'PipeName' = '") + value +
+                           "' kept its default (any item held)"),
+                  std::string::npos)
+            << log;
+        game.personage(kHero, true).carry(room.GetItem("PIPE"));
+        const CSpyItemManager::Group* leaves = room.GetItemManager().GetISpyGroup("LEAFS");
+        ASSERT_NE(leaves, nullptr);
+        std::vector<std::string> names;
+        for (const CSpyItem* leaf : *leaves) names.push_back(leaf->GetKeyRef().GetItemName());
+        for (const std::string& name : names) {
+            hold(room, "PIPE");
+            const auto [x, y] = centre(room, name.c_str());
+            frame(room, x, y);
+            click(room, x, y);
+            ASSERT_TRUE(until(room, [&] { return !room.GetItem(name)->IsVisible(); }, 200)) << name;
+        }
+        ASSERT_TRUE(until(room, [&] { return room.IsComplete(); }, 50));
+        EXPECT_TRUE(room.GetItem("PUZZLE_COMPLITE")->IsVisible());
+        EXPECT_EQ(room.GetCursorItem(), nullptr);
+        EXPECT_EQ(room.GetSolveCount(), 0);
+    }
+}

@@ -46,6 +46,7 @@ struct MorseSetup {
     std::string sounds = "[SOUND]\nsndot = dot\nsndashe = dash\n";
     int questionEnd = 190;
     std::string tap = "[TAP]\ntimed = 0.1\ntimeu = 0.2\ntimem = 0.4\n";
+    std::string clik = "6";
 };
 
 class MorseCodeTest : public PuzzleTest {
@@ -68,7 +69,7 @@ protected:
         const std::string ini = "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = WIN\n" + s.sounds +
                                 "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
                                 "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
-                                "prefLetter = L\nprefCode = C\n[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = 6\n" +
+                                "prefLetter = L\nprefCode = C\n[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = " + s.clik + "\n" +
                                 s.tap + "[TALK]\ntimetalk = 1\ntimepause = 0.5\n";
         // Objects are named after their items; the marks and pencils are pictures.
         const auto image = [](const char* name, int x, int y) {
@@ -330,6 +331,25 @@ TEST_F(MorseCodeTest, SummedMotionTellsDotDashOrWrong) {
         EXPECT_EQ(room.IsPlayerTapDone(), c.right);
         EXPECT_EQ(room.IsRewinding(), !c.right);
         EXPECT_EQ(room.GetBadClickSigns().size(), c.right ? 0u : 1u);
+    }
+}
+
+// A pencil press deeper than the room allows, or no whole number, is logged and taken as 0: the
+// taps still play.
+TEST_F(MorseCodeTest, ABadPressDepthKeepsItsDefault) {
+    for (const char* clik : {"2147483647", "-2147483648", "-5", "101", "7abc", "1e3", ""}) {
+        SCOPED_TRACE(clik);
+        Setup s;
+        s.message = "ET";
+        s.clik = clik;
+        log.clear();
+        MorseCode& room = morse(s);
+        EXPECT_NE(log.find(std::string("MorseCode. Room 'Morse', key 'clik' = '") + clik + "' kept its default 0"),
+                  std::string::npos)
+            << log;
+        tapAll(room);
+        EXPECT_TRUE(room.IsPlayerTapDone());
+        EXPECT_TRUE(room.GetBadClickSigns().empty());
     }
 }
 

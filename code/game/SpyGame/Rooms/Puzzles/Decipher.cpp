@@ -41,19 +41,28 @@ uint32_t readHexColour(const aOptionsFile& ini, const char* key) {
     return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
 
-// Integers separated by commas and/or blanks.
-std::vector<int32_t> readIntList(const std::string& text) {
-    std::vector<int32_t> values;
+// Integers separated by commas and/or blanks. False when a part is no whole 32-bit integer ("7abc",
+// "1e3", 2^31); the whole ones are read all the same.
+bool readIntList(const std::string& text, std::vector<int32_t>& values) {
+    values.clear();
+    bool whole = true;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find_first_of(", \t", at);
         const std::string token = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         long long v = 0;
-        if (!token.empty() && string_readLong(token.c_str(), v) > 0) values.push_back(static_cast<int32_t>(v));
+        if (!token.empty()) {
+            const std::size_t used = string_readLong(token.c_str(), v);
+            if (used == token.size() && v >= INT32_MIN && v <= INT32_MAX) {
+                values.push_back(static_cast<int32_t>(v));
+            } else {
+                whole = false;
+            }
+        }
         if (end == std::string::npos) break;
         at = end + 1;
     }
-    return values;
+    return whole;
 }
 
 void writeU16(aPayloadWriter& out, uint16_t v) {
@@ -90,7 +99,8 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         const std::string win = m_roomIni.getKey("winitem");
         m_winItem = win.empty() ? nullptr : GetItem(win);
         if (m_roomIni.hasKey("rand")) {
-            m_randList = readIntList(m_roomIni.getKey("rand"));
+            m_randText = m_roomIni.getKey("rand");
+            m_randWhole = readIntList(m_randText, m_randList);
         } else {
             m_roomIni.getKey("rand");  // logs
         }
@@ -142,6 +152,15 @@ void Decipher::Generate() {
         const std::string id = m_letterPrefix + std::to_string(n);
         const std::u16string* letter = texts->findString(id.c_str(), m_name.c_str());
         if (letter == nullptr) break;
+        if (n == 1 && (!m_randWhole || std::any_of(m_randList.begin(), m_randList.end(),
+                                         [this](int32_t v) { return v < 1 || v > m_tileItemCount; }))) {
+            // A value that names no tile item leaves its key without a tile: the cipher could not be
+            // won. The list as a whole goes for the tile items in their order.
+            log_printf("%s. Room '%s', key '%s' = '%s' kept its default 1 to %d", GetClassName(), m_name.c_str(), "rand",
+                       m_randText.c_str(), m_tileItemCount);
+            m_randList.clear();
+            for (int32_t v = 1; v <= m_tileItemCount; ++v) m_randList.push_back(v);
+        }
         if (n == 1 && m_randList.empty()) {
             // No list: each key takes the tile items in their order.
             log_printf("%s(). Room '%s', %s", "Decipher::Generate", m_name.c_str(), "empty \"rand\" list: 1 to N taken");

@@ -134,6 +134,8 @@ private:
     KeyItem* m_heldTile = nullptr;
     int32_t m_tileItemCount = 0;
     std::vector<int32_t> m_randList;
+    std::string m_randText;   // "rand" as written
+    bool m_randWhole = true;  // every part of it is a whole number
     std::size_t m_randCursor = 0;
     std::vector<bool> m_used;
     bool m_dragging = false;

@@ -1,5 +1,8 @@
 #include "Rooms/Puzzles/FixingIntercom.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
@@ -16,6 +19,8 @@ constexpr const char* kPartNames[] = {"LED",           "SHOW_MSG_READY", "#N_LOC
                                       "#N_BATTERIES_FINAL", "#N_SCREW6_BAD", "#N_SCREW6_GOOD"};
 constexpr const char* kSoundNames[] = {"ic_screw_turn_out", "ic_battery_get_in", "ic_batteries_glued", "ic_cable_fixed"};
 constexpr const char* kScrewGroup = "SCREWS";
+// The tools the intercom knows.
+const std::string kToolNames[] = {"SCREWDRIVER", "BATT_1", "BATT_2", "ROLL", "WRENCH"};
 // The smallest saved spinning screw: two empty names and the timer.
 constexpr std::size_t kSpinningSize = 2 + 4;
 
@@ -30,14 +35,51 @@ void CFixingIntercom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     for (std::size_t i = 0; i < SND_COUNT; ++i) m_sounds4[i] = GetSound(kSoundNames[i]);
     m_toolNames.clear();
     m_toolsByItem.clear();
+    m_toolsByName.clear();
     m_spinning.clear();
     m_spinning.reserve(4);
-    if (!m_roomExtIni.selectSection("RoomItems")) return;
-    m_roomExtIni.getKeyList("Items", m_toolNames);
-    if (genericrooms::FindSection(m_roomExtIni, "EqualItems") == nullptr) return;
-    m_roomExtIni.selectSection("EqualItems");
-    // A missing key is logged by the settings reader and maps the empty key.
-    for (const std::string& tool : m_toolNames) m_toolsByItem[m_roomExtIni.getKey(tool)] = tool;
+    // The tools: a list that leaves out one the intercom needs, or names one it does not know, could
+    // not mend it; the room takes its own five then.
+    std::string items;
+    if (m_roomExtIni.selectSection("RoomItems") && m_roomExtIni.hasKey("Items")) {
+        items = m_roomExtIni.getKey("Items");
+        m_roomExtIni.getKeyList("Items", m_toolNames);
+    }
+    const auto known = [](const std::string& name) {
+        return std::find(std::begin(kToolNames), std::end(kToolNames), name) != std::end(kToolNames);
+    };
+    const auto listed = [this](const std::string& tool) {
+        return std::find(m_toolNames.begin(), m_toolNames.end(), tool) != m_toolNames.end();
+    };
+    if (!std::all_of(m_toolNames.begin(), m_toolNames.end(), known) ||
+        !std::all_of(std::begin(kToolNames), std::end(kToolNames), listed)) {
+        m_toolNames.assign(std::begin(kToolNames), std::end(kToolNames));
+        logKeptDefault("Items", items, "SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH");
+    }
+    // The item that acts as each tool; without one, the item named as the tool (in any room).
+    const bool equal = genericrooms::FindSection(m_roomExtIni, "EqualItems") != nullptr;
+    if (equal) m_roomExtIni.selectSection("EqualItems");
+    for (const std::string& tool : m_toolNames) {
+        const std::string key = equal && m_roomExtIni.hasKey(tool) ? m_roomExtIni.getKey(tool) : std::string();
+        if (key.empty()) {
+            m_toolsByName.insert(tool);
+            logKeptDefault(tool.c_str(), key, tool);
+        } else {
+            m_toolsByItem[key] = tool;
+        }
+    }
+}
+
+void CFixingIntercom::logKeptDefault(const char* key, const std::string& value, const std::string& def) const {
+    log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", GetClassName(), m_name.c_str(), key,
+               value.c_str(), def.c_str());
+}
+
+const std::string* CFixingIntercom::ToolOf(const CSpyItem& item) const {
+    const auto byKey = m_toolsByItem.find(item.GetKeyRef().ToString());
+    if (byKey != m_toolsByItem.end()) return &byKey->second;
+    const auto byName = m_toolsByName.find(item.GetKeyRef().GetItemName());
+    return byName != m_toolsByName.end() ? &*byName : nullptr;
 }
 
 bool CFixingIntercom::Visible(Component part) const { return m_parts[part] != nullptr && m_parts[part]->IsVisible(); }
@@ -149,12 +191,12 @@ void CFixingIntercom::OnClickWithCursorItem(float dt) {
         CRoomBase::OnClickWithCursorItem(dt);
         return;
     }
-    const auto tool = m_toolsByItem.find(m_cursorItem->GetKeyRef().ToString());
-    if (tool == m_toolsByItem.end()) {
+    const std::string* tool = ToolOf(*m_cursorItem);
+    if (tool == nullptr) {
         CRoomBase::OnClickWithCursorItem(dt);
         return;
     }
-    const std::string& name = tool->second;
+    const std::string& name = *tool;
     if (name == "SCREWDRIVER" && target->GetGroupRef() == kScrewGroup) {
         if (!target->IsLocked()) {
             target->SetDisabled(true);
@@ -218,6 +260,9 @@ void CFixingIntercom::Solve() {
         if (!item.GetItemName().empty() && Services().InventoryHasItem(item.GetItemName())) {
             Services().RemoveFromInventory(item.GetItemName());
         }
+    }
+    for (const std::string& tool : m_toolsByName) {
+        if (Services().InventoryHasItem(tool)) Services().RemoveFromInventory(tool);
     }
     m_propertys.canSolve = false;
     Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@
 // reads ready and the puzzle is solved.
 //
 // Settings ("room_ext.ini"): [RoomItems] Items = the tool names; [EqualItems] <tool> = the key of
-// the item that acts as it ("room:item", compared as CItemKey::ToString writes it).
+// the item that acts as it ("room:item", compared as CItemKey::ToString writes it). A list that is
+// not the five tools SCREWDRIVER, BATT_1, BATT_2, ROLL, WRENCH (each once or more, nothing else)
+// gives those five; a tool without its key (or without the section) is the item of its name in any
+// room. Both are logged: "FixingIntercom. Room '<name>', key '<key>' = '<value>' kept its default
+// <def>".
 // Items are looked up once after loading; a missing one is logged then and every step using it is
 // skipped (a missing locker or say-button counts as hidden).
 //
@@ -87,9 +92,13 @@ private:
     void SetLedAlpha(uint8_t alpha);
     void BecomeReady();
     void ClearCursor() { SetCursorItem(nullptr, nullptr, nullptr); }
+    // The tool the item acts as, or null.
+    const std::string* ToolOf(const CSpyItem& item) const;
+    void logKeptDefault(const char* key, const std::string& value, const std::string& def) const;
 
     std::vector<std::string> m_toolNames;
     std::map<std::string, std::string> m_toolsByItem;
+    std::set<std::string> m_toolsByName;  // tools that are the item of their name
     std::vector<Spinning> m_spinning;
     int32_t m_screwsOut = 0;
     float m_blinkTimer = 0.0f;

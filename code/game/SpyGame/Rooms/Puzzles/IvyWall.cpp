@@ -1,5 +1,6 @@
 #include "Rooms/Puzzles/IvyWall.h"
 
+#include "Rooms/CRoomsManager.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
@@ -27,7 +28,18 @@ void CIvyWall::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     if (m_state != ROOM_INITED) return;
     m_spitSound = GetSound("ivy_spit");
     m_pipeKey.clear();
-    if (m_roomExtIni.selectSection("PIPE")) m_pipeKey = m_roomExtIni.getKey("PipeName");
+    m_anyPipe = false;
+    if (m_roomExtIni.selectSection("PIPE")) {
+        m_pipeKey = m_roomExtIni.getKey("PipeName");
+        // A key that names no item would leave the leaves on the wall for good: whatever item the
+        // player holds clears them then.
+        if (m_roomExtIni.hasKey("PipeName") && !PipeExists()) {
+            log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", GetClassName(), m_name.c_str(),
+                       "PipeName", m_pipeKey.c_str(), "(any item held)");
+            m_pipeKey.clear();
+            m_anyPipe = true;
+        }
+    }
     m_leafsAll = m_items.FindItem("LEAFS_ALL");
     m_completeItem = m_items.FindItem("PUZZLE_COMPLITE");
     for (const auto& [item, name] : {std::pair{m_leafsAll, "LEAFS_ALL"}, std::pair{m_completeItem, "PUZZLE_COMPLITE"}}) {
@@ -45,6 +57,20 @@ void CIvyWall::Reset() {
     m_propertys.canSolve = true;
 }
 
+bool CIvyWall::PipeExists() const {
+    const CItemKey key = PipeKey();
+    if (key.GetItemName().empty()) return false;
+    if (m_roomsManager != nullptr && m_roomsManager->HasRoom(key.GetRoomName())) {
+        return m_roomsManager->HasItem(key.GetRoomName(), key.GetItemName());
+    }
+    // A room the manager does not hold (or no manager): only this room's own items can be told.
+    return key.GetRoomName() != m_name || m_items.HasItem(key.GetItemName());
+}
+
+bool CIvyWall::IsPipe(const CSpyItem& item) const {
+    return m_anyPipe || (!m_pipeKey.empty() && item.GetKeyRef() == PipeKey());
+}
+
 CItemKey CIvyWall::PipeKey() const {
     CItemKey key(m_pipeKey);
     if (key.GetRoomName().empty()) return CItemKey(m_name, key.GetItemName());
@@ -55,8 +81,8 @@ CItemKey CIvyWall::PipeKey() const {
 
 void CIvyWall::OnClickWithCursorItem(float dt) {
     CSpyItem* leaf = m_focusedItem;
-    if (m_mouseClicked && m_cursorItem != nullptr && leaf != nullptr && !m_pipeKey.empty() &&
-        m_cursorItem->GetKeyRef() == PipeKey() && leaf->GetISpyGroupRef() == kLeafGroup && !leaf->IsDisabled()) {
+    if (m_mouseClicked && m_cursorItem != nullptr && leaf != nullptr && IsPipe(*m_cursorItem) &&
+        leaf->GetISpyGroupRef() == kLeafGroup && !leaf->IsDisabled()) {
         PickItem(leaf, true);
         PlayRoomSound(m_spitSound);
         return;
@@ -81,7 +107,7 @@ int32_t CIvyWall::FrameMove(float dt, bool frozen) {
     if (!m_complete && m_leafsAll != nullptr && m_leafsAll->IsVisible()) {
         const CItemKey key = PipeKey();
         const std::string& pipe = key.GetItemName();
-        if (m_cursorItem != nullptr && m_cursorItem->IsNamed(pipe)) {
+        if (m_cursorItem != nullptr && (m_anyPipe || m_cursorItem->IsNamed(pipe))) {
             SetCursorItem(nullptr, nullptr, nullptr);
         } else if (!m_pipeKey.empty() && Services().InventoryHasItem(pipe)) {
             Services().RemoveFromInventory(pipe);
@@ -97,7 +123,7 @@ void CIvyWall::Solve() {
     const std::string& pipe = key.GetItemName();
     if (!m_pipeKey.empty() && Services().InventoryHasItem(pipe)) {
         Services().RemoveFromInventory(pipe);
-    } else if (m_cursorItem != nullptr && !m_pipeKey.empty() && m_cursorItem->IsNamed(pipe)) {
+    } else if (m_cursorItem != nullptr && (m_anyPipe || (!m_pipeKey.empty() && m_cursorItem->IsNamed(pipe)))) {
         SetCursorItem(nullptr, nullptr, nullptr);
     }
     // The sign said to be clear shows clear: the leaves still on it go with the solve.

@@ -5,7 +5,9 @@
 // "LEAFS" hidden-object group) picks it with a spit. When "LEAFS_ALL" shows (the items' scripts show
 // it once the leaves are gone) the pipe is taken and "PUZZLE_COMPLITE" shows.
 //
-// room_ext.ini [PIPE] PipeName = the pipe's item key ("room:item", or an item of this room). Sound:
+// room_ext.ini [PIPE] PipeName = the pipe's item key ("room:item", or an item of this room); a key
+// that names no item is logged ("IvyWall. Room '<name>', key 'PipeName' = '<value>' kept its default
+// (any item held)") and any item held then clears the leaves. Sound:
 // "ivy_spit". The room saves nothing of its own (a record that goes on past the base part is refused
 // for the wall alone): after a load the frame's check completes the wall again while "LEAFS_ALL"
 // shows.
@@ -37,9 +39,14 @@ public:
 private:
     // The pipe's key as an item key; an item name alone names an item of this room.
     CItemKey PipeKey() const;
+    // The key names an item (of a room the manager holds, or of this room).
+    bool PipeExists() const;
+    // The item on the cursor clears leaves.
+    bool IsPipe(const CSpyItem& item) const;
     void ShowComplete();
 
     std::string m_pipeKey;
+    bool m_anyPipe = false;  // the key named no item: any item held is the pipe
     bool m_complete = false;
     aSound* m_spitSound = nullptr;
     // Looked up once after loading; a missing one is logged then.

@@ -32,6 +32,8 @@ constexpr float kPartnerPause = 2.0f;
 constexpr float kLongestTap = 10.0f;
 constexpr float kLongestTalk = 60.0f;
 constexpr float kFastestDrag = 1000.0f;
+// The deepest press of the pencil, in pixels (the pointer moves down with it while pressed).
+constexpr int32_t kDeepestClick = 100;
 constexpr uint32_t kTappedMarkColor = 0xFF000000u;
 
 aInputServer* inputServer() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
@@ -84,7 +86,7 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     if (m_roomIni.selectSection("PENCIL")) {
         m_pencilZoom = m_roomIni.GetFloat("zoom", 0.0f);
         m_pencilDrag = ReadRoomFloat(*this, m_roomIni, "drag", 0.0f, 0.0f, kFastestDrag);
-        m_pencilClick = m_roomIni.getKeyIntDef("clik", 0);
+        m_pencilClick = ReadRoomInt(*this, m_roomIni, "clik", 0, 0, kDeepestClick);
     }
     if (m_roomIni.selectSection("TAP")) {
         m_timeDown = ReadRoomFloat(*this, m_roomIni, "timed", 0.0f, 0.0f, kLongestTap);
