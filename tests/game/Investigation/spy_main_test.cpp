@@ -41,9 +41,6 @@ TEST_F(SpyMain, StartsAndContinuesFromTheSavedGame) {
         {"EndGame saved: new game",
          [this] { writeSave({{"<SpyMain>", mainBlock("EndGame", 70, 9)}}); }, "Case1", kWelcomeScore, 5, "office",
          nullptr},
-        {"saved name not listed: new game",
-         [this] { writeSave({{"<SpyMain>", mainBlock("Case9", 70, 9)}}); }, "Case1", kWelcomeScore, 5, "office",
-         "CSpyMain::ContinuePlay(). Investigation 'Case9' not found!"},
         {"next investigation saved at once, continued from its entry",
          [this] {
              newGame();
@@ -380,6 +377,9 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
              rewrite("_Investigations/Case1/_rooms.list", "office\ndesk\nevidence\n");
          },
          CSpyMain::STATE_PLAY, false, "desk", {"office"}, "Saved history room 'archive' does not exist, dropped"},
+        {"saved investigation no longer listed",
+         [&] { rewriteRecord("<SpyMain>", mainBlock("Case9", 70, 9)); }, CSpyMain::STATE_PLAY, true, "office", {},
+         "CSpyMain::ContinuePlay(). Investigation 'Case9' not found!"},
         {"restored state without its dialog",
          [&] { rewriteRecord(inv, investigationBlock(9, 5, "", "office", 1.0f, true, {})); }, CSpyMain::STATE_PLAY,
          true, "office", {}, "cannot be continued (state 9)"},
@@ -418,7 +418,8 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
             ASSERT_EQ(game->GetState(), CSpyMain::STATE_BAD_SAVE) << log;
             CDialogMessage& message = game->GetInterface().message;
             EXPECT_TRUE(message.IsVisible());
-            EXPECT_EQ(message.GetTextId(), CSpyMain::kBadSaveText);
+            const bool unknownCase = std::string(c.logLine).find("not found!") != std::string::npos;
+            EXPECT_EQ(message.GetTextId(), unknownCase ? CSpyMain::kUnknownCaseText : CSpyMain::kBadSaveText);
             for (int i = 0; i < 50; ++i) game->Update(0.02f);
             EXPECT_EQ(game->GetState(), CSpyMain::STATE_BAD_SAVE) << "until the message is closed";
             message.Hide();
