@@ -129,6 +129,18 @@ MouseEventArgs Server::MakeMouseArgs(Widget* widget) const {
     return args;
 }
 
+namespace {
+
+// The hover moves to the enabled widget under the cursor (none when it is not enabled).
+void hoverUnderCursor(Server& server, int32_t x, int32_t y) {
+    Widget* root = server.GetRoot();
+    Widget* under = root->GetChildAt(x - root->GetAbsoluteX(), y - root->GetAbsoluteY(), true, true);
+    if (under != nullptr && !under->IsEnabled(false)) under = nullptr;
+    server.SetMouseOverWidget(under);
+}
+
+}  // namespace
+
 KeybEventArgs Server::MakeKeybArgs(Widget* widget, int32_t key) const {
     KeybEventArgs args(widget);
     args.modifiers = m_modifiers;
@@ -152,6 +164,10 @@ void Server::Update(float seconds) {
     if (m_capturedButton == MOUSE_NONE) {
         for (int b = MOUSE_LEFT; b <= MOUSE_MIDDLE; ++b) {
             if (!IsButtonDown(b)) continue;
+            // The press goes to the widget under the cursor now: on a slow frame the move onto a
+            // widget and the press on it are read together, and a window may have come or gone
+            // since the hover was last set.
+            hoverUnderCursor(*this, m_mouseX, m_mouseY);
             m_capturedButton = b;
             m_repeatTimer = 0.0f;
             m_repeatKey = -1;
@@ -288,11 +304,7 @@ void Server::Update(float seconds) {
     m_repeatFromNow = false;
 
     // 5. Hover, while no button is held.
-    if (m_capturedButton == MOUSE_NONE) {
-        Widget* under = m_root->GetChildAt(m_mouseX - m_root->GetAbsoluteX(), m_mouseY - m_root->GetAbsoluteY(), true, true);
-        if (under != nullptr && !under->IsEnabled(false)) under = nullptr;
-        SetMouseOverWidget(under);
-    }
+    if (m_capturedButton == MOUSE_NONE) hoverUnderCursor(*this, m_mouseX, m_mouseY);
 
     // 6. Moves and the wheel go to the hovered widget.
     if (m_hovered != nullptr && m_hovered->IsEnabled(false) && (m_dx != 0 || m_dy != 0)) {

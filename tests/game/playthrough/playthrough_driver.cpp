@@ -10,6 +10,8 @@
 #include <iterator>
 #include <optional>
 
+#include <SDL.h>
+
 #include "Shell/CDialogMainMenu.h"
 #include "Shell/CDialogOptions.h"
 #include "Investigation/CSpyEventBase.h"
@@ -208,7 +210,8 @@ PlaythroughDriver::~PlaythroughDriver() {
 ::testing::AssertionResult PlaythroughDriver::start() {
     // As main: the seed first, then the start with the product's names.
     a_srand(kSeed);
-    m_game->setInputSource(&m_input);
+    // Without an input source of its own the program reads SDL's, as it does in play.
+    if (!m_options.sdlInput) m_game->setInputSource(&m_input);
     if (m_options.device) m_game->setRenderDevice(m_options.device());
     m_game->setLockFolder(m_world.lockFolder());
     m_game->getFileServer().setHome(m_world.home());
@@ -230,6 +233,11 @@ PlaythroughDriver::~PlaythroughDriver() {
 
 bool PlaythroughDriver::frame() {
     if (!m_started || m_ended || m_finished) return false;
+    if (m_options.sdlInput) {
+        // The run loop hands the system's events to the program between two frames.
+        pushInput();
+        if (pumpMessages()) return false;
+    }
     m_world.clock().advanceMs(m_frameMs);
     ++m_frame;
     const std::clock_t cpuBegun = std::clock();
@@ -438,6 +446,21 @@ void PlaythroughDriver::moveTo(int x, int y) {
 }
 
 void PlaythroughDriver::clickAt(int x, int y) {
+    frames(m_restBeforeClick);
+    if (m_options.sdlInput && m_clickTiming != ClickTiming::kFrameEach) {
+        if (m_clickTiming == ClickTiming::kPressAndReleaseTogether) {
+            moveTo(x, y);
+        } else {
+            m_input.moveTo(x, y);
+            pushInput();
+        }
+        m_input.setButton(0, true);
+        pushInput();
+        m_input.setButton(0, false);
+        frame();  // the press is read, the release waits in the input source
+        frame();
+        return;
+    }
     moveTo(x, y);
     m_input.setButton(0, true);
     frame();
@@ -459,6 +482,68 @@ void PlaythroughDriver::holdAt(int x, int y, int frames) {
     for (int i = 0; i < frames; ++i) frame();
     m_input.setButton(0, false);
     frame();
+}
+
+void PlaythroughDriver::pushInput() {
+    if (!m_options.sdlInput) return;
+    const int x = m_input.x(), y = m_input.y();
+    uint32_t held = 0;
+    static constexpr uint8_t kSdlButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    for (int b = 0; b < 3; ++b) {
+        if (m_sentButtons[b]) held |= SDL_BUTTON(kSdlButtons[b]);
+    }
+    if (x != m_sentX || y != m_sentY) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.state = held;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.xrel = x - m_sentX;
+        e.motion.yrel = y - m_sentY;
+        SDL_PushEvent(&e);
+        m_sentX = x;
+        m_sentY = y;
+    }
+    for (int b = 0; b < 3; ++b) {
+        if (m_input.buttonDown(b) == m_sentButtons[b]) continue;
+        m_sentButtons[b] = m_input.buttonDown(b);
+        SDL_Event e{};
+        e.type = m_sentButtons[b] ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = kSdlButtons[b];
+        e.button.state = m_sentButtons[b] ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    // The scan code of each key number, the first that maps to it.
+    static const auto scancodes = [] {
+        std::vector<int> table(256, -1);
+        for (int sc = SDL_NUM_SCANCODES - 1; sc >= 0; --sc) {
+            const int dik = platform::dikFromScancode(sc);
+            if (dik >= 0 && dik < 256) table[static_cast<std::size_t>(dik)] = sc;
+        }
+        return table;
+    }();
+    for (int k = 0; k < 256; ++k) {
+        if (m_input.keyDown(k) == m_sentKeys[k]) continue;
+        m_sentKeys[k] = m_input.keyDown(k);
+        if (scancodes[static_cast<std::size_t>(k)] < 0) continue;
+        SDL_Event e{};
+        e.type = m_sentKeys[k] ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = m_sentKeys[k] ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = static_cast<SDL_Scancode>(scancodes[static_cast<std::size_t>(k)]);
+        SDL_PushEvent(&e);
+        // What the press types, through the system's text input, as a US keyboard types it.
+        const bool shift = m_input.keyDown(kLeftShift);
+        const char16_t typed = m_sentKeys[k] ? GUI::Server::KeyToChar(k, shift ? GUI::MOD_SHIFT : 0) : 0;
+        if (typed != 0 && typed < 0x80) {
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            text.text.text[0] = static_cast<char>(typed);
+            SDL_PushEvent(&text);
+        }
+    }
 }
 
 // ---- the keyboard ----

@@ -61,6 +61,12 @@ public:
     void setButton(int button, bool down) { m_buttons[button] = down ? 0x80 : 0; }
     void releaseAll();
 
+    // What the script holds now, for the pushing of SDL events.
+    int x() const { return m_x; }
+    int y() const { return m_y; }
+    bool keyDown(int key) const { return m_keys[key] != 0; }
+    bool buttonDown(int button) const { return m_buttons[button] != 0; }
+
 private:
     uint8_t m_keys[256] = {};
     uint8_t m_buttons[3] = {};
@@ -122,6 +128,18 @@ public:
         // Each frame ends by waiting for the device to finish what it was given, within the
         // frame's time.
         bool finishFrames = false;
+        // The program reads the keyboard and the mouse through SDL, as it does in play: the
+        // script's moves, buttons and keys are pushed into SDL's queue as events, and each frame
+        // first hands that queue to the program's event pump, as its run loop does.
+        bool sdlInput = false;
+    };
+
+    // How the events of a click reach the program (with SDL input; the scripted input always
+    // gives one frame to each step).
+    enum class ClickTiming {
+        kFrameEach,              // the move, the press and the release each in a frame of its own
+        kPressAndReleaseTogether,  // the move in a frame, the press and the release in the next one
+        kAllTogether,            // the move, the press and the release read in one frame
     };
 
     explicit PlaythroughDriver(PlaythroughWorld& world);
@@ -138,6 +156,10 @@ public:
     // The game time the following frames move the clock by (kFrameMs until set).
     void setFrameMs(double ms) { m_frameMs = ms; }
     double frameMs() const { return m_frameMs; }
+    // How the clicks of clickAt (and everything built on it) arrive; see ClickTiming.
+    void setClickTiming(ClickTiming timing) { m_clickTiming = timing; }
+    // Frames each click waits before it starts, with no input: the player's look before a click.
+    void setRestBeforeClick(int frames) { m_restBeforeClick = frames; }
     void frames(int count);
     // Runs frames until the predicate holds (checked before each frame, so an already reached
     // milestone costs none) and records the milestone.
@@ -231,6 +253,9 @@ private:
     void observe();
     std::string describe() const;
     void keepRecording();
+    // With SDL input: pushes into SDL's queue what changed in the script's input since the last
+    // push (the move first, then the buttons and the keys).
+    void pushInput();
 
     PlaythroughWorld& m_world;
     Options m_options;
@@ -242,6 +267,13 @@ private:
     bool m_observing = true;
     int m_frame = 0;
     double m_frameMs = kFrameMs;
+    ClickTiming m_clickTiming = ClickTiming::kFrameEach;
+    int m_restBeforeClick = 0;
+    // What the pushed events have told SDL so far.
+    int m_sentX = 0;
+    int m_sentY = 0;
+    bool m_sentButtons[3] = {};
+    bool m_sentKeys[256] = {};
     double m_wallMs = 0.0;
     double m_worstFrameMs = 0.0;
     double m_cpuMs = 0.0;

@@ -313,9 +313,11 @@ void CInvestigation::UpdatePlay(float dt) {
     }
     // A message slides up over Back as it comes (a win's, right after the last move), and the
     // interface gives the message a press the player aimed at Back: such a press goes back (step 5),
-    // and the message goes with the room.
+    // and the message goes with the room. Not while a picked item flies to its pick dialog: the
+    // dialog comes first, as it would for a press that met no message.
     const bool messageComing = ui != nullptr && ui->message.IsVisible() &&
-                               ui->message.GetFadeState() == CDialogMessage::FADE_APPEARING;
+                               ui->message.GetFadeState() == CDialogMessage::FADE_APPEARING &&
+                               (room == nullptr || room->GetState() != ROOM_PICKING);
     // 2. The interface and the inventory.
     if (ui != nullptr) ui->Update(dt);
     if (CPersonage* personage = GetCurrentPersonage()) personage->GetInventory().Update(dt);
