@@ -323,6 +323,7 @@ void aGraphServer::fillPresentParams() {
     m_presentParams.fullScreen = m_fullScreen;
     // Full screen waits for the display when vsync is on; in a window the frame loop paces
     // itself when vsync is on, so the device presents at once then, and waits when it is off.
+    // Wherever the device presents at once the frame loop paces the frames.
     if (m_fullScreen) {
         m_presentParams.swapInterval = m_vSync ? 1 : 0;
     } else {

@@ -101,14 +101,15 @@ public:
     bool isFullScreen() const { return m_fullScreen; }
     bool isHiColour() const { return m_hiColour; }
     bool isVSync() const { return m_vSync; }
-    // True when the frame loop sleeps to the refresh rate itself: in a window with vertical sync
-    // (the device then presents at once), wherever the device was asked to wait for the display
-    // but its driver refused the swap interval, and where it took the interval but its presents
-    // were measured not to wait.
-    bool framesPacedByLoop() const { return (m_vSync && !m_fullScreen) || m_displayWaitRefused || m_presentsDoNotWait; }
+    // True when the frame loop sleeps to the refresh rate itself: wherever the device was asked to
+    // present at once (a window with vertical sync, full screen without it), wherever it was asked
+    // to wait for the display but its driver refused the swap interval, and where it took the
+    // interval but its presents were measured not to wait.
+    bool framesPacedByLoop() const { return m_vSync != m_fullScreen || m_displayWaitRefused || m_presentsDoNotWait; }
     // True when the display cannot be counted on to hold frames back: the driver refused the last
-    // reset's swap interval (whichever was asked), or presents were measured not to wait.
-    bool displayGivesNoWait() const { return m_swapIntervalRefused || m_presentsDoNotWait; }
+    // reset's swap interval (whichever was asked), presents were measured not to wait, or full
+    // screen without vertical sync presents at once.
+    bool displayGivesNoWait() const { return m_swapIntervalRefused || m_presentsDoNotWait || (m_fullScreen && !m_vSync); }
     // Consecutive presents this much shorter than the display's period show that they do not wait.
     static constexpr int kShortPresentsToPace = 30;
     bool isInScene() const { return m_inScene; }

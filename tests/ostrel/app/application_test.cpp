@@ -183,37 +183,70 @@ TEST_F(FrameLoopTest, FullScreenWithoutSwapControlIsPacedByTheLoop) {
     }
 }
 
-// Wherever the display holds no frame back (its swap interval refused, in a window or full screen,
-// or granted but with presents that come back at once), the loop keeps the frames to the display's
-// rate and to 60 a second at most by its own clock: a second of frames holds 60 (or the slower
-// display's rate), each begun a period after the one before, give or take the millisecond slept.
+// A display of the test clock: its presents come back at once, or wait for the display's next
+// refresh when `waits` is set.
+class DisplayDevice : public platform::RecordingDevice {
+public:
+    using RecordingDevice::RecordingDevice;
+    void present() override {
+        RecordingDevice::present();
+        if (clock == nullptr || !waits || current.refreshRate <= 0) return;
+        const uint64_t period = 1'000'000'000ull / static_cast<uint64_t>(current.refreshRate);
+        const uint64_t now = platform::counter();
+        clock->advanceMs(static_cast<double>((now / period + 1) * period - now) / 1e6);
+    }
+    TestClock* clock = nullptr;
+    bool waits = false;
+};
+
+// Wherever the display holds no frame back (asked to present at once with vertical sync off, its
+// swap interval refused, in a window or full screen, or granted but with presents that come back
+// at once), the loop keeps the frames to the display's rate and to 60 a second at most by its own
+// clock: a second of frames holds 60 (or the slower display's rate), each begun a period after the
+// one before, give or take the millisecond slept. Where the display holds them back the loop does
+// not sleep as well.
 TEST_F(FrameLoopTest, DisplayThatGivesNoWaitIsCappedAtSixty) {
     const struct {
         const char* name;
         bool fullScreen;
+        bool vSync;
         bool refuse;      // the device refuses every swap interval
+        bool waits;       // its presents wait for the display
         int refreshRate;  // the display's, 0 = unknown
         double workMs;    // each frame's own time
         double fps;       // expected
+        bool loopSleeps;
     } cases[] = {
-        {"window, refused, no rate", false, true, 0, 3.0, 60.0},
-        {"window, refused, 144 Hz", false, true, 144, 3.0, 60.0},
-        {"window, refused, 60 Hz", false, true, 60, 0.0, 60.0},
-        {"full screen, refused, no rate", true, true, 0, 5.5, 60.0},
-        {"full screen, refused, 50 Hz", true, true, 50, 3.0, 50.0},
-        {"full screen, presents that do not wait, 144 Hz", true, false, 144, 0.0, 60.0},
+        {"window, refused, no rate", false, true, true, false, 0, 3.0, 60.0, true},
+        {"window, refused, 144 Hz", false, true, true, false, 144, 3.0, 60.0, true},
+        {"window, refused, 60 Hz", false, true, true, false, 60, 0.0, 60.0, true},
+        {"full screen, refused, no rate", true, true, true, false, 0, 5.5, 60.0, true},
+        {"full screen, refused, 50 Hz", true, true, true, false, 50, 3.0, 50.0, true},
+        {"full screen, presents that do not wait, 144 Hz", true, true, false, false, 144, 0.0, 60.0, true},
+        {"full screen, presents that wait, 75 Hz", true, true, false, true, 75, 3.0, 75.0, false},
+        {"window without vsync, presents that wait, 75 Hz", false, false, false, true, 75, 3.0, 75.0, false},
+        {"window without vsync, presents that do not wait, 144 Hz", false, false, false, false, 144, 0.0, 60.0, true},
+        {"window without vsync, refused, no rate", false, false, true, false, 0, 3.0, 60.0, true},
+        {"full screen without vsync, 144 Hz", true, false, false, false, 144, 3.0, 60.0, true},
+        {"full screen without vsync, no rate", true, false, false, false, 0, 0.0, 60.0, true},
+        {"full screen without vsync, 50 Hz", true, false, false, false, 50, 3.0, 50.0, true},
+        {"full screen without vsync, refused, no rate", true, false, true, false, 0, 3.0, 60.0, true},
+        {"full screen without vsync, refused, 144 Hz", true, false, true, false, 144, 0.0, 60.0, true},
+        {"full screen without vsync, refused, presents that wait, 60 Hz", true, false, true, true, 60, 3.0, 60.0, true},
     };
     // Presents are measured over the first frames; the second after them is counted.
     constexpr int kSettle = 2 * aGraphServer::kShortPresentsToPace;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A small screen: every frame clears it.
-        auto device = std::make_unique<platform::RecordingDevice>(64, 48);
+        auto device = std::make_unique<DisplayDevice>(64, 48);
         device->refuseSwapInterval = c.refuse;
         device->current.refreshRate = c.refreshRate;
+        device->clock = &m_clock;
+        device->waits = c.waits;
         std::string log;
         log_setCapture(&log);
-        aGraphServer gs(std::move(device), 64, 48, c.fullScreen, true, true);
+        aGraphServer gs(std::move(device), 64, 48, c.fullScreen, true, c.vSync);
         LoopApp app;
         app.setEventSource(&m_events);
         app.setGraphServer(&gs);
@@ -222,6 +255,7 @@ TEST_F(FrameLoopTest, DisplayThatGivesNoWaitIsCappedAtSixty) {
         app.drawFrames = true;
         const int counted = static_cast<int>(c.fps) + 1;
         app.stopAt = kSettle + counted;
+        m_clock.sleeps.clear();
         EXPECT_EQ(app.run(), 0);
         log_setCapture(nullptr);
         app.setGraphServer(nullptr);
@@ -235,6 +269,7 @@ TEST_F(FrameLoopTest, DisplayThatGivesNoWaitIsCappedAtSixty) {
         const auto [shortest, longest] = std::minmax_element(frameMs.begin(), frameMs.end());
         EXPECT_NEAR(*shortest, 1000.0 / c.fps, 1.0);
         EXPECT_NEAR(*longest, 1000.0 / c.fps, 1.0);
+        EXPECT_EQ(!m_clock.sleeps.empty(), c.loopSleeps);
     }
 }
 

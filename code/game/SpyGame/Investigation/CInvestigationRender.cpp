@@ -149,7 +149,9 @@ void CInvestigation::RenderRoomStack() {
     aGDI* gdi = gdiOf(m_resManager);
     for (std::size_t i = m_layers.size(); i-- > 0;) {
         CRoomBase* room = m_layers[i];
+        room->SetDrawnBeneath(i > 0);
         room->Render();
+        room->SetDrawnBeneath(false);
         const int32_t width = room->GetWidth();
         const int32_t height = room->GetHeight();
         if (m_roomFrame && width < m_roomArea.width && height < m_roomArea.height) {

@@ -132,6 +132,9 @@ public:
     virtual CSpyItem* GetExitParam();
     virtual void Render();
     virtual void RenderCursorItem();
+    // Set while the room is drawn beneath the one the player is in: only that room decides the
+    // system cursor, so this one's drawing neither switches it nor moves the pointer.
+    void SetDrawnBeneath(bool beneath) { m_drawnBeneath = beneath; }
     // model
     virtual const std::string& GetName() const { return m_name; }
     virtual int32_t GetState() const { return m_state; }
@@ -429,6 +432,7 @@ private:
     // with the resources).
     mutable std::vector<aSound*> m_roomSounds;
     aSound* KeepRoomSound(aSound* sound) const;
+    bool m_drawnBeneath = false;
 };
 
 // ---- helpers shared by rooms, puzzles and the shell

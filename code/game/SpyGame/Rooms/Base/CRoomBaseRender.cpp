@@ -140,7 +140,9 @@ void CRoomBase::Render() {
     const int screenH = gs->getHeight();
 
     // The system cursor: always outside the window, else as the room wants it in and out of its view.
-    if (aInputServer* input = g_application->getInputServer()) {
+    // A room drawn beneath the player's leaves it to that one; the pointer moves only on a switch.
+    aInputServer* input = m_drawnBeneath ? nullptr : g_application->getInputServer();
+    if (input != nullptr) {
         int mx = 0;
         int my = 0;
         input->getMousePos(mx, my);
