@@ -423,6 +423,9 @@ void StaticText::RebuildLayout() {
 // ---- drawing ----
 
 void StaticText::Draw() {
+    // A change since the last update (a size set just for this draw, as a zoomed object's text
+    // gets) is laid out first: the words take the places of the size they are drawn at.
+    if (m_dirty) RebuildLayout();
     aFont* own = GetFont(true);
     if (own == nullptr || m_lineCount == 0) return;
     aGraphServer* graphics = g_application != nullptr ? g_application->getGraphServer() : nullptr;

@@ -186,6 +186,29 @@ TEST_F(StaticTextTest, LayoutIsBuiltOnlyAfterAChangeThatMovesLines) {
     }
 }
 
+// Drawn right after its size changed (as a picked item's text is, zoomed for one draw and put
+// back), the text is laid out for the new size: its words keep their gap, scaled.
+TEST_F(StaticTextTest, DrawnRightAfterASizeChangeTheWordsKeepTheirGap) {
+    const auto t = text(u"A confession", {}, 300, 60);
+    t->SetForceIntXY(false);  // glyphs where the layout puts them, not on whole pixels
+    const struct {
+        float size;
+        Words words;
+    } cases[] = {
+        {0.75f, {"A@10,20#ffffffff*0.75", "confession@21.25,20#ffffffff*0.75"}},
+        {1.0f, {"A@10,20#ffffffff", "confession@25,20#ffffffff"}},
+        {1.25f, {"A@10,20#ffffffff*1.25", "confession@28.75,20#ffffffff*1.25"}},
+        {1.5f, {"A@10,20#ffffffff*1.5", "confession@32.5,20#ffffffff*1.5"}},
+        {2.0f, {"A@10,20#ffffffff*2", "confession@40,20#ffffffff*2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        t->SetFontSize(c.size);
+        EXPECT_EQ(draw(t.get()), c.words);
+        t->SetFontSize(1.0f);
+    }
+}
+
 TEST_F(StaticTextTest, SegmentPoolIsReusedAcrossLayouts) {
     const auto t = text(u"aa bb cc dd ee ff gg", {});
     const StaticText::Segment* first = &t->GetSegment(0);

@@ -1223,3 +1223,112 @@ TEST_F(DormHallwayInCase, TheTryAgainCardTakesAClickEveryTimeAndTheNextClickWalk
 }
 
 }  // namespace
+
+namespace {
+
+// The hall at night in the case, reached from office through its close-up.
+class DormHallwayNightInCase : public invtest::PuzzlePlayTest {
+protected:
+    // The case's welcome message closed by a click unless asked to stay.
+    CDormHallway& nightHall(bool welcomeStays = false) {
+        Options o;
+        o.night = true;
+        const HallFiles hall = hallFiles(o);
+        PuzzleFiles files;
+        files.roomIni = hall.ini;
+        files.objects = hall.objects;
+        files.items = hall.items;
+        files.texts = hall.texts;
+        files.personage = "[#N_TRYAGAIN]\nUseTo = NONE\n";
+        writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
+        CDormHallway& room = addPuzzleToCase<CDormHallway>("Hall", files);
+        if (!welcomeStays) {
+            closeTheMessage();
+            EXPECT_FALSE(ui.message.IsVisible());
+        }
+        return room;
+    }
+    // A click on the message, once it stands, closes it.
+    void closeTheMessage() {
+        for (int f = 0; f < 30 && ui.message.GetFadeState() == CDialogMessage::FADE_APPEARING; ++f) frame();
+        const aRect box = ui.message.GetRect();
+        moveTo(box.x + box.width / 2, box.y + box.height / 2);
+        frame();
+        click(box.x + box.width / 2, box.y + box.height / 2);
+        moveTo(5, 5);
+    }
+    // A frame as the game runs it, drawn too (the walkers take their places from their paths as
+    // the room is drawn).
+    void shown() {
+        frame();
+        investigation.Render();
+    }
+    // Frames until the message shows the text (at most `limit`); whether it does.
+    bool messageShows(const std::string& textId, int limit) {
+        for (int f = 0; f < limit; ++f) {
+            if (ui.message.IsVisible() && ui.message.GetTextId() == textId) return true;
+            shown();
+        }
+        return ui.message.IsVisible() && ui.message.GetTextId() == textId;
+    }
+};
+
+// A message the player brings from the room before (the case's welcome, still up in office) is no
+// message of the hall's: the opening starts as it does without one, its warning taking the
+// message's place a few seconds in.
+TEST_F(DormHallwayNightInCase, AMessageFromTheRoomBeforeDoesNotHoldTheOpening) {
+    nightHall(true);
+    ASSERT_TRUE(ui.message.IsVisible());
+    ASSERT_EQ(ui.message.GetTextId(), "msg_welcome");
+    enterPuzzle("Hall");
+    // 4 seconds: the scene's first 3, the zoom and some to spare.
+    EXPECT_TRUE(messageShows("MSG_ORVELA_WARNING", 200)) << "the message still reads " << ui.message.GetTextId();
+}
+
+// An opening left before its end (Back while its warning shows, or while Dalvor walks) plays again
+// from its start on the next entry: the warning shows again and Dalvor waits behind his door.
+class DormHallwayOpeningLeft : public DormHallwayNightInCase, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DormHallwayOpeningLeft, PlaysAgainOnTheNextEntry) {
+    const bool whileDalvorWalks = GetParam();
+    CDormHallway& room = nightHall();
+    // Dalvor as the player sees him: the one of his pictures shown, or none.
+    const auto dalvor = [&]() -> const CSpyItem* {
+        for (int i = 0; i < 8; ++i) {
+            const CSpyItem* item = room.GetItem("D" + std::to_string(i));
+            if (item != nullptr && item->IsVisible()) return item;
+        }
+        return nullptr;
+    };
+    enterPuzzle("Hall");
+    ASSERT_TRUE(messageShows("MSG_ORVELA_WARNING", 200));
+    EXPECT_EQ(dalvor(), nullptr);
+    float doorY = 0.0f;
+    if (whileDalvorWalks) {
+        closeTheMessage();
+        ASSERT_FALSE(ui.message.IsVisible());
+        for (int f = 0; f < 400 && dalvor() == nullptr; ++f) shown();
+        ASSERT_NE(dalvor(), nullptr) << "Dalvor came out";
+        doorY = dalvor()->GetPos().y;
+        for (int f = 0; f < 400 && dalvor() != nullptr && dalvor()->GetPos().y > doorY - 20.0f; ++f) shown();
+        ASSERT_NE(dalvor(), nullptr);
+        ASSERT_LE(dalvor()->GetPos().y, doorY - 20.0f) << "Dalvor walks";
+    }
+    back();
+    ASSERT_EQ(current(), "office");
+    for (int f = 0; f < 10; ++f) frame();
+    enterPuzzle("Hall");
+    EXPECT_TRUE(messageShows("MSG_ORVELA_WARNING", 200)) << "the message reads " << ui.message.GetTextId();
+    EXPECT_EQ(dalvor(), nullptr) << "Dalvor behind his door";
+    if (whileDalvorWalks) {
+        // Once the warning is read he comes out of his door again.
+        closeTheMessage();
+        for (int f = 0; f < 400 && dalvor() == nullptr; ++f) shown();
+        ASSERT_NE(dalvor(), nullptr) << "Dalvor came out again";
+        EXPECT_NEAR(dalvor()->GetPos().y, doorY, 2.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WarningOrWalk, DormHallwayOpeningLeft, ::testing::Values(false, true));
+
+}  // namespace

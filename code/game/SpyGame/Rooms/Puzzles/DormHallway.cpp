@@ -384,6 +384,12 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
 
 bool CDormHallway::MessageVisible() const { return m_interface != nullptr && m_interface->message.IsVisible(); }
 
+bool CDormHallway::OwnMessageVisible() const {
+    if (!MessageVisible()) return false;
+    const std::string& group = m_interface->message.GetTextGroup();
+    return group.empty() || group == m_name;
+}
+
 bool CDormHallway::TalkVisible() const {
     return m_interface != nullptr && m_interface->speakPersonages.IsVisible();
 }
@@ -403,7 +409,7 @@ int32_t CDormHallway::FrameMove(float dt, bool frozen) {
         m_player.Pause(frozen);
         m_guard.Pause(frozen);
     }
-    if (active && !frozen && !(m_hold && MessageVisible())) {
+    if (active && !frozen && !(m_hold && OwnMessageVisible())) {
         m_hold = false;
         UpdateNightScene(dt);
         m_labels.Update(dt);
@@ -799,7 +805,11 @@ void CDormHallway::UpdateNightScene(float dt) {
 }
 
 void CDormHallway::Enter(CSpyItem* entryItem) {
+    // An opening the player left before its end (its warning shown, Dalvor out or walking) was not
+    // seen through: it plays again from its start.
+    const bool openingLeft = m_night && m_dalvorPresent && !m_sceneDone && m_sceneState >= 1 && m_sceneState < kFreePlay;
     CRoomBase::Enter(entryItem);
+    if (openingLeft) RestartOpening();
     for (cPathWalker* walker : {&m_player, &m_guard}) {
         if (walker->stepSound != nullptr && walker->stepSoundOn != 0) walker->stepSound->play(true, -1.0f, -2.0f);
     }
@@ -808,6 +818,12 @@ void CDormHallway::Enter(CSpyItem* entryItem) {
         if (CPersonage* personage = Services().Personage()) personage->ChangeRoomInfo(m_name, "RoomTask", "NOTEBOOK_TASK3");
         RefreshForPersonage();
     }
+}
+
+void CDormHallway::RestartOpening() {
+    m_fader.Clear();
+    ResetUnits(false);
+    m_hold = true;
 }
 
 // ---- solve and hints

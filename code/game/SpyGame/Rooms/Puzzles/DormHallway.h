@@ -144,7 +144,12 @@ private:
     void ResetAfterTryAgain();
     void ShowItem(CSpyItem* item, bool visible);
     bool MessageVisible() const;
+    // A message shown by this room (or one restored by a load, which keeps no room) is visible: one
+    // left from the room the player came from does not hold the room's start.
+    bool OwnMessageVisible() const;
     bool TalkVisible() const;
+    // The night's opening from its start again: Dalvor behind his door, the personage at his start.
+    void RestartOpening();
     // The current item's half size (0 without one).
     static aVector2 HalfSize(const cPathWalker& walker);
 
