@@ -346,7 +346,8 @@ void playTheDoor(PlaythroughDriver& run) {
     EXPECT_EQ(spyMain(run).GetInterface().panel.GetScore(), scoreBefore + 20 + 100);
     EXPECT_FALSE(inventory.HasItem("Key"));
 
-    // Quenna's photo turns up in the hall; "Continue" goes on in the hall.
+    // The hall's word first; once it is closed Quenna's photo turns up; "Continue" goes on in the hall.
+    ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(run.waitUntil("the photo's event",
                               [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
     ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));

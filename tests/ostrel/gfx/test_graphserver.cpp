@@ -190,12 +190,12 @@ TEST_F(RecordingServer, VideoModeResetsOnlyOnAChange) {
 
 TEST_F(RecordingServer, RefusedSwapIntervalIsLoggedOnceAndTheLoopPaces) {
     rec->refuseSwapInterval = true;
-    // Which modes the loop paces itself: a window with vsync always; elsewhere where the device
-    // was asked to wait for the display and could not.
+    // Which modes the loop paces itself: wherever the device presents at once (a window with vsync,
+    // full screen without it), and where it was asked to wait for the display and could not.
     struct Mode {
         bool fullScreen, vsync, paced;
     };
-    const Mode modes[] = {{true, true, true}, {true, false, false}, {false, false, true}, {false, true, true}};
+    const Mode modes[] = {{true, true, true}, {true, false, true}, {false, false, true}, {false, true, true}};
     for (const Mode& m : modes) {
         server->setVideoMode(m.fullScreen, true, m.vsync);
         EXPECT_EQ(server->isFullScreen(), m.fullScreen);
@@ -244,9 +244,10 @@ TEST_F(RecordingServer, PresentsThatDoNotWaitArePacedByTheLoop) {
     server->setVideoMode(false, true, false);  // a window without vsync: the device waits again
     server->setVideoMode(true, true, true);
     EXPECT_FALSE(server->framesPacedByLoop());
-    server->setVideoMode(true, true, false);  // no wait asked for: nothing is measured
+    // Full screen without vsync presents at once: the loop paces it, nothing is measured.
+    server->setVideoMode(true, true, false);
     run(0.2, 100);
-    EXPECT_FALSE(server->framesPacedByLoop());
+    EXPECT_TRUE(server->framesPacedByLoop());
 }
 
 struct HookCounts {
