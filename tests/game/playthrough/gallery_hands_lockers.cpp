@@ -22,6 +22,7 @@
 #include "gui_static_text.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObjText.h"
+#include "name_card_by_screen.h"
 #include "playthrough_steps.h"
 #include "screen_reading_b.h"
 
@@ -442,26 +443,13 @@ std::string unturned(const CBlueBombardier& room, const PondMemory& memory, cons
     return solveGone(run);
 }
 
-// ---- the name: the marker carried in, each letter written over through its points in order; the
-// whole name then shows and the tools are taken away.
+// ---- the name: the marker carried in, each damaged letter written over with the nib where the
+// screen draws it, along the letter where the screen shows it; the whole name then shows and the
+// tools are taken away.
 ::testing::AssertionResult playName(PlaythroughDriver& run) {
     auto* room = roomAs<CRestoreName>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the name";
-    if (auto r = takeFromInventory(run, "MARKER"); !r) return r;
-    const aVector2 origin = room->GetPos();
-    for (const CRestoreName::CRestoreLetter& letter : room->GetLetters()) {
-        // The brush's middle over each point.
-        std::vector<std::pair<int, int>> line;
-        for (const CSpyItem* point : letter.GetPoints()) {
-            const aVector2 p = point->GetStartPos();
-            line.emplace_back(static_cast<int>(origin.x + p.x + point->GetWidth() / 2.0f) - 9,
-                              static_cast<int>(origin.y + p.y + point->GetHeight() / 2.0f) - 9);
-        }
-        run.strokeThrough(line);
-        if (letter.GetLetter() == nullptr || !letter.GetLetter()->IsVisible()) {
-            return ::testing::AssertionFailure() << "letter " << letter.GetNumber() << " not restored";
-        }
-    }
+    if (auto r = namecard::writeTheName(run); !r) return r;
     return run.waitUntil("the name whole", [&] { return room->IsNameRestored(); });
 }
 

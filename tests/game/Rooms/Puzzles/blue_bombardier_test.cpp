@@ -769,6 +769,9 @@ TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
         {ANIMCHIP, "Delta", nullptr, delta, 1.0f},
         {ANIMCHIP, "Delta", "-2", delta, 1.0f},
         {ANIMCHIP, "Delta", "1e9", delta, 1.0f},
+        // Above 0, but a pad that turns for hours while the snake strikes.
+        {ANIMCHIP, "Delta", "1e-5", delta, 1.0f},
+        {ANIMCHIP, "Delta", "0.4", delta, 1.0f},
         {STARTFLASH, "SpeedAlpha", "0", [](const Room& r) { return r.GetCountdown().alphaSpeed; }, 2.0f},
         // Above 0, but a countdown of hours: the game would never start.
         {STARTFLASH, "SpeedAlpha", "1e-5", [](const Room& r) { return r.GetCountdown().alphaSpeed; }, 2.0f},
@@ -782,8 +785,10 @@ TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
         {RENDER, "OffsetX", "81", [](const Room& r) { return r.GetCells()[1].x; }, 60.0f},
         {RENDER, "OffsetY", "abc", [](const Room& r) { return r.GetCells()[4].y; }, 60.0f},
         {STARTFLASH, "SpeedZoom", "-1", [](const Room& r) { return r.GetCountdown().zoomSpeed; }, 1.0f},
+        {STARTFLASH, "SpeedZoom", "1e-5", [](const Room& r) { return r.GetCountdown().zoomSpeed; }, 1.0f},
         {STARTFLASH, "Delay", "inf", [](const Room& r) { return r.GetCountdown().delay; }, 1.0f},
         {DEATHDUCKFLASH, "Speed", "nan", [](const Room& r) { return r.GetResetFade().speed; }, 2.0f},
+        {DEATHDUCKFLASH, "Speed", "1e-5", [](const Room& r) { return r.GetResetFade().speed; }, 2.0f},
         {DEATHDUCKFLASH, "Delay", "-0.5", [](const Room& r) { return r.GetResetFade().delay; }, 2.0f},
         {DEATHDUCKFLASH, "Pause", "1e30", [](const Room& r) { return r.GetResetFade().pause; }, 1.0f},
         {SNAKE, "Pause", "0", [](const Room& r) { return r.GetSnakePause(); }, 5.0f},

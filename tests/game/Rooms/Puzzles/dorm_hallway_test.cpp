@@ -841,16 +841,19 @@ TEST_F(DormHallwayTest, TheBlockStartsWithTheDoorsAndIsRefusedForOtherDoors) {
     EXPECT_EQ(cellOf(gone.GetPlayer()), (std::pair<int, int>{3, 10}));
 }
 
-// The curve of a walk as its own record gives it, loaded back with one of its doubles replaced: the
-// heading (17 bytes after the trajectory) or the distance gone along the segment (33 bytes after).
-aCurve withDouble(const aCurve& curve, std::size_t offset, double value) {
+// The room's record with one double of the guard's walk replaced, as a damaged file holds it: the
+// walk's heading (17 bytes after its trajectory) or the distance gone along the segment (33 bytes
+// after). Empty when the walk is not found in the record.
+std::vector<uint8_t> withDouble(const std::vector<uint8_t>& record, const aCurve& curve, std::size_t offset,
+                                double value) {
     std::vector<uint8_t> bytes(curve.Save(nullptr));
     curve.Save(bytes.data());
-    const uint32_t size = payload_getU32(bytes.data());
-    std::memcpy(bytes.data() + 4 + size + offset, &value, sizeof value);
-    aCurve loaded;
-    EXPECT_TRUE(loaded.Load(bytes.data(), bytes.size()));
-    return loaded;
+    const auto at = std::search(record.begin(), record.end(), bytes.begin(), bytes.end());
+    if (at == record.end()) return {};
+    std::vector<uint8_t> spoilt = record;
+    const std::size_t size = payload_getU32(bytes.data());
+    std::memcpy(spoilt.data() + (at - record.begin()) + 4 + size + offset, &value, sizeof value);
+    return spoilt;
 }
 
 // A guard saved mid-walk on a curve that puts him beyond what a float holds, at once or a step on
@@ -871,8 +874,8 @@ TEST_F(DormHallwayTest, AGuardWalkBeyondAFloatIsRefused) {
         CDormHallway& room = hallway();
         ASSERT_TRUE(until(room, [&] { return room.GetGuard().state == CDormHallway::UNIT_WALKING; }, 200));
         for (int f = 0; f < 5; ++f) frame(room, 0, 0);  // under way
-        room.GetGuard().path = withDouble(room.GetGuard().path, c.offset, c.value);
-        const std::vector<uint8_t> spoilt = recordOf(room);
+        const std::vector<uint8_t> spoilt = withDouble(recordOf(room), room.GetGuard().path, c.offset, c.value);
+        ASSERT_FALSE(spoilt.empty()) << "the walk is not in the room's record";
         CDormHallway& loaded = hallway();
         log.clear();
         EXPECT_TRUE(loadRecord(loaded, spoilt));

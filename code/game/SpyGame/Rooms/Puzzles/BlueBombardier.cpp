@@ -75,8 +75,10 @@ void Hide(CSpyItem* item) {
 // delays in seconds, the grid's sides and a type's chips in cells. A snake that strikes more often
 // than once a second leaves no time to turn a pair.
 constexpr float kMaxSpeed = 100.0f;
-// The countdown's fade, slowest: each of its signs fades in two seconds, and the game starts.
-constexpr float kMinCountdownSpeed = 0.5f;
+// The slowest turn and fade: a pad shows its face two seconds after the click, each of the
+// countdown's signs fades in and grows in two, the board fades in two after a third lost one.
+// Slower, the snake strikes before a pair is turned, or the game waits for hours.
+constexpr float kMinSpeed = 0.5f;
 constexpr float kMaxDelay = 60.0f;
 constexpr float kMinSnakePause = 1.0f;
 constexpr float kMaxSnakePause = 3600.0f;
@@ -715,8 +717,8 @@ void CBlueBombardier::ReadSettings() {
     // The grid's place is read once the pads' size is known (ReadGridPlacement, at the first Reset).
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     m_gridPlaced = false;
-    const auto speed = [&](const char* section, const char* key, float def, float min = kAboveZero) {
-        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, min, kMaxSpeed) : def;
+    const auto speed = [&](const char* section, const char* key, float def) {
+        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kMinSpeed, kMaxSpeed) : def;
     };
     const auto delay = [&](const char* section, const char* key, float def, float sectionDef) {
         return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxDelay) : sectionDef;
@@ -725,7 +727,7 @@ void CBlueBombardier::ReadSettings() {
     m_snakePause = m_roomExtIni.selectSection("SNAKE")
                        ? ReadRoomFloat(*this, ini, "Pause", 5.0f, kMinSnakePause, kMaxSnakePause)
                        : 5.0f;
-    m_countdown.alphaSpeed = speed("STARTFLASH", "SpeedAlpha", 2.0f, kMinCountdownSpeed);
+    m_countdown.alphaSpeed = speed("STARTFLASH", "SpeedAlpha", 2.0f);
     m_countdown.zoomSpeed = speed("STARTFLASH", "SpeedZoom", 1.0f);
     m_countdown.delay = delay("STARTFLASH", "Delay", 1.0f, 0.5f);
     m_resetFade.speed = speed("DEATHDUCKFLASH", "Speed", 2.0f);
