@@ -1024,10 +1024,10 @@ TEST_F(BloodTypingTest, SolveLeavesThePipetteInTheRoom) {
     EXPECT_EQ(room.GetPickedItem(), nullptr);
 }
 
-// A shelf speed no conveyor plays with (still or all but still, below 0, no number, beyond any catch)
-// keeps the belt's speed, said once for the key through resets; the other shelf keeps its own.
+// A shelf speed no conveyor plays with (still, below 0, no number, beyond any catch) keeps the belt's
+// speed, said once for the key through resets; the other shelf keeps its own.
 TEST_F(BloodTypingTest, AShelfSpeedOutOfRangeKeepsTheDefaultSaidOnce) {
-    for (const char* value : {"0", "1e-5", "0.5", "-10", "nan", "inf", "abc", "1e9", "2147483647", "12 px"}) {
+    for (const char* value : {"0", "-10", "nan", "inf", "abc", "1e9", "2147483647", "12 px"}) {
         SCOPED_TRACE(value);
         log.clear();
         LabSetup s;

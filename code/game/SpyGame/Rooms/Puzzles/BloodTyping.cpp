@@ -26,12 +26,10 @@ constexpr const char* kSettings = "Settings";
 constexpr uint32_t kLabelFlags = 5;  // centred both ways on the point
 constexpr float kEasing = 10.0f;
 constexpr float kBeltSpeed = 30.0f;
-// A shelf's speed in pixels a second without the key. A speed that is no number or outside
-// [kMinShelfSpeed, kMaxShelfSpeed] keeps the belt's speed instead: a shelf slower than the room's
-// own keyless speed brings the bottles beyond its ends into view only after hours, and faster than
-// the top one no bottle can be caught.
+// A shelf's speed in pixels a second without the key. A speed that is no number or outside (0,
+// kMaxShelfSpeed] keeps the belt's speed instead: a still shelf never brings the bottles beyond its
+// ends into view, and faster than the top one no bottle can be caught.
 constexpr float kDefaultShelfSpeed = 1.0f;
-constexpr float kMinShelfSpeed = kDefaultShelfSpeed;
 constexpr float kMaxShelfSpeed = 2000.0f;
 // The most colours [ColorSet] names and the most samples a stage asks for.
 constexpr int32_t kMaxColours = 1024;
@@ -311,7 +309,7 @@ float CBloodTyping::ShelfSpeed(int n) {
     float& speed = m_shelfSpeeds[static_cast<std::size_t>(n - 1)];
     if (speed < 0.0f) {
         speed = m_roomIni.hasKey("Speed")
-                    ? ReadRoomFloat(*this, m_roomIni, "Speed", kBeltSpeed, kMinShelfSpeed, kMaxShelfSpeed)
+                    ? ReadRoomFloat(*this, m_roomIni, "Speed", kBeltSpeed, kAboveZero, kMaxShelfSpeed)
                     : kDefaultShelfSpeed;
     }
     return speed;
