@@ -73,11 +73,7 @@ TEST(LostClick, BackWhileAPickedItemFliesToItsDialogWaitsForTheDialog) {
     playTheIntro(run);
     if (HasFatalFailure()) return printLogTail(world);
     ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(pickShownItem(run, "Key"));
-    ASSERT_TRUE(run.waitUntil("the key identified",
-                              [&] { return inInvestigationState(run, CInvestigation::STATE_ITEM_IDENT); }));
-    ASSERT_TRUE(run.clickWidget("ItemIdent/Continue"));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(takeTheStudyKey(run));
     ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(enterByItem(run, "Desk", "DeskCU")) << shownItems(run);
     ASSERT_TRUE(playOnClosingTips(run, "DeskCU"));

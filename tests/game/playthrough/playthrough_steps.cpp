@@ -255,6 +255,17 @@ void enterTheGallery(PlaythroughDriver& run) {
                          [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; });
 }
 
+::testing::AssertionResult takeTheStudyKey(PlaythroughDriver& run) {
+    if (auto r = pickShownItem(run, "Key"); !r) return r;
+    if (auto r = run.waitUntil("the key identified",
+                               [&] { return inInvestigationState(run, CInvestigation::STATE_ITEM_IDENT); });
+        !r) {
+        return r;
+    }
+    if (auto r = run.clickWidget("ItemIdent/Continue"); !r) return r;
+    return waitForPlayIn(run, "Study");
+}
+
 // The end of the log, for a failed run.
 void printLogTail(const PlaythroughWorld& world, std::size_t lines) {
     const std::string& log = world.log();

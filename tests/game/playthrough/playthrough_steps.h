@@ -102,6 +102,10 @@ void enterTheGallery(PlaythroughDriver& run);
 // dialog first, closed through "Continue".
 ::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name);
 
+// In the study after the intro: the key picked, Quenna's word on it read through "Continue", the
+// study playing again.
+::testing::AssertionResult takeTheStudyKey(PlaythroughDriver& run);
+
 // The current room as the class the script plays it as; null when it is another.
 template <class Room>
 Room* roomAs(PlaythroughDriver& run) {

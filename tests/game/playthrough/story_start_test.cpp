@@ -33,11 +33,7 @@ TEST(StoryStart, TheHallsWordComesBeforeQuennasPhoto) {
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
     ASSERT_TRUE(closeMessage(run));
 
-    ASSERT_TRUE(pickShownItem(run, "Key"));
-    ASSERT_TRUE(run.waitUntil("the key identified",
-                              [&] { return inInvestigationState(run, CInvestigation::STATE_ITEM_IDENT); }));
-    ASSERT_TRUE(run.clickWidget("ItemIdent/Continue"));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(takeTheStudyKey(run));
     // The bell rung opens the way: the door answers the key after it.
     ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(clickShownItem(run, "Bell"));
