@@ -27,6 +27,7 @@
 #include "Rooms/Puzzles/SortBalls.h"
 #include "Shell/cMainShell.h"
 #include "items/CSpyItem.h"
+#include "gallery_by_hand.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
 #include "util/a_file.h"
@@ -132,14 +133,15 @@ std::string sliderProgress(PlaythroughDriver& run) {
     return cells;
 }
 
-// Once the cadets stand in their places, two of the numbers the statements rule out crossed.
+// Once the statements are heard, two of the numbers they rule out crossed.
 AssertionResult crossTwoNumbers(PlaythroughDriver& run) {
     auto* lockers = roomAs<CLockerNumber>(run);
     if (lockers == nullptr) return AssertionFailure() << "not the lockers";
-    if (auto r = run.waitUntil("the cadets in their places", [&] { return lockers->AreCadetsSettled(); }); !r) return r;
+    std::string kept;
+    if (auto r = readTheLockerNumber(run, kept); !r) return r;
     int crossed = 0;
     for (const auto& [name, number] : lockers->GetNumbers()) {
-        if (name == lockers->GetWinningNumber() || crossed == 2) continue;
+        if (name == kept || crossed == 2) continue;
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
         run.frames(2);
         ++crossed;
@@ -148,18 +150,19 @@ AssertionResult crossTwoNumbers(PlaythroughDriver& run) {
     return AssertionSuccess();
 }
 
-// Every number the statements rule out crossed (those crossed before stay so), then the one left
-// clicked: the locker opens.
+// The statements heard again; every number they rule out crossed (those crossed before stay so),
+// then the one left clicked: the locker opens.
 AssertionResult openTheLocker(PlaythroughDriver& run) {
     auto* lockers = roomAs<CLockerNumber>(run);
     if (lockers == nullptr) return AssertionFailure() << "not the lockers";
-    if (auto r = run.waitUntil("the cadets in their places", [&] { return lockers->AreCadetsSettled(); }); !r) return r;
+    std::string kept;
+    if (auto r = readTheLockerNumber(run, kept); !r) return r;
     for (const auto& [name, number] : lockers->GetNumbers()) {
-        if (name == lockers->GetWinningNumber() || number.crossed) continue;
+        if (name == kept || number.crossed) continue;
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
         run.frames(2);
     }
-    if (auto r = clickShownItem(run, lockers->GetWinningNumber().c_str()); !r) return r;
+    if (auto r = clickShownItem(run, kept.c_str()); !r) return r;
     return run.waitUntil("the locker open", [&] { return lockers->IsOpened(); });
 }
 

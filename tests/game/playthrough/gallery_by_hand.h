@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "playthrough_driver.h"
@@ -44,5 +45,9 @@ std::vector<HandPlayedRoom> handPlayedGallery();
 // From the room's win back to the hub: Back clicked as many times as the room needs (each once
 // the game plays again, a message it brings closed), the hub's tips closed.
 ::testing::AssertionResult backToTheHub(PlaythroughDriver& run, const HandPlayedRoom& room);
+
+// In the lockers: each cadet's statement heard, and the locker whose painted number none of them
+// leaves out (its item's name) read from them.
+::testing::AssertionResult readTheLockerNumber(PlaythroughDriver& run, std::string& locker);
 
 }  // namespace playthrough

@@ -105,7 +105,9 @@ bool leavesPossible(const std::string& statement, int number) {
     return true;
 }
 
-::testing::AssertionResult playLockers(PlaythroughDriver& run) {
+}  // namespace
+
+::testing::AssertionResult readTheLockerNumber(PlaythroughDriver& run, std::string& locker) {
     auto* room = roomAs<CLockerNumber>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the lockers";
     // The last cadet comes in after the others' intervals and crosses the view.
@@ -126,14 +128,13 @@ bool leavesPossible(const std::string& statement, int number) {
         if (auto r = textsFit(run); !r) return r << "(" << name << "'s statement)";
         if (&name == &room->GetCadets().begin()->first) keepScreen(run, "LockerNumber_hand_statement");
     }
-    // The number no statement leaves out is the one to keep; every other is crossed out.
-    std::map<std::string, int> lockers;  // each locker's item and the number painted on it
-    for (const auto& [name, number] : room->GetNumbers()) {
-        if (const std::vector<int> n = numbersIn(name); !n.empty()) lockers[name] = n.back();
-    }
+    // The number no statement leaves out is the one to keep.
     std::vector<std::string> left;
-    for (const auto& [name, number] : lockers) {
-        if (std::all_of(statements.begin(), statements.end(), [&](const std::string& s) { return leavesPossible(s, number); })) {
+    for (const auto& [name, number] : room->GetNumbers()) {
+        const std::vector<int> painted = numbersIn(name);  // the number painted on the locker
+        if (painted.empty()) continue;
+        if (std::all_of(statements.begin(), statements.end(),
+                        [&](const std::string& s) { return leavesPossible(s, painted.back()); })) {
             left.push_back(name);
         }
     }
@@ -142,13 +143,25 @@ bool leavesPossible(const std::string& statement, int number) {
         for (const std::string& s : statements) r << " \"" << s << "\"";
         return r;
     }
-    for (const auto& [name, number] : lockers) {
-        if (name == left.front()) continue;
+    locker = left.front();
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+::testing::AssertionResult playLockers(PlaythroughDriver& run) {
+    auto* room = roomAs<CLockerNumber>(run);
+    if (room == nullptr) return ::testing::AssertionFailure() << "not the lockers";
+    std::string kept;
+    if (auto r = readTheLockerNumber(run, kept); !r) return r;
+    // Every other number is crossed out, then the one left opens the locker.
+    for (const auto& [name, number] : room->GetNumbers()) {
+        if (name == kept || numbersIn(name).empty()) continue;
         if (auto r = clickShownItem(run, name.c_str()); !r) return r;
         run.frames(2);
     }
     if (!room->IsOneLeft()) return ::testing::AssertionFailure() << "more than one number is left";
-    if (auto r = clickShownItem(run, left.front().c_str()); !r) return r;
+    if (auto r = clickShownItem(run, kept.c_str()); !r) return r;
     return run.waitUntil("the locker open", [&] { return room->IsOpened(); });
 }
 

@@ -72,6 +72,17 @@ std::function<bool(int, int)> drawnBetween(const Screen& before, const Screen& a
     };
 }
 
+::testing::AssertionResult intoTheNameCard(PlaythroughDriver& run) {
+    enterTheGallery(run);
+    if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "the gallery not entered";
+    for (const char* tool : {"MARKER", "ERASER"}) {
+        if (auto r = pickShownItem(run, tool); !r) return r << " " << shownItems(run);
+        if (auto r = playOnClosingTips(run, "PuzzleGallery"); !r) return r;
+    }
+    if (auto r = enterByItem(run, "Plaque_RestoreName", "RestoreName"); !r) return r << " " << shownItems(run);
+    return playOnClosingTips(run, "RestoreName");
+}
+
 ::testing::AssertionResult readCard(PlaythroughDriver& run, Card& card) {
     const aRect r = nameRect(run);
     if (r.width <= 0) return ::testing::AssertionFailure() << "the damaged name does not show";

@@ -48,6 +48,10 @@ Spot middleOf(int x, int y, int reach, const std::function<bool(int, int)>& test
 // Pixels that `after` shows differently from `before` and that pass `test`.
 std::function<bool(int, int)> drawnBetween(const Screen& before, const Screen& after, bool (*test)(uint32_t));
 
+// From a new game into the name card: the gallery entered, the marker and the eraser picked in the
+// hub, the card's plaque clicked, its tips closed.
+::testing::AssertionResult intoTheNameCard(PlaythroughDriver& run);
+
 // The card's letters as the screen shows them over the damaged name "BROKEN_NAME" (read before the
 // marker is taken). Fails where the screen shows another number of letters than the name has.
 ::testing::AssertionResult readCard(PlaythroughDriver& run, Card& card);

@@ -15,6 +15,7 @@
 #include "Rooms/Puzzles/BlueBombardier.h"
 #include "Rooms/Puzzles/RestoreName.h"
 #include "items/CSpyItem.h"
+#include "name_card_by_screen.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
 
@@ -67,33 +68,25 @@ TEST(PondAndNameCard, APondHintTurnsEveryLeafUpForAMoment) {
 TEST(PondAndNameCard, TheNameCardWrittenByHandShowsItsStampAndBackLeavesAtOnce) {
     PlaythroughWorld world;
     PlaythroughDriver run(world);
-    enterTheGallery(run);
-    if (HasFatalFailure()) return printLogTail(world);
-    for (const char* tool : {"MARKER", "ERASER"}) {
-        ASSERT_TRUE(pickShownItem(run, tool)) << shownItems(run);
-        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
-    }
-    ASSERT_TRUE(enterByItem(run, "Plaque_RestoreName", "RestoreName")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "RestoreName"));
+    ASSERT_TRUE(namecard::intoTheNameCard(run));
     auto* room = roomAs<CRestoreName>(run);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(takeFromInventory(run, "MARKER"));
-    const aVector2 origin = room->GetPos();
-    for (const CRestoreName::CRestoreLetter& letter : room->GetLetters()) {
-        SCOPED_TRACE(letter.GetNumber());
-        // The brush's middle over each corner.
-        std::vector<std::pair<int, int>> corners;
-        for (const CSpyItem* point : letter.GetPoints()) {
-            const aVector2 p = point->GetStartPos();
-            corners.emplace_back(static_cast<int>(origin.x + p.x + point->GetWidth() / 2.0f) - 9,
-                                 static_cast<int>(origin.y + p.y + point->GetHeight() / 2.0f) - 9);
-        }
+    // The letters and the nib where the screen shows them; each letter written corner to corner.
+    namecard::Card card;
+    ASSERT_TRUE(namecard::readCard(run, card));
+    namecard::Nib nib;
+    ASSERT_TRUE(namecard::takeTheMarker(run, nib));
+    for (std::size_t letter = 0; letter < card.letters.size(); ++letter) {
+        SCOPED_TRACE(letter);
+        const std::vector<std::pair<int, int>> corners = namecard::strokeOf(card, letter, nib);
         for (std::size_t i = 1; i < corners.size(); ++i) {
             const auto [x0, y0] = corners[i - 1];
             const auto [x1, y1] = corners[i];
             run.dragAt(x0, y0, x1 - x0, y1 - y0);
         }
-        EXPECT_TRUE(letter.GetLetter()->IsVisible());
+    }
+    for (const CRestoreName::CRestoreLetter& letter : room->GetLetters()) {
+        EXPECT_TRUE(letter.GetLetter() != nullptr && letter.GetLetter()->IsVisible()) << "letter " << letter.GetNumber();
     }
     ASSERT_TRUE(run.waitUntil("the name whole", [&] { return room->IsNameRestored(); }, 10));
     run.frames(2);

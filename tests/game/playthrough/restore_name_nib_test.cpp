@@ -25,14 +25,7 @@ TEST(RestoreNameNib, TheNibDrawnOnTheMarkerWritesEachLetterWhereTheScreenShowsIt
     PlaythroughWorld world;
     PlaythroughDriver run(world);
     run.setFrameMs(40.0);
-    enterTheGallery(run);
-    if (HasFatalFailure()) return printLogTail(world);
-    for (const char* tool : {"MARKER", "ERASER"}) {
-        ASSERT_TRUE(pickShownItem(run, tool)) << shownItems(run);
-        ASSERT_TRUE(playOnClosingTips(run, "PuzzleGallery"));
-    }
-    ASSERT_TRUE(enterByItem(run, "Plaque_RestoreName", "RestoreName")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "RestoreName"));
+    ASSERT_TRUE(intoTheNameCard(run));
     auto* room = roomAs<CRestoreName>(run);
     ASSERT_NE(room, nullptr);
 
