@@ -178,6 +178,13 @@ void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char
     settings.selectSection(section);
 }
 
+bool SelectRoomContent(const CRoomBase& room, aOptionsFile& settings, const char* section) {
+    if (settings.selectSection(section)) return true;
+    log_printf("%s. Room '%s', no section [%s]: the room cannot be played", room.GetClassName(),
+               room.GetName().c_str(), section);
+    return false;
+}
+
 namespace {
 
 // The key's whole value as a decimal integer or as C's "%i" reads it; nothing when it holds no number

@@ -118,6 +118,12 @@ float ReadRoomFloatOr(const CRoomBase& room, const aOptionsFile& settings, const
 // selected: a room that reads it again finds it and says nothing more.
 void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char* section,
                        std::vector<std::pair<std::string, std::string>> defaults);
+// The same for a section that is what the room is played with (its tapes, its solutions, the names of
+// its board), which no default stands in for: selects it and gives true; where the settings have none,
+// one line "<Class>. Room '<name>', no section [<section>]: the room cannot be played" and false. Such
+// a room reads it once, at its load, and then stays as it is drawn: it takes no move and gives no win,
+// and the panel's Back leaves it.
+bool SelectRoomContent(const CRoomBase& room, aOptionsFile& settings, const char* section);
 
 // ---- rectangles (right = x + width, bottom = y + height, computed in 32 bits)
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// The puzzle gallery with sections left out of its rooms' settings files. A room without a section it
+// can play on without says so once, in "<Class>. Room '<name>', no section [<section>]: the room plays
+// on its defaults", and the player still wins it by hand; a room without a section that is what it is
+// played with (its tapes, its solutions) says "...: the room cannot be played", takes the player's
+// clicks without a win, a crash or a hang, and Back leaves it.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace playthrough {
+
+struct MissingSection {
+    // The room that reads the section (the name in its line).
+    const char* room;
+    // Its settings file, below "GameData/".
+    const char* file;
+    const char* section;
+    // True: the room plays on its defaults and is won by hand; false: it cannot be played.
+    bool plays;
+    // The gallery room whose steps play it, where that is another (a close-up of it).
+    const char* playedIn = nullptr;
+};
+
+// Walks the gallery without the rows' sections: first once without every section a room plays
+// without, each such room won by hand; then once for each section that is a room's content (one
+// such section of a room a walk), each such room entered, clicked at and left. Every row's line is
+// checked, logged exactly once in its walk. Failures are reported through GoogleTest.
+void walkWithoutSections(const std::vector<MissingSection>& rows);
+
+}  // namespace playthrough
