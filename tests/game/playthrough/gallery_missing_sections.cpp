@@ -38,10 +38,18 @@ void walk(const std::vector<MissingSection>& rows, bool plays) {
             continue;
         }
         SCOPED_TRACE(room.room);
+        auto moves = room.moves;
+        auto won = room.won;
+        for (const MissingSection& row : rows) {
+            if (gallery(row) != room.room || !row.moves) continue;
+            moves = row.moves;
+            if (row.won) won = row.won;
+            break;
+        }
         ASSERT_TRUE(intoTheRoom(run, room));
         if (plays) {
-            ASSERT_TRUE(room.moves(run)) << shownItems(run);
-            ASSERT_TRUE(room.won(run));
+            ASSERT_TRUE(moves(run)) << shownItems(run);
+            ASSERT_TRUE(won(run));
             ASSERT_TRUE(closeMessage(run));
         } else {
             // A player who finds nothing to play clicks about: nothing breaks, nothing is won.
@@ -50,7 +58,7 @@ void walk(const std::vector<MissingSection>& rows, bool plays) {
                 run.frames(10);
                 ASSERT_TRUE(closeMessage(run));
             }
-            EXPECT_FALSE(room.won(run)) << "won without its section";
+            EXPECT_FALSE(won(run)) << "won without its section";
         }
         ASSERT_TRUE(backToTheHub(run, room));
         ++walked;

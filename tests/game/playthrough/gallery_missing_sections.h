@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
+
+#include "playthrough_driver.h"
 
 namespace playthrough {
 
@@ -22,6 +25,11 @@ struct MissingSection {
     bool plays;
     // The gallery room whose steps play it, where that is another (a close-up of it).
     const char* playedIn = nullptr;
+    // For a room whose defaults make another game than the data ships (another board, other
+    // numbers): its moves to the win and what shows the win there. Empty: the gallery's own steps.
+    // A room's first row that has them gives them for its walk.
+    std::function<::testing::AssertionResult(PlaythroughDriver&)> moves = {};
+    std::function<::testing::AssertionResult(PlaythroughDriver&)> won = {};
 };
 
 // Walks the gallery without the rows' sections: first once without every section a room plays
