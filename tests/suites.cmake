@@ -15,6 +15,10 @@ endif()
 # The playthroughs start the whole program, with its globals, several times over: each of their
 # tests runs in a process of its own, as a player's start is one.
 set(one_process_each Playthrough)
+# The suites that walk the demo or the whole gallery run for minutes: they start first, before the
+# playthrough's tests, so that on few cores none of them is left running alone at the end (CTest
+# orders by cost; a fresh tree has no measured costs yet).
+set(long_suites "^(LostClick|GalleryByHand|GalleryBadNumbers|GalleryMissingSections[A-Za-z]*)$")
 string(REPLACE "\n" ";" lines "${listing}")
 set(each -1)
 foreach(line IN LISTS lines)
@@ -26,6 +30,9 @@ foreach(line IN LISTS lines)
     if(each EQUAL -1)
       add_test("${suite}" "${ZENTHA_TEST_PROGRAM}" "--gtest_filter=${suite}.*")
       set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${ZENTHA_TEST_DIR}")
+      if(suite MATCHES "${long_suites}")
+        set_tests_properties("${suite}" PROPERTIES COST 2000)
+      endif()
     endif()
   elseif(NOT each EQUAL -1 AND line MATCHES "^  ([A-Za-z0-9_/]+)")
     set(test "${suite}.${CMAKE_MATCH_1}")
