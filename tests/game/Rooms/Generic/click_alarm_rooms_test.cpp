@@ -240,6 +240,21 @@ TEST_F(AlarmTest, WaitTimeOfZeroOrLessKeepsTheAlarmTextUp) {
     }
 }
 
+// Without its targets the room is told once and plays as any room: a click raises no alarm, and no
+// key of the section is reported missing one by one.
+TEST_F(AlarmTest, MissingTargetInfoIsToldOnceAndTheRoomPlaysWithoutAlarm) {
+    cUtilityAlarm& room = alarmRoom("");
+    room.Reset();
+    room.Enter(nullptr);
+    EXPECT_EQ(countLogged("UtilityAlarm. Room 'hall', no section [TargetInfo]: the room plays on its defaults"), 1) << log;
+    EXPECT_EQ(countLogged("Cannot find key"), 0) << log;
+    EXPECT_EQ(room.GetTextItem(), nullptr);
+    clickAt(room, cx(0), kY, 0.04f);
+    EXPECT_EQ(room.GetCountdown(), 0.0f);
+    EXPECT_EQ(sign(room), u"");
+    EXPECT_TRUE(room.IsActive());
+}
+
 // Missing keys are logged by the reader; without a text item the alarm still counts down.
 TEST_F(AlarmTest, MissingKeysAndAMissingTextItemLeaveAQuietAlarm) {
     cUtilityAlarm& bare = alarmRoom("[TargetInfo]\ntargets = T1\n");

@@ -14,6 +14,7 @@
 #include "platform/pf_events.h"
 #include "platform/pf_input.h"
 #include "../Puzzles/real_pointer.h"
+#include "../helper_room.h"
 #include "../helpers_fixture.h"
 
 using namespace helpertest;
@@ -313,7 +314,7 @@ TEST_F(EditBoxTest, ScreenInventoryPairs) {
     const Row rows[] = {
         {"[ScreenInventaryPair]\nS1 = I1\nS2 = I2\n", 2, 2, nullptr},
         {"[ScreenInventaryPair]\nS1 = I1\nS2 = I1\n", 1, 2, "cScreenInventaryPair. identical names in screen or inventary!"},
-        {"[Other]\nS1 = I1\n", 0, 0, "cScreenInventaryPair. faild init!"},
+        {"[Other]\nS1 = I1\n", 0, 0, "cScreenInventaryPair. No section [ScreenInventaryPair]: no screen and inventory pairs"},
     };
     buildBox();
     for (const Row& r : rows) {
@@ -332,6 +333,17 @@ TEST_F(EditBoxTest, ScreenInventoryPairs) {
             EXPECT_EQ(pair.m_screenToInventory["S1"], "I1");
             EXPECT_TRUE(log.empty()) << log;
         }
+    }
+    {
+        // Given its room, a missing section is the room's line: the pairs are what it is played with.
+        log.clear();
+        HelperRoom room;
+        aOptionsFile reader;
+        reader.loadFromMemory("[Other]\n", 8, "room.ini");
+        cScreenInventaryPair pairs;
+        EXPECT_FALSE(pairs.Init(reader, &room));
+        EXPECT_EQ(countLogged("no section [ScreenInventaryPair]: the room cannot be played"), 1) << log;
+        EXPECT_EQ(countLogged("cScreenInventaryPair."), 0) << log;
     }
     cScreenInventaryPair pair;
     pair.m_inventoryToScreen = {{"I1", "S1"}};
