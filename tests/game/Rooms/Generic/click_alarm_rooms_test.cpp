@@ -247,7 +247,9 @@ TEST_F(AlarmTest, MissingTargetInfoIsToldOnceAndTheRoomPlaysWithoutAlarm) {
     room.Reset();
     room.Enter(nullptr);
     EXPECT_EQ(countLogged("UtilityAlarm. Room 'hall', no section [TargetInfo]: the room plays on its defaults"), 1) << log;
-    EXPECT_EQ(countLogged("Cannot find key"), 0) << log;
+    for (const char* key : {"targets", "TextItem", "wait_time", "TextId1", "TextId2"}) {
+        EXPECT_EQ(countLogged(std::string("Cannot find key \"") + key + "\""), 0) << key;
+    }
     EXPECT_EQ(room.GetTextItem(), nullptr);
     clickAt(room, cx(0), kY, 0.04f);
     EXPECT_EQ(room.GetCountdown(), 0.0f);

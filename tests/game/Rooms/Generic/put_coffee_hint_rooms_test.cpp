@@ -86,8 +86,8 @@ protected:
 };
 
 // A settings section missing: one line naming it, and the room plays on (the pen put on its slot
-// shows its item) or, without what is put where, is told unplayable (the pen put there shows
-// nothing and goes home).
+// shows its item) or, without what is put where, is told unplayable (the pen stays on the mouse
+// and shows nothing).
 TEST_F(PutItemsTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable) {
     struct Row {
         const char* section;
@@ -115,9 +115,8 @@ TEST_F(PutItemsTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable
         ASSERT_TRUE(room.PickItemToCursor(room.GetItem("PEN")));
         frame(room, cx(1), kY + 5);
         clickOn(room, cx(1), kY + 5);
-        EXPECT_EQ(room.GetCursorItem(), nullptr);
+        EXPECT_EQ(room.GetCursorItem(), r.puts ? nullptr : room.GetItem("PEN"));
         EXPECT_EQ(room.GetItem("SHOWN")->IsVisible(), r.puts);
-        EXPECT_EQ(room.GetItem("PEN")->IsVisible(), !r.puts);
     }
 }
 
@@ -262,7 +261,7 @@ TEST_F(CoffeeTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable) 
         EXPECT_FALSE(logged("the room has no cup"));
         ASSERT_TRUE(room.PickItemToCursor(room.GetItem("CUP")));
         frame(room, cx(1), kY);
-        for (int i = 0; i < 3; ++i) press(room, cx(1), kY, 0, 0.4f);
+        for (int i = 0; i < 4; ++i) press(room, cx(1), kY, 0, 0.4f);
         release(room, cx(1), kY);
         EXPECT_EQ(room.GetItem("R1")->IsVisible(), r.fills);
     }

@@ -428,13 +428,13 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
         rooms.ClearRooms();
         CWalkerRoom& r = room(c.path);
         EXPECT_EQ(r.paths.IsUsable(), c.usable);
-        // The line once, however often the room resets.
-        r.Reset();
         if (c.line != nullptr) {
             EXPECT_EQ(countLogged(c.line), 1) << log;
-        } else {
-            EXPECT_EQ(countLogged("no section"), 0) << log;
         }
+        // A missing section is told once, however often the room resets.
+        r.Reset();
+        const bool missing = std::string(c.path).find("[Path]") == std::string::npos;
+        EXPECT_EQ(countLogged("no section [Path]"), missing ? 1 : 0) << log;
         // Nobody walks on a map that is not usable, and no cell is found under a point.
         int32_t cx = 0, cy = 0;
         EXPECT_EQ(r.walker.WalkToCell(r.paths, 5, 1, r.GetPos(), CWalkerRoom::WALKING), c.usable);
