@@ -332,3 +332,29 @@ TEST_F(PlayTest, PlayingFramesAllocateNothing) {
     EXPECT_EQ(room.GetActiveHints().size(), 1u);
     EXPECT_TRUE(room.GetBadClickSigns().empty());
 }
+
+// The base room's own sections are choices, not faults: a "room_ext.ini" without [Room] or [Hints]
+// (most rooms have neither) and a "room.ini" [Room] holding only the class are read silently, the
+// hint switches stay on and the room plays.
+TEST_F(PlayTest, BaseSectionsMissingAreNormalAndSilent) {
+    struct Row {
+        const char* what;
+        const char* ext;
+    };
+    const Row rows[] = {
+        {"neither section", ""},
+        {"no [Room]", "[Hints]\nOneClickItems = KEY\n"},
+        {"no [Hints]", "[Room]\nShuffleGroups =\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        rooms.ClearRooms();
+        log.clear();
+        CRoomBase& room = playRoom(row({"KEY"}), itemsIni({{"KEY", "IsQuestItem = Inventory\n"}}), r.ext);
+        EXPECT_EQ(countLogged("no section"), 0) << log;
+        for (int i = 0; i < CRoomBase::HINT_FLAG_COUNT; ++i) {
+            EXPECT_TRUE(room.GetHintFlag(static_cast<CRoomBase::HintFlag>(i))) << CRoomBase::kHintFlagKeys[i];
+        }
+        EXPECT_TRUE(room.PickItem(room.GetItem("KEY"), false));
+    }
+}

@@ -240,6 +240,23 @@ TEST_F(AlarmTest, WaitTimeOfZeroOrLessKeepsTheAlarmTextUp) {
     }
 }
 
+// Without its targets the room is told once and plays as any room: a click raises no alarm, and no
+// key of the section is reported missing one by one.
+TEST_F(AlarmTest, MissingTargetInfoIsToldOnceAndTheRoomPlaysWithoutAlarm) {
+    cUtilityAlarm& room = alarmRoom("");
+    room.Reset();
+    room.Enter(nullptr);
+    EXPECT_EQ(countLogged("UtilityAlarm. Room 'hall', no section [TargetInfo]: the room plays on its defaults"), 1) << log;
+    for (const char* key : {"targets", "TextItem", "wait_time", "TextId1", "TextId2"}) {
+        EXPECT_EQ(countLogged(std::string("Cannot find key \"") + key + "\""), 0) << key;
+    }
+    EXPECT_EQ(room.GetTextItem(), nullptr);
+    clickAt(room, cx(0), kY, 0.04f);
+    EXPECT_EQ(room.GetCountdown(), 0.0f);
+    EXPECT_EQ(sign(room), u"");
+    EXPECT_TRUE(room.IsActive());
+}
+
 // Missing keys are logged by the reader; without a text item the alarm still counts down.
 TEST_F(AlarmTest, MissingKeysAndAMissingTextItemLeaveAQuietAlarm) {
     cUtilityAlarm& bare = alarmRoom("[TargetInfo]\ntargets = T1\n");

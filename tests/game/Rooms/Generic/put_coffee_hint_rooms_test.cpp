@@ -66,7 +66,11 @@ struct CountingPutRoom : cPutItemsRoom {
 // nowhere.
 class PutItemsTest : public CarryTest {
 protected:
-    CountingPutRoom& putRoom() {
+    static constexpr const char* kItemsToPut = "[ItemsToPut]\nitems = PEN, NOPE\nWinShowItems = PRIZE, GHOST\nWinHideItems = WRONG\n";
+    static constexpr const char* kApplyItems = "[ApplyItems]\nPEN = SLOT, SHOWN\nPEN = SLOT2, SHOWN2\nLOOSE = NOWHERE\n";
+    static constexpr const char* kDoubleHints = "[DoubleHints]\nSLOT = SLOT2\n";
+
+    CountingPutRoom& putRoom(const std::string& ext = std::string(kItemsToPut) + kApplyItems + kDoubleHints) {
         return playRoom<CountingPutRoom>(
             row({"PEN", "SLOT", "SLOT2", "WRONG", "SHOWN", "SHOWN2", "PRIZE", "LOOSE"}),
             itemsIni({{"PEN", "IsQuestItem = Cursor\n"},
@@ -77,11 +81,44 @@ protected:
                       {"SHOWN2", "Visible = 0\n"},
                       {"PRIZE", "Visible = 0\n"},
                       {"LOOSE", "IsQuestItem = Cursor\n"}}),
-            "[ItemsToPut]\nitems = PEN, NOPE\nWinShowItems = PRIZE, GHOST\nWinHideItems = WRONG\n"
-            "[ApplyItems]\nPEN = SLOT, SHOWN\nPEN = SLOT2, SHOWN2\nLOOSE = NOWHERE\n"
-            "[DoubleHints]\nSLOT = SLOT2\n");
+            ext);
     }
 };
+
+// A settings section missing: one line naming it, and the room plays on (the pen put on its slot
+// shows its item) or, without what is put where, is told unplayable (the pen stays on the mouse
+// and shows nothing).
+TEST_F(PutItemsTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable) {
+    struct Row {
+        const char* section;
+        std::string ext;
+        const char* line;
+        bool puts;
+    };
+    const Row rows[] = {
+        {"ItemsToPut", std::string(kApplyItems) + kDoubleHints,
+         "PutItemsRoom. Room 'hall', no section [ItemsToPut]: the room plays on its defaults", true},
+        {"ApplyItems", std::string(kItemsToPut) + kDoubleHints,
+         "PutItemsRoom. Room 'hall', no section [ApplyItems]: the room cannot be played", false},
+        {"DoubleHints", std::string(kItemsToPut) + kApplyItems,
+         "PutItemsRoom. Room 'hall', no section [DoubleHints]: the room plays on its defaults", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.section);
+        rooms.ClearRooms();
+        log.clear();
+        CountingPutRoom& room = putRoom(r.ext);
+        room.Reset();
+        room.Enter(nullptr);
+        EXPECT_EQ(countLogged(r.line), 1) << log;
+        EXPECT_EQ(countLogged("no section ["), 1) << log;
+        ASSERT_TRUE(room.PickItemToCursor(room.GetItem("PEN")));
+        frame(room, cx(1), kY + 5);
+        clickOn(room, cx(1), kY + 5);
+        EXPECT_EQ(room.GetCursorItem(), r.puts ? nullptr : room.GetItem("PEN"));
+        EXPECT_EQ(room.GetItem("SHOWN")->IsVisible(), r.puts);
+    }
+}
 
 TEST_F(PutItemsTest, DroppedOnItsTargetTheItemShowsItsItemElsewhereItGoesHome) {
     struct Case {
@@ -196,6 +233,39 @@ protected:
     }
     std::string progress(CRoomBase& room, const char* target) { return room.GetItem(target)->GetUserData(); }
 };
+
+// A settings section missing: one line naming it; without the home list the cup still fills a
+// target, without the settings the room is told unplayable and no target fills.
+TEST_F(CoffeeTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable) {
+    struct Row {
+        const char* section;
+        const char* ext;
+        const char* line;
+        bool fills;
+    };
+    const Row rows[] = {
+        {"AutoHotSpotAndReturn", "[Settings]\nCoffeCup = CUP\nCupGroupName = pots\nFillCupTime = 1.0\nAngleDelta = 2\n",
+         "CoffeRoom. Room 'hall', no section [AutoHotSpotAndReturn]: the room plays on its defaults", true},
+        {"Settings", "[AutoHotSpotAndReturn]\nHOMER = 1\n",
+         "CoffeRoom. Room 'hall', no section [Settings]: the room cannot be played", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.section);
+        rooms.ClearRooms();
+        log.clear();
+        cCoffeRoom& room = coffeeRoom(r.ext);
+        room.Reset();
+        room.Enter(nullptr);
+        EXPECT_EQ(countLogged(r.line), 1) << log;
+        EXPECT_EQ(countLogged("no section ["), 1) << log;
+        EXPECT_FALSE(logged("the room has no cup"));
+        ASSERT_TRUE(room.PickItemToCursor(room.GetItem("CUP")));
+        frame(room, cx(1), kY);
+        for (int i = 0; i < 4; ++i) press(room, cx(1), kY, 0, 0.4f);
+        release(room, cx(1), kY);
+        EXPECT_EQ(room.GetItem("R1")->IsVisible(), r.fills);
+    }
+}
 
 TEST_F(CoffeeTest, PouringFillsATargetOverItsFillTime) {
     cCoffeRoom& room = coffeeRoom();

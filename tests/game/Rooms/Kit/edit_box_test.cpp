@@ -1,10 +1,20 @@
-// Puzzle edit boxes typed from the input server's key states, and the screen-inventory name pairs.
+// Puzzle edit boxes typed from the input server's key states and from SDL's key and text events,
+// and the screen-inventory name pairs.
+#include <SDL.h>
+
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <string_view>
 
 #include "Rooms/Kit/cEditBox.h"
 #include "gfx/a_font.h"
 #include "gui_event_set.h"
 #include "items/CSpyItem.h"
+#include "platform/pf_events.h"
+#include "platform/pf_input.h"
+#include "../Puzzles/real_pointer.h"
+#include "../helper_room.h"
 #include "../helpers_fixture.h"
 
 using namespace helpertest;
@@ -35,6 +45,86 @@ protected:
         boxes.Update(0.01f);
     }
     cEditBoxManager boxes;
+};
+
+// The box behind the window's own input source: keys and the characters they type come as SDL
+// events, as a player's typing does, and each frame takes what came since the one before.
+class EditBoxSdlTest : public EditBoxTest {
+protected:
+    void SetUp() override {
+        EditBoxTest::SetUp();
+        ASSERT_TRUE(roomtest::openRealWindow(app, "typing"));
+        m_sdl = std::make_unique<platform::SdlInputSource>(dynamic_cast<platform::SdlEventSource*>(&app.getEventSource()),
+                                                           &app.getWindow());
+        // Built in the place of the scripted server: the GUI server keeps the address it was given.
+        aInputServer* server = input.get();
+        server->~aInputServer();
+        new (server) aInputServer(*m_sdl);
+        ASSERT_TRUE(input->hasTextInput());
+    }
+
+    static void key(SDL_Scancode code, bool down) {
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+    static void text(char c) {
+        SDL_Event e = {};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = c;
+        SDL_PushEvent(&e);
+    }
+    // A key pressed, what it types (0: nothing), the key released.
+    static void stroke(SDL_Scancode code, char typed) {
+        key(code, true);
+        if (typed != 0) text(typed);
+        key(code, false);
+    }
+    // Keys as a player types them: letters, digits, blanks, '-' and '.' type themselves (a capital
+    // with Shift held); '\b' is Backspace, '<' and '>' the arrows, '^' Home, '$' End, '~' Delete and
+    // '\n' Enter.
+    static void type(std::string_view keys) {
+        for (char c : keys) {
+            if (c >= 'a' && c <= 'z') {
+                stroke(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), c);
+            } else if (c >= 'A' && c <= 'Z') {
+                key(SDL_SCANCODE_LSHIFT, true);
+                stroke(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'A')), c);
+                key(SDL_SCANCODE_LSHIFT, false);
+            } else if (c >= '1' && c <= '9') {
+                stroke(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1')), c);
+            } else {
+                struct Other {
+                    char c;
+                    SDL_Scancode code;
+                    char typed;
+                };
+                static constexpr Other others[] = {
+                    {'0', SDL_SCANCODE_0, '0'},         {' ', SDL_SCANCODE_SPACE, ' '},
+                    {'-', SDL_SCANCODE_MINUS, '-'},     {'.', SDL_SCANCODE_PERIOD, '.'},
+                    {'\b', SDL_SCANCODE_BACKSPACE, 0}, {'<', SDL_SCANCODE_LEFT, 0},
+                    {'>', SDL_SCANCODE_RIGHT, 0},       {'^', SDL_SCANCODE_HOME, 0},
+                    {'$', SDL_SCANCODE_END, 0},         {'~', SDL_SCANCODE_DELETE, 0},
+                    {'\n', SDL_SCANCODE_RETURN, 0},
+                };
+                for (const Other& o : others) {
+                    if (o.c == c) stroke(o.code, o.typed);
+                }
+            }
+        }
+    }
+    // One frame of the game as its loop runs it: the window's events, the input, the box.
+    void sdlFrame(float dt = 0.05f) {
+        platform::Message m;
+        while (app.getEventSource().peek(m)) {
+        }
+        input->update();
+        boxes.Update(dt);
+    }
+
+    std::unique_ptr<platform::SdlInputSource> m_sdl;
 };
 
 }  // namespace
@@ -224,7 +314,7 @@ TEST_F(EditBoxTest, ScreenInventoryPairs) {
     const Row rows[] = {
         {"[ScreenInventaryPair]\nS1 = I1\nS2 = I2\n", 2, 2, nullptr},
         {"[ScreenInventaryPair]\nS1 = I1\nS2 = I1\n", 1, 2, "cScreenInventaryPair. identical names in screen or inventary!"},
-        {"[Other]\nS1 = I1\n", 0, 0, "cScreenInventaryPair. faild init!"},
+        {"[Other]\nS1 = I1\n", 0, 0, "cScreenInventaryPair. No section [ScreenInventaryPair]: no screen and inventory pairs"},
     };
     buildBox();
     for (const Row& r : rows) {
@@ -243,6 +333,17 @@ TEST_F(EditBoxTest, ScreenInventoryPairs) {
             EXPECT_EQ(pair.m_screenToInventory["S1"], "I1");
             EXPECT_TRUE(log.empty()) << log;
         }
+    }
+    {
+        // Given its room, a missing section is the room's line: the pairs are what it is played with.
+        log.clear();
+        HelperRoom room;
+        aOptionsFile reader;
+        reader.loadFromMemory("[Other]\n", 8, "room.ini");
+        cScreenInventaryPair pairs;
+        EXPECT_FALSE(pairs.Init(reader, &room));
+        EXPECT_EQ(countLogged("no section [ScreenInventaryPair]: the room cannot be played"), 1) << log;
+        EXPECT_EQ(countLogged("cScreenInventaryPair."), 0) << log;
     }
     cScreenInventaryPair pair;
     pair.m_inventoryToScreen = {{"I1", "S1"}};
@@ -312,4 +413,91 @@ TEST_F(EditBoxTest, LoadedTextShowsAsWindows1251) {
     ASSERT_TRUE(loadInto(boxes, bytes, refs()));
     EXPECT_EQ(box.GetText(), "\xC0\xE1");
     EXPECT_EQ(item("FIELD").GetText(), u"\u0410\u0431");
+}
+
+// A slow frame reads a quick typist's keys together: every one reaches the field, in the order they
+// were typed (not in the order of their key codes), the editing keys among them; the frames after it
+// type nothing more (a key typed twice in a frame shows its second press a frame later).
+TEST_F(EditBoxSdlTest, EveryKeyOfAFrameInTheOrderTyped) {
+    struct Row {
+        const char* what;
+        const char* keys;
+        const char* text;
+        int32_t caret;
+    };
+    const Row rows[] = {
+        {"letters out of key order, one twice", "harbour", "harbour", 7},
+        {"digits", "1952", "1952", 4},
+        {"a capital, a blank, a minus and a dot", "Old pier-2.", "Old pier-2.", 11},
+        {"a letter taken back", "ab\bc", "ac", 2},
+        {"back over a letter and typed before it", "ab<<c", "cab", 1},
+        {"home, delete, end", "abc^~$d", "bcd", 3},
+        {"two typed, two taken back, two typed", "xy\b\bok", "ok", 2},
+        {"the arrows right and left", "abc<<>d", "abdc", 3},
+    };
+    cEditBox& box = buildBox(400);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        box.SetText("");
+        type(r.keys);
+        sdlFrame();
+        EXPECT_EQ(box.GetText(), r.text);
+        EXPECT_EQ(box.GetCaret(), r.caret);
+        EXPECT_EQ(item("FIELD").GetText(), string_toWide(r.text));
+        for (int i = 0; i < 3; ++i) sdlFrame();
+        EXPECT_EQ(box.GetText(), r.text);
+    }
+    // The same frame read twice by the box types nothing again.
+    box.SetText("");
+    type("ab");
+    sdlFrame();
+    boxes.Update(0.05f);
+    EXPECT_EQ(box.GetText(), "ab");
+}
+
+// An Enter in a frame hands the room the line typed up to it; the keys typed after it in that frame
+// follow at the next frame, unless the box is left alone then. A held key repeats what it typed.
+TEST_F(EditBoxSdlTest, EnterHandsTheLineAsTypedUpToIt) {
+    cEditBox& box = buildBox(400);
+    std::vector<std::string> lines;
+    boxes.SetEnterHandler([&](const GUI::EventArgs&) {
+        lines.push_back(box.GetText());
+        return true;
+    });
+    type("abc\nde");
+    sdlFrame();
+    EXPECT_EQ(lines, std::vector<std::string>{"abc"});
+    EXPECT_EQ(box.GetText(), "abc");
+    sdlFrame();
+    EXPECT_EQ(box.GetText(), "abcde");
+    type("f\ng\nh");
+    sdlFrame();
+    sdlFrame();
+    sdlFrame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"abc", "abcdef", "abcdefg"}));
+    EXPECT_EQ(box.GetText(), "abcdefgh");
+    // Held back over a frame the box did not see: dropped.
+    type("i\nj");
+    sdlFrame();
+    input->update();
+    sdlFrame();
+    EXPECT_EQ(box.GetText(), "abcdefghi");
+
+    // Shift and "k" held: "K" after 0.7 s, then every 0.05 s.
+    box.SetText("");
+    key(SDL_SCANCODE_LSHIFT, true);
+    key(SDL_SCANCODE_K, true);
+    text('K');
+    sdlFrame(0.01f);
+    EXPECT_EQ(box.GetText(), "K");
+    for (int i = 1; i < 60; ++i) sdlFrame(0.01f);
+    EXPECT_EQ(box.GetText(), "K");
+    for (int i = 60; i < 73; ++i) sdlFrame(0.01f);
+    EXPECT_EQ(box.GetText(), "KK");
+    for (int i = 73; i < 78; ++i) sdlFrame(0.01f);
+    EXPECT_EQ(box.GetText(), "KKK");
+    key(SDL_SCANCODE_K, false);
+    key(SDL_SCANCODE_LSHIFT, false);
+    sdlFrame(0.01f);
+    EXPECT_EQ(box.GetLastKey(), -1);
 }

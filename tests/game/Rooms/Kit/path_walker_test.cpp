@@ -32,7 +32,7 @@ public:
     void Reset() override {
         CRoomBase::Reset();
         if (m_state < ROOM_IDLE) return;
-        paths.Load(m_roomIni, m_dataFolder, "PathMap/walker.map", "DormHallway");
+        paths.Load(m_roomIni, m_dataFolder, "PathMap/walker.map", "DormHallway", this);
         const bool dryers = m_roomIni.selectSection("Walker") && m_roomIni.getKeyIntDef("Variant", 0) == 1;
         walker = cPathWalker(dryers ? W::Variant::DRYERS : W::Variant::HALLWAY);
         walker.SetCellSize(paths.cellSize);
@@ -420,7 +420,7 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
         const char* line;
     };
     for (const Case& c : {Case{"[Path]\nMapSize = 10 8\nCellSize = 10\nMapEditorRect = 1 2 3 4\n", true, nullptr},
-                          Case{"[Other]\n", false, nullptr},
+                          Case{"[Other]\n", false, "WalkerRoom. Room 'Walk', no section [Path]: the room cannot be played"},
                           Case{"[Path]\nMapSize = 10 8\nCellSize = 0\n", false, "DormHallway - bad cell size 0"},
                           Case{"[Path]\nMapSize = 10 8\nCellSize = -4\n", false, "DormHallway - bad cell size -4"}}) {
         SCOPED_TRACE(c.path);
@@ -429,8 +429,12 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
         CWalkerRoom& r = room(c.path);
         EXPECT_EQ(r.paths.IsUsable(), c.usable);
         if (c.line != nullptr) {
-            EXPECT_TRUE(logged(c.line)) << log;
+            EXPECT_EQ(countLogged(c.line), 1) << log;
         }
+        // A missing section is told once, however often the room resets.
+        r.Reset();
+        const bool missing = std::string(c.path).find("[Path]") == std::string::npos;
+        EXPECT_EQ(countLogged("no section [Path]"), missing ? 1 : 0) << log;
         // Nobody walks on a map that is not usable, and no cell is found under a point.
         int32_t cx = 0, cy = 0;
         EXPECT_EQ(r.walker.WalkToCell(r.paths, 5, 1, r.GetPos(), CWalkerRoom::WALKING), c.usable);
@@ -442,6 +446,18 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
             EXPECT_EQ(r.paths.editorRect.width, 3);
         }
     }
+}
+
+// A map loaded without its room names its owner when the settings have no [Path], once.
+TEST_F(PathWalkerTest, PathMapWithoutItsSectionOrRoomIsToldOnce) {
+    aOptionsFile settings;
+    const std::string text = "[Other]\n";
+    settings.loadFromMemory(text.data(), text.size(), "room.ini");
+    cPathMap paths;
+    log.clear();
+    for (int i = 0; i < 2; ++i) paths.Load(settings, root, "PathMap/walker.map", "DormHallway");
+    EXPECT_EQ(countLogged("DormHallway. No section [Path]: nothing can walk"), 1) << log;
+    EXPECT_FALSE(paths.IsUsable());
 }
 
 TEST_F(PathWalkerTest, PointsOffTheGridHaveNoCell) {

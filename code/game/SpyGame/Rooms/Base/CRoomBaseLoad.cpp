@@ -151,6 +151,9 @@ void CRoomBase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_state = ROOM_INITED;
 }
 
+// The base room's sections are choices: every key has its default, so a missing one is no fault
+// and is not logged. The "room.ini" [Room] section also holds the class, without which the rooms
+// manager makes no room at all (and says so); most "room_ext.ini" files have no [Room] and no [Hints].
 void CRoomBase::ReadRoomSettings() {
     if (!m_roomIni.selectSection("Room")) return;
     m_everyFullReset = m_roomIni.getKeyIntDef("EveryFullReset", 0) != 0;

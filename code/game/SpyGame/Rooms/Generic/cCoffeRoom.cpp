@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Rooms/Generic/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "sound/a_sound.h"
 #include "util/a_string.h"
@@ -44,12 +45,12 @@ void cCoffeRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_animSuffix.clear();
     m_fillTime = 1.0f;
     m_angleDelta = 1.0f;
+    // Without a home list the cup goes home by a right click only.
+    SelectRoomSection(*this, m_roomExtIni, "AutoHotSpotAndReturn", {});
     m_autoHome.Load(*this, m_roomExtIni, "AutoHotSpotAndReturn");
-    if (!m_roomExtIni.selectSection("Settings")) {
-        genericrooms::LogRoom("cCoffeRoom::AfterLoadInit", m_name,
-                              "error in room_ext.ini, no section [Settings]: the room has no cup");
-        return;
-    }
+    // The cup and its targets are what the room is played with: without them no target fills, and
+    // the room's Solve is any room's.
+    if (!SelectRoomContent(*this, m_roomExtIni, "Settings")) return;
     const std::string cup = m_roomExtIni.getKey("CoffeCup");
     if (!cup.empty()) m_cup = GetItem(cup);
     m_cupGroup = m_roomExtIni.getKey("CupGroupName");

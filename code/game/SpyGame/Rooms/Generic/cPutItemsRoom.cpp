@@ -2,6 +2,7 @@
 
 #include "Rooms/Kit/cAutoHotSpotItems.h"
 #include "Rooms/Generic/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "util/a_log.h"
 #include "util/a_string.h"
@@ -15,22 +16,25 @@ void cPutItemsRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_winHideNames.clear();
     m_doubleHints.clear();
 
-    if (m_roomExtIni.selectSection("ItemsToPut")) {
-        if (m_roomExtIni.hasKey("items")) {
-            std::vector<std::string> names;
-            m_roomExtIni.getKeyList("items", names);
-            for (const std::string& name : names) {
-                CSpyItem* item = GetItem(name);
-                if (item == nullptr) continue;
-                const aVector2 at = item->GetPos();
-                m_returnList.push_back(ReturnEntry{item, at.x, at.y});
-            }
+    // Without it no item goes home by a right click, and solving shows and hides nothing of its own.
+    SelectRoomSection(*this, m_roomExtIni, "ItemsToPut", {});
+    if (m_roomExtIni.hasKey("items")) {
+        std::vector<std::string> names;
+        m_roomExtIni.getKeyList("items", names);
+        for (const std::string& name : names) {
+            CSpyItem* item = GetItem(name);
+            if (item == nullptr) continue;
+            const aVector2 at = item->GetPos();
+            m_returnList.push_back(ReturnEntry{item, at.x, at.y});
         }
-        if (m_roomExtIni.hasKey("WinShowItems")) m_roomExtIni.getKeyList("WinShowItems", m_winShowNames);
-        if (m_roomExtIni.hasKey("WinHideItems")) m_roomExtIni.getKeyList("WinHideItems", m_winHideNames);
     }
+    if (m_roomExtIni.hasKey("WinShowItems")) m_roomExtIni.getKeyList("WinShowItems", m_winShowNames);
+    if (m_roomExtIni.hasKey("WinHideItems")) m_roomExtIni.getKeyList("WinHideItems", m_winHideNames);
 
-    if (const aOptionsFile::Section* apply = genericrooms::FindSection(m_roomExtIni, "ApplyItems")) {
+    // What is put where is what the room is played with: without it nothing can be put (a carried
+    // item stays on the mouse and goes home by a right click).
+    const bool canPut = SelectRoomContent(*this, m_roomExtIni, "ApplyItems");
+    if (const aOptionsFile::Section* apply = canPut ? genericrooms::FindSection(m_roomExtIni, "ApplyItems") : nullptr) {
         std::vector<std::string> parts;
         for (const auto& [key, value] : apply->keys) {
             parts.clear();
@@ -43,6 +47,8 @@ void cPutItemsRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         }
     }
 
+    // Without it each hint shows its own item only.
+    SelectRoomSection(*this, m_roomExtIni, "DoubleHints", {});
     if (const aOptionsFile::Section* hints = genericrooms::FindSection(m_roomExtIni, "DoubleHints")) {
         for (const auto& [key, value] : hints->keys) {
             if (!key.empty()) m_doubleHints.emplace(key, value);

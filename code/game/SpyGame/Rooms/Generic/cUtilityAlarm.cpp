@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Rooms/Generic/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "util/a_payload.h"
 #include "util/a_string.h"
@@ -29,7 +30,9 @@ void cUtilityAlarm::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_textItem = nullptr;
     m_normalTextId.clear();
     m_alarmTextId.clear();
-    if (!m_roomExtIni.selectSection("TargetInfo")) return;
+    // Without its targets the room plays as any room: no click raises the alarm.
+    SelectRoomSection(*this, m_roomExtIni, "TargetInfo",
+                      {{"targets", ""}, {"TextItem", ""}, {"wait_time", "0"}, {"TextId1", ""}, {"TextId2", ""}});
     // Missing keys are logged by the reader and leave empty names and a wait of 0.
     m_roomExtIni.getKeyList("targets", m_targets);
     const std::string textItem = m_roomExtIni.getKey("TextItem");

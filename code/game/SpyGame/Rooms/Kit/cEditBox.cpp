@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "gfx/a_font.h"
@@ -24,10 +25,19 @@ constexpr float kRepeatDelay = 0.7f;
 constexpr float kRepeatInterval = 0.05f;
 constexpr float kBlinkHalf = 0.7f;
 
+const aInputServer* inputServer() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
+
 int keyState(int code) {
-    const aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;
+    const aInputServer* input = inputServer();
     return input != nullptr ? input->getKeyState(code) : 0;
 }
+
+bool isEditingKey(int code) {
+    return code == kRight || code == kLeft || code == kHome || code == kEnd || code == kBack || code == kDelete ||
+           code == kEnter || code == kPadEnter;
+}
+
+bool isKeypadDigit(int code) { return (code >= 71 && code <= 73) || (code >= 75 && code <= 77) || (code >= 79 && code <= 82); }
 
 int32_t modifierFlags() {
     const GUI::Server* gui = GUI::Server::getSingletonPtr();
@@ -119,29 +129,100 @@ void cEditBox::ShowText() const {
     if (m_item != nullptr) m_item->SetText(m_wide);
 }
 
-bool cEditBox::AcceptKey(int32_t code) {
-    const int state = keyState(code);
-    if (state == 2) {
-        m_repeatDelay = kRepeatDelay;
-    } else if (state == 3 && code == m_lastKey && m_repeatInterval <= 0.0f && m_repeatDelay <= 0.0f) {
-        m_repeatInterval = kRepeatInterval;
-    } else {
-        return false;
+int cEditBox::CollectStrokes(Stroke* strokes, int capacity, bool textInput, bool follows) const {
+    static_assert(kMaxStrokes >= platform::InputSnapshot::MAX_TYPED, "a frame's typing fits");
+    int n = 0;
+    if (follows) {
+        for (int i = 0; i < m_heldBackCount && n < capacity; ++i) strokes[n++] = m_heldBack[i];
     }
-    m_blinkTime = 0.0f;
-    m_lastKey = code;
-    if (m_typingEnabled) return true;
-    if (m_onKey) {
-        GUI::EventArgs args;
-        m_onKey(args);
+    const aInputServer* input = inputServer();
+    if (input == nullptr) return n;
+    const int32_t modifiers = modifierFlags();
+    if (textInput) {
+        // The presses and the characters as the system's text input typed them, in their order.
+        const platform::TypedChar* typed = input->getTyped();
+        const int count = input->getTypedCount();
+        for (int i = 0; i < count && n < capacity; ++i) {
+            char16_t c = typed[i].character;
+            // A keypad digit types its digit whatever Num Lock says.
+            if (c == 0 && isKeypadDigit(typed[i].key)) c = KeyChar(typed[i].key, modifiers);
+            strokes[n++] = Stroke{typed[i].key, c};
+        }
+        return n;
     }
-    return false;
+    for (int code = 0; code < aInputServer::KEY_COUNT && n < capacity; ++code) {
+        if (input->getKeyState(code) != A_INPUT_PRESSED) continue;
+        strokes[n++] = Stroke{static_cast<uint8_t>(code), isEditingKey(code) ? u'\0' : KeyChar(code, modifiers)};
+    }
+    return n;
+}
+
+bool cEditBox::ApplyStroke(const Stroke& stroke, bool& changed) {
+    const int32_t length = static_cast<int32_t>(m_text.size());
+    m_caretPos = std::clamp(m_caretPos, 0, length);
+    const auto at = static_cast<std::size_t>(m_caretPos);
+    if (stroke.character != 0) {
+        if (!typeable(stroke.character)) return true;
+        const aFont* font = ItemFont();
+        if (font != nullptr && font->getTextSize(m_wide).x < static_cast<float>(m_maxWidth)) {
+            m_text.insert(at, 1, static_cast<char>(stroke.character));
+            m_wide.insert(std::min(at, m_wide.size()), 1, stroke.character);
+            ++m_caretPos;
+            changed = true;
+        }
+        return true;
+    }
+    switch (stroke.key) {
+        case kRight: m_caretPos = std::min(m_caretPos + 1, length); break;
+        case kLeft: m_caretPos = std::max(m_caretPos - 1, 0); break;
+        case kHome: m_caretPos = 0; break;
+        case kEnd: m_caretPos = length; break;
+        case kBack:
+            if (m_caretPos > 0) {
+                m_text.erase(at - 1, 1);
+                if (at - 1 < m_wide.size()) m_wide.erase(at - 1, 1);
+                --m_caretPos;
+                changed = true;
+            }
+            break;
+        case kDelete:
+            if (m_caretPos < length) {
+                m_text.erase(at, 1);
+                if (at < m_wide.size()) m_wide.erase(at, 1);
+                changed = true;
+            }
+            break;
+        case kEnter:
+        case kPadEnter:
+            if (m_onEnter) {
+                // The room sees the line as typed up to here.
+                if (changed) m_item->SetText(m_wide);
+                GUI::EventArgs args;
+                m_onEnter(args);
+                return false;
+            }
+            break;
+        default: break;
+    }
+    return true;
 }
 
 void cEditBox::Update(float dt) {
     if (!m_focused || !Usable()) return;
+    const aInputServer* input = inputServer();
+    // Keys are taken once from each update of the input server; what an Enter held back is typed
+    // at the update right after its own.
+    bool fresh = false, follows = false;
+    if (input != nullptr) {
+        const uint32_t count = input->getUpdateCount();
+        fresh = !m_inputSeen || count != m_inputUpdate;
+        follows = fresh && m_inputSeen && count - m_inputUpdate == 1;
+        m_inputUpdate = count;
+        m_inputSeen = true;
+    }
+
     bool changed = false;
-    if (m_lastKey >= 0 && keyState(m_lastKey) == 1) {
+    if (m_lastKey >= 0 && keyState(m_lastKey) == A_INPUT_RELEASED) {
         m_repeatDelay = 0.0f;
         m_lastKey = -1;
     }
@@ -150,49 +231,43 @@ void cEditBox::Update(float dt) {
     if (m_repeatInterval > 0.0f) m_repeatInterval -= dt;
     if (m_repeatDelay > 0.0f) m_repeatDelay -= dt;
 
-    const int32_t length = static_cast<int32_t>(m_text.size());
-    m_caretPos = std::clamp(m_caretPos, 0, length);
-    if (AcceptKey(kRight)) {
-        m_caretPos = std::min(m_caretPos + 1, length);
-    } else if (AcceptKey(kLeft)) {
-        m_caretPos = std::max(m_caretPos - 1, 0);
-    } else if (AcceptKey(kHome)) {
-        m_caretPos = 0;
-    } else if (AcceptKey(kEnd)) {
-        m_caretPos = length;
-    } else if (AcceptKey(kBack)) {
-        if (m_caretPos > 0) {
-            m_text.erase(static_cast<std::size_t>(m_caretPos - 1), 1);
-            --m_caretPos;
-            changed = true;
-        }
-    } else if (AcceptKey(kDelete)) {
-        if (m_caretPos < length) {
-            m_text.erase(static_cast<std::size_t>(m_caretPos), 1);
-            changed = true;
-        }
-    } else if (AcceptKey(kEnter) || AcceptKey(kPadEnter)) {
-        if (m_onEnter) {
-            GUI::EventArgs args;
-            m_onEnter(args);
-        }
-    } else {
-        const int32_t modifiers = modifierFlags();
-        for (int32_t code = 0; code <= 254; ++code) {
-            if (!AcceptKey(code)) continue;
-            const char16_t c = KeyChar(code, modifiers);
-            if (!typeable(c)) continue;
-            const aFont* font = ItemFont();
-            if (font->getTextSize(m_wide).x < static_cast<float>(m_maxWidth)) {
-                m_text.insert(static_cast<std::size_t>(m_caretPos), 1, static_cast<char>(c));
-                ++m_caretPos;
-                changed = true;
+    const bool textInput = input != nullptr && input->hasTextInput();
+    Stroke strokes[2 * kMaxStrokes];
+    const int count = fresh ? CollectStrokes(strokes, 2 * kMaxStrokes, textInput, follows) : 0;
+    if (fresh) m_heldBackCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const Stroke& stroke = strokes[i];
+        m_blinkTime = 0.0f;
+        m_lastKey = stroke.key;
+        m_repeatChar = stroke.character;
+        m_repeatDelay = kRepeatDelay;
+        if (!m_typingEnabled) {
+            if (m_onKey) {
+                GUI::EventArgs args;
+                m_onKey(args);
             }
+            continue;
+        }
+        if (!ApplyStroke(stroke, changed)) {
+            // The rest waits for the next update: the room answers the line first.
+            for (int j = i + 1; j < count && m_heldBackCount < kMaxStrokes; ++j) m_heldBack[m_heldBackCount++] = strokes[j];
             break;
         }
     }
+    if (count == 0 && fresh && m_lastKey >= 0 && keyState(m_lastKey) == A_INPUT_HELD && m_repeatInterval <= 0.0f &&
+        m_repeatDelay <= 0.0f) {
+        // The held key repeats: what it typed with the text input, else its key.
+        m_repeatInterval = kRepeatInterval;
+        m_blinkTime = 0.0f;
+        if (m_typingEnabled) {
+            const char16_t c = textInput ? m_repeatChar : (isEditingKey(m_lastKey) ? u'\0' : KeyChar(m_lastKey, modifierFlags()));
+            ApplyStroke(Stroke{static_cast<uint8_t>(m_lastKey), c}, changed);
+        } else if (m_onKey) {
+            GUI::EventArgs args;
+            m_onKey(args);
+        }
+    }
     if (changed) {
-        m_wide = string_cp1251ToWide(m_text);
         m_item->SetText(m_wide);
         playOnce(m_typingSound);
     }
@@ -258,6 +333,8 @@ void cEditBox::Load(aPayloadReader& in, const cItemRefReader& refs) {
     m_textColor = color;
     m_item = item;
     m_reportedMissing = false;
+    m_heldBackCount = 0;
+    m_repeatChar = 0;
     m_focused = focused;
     m_typingEnabled = typing;
     m_spare = spare;
@@ -336,10 +413,12 @@ void cEditBoxManager::Load(aPayloadReader& in, const cItemRefReader& refs) {
 
 // ---- screen and inventory names ----
 
-void cScreenInventaryPair::Init(aOptionsFile& reader) {
-    if (!reader.selectSection("ScreenInventaryPair")) {
-        log_puts("cScreenInventaryPair. faild init!");
-        return;
+bool cScreenInventaryPair::Init(aOptionsFile& reader, const CRoomBase* room) {
+    if (room != nullptr) {
+        if (!SelectRoomContent(*room, reader, "ScreenInventaryPair")) return false;
+    } else if (!reader.selectSection("ScreenInventaryPair")) {
+        log_puts("cScreenInventaryPair. No section [ScreenInventaryPair]: no screen and inventory pairs");
+        return false;
     }
     for (bool more = reader.firstKey(); more && !reader.isKeyEnd(); more = reader.nextKey()) {
         const std::string key = reader.getKeyName();
@@ -350,6 +429,7 @@ void cScreenInventaryPair::Init(aOptionsFile& reader) {
     if (m_inventoryToScreen.size() != m_screenToInventory.size()) {
         log_puts("cScreenInventaryPair. identical names in screen or inventary!");
     }
+    return true;
 }
 
 void cScreenInventaryPair::Save(aPayloadWriter& out, const CRoomBase*) const {

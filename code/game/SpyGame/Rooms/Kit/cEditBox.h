@@ -18,8 +18,14 @@ namespace GUI {
 struct EventArgs;
 }
 
-// One line of text typed straight from the input server's key states and shown through a text item
-// of the room. Keys repeat after 0.7 s, then every 0.05 s; the caret blinks in a 1.4 s cycle.
+// One line of text typed from the input server and shown through a text item of the room. With the
+// system's text input (a live window) the box takes every key pressed in a frame, in the order they
+// were typed, with the characters they typed: "ab", Backspace, "c" in one frame gives "ac". Without it
+// (scripted input, replays) it takes every key pressed in the frame by its key state, in key-code
+// order, through the US key table. An Enter ends the frame's typing: the room answers the line first,
+// and the keys typed after it in that frame follow at the next update. A held key repeats what it
+// typed after 0.7 s, then every 0.05 s; the caret blinks in a 1.4 s cycle. A second update on the
+// same input takes no key again.
 //
 // Record: caret character (byte), font size (float), text colour, text item reference, text (narrow),
 // caret, last key (32 bits each), blink time, repeat interval, repeat delay (floats), focused, typing
@@ -67,8 +73,17 @@ public:
     static char16_t KeyChar(int32_t scanCode, int32_t modifiers);
 
 private:
-    // The key test with repeat: true when the key acts now and typing is enabled.
-    bool AcceptKey(int32_t scanCode);
+    // A key press and the character it typed (0 for none).
+    struct Stroke {
+        uint8_t key = 0;
+        char16_t character = 0;
+    };
+    static constexpr int kMaxStrokes = 64;
+
+    // Collects the presses of this input update after the ones an Enter held back; the count.
+    int CollectStrokes(Stroke* strokes, int capacity, bool textInput, bool follows) const;
+    // What a key does to the text; false when it was Enter (the room was handed the line).
+    bool ApplyStroke(const Stroke& stroke, bool& changed);
     // The font of the item's text object, or null.
     aFont* ItemFont() const;
     // False (logged once) when there is no text item with a font.
@@ -93,6 +108,11 @@ private:
     Handler m_onKey;
     std::u16string m_wide;  // the text as shown, kept for measuring the caret's place
     bool m_reportedMissing = false;
+    char16_t m_repeatChar = 0;      // what the last key typed, for its repeat
+    uint32_t m_inputUpdate = 0;     // the input server's update the keys were last taken from
+    bool m_inputSeen = false;
+    Stroke m_heldBack[kMaxStrokes]; // typed after an Enter in the update m_inputUpdate
+    int m_heldBackCount = 0;
 };
 
 // The edit boxes of a room (a new box goes to the front) and the one that takes the keys.
@@ -130,7 +150,10 @@ class cScreenInventaryPair {
 public:
     virtual ~cScreenInventaryPair() = default;
 
-    void Init(aOptionsFile& reader);
+    // Reads the section "ScreenInventaryPair"; false when the settings have none. Given the room,
+    // that is the room's line "<Class>. Room '<name>', no section [ScreenInventaryPair]: the room
+    // cannot be played" (the pairs are what the room is played with); without one, a line of its own.
+    bool Init(aOptionsFile& reader, const CRoomBase* room = nullptr);
     virtual void Save(aPayloadWriter& out, const CRoomBase* room = nullptr) const;
     virtual void Load(aPayloadReader& in, const cItemRefReader& refs);
 

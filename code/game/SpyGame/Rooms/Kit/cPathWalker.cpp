@@ -37,10 +37,23 @@ constexpr uint32_t kSectors8[9] = {3, 11, 0, 8, 1, 9, 2, 10, 3};
 // ---------------------------------------------------------------------------------------------------
 // The path map
 
-void cPathMap::Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner) {
+void cPathMap::Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner,
+                    const CRoomBase* room) {
     bound = false;
     cellSize = 0.0f;
-    if (!settings.selectSection("Path")) return;
+    if (!settings.selectSection("Path")) {
+        // The floor is what a walk is made on: no default stands in for it. Told once, however
+        // often the room resets.
+        if (!reportedMissing) {
+            reportedMissing = true;
+            if (room != nullptr) {
+                SelectRoomContent(*room, settings, "Path");
+            } else {
+                log_printf("%s. No section [Path]: nothing can walk", owner);
+            }
+        }
+        return;
+    }
     const aVector2 size = ReadOptionPoint(settings, "MapSize", aVector2{0.0f, 0.0f});
     cellSize = settings.GetFloat("CellSize", 0.0f);
     editorRect = ReadOptionRect(settings, "MapEditorRect", aRect{});

@@ -48,6 +48,7 @@ struct cPathMap {
     uint8_t mapFlag = 0;   // saved by the hallway; nothing tests it
     bool bound = false;    // the searcher was bound (a "Path" section was found)
     aPathfindPath scratch; // the result of the last search, kept for its storage
+    bool reportedMissing = false;  // a load without the "Path" section was logged
 
     cPathMap() = default;
     cPathMap(const cPathMap&) = delete;
@@ -56,10 +57,13 @@ struct cPathMap {
     // Reads the current settings' section "Path" ("MapSize" as two floats cut to 16-bit sizes,
     // "CellSize", "MapEditorRect"), creates a 4-bit grid, loads dataFolder + mapFile into it, runs
     // Presearch and binds the searcher (eight directions, mask mode, straightening, weight 1).
-    // Without the section nothing is set up (the searcher stays unbound, every walk fails). A cell
+    // Without the section nothing is set up (the searcher stays unbound, every walk fails), and the
+    // first such load logs it: given the room, as its line "<Class>. Room '<name>', no section
+    // [Path]: the room cannot be played", else "<owner>. No section [Path]: nothing can walk". A cell
     // size of 0 or less (or not a number) is logged "<owner> - bad cell size %f"; the map is then
     // not usable. owner is the room's class name in log lines ("DormHallway", "Dryer").
-    void Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner);
+    void Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner,
+              const CRoomBase* room = nullptr);
     // A searcher bound and a positive cell size: clicks can start walks.
     bool IsUsable() const { return bound && cellSize > 0.0f; }
     // The cell under a screen point (point less the room's position, over the cell size, truncated

@@ -1,0 +1,134 @@
+// The microfiche terminal of the gallery typed by hand through SDL's event queue at 20 frames a
+// second: a quick typist's keys come several to a frame, and every one of them reaches the field
+// it is typed into, in the order typed.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Rooms/Puzzles/Microfiche.h"
+#include "gallery_by_hand.h"
+#include "items/CSpyItem.h"
+#include "playthrough_driver.h"
+#include "playthrough_steps.h"
+#include "screen_reading_b.h"
+
+namespace {
+
+using namespace playthrough;
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+// A key of the US layout as SDL reports it: its press, what it types through the text input (a
+// key that types nothing sends none), its release.
+void pushStroke(SDL_Scancode code, char typed) {
+    SDL_Event down = {};
+    down.type = SDL_KEYDOWN;
+    down.key.state = SDL_PRESSED;
+    down.key.keysym.scancode = code;
+    SDL_PushEvent(&down);
+    if (typed != 0) {
+        SDL_Event text = {};
+        text.type = SDL_TEXTINPUT;
+        text.text.text[0] = typed;
+        SDL_PushEvent(&text);
+    }
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+}
+
+// Keys typed between two frames: small letters type themselves, '\b' is Backspace, '\n' Enter.
+void pushKeys(std::string_view keys) {
+    for (char c : keys) {
+        if (c >= 'a' && c <= 'z') {
+            pushStroke(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a')), c);
+        } else if (c == '\b') {
+            pushStroke(SDL_SCANCODE_BACKSPACE, 0);
+        } else if (c == '\n') {
+            pushStroke(SDL_SCANCODE_RETURN, 0);
+        }
+    }
+}
+
+// The tiles swapped by pairs as the player sees them lock, as the gallery's hand sorts them.
+AssertionResult sortTheTiles(PlaythroughDriver& run, Microfiche& fiche) {
+    run.frames(5);
+    const auto tiles = [&] {
+        std::vector<CSpyItem*> shown;
+        for (CSpyItem* t : fiche.GetTiles()) {
+            if (run.shownItem(t->GetKeyRef().GetItemName()) != nullptr) shown.push_back(t);
+        }
+        return shown;
+    };
+    const auto click = [&](const CSpyItem& tile) {
+        const aRect r = drawnRect(tile);
+        run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
+        run.frames(1);
+    };
+    const auto swap = [&](CSpyItem& a, CSpyItem& b) -> AssertionResult {
+        click(a);
+        click(b);
+        run.frames(5);
+        return AssertionSuccess();
+    };
+    const int n = static_cast<int>(fiche.GetTiles().size());
+    if (auto r = swapUntilEachLocks(tiles, swap, n * n); !r) return r;
+    return closeMessage(run);
+}
+
+// The search words typed into the terminal's four fields at 20 frames a second, each field's keys
+// in bursts that one frame reads together (a slip taken back with Backspace among them), the last
+// burst ending with Enter: each field shows its word whole, and the terminal finds the reels.
+TEST(Typing, MicroficheTerminalTakesEveryKeyOfASlowFrame) {
+    PlaythroughWorld world;
+    PlaythroughDriver::Options options;
+    options.sdlInput = true;
+    PlaythroughDriver run(world, options);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    const HandPlayedRoom* terminal = nullptr;
+    const std::vector<HandPlayedRoom> gallery = handPlayedGallery();
+    for (const HandPlayedRoom& room : gallery) {
+        if (std::string(room.room) == "Microfiche") terminal = &room;
+    }
+    ASSERT_NE(terminal, nullptr);
+    ASSERT_TRUE(intoTheRoom(run, *terminal));
+    auto* fiche = roomAs<Microfiche>(run);
+    ASSERT_NE(fiche, nullptr);
+    ASSERT_TRUE(sortTheTiles(run, *fiche));
+
+    run.setFrameMs(50.0);
+    struct Field {
+        const char* item;
+        std::vector<const char*> bursts;  // one frame's keys each
+        const char* shows;
+    };
+    const Field fields[] = {
+        {"EDITBOX1", {"harb", "ouxr\b\br"}, "harbour"},
+        {"EDITBOX2", {"lighth", "ouse"}, "lighthouse"},
+        {"EDITBOX3", {"keeper"}, "keeper"},
+        {"EDITBOX4", {"sto", "rm\n"}, "storm"},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.item);
+        ASSERT_TRUE(clickShownItem(run, field.item)) << shownItems(run);
+        run.frames(1);
+        for (const char* burst : field.bursts) {
+            pushKeys(burst);
+            run.frames(1);
+        }
+        EXPECT_EQ(shownText(run, field.item), field.shows);
+    }
+    ASSERT_TRUE(run.waitUntil("the terminal's answer", [&] { return !shownMessage(run).empty(); }));
+    EXPECT_NE(shownMessage(run).find("finds the reels"), std::string::npos) << shownMessage(run);
+    ASSERT_TRUE(closeMessage(run));
+    for (const Field& field : fields) EXPECT_EQ(shownText(run, field.item), field.shows) << field.item;
+}
+
+}  // namespace
