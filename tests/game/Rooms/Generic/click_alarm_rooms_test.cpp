@@ -82,21 +82,29 @@ TEST_F(ClickCounterTest, NamesWithoutItemsAreLoggedAndKeptAsEmptyEntries) {
     EXPECT_EQ(room.GetCounters()[1].clicker, nullptr);
 }
 
-// One record per key of [Counter], in file order; an empty or absent section gives none.
+// One record per key of [Counter], in file order; an empty or absent section gives none, and an
+// absent one is told once: the room plays as any room.
 TEST_F(ClickCounterTest, RecordsFollowTheCounterKeysInFileOrder) {
     struct Case {
         const char* ext;
         std::vector<std::pair<const char*, size_t>> records;  // clicker, entries
+        bool told = false;
     };
     const Case cases[] = {
         {"[Counter]\nC = A\nBELL = B C, A\nA = B\nBELL = C\n", {{"C", 1}, {"BELL", 3}, {"A", 1}, {"BELL", 1}}},
         {"[Counter]\n", {}},
-        {"[Other]\nBELL = A\n", {}},
+        {"[Other]\nBELL = A\n", {}, true},
     };
+    const std::string line = "RoomClickCounter. Room 'hall', no section [Counter]: the room plays on its defaults";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         rooms.ClearRooms();
+        log.clear();
         cRoomClickCounter& room = counterRoom(c.ext);
+        EXPECT_EQ(countLogged(line), c.told ? 1 : 0) << log;
+        room.Reset();
+        EXPECT_EQ(countLogged(line), c.told ? 1 : 0) << "told again after a reset: " << log;
+        EXPECT_EQ(click(room, cx(0), kY), ROOM_ACTIVE);
         ASSERT_EQ(room.GetCounters().size(), c.records.size());
         for (size_t i = 0; i < c.records.size(); ++i) {
             EXPECT_EQ(room.GetCounters()[i].clicker, room.GetItem(c.records[i].first)) << i;

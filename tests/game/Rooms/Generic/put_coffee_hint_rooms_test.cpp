@@ -539,6 +539,22 @@ TEST_F(CarryTest, HintReplacerRedirectsQuestHintsToExistingItems) {
     EXPECT_EQ(room.GetHintLists()[0], (std::vector<std::string>{"B", "K", "D"}));
 }
 
+// Without its list the room is told once and hints at its own items.
+TEST_F(CarryTest, HintReplacerWithoutItsListHintsItsOwnItems) {
+    hero("A").useTo({"hall:X"});
+    cHintReplacerRoom& room = playRoom<cHintReplacerRoom>(
+        row({"A", "B", "X"}), itemsIni({{"A", "IsQuestItem = Inventory\n"}, {"B", ""}, {"X", ""}}),
+        "[Other]\nA = B\n");
+    room.UpdateHints();
+    room.Reset();
+    EXPECT_EQ(countLogged("HintReplacerRoom. Room 'hall', no section [HintsReplaceList]: the room plays on its defaults"),
+              1)
+        << log;
+    EXPECT_TRUE(room.GetReplacements().empty());
+    room.UpdateHints();
+    EXPECT_EQ(room.GetHintLists()[0], (std::vector<std::string>{"A"}));
+}
+
 // ---- the factory
 
 TEST_F(RoomTest, RoomsManagerMakesTheGenericRoomsByTheirNames) {

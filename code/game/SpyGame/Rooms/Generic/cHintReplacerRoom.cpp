@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Rooms/Generic/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 
 cHintReplacerRoom::cHintReplacerRoom() { m_propertys.showBadClickSigns = false; }
@@ -11,6 +12,8 @@ void cHintReplacerRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     m_replacements.clear();
+    // Without its list the room plays as any room: its hints name its own items.
+    SelectRoomSection(*this, m_roomExtIni, "HintsReplaceList", {});
     const aOptionsFile::Section* section = genericrooms::FindSection(m_roomExtIni, "HintsReplaceList");
     if (section == nullptr) return;
     for (const auto& [key, value] : section->keys) {

@@ -1,6 +1,7 @@
 #include "Rooms/Generic/cRoomClickCounter.h"
 
 #include "Rooms/Generic/cGenericRooms.h"
+#include "Rooms/Kit/cPuzzleShared.h"
 #include "a_resmanager.h"
 #include "util/a_string.h"
 
@@ -14,6 +15,8 @@ void cRoomClickCounter::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     m_counters.clear();
+    // Without its counters the room plays as any room: no click reveals more.
+    SelectRoomSection(*this, m_roomExtIni, "Counter", {});
     const aOptionsFile::Section* section = genericrooms::FindSection(m_roomExtIni, "Counter");
     if (section == nullptr) return;
     std::vector<std::string> names;
