@@ -95,13 +95,16 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     } else if (m_target == nullptr) {
         logRoom(m_name, "no target: the ball is not thrown");
     }
-    // Without its settings the clicker reveals the note the room's own items hide.
-    SelectRoomSection(*this, ini, "Clicker", {{"clickFirst", "CANDLE"}, {"clickSecond", "TRUNK"}, {"show", "NOTE"}});
-    string_split(ini.getKey("clickFirst"), ", ", m_firstClicks);
-    string_split(ini.getKey("clickSecond"), ", ", m_secondClicks);
-    const std::string show = ini.getKey("show");
-    m_revealed = show.empty() ? nullptr : GetItem(show);
-    if (m_revealed == nullptr) logRoom(m_name, "no item for the clicker to reveal: no clicker");
+    // Without its settings there is no clicker (the section's line says so).
+    const bool clicker = genericrooms::FindSection(ini, "Clicker") != nullptr;
+    SelectRoomSection(*this, ini, "Clicker", {});
+    if (clicker) {
+        string_split(ini.getKey("clickFirst"), ", ", m_firstClicks);
+        string_split(ini.getKey("clickSecond"), ", ", m_secondClicks);
+        const std::string show = ini.getKey("show");
+        m_revealed = show.empty() ? nullptr : GetItem(show);
+        if (m_revealed == nullptr) logRoom(m_name, "no item for the clicker to reveal: no clicker");
+    }
     m_putSound = GetSound("bowling_put");
     m_alarm = GetSound("alarm");
     m_complete = m_items.FindItem("COMPLETE");
