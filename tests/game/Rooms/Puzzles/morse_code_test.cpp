@@ -48,6 +48,7 @@ struct MorseSetup {
     int questionEnd = 190;
     std::string tap = "[TAP]\ntimed = 0.1\ntimeu = 0.2\ntimem = 0.4\n";
     std::string clik = "6";
+    bool morseSection = true;  // false: the settings lack [MORSE]
 };
 
 class MorseCodeTest : public PuzzleTest {
@@ -67,11 +68,13 @@ protected:
                                "ORVELA_WIN_DECOD_MSG", "ROOM_TASK2"}) {
             texts += std::string(id) + " \"" + id + "\"\n";
         }
+        const std::string morseSection = "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
+                                         "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
+                                         "prefLetter = L\nprefCode = C\n";
         const std::string ini = "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = WIN\n" + s.sounds +
-                                "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
-                                "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
-                                "prefLetter = L\nprefCode = C\n[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = " + s.clik + "\n" +
-                                s.tap + "[TALK]\ntimetalk = 1\ntimepause = 0.5\n";
+                                (s.morseSection ? morseSection : std::string()) +
+                                "[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = " + s.clik + "\n" + s.tap +
+                                "[TALK]\ntimetalk = 1\ntimepause = 0.5\n";
         // Objects are named after their items; the marks and pencils are pictures.
         const auto image = [](const char* name, int x, int y) {
             return std::string("[") + name + "]\nClass = image\nImage = " + name + "\nX = " + std::to_string(x) +
@@ -367,6 +370,31 @@ TEST_F(MorseCodeTest, TheMessageBreaksBetweenWords) {
             }
         }
     }
+}
+
+// Without [MORSE] there is no message, answer or alphabet: the room says so once and stays as drawn.
+// The pencil is not taken, nothing is tapped or decoded, no hint is offered and Solve wins nothing.
+TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
+    Setup s;
+    s.morseSection = false;
+    log.clear();
+    MorseCode& room = morse(s);
+    EXPECT_EQ(logLines("MorseCode. Room 'Morse', no section [MORSE]: the room cannot be played"), 1u) << log;
+    EXPECT_EQ(logLines("the message gives no Morse mark"), 0u) << log;
+    EXPECT_TRUE(room.GetMarks().empty());
+    const auto [x, y] = at(room, kLayX, kLayY);
+    click(room, x, y);
+    EXPECT_NE(room.GetCursorItem(), room.GetItem("PENCIL_LAY"));
+    for (int f = 0; f < 150; ++f) frame(room, x, y, f % 2 == 0);
+    EXPECT_FALSE(room.IsPlayerTapDone());
+    EXPECT_FALSE(room.IsDecodePhase());
+    EXPECT_FALSE(room.IsHintAvailable());
+    room.Solve();
+    for (int f = 0; f < 10; ++f) frame(room, 0, 0);
+    EXPECT_FALSE(room.IsAllDecoded());
+    EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
+    room.Reset();
+    EXPECT_EQ(logLines("no section"), 1u) << "a new game says nothing more: " << log;
 }
 
 // ---- taps
