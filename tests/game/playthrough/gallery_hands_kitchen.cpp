@@ -1,11 +1,18 @@
 // The kitchen's rooms of the gallery won by hand: stirring, climbing, the recipe and the stained
 // table, the letter-box slider, the laundry, Morse code, the flower names, the intercom and the attic.
 
+#include "gallery_hands_kitchen.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyMain.h"
@@ -24,6 +31,7 @@
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "gallery_by_hand.h"
 #include "geom/a_rect.h"
+#include "gfx/a_image_decoders.h"
 #include "gui_widget.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObjText.h"
@@ -102,6 +110,7 @@ AssertionResult stirTheBowl(PlaythroughDriver& run) {
             return r;
         }
         for (const auto& ingredient : bowl->GetIngredients()) {
+            if (ingredient == nullptr || ingredient->item == nullptr) continue;
             const std::string name = ingredient->item->GetKeyRef().GetItemName();
             const CSpyItem* shown = run.shownItem(name);
             if (shown == nullptr || shown->GetAlpha() < 0.5f) continue;
@@ -237,6 +246,13 @@ AssertionResult sortTheLaundry(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
     auto* laundry = roomAs<CLaundrySortPuzzle>(run);
     if (laundry == nullptr) return AssertionFailure() << "not the laundry";
+    // The machine's display as it is before it lights a number, the pointer already on the switch.
+    const CSpyItem* power = run.shownItem("#N_SWITCH_0");
+    if (power == nullptr) return AssertionFailure() << "no switch shown";
+    const auto [sx, sy] = centreOf(*power);
+    run.moveTo(sx, sy);
+    run.frames(2);
+    const std::vector<uint32_t> bare = run.readScreen();
     if (auto r = clickAndWait(run, "#N_SWITCH_0", "the machine on", [&] { return laundry->GetRoundState() != 0; }); !r) {
         return r;
     }
@@ -248,8 +264,10 @@ AssertionResult sortTheLaundry(PlaythroughDriver& run) {
             return r;
         }
         if (laundry->IsWon()) break;
-        // The number the machine's two digit pictures show is read off a basket's plate.
-        const std::string number = std::to_string(laundry->GetTensDigit() * 10 + laundry->GetUnitsDigit());
+        // The number the machine's display shows, looked for among the baskets' plates.
+        int shown = -1;
+        if (auto r = readLaundryNumber(run, bare, shown); !r) return r;
+        const std::string number = std::to_string(shown);
         const CLaundrySortPuzzle::sBin* bin = nullptr;
         for (const auto& b : laundry->GetBins()) {
             if (b->label == string_utf8ToWide(number)) bin = b.get();
@@ -346,7 +364,9 @@ AssertionResult tapAndDecode(PlaythroughDriver& run) {
             return AssertionFailure() << "the line " << toUtf8(line->drawn) << " decoded nothing";
         }
     }
-    return run.waitUntil("the answer decoded", [&] { return morse->IsAllDecoded(); });
+    if (auto r = run.waitUntil("the answer decoded", [&] { return morse->IsAllDecoded(); }); !r) return r;
+    keepScreen(run, "MorseCode_hand_reply");
+    return AssertionSuccess();
 }
 
 AssertionResult morseWon(PlaythroughDriver& run) {
@@ -490,6 +510,7 @@ AssertionResult throwTheBall(PlaythroughDriver& run) {
         run.frames(5);
     }
     if (auto r = clickAndWait(run, "BALL", "the ball taken", [&] { return carrying(run, "BALL"); }); !r) return r;
+    if (attic->GetTarget() == nullptr) return AssertionFailure() << "the attic has no basket to throw at";
     const aRect basket = drawnRect(*attic->GetTarget());
     run.clickAt(basket.x + 2 * basket.width, basket.y + basket.height / 2);
     return run.waitUntil("the alarm", [&] { return attic->IsCompleted(); }, 500);
@@ -508,11 +529,21 @@ AssertionResult slideTheLetters(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
     auto* slider = roomAs<LetterBoxSlider>(run);
     if (slider == nullptr) return AssertionFailure() << "not the slider";
-    const int pitch = static_cast<int>(slider->GetColumnOrigins()[1] - slider->GetColumnOrigins()[0]);
-    // The box drawn over the middle of a cell of the grid.
+    const auto& columns = slider->GetColumnOrigins();
+    const auto& rows = slider->GetRowOrigins();
+    if (columns.size() < 2 || rows.empty()) {
+        return AssertionFailure() << "the slider shows no board (" << rows.size() << " rows, " << columns.size()
+                                  << " columns)";
+    }
+    const int pitch = static_cast<int>(columns[1] - columns[0]);
+    // The box drawn over the middle of a cell of the grid (a cell the board has).
     const auto cellBox = [&](int row, int column) -> const CSpyItem* {
-        const int x = static_cast<int>(slider->GetColumnOrigins()[static_cast<std::size_t>(column)]) + pitch / 2;
-        const int y = static_cast<int>(slider->GetRowOrigins()[static_cast<std::size_t>(row)]) + pitch / 2;
+        if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= rows.size() ||
+            static_cast<std::size_t>(column) >= columns.size()) {
+            return nullptr;
+        }
+        const int x = static_cast<int>(columns[static_cast<std::size_t>(column)]) + pitch / 2;
+        const int y = static_cast<int>(rows[static_cast<std::size_t>(row)]) + pitch / 2;
         for (const auto& box : slider->GetBoxes()) {
             if (box->box != nullptr && box->box->IsVisible() &&
                 drawnRect(*box->box).Contains(static_cast<int16_t>(x), static_cast<int16_t>(y))) {
@@ -549,7 +580,113 @@ AssertionResult sliderWon(PlaythroughDriver& run) {
     return noSolve(run);
 }
 
+// ---- the laundry machine's display read as a player reads it
+
+// A file of the game's data as it ships.
+std::string shippedFile(const std::string& path) { return std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/" + path; }
+
+// A key of a section of a shipped settings file; empty without one.
+std::string shippedKey(const std::string& path, const std::string& section, const std::string& key) {
+    std::ifstream in(shippedFile(path), std::ios::binary);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inside = line == "[" + section + "]";
+        } else if (inside && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+aImageBuffer shippedPicture(const std::string& path) {
+    aImageBuffer picture;
+    std::ifstream in(shippedFile(path), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || image_decode(bytes.data(), bytes.size(), 4096, picture) != aImageError::None) picture.clear();
+    return picture;
+}
+
+// The ten digits as the laundry's data draws them: the pictures its settings name.
+const std::vector<aImageBuffer>& digitPictures() {
+    static const std::vector<aImageBuffer> digits = [] {
+        const std::string room = "_Locations/Puzzles/LaundrySortPuzzle/";
+        const std::string prefix = shippedKey(room + "room.ini", "LaundrySortPuzzleSettings", "NumbersPrefix");
+        std::vector<aImageBuffer> pictures;
+        for (int n = 0; n < 10 && !prefix.empty(); ++n) pictures.push_back(shippedPicture(room + "Images/" + prefix + std::to_string(n) + ".png"));
+        return pictures;
+    }();
+    return digits;
+}
+
+// The share of the picture's pixels that the screen shows as the picture drawn with its top left
+// at (x0, y0) over the bare screen, give or take what 4-bit colours lose.
+double digitShown(const std::vector<uint32_t>& screen, const std::vector<uint32_t>& bare, const aImageBuffer& digit, int x0,
+                  int y0) {
+    constexpr int kW = PlaythroughDriver::kScreenWidth, kH = PlaythroughDriver::kScreenHeight;
+    int seen = 0, same = 0;
+    for (int y = 0; y < digit.height; ++y) {
+        for (int x = 0; x < digit.width; ++x) {
+            const int sx = x0 + x, sy = y0 + y;
+            if (sx < 0 || sy < 0 || sx >= kW || sy >= kH) continue;
+            const uint32_t p = digit.at(x, y);
+            const uint32_t a = p >> 24;
+            const uint32_t b = bare[static_cast<std::size_t>(sy) * kW + static_cast<std::size_t>(sx)];
+            const uint32_t s = screen[static_cast<std::size_t>(sy) * kW + static_cast<std::size_t>(sx)];
+            bool match = true;
+            for (int shift : {16, 8, 0}) {
+                const int want = static_cast<int>((((p >> shift) & 0xFF) * a + ((b >> shift) & 0xFF) * (255 - a)) / 255);
+                match = match && std::abs(want - static_cast<int>((s >> shift) & 0xFF)) <= 32;
+            }
+            ++seen;
+            same += match ? 1 : 0;
+        }
+    }
+    return seen == 0 ? 0.0 : static_cast<double>(same) / seen;
+}
+
 }  // namespace
+
+AssertionResult readLaundryNumber(PlaythroughDriver& run, const std::vector<uint32_t>& bare, int& number) {
+    const std::vector<aImageBuffer>& digits = digitPictures();
+    if (digits.size() != 10 || std::any_of(digits.begin(), digits.end(), [](const aImageBuffer& d) { return d.width == 0; })) {
+        return AssertionFailure() << "the laundry's digit pictures cannot be read";
+    }
+    const std::vector<uint32_t> screen = run.readScreen();
+    const std::size_t pixels = static_cast<std::size_t>(PlaythroughDriver::kScreenWidth) * PlaythroughDriver::kScreenHeight;
+    if (screen.size() != pixels || bare.size() != pixels) return AssertionFailure() << "the screen cannot be read back";
+    if (run.currentRoom() == nullptr) return AssertionFailure() << "no room";
+    number = 0;
+    // The display's two places, tens then units: the machine draws a digit centred on each.
+    for (const char* place : {"#N_CNUM0", "#N_CNUM1"}) {
+        const CSpyItem* marker = run.currentRoom()->GetItemManager().FindItem(place);
+        if (marker == nullptr) return AssertionFailure() << "the machine has no display place " << place;
+        const aVector2 centre = marker->GetPos();
+        int best = -1;
+        double bestShare = 0.0;
+        for (int n = 0; n < 10; ++n) {
+            const aImageBuffer& d = digits[static_cast<std::size_t>(n)];
+            const int x0 = static_cast<int>(centre.x) - d.width / 2, y0 = static_cast<int>(centre.y) - d.height / 2;
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const double share = digitShown(screen, bare, d, x0 + dx, y0 + dy);
+                    if (share > bestShare) {
+                        bestShare = share;
+                        best = n;
+                    }
+                }
+            }
+        }
+        if (best < 0 || bestShare < 0.9) {
+            return AssertionFailure() << "the display's place " << place << " shows no digit (best " << best << " at "
+                                      << bestShare << ")";
+        }
+        number = number * 10 + best;
+    }
+    return AssertionSuccess();
+}
 
 const std::vector<HandPlayedRoom>& handPlayedKitchen() {
     static const std::vector<HandPlayedRoom> rows = {

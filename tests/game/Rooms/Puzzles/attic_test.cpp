@@ -345,27 +345,25 @@ TEST_F(AtticTest, PathLengthsOutsideTheRecordAreRefusedAndTheRoomReset) {
     EXPECT_TRUE(room.GetRollPath().IsPlaying());
 }
 
-TEST_F(AtticTest, WithoutBallOrClickerSectionsTheRoomPlaysTheRest) {
-    cAtticPuzzle& room = attic(kRunner + kCounter);
-    EXPECT_EQ(room.GetBall(), nullptr);
-    EXPECT_EQ(room.GetRevealed(), nullptr);
-    for (const char* line : {"no [PuzzleBall] section", "no item for the clicker to reveal"}) {
-        EXPECT_NE(log.find(std::string("cAtticPuzzle::AfterLoadInit(). Room 'Attic', ") + line), std::string::npos) << log;
+// Without its sections the room plays on its own items: the ball is thrown at the basket and the
+// alarm follows, with no mechanism in between. Each missing section is told once.
+TEST_F(AtticTest, WithoutItsSectionsTheRoomPlaysOnItsOwnItems) {
+    log.clear();
+    cAtticPuzzle& room = attic(kCounter);
+    for (const char* section : {"PuzzleBall", "Clicker", "AutoAnimRunner_1"}) {
+        const std::string line = std::string("Room 'Attic', no section [") + section + "]: the room plays on its defaults";
+        std::size_t lines = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << line << "\n" << log;
     }
-    // The ball is an ordinary cursor item now: clicks with it go to the base room.
-    takeBall(room, room.GetItem("BALL"));
-    const aVector2 target = room.GetItem("TARGET")->GetPos();
-    frame(room, static_cast<int>(target.x) + 5, static_cast<int>(target.y) + 5);
-    click(room, static_cast<int>(target.x) + 5, static_cast<int>(target.y) + 5);
-    rightClick(room, 300, 200);
-    EXPECT_EQ(room.GetCursorItem(), room.GetItem("BALL"));
-    room.SetCursorItem(nullptr, nullptr, nullptr);
-    for (const char* c : {"F1", "S1"}) clickItem(room, c);
-    EXPECT_FALSE(room.GetItem("SECRET")->IsVisible());
-    clickItem(room, "CLICKER");
-    EXPECT_TRUE(room.GetItem("C1")->IsVisible());
-    for (int i = 0; i < 50; ++i) frame(room, 0, 0);
-    EXPECT_EQ(room.GetCountdown(), cAtticPuzzle::kIdle);
+    EXPECT_EQ(log.find("no [PuzzleBall] section"), std::string::npos) << log;
+    EXPECT_EQ(room.GetBall(), room.GetItem("BALL"));
+    EXPECT_EQ(room.GetTarget(), room.GetItem("TARGET"));
+    EXPECT_TRUE(room.GetRunner().m_entries.empty());
+    const auto [tx, ty] = targetAt(room);
+    throwAt(room, tx, ty);
+    ASSERT_TRUE(until(room, [&] { return room.IsCompleted(); }, 400, 0.01f)) << log;
+    EXPECT_TRUE(room.GetItem("COMPLETE")->IsVisible());
 }
 
 TEST_F(AtticTest, FramesWithoutAChangeAllocateNothing) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/BowlOfBatter.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
@@ -269,6 +270,28 @@ TEST_F(BowlOfBatterTest, ABowlWithoutItsFinalItemEndsWithoutIt) {
     solve(room);
     EXPECT_TRUE(room.IsDone());
     EXPECT_EQ(count(log, "no final item"), 1u);
+}
+
+// Without [Settings] the bowl has no ingredients and no cake: it says so once, a stir brings nothing
+// up, no hint is offered and Solve finishes nothing.
+TEST_F(BowlOfBatterTest, ABowlWithoutItsSettingsCannotBePlayed) {
+    writeBowl(2, true);
+    ASSERT_TRUE(dropSection(root + "_Locations/Puzzles/Bowl/room.ini", "Settings"));
+    log.clear();
+    panel();
+    CBowlOfBatter& room = addPuzzle<CBowlOfBatter>("Bowl");
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    EXPECT_EQ(count(log, "BowlOfBatter. Room 'Bowl', no section [Settings]: the room cannot be played"), 1u) << log;
+    EXPECT_EQ(count(log, "no final item"), 0u) << log;
+    EXPECT_TRUE(room.GetIngredients().empty());
+    ASSERT_TRUE(stir(room));
+    for (int f = 0; f < 20; ++f) frame(room, 0, 0);
+    EXPECT_TRUE(shown(room).empty());
+    room.Reset();
+    room.Solve();
+    EXPECT_FALSE(room.IsDone());
+    EXPECT_FALSE(room.GetItem("FINAL")->IsVisible());
+    EXPECT_EQ(count(log, "no section"), 1u) << "a new game says nothing more: " << log;
 }
 
 // Hints point at a shown ingredient, or at the whisk while none is shown and the final item hidden;

@@ -573,3 +573,47 @@ TEST_F(ClimbIvyWallTest, TheGalleryWallIsClimbedToItsEnd) {
     expectNoErrorLines({"font 'main' not found", "String [ivy_complete] not found"});
   }
 }
+
+// Without a cell its count names the wall says so once and is climbed over the others; without its
+// first cell it has no climb at all: nothing grips, nothing completes and Solve finishes nothing.
+TEST_F(ClimbIvyWallTest, AWallWithoutACellSection) {
+  for (const char* section : {"Cell_3", "Cell_1"}) {
+    SCOPED_TRACE(section);
+    const bool first = std::string(section) == "Cell_1";
+    rooms.ClearRooms();
+    copyGalleryRoom("ClimbIvyWall");
+    ASSERT_TRUE(dropSection(root + "_Locations/Puzzles/ClimbIvyWall/room.ini", section));
+    log.clear();
+    panel();
+    CClimbIvyWall* room = &addPuzzle<CClimbIvyWall>("ClimbIvyWall");
+    const std::string line = std::string("ClimbIvyWall. Room 'ClimbIvyWall', no section [") + section + "]: the room " +
+                             (first ? "cannot be played" : "plays on its defaults");
+    EXPECT_EQ(countIn(log, line), 1u) << "said once: " << log;
+    ui.panel.pSolveBtnPanel->SetVisible(true);
+    const auto grip = [&](int spot) {
+        const auto [x, y] = centre(room->GetItem("Spot" + std::to_string(spot)));
+        tick(*room, x, y);
+        tick(*room, x, y, true);
+        tick(*room, x, y, false, 0.0f);
+        return settle(*room);
+    };
+    if (first) {
+        EXPECT_TRUE(room->GetCells().empty());
+        for (int spot : {1, 3, 4, 6, 7, 8}) {
+            grip(spot);
+            EXPECT_TRUE(room->GetItem("Spot" + std::to_string(spot))->IsVisible()) << spot;
+        }
+        solve(*room);
+        for (int f = 0; f < 20; ++f) tick(*room, 0, 0);
+        EXPECT_FALSE(room->GetItem("PUZZLE_COMPLETE")->IsVisible());
+        continue;
+    }
+    ASSERT_EQ(room->GetCells().size(), 7u);
+    for (int spot : {1, 4, 6, 7, 8}) {
+        ASSERT_TRUE(grip(spot)) << spot;
+        ASSERT_FALSE(room->GetItem("Spot" + std::to_string(spot))->IsVisible()) << spot;
+    }
+    ASSERT_TRUE(wait(*room, [&] { return room->GetItem("PUZZLE_COMPLETE")->IsVisible(); }, 20));
+    EXPECT_EQ(countIn(log, line), 1u) << log;
+  }
+}

@@ -122,9 +122,11 @@ TEST_F(FlowerMatchTest, TheCellPhoneShowingCompletesThePuzzleWithTheWinSoundOnce
         const char* logLine;
     } cases[] = {
         {"win sound", kWithSound, 1, nullptr},
-        {"no Sounds section", "[Room]\nClass = FlowerNameMatch\n[Settings]\n", 0, "Don't find Sounds SETTINGS!"},
+        {"no Sounds section", "[Room]\nClass = FlowerNameMatch\n[Settings]\n", 0,
+         "no section [Sounds]: the room plays on its defaults"},
         {"no WinSound key", "[Room]\nClass = FlowerNameMatch\n[Settings]\n[Sounds]\n", 0, nullptr},
-        {"no Settings section", "[Room]\nClass = FlowerNameMatch\n[Sounds]\nWinSound = win\n", 0, "Don't find SETTINGS!"},
+        {"no Settings section", "[Room]\nClass = FlowerNameMatch\n[Sounds]\nWinSound = win\n", 1,
+         "no section [Settings]: the room plays on its defaults"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +145,10 @@ TEST_F(FlowerMatchTest, TheCellPhoneShowingCompletesThePuzzleWithTheWinSoundOnce
         EXPECT_FALSE(solveShown());
         EXPECT_EQ(starts("win"), c.winStarts) << ::testing::PrintToString(watch.record);
         if (c.logLine != nullptr) {
-            EXPECT_NE(log.find(std::string("FlowerNameMatch::AfterLoadInit(). Room 'Flowers', ") + c.logLine), std::string::npos)
-                << log;
+            const std::string line = std::string("FlowerNameMatch. Room 'Flowers', ") + c.logLine;
+            const std::size_t at = log.find(line);
+            EXPECT_NE(at, std::string::npos) << log;
+            if (at != std::string::npos) EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "told twice\n" << log;
         }
         // Solved: dropping a flower on the bucket is the base's business now.
         take(room, "ROSE");

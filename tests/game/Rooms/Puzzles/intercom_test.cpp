@@ -490,11 +490,10 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
          {"key 'Items' = '" + longList.substr(0, 100)}},
         {"a tool left out", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL\n" + equal,
          {"key 'Items' = 'SCREWDRIVER,BATT_1,BATT_2,ROLL' kept its default SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}},
-        {"no list", equal, {"key 'Items' = '' kept its default"}},
+        {"no list", "[RoomItems]\n" + equal, {"key 'Items' = '' kept its default"}},
+        {"no [RoomItems]", equal, {"no section [RoomItems]: the room plays on its defaults"}},
         {"no [EqualItems]", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n",
-         {"key 'SCREWDRIVER' = '' kept its default SCREWDRIVER", "key 'BATT_1' = '' kept its default BATT_1",
-          "key 'BATT_2' = '' kept its default BATT_2", "key 'ROLL' = '' kept its default ROLL",
-          "key 'WRENCH' = '' kept its default WRENCH"}},
+         {"no section [EqualItems]: the room plays on its defaults"}},
         {"one key missing", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n[EqualItems]\nROLL=PuzzleGallery:ROLL\n",
          {"key 'WRENCH' = '' kept its default WRENCH"}},
     };
@@ -507,6 +506,8 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
         for (const std::string& line : c.logged) {
             EXPECT_NE(log.find("FixingIntercom. Room 'FixingIntercom', " + line), std::string::npos) << line << "\n" << log;
         }
+        // One line for a missing section, none for each tool.
+        if (c.ext.find("[EqualItems]") == std::string::npos) EXPECT_EQ(log.find("key 'SCREWDRIVER' ="), std::string::npos) << log;
         play(room, 0, 8);
         expectReady(room);
         EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().GetItems().empty());

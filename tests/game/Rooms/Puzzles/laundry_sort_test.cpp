@@ -261,7 +261,7 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         {"a bin without its number item", noNumber, false, "Cannot find item: NUM22"},
         {"a bin without its bin item", noBinItem, false, "bin '35' has no bin item"},
         {"bins without kinds", noKinds, false, "ItemsCount"},
-        {"no settings", noSection, true, nullptr},
+        {"no settings", noSection, false, "Room 'L7', no section [LaundrySortPuzzleSettings]: the room cannot be played"},
         {"no cover", noCover, true, "Room 'L8', no item #N_NAKLADKA"},
         {"no catch zone", noCatchZone, true, "Room 'L9', no item #N_PICKMASK"},
     };
@@ -272,7 +272,9 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         const std::string name = "L" + std::to_string(n++);
         OpenLaundry& room = laundry(c.data, name);
         EXPECT_EQ(room.IsSetUp(), c.ok) << log;
-        EXPECT_EQ(log.find("CLaundrySortPuzzle::Reset(). Room '" + name + "', Init error...") != std::string::npos, !c.ok)
+        // Without its settings the room says that once, and no more.
+        EXPECT_EQ(log.find("CLaundrySortPuzzle::Reset(). Room '" + name + "', Init error...") != std::string::npos,
+                  !c.ok && c.data.section)
             << log;
         if (c.logged != nullptr) {
             EXPECT_NE(log.find(c.logged), std::string::npos) << log;
@@ -297,10 +299,16 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
     std::vector<int32_t> order = two.GetBinOrder();
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2}));
-    // No settings: an empty order and no line of the room's own.
+    // No settings: an empty order, nothing to win, a new game says nothing more, and Solve finishes
+    // nothing.
     OpenLaundry& bare = dynamic_cast<OpenLaundry&>(*rooms.GetRoom("L7"));
     EXPECT_TRUE(bare.GetBinOrder().empty());
     EXPECT_TRUE(bare.GetBins().empty());
+    log.clear();
+    bare.Reset();
+    bare.Solve();
+    EXPECT_FALSE(bare.IsWon());
+    EXPECT_EQ(log.find("no section"), std::string::npos) << log;
 
     // A room not yet loaded: Reset does nothing at all.
     log.clear();

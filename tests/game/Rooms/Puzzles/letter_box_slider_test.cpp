@@ -421,8 +421,11 @@ TEST_F(LetterBoxSliderTest, SolveMovesTheItemsToTheirTargetsOrBack) {
     {
         SCOPED_TRACE("no WinSolution: only counted");
         LetterBoxSlider& room = build({4, 3, {"22"}}, "NoSolution");
+        EXPECT_EQ(logged("LetterBoxSlider. Room 'NoSolution', no section [WinSolution]: the room plays on its defaults"), 1);
         solve(room);
-        EXPECT_EQ(room.GetSolveCount(), 1);
+        solve(room);
+        EXPECT_EQ(room.GetSolveCount(), 2);
+        EXPECT_EQ(logged("no section [WinSolution]"), 1) << "told at the load, once";
         EXPECT_FALSE(room.IsSolved());
         EXPECT_TRUE(room.GetPropertys().canSolve);
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct MorseSetup {
     int questionEnd = 190;
     std::string tap = "[TAP]\ntimed = 0.1\ntimeu = 0.2\ntimem = 0.4\n";
     std::string clik = "6";
+    bool morseSection = true;  // false: the settings lack [MORSE]
 };
 
 class MorseCodeTest : public PuzzleTest {
@@ -66,11 +68,13 @@ protected:
                                "ORVELA_WIN_DECOD_MSG", "ROOM_TASK2"}) {
             texts += std::string(id) + " \"" + id + "\"\n";
         }
+        const std::string morseSection = "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
+                                         "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
+                                         "prefLetter = L\nprefCode = C\n";
         const std::string ini = "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = WIN\n" + s.sounds +
-                                "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
-                                "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
-                                "prefLetter = L\nprefCode = C\n[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = " + s.clik + "\n" +
-                                s.tap + "[TALK]\ntimetalk = 1\ntimepause = 0.5\n";
+                                (s.morseSection ? morseSection : std::string()) +
+                                "[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = " + s.clik + "\n" + s.tap +
+                                "[TALK]\ntimetalk = 1\ntimepause = 0.5\n";
         // Objects are named after their items; the marks and pencils are pictures.
         const auto image = [](const char* name, int x, int y) {
             return std::string("[") + name + "]\nClass = image\nImage = " + name + "\nX = " + std::to_string(x) +
@@ -307,6 +311,90 @@ TEST_F(MorseCodeTest, MessageLayoutPlacesMarksAndWrapsWholeLetters) {
         EXPECT_EQ(room.GetMarks().size(), 7u);
         EXPECT_EQ(logLines("a letter's marks pass the right bound"), 1u) << log;
     }
+}
+
+TEST_F(MorseCodeTest, TheMessageBreaksBetweenWords) {
+    // Marks: a dot 4 wide (4.4 with its room), a dash 10 (11); 10 between letters, 30 between words.
+    const struct {
+        const char* message;
+        int questionEnd;     // the lines run from 10 to here
+        std::size_t lines;
+        int longWord;        // the word wider than a line (it breaks between its letters), or -1
+    } rows[] = {
+        {"TEA", 190, 1, -1},
+        {"E TE", 190, 1, -1},
+        {"BE SET", 100, 2, -1},  // letter by letter "SE" would end the first line and "T" start the next
+        {"E BEST", 50, 3, 1},    // "BEST" needs 82.8 of a line of 40
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        Setup s;
+        s.message = row.message;
+        s.questionEnd = row.questionEnd;
+        MorseCode& room = morse(s);
+        const auto& letters = room.GetLetters();
+        const auto& marks = room.GetMarks();
+        const float lineStart = room.GetItem("QUESTION_START")->GetPos().x;
+        std::vector<std::vector<const MorseCode::Letter*>> words(1);
+        for (const auto& l : letters) {
+            if (l->text == u" ") {
+                words.emplace_back();
+            } else {
+                words.back().push_back(l.get());
+            }
+        }
+        std::set<float> lines;
+        for (const auto& l : letters) {
+            if (l->markEnd > 0) lines.insert(l->y);
+        }
+        EXPECT_EQ(lines.size(), row.lines);
+        // Where a letter's marks end.
+        const auto end = [&](const MorseCode::Letter& l) {
+            const MorseMark& last = marks[static_cast<std::size_t>(l.markEnd - 1)];
+            return last.x + last.item->GetWidth();
+        };
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const auto& word = words[w];
+            ASSERT_FALSE(word.empty());
+            for (const MorseCode::Letter* l : word) ASSERT_GT(l->markEnd, 0);
+            if (static_cast<int>(w) == row.longWord) {
+                EXPECT_FLOAT_EQ(word.front()->x, lineStart) << "a word wider than a line starts one";
+            } else {
+                for (const MorseCode::Letter* l : word) EXPECT_EQ(l->y, word.front()->y) << "a word split over two lines";
+            }
+            for (std::size_t i = 1; i < word.size(); ++i) {
+                if (word[i]->y == word[i - 1]->y) EXPECT_LT(word[i]->x - end(*word[i - 1]), 15.0f);
+            }
+            if (w > 0 && word.front()->y == words[w - 1].back()->y) {
+                EXPECT_GT(word.front()->x - end(*words[w - 1].back()), 25.0f) << "two words run together";
+            }
+        }
+    }
+}
+
+// Without [MORSE] there is no message, answer or alphabet: the room says so once and stays as drawn.
+// The pencil is not taken, nothing is tapped or decoded, no hint is offered and Solve wins nothing.
+TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
+    Setup s;
+    s.morseSection = false;
+    log.clear();
+    MorseCode& room = morse(s);
+    EXPECT_EQ(logLines("MorseCode. Room 'Morse', no section [MORSE]: the room cannot be played"), 1u) << log;
+    EXPECT_EQ(logLines("the message gives no Morse mark"), 0u) << log;
+    EXPECT_TRUE(room.GetMarks().empty());
+    const auto [x, y] = at(room, kLayX, kLayY);
+    click(room, x, y);
+    EXPECT_NE(room.GetCursorItem(), room.GetItem("PENCIL_LAY"));
+    for (int f = 0; f < 150; ++f) frame(room, x, y, f % 2 == 0);
+    EXPECT_FALSE(room.IsPlayerTapDone());
+    EXPECT_FALSE(room.IsDecodePhase());
+    EXPECT_FALSE(room.IsHintAvailable());
+    room.Solve();
+    for (int f = 0; f < 10; ++f) frame(room, 0, 0);
+    EXPECT_FALSE(room.IsAllDecoded());
+    EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
+    room.Reset();
+    EXPECT_EQ(logLines("no section"), 1u) << "a new game says nothing more: " << log;
 }
 
 // ---- taps

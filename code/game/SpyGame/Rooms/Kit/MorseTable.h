@@ -49,7 +49,9 @@ struct MorseTableSource {
 
 // Reads "font", "prefLetter", "prefCode" (and "fontforbook" when readColor) from the section
 // "MORSE" of the settings when it exists, and fills the table from the room's texts up to the first
-// missing letter text. A letter met twice keeps its first entry.
+// missing letter text. A letter met twice keeps its first entry. The section is the room's content:
+// the room tells of a missing one itself (SelectRoomContent, at its load) before it asks for the
+// table; here a missing section leaves the table empty and says nothing more.
 MorseTableSource LoadMorseTable(aOptionsFile& settings, const std::string& roomName, bool readColor,
                                 MorseTable& table);
 

@@ -47,21 +47,22 @@ void CBowlOfBatter::ReadSettings() {
     // No count reaches beyond the room's items. Without a usable count the bowl takes the groups
     // the settings name and the items each group has, and reveals one ingredient a stir.
     const auto items = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
-    const bool hasSettings = m_roomIni.selectSection("Settings");
-    if (hasSettings) {
-        int32_t named = 0;
-        while (named < items && m_roomIni.hasKey("ItemsPrefix" + std::to_string(named + 1))) ++named;
-        const int32_t groups = ReadRoomInt(*this, m_roomIni, "BowlItems", named, 1, items);
-        for (int32_t g = 1; g <= groups; ++g) {
-            const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix" + std::to_string(g), "");
-            int32_t found = 0;
-            while (found < items && m_items.FindItem(prefix + std::to_string(found + 1)) != nullptr) ++found;
-            const std::string key = "ItemsCount" + std::to_string(g);
-            m_groups.emplace_back(prefix, ReadRoomInt(*this, m_roomIni, key.c_str(), found, 1, items));
-        }
-        m_lifeRange = ReadOptionPoint(m_roomIni, "LifeTimeGen", aVector2{0.0f, 0.0f});
+    m_finalName.clear();
+    m_settingsRevealCount = 1;
+    // The groups are what the bowl gives: without them it is stirred for nothing.
+    m_hasContent = SelectRoomContent(*this, m_roomIni, "Settings");
+    if (!m_hasContent) return;
+    int32_t named = 0;
+    while (named < items && m_roomIni.hasKey("ItemsPrefix" + std::to_string(named + 1))) ++named;
+    const int32_t groups = ReadRoomInt(*this, m_roomIni, "BowlItems", named, 1, items);
+    for (int32_t g = 1; g <= groups; ++g) {
+        const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix" + std::to_string(g), "");
+        int32_t found = 0;
+        while (found < items && m_items.FindItem(prefix + std::to_string(found + 1)) != nullptr) ++found;
+        const std::string key = "ItemsCount" + std::to_string(g);
+        m_groups.emplace_back(prefix, ReadRoomInt(*this, m_roomIni, key.c_str(), found, 1, items));
     }
-    // Without "Settings" the last two keys come from whatever section is current.
+    m_lifeRange = ReadOptionPoint(m_roomIni, "LifeTimeGen", aVector2{0.0f, 0.0f});
     m_finalName = m_roomIni.getKeyDef("ItemFinal", "");
     m_settingsRevealCount = ReadRoomInt(*this, m_roomIni, "ItemGenCount", 1, 1, std::max(items, 1));
 }
@@ -105,7 +106,7 @@ void CBowlOfBatter::LoadBowl() {
     for (std::size_t i = 0; i < m_ingredients.size(); ++i) m_queue.push_back(static_cast<int32_t>(i));
     RandomShuffle(m_queue);
     m_finalItem = m_items.FindItem(m_finalName);
-    if (m_finalItem == nullptr) {
+    if (m_finalItem == nullptr && m_hasContent) {
         log_printf("%s(). Room '%s', no final item '%s': the bowl ends without one", "CBowlOfBatter::Reset",
                    m_name.c_str(), m_finalName.c_str());
     }
@@ -273,6 +274,8 @@ bool CBowlOfBatter::IsHintAvailable() {
 }
 
 void CBowlOfBatter::Solve() {
+    // A bowl without its settings has nothing to finish.
+    if (!m_hasContent) return;
     if (!m_done) {
         m_done = true;
         m_canStir = false;

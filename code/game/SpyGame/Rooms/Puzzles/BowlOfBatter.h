@@ -97,4 +97,6 @@ private:
     std::vector<std::pair<std::string, int32_t>> m_groups;
     std::string m_finalName;
     int32_t m_settingsRevealCount = 1;
+    // The settings name the ingredients and the cake; without them the bowl has nothing to give.
+    bool m_hasContent = false;
 };

@@ -75,8 +75,16 @@ void CClimbIvyWall::LoadCells() {
     AddIfFound(m_leftHand, hand("HandLEFT_Busy"));
     AddIfFound(m_rightHand, hand("HandRIGHT_Free"));
     AddIfFound(m_rightHand, hand("HandRIGHT_Busy"));
-    for (int32_t n = 1; n <= count; ++n) {
-        if (!m_roomIni.selectSection("Cell_" + std::to_string(n))) continue;
+    // The cells are the wall: without the first there is no climb at all. A later one the count names
+    // and the file lacks is a spot the wall goes on without.
+    const bool hasCells = SelectRoomContent(*this, m_roomIni, "Cell_1");
+    for (int32_t n = 1; hasCells && n <= count; ++n) {
+        const std::string section = "Cell_" + std::to_string(n);
+        if (genericrooms::FindSection(m_roomIni, section) == nullptr) {
+            SelectRoomSection(*this, m_roomIni, section.c_str(), {});
+            continue;
+        }
+        m_roomIni.selectSection(section);
         Cell cell;
         cell.detector = GetItem(m_roomIni.getKeyDef("Detector", ""));
         cell.marker = GetItem(m_roomIni.getKeyDef("MarkerCoord", ""));
@@ -277,6 +285,8 @@ void CClimbIvyWall::ShowHint() {
 bool CClimbIvyWall::IsHintAvailable() { return m_complete != nullptr && !m_complete->IsVisible(); }
 
 void CClimbIvyWall::Solve() {
+    // A wall without cells has no climb to finish.
+    if (m_cells.empty()) return;
     CRoomBase::Solve();
     if (m_complete != nullptr && !m_complete->IsVisible()) {
         for (Cell& cell : m_cells) cell.used = true;

@@ -55,14 +55,16 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // One record per ingredient the room has: its sound by the ingredient's place in "mix", its
     // pair and done item by its own key of [Pair], so a part missing from the data leaves the other
     // ingredients' parts where they belong.
-    const bool hasPairs = m_roomIni.selectSection("Pair");
+    // Without its pairs each ingredient ticks the recipe line its own items are made for.
+    SelectRoomSection(*this, m_roomIni, "Pair",
+                      {{"FLOUR", "REC_FLOUR"}, {"SUGAR", "REC_SUGAR"}, {"MILK", "REC_MILK"}, {"7UP", "REC_SODA"}});
     for (std::size_t i = 0; i < mix.size(); ++i) {
         Ingredient ing;
         ing.item = GetItem(mix[i]);
         if (ing.item == nullptr) continue;
         if (i < soundNames.size()) ing.sound = GetSound(soundNames[i]);
         if (ing.sound == nullptr) logRoom(m_name, "CoffeeStain::AfterLoadInit", "no sound for ingredient '" + mix[i] + "'");
-        const std::string pair = hasPairs && m_roomIni.hasKey(mix[i]) ? m_roomIni.getKey(mix[i]) : std::string();
+        const std::string pair = m_roomIni.hasKey(mix[i]) ? m_roomIni.getKey(mix[i]) : std::string();
         if (pair.empty()) {
             logRoom(m_name, "CoffeeStain::AfterLoadInit", "no pair for ingredient '" + mix[i] + "'");
         } else {

@@ -35,20 +35,21 @@ void CoffeeStainTable::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
     m_towelPlaces.clear();
     m_win = nullptr;
 
-    if (m_roomIni.selectSection("OPTIONS")) {
-        // Without a usable count the room takes as many stains and wet stages as it has items; a
-        // stain may go at the first dab.
-        const auto numbered = [this](const std::string& prefix) {
-            int32_t n = 0;
-            while (n < kMaxCount && m_items.FindItem(prefix + std::to_string(n + 1)) != nullptr) ++n;
-            return n;
-        };
-        m_stainCount = ReadRoomInt(*this, m_roomIni, "staincount", numbered("STAIN"), 1, kMaxCount);
-        m_dabsPerMoistening = ReadRoomInt(*this, m_roomIni, "dabtowel", numbered("TOWEL_WET"), 1, kMaxCount);
-        m_dabsPerStain = ReadRoomInt(*this, m_roomIni, "dabstain", 0, 0, kMaxCount);
-        const std::string win = m_roomIni.getKey("winitem");
-        if (!win.empty()) m_win = GetItem(win);
-    }
+    // Without its options the table takes the stains and towels it has and shows the cup its own
+    // items are made for when it is clean.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "CLEAN_CUP"}});
+    // Without a usable count the room takes as many stains and wet stages as it has items; a
+    // stain may go at the first dab.
+    const auto numbered = [this](const std::string& prefix) {
+        int32_t n = 0;
+        while (n < kMaxCount && m_items.FindItem(prefix + std::to_string(n + 1)) != nullptr) ++n;
+        return n;
+    };
+    m_stainCount = ReadRoomInt(*this, m_roomIni, "staincount", numbered("STAIN"), 1, kMaxCount);
+    m_dabsPerMoistening = ReadRoomInt(*this, m_roomIni, "dabtowel", numbered("TOWEL_WET"), 1, kMaxCount);
+    m_dabsPerStain = ReadRoomInt(*this, m_roomIni, "dabstain", 0, 0, kMaxCount);
+    const std::string win = m_roomIni.getKey("winitem");
+    if (!win.empty()) m_win = GetItem(win);
     // Stains and towel stages by their numbers, so that a missing one never shifts the others.
     for (int32_t i = 1; i <= m_stainCount; ++i) m_stains.push_back(GetItem("STAIN" + std::to_string(i)));
     for (int32_t i = 1; i <= m_dabsPerMoistening; ++i) m_towels.push_back(GetItem("TOWEL_WET" + std::to_string(i)));
@@ -56,8 +57,10 @@ void CoffeeStainTable::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
     for (const CSpyItem* towel : m_towels) {
         m_towelPlaces.push_back(towel != nullptr ? m_items.FindItem("PLACE_" + towel->GetKeyRef().GetItemName()) : nullptr);
     }
-    m_hasPair = m_roomIni.selectSection("Pair");
-    m_note = m_hasPair ? m_roomIni.getKey("NOTE") : std::string();
+    // Without its pair the room takes the note its own story hands over.
+    SelectRoomSection(*this, m_roomIni, "Pair", {{"NOTE", "COFFEE_NOTE"}});
+    m_hasPair = true;
+    m_note = m_roomIni.getKey("NOTE");
     m_bowl = GetItem("BOWL");
     m_anim = m_items.FindItem("ANIM");
     m_bubbles = m_items.FindItem("#H_BUBBLES1");

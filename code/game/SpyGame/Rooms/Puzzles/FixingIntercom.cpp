@@ -41,7 +41,8 @@ void CFixingIntercom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // The tools: a list that leaves out one the intercom needs, or names one it does not know, could
     // not mend it; the room takes its own five then.
     std::string items;
-    if (m_roomExtIni.selectSection("RoomItems") && m_roomExtIni.hasKey("Items")) {
+    SelectRoomSection(*this, m_roomExtIni, "RoomItems", {{"Items", "SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}});
+    if (m_roomExtIni.hasKey("Items")) {
         items = m_roomExtIni.getKey("Items");
         m_roomExtIni.getKeyList("Items", m_toolNames);
     }
@@ -56,14 +57,15 @@ void CFixingIntercom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         m_toolNames.assign(std::begin(kToolNames), std::end(kToolNames));
         logKeptDefault("Items", items, "SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH");
     }
-    // The item that acts as each tool; without one, the item named as the tool (in any room).
+    // The item that acts as each tool; without one, the item named as the tool (in any room). Without
+    // the section every tool is so (told once, by the section's line).
     const bool equal = genericrooms::FindSection(m_roomExtIni, "EqualItems") != nullptr;
-    if (equal) m_roomExtIni.selectSection("EqualItems");
+    SelectRoomSection(*this, m_roomExtIni, "EqualItems", {});
     for (const std::string& tool : m_toolNames) {
-        const std::string key = equal && m_roomExtIni.hasKey(tool) ? m_roomExtIni.getKey(tool) : std::string();
+        const std::string key = m_roomExtIni.hasKey(tool) ? m_roomExtIni.getKey(tool) : std::string();
         if (key.empty()) {
             m_toolsByName.insert(tool);
-            logKeptDefault(tool.c_str(), key, tool);
+            if (equal) logKeptDefault(tool.c_str(), key, tool);
         } else {
             m_toolsByItem[key] = tool;
         }

@@ -10,14 +10,6 @@
 #include "util/a_locale_server.h"
 #include "util/a_log.h"
 
-namespace {
-
-void logRoom(const std::string& room, const char* text) {
-    log_printf("%s(). Room '%s', %s", "FlowerNameMatch::AfterLoadInit", room.c_str(), text);
-}
-
-}  // namespace
-
 FlowerNameMatch::FlowerNameMatch() { m_propertys.canSolve = true; }
 
 void FlowerNameMatch::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
@@ -42,14 +34,9 @@ void FlowerNameMatch::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     }
     m_sellPhone = m_items.FindItem("#H_SELL_PHONE");
     m_winSound = nullptr;
-    if (!m_roomIni.selectSection("Settings")) {
-        logRoom(m_name, "Don't find SETTINGS!");
-        return;
-    }
-    if (!m_roomIni.selectSection("Sounds")) {
-        logRoom(m_name, "Don't find Sounds SETTINGS!");
-        return;
-    }
+    // The graves and flowers are the room's own items; its settings only name the sound of the end.
+    SelectRoomSection(*this, m_roomIni, "Settings", {});
+    SelectRoomSection(*this, m_roomIni, "Sounds", {{"WinSound", "flowers_win"}});
     // A missing key (logged by the settings reader) or sound leaves the room silent at completion.
     const std::string win = m_roomIni.getKey("WinSound");
     if (!win.empty()) m_winSound = GetSound(win);

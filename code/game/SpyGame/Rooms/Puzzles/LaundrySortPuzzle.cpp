@@ -67,6 +67,9 @@ void CLaundrySortPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invC
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
     for (int i = 0; i < SOUND_TOTAL; ++i) m_laundrySounds[i] = GetSound(kSoundNames[i]);
+    // The settings name the bins, the machine's digits and the laundry: without them there is no
+    // sorting. Looked at once, at the load; every new game's set-up then reads them again.
+    m_hasContent = SelectRoomContent(*this, m_roomIni, kSettings);
 }
 
 void CLaundrySortPuzzle::Reset() {
@@ -78,6 +81,7 @@ void CLaundrySortPuzzle::Reset() {
     if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
     // A new game in the same room object offers Solve again.
     m_propertys.canSolve = true;
+    if (!m_hasContent) return;
     if (!SetupPuzzle()) log_printf("%s(). Room '%s', %s", "CLaundrySortPuzzle::Reset", m_name.c_str(), "Init error...");
 }
 
@@ -123,7 +127,7 @@ bool CLaundrySortPuzzle::SetupPuzzle() {
     m_kindQueue.clear();
     m_numberImages.clear();
     m_itemImages.clear();
-    if (m_roomIni.selectSection(kSettings)) {
+    if (m_hasContent && m_roomIni.selectSection(kSettings)) {
         // 4.
         m_binPrefix = m_roomIni.getKeyDef("BinPrefix", "");
         m_binNumberPrefix = m_roomIni.getKeyDef("BinNumberPrefix", "");
@@ -489,6 +493,8 @@ void CLaundrySortPuzzle::Win() {
 }
 
 void CLaundrySortPuzzle::Solve() {
+    // Without its settings the room has no bins to fill.
+    if (!m_hasContent) return;
     CRoomBase::Solve();
     if (m_won) return;
     // A bin on the cursor goes back to its place first, so that it is seen among the filled ones.

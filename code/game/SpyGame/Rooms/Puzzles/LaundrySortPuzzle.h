@@ -130,6 +130,8 @@ protected:
     void SetupFailed(const std::string& why) const;
 
     bool m_setUp = false;
+    // The room's settings section was found at the load.
+    bool m_hasContent = false;
     bool m_won = false;
     bool m_markAllowed = true;
     std::vector<std::shared_ptr<sBin>> m_bins;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Dialogs/CInGameInterface.h"
+#include "Rooms/Generic/cGenericRooms.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
 #include "a_input_server.h"
@@ -95,28 +96,30 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_moveSound = GetSound("box_move");
     m_winSound = GetSound("box_win_move");
 
-    if (m_roomIni.selectSection("OPTIONS")) {
-        // Without a usable side the board reaches as far as its markers do.
-        int32_t markedRows = 0, markedColumns = 0;
-        MarkedExtent(markedRows, markedColumns);
-        m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
-        m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
-        if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
-        m_speed = ReadRoomInt(*this, m_roomIni, "speed", 0, 0, kMaxSpeed);
-        const std::string centre = m_roomIni.getKey("itemNotMove");
-        if (!centre.empty()) m_centreBlock = GetItem(centre);
-        std::vector<int32_t> cells;
-        m_roomIni.getKeyIntList("winfreespace", cells);
-        for (int32_t v : cells) {
-            const int32_t row = v / 10, column = v % 10;
-            if (!Inside(row, column)) {
-                log_printf("LetterBoxSlider::AfterLoadInit(). Room '%s', winfreespace %d outside the grid, dropped",
-                           m_name.c_str(), v);
-                continue;
-            }
-            m_freeCells.push_back(row);
-            m_freeCells.push_back(column);
+    // Without its options the board is the one its own items are made for: the brass block, its
+    // two cells to clear, and the solution that Solve lays out.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS",
+                      {{"prefix", "LB_"}, {"itemNotMove", "LB_12V"}, {"winfreespace", "1, 11"}});
+    // Without a usable side the board reaches as far as its markers do.
+    int32_t markedRows = 0, markedColumns = 0;
+    MarkedExtent(markedRows, markedColumns);
+    m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
+    m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
+    if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    m_speed = ReadRoomInt(*this, m_roomIni, "speed", 0, 0, kMaxSpeed);
+    const std::string centre = m_roomIni.getKey("itemNotMove");
+    if (!centre.empty()) m_centreBlock = GetItem(centre);
+    std::vector<int32_t> cells;
+    m_roomIni.getKeyIntList("winfreespace", cells);
+    for (int32_t v : cells) {
+        const int32_t row = v / 10, column = v % 10;
+        if (!Inside(row, column)) {
+            log_printf("LetterBoxSlider::AfterLoadInit(). Room '%s', winfreespace %d outside the grid, dropped",
+                       m_name.c_str(), v);
+            continue;
         }
+        m_freeCells.push_back(row);
+        m_freeCells.push_back(column);
     }
 
     CSpyItem* prototypes[3] = {m_items.FindItem("BOX"), m_items.FindItem("BOXH"), m_items.FindItem("BOXV")};
@@ -188,6 +191,10 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_items.MoveItemToTop("TOP");
     m_button = m_items.FindItem("BUTTON");
     m_buttonPressed = m_items.FindItem("BTN_PRESS");
+    // The solution Solve lays out: looked at once here, so that a missing one is told at the load and
+    // not at a Solve. The board plays by hand without it; Solve then only counts.
+    m_hasSolution = genericrooms::FindSection(m_roomIni, "WinSolution") != nullptr;
+    if (!m_hasSolution) SelectRoomSection(*this, m_roomIni, "WinSolution", {});
 }
 
 void LetterBoxSlider::Reset() {
@@ -504,7 +511,7 @@ void LetterBoxSlider::CompletePuzzle() {
 
 void LetterBoxSlider::Solve() {
     ++m_solveCount;
-    if (!m_roomIni.selectSection("WinSolution")) return;
+    if (!m_hasSolution || !m_roomIni.selectSection("WinSolution")) return;
     for (const auto& b : m_boxes) {
         if (b->box == nullptr) continue;
         const std::string& key = b->marker->GetKeyRef().GetItemName();

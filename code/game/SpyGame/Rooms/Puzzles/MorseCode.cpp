@@ -34,6 +34,9 @@ constexpr float kLongestTalk = 60.0f;
 constexpr float kFastestDrag = 1000.0f;
 // The deepest press of the pencil, in pixels (the pointer moves down with it while pressed).
 constexpr int32_t kDeepestClick = 100;
+// The room between two letters' marks, and the more between two words'.
+constexpr float kLetterGap = 10.0f;
+constexpr float kWordGap = 20.0f;
 constexpr uint32_t kTappedMarkColor = 0xFF000000u;
 
 aInputServer* inputServer() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
@@ -58,14 +61,14 @@ MorseCode::~MorseCode() = default;
 void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
-    if (m_roomIni.selectSection("OPTIONS")) {
-        const std::string win = m_roomIni.getKey("winitem");
-        m_winItem = win.empty() ? nullptr : GetItem(win);
-    }
-    if (m_roomIni.selectSection("SOUND")) {
-        m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
-        m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
-    }
+    // Sections the room plays without: its own win item and sounds, a pencil drawn at its size, and
+    // the partner's taps and the balloons at once.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN_MORSE"}});
+    const std::string win = m_roomIni.getKey("winitem");
+    m_winItem = win.empty() ? nullptr : GetItem(win);
+    SelectRoomSection(*this, m_roomIni, "SOUND", {{"sndot", "morse_dot"}, {"sndashe", "morse_dash"}});
+    m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
+    m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
     m_bookItem = GetItem("BOOK");
     m_dotItem = GetItem("DOT");
     m_dashItem = GetItem("DASHE");
@@ -74,7 +77,9 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_pencilLayItem = GetItem("PENCIL_LAY");
     m_questionStart = m_items.FindItem("QUESTION_START");
     m_questionEnd = m_items.FindItem("QUESTION_END");
-    if (m_roomIni.selectSection("MORSE")) {
+    // The message, the answer and the alphabet: without them there is nothing to tap or decode.
+    m_hasContent = SelectRoomContent(*this, m_roomIni, "MORSE");
+    if (m_hasContent) {
         m_message = GetText(m_roomIni.getKey("string"));
         m_answer = GetText(m_roomIni.getKey("stringAnswer"));
         m_letterFont = findFont(m_roomIni.getKey("fontghost"));
@@ -83,26 +88,23 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         m_bookColor = string_hexToUInt(m_roomIni.getKey("fontforbook"));
         m_letterFontSize = m_roomIni.GetFloat("fontletsize", 1.0f);
     }
-    if (m_roomIni.selectSection("PENCIL")) {
-        m_pencilZoom = m_roomIni.GetFloat("zoom", 0.0f);
-        m_pencilDrag = ReadRoomFloat(*this, m_roomIni, "drag", 0.0f, 0.0f, kFastestDrag);
-        m_pencilClick = ReadRoomInt(*this, m_roomIni, "clik", 0, 0, kDeepestClick);
-    }
-    if (m_roomIni.selectSection("TAP")) {
-        m_timeDown = ReadRoomFloat(*this, m_roomIni, "timed", 0.0f, 0.0f, kLongestTap);
-        m_timeUp = ReadRoomFloat(*this, m_roomIni, "timeu", 0.0f, 0.0f, kLongestTap);
-        m_timeMove = ReadRoomFloat(*this, m_roomIni, "timem", 0.0f, 0.0f, kLongestTap);
-    }
-    if (m_roomIni.selectSection("TALK")) {
-        m_timeTalk = ReadRoomFloat(*this, m_roomIni, "timetalk", 0.0f, 0.0f, kLongestTalk);
-        m_timePause = ReadRoomFloat(*this, m_roomIni, "timepause", 0.0f, 0.0f, kLongestTalk);
-    }
+    SelectRoomSection(*this, m_roomIni, "PENCIL", {{"zoom", "1"}});
+    m_pencilZoom = m_roomIni.GetFloat("zoom", 0.0f);
+    m_pencilDrag = ReadRoomFloat(*this, m_roomIni, "drag", 0.0f, 0.0f, kFastestDrag);
+    m_pencilClick = ReadRoomInt(*this, m_roomIni, "clik", 0, 0, kDeepestClick);
+    SelectRoomSection(*this, m_roomIni, "TAP", {});
+    m_timeDown = ReadRoomFloat(*this, m_roomIni, "timed", 0.0f, 0.0f, kLongestTap);
+    m_timeUp = ReadRoomFloat(*this, m_roomIni, "timeu", 0.0f, 0.0f, kLongestTap);
+    m_timeMove = ReadRoomFloat(*this, m_roomIni, "timem", 0.0f, 0.0f, kLongestTap);
+    SelectRoomSection(*this, m_roomIni, "TALK", {});
+    m_timeTalk = ReadRoomFloat(*this, m_roomIni, "timetalk", 0.0f, 0.0f, kLongestTalk);
+    m_timePause = ReadRoomFloat(*this, m_roomIni, "timepause", 0.0f, 0.0f, kLongestTalk);
     m_balloonShe = GetItem("BALLOON_SHE");
     m_balloonHe = GetItem("BALLOON_HE");
     m_watchSound = GetSound("morse_watch");
     m_writingSound = GetSound("morse_writting");
     m_columns = FindMorseColumns(m_items);
-    LoadMorseTable();
+    if (m_hasContent) LoadMorseTable();
 }
 
 void MorseCode::LoadMorseTable() {
@@ -134,15 +136,44 @@ void MorseCode::LayoutMessageLetters() {
         size0 = m_letterFont->getSize();
         m_letterFont->setSize(m_letterFontSize);
     }
+    // How far a letter's marks reach along a line (0 for a letter without a code).
+    const auto marksWidth = [this](const Letter& letter) {
+        const MorseTableEntry* entry = FindMorseEntry(m_morseTable, letter.text);
+        float width = 0.0f;
+        if (entry == nullptr) return width;
+        for (char16_t c : entry->code) {
+            const CSpyItem* item = c == u'.' ? m_dotItem : (c == u'-' ? m_dashItem : nullptr);
+            if (item != nullptr) width += 1.1f * item->GetWidth();
+        }
+        return width;
+    };
     float cx = start.x;
     float cy = start.y;
     bool overflowLogged = false;
     std::vector<MorseMark> pending;
-    for (const std::shared_ptr<Letter>& letter : m_letters) {
+    for (std::size_t index = 0; index < m_letters.size(); ++index) {
+        const std::shared_ptr<Letter>& letter = m_letters[index];
         const float h = m_letterFont != nullptr ? m_letterFont->getTextSize(letter->text).y : 0.0f;
+        const bool space = letter->text == u" ";
+        // Words are kept whole: a word that does not fit the rest of its line starts the next one
+        // (one longer than a whole line still breaks between its letters, below).
+        const bool wordStart = !space && (index == 0 || m_letters[index - 1]->text == u" ");
+        if (wordStart && cx != lineStart) {
+            float width = 0.0f;
+            for (std::size_t k = index; k < m_letters.size() && m_letters[k]->text != u" "; ++k) {
+                const float w = marksWidth(*m_letters[k]);
+                if (w > 0.0f) width += w + kLetterGap;
+            }
+            if (width > 0.0f && cx + width - kLetterGap > right) {
+                cx = lineStart;
+                cy += 1.6f * h;
+            }
+        }
         letter->x = cx;
         letter->y = cy;
         letter->markEnd = -1;
+        // A space sets the words apart, except at the start of a line.
+        if (space && cx != lineStart) cx += kWordGap;
         const MorseTableEntry* entry = FindMorseEntry(m_morseTable, letter->text);
         if (entry == nullptr) continue;
         // A letter that starts its line stays there even when its marks pass the bound.
@@ -177,7 +208,7 @@ void MorseCode::LayoutMessageLetters() {
         }
         m_marks.insert(m_marks.end(), pending.begin(), pending.end());
         letter->markEnd = static_cast<int32_t>(m_marks.size());
-        cx = mx + 10.0f;
+        cx = mx + kLetterGap;
     }
     if (m_letterFont != nullptr) m_letterFont->setSize(size0);
 }
@@ -211,7 +242,8 @@ void MorseCode::Reset() {
 
 void MorseCode::Enter(CSpyItem* entryItem) {
     CRoomBase::Enter(entryItem);
-    if (!m_layoutPending) return;
+    // Without its message the room stays as it is drawn.
+    if (!m_layoutPending || !m_hasContent) return;
     LayoutMessageLetters();
     LayoutMorseTable();
     m_layoutPending = false;
@@ -256,7 +288,7 @@ int32_t MorseCode::FrameMove(float dt, bool frozen) {
 // ---- the pencil
 
 bool MorseCode::ClickFocusedItem() {
-    if (m_focusedItem != nullptr && m_focusedItem == m_pencilLayItem && !m_playerTapDone) {
+    if (m_focusedItem != nullptr && m_focusedItem == m_pencilLayItem && !m_playerTapDone && m_hasContent) {
         m_pencilLayItem->SetVisible(false);
         SetCursorItem(m_pencilLayItem, m_pencilUpItem, nullptr);
         m_systemCursorInView = false;
@@ -589,13 +621,15 @@ void MorseCode::ShowHint() {
 }
 
 bool MorseCode::IsHintAvailable() {
-    if (m_hintTapping) return false;
+    if (m_hintTapping || !m_hasContent) return false;
     if (m_partnerTapping && !m_decodePhase) return false;
     return !m_allDecoded;
 }
 
 void MorseCode::Solve() {
     ++m_solveCount;
+    // Nothing to solve without the message.
+    if (!m_hasContent) return;
     if (!m_playerTapDone) {
         StartPartnerTap();
         m_playerTapDone = true;

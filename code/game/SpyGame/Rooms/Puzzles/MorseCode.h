@@ -110,6 +110,8 @@ private:
 
     // ---- fields, in the order of the room's description
     cRoomTransform m_transform;
+    // The room's [MORSE] section was found at the load: the message, the answer and the alphabet.
+    bool m_hasContent = false;
     bool m_layoutPending = true;
     bool m_allDecoded = false;
     CSpyItem* m_winItem = nullptr;

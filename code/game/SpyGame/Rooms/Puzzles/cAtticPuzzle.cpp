@@ -59,9 +59,16 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_secondClicks.clear();
     m_rollSpeed = m_dropSpeed = m_signalDelay = 0.0f;
     aOptionsFile& ini = m_roomExtIni;
+    // The mechanisms set off by the ball: a list read up to its first gap. Without any the ball still
+    // lands and the alarm still sounds.
+    if (genericrooms::FindSection(ini, "AutoAnimRunner_1") == nullptr) {
+        SelectRoomSection(*this, ini, "AutoAnimRunner_1", {});
+    }
     for (int n = 1;; ++n) {
         const std::string section = "AutoAnimRunner_" + std::to_string(n);
-        if (genericrooms::FindSection(ini, section) == nullptr) break;
+        const aOptionsFile::Section* found = genericrooms::FindSection(ini, section);
+        // The first entry added above is empty: no mechanism.
+        if (found == nullptr || found->keys.empty()) break;
         ini.selectSection(section);
         cAutoAnimRunner::Entry entry;
         // An entry without its item starts and finishes at once.
@@ -73,32 +80,31 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         entry.delay = ReadRoomFloat(*this, ini, "prevRunDelay", -1.0f, -kLongestDelay, kLongestDelay);
         m_runner.m_entries.push_back(entry);
     }
-    if (genericrooms::FindSection(ini, "PuzzleBall") != nullptr) {
-        ini.selectSection("PuzzleBall");
-        // Missing names are logged by the settings reader and read as nothing. A speed that would
-        // never bring the ball in, or a delay that never ends, keeps the default.
-        const std::string ball = ini.getKey("ball"), target = ini.getKey("target");
-        m_ball = ball.empty() ? nullptr : GetItem(ball);
-        m_target = target.empty() ? nullptr : GetItem(target);
-        m_rollSpeed = ReadRoomFloat(*this, ini, "speed", kRollSpeed, kSlowestPath, kFastestPath);
-        m_dropSpeed = ReadRoomFloat(*this, ini, "speedKachel", kDropSpeed, kSlowestPath, kFastestPath);
-        m_signalDelay = ReadRoomFloat(*this, ini, "signalTimer", 0.0f, 0.0f, kLongestDelay);
-    } else {
-        logRoom(m_name, "no [PuzzleBall] section: no ball to throw");
-    }
+    // Without its settings the ball and the basket are the room's own items.
+    SelectRoomSection(*this, ini, "PuzzleBall", {{"ball", "BALL"}, {"target", "TARGET"}});
+    // Missing names are logged by the settings reader and read as nothing. A speed that would
+    // never bring the ball in, or a delay that never ends, keeps the default.
+    const std::string ball = ini.getKey("ball"), target = ini.getKey("target");
+    m_ball = ball.empty() ? nullptr : GetItem(ball);
+    m_target = target.empty() ? nullptr : GetItem(target);
+    m_rollSpeed = ReadRoomFloat(*this, ini, "speed", kRollSpeed, kSlowestPath, kFastestPath);
+    m_dropSpeed = ReadRoomFloat(*this, ini, "speedKachel", kDropSpeed, kSlowestPath, kFastestPath);
+    m_signalDelay = ReadRoomFloat(*this, ini, "signalTimer", 0.0f, 0.0f, kLongestDelay);
     if (m_ball == nullptr) {
         logRoom(m_name, "no ball: it is neither thrown nor put back");
     } else if (m_target == nullptr) {
         logRoom(m_name, "no target: the ball is not thrown");
     }
-    if (genericrooms::FindSection(ini, "Clicker") != nullptr) {
-        ini.selectSection("Clicker");
+    // Without its settings there is no clicker (the section's line says so).
+    const bool clicker = genericrooms::FindSection(ini, "Clicker") != nullptr;
+    SelectRoomSection(*this, ini, "Clicker", {});
+    if (clicker) {
         string_split(ini.getKey("clickFirst"), ", ", m_firstClicks);
         string_split(ini.getKey("clickSecond"), ", ", m_secondClicks);
         const std::string show = ini.getKey("show");
         m_revealed = show.empty() ? nullptr : GetItem(show);
+        if (m_revealed == nullptr) logRoom(m_name, "no item for the clicker to reveal: no clicker");
     }
-    if (m_revealed == nullptr) logRoom(m_name, "no item for the clicker to reveal: no clicker");
     m_putSound = GetSound("bowling_put");
     m_alarm = GetSound("alarm");
     m_complete = m_items.FindItem("COMPLETE");
