@@ -411,7 +411,8 @@ TEST_F(SortBallsTest, ASectionLeftOutIsNamedOnceAndTheRoomPlaysOnItsDefaults) {
         rooms.ClearRooms();
         log.clear();
         SortBalls& room = balls(c.settings ? "TimeForThinking = 1\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n" : "", c.sounds);
-        EXPECT_EQ(room.GetBalls().size(), 7u);
+        ASSERT_EQ(room.GetBalls().size(), 7u);
+        ASSERT_FALSE(room.GetOrder().empty());
         EXPECT_FLOAT_EQ(room.GetThinkingTime(), c.time);
         EXPECT_EQ(room.GetStepBack(), c.stepBack);
         EXPECT_EQ(room.GetRemaining(), c.balls);
