@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/Decipher.h"
 #include "alloc_counter.h"
 #include "quiet_device.h"
@@ -189,6 +190,18 @@ TEST_F(DecipherTest, KeysAndTilesFollowTheRandomListWithClonesForValuesUsedAgain
          "Decipher. Room 'Cipher', key 'rand' = '2 -5' kept its default 1 to 4"},
         {"no whole number", "rand = 4 3 2 7abc\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
          "Decipher. Room 'Cipher', key 'rand' = '4 3 2 7abc' kept its default 1 to 4"},
+        // A part is a whole number in decimal as the room's other integers are read: a sign is part of
+        // it, anything else after its digits is not, even where those digits name a tile item.
+        {"a tile's number with text after it", "rand = 2 1 3 4abc\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 4abc' kept its default 1 to 4"},
+        {"a tile's number with a fraction", "rand = 2 1 3 4.0\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 4.0' kept its default 1 to 4"},
+        {"a tile's number with an exponent", "rand = 2 1 3 4e0\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 4e0' kept its default 1 to 4"},
+        {"a hexadecimal number", "rand = 2 1 3 0x4\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 0x4' kept its default 1 to 4"},
+        {"a plus sign", "rand = 2 1 3 +4\n", 4, {"LETTER2", "LETTER1", "LETTER3", "LETTER4"}, nullptr},
+        {"a tab between and blanks after", "rand = 2 1\t3 4  \n", 4, {"LETTER2", "LETTER1", "LETTER3", "LETTER4"}, nullptr},
         {"beyond 32 bits", "rand = 4294967297\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
          "Decipher. Room 'Cipher', key 'rand' = '4294967297' kept its default 1 to 4"},
     };
@@ -354,6 +367,54 @@ TEST_F(DecipherTest, TheLastRightTileSolves) {
     expectNoErrorLines();
 }
 
+// A section left out says so once. Without its options the cipher plays on the win plate "WIN" and
+// the tile items in their order; without its text section it has no keys, no tiles and nothing to
+// solve: a click, the hints and Solve win nothing.
+TEST_F(DecipherTest, ASectionLeftOutIsNamedOnceAndTheRoomPlaysOrStaysUnsolvable) {
+    const struct {
+        const char* section;
+        bool plays;
+    } cases[] = {{"OPTIONS", true}, {"TEXT", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        log.clear();
+        rooms.ClearRooms();
+        Files f;
+        (c.plays ? f.options : f.text) = "";
+        Decipher& room = cipher(f);
+        const std::string line = std::string("Decipher. Room 'Cipher', no section [") + c.section + "]: the room " +
+                                 (c.plays ? "plays on its defaults" : "cannot be played");
+        if (c.plays) {
+            ASSERT_EQ(room.GetTiles().size(), 4u);
+            for (int n = 1; n <= 4; ++n) {
+                EXPECT_EQ(room.GetTiles()[static_cast<size_t>(n - 1)]->item, tile(room, n));
+                pick(room, tile(room, n));
+                dropOn(room, static_cast<size_t>(n - 1));
+            }
+            EXPECT_TRUE(room.IsSolved());
+            EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+            EXPECT_FALSE(solveShown());
+        } else {
+            EXPECT_TRUE(room.GetKeys().empty());
+            EXPECT_TRUE(room.GetTiles().empty());
+            EXPECT_FALSE(room.GetPropertys().canSolve) << "no Solve offered";
+            EXPECT_FALSE(room.IsHintAvailable());
+            pick(room, tile(room, 1));
+            EXPECT_EQ(room.GetCursorItem(), nullptr);
+            click(room, kRoomX + 120, kRoomY + 60);
+            for (int h = 0; h < 4; ++h) room.ShowHint();
+            room.Solve();
+            restart(room);
+            EXPECT_FALSE(room.GetPropertys().canSolve) << "a new game offers none either";
+            for (int fr = 0; fr < 5; ++fr) render(room);
+            EXPECT_FALSE(room.IsSolved());
+            EXPECT_EQ(room.GetSolveCount(), 0);
+            EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
+        }
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+    }
+}
+
 // ---- hints and Solve
 
 TEST_F(DecipherTest, HintsShowTwoMessagesThenPlaceATileEach) {
@@ -476,7 +537,7 @@ TEST_F(DecipherTest, MessageWrapsWordsAndBreaksAtNewlines) {
         {"without the notebook the room's view gives the edges", [] { Files f; f.notebook = false; return f; }(), {4},
          {{0, 401, 234}, {5, 401, 242}}, 12, "no NOTEBOOK: the message's edges come from the room's view"},
         {"without the text section nothing is measured", [] { Files f; f.text = ""; return f; }(), {4}, {{0, 421, 254}, {5, 441, 254}, {7, 445, 254}}, 4,
-         "no [TEXT] section"},
+         "Decipher. Room 'Cipher', no section [TEXT]: the room cannot be played"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/JigsawBluePaper.h"
@@ -35,6 +36,7 @@ struct Options {
     int toLock = 1;
     bool complete = true;  // "ASSEMBLE_COMPLETE" exists
     int height = 300;      // of the background
+    bool pairs = true;     // the [ScreenInventaryPair] section
 };
 
 class JigsawTest : public PuzzleTest {
@@ -58,7 +60,8 @@ protected:
         writePuzzleRoom(kJigsaw,
                         "[Room]\nClass = JigsawBluePaper\n[OPTIONS]\ncount = " + std::to_string(o.count) +
                             "\nmPiecesToLock = " + std::to_string(o.toLock) +
-                            "\nprefix = P\n[ScreenInventaryPair]\nP1 = INV1\nP2 = INV2\nP03 = INV3\nP4 = INV4\n",
+                            "\nprefix = P\n" +
+                            (o.pairs ? "[ScreenInventaryPair]\nP1 = INV1\nP2 = INV2\nP03 = INV3\nP4 = INV4\n" : ""),
                         objects, items);
         if (o.height != 300) picture(root + "_Locations/Puzzles/" + kJigsaw + "/Images/background.png", 400, o.height);
         sounds(kJigsaw, {kSounds[0], kSounds[1], kSounds[2], kSounds[3], kSounds[4]});
@@ -402,6 +405,38 @@ TEST_F(JigsawTest, SavedMidPuzzleWithATurnedPieceOnTheCursorAndThePulseRunning) 
     playToTheEnd(loaded);
     EXPECT_TRUE(loaded.IsAssembled());
     expectNoErrorLines();
+}
+
+// Without the pairs the paper cannot be played: the room says so once, a carried scrap laid on its
+// place locks nothing, no hint or Solve is offered, a Solve that comes all the same does nothing,
+// and pieces all locked at the first entry do not complete it.
+TEST_F(JigsawTest, WithoutThePairsThePaperCannotBePlayed) {
+    for (const int toLock : {1, 4}) {
+        SCOPED_TRACE(toLock);
+        log.clear();
+        Options o;
+        o.toLock = toLock;
+        o.pairs = false;
+        JigsawBluePaper& room = jigsaw(o);
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        EXPECT_FALSE(room.IsHintAvailable());
+        const int loose = firstLoose(room);
+        if (loose >= 0) {
+            take(room, loose);
+            dropAt(room, loose, 0, 0);
+            EXPECT_FALSE(piece(room, loose)->IsLocked());
+            room.SetCursorItem(nullptr, nullptr, nullptr);
+        }
+        room.ShowHint();
+        room.Solve();
+        for (int f = 0; f < 10; ++f) frame(room, 0, 0);
+        EXPECT_FALSE(room.IsAssembled());
+        EXPECT_FALSE(room.GetItem("ASSEMBLE_COMPLETE")->IsVisible());
+        EXPECT_EQ(room.GetSolveCount(), 0);
+        EXPECT_EQ(countIn(log, "JigsawBluePaper. Room 'Jigsaw', no section [ScreenInventaryPair]: the room cannot be played"), 1u)
+            << log;
+        EXPECT_EQ(log.find("faild init"), std::string::npos) << log;
+    }
 }
 
 TEST_F(JigsawTest, FaultsOfTheDataAndOfTheSaveEndInANeutralResult) {

@@ -19,6 +19,7 @@
 #include "alloc_counter.h"
 #include "gallery_in_case.h"
 #include "gallery_puzzle.h"
+#include "settings_text.h"
 #include "items/CSpyItem.h"
 
 namespace {
@@ -256,6 +257,50 @@ TEST_F(MakeCaseTest, SheriffResetAfterAFinishedGameHintsAgain) {
     ASSERT_EQ(room.GetEvidenceKeys().size(), 5u);
     EXPECT_EQ(room.GetHintCycleLength(), 5);
     EXPECT_EQ(room.GetEvidenceKeys().front(), "MakeCaseSheriff:EV_REPORT");
+}
+
+// Without its table items or without their evidence a case table cannot be played: the room says
+// so once, hands out nothing, takes no evidence, offers neither hint nor Solve, and a Solve that
+// comes all the same (a panel shown by an older save) wins nothing.
+TEST_F(MakeCaseTest, ATableWithoutItsItemsOrEvidenceCannotBePlayed) {
+    const struct {
+        const char* room;
+        const char* section;
+        const char* roomExt;  // the room's settings without the section
+    } cases[] = {
+        {"MakeCaseTarrow", "RoomItems",
+         "[EqualItems]\nSWEATSHIRT=MakeCaseTarrow:EV_SWEATSHIRT\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
+         "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n"},
+        {"MakeCaseTarrow", "EqualItems", "[RoomItems]\nItems=SWEATSHIRT,MAGAZINE,NOTE,NEWSPAPER,MSG\n"},
+        {"MakeCaseSheriff", "RoomItems",
+         "[EqualItems]\nREPORT=MakeCaseSheriff:EV_REPORT\nBOTTLE=MakeCaseSheriff:EV_BOTTLE\nPHONE=MakeCaseSheriff:EV_PHONE\n"
+         "LETTER=MakeCaseSheriff:EV_LETTER\nPHOTO=MakeCaseSheriff:EV_PHOTO\n"},
+        {"MakeCaseSheriff", "EqualItems", "[RoomItems]\nItems=REPORT,BOTTLE,PHONE,LETTER,PHOTO\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.room) + " without " + c.section);
+        log.clear();
+        CMakeCase& room = gallery(c.room, c.roomExt);
+        EXPECT_TRUE(inventory().GetItems().empty()) << "no evidence handed out";
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        EXPECT_FALSE(room.IsHintAvailable());
+        for (const char* t : twin(room).tableItems) {
+            const std::vector<std::string> picked = drop(room, std::string("EV_") + t, onTable(room));
+            EXPECT_FALSE(shown(room, t)) << t;
+            EXPECT_EQ(picked, std::vector<std::string>{"(kept on the cursor)"}) << t;
+        }
+        room.Solve();
+        restart(room);
+        EXPECT_FALSE(room.GetPropertys().canSolve) << "a new game offers no Solve either";
+        for (int f = 0; f < 5; ++f) frame(room, 0, 0);
+        EXPECT_FALSE(room.IsWon());
+        EXPECT_FALSE(shown(room, "WINPUZZLE"));
+        EXPECT_EQ(room.GetSolveCount(), 0);
+        const std::string line = std::string(c.room) + ". Room '" + c.room + "', no section [" + c.section + "]: the room cannot be played";
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+        rooms.ClearRooms();
+        inventory().Clear();
+    }
 }
 
 // Enter gives back unlaid evidence, never a laid piece's.

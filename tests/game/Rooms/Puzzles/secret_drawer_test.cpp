@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "gallery_in_case.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/SecretDrawer.h"
@@ -654,6 +655,41 @@ TEST_F(SecretDrawerGalleryTest, SavedHalfwayAndPlayedOnToTheEnd) {
     release(loaded, "WRENCH", 350, 150);
     EXPECT_TRUE(loaded.IsSolved());
     expectNoErrorLines();
+}
+
+// A section left out of the gallery's drawer is named once and the drawer plays on: without its
+// options on the panels and tools it has and its own open drawer, without its sound section with
+// its sounds all the same.
+TEST_F(SecretDrawerGalleryTest, ASectionLeftOutIsNamedOnceAndTheDrawerStillOpens) {
+    for (const char* section : {"OPTIONS", "SOUND"}) {
+        SCOPED_TRACE(section);
+        log.clear();
+        rooms.ClearRooms();
+        copyGalleryRoom("SecretDrawer");
+        ASSERT_TRUE(dropSection(root + "_Locations/Puzzles/SecretDrawer/room.ini", section));
+        addMagicStars();
+        panel();
+        SecretDrawer& room = addPuzzle<SecretDrawer>("SecretDrawer");
+        watch.watched.clear();
+        watch.record.clear();
+        for (const char* s : {"drawer_tool_insert", "drawer_move_panels"}) watch.add(s, room.GetSound(s));
+        search(room);
+        clickAt(room, 195, 160);
+        panels(room, 1, 4);
+        ASSERT_TRUE(room.AreAllPanelsMoved());
+        ASSERT_TRUE(until(room, [&] { return room.GetRosMoves().empty() && room.IsFingerHoleFallen(); }, 2000));
+        release(room, "TOOL1", 350, 150);
+        EXPECT_FALSE(room.IsSolved());
+        release(room, "WRENCH", 350, 150);
+        EXPECT_TRUE(room.IsSolved());
+        ASSERT_NE(room.GetWinItem(), nullptr);
+        EXPECT_TRUE(room.GetWinItem()->IsVisible());
+        EXPECT_TRUE(started("drawer_move_panels"));
+        EXPECT_TRUE(started("drawer_tool_insert"));
+        const std::string line = std::string("SecretDrawer. Room 'SecretDrawer', no section [") + section + "]: the room plays on its defaults";
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+        expectNoErrorLines();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Personages/CInventory.h"
 #include "Rooms/Puzzles/ShredderSwap.h"
 #include "alloc_counter.h"
@@ -23,6 +24,7 @@ constexpr int kStripW = 20, kStripH = 60, kStripX = 40, kStripY = 40;
 struct ShredderSetup {
     int strips = 4;
     std::string options = "speed = 100\ndspeed = 20\nwinitem = WIN\n";
+    bool pairs = true;  // the [ScreenInventaryPair] section
 };
 
 class ShredderTest : public PuzzleTest {
@@ -35,12 +37,12 @@ protected:
         watch = SoundWatch{};  // the sounds of a room made before go with it
         rooms.ClearRooms();
         std::string ini = "[Room]\nClass = ShredderSwap\n[OPTIONS]\ncount = " + (count.empty() ? std::to_string(s.strips) : count) + "\nprefix = S\n" +
-                          s.options + "[ScreenInventaryPair]\n";
+                          s.options + (s.pairs ? "[ScreenInventaryPair]\n" : "");
         std::string objects = boxes({{"WIN", 0, 250, 10, 10}});
         std::string items = "[WIN]\nObject = WIN\nVisible = 0\n";
         for (int i = 1; i <= s.strips; ++i) {
             const std::string n = std::to_string(i);
-            ini += "S" + n + " = I" + n + "\n";
+            if (s.pairs) ini += "S" + n + " = I" + n + "\n";
             objects += "[S" + n + "]\nClass = image\nImage = strip\nX = " + std::to_string(kStripX + kStripW * (i - 1)) +
                        "\nY = " + std::to_string(kStripY) + "\n";
             objects += boxes({{("I" + n).c_str(), 300, 250, 10, 10}});
@@ -124,6 +126,27 @@ TEST_F(ShredderTest, TheFirstEntryShufflesTakesTheStripsFromTheInventoryAndReent
     room.Leave();
     room.Enter(nullptr);
     for (std::size_t i = 0; i < strips.size(); ++i) EXPECT_EQ(strips[i]->GetPos().x, xs[i]) << "no new shuffle";
+}
+
+// Without the pairs the room says so once and the strips are played all the same; the items carried
+// stay in the inventory.
+TEST_F(ShredderTest, WithoutThePairsTheStripsPlayAndTheCarriedItemsStay) {
+    log.clear();
+    Setup setup;
+    setup.pairs = false;
+    ShredderSwap& room = shredder(setup);
+    for (int i = 1; i <= 4; ++i) hero().carry(room.GetItem("I" + std::to_string(i)));
+    restart(room);
+    CInventory& inventory = personages.GetCurrentPersonage()->GetInventory();
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(inventory.HasItem("I" + std::to_string(i)));
+    ASSERT_EQ(room.GetStrips().size(), 4u);
+    for (const CSpyItem* strip : room.GetStrips()) EXPECT_TRUE(strip->IsVisible());
+    playToTheEnd(room);
+    EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+    EXPECT_FALSE(solveShown());
+    EXPECT_EQ(countIn(log, "ShredderSwap. Room 'Shredder', no section [ScreenInventaryPair]: the room plays on its defaults"), 1u)
+        << log;
+    EXPECT_EQ(log.find("faild init"), std::string::npos) << log;
 }
 
 TEST_F(ShredderTest, ClicksSelectDeselectAndSwap) {

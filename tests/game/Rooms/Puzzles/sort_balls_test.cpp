@@ -11,6 +11,7 @@
 
 #include "../../items/objects_fixture.h"
 #include "gallery_puzzle.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/SortBalls.h"
 #include "alloc_counter.h"
 #include "gfx/a_advanim.h"
@@ -389,31 +390,44 @@ TEST_F(SortBallsTest, CountBallsOutOfRangeKeepsTheDefault) {
     }
 }
 
-// Without "Settings" (or with it but without "Sounds") no ball exists: frames and basket clicks run
-// and change nothing; a missing basket is skipped; hints still answer and Solve ends the room.
-TEST_F(SortBallsTest, ARoomWithoutBallsRunsWithoutThem) {
-    for (const bool settings : {false, true}) {
-        SCOPED_TRACE(settings ? "no Sounds" : "no Settings");
+// A section left out is named once and the room plays on its defaults: without "Settings" three
+// balls (one of each kind), no step back and four seconds a ball; without "Sounds" a silent win.
+TEST_F(SortBallsTest, ASectionLeftOutIsNamedOnceAndTheRoomPlaysOnItsDefaults) {
+    const struct {
+        const char* name;
+        bool settings;
+        bool sounds;
+        int balls;  // before the bloody one
+        float time;
+        int stepBack;
+        int winSounds;
+    } cases[] = {
+        {"no Settings", false, true, 3, 4.0f, 0, 1},
+        {"no Sounds", true, false, 3, 1.0f, 1, 0},
+        {"neither", false, false, 3, 4.0f, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         rooms.ClearRooms();
         log.clear();
-        SortBalls& room = balls(settings ? "TimeForThinking = 1\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n" : "", false);
-        EXPECT_NE(log.find(settings ? "Room 'Balls', Don't find Sounds SETTINGS!" : "Room 'Balls', Don't find SETTINGS!"),
-                  std::string::npos)
-            << log;
-        EXPECT_TRUE(room.GetBalls().empty());
-        EXPECT_TRUE(room.GetOrder().empty());
-        EXPECT_EQ(room.GetRemaining(), settings ? 3 : 0);
-        for (int f = 0; f < 20; ++f) {
-            basket(room, f % 4);
-            frame(room, 0, 0);
-        }
-        EXPECT_FALSE(room.IsClickPending());
-        hint(room);
-        solve(room);
-        for (int f = 0; f < 5; ++f) frame(room, 0, 0);
-        EXPECT_TRUE(room.IsSolved());
-        EXPECT_FALSE(room.GetPropertys().canSolve);
+        SortBalls& room = balls(c.settings ? "TimeForThinking = 1\nBallCountIfBloodyNotKeep = 1\nCountBalls = 3\n" : "", c.sounds);
+        ASSERT_EQ(room.GetBalls().size(), 7u);
+        ASSERT_FALSE(room.GetOrder().empty());
+        EXPECT_FLOAT_EQ(room.GetThinkingTime(), c.time);
+        EXPECT_EQ(room.GetStepBack(), c.stepBack);
+        EXPECT_EQ(room.GetRemaining(), c.balls);
+        for (int n = 0; n < c.balls; ++n) sort(room);
+        ASSERT_TRUE(waiting(room));
+        EXPECT_EQ(ball(room).kind, 3) << "the bloody ball after the default count";
+        sort(room);
+        EXPECT_TRUE(until(room, [&] { return room.IsSolved(); }, 100));
+        EXPECT_EQ(starts("win"), c.winSounds);
         EXPECT_FALSE(solveShown());
+        for (const auto& [section, missing] : {std::pair{"Settings", !c.settings}, std::pair{"Sounds", !c.sounds}}) {
+            const std::string line = std::string("SortBalls. Room 'Balls', no section [") + section + "]: the room plays on its defaults";
+            EXPECT_EQ(countIn(log, line), missing ? 1u : 0u) << line << "\n" << log;
+        }
+        EXPECT_EQ(log.find("Don't find"), std::string::npos) << log;
     }
 }
 

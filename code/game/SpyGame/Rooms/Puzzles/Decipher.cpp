@@ -95,17 +95,20 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_correctSound = GetSound("qa_letter_put_correct");
     m_wrongSound = GetSound("qa_letter_put_wrong");
 
-    if (m_roomIni.selectSection("OPTIONS")) {
-        const std::string win = m_roomIni.getKey("winitem");
-        m_winItem = win.empty() ? nullptr : GetItem(win);
-        if (m_roomIni.hasKey("rand")) {
-            m_randText = m_roomIni.getKey("rand");
-            m_randWhole = readIntList(m_randText, m_randList);
-        } else {
-            m_roomIni.getKey("rand");  // logs
-        }
+    // Without its options the cipher shows the shipped win plate and gives each key the tile items in
+    // their order.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN"}});
+    const std::string win = m_roomIni.getKey("winitem");
+    m_winItem = win.empty() ? nullptr : GetItem(win);
+    if (m_roomIni.hasKey("rand")) {
+        m_randText = m_roomIni.getKey("rand");
+        m_randWhole = readIntList(m_randText, m_randList);
+    } else {
+        m_roomIni.getKey("rand");  // logs
     }
-    if (m_roomIni.selectSection("TEXT")) {
+    // The text section names the key letters and their codes: the cipher itself.
+    m_hasText = SelectRoomContent(*this, m_roomIni, "TEXT");
+    if (m_hasText) {
         GUI::Server* gui = GUI::Server::getSingletonPtr();
         const std::string start = m_roomIni.getKey("fontStart");
         const std::string done = m_roomIni.getKey("fontDone");
@@ -124,7 +127,8 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         }
         m_size = value;
     } else {
-        log_printf("%s(). Room '%s', %s", "Decipher::AfterLoadInit", m_name.c_str(), "no [TEXT] section");
+        // No keys, no tiles: nothing to solve, so no Solve offered.
+        m_propertys.canSolve = false;
     }
     m_notebook = GetItem("NOTEBOOK");
     m_keyLabel = GetItem("KEY");
@@ -145,7 +149,7 @@ void Decipher::Generate() {
     while (m_items.FindItem("LETTER" + std::to_string(m_tileItemCount + 1)) != nullptr) ++m_tileItemCount;
     m_used.assign(static_cast<std::size_t>(m_tileItemCount), false);
     const aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
-    if (texts == nullptr) return;
+    if (texts == nullptr || !m_hasText) return;
 
     int32_t clones = 1;
     for (int32_t n = 1;; ++n) {
@@ -258,7 +262,7 @@ void Decipher::Reset() {
     if (m_state < ROOM_INITED) return;
     CRoomBase::Reset();
     ClearPlay();
-    if (!m_propertys.canSolve) {
+    if (!m_propertys.canSolve && m_hasText) {
         m_propertys.canSolve = true;
         Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, true);
     }
@@ -422,6 +426,8 @@ void Decipher::Unassign(const std::u16string& code, const std::u16string& letter
 }
 
 void Decipher::CheckSolved() {
+    // A cipher without keys has nothing to solve.
+    if (m_keys.empty()) return;
     for (const auto& key : m_keys) {
         const auto it = m_assignments.find(key->code);
         if (it == m_assignments.end() || it->second != key->letter) return;
@@ -591,6 +597,7 @@ void Decipher::ShowHint() {
 }
 
 void Decipher::Solve() {
+    if (!m_hasText) return;
     LayDownHeldTile();
     ++m_solveCount;
     m_assignments.clear();

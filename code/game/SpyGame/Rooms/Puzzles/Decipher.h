@@ -6,8 +6,10 @@
 // a drop on an occupied slot swaps. As soon as a code sits above a letter, every character of the
 // message that stands for that letter shows that code. Every code over its own letter solves it.
 //
-// room.ini [OPTIONS]: winitem, rand (the tile item each key takes, cycled). [TEXT]: fontStart,
-// fontDone, prefLetter, prefCode, colorStart, colorDone (hexadecimal ARGB), size.
+// room.ini [OPTIONS]: winitem, rand (the tile item each key takes, cycled); without the section the
+// room plays on winitem "WIN" and each key takes the tile items in their order. [TEXT]: fontStart,
+// fontDone, prefLetter, prefCode, colorStart, colorDone (hexadecimal ARGB), size; without it the
+// room cannot be played (no keys, no tiles, no Solve, no hint, no win).
 // Items: "NOTEBOOK", "KEY" and "PLAINTEXT" (labels anchoring the key table), "LETTER1", "LETTER2", ...
 // (the tiles; a tile item used twice is cloned as "LETTER<k>Clone"), the win item, and the optional
 // "LETTER_LEFT", "LETTER_RIGHT" (the message's edges). Texts: prefLetter n, prefCode n, "LETTER_TEXT"
@@ -70,7 +72,7 @@ public:
     void Enter(CSpyItem* entryItem) override;
     void Solve() override;
     void ShowHint() override;
-    bool IsHintAvailable() override { return !m_solved; }
+    bool IsHintAvailable() override { return !m_solved && m_hasText; }
     void OnClickWithCursorItem(float dt) override;
     void OnClick(float dt) override;
     void RenderItems() override;
@@ -160,4 +162,6 @@ private:
     // Per key the code placed over its letter (null: none); points into m_reverse.
     std::vector<const std::u16string*> m_placedCode;
     bool m_noNotebookLogged = false;
+    // The settings have the text section: without it the room has no keys and cannot be played.
+    bool m_hasText = false;
 };

@@ -29,16 +29,16 @@ void CIvyWall::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_spitSound = GetSound("ivy_spit");
     m_pipeKey.clear();
     m_anyPipe = false;
-    if (m_roomExtIni.selectSection("PIPE")) {
-        m_pipeKey = m_roomExtIni.getKey("PipeName");
-        // A key that names no item would leave the leaves on the wall for good: whatever item the
-        // player holds clears them then.
-        if (m_roomExtIni.hasKey("PipeName") && !PipeExists()) {
-            log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", GetClassName(), m_name.c_str(),
-                       "PipeName", m_pipeKey.c_str(), "(any item held)");
-            m_pipeKey.clear();
-            m_anyPipe = true;
-        }
+    // Without the section the wall waits for the gallery's pipe; where there is none, any item held.
+    SelectRoomSection(*this, m_roomExtIni, "PIPE", {{"PipeName", "PuzzleGallery:PIPE"}});
+    m_pipeKey = m_roomExtIni.getKey("PipeName");
+    // A key that names no item would leave the leaves on the wall for good: whatever item the player
+    // holds clears them then.
+    if (m_roomExtIni.hasKey("PipeName") && !PipeExists()) {
+        log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", GetClassName(), m_name.c_str(), "PipeName",
+                   m_pipeKey.c_str(), "(any item held)");
+        m_pipeKey.clear();
+        m_anyPipe = true;
     }
     m_leafsAll = m_items.FindItem("LEAFS_ALL");
     m_completeItem = m_items.FindItem("PUZZLE_COMPLITE");

@@ -56,10 +56,14 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     for (int i = 0; i < SoundCount; ++i) m_sounds[i] = GetSound(kSoundNames[i]);
     m_pairs = cScreenInventaryPair();
-    m_pairs.Init(m_roomIni);
+    // The pairs bring the scraps the player carries onto the paper: without them no piece can be
+    // laid, so the room offers no Solve, no hint and no completion.
+    m_hasPairs = SelectRoomContent(*this, m_roomIni, "ScreenInventaryPair");
+    if (m_hasPairs) m_pairs.Init(m_roomIni);
     m_prefix.clear();
-    const bool options = m_roomIni.selectSection("OPTIONS");
-    if (options && m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    // Without its options the paper plays on the shipped pieces, none of them locked at the start.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", "PIECE_"}});
+    if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
     // Every piece is an item of the room, "prefix" + n or "prefix" + "0" + n: without a count (or
     // with one past the last piece) the room takes the pieces up to the last it has.
     int32_t count = 0;
@@ -68,7 +72,7 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         const std::string number = std::to_string(n);
         if (m_items.HasItem(m_prefix + number) || m_items.HasItem(m_prefix + "0" + number)) count = static_cast<int32_t>(n);
     }
-    if (options) count = ReadRoomInt(*this, m_roomIni, "count", count, std::min(count, 1), count);
+    count = ReadRoomInt(*this, m_roomIni, "count", count, std::min(count, 1), count);
     m_pieces.clear();
     for (int32_t n = 1; n <= count; ++n) {
         // A piece under its zero-padded name is no miss; one under neither name is logged by its
@@ -82,8 +86,9 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     }
     // No more pieces can lie locked at the first entry than there are; none without the key.
     const auto pieces = static_cast<int32_t>(m_pieces.size());
-    m_piecesToLock = options ? ReadRoomInt(*this, m_roomIni, "mPiecesToLock", 0, 0, pieces) : 0;
+    m_piecesToLock = ReadRoomInt(*this, m_roomIni, "mPiecesToLock", 0, 0, pieces);
     m_completeItem = GetItem("ASSEMBLE_COMPLETE");
+    m_propertys.canSolve = m_hasPairs;
     m_pulse.SetPulse(0.4f, 1.0f, 1.4f, 1.0f);
     m_inited = true;
 }
@@ -95,8 +100,9 @@ void JigsawBluePaper::Reset() {
     m_fresh = true;
     m_assembled = false;
     m_resort = false;
-    // The completion clears the solve switch; a new game offers Solve again.
-    m_propertys.canSolve = true;
+    // The completion clears the solve switch; a new game offers Solve again (a paper without its
+    // pairs none).
+    m_propertys.canSolve = m_hasPairs;
 }
 
 // ---- entering: the first entry lays the pieces out
@@ -254,7 +260,7 @@ void JigsawBluePaper::Complete() {
 }
 
 void JigsawBluePaper::CheckComplete() {
-    if (m_assembled) return;
+    if (m_assembled || !m_hasPairs) return;
     for (const CSpyItem* piece : m_pieces) {
         if (!piece->IsLocked()) return;
     }
@@ -273,6 +279,7 @@ void JigsawBluePaper::RemoveFromInventory(const CSpyItem* piece) {
 }
 
 void JigsawBluePaper::ShowHint() {
+    if (!m_hasPairs) return;
     for (CSpyItem* piece : m_pieces) {
         if (piece->IsDisabled()) continue;
         piece->SetDisabled(true);
@@ -290,9 +297,10 @@ void JigsawBluePaper::ShowHint() {
     UpdateHints();
 }
 
-bool JigsawBluePaper::IsHintAvailable() { return !m_assembled; }
+bool JigsawBluePaper::IsHintAvailable() { return !m_assembled && m_hasPairs; }
 
 void JigsawBluePaper::Solve() {
+    if (!m_hasPairs) return;
     ++m_solveCount;
     if (m_assembled) return;
     for (const CSpyItem* piece : m_pieces) RemoveFromInventory(piece);

@@ -7,8 +7,10 @@
 //
 // room.ini:
 //   [OPTIONS]             count = pieces (prefix + n or prefix + "0" + n, n = 1 .. count);
-//                         mPiecesToLock = pieces locked at the first entry; prefix (optional)
-//   [ScreenInventaryPair] <screen piece> = <inventory item>
+//                         mPiecesToLock = pieces locked at the first entry; prefix (optional).
+//                         Without the section: prefix "PIECE_", every piece, none locked.
+//   [ScreenInventaryPair] <screen piece> = <inventory item>. Without it the room cannot be played:
+//                         no scrap carried becomes a piece, no hint, no Solve, no completion.
 // Items: the pieces (start position = place in the whole paper), "ASSEMBLE_COMPLETE" (shown at the
 // end). Sounds: "letter_assemble_grab", "letter_assemble_placeback", "letter_assemble_lock",
 // "letter_assemble_rotate", "letter_assemble_completed".
@@ -95,4 +97,6 @@ private:
     aSound* m_sounds[SoundCount] = {};
     CSpyItem* m_completeItem = nullptr;
     bool m_inited = false;
+    // The settings have the pairs: without them no piece can be laid.
+    bool m_hasPairs = false;
 };

@@ -53,9 +53,14 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_evidenceMap.clear();
     m_tableRecords.clear();
     m_settingsKeys.clear();
-    if (m_roomExtIni.selectSection("RoomItems")) {
+    // The table's items and the evidence of each are the case itself: without them nothing can be
+    // laid, so the room offers no Solve and no hint. A table item without a section of its own
+    // has no rules (NONE for all three).
+    m_hasCase = false;
+    if (SelectRoomContent(*this, m_roomExtIni, "RoomItems")) {
         m_roomExtIni.getKeyList("Items", m_items);
-        if (m_roomExtIni.selectSection("EqualItems")) {
+        if (SelectRoomContent(*this, m_roomExtIni, "EqualItems")) {
+            m_hasCase = true;
             for (const std::string& t : m_items) {
                 const std::string key = m_roomExtIni.getKey(t);
                 m_evidenceMap[key] = t;
@@ -109,12 +114,13 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     }
     m_table = Lookup(seen, "#N_TABLE");
     m_win = Lookup(seen, "WINPUZZLE");
+    m_propertys.canSolve = m_hasCase;
 }
 
 void CMakeCase::Reset() {
     CRoomBase::Reset();
-    // A win clears the solve switch; a new game offers Solve again.
-    m_propertys.canSolve = true;
+    // A win clears the solve switch; a new game offers Solve again (a room without its case none).
+    m_propertys.canSolve = m_hasCase;
     // A new game lays every piece again, so every piece is offered by the hint again.
     m_evidenceKeys = m_settingsKeys;
     m_hintCycle = static_cast<int32_t>(m_evidenceKeys.size());
@@ -182,6 +188,7 @@ int32_t CMakeCase::FrameMove(float dt, bool frozen) {
 }
 
 void CMakeCase::Solve() {
+    if (!m_hasCase) return;
     CRoomBase::Solve();
     for (const auto& [key, t] : m_evidenceMap) {
         const std::string item = ItemOf(key);

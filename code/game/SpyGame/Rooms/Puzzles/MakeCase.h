@@ -12,6 +12,7 @@
 //   [EqualItems] <table item> = the evidence key ("room:item") of the evidence for that item
 //   [<table item>] Before, After = items tested when it is placed (or NONE); Evidence = the item
 //                  handed out with a dialogue (or NONE). No section: NONE for all three.
+// Without [RoomItems] or [EqualItems] the room cannot be played: nothing is laid, no hint, no Solve.
 // Items: "#N_TABLE", the table items, <table item>_DLG_A / _DLG_B where After / Before is used, the
 // evidence items, "WINPUZZLE". Text: "PUZZLE_HINT".
 //
@@ -95,6 +96,8 @@ private:
     int32_t m_hintCycle = 0;
     int32_t m_hintIndex = 0;
     bool m_won = false;
+    // Both content sections were read: the table has its items and their evidence.
+    bool m_hasCase = false;
     std::array<aSound*, kTableItems> m_sounds{};
 
     // The evidence keys as the settings give them (a new game starts from these again).

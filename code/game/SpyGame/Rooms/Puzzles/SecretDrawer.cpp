@@ -94,28 +94,30 @@ void SecretDrawer::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         log_printf("SecretDrawer::AfterLoadInit(). Room '%s', no item 'SEARCH_END': the search lasts until Solve",
                    m_name.c_str());
     }
-    if (m_roomIni.selectSection("OPTIONS")) {
-        // A count the room cannot hold takes the panels and tools it has; a drawer with no panels to
-        // slide has no puzzle, while the wrench alone is tool enough.
-        m_fallStartSpeed = ReadRoomInt(*this, m_roomIni, "downspeed", kDefaultFallSpeed, 0, kMaxFallSpeed);
-        const int32_t panels = LastNumbered(m_items, "ROS");
-        m_panelCount = ReadRoomInt(*this, m_roomIni, "countros", panels, std::min(panels, 1), kMaxCount);
-        m_toolCount = ReadRoomInt(*this, m_roomIni, "counttools", LastNumbered(m_items, "TOOL"), 0, kMaxCount);
-        const std::string win = m_roomIni.getKey("winitem");
-        if (!win.empty()) m_winItem = GetItem(win);
-        const std::string tray = m_roomIni.getKey("itemForTool");
-        if (!tray.empty()) m_toolTray = GetItem(tray);
-        for (int32_t i = 1; i <= m_toolCount; ++i) {
-            if (CSpyItem* tool = GetItem("TOOL" + std::to_string(i))) m_tools.push_back(tool);
-        }
-        m_wrench = GetItem(kWrench);
-        if (m_wrench != nullptr) m_tools.push_back(m_wrench);
-        for (int32_t i = 1; i <= m_panelCount; ++i) m_panels.push_back(GetItem("ROS" + std::to_string(i)));
+    // Without its options the drawer plays on the panels and tools it has, opening on the shipped
+    // drawer and tray items.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "OPEN_DRAWER"}, {"itemForTool", "TRAY"}});
+    // A count the room cannot hold takes the panels and tools it has; a drawer with no panels to
+    // slide has no puzzle, while the wrench alone is tool enough.
+    m_fallStartSpeed = ReadRoomInt(*this, m_roomIni, "downspeed", kDefaultFallSpeed, 0, kMaxFallSpeed);
+    const int32_t panels = LastNumbered(m_items, "ROS");
+    m_panelCount = ReadRoomInt(*this, m_roomIni, "countros", panels, std::min(panels, 1), kMaxCount);
+    m_toolCount = ReadRoomInt(*this, m_roomIni, "counttools", LastNumbered(m_items, "TOOL"), 0, kMaxCount);
+    const std::string win = m_roomIni.getKey("winitem");
+    if (!win.empty()) m_winItem = GetItem(win);
+    const std::string tray = m_roomIni.getKey("itemForTool");
+    if (!tray.empty()) m_toolTray = GetItem(tray);
+    for (int32_t i = 1; i <= m_toolCount; ++i) {
+        if (CSpyItem* tool = GetItem("TOOL" + std::to_string(i))) m_tools.push_back(tool);
     }
-    if (m_roomIni.selectSection("SOUND")) {
-        m_toolInsertSound = GetSound("drawer_tool_insert");
-        m_panelMoveSound = GetSound("drawer_move_panels");
-    }
+    m_wrench = GetItem(kWrench);
+    if (m_wrench != nullptr) m_tools.push_back(m_wrench);
+    for (int32_t i = 1; i <= m_panelCount; ++i) m_panels.push_back(GetItem("ROS" + std::to_string(i)));
+    // The section says the room has its sounds; without it they are looked up all the same (a sound
+    // the room lacks is simply not played).
+    SelectRoomSection(*this, m_roomIni, "SOUND", {});
+    m_toolInsertSound = GetSound("drawer_tool_insert");
+    m_panelMoveSound = GetSound("drawer_move_panels");
     m_inited = true;
 }
 

@@ -29,29 +29,26 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_chooseSound = GetSound("piece_choose");
     m_startSound = GetSound("piece_start_move");
     m_endSound = GetSound("piece_end_move");
+    // Without the pairs the strips are played all the same; the carried shreds then stay carried.
+    SelectRoomSection(*this, m_roomIni, "ScreenInventaryPair", {});
     m_pairs.Init(m_roomIni);
     // The strips are the room's items "prefix" + n (or + "0" + n); without a count the room takes
-    // them all.
-    const bool options = m_roomIni.selectSection("OPTIONS");
-    if (options && m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    // them all. Without the section: the shipped strips and whole note.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", "STRIP"}, {"winitem", "WIN_NOTE"}});
+    if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
     int32_t last = 0;
     const std::size_t itemCount = m_items.GetItemCount();
     for (std::size_t i = 1; i <= itemCount; ++i) {
         const std::string n = std::to_string(i);
         if (m_items.HasItem(m_prefix + n) || m_items.HasItem(m_prefix + "0" + n)) last = static_cast<int32_t>(i);
     }
-    m_count = last;
-    m_startSpeed = kDefaultSpeed;
-    m_speedStep = kDefaultSpeedStep;
-    if (options) {
-        // A count past the last strip names nothing more; a move slower than a pixel a second, or
-        // one that crosses the screen in under a frame, is no move a player can follow.
-        m_count = ReadRoomInt(*this, m_roomIni, "count", last, std::min(1, last), last);
-        const std::string win = m_roomIni.getKey("winitem");
-        m_winItem = win.empty() ? nullptr : GetItem(win);
-        m_startSpeed = ReadRoomInt(*this, m_roomIni, "speed", kDefaultSpeed, 1, kMaxSpeed);
-        m_speedStep = ReadRoomInt(*this, m_roomIni, "dspeed", kDefaultSpeedStep, 0, kMaxSpeed);
-    }
+    // A count past the last strip names nothing more; a move slower than a pixel a second, or one
+    // that crosses the screen in under a frame, is no move a player can follow.
+    m_count = ReadRoomInt(*this, m_roomIni, "count", last, std::min(1, last), last);
+    const std::string win = m_roomIni.getKey("winitem");
+    m_winItem = win.empty() ? nullptr : GetItem(win);
+    m_startSpeed = ReadRoomInt(*this, m_roomIni, "speed", kDefaultSpeed, 1, kMaxSpeed);
+    m_speedStep = ReadRoomInt(*this, m_roomIni, "dspeed", kDefaultSpeedStep, 0, kMaxSpeed);
     m_strips.clear();
     for (int32_t i = 1; i <= m_count; ++i) {
         CSpyItem* strip = GetItem(m_prefix + std::to_string(i));

@@ -64,10 +64,8 @@ void SortBalls::Build() {
     m_redCross = nullptr;
     m_winSound = nullptr;
     // 3.
-    if (!m_roomIni.selectSection("Settings")) {
-        log_printf("%s(). Room '%s', %s", "SortBalls::AfterLoadInit", m_name.c_str(), "Don't find SETTINGS!");
-        return;
-    }
+    // Every key has a default that plays.
+    SelectRoomSection(*this, m_roomIni, "Settings", {});
     // No time at all would send every ball away in the frame it starts to wait.
     m_thinkingTime = ReadRoomFloat(*this, m_roomIni, "TimeForThinking", kDefaultThinkingTime, kAboveZero, kMaxThinkingTime);
     m_stepBack = ReadRoomInt(*this, m_roomIni, "BallCountIfBloodyNotKeep", 0, 0, kMaxBallCount);
@@ -75,10 +73,8 @@ void SortBalls::Build() {
     m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", std::max(kKinds - 1, m_stepBack + 1), 1, kMaxBallCount);
     m_remaining = m_ballCount;
     // 4.
-    if (!m_roomIni.selectSection("Sounds")) {
-        log_printf("%s(). Room '%s', %s", "SortBalls::AfterLoadInit", m_name.c_str(), "Don't find Sounds SETTINGS!");
-        return;
-    }
+    // Without a win sound the win is silent.
+    SelectRoomSection(*this, m_roomIni, "Sounds", {});
     m_winSound = GetSoundFromIni(m_roomIni, "WinSound");
     if (m_ballCount <= m_stepBack) {
         log_printf("%s(). Room '%s', CountBalls %d is not above BallCountIfBloodyNotKeep %d", "SortBalls::AfterLoadInit",
