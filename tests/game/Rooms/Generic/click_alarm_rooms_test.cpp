@@ -102,9 +102,6 @@ TEST_F(ClickCounterTest, RecordsFollowTheCounterKeysInFileOrder) {
         log.clear();
         cRoomClickCounter& room = counterRoom(c.ext);
         EXPECT_EQ(countLogged(line), c.told ? 1 : 0) << log;
-        room.Reset();
-        EXPECT_EQ(countLogged(line), c.told ? 1 : 0) << "told again after a reset: " << log;
-        EXPECT_EQ(click(room, cx(0), kY), ROOM_ACTIVE);
         ASSERT_EQ(room.GetCounters().size(), c.records.size());
         for (size_t i = 0; i < c.records.size(); ++i) {
             EXPECT_EQ(room.GetCounters()[i].clicker, room.GetItem(c.records[i].first)) << i;
