@@ -1,10 +1,12 @@
 #pragma once
 
 // A fake investigation for the events: current room, close-up, message dialog, personages with
-// their inventories and room lists, and room items whose win condition and visibility tests set.
+// their inventories and room lists, its rooms, and room items whose win condition and visibility
+// tests set.
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Personages/CPersonagesManager.h"
@@ -44,6 +46,13 @@ public:
         if (item == nullptr) log_printf("fake GetItem miss: %s", key.ToString().c_str());
         return item;
     }
+    bool HasRoom(const std::string& n) const override { return roomNames.count(n) != 0; }
+    bool HasItemNamed(const std::string& n) const override {
+        for (const auto& [key, item] : items) {
+            if (key.GetItemName() == n) return true;
+        }
+        return false;
+    }
 
     FakeItem& AddItem(const std::string& roomName, const std::string& itemName) {
         ++version;
@@ -70,6 +79,7 @@ public:
 
     std::string name = "case1";
     std::string room = "Hall";
+    std::set<std::string> roomNames = {"Hall"};  // the rooms the investigation has
     bool closeUp = false;
     bool message = false;
     uint32_t version = 1;

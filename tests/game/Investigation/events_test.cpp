@@ -283,6 +283,97 @@ TEST(EventsConditionTableTest, CanStartInTheOrderOfItsSteps) {
     }
 }
 
+// What the story's keys name is checked once it is read: one line for each room, item, event or
+// personage the investigation lacks and for each set of events waiting on one another; nothing
+// else is logged and play is not changed. The world: Populate's, with the rooms Hall and Study.
+struct NamesCase {
+    const char* label;
+    const char* ini;
+    std::vector<std::string> lines;  // after the common start below; each logged exactly once
+    std::function<void(EventsFixture&)> check = nullptr;
+};
+
+TEST(EventsNamesTest, EachFaultLoggedOnce) {
+    const std::string at = "CSpyEventsManager::CheckNames(). Investigation 'case1', ";
+    const NamesCase cases[] = {
+        {"a location of no room", "[ShowMessage]\nEventName = hello\nLocation = Hal\nTextId = t\n",
+         {"event 'hello': Location 'Hal' names no room."}},
+        {"an AfterEvents name of no event",
+         "[EventBase]\nEventName = a\n[AddScore]\nEventName = s\nAfterEvents = a, Nobody\nAddScore = 1\n",
+         {"event 's': AfterEvents 'Nobody' names no event."},
+         [](EventsFixture& f) {
+             f.At(0).SetCompleted();
+             EXPECT_TRUE(f.At(1).CanStart()) << "the unknown name is still ignored";
+         }},
+        {"two events that wait on each other",
+         "[EventBase]\nEventName = a\nAfterEvents = b\n[EventBase]\nEventName = b\nAfterEvents = a\n",
+         {"events 'a', 'b' wait on one another (AfterEvents): none of them ever starts."}},
+        {"a ring of three, an event waiting on itself, and one behind the ring",
+         "[EventBase]\nEventName = a\nAfterEvents = c\n[EventBase]\nEventName = self\nAfterEvents = self\n"
+         "[EventBase]\nEventName = b\nAfterEvents = a\n[EventBase]\nEventName = c\nAfterEvents = b\n"
+         "[EventBase]\nEventName = behind\nAfterEvents = a\n",
+         {"events 'a', 'b', 'c' wait on one another (AfterEvents): none of them ever starts.",
+          "event 'self' waits on itself (AfterEvents): it never starts."}},
+        {"a ShowItem of no item", "[EventForItem]\nEventName = photo\nShowItem = Hall:Foto\nHideItem = Hall:Vase\n",
+         {"event 'photo': ShowItem 'Hall:Foto' names no item."}},
+        {"a new UseTo of no item",
+         "[ChangePersonageInfo]\nEventName = use\nItem = Hall:Key\nTypeInfo = UseTo\nNewInfo = Hall:Dor\n"
+         "[ChangePersonageInfo]\nEventName = self\nItem = Hall:Key\nTypeInfo = UseTo\nNewInfo = ONESELF\n",
+         {"event 'use': NewInfo 'Hall:Dor' names no item."}},
+        {"an event without a name is told by its place and class", "[EventBase]\n[JumpToRoom]\nJumpRoomName = Cellar\n",
+         {"event #2 (JumpToRoom): JumpRoomName 'Cellar' names no room."}},
+        {"the other condition keys",
+         "[EventBase]\nEventName = cond\nBeforeEvents = zz\n"
+         "WinItemsList = Study:Cup, !Hall:Ghost, @Nobody:Hall:TASK, @Bob:Attic:ISPY, @Bob:Hall:Vase\n"
+         "ItemInInventory = Coin\nVisibilityItems = !Vase\nPersonage = Nobody2\n",
+         {"event 'cond': BeforeEvents 'zz' names no event.", "event 'cond': WinItemsList 'Hall:Ghost' names no item.",
+          "event 'cond': WinItemsList 'Nobody' names no personage.", "event 'cond': WinItemsList 'Attic' names no room.",
+          "event 'cond': ItemInInventory 'Coin' names no item of any room.",
+          "event 'cond': VisibilityItems ':Vase' names no item.", "event 'cond': Personage 'Nobody2' names no personage."}},
+        {"the other action keys",
+         "[MagicStarsChanger]\nEventName = stars\nItems = Hall:Vase, Hall:Vaze\n"
+         "[NpcItemIdent]\nEventName = ident\nItemInInventory = Key\nNPC_Image = n\nTextId = t\nShowItem = Study:Cupp\n"
+         "OpenItem = Study:Cup\n"
+         "[EventForItem]\nEventName = hide\nHideItem = Study:Vase\n"
+         "[SetTaskCompleted]\nEventName = task\nTaskItem = Hall:Bel\nActionType = Click\n"
+         "[DelFromInventory]\nEventName = del\nDelItems = Key, Koin\n"
+         "[ChangePersonages]\nEventName = call\nQuitPersonages = Quenna\nNewPersonages = Bobb\n"
+         "SendItemsList = Quenna:Key>Bob, Quenna:Lens>Bob\nSendFinishedTasks = Bob:x, Ann:y\n"
+         "[PersonagesDialog]\nEventName = talk\nDialogWithPersonages = Bob, Carl\nTextIdPrefix = p\n"
+         "[ChangeVisibleTasks]\nEventName = lines\nShowRoomTasks = Hall:line, Attic:line\nHideInvTasks = any\n"
+         "[ChangePersonageInfo]\nEventName = info\nItem = Attic:ROOM\nTypeInfo = RoomTask\nNewInfo = t\n",
+         {"event 'stars': Items 'Hall:Vaze' names no item.", "event 'ident': ShowItem 'Study:Cupp' names no item.",
+          "event 'hide': HideItem 'Study:Vase' names no item.", "event 'task': TaskItem 'Hall:Bel' names no item.",
+          "event 'del': DelItems 'Koin' names no item of any room.",
+          "event 'call': NewPersonages 'Bobb' names no personage.",
+          "event 'call': SendItemsList 'Lens' names no item of any room.",
+          "event 'call': SendFinishedTasks 'Ann' names no personage.",
+          "event 'talk': DialogWithPersonages 'Carl' names no personage.",
+          "event 'lines': ShowRoomTasks 'Attic' names no room.", "event 'info': Item 'Attic' names no room."}},
+        {"a story that names only what there is",
+         "[EventBase]\nEventName = a\nLocation = Study\nWinItemsList = Study:Cup, @Quenna:Hall:TASK, @Bob:Hall:Vase\n"
+         "VisibilityItems = !Hall:Vase\nItemInInventory = Key\nPersonage = Quenna\n"
+         "[EventForItem]\nEventName = b\nAfterEvents = a\nBeforeEvents = c\nShowItem = Hall:Key\n"
+         "[ChangePersonageInfo]\nEventName = c\nAfterEvents = b\nItem = Hall:Key\nTypeInfo = UseTo\nNewInfo = Study:Cup\n"
+         "[JumpToRoom]\nAfterEvents = a\nJumpRoomName = Hall\n"
+         "[ChangePersonages]\nNewPersonages = Bob\nSendItemsList = Quenna:Key>Bob\nSendFinishedTasks = Bob:x\n",
+         {}},
+    };
+    for (const NamesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EventsFixture f;
+        Populate(f.inv);
+        f.inv.roomNames = {"Hall", "Study"};
+        f.Read(c.ini);
+        ASSERT_EQ(f.log, "") << "reading alone logs nothing";
+        EXPECT_EQ(f.manager.CheckNames(), static_cast<int32_t>(c.lines.size()));
+        for (const std::string& line : c.lines) EXPECT_EQ(f.Count(at + line + "\n"), 1) << line << "\n" << f.log;
+        EXPECT_EQ(f.Lines(), static_cast<int>(c.lines.size())) << f.log;
+        for (std::size_t i = 0; i < f.manager.GetEventCount(); ++i) EXPECT_FALSE(f.At(i).IsCompleted());
+        if (c.check) c.check(f);
+    }
+}
+
 TEST_F(EventsConditionTest, ConditionsFollowTheWorldAfterTheyAreRead) {
     Read("[EventBase]\nWinItemsList = Study:Cup, @Bob:Hall:Key\nPersonage = Quenna\n");
     CSpyEventBase& e = At(0);

@@ -288,3 +288,66 @@ TEST_F(InvestigationEvents, ConditionsSeeItemsClonedDuringPlay) {
     EXPECT_EQ(score(), start);
     EXPECT_FALSE(logged("not exist")) << log;
 }
+
+namespace {
+
+int occurrences(const std::string& log, const std::string& text) {
+    int n = 0;
+    for (std::size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + text.size())) ++n;
+    return n;
+}
+
+struct LoadNamesCase {
+    const char* label;
+    const char* events;  // the investigation's "_events.ini"; null: the fixture's own
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+// The story's names are checked once, when the investigation is read: each fault is one line,
+// not repeated by the reset, the entry or the frames of play; the story plays as before.
+TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
+    const std::string at = "CSpyEventsManager::CheckNames(). Investigation 'Case1', ";
+    const LoadNamesCase cases[] = {
+        {"the fixture's story", nullptr, {}},
+        {"a location of no room, an unknown name to wait for, two events waiting on each other, a missing item",
+         "[ShowMessage]\nEventName = welcome\nLocation = ofice\nTextId = msg_welcome\n"
+         "[AddScore]\nEventName = bonus\nAfterEvents = welcome, welcom\nAddScore = 5\n"
+         "[EventBase]\nEventName = x\nAfterEvents = y\n[EventBase]\nEventName = y\nAfterEvents = x\n"
+         "[EventForItem]\nEventName = show\nAfterEvents = bonus\nShowItem = office:CUPP\n",
+         {"event 'welcome': Location 'ofice' names no room.", "event 'bonus': AfterEvents 'welcom' names no event.",
+          "events 'x', 'y' wait on one another (AfterEvents): none of them ever starts.",
+          "event 'show': ShowItem 'office:CUPP' names no item."}},
+    };
+    const std::string eventsFile = root + "_Investigations/Case1/_events.ini";
+    const std::string original = readFile(eventsFile);
+    for (const LoadNamesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        investigation.Unload();
+        rooms.ClearRooms();
+        writeText(eventsFile, c.events != nullptr ? c.events : original);
+        file_forgetDiskCache();
+        log.clear();
+        addCommonRooms();
+        loadInvestigation();
+        ASSERT_GT(investigation.GetEventsManager().GetEventCount(), 0u);
+        for (const std::string& line : c.lines) EXPECT_EQ(occurrences(log, at + line + "\n"), 1) << line << "\n" << log;
+        EXPECT_EQ(occurrences(log, "CheckNames"), static_cast<int>(c.lines.size())) << log;
+        start();
+        for (int i = 0; i < 10; ++i) frame();
+        EXPECT_EQ(occurrences(log, "CheckNames"), static_cast<int>(c.lines.size())) << log;
+    }
+}
+
+// The demo as shipped names only what it has.
+TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
+    const std::string demo = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/";
+    app.getFileServer().setAssign("gamedata", demo.c_str());
+    app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
+    file_forgetDiskCache();
+    addCommonRooms();
+    loadInvestigation("Demo");
+    EXPECT_GT(investigation.GetEventsManager().GetEventCount(), 10u) << log;
+    EXPECT_EQ(occurrences(log, "CheckNames"), 0) << log;
+}

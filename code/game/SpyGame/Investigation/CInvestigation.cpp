@@ -224,6 +224,8 @@ void CInvestigation::Init() {
     }
     const std::string events = m_folder + "_events.ini";
     if (file_exists(events.c_str())) m_events.AddEvents(events.c_str());
+    // What the story names is there: each fault logged once, now, rather than a story that stops.
+    m_events.CheckNames();
     ++m_worldVersion;
 
     aSoundManager* sounds = m_resManager != nullptr ? m_resManager->GetSoundManager() : nullptr;
@@ -410,4 +412,14 @@ bool CInvestigation::HasItem(const CItemKey& key) const {
 
 CSpyItem* CInvestigation::GetItem(const CItemKey& key) const {
     return m_rooms != nullptr ? m_rooms->GetItem(key.GetRoomName(), key.GetItemName()) : nullptr;
+}
+
+bool CInvestigation::HasRoom(const std::string& name) const { return m_rooms != nullptr && m_rooms->HasRoom(name); }
+
+bool CInvestigation::HasItemNamed(const std::string& itemName) const {
+    if (m_rooms == nullptr) return false;
+    for (const auto& [name, room] : m_rooms->GetRooms()) {
+        if (room != nullptr && room->GetItemManager().FindItem(itemName) != nullptr) return true;
+    }
+    return false;
 }

@@ -146,6 +146,8 @@ public:
     CPersonage* GetPersonage(const std::string& name) const override;
     bool HasItem(const CItemKey& key) const override;
     CSpyItem* GetItem(const CItemKey& key) const override;
+    bool HasRoom(const std::string& name) const override;
+    bool HasItemNamed(const std::string& itemName) const override;
 
     // ---- what the tip events read (CTipEventsSource)
     CRoomBase* GetTipRoom() override { return m_currentRoom; }

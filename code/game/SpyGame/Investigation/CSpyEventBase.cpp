@@ -174,6 +174,33 @@ void CSpyEventBase::ResolveEventNames() {
     m_namesResolved = true;
 }
 
+void CSpyEventBase::AddItemKey(std::vector<NameRef>& out, const char* key, const std::string& value) {
+    if (!value.empty()) out.push_back({key, NameRef::ITEM, value});
+}
+
+void CSpyEventBase::CollectNames(std::vector<NameRef>& out) const {
+    if (!m_location.empty()) out.push_back({kConditionKeys[COND_LOCATION], NameRef::ROOM, m_location});
+    for (const std::string& name : m_afterEvents) out.push_back({kConditionKeys[COND_AFTER_EVENTS], NameRef::EVENT, name});
+    for (const std::string& name : m_beforeEvents) out.push_back({kConditionKeys[COND_BEFORE_EVENTS], NameRef::EVENT, name});
+    for (const WinEntry& e : m_win) {
+        const char* key = kConditionKeys[COND_WIN_ITEMS];
+        if (e.hasPersonage) {
+            out.push_back({key, NameRef::PERSONAGE, e.personageName});
+            // A personage's whole list of a room names the room only.
+            if (e.kind != WinEntry::KIND_ITEM) {
+                out.push_back({key, NameRef::ROOM, e.key.GetRoomName()});
+                continue;
+            }
+        }
+        out.push_back({key, NameRef::ITEM, e.key.ToString()});
+    }
+    if (!m_itemInInventory.empty()) {
+        out.push_back({kConditionKeys[COND_ITEM_IN_INVENTORY], NameRef::INVENTORY_ITEM, m_itemInInventory});
+    }
+    for (const VisibilityEntry& e : m_visibility) out.push_back({kConditionKeys[COND_VISIBILITY_ITEMS], NameRef::ITEM, e.key.ToString()});
+    if (!m_personage.empty()) out.push_back({kConditionKeys[COND_PERSONAGE], NameRef::PERSONAGE, m_personage});
+}
+
 CSpyItem* CSpyEventBase::FindItem(const CItemKey& key) const {
     return m_investigation->HasItem(key) ? m_investigation->GetItem(key) : nullptr;
 }

@@ -41,6 +41,21 @@ public:
     // How a key is expected: not at all (read with a warning, never tested), optional, required.
     enum Usage : int32_t { USAGE_NOT_USED = 0, USAGE_OPTIONAL = 1, USAGE_REQUIRED = 2 };
 
+    // One name an event's key gives to something of the investigation, for the check of the story
+    // when it is read (CSpyEventsManager::CheckNames).
+    struct NameRef {
+        enum Kind : uint8_t {
+            ROOM,            // a room
+            ITEM,            // an item key, "room:item"
+            INVENTORY_ITEM,  // an item's bare name, as an inventory holds it
+            EVENT,           // another event's "EventName"
+            PERSONAGE        // a personage
+        };
+        const char* key;  // the key that gives the name
+        Kind kind;
+        std::string name;
+    };
+
     CSpyEventBase();
     ~CSpyEventBase() override;
 
@@ -69,6 +84,12 @@ public:
     // Turns the names of "AfterEvents" and "BeforeEvents" into the manager's events (names no event
     // bears are dropped). The manager calls it once all events are read.
     void ResolveEventNames();
+    // The events "AfterEvents" names that exist, once resolved.
+    const std::vector<CSpyEventBase*>& GetAfterEventsFound() const { return m_after; }
+    // Appends every name the event's keys give to rooms, items, events and personages, its own
+    // keys after the common ones. Empty values and the words that stand for no name ("TASK",
+    // "ISPY", "ROOM") are left out.
+    virtual void CollectNames(std::vector<NameRef>& out) const;
 
     const std::string& GetLocation() const { return m_location; }
     bool IsNotInCloseUp() const { return m_notInCloseUp != 0; }
@@ -88,6 +109,8 @@ protected:
     std::string ReadText(aOptionsFile& settings, const char* key, int32_t usage) const;
     int32_t ReadNumber(aOptionsFile& settings, const char* key, int32_t usage, int32_t def) const;
     void ReadList(aOptionsFile& settings, const char* key, int32_t usage, std::vector<std::string>& out) const;
+    // An item key for CollectNames: "room:item", or "room:ROOM" for the room itself.
+    static void AddItemKey(std::vector<NameRef>& out, const char* key, const std::string& value);
 
     CSpyEventsHost* m_investigation = nullptr;
     CSpyEventsManager* m_manager = nullptr;

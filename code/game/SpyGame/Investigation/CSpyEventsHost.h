@@ -37,4 +37,17 @@ public:
     virtual bool HasItem(const CItemKey& key) const = 0;
     // The item, or null.
     virtual CSpyItem* GetItem(const CItemKey& key) const = 0;
+
+    // For the check of the story when it is read; silent. A host that cannot tell answers yes, so
+    // that nothing is reported against it.
+    // Whether the investigation has a room of that name (the common rooms included).
+    virtual bool HasRoom(const std::string& name) const {
+        (void)name;
+        return true;
+    }
+    // Whether some room of the investigation has an item of that name: what an inventory can hold.
+    virtual bool HasItemNamed(const std::string& itemName) const {
+        (void)itemName;
+        return true;
+    }
 };

@@ -174,6 +174,155 @@ void CSpyEventsManager::AddEvents(aOptionsFile& settings) {
     for (const auto& event : m_events) event->ResolveEventNames();
 }
 
+namespace {
+
+const char* kindWord(CSpyEventBase::NameRef::Kind kind) {
+    switch (kind) {
+        case CSpyEventBase::NameRef::ROOM:
+            return "room";
+        case CSpyEventBase::NameRef::ITEM:
+            return "item";
+        case CSpyEventBase::NameRef::INVENTORY_ITEM:
+            return "item of any room";
+        case CSpyEventBase::NameRef::EVENT:
+            return "event";
+        case CSpyEventBase::NameRef::PERSONAGE:
+            return "personage";
+    }
+    return "";
+}
+
+// How the check names an event: its "EventName", or its place in the file and its class.
+std::string eventLabel(const CSpyEventBase& event, std::size_t index) {
+    if (!event.GetName().empty()) return "'" + event.GetName() + "'";
+    return "#" + std::to_string(index + 1) + " (" + event.GetClassName() + ")";
+}
+
+// The sets of events that wait on one another: the strongly connected parts of the graph of
+// "AfterEvents" with more than one event, or one event that waits on itself. Each set in file
+// order, the sets by their first event. Tarjan's walk without recursion: a long chain of events
+// must not run the stack out.
+std::vector<std::vector<std::size_t>> waitLoops(const std::vector<std::vector<std::size_t>>& next) {
+    const std::size_t n = next.size();
+    std::vector<int32_t> order(n, -1), low(n, 0);
+    std::vector<bool> onStack(n, false);
+    std::vector<std::size_t> stack;
+    std::vector<std::vector<std::size_t>> loops;
+    struct Step {
+        std::size_t node;
+        std::size_t edge;
+    };
+    std::vector<Step> walk;
+    int32_t counter = 0;
+    const auto visit = [&](std::size_t v) {
+        order[v] = low[v] = counter++;
+        stack.push_back(v);
+        onStack[v] = true;
+        walk.push_back({v, 0});
+    };
+    for (std::size_t start = 0; start < n; ++start) {
+        if (order[start] >= 0) continue;
+        visit(start);
+        while (!walk.empty()) {
+            const std::size_t v = walk.back().node;
+            if (walk.back().edge < next[v].size()) {
+                const std::size_t w = next[v][walk.back().edge++];
+                if (order[w] < 0) {
+                    visit(w);
+                } else if (onStack[w]) {
+                    low[v] = std::min(low[v], order[w]);
+                }
+                continue;
+            }
+            walk.pop_back();
+            if (!walk.empty()) low[walk.back().node] = std::min(low[walk.back().node], low[v]);
+            if (low[v] != order[v]) continue;
+            std::vector<std::size_t> part;
+            std::size_t w = 0;
+            do {
+                w = stack.back();
+                stack.pop_back();
+                onStack[w] = false;
+                part.push_back(w);
+            } while (w != v);
+            const bool selfWait = std::find(next[v].begin(), next[v].end(), v) != next[v].end();
+            if (part.size() > 1 || selfWait) {
+                std::sort(part.begin(), part.end());
+                loops.push_back(std::move(part));
+            }
+        }
+    }
+    std::sort(loops.begin(), loops.end());
+    return loops;
+}
+
+}  // namespace
+
+int32_t CSpyEventsManager::CheckNames() const {
+    if (m_investigation == nullptr) return 0;
+    const CSpyEventsHost& host = *m_investigation;
+    const std::string& investigation = host.GetInvestigationName();
+    int32_t faults = 0;
+    std::vector<CSpyEventBase::NameRef> names;
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        const CSpyEventBase& event = *m_events[i];
+        names.clear();
+        event.CollectNames(names);
+        for (const CSpyEventBase::NameRef& ref : names) {
+            bool known = true;
+            switch (ref.kind) {
+                case CSpyEventBase::NameRef::ROOM:
+                    known = host.HasRoom(ref.name);
+                    break;
+                case CSpyEventBase::NameRef::ITEM:
+                    known = host.HasItem(CItemKey(ref.name));
+                    break;
+                case CSpyEventBase::NameRef::INVENTORY_ITEM:
+                    known = host.HasItemNamed(ref.name);
+                    break;
+                case CSpyEventBase::NameRef::EVENT:
+                    known = GetEvent(ref.name) != nullptr;
+                    break;
+                case CSpyEventBase::NameRef::PERSONAGE:
+                    known = host.GetPersonage(ref.name) != nullptr;
+                    break;
+            }
+            if (known) continue;
+            ++faults;
+            const std::string line = "CSpyEventsManager::CheckNames(). Investigation '" + investigation + "', event " +
+                                     eventLabel(event, i) + ": " + ref.key + " '" + ref.name + "' names no " +
+                                     kindWord(ref.kind) + ".";
+            log_printf("%s", line.c_str());
+        }
+    }
+
+    std::unordered_map<const CSpyEventBase*, std::size_t> indexOf;
+    for (std::size_t i = 0; i < m_events.size(); ++i) indexOf.emplace(m_events[i].get(), i);
+    std::vector<std::vector<std::size_t>> next(m_events.size());
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        for (const CSpyEventBase* after : m_events[i]->GetAfterEventsFound()) {
+            const auto it = indexOf.find(after);
+            if (it != indexOf.end()) next[i].push_back(it->second);
+        }
+    }
+    for (const std::vector<std::size_t>& loop : waitLoops(next)) {
+        ++faults;
+        std::string line = "CSpyEventsManager::CheckNames(). Investigation '" + investigation + "', ";
+        if (loop.size() == 1) {
+            line += "event " + eventLabel(*m_events[loop[0]], loop[0]) + " waits on itself (AfterEvents): it never starts.";
+        } else {
+            line += "events ";
+            for (std::size_t k = 0; k < loop.size(); ++k) {
+                if (k != 0) line += ", ";
+                line += eventLabel(*m_events[loop[k]], loop[k]);
+            }
+            line += " wait on one another (AfterEvents): none of them ever starts.";
+        }
+        log_printf("%s", line.c_str());
+    }
+    return faults;
+}
+
 int32_t CSpyEventsManager::QuestionNumber(char kind, std::string_view first, std::string_view second) {
     std::string key;
     key.reserve(first.size() + second.size() + 2);

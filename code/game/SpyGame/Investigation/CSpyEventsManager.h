@@ -38,6 +38,12 @@ public:
     void AddEvents(aOptionsFile& settings);
     // A new event of the class of that name, or null.
     static std::shared_ptr<CSpyEventBase> CreateEvent(const std::string& className);
+    // The check of the story once its events are read (the investigation's rooms, items and
+    // personages made): one log line for each name of a room, an item, an event or a personage
+    // that the investigation lacks, and one for each set of events that wait on one another
+    // ("AfterEvents") so that none of them can ever start. Play is not changed. Returns the number
+    // of faults logged.
+    int32_t CheckNames() const;
 
     // The first pending event, in file order, that can start; it becomes the current event. Null
     // when there is none (the current event stays).

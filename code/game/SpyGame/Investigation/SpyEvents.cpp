@@ -204,3 +204,93 @@ void EInvestigationClose::Init(CSpyEventsHost* investigation, CSpyEventsManager*
 }
 
 }  // namespace SpyEvents
+
+// ---- the names each class's own keys give (the common keys are the base's)
+
+namespace SpyEvents {
+
+namespace {
+using Ref = CSpyEventBase::NameRef;
+
+void addAll(std::vector<Ref>& out, const char* key, Ref::Kind kind, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (!name.empty()) out.push_back({key, kind, name});
+    }
+}
+}  // namespace
+
+void EChangePersonages::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    addAll(out, "QuitPersonages", Ref::PERSONAGE, quitPersonages);
+    addAll(out, "NewPersonages", Ref::PERSONAGE, newPersonages);
+    for (const Transfer& t : transfers) {
+        out.push_back({"SendItemsList", Ref::PERSONAGE, t.from});
+        out.push_back({"SendItemsList", Ref::INVENTORY_ITEM, t.item});
+        out.push_back({"SendItemsList", Ref::PERSONAGE, t.to});
+    }
+    // "personage:task": the task is one of the personage's own lines.
+    for (const std::string& entry : finishedTasks) out.push_back({"SendFinishedTasks", Ref::PERSONAGE, CItemKey(entry).GetRoomName()});
+}
+
+void ENpcItemIdent::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    AddItemKey(out, "ShowItem", showItem);
+    AddItemKey(out, "OpenItem", openItem);
+}
+
+void EEventForItem::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    AddItemKey(out, "HideItem", hideItem);
+    AddItemKey(out, "ShowItem", showItem);
+}
+
+void EPersonagesDialog::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    addAll(out, "DialogWithPersonages", Ref::PERSONAGE, personages);
+}
+
+void EChangePersonageInfo::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);  // "Personage" is the common key too
+    if (item.empty()) return;
+    const CItemKey key(item);
+    if (key.GetItemName() == "ROOM") {
+        out.push_back({"Item", Ref::ROOM, key.GetRoomName()});
+        return;
+    }
+    AddItemKey(out, "Item", item);
+    // A new use target names the item the first may be used on, unless it is used on itself or on
+    // nothing.
+    if (typeInfo == "UseTo" && !newInfo.empty()) {
+        const std::string target = CItemKey(newInfo).GetItemName();
+        if (target != "ONESELF" && target != "NONE") AddItemKey(out, "NewInfo", newInfo);
+    }
+}
+
+void EMagicStarsChanger::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    for (const std::string& key : items) AddItemKey(out, "Items", key);
+}
+
+void EDelFromInventory::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    addAll(out, "DelItems", Ref::INVENTORY_ITEM, items);
+}
+
+void EJumpToRoom::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    if (!roomName.empty()) out.push_back({"JumpRoomName", Ref::ROOM, roomName});
+}
+
+void ESetTaskCompleted::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    AddItemKey(out, "TaskItem", taskItem);
+}
+
+void EChangeVisibleTasks::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    // "room:task": the task is a line of the personage's list of the room.
+    for (const std::string& entry : hideRoomTasks) out.push_back({"HideRoomTasks", Ref::ROOM, CItemKey(entry).GetRoomName()});
+    for (const std::string& entry : showRoomTasks) out.push_back({"ShowRoomTasks", Ref::ROOM, CItemKey(entry).GetRoomName()});
+}
+
+}  // namespace SpyEvents

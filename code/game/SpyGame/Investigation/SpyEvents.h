@@ -25,6 +25,7 @@ public:
         std::string to;
     };
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> quitPersonages;
     std::vector<std::string> newPersonages;
@@ -40,6 +41,7 @@ public:
     SPY_EVENT_NAME("NpcItemIdent")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string npcImage;
     std::string textId;
@@ -62,6 +64,7 @@ class EEventForItem : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("EventForItem")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string npcImage;
     std::string textId;
@@ -74,6 +77,7 @@ class EPersonagesDialog : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("PersonagesDialog")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> personages;
     std::string textIdPrefix;
@@ -84,6 +88,7 @@ public:
     SPY_EVENT_NAME("ChangePersonageInfo")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string personage;  // whose information changes; "Personage" is also the start condition
     std::string item;
@@ -114,6 +119,7 @@ public:
     SPY_EVENT_NAME("MagicStarsChanger")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> items;
     bool showStars = false;
@@ -132,6 +138,7 @@ class EDelFromInventory : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("DelFromInventory")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> items;
 };
@@ -140,6 +147,7 @@ class EJumpToRoom : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("JumpToRoom")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string roomName;
     bool backDisable = false;
@@ -150,6 +158,7 @@ class ESetTaskCompleted : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("SetTaskCompleted")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string taskItem;
     std::string actionType;
@@ -161,6 +170,7 @@ class EChangeVisibleTasks : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("ChangeVisibleTasks")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> hideRoomTasks;
     std::vector<std::string> showRoomTasks;
