@@ -39,7 +39,9 @@ constexpr int kWalkFrames = 3000;
 
 // By day with no guard on the floor: straight to door 22, which lets the personage out.
 ::testing::AssertionResult hallwayWithoutItsGuard(PlaythroughDriver& run) {
-    return walkToDoor(run, "DOOR_22", "GOTO_ROOM22");
+    if (auto r = walkToDoor(run, "DOOR_22", "GOTO_ROOM22"); !r) return r;
+    keepScreen(run, "DormHallway_without_route");
+    return ::testing::AssertionSuccess();
 }
 
 // By night with no route for anybody: Orvela's warning and her words about Dalvor read as they
@@ -55,6 +57,7 @@ constexpr int kWalkFrames = 3000;
         return r;
     }
     run.frames(10);
+    keepScreen(run, "DormHallwayNight_without_route");
     if (auto r = walkToDoor(run, "DOOR_50", "GOTO_DALVORROOM"); !r) return r;
     if (auto r = throughTheDoor(run, "GOTO_DALVORROOM", "DormDalvorRoom"); !r) return r;
     if (auto r = throughTheDoor(run, "DOOR_BACK", "DormHallwayNight"); !r) return r;
