@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/DormHallway.h"
 #include "alloc_counter.h"
 #include "geom/a_curve.h"
@@ -85,6 +86,7 @@ struct Options {
     std::vector<std::string> without;  // items left out of the room
     std::vector<std::pair<std::string, std::string>> edits;  // text of "room.ini" replaced
     bool dalvorDoorOnTheFloor = false;  // Dalvor's door a door item over cell (5, 11), not off the grid
+    std::vector<std::string> sections;  // sections left out of "room.ini"
 };
 
 // Door items are centred on their cell; 25 lies in the guard's part at (14, 12).
@@ -169,6 +171,9 @@ protected:
         watch = SoundWatch{};
         const HallFiles f = hallFiles(o);
         writePuzzleRoom("Hall", f.ini, f.objects, f.items, "", f.texts);
+        for (const std::string& section : o.sections) {
+            EXPECT_TRUE(dropSection(root + "_Locations/Puzzles/Hall/room.ini", section)) << section;
+        }
         writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
         sounds("Hall", {"step_p", "step_g", "step_d", "dormhall_door_short", "dormhall_door_long"});
         addFont("hall", u"0123456789");
@@ -745,6 +750,102 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
     }
     EXPECT_GE(waits, 4) << "the guard waits again and again";
     EXPECT_EQ(stuck.GetGuardWaypoint(), 1);
+}
+
+// A missing section is named once a load. Without its font, its doors or its guard's route the
+// hallway plays on its defaults: the game's main font, doors 22, 23 and 50, and no guard (by
+// night Dalvor leaves his room unseen, and the scene goes on to the talk about him); the walk
+// to door 22 by day, or through Dalvor's room to door 23 by night, ends it. Without its floor or
+// its figures it cannot be played: nobody walks, nobody is caught, and only Solve ends it.
+TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
+    const struct {
+        const char* section;
+        bool night;
+        const char* line;
+    } cases[] = {
+        {"Font", false, "DormHallway. Room 'Hall', no section [Font]: the room plays on its defaults"},
+        {"DoorInfo", false, "DormHallway. Room 'Hall', no section [DoorInfo]: the room plays on its defaults"},
+        {"GuardRoute", false, "DormHallway. Room 'Hall', no section [GuardRoute]: the room plays on its defaults"},
+        {"GuardRoute", true, "DormHallway. Room 'Hall', no section [GuardRoute]: the room plays on its defaults"},
+        {"Path", false, "DormHallway. Room 'Hall', no section [Path]: the room cannot be played"},
+        {"Units", false, "DormHallway. Room 'Hall', no section [Units]: the room cannot be played"},
+        {"Units", true, "DormHallway. Room 'Hall', no section [Units]: the room cannot be played"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + (c.night ? " at night" : " by day"));
+        log.clear();
+        Options o;
+        o.night = c.night;
+        o.sections = {c.section};
+        CDormHallway& room = hallway(o);
+        EXPECT_EQ(countLogged(c.line), 1) << log;
+        EXPECT_EQ(countLogged("no section ["), 1) << log;
+        restart(room);
+        EXPECT_EQ(countLogged("no section ["), 1) << "once a load";
+        cPathWalker& player = room.GetPlayer();
+        const auto guardSeen = [&] { return room.GetGuard().currentItem != nullptr && room.GetGuard().currentItem->IsVisible(); };
+        const bool plays = std::strstr(c.line, "plays") != nullptr;
+        if (!plays) {
+            for (const auto& [x, y] : {cell(room, 1, 13), cell(room, 7, 8), cell(room, 14, 6)}) {
+                click(room, x, y);
+                EXPECT_NE(player.state, CDormHallway::UNIT_WALKING);
+            }
+            for (int f = 0; f < 300; ++f) frame(room, 0, 0);
+            EXPECT_FALSE(ui.message.IsVisible());
+            EXPECT_FALSE(room.IsDialogRunning());
+            EXPECT_FALSE(room.IsDone());
+            solve(room);
+            if (c.night) {
+                EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
+            } else {
+                EXPECT_TRUE(room.IsDone());
+            }
+            continue;
+        }
+        if (std::string(c.section) == "GuardRoute") {
+            EXPECT_TRUE(room.GetWaypoints().empty());
+        } else {
+            holdGuard(room);
+        }
+        if (std::string(c.section) == "Font") EXPECT_EQ(room.GetLabelFont(), "main");
+        if (std::string(c.section) == "DoorInfo") ASSERT_EQ(room.GetDoors().size(), 3u);
+        if (c.night) {
+            // The warning, Dalvor's door opening and closing with nobody seen, the talk about him.
+            std::vector<int> messages;
+            ASSERT_TRUE(until(room, [&] {
+                EXPECT_FALSE(guardSeen()) << "Dalvor seen at scene state " << room.GetSceneState();
+                if (ui.message.IsVisible()) {
+                    messages.push_back(room.GetSceneState());
+                    closeMessage();
+                }
+                return room.GetSceneState() == CDormHallway::kFreePlay;
+            }, 1000));
+            EXPECT_EQ(messages.size(), 2u);
+            EXPECT_FALSE(room.IsDalvorPresent());
+            // Door 50, Dalvor's room and back, then door 23.
+            player.SetCell(7, 13);
+            frame(room, 0, 0);
+            frame(room, 0, 0);
+            EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
+            room.Leave();
+            room.Enter(nullptr);
+            ASSERT_TRUE(until(room, [&] { return !visible(room, "#N_DOOROPEN"); }, 100));
+            player.SetCell(3, 3);
+            ASSERT_TRUE(labelsGone(room));
+            player.SetCell(4, 13);
+            frame(room, 0, 0);
+            frame(room, 0, 0);
+            EXPECT_TRUE(visible(room, "GOTO_ROOM23"));
+        } else {
+            const auto [x, y] = cell(room, 1, 13);
+            click(room, x, y);
+            ASSERT_TRUE(until(room, [&] { return room.IsDone(); }, 400));
+            EXPECT_TRUE(visible(room, "GOTO_ROOM22"));
+        }
+        EXPECT_TRUE(room.IsDone());
+        EXPECT_FALSE(room.IsSeen());
+        EXPECT_FALSE(guardSeen());
+    }
 }
 
 // A speed that is no number or lies outside 1 to 1000 pixels a second, and a waypoint count that is

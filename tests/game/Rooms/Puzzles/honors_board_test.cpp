@@ -746,6 +746,54 @@ TEST_F(HonorsBoardTest, WithoutCardTheBoardIsInertAndSolveStillCompletesIt) {
     (void)expectSaveRoundTrip<CHonorsBoard>();
 }
 
+// ---- without a section
+
+// Without its speeds the board plays at 100 pixels a second; without its first names section it
+// cannot be played: no rows, no letters, nothing won by clicking about, and Solve still ends it.
+TEST_F(HonorsBoardTest, AMissingSectionIsNamedOnce) {
+    const struct {
+        const char* drop;
+        const char* line;
+        bool plays;
+    } cases[] = {
+        {"OPTION", "HonorsBoard. Room 'Board', no section [OPTION]: the room plays on its defaults", true},
+        {"SECTION_1", "HonorsBoard. Room 'Board', no section [SECTION_1]: the room cannot be played", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drop);
+        TearDown();
+        SetUp();
+        BoardSetup s;
+        if (std::string(c.drop) == "OPTION") s.option.clear();
+        // Without the first section the second is no list of names either.
+        if (std::string(c.drop) == "SECTION_1") s.sections = {};
+        CHonorsBoard& room = board(s);
+        EXPECT_EQ(countLogged(c.line), 1) << log;
+        EXPECT_EQ(countLogged("no section ["), 1) << log;
+        restart(room);
+        EXPECT_EQ(countLogged("no section ["), 1) << "once a load";
+        EXPECT_EQ(room.IsInert(), !c.plays);
+        if (c.plays) {
+            EXPECT_EQ(room.GetFallSpeed(), 100.0f);
+            EXPECT_EQ(room.GetHintSpeed(), 100.0f);
+            fillEveryGap(room);
+            EXPECT_TRUE(room.IsSolved());
+            continue;
+        }
+        EXPECT_TRUE(room.GetRows().empty());
+        EXPECT_TRUE(room.GetTrayLetters().empty());
+        EXPECT_FALSE(room.IsHintAvailable());
+        for (const auto& [x, y] : {std::pair{400.0f, 300.0f}, {kTrayX + 10.0f, kTrayY + 10.0f}, {120.0f, 210.0f}}) {
+            const auto p = at(room, x, y);
+            click(room, p.first, p.second);
+        }
+        EXPECT_FALSE(room.IsSolved());
+        solve(room);
+        EXPECT_TRUE(room.IsSolved());
+        (void)expectSaveRoundTrip<CHonorsBoard>();
+    }
+}
+
 // ---- frames
 
 TEST_F(HonorsBoardTest, FramesOfPlayAllocateNothing) {

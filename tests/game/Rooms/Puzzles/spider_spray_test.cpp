@@ -256,15 +256,20 @@ TEST_F(SpiderSprayTest, BuildsItsSpidersFromTheSettings) {
     }
 }
 
-// A missing section stops the set-up with its line; no generation starts, only Solve ends the room.
-TEST_F(SpiderSprayTest, AMissingSectionStopsTheSetUp) {
+// A missing section says so once. Without its settings, its spray's or its sounds the room plays
+// on its defaults (the web spiders at 50 and 45 pixels a second, a win in silence); without its
+// first brood it cannot be played: no brood ever starts and nothing is won until Solve.
+TEST_F(SpiderSprayTest, AMissingSectionIsNamedOnce) {
     const struct {
         const char* drop;
         const char* line;
+        bool plays;
+        int32_t up, down;
     } cases[] = {
-        {"settings", "SpiderSpray::SpiderGeneration(). Room 'Spiders', Don't find SPIDERS SETTINGS!"},
-        {"spray", "SpiderSpray::SpiderGeneration(). Room 'Spiders', Don't find SPRAY SETTINGS!"},
-        {"sounds", "SpiderSpray::SpiderGeneration(). Room 'Spiders', Don't find Sounds SETTINGS!"},
+        {"settings", "SpiderSpray. Room 'Spiders', no section [SettingsSpiders]: the room plays on its defaults", true, 50, 45},
+        {"spray", "SpiderSpray. Room 'Spiders', no section [SettingsSpray]: the room plays on its defaults", true, 40, 50},
+        {"sounds", "SpiderSpray. Room 'Spiders', no section [Sounds]: the room plays on its defaults", true, 40, 50},
+        {"broods", "SpiderSpray. Room 'Spiders', no section [SpidersGeneration1]: the room cannot be played", false, 40, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drop);
@@ -274,15 +279,31 @@ TEST_F(SpiderSprayTest, AMissingSectionStopsTheSetUp) {
         if (std::string(c.drop) == "settings") l.settings.clear();
         if (std::string(c.drop) == "spray") l.spray.clear();
         if (std::string(c.drop) == "sounds") l.soundSection.clear();
+        if (std::string(c.drop) == "broods") l.generations.clear();
+        messages.clear();
         SpiderSpray& room = spiders(l);
         EXPECT_EQ(countLogged(c.line), 1) << log;
-        EXPECT_EQ(room.GetAliveCount(), -1);
+        EXPECT_EQ(countLogged("no section ["), 1) << log;
+        EXPECT_EQ(countLogged("Don't find"), 0) << log;
+        EXPECT_EQ(room.GetWebSpeedUp(), c.up);
+        EXPECT_EQ(room.GetWebSpeedDown(), c.down);
         run(room, 5);
-        EXPECT_EQ(room.GetCurrentGeneration(), 0);
         EXPECT_FALSE(room.IsWon());
+        if (c.plays) {
+            EXPECT_EQ(room.GetGenerationCount(), 2);
+            EXPECT_EQ(room.GetCurrentGeneration(), 1) << "the first brood is out";
+            EXPECT_GT(room.GetAliveCount(), 0);
+        } else {
+            EXPECT_EQ(room.GetAliveCount(), -1);
+            EXPECT_EQ(room.GetCurrentGeneration(), 0);
+            run(room, 50);
+            EXPECT_FALSE(room.IsWon()) << "won without a brood";
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        }
         solve(room);
         run(room, 1);
         EXPECT_TRUE(room.IsWon());
+        EXPECT_EQ(count("start ss_win"), std::string(c.drop) == "sounds" ? 0 : 1);
     }
 }
 
@@ -316,21 +337,6 @@ TEST_F(SpiderSprayTest, PlacesTheWebSpidersOnTheFirstEntry) {
 }
 
 // ---- generations
-
-TEST_F(SpiderSprayTest, ARoomWithoutGenerationsIsWonOnItsFirstFrame) {
-    Layout l;
-    l.generations.clear();
-    SpiderSpray& room = spiders(l);
-    EXPECT_TRUE(room.GetItemManager().FindItem("MORSE_BOOK")->IsDisabled());
-    run(room, 1);
-    EXPECT_TRUE(room.IsWon());
-    EXPECT_EQ(messages, std::vector<std::string>{"AFTER_WIN"});
-    EXPECT_EQ(count("start ss_win"), 1);
-    EXPECT_FALSE(room.GetItemManager().FindItem("MORSE_BOOK")->IsDisabled());
-    EXPECT_FALSE(solveShown());
-    run(room, 10);
-    EXPECT_EQ(shown("AFTER_WIN"), 1) << "won once";
-}
 
 // Three generations: the third is announced once, no fourth; each starts only after the last hit
 // spider of the one before has fallen below the view.

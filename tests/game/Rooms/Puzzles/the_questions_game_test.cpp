@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "alloc_counter.h"
@@ -55,6 +56,7 @@ struct QuestionsData {
     // When set, the values of "CadetsCount" and "Questions" instead of the counts above.
     std::string cadetsCount, questionsCount;
     bool highlightsOver = false;  // each line's highlight drawn over the line (listed after it)
+    std::vector<std::string> without;  // sections left out of the written "room.ini"
 };
 
 class QuestionsTest : public PuzzleTest {
@@ -137,6 +139,7 @@ protected:
         }
         writeText(folder + "animations.ini", anims);
         sounds(name, {kSounds[0], kSounds[1], kSounds[2], kSounds[3]});
+        for (const std::string& section : d.without) ASSERT_TRUE(dropSection(folder + "room.ini", section)) << section;
     }
 
     OpenQuestions& questions(const Data& d = Data{}, const std::string& name = "Questions") {
@@ -523,8 +526,8 @@ TEST_F(QuestionsTest, TooFewCadetsRefreshAsNobodyReacts) {
         int reaction;
         bool reacts;
     };
-    const Case cases[] = {{0, 1, false}, {0, 2, false}, {0, 3, false}, {1, 1, true}, {1, 2, false},
-                          {1, 3, false}, {2, 2, true},  {2, 3, false}, {3, 3, true}, {4, 7, false}};
+    const Case cases[] = {{1, 1, true},  {1, 2, false}, {1, 3, false}, {2, 2, true},
+                          {2, 3, false}, {3, 3, true},  {4, 7, false}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cadets) + " cadets, reaction " + std::to_string(c.reaction));
@@ -551,6 +554,65 @@ TEST_F(QuestionsTest, TooFewCadetsRefreshAsNobodyReacts) {
         const auto first = log.find(line);
         EXPECT_NE(first, std::string::npos) << log;
         EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
+    }
+}
+
+// A missing section is named once a load. Without its settings the room takes every cadet it has
+// and plays; without its panel, or without any cadet or any question, it cannot be played: no
+// panel opens, clicks on the lines and the cadets ask nothing, and only Solve ends it. A list
+// that lacks one of its numbers plays with the others and says nothing.
+TEST_F(QuestionsTest, AMissingSectionIsNamedOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(Data&)> change;
+        const char* line;  // null: no section is named
+        bool plays;
+    };
+    const Case cases[] = {
+        {"no settings", [](Data& d) { d.without = {"Settings"}; },
+         "TheQuestionsGame. Room 'Gone0', no section [Settings]: the room plays on its defaults", true},
+        {"no panel", [](Data& d) { d.without = {"Dialog"}; },
+         "TheQuestionsGame. Room 'Gone1', no section [Dialog]: the room cannot be played", false},
+        {"no cadet at all", [](Data& d) { d.cadets = 0; },
+         "TheQuestionsGame. Room 'Gone2', no section [Cadet0]: the room cannot be played", false},
+        {"no question at all", [](Data& d) { d.without = {"Question1", "Question2", "Question3", "Question4", "Question5"}; },
+         "TheQuestionsGame. Room 'Gone3', no section [Question1]: the room cannot be played", false},
+        {"the first cadet and the first question left out", [](Data& d) { d.without = {"Cadet0", "Question1"}; },
+         nullptr, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Data d;
+        c.change(d);
+        log.clear();
+        OpenQuestions& room = questions(d, "Gone" + std::to_string(n++));
+        if (c.line != nullptr) EXPECT_EQ(countLogged(c.line), 1) << log;
+        EXPECT_EQ(countLogged("no section ["), c.line != nullptr ? 1 : 0) << log;
+        restart(room);
+        EXPECT_EQ(countLogged("no section ["), c.line != nullptr ? 1 : 0) << "once a load";
+        if (c.plays) {
+            waitOpen(room);
+            EXPECT_TRUE(room.IsHintAvailable());
+            if (std::string(c.what) == "no settings") {
+                EXPECT_EQ(cadetNumbers(room), (std::vector<int32_t>{0, 1, 2, 3}));
+                EXPECT_FLOAT_EQ(room.GetWaitAfterRequest(), 0.1f);
+            } else {
+                EXPECT_EQ(cadetNumbers(room), (std::vector<int32_t>{1, 2, 3}));
+                EXPECT_EQ(list(room), (std::vector<int32_t>{2, 3, 4}));
+            }
+            continue;
+        }
+        EXPECT_FALSE(until(room, [&] { return room.IsDialogOpen(); }, 100)) << "a panel opened";
+        EXPECT_FALSE(room.IsHintAvailable());
+        for (int k = 0; k < 3; ++k) ask(room, k);
+        for (int i = 0; i < 4; ++i) clickCadet(room, i);
+        closeAnswer(room);
+        EXPECT_FALSE(until(room, [&] { return room.GetCurrentCadet() != nullptr || room.IsAnswerShown(); }, 100));
+        EXPECT_FALSE(item(room, "PUZZLE_COMPLETE")->IsVisible()) << "won without its section";
+        EXPECT_FALSE(started(kSounds[0]));
+        solve(room);
+        EXPECT_TRUE(item(room, "PUZZLE_COMPLETE")->IsVisible());
     }
 }
 

@@ -113,7 +113,11 @@ CDormHallway::~CDormHallway() = default;
 void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
-    if (m_roomIni.selectSection("Units")) {
+    // The floor and the figures are what the hallway is played with; without either it stays as
+    // it is drawn. Each is looked for once a load.
+    m_hasPath = SelectRoomContent(*this, m_roomIni, "Path");
+    m_hasUnits = SelectRoomContent(*this, m_roomIni, "Units");
+    if (m_hasUnits) {
         const auto sound = [this](const char* key) -> aSound* {
             const std::string name = m_roomIni.getKeyDef(key, "");
             return name.empty() ? nullptr : GetSound(name);
@@ -131,7 +135,10 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_guardSpeed = speed("GuardSpeed");
         m_dalvorSpeed = speed("DalvorSpeed");
     }
-    if (m_roomIni.selectSection("GuardRoute")) m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
+    // Without a route the guard has no beat: he stays out of sight, and at night Dalvor leaves his
+    // room unseen.
+    SelectRoomSection(*this, m_roomIni, "GuardRoute", {});
+    m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
     m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
     if (m_tryAgain == nullptr) {
         log_printf("%s(). Room '%s', no item #N_TRYAGAIN: a caught personage starts again when the talk ends",
@@ -175,7 +182,7 @@ void CDormHallway::Reset() {
 }
 
 void CDormHallway::LoadPathMap() {
-    m_path.Load(m_roomIni, m_dataFolder, kMapFile, GetClassStaticName());
+    if (m_hasPath) m_path.Load(m_roomIni, m_dataFolder, kMapFile, GetClassStaticName());
 }
 
 std::vector<int32_t> CDormHallway::ReadNumbers(const char* key) const {
@@ -191,9 +198,12 @@ std::vector<std::string> CDormHallway::ReadNames(const char* key) const {
 }
 
 void CDormHallway::LoadDoors() {
-    if (m_roomIni.selectSection("Font")) m_labelFont = m_roomIni.getKeyDef("Name", "");
+    // The door numbers in the game's main font, and the doors this hallway opens, where the
+    // settings name none.
+    SelectRoomSection(*this, m_roomIni, "Font", {{"Name", "main"}});
+    m_labelFont = m_roomIni.getKeyDef("Name", "");
     m_doors.clear();
-    if (!m_roomIni.selectSection("DoorInfo")) return;
+    SelectRoomSection(*this, m_roomIni, "DoorInfo", {{"Prefix", "DOOR_"}, {"Items", "22, 23, 50"}, {"Size", "10 10"}});
     const std::string prefix = m_roomIni.getKeyDef("Prefix", "");
     const std::vector<std::string> texts = ReadNames("Items");
     const aVector2 size = ReadOptionPoint(m_roomIni, "Size", aVector2{0.0f, 0.0f});
@@ -249,6 +259,8 @@ cGuardWaypoint* CDormHallway::FindWaypoint(int32_t number) {
     return IndexIn(number, m_waypoints.size()) ? &m_waypoints[static_cast<std::size_t>(number)] : nullptr;
 }
 
+bool CDormHallway::DalvorHasAWalk() { return FindWaypoint(16) != nullptr && FindWaypoint(2) != nullptr; }
+
 void CDormHallway::FillAnims(cPathWalker& walker, const std::vector<std::string>& names, bool guard) {
     walker.anims.clear();
     for (const std::string& name : names) {
@@ -287,7 +299,7 @@ void CDormHallway::LoadUnits() {
     LoadGuardRoute();
     m_player.roomOffset = aVector2{0.0f, 0.0f};
     m_guard.roomOffset = aVector2{0.0f, 0.0f};
-    if (!m_roomIni.selectSection("Units")) return;
+    if (!m_hasUnits || !m_roomIni.selectSection("Units")) return;
     m_guardWaypoint = -1;
     m_seen = false;
     m_dialogRunning = false;
@@ -316,7 +328,7 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
     m_try23Pending2 = true;
     m_guard.sectorCount = 4;
     ShowItem(m_doorOpen, false);
-    if (m_roomIni.selectSection("Units")) {
+    if (m_hasUnits && m_roomIni.selectSection("Units")) {
         m_guardWaypoint = -1;
         m_seen = false;
         if (!keepPersonage) {
@@ -364,6 +376,8 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
                                  false);
                 }
             }
+            // Dalvor without a walk is never seen, so he catches nobody.
+            if (!DalvorHasAWalk() && m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
         } else {
             m_guard.stepSound = m_guardSound;
             const std::vector<int32_t> starts = ReadNumbers(m_night ? "GuardStartWPNight" : "GuardStartWPDay");
@@ -409,7 +423,8 @@ int32_t CDormHallway::FrameMove(float dt, bool frozen) {
         m_player.Pause(frozen);
         m_guard.Pause(frozen);
     }
-    if (active && !frozen && !(m_hold && OwnMessageVisible())) {
+    // A hallway without its floor or its figures stays as it is drawn.
+    if (active && !frozen && m_hasPath && m_hasUnits && !(m_hold && OwnMessageVisible())) {
         m_hold = false;
         UpdateNightScene(dt);
         m_labels.Update(dt);
@@ -607,8 +622,8 @@ void CDormHallway::OnClick(float dt) {
     const bool tryAgainShown = m_tryAgain != nullptr && m_tryAgain->IsVisible();
     // A way out shown on the floor (Dalvor's door) is used by a click on it, not walked onto.
     const bool onExit = m_focusedItem != nullptr && IsDoorItem(m_focusedItem);
-    if (m_done || !m_mouseClicked || MessageVisible() || TalkVisible() || m_dialogRunning || tryAgainShown ||
-        onExit || !MouseInView()) {
+    if (m_done || !m_mouseClicked || !m_hasUnits || MessageVisible() || TalkVisible() || m_dialogRunning ||
+        tryAgainShown || onExit || !MouseInView()) {
         CRoomBase::OnClick(dt);
         return;
     }
@@ -654,7 +669,8 @@ void CDormHallway::OnClick(float dt) {
 
 void CDormHallway::BothStand() {
     m_player.SetAnim(m_player.GetStandAnim());
-    m_guard.SetAnim(m_guard.GetStandAnim());
+    // A guard out of sight (one without a beat, Dalvor without a walk) stays out of sight.
+    if (m_guard.currentItem != nullptr && m_guard.currentItem->IsVisible()) m_guard.SetAnim(m_guard.GetStandAnim());
 }
 
 void CDormHallway::OpenWayOut(CSpyItem* exit) {
@@ -747,21 +763,26 @@ void CDormHallway::UpdateNightScene(float dt) {
             break;
         case 3:
             if (m_doorOpen != nullptr) m_fader.StartFade(m_doorOpen, 0);
-            if (m_guard.currentItem != nullptr) m_fader.StartFade(m_guard.currentItem, 0);
+            // Without a way to walk Dalvor leaves his room unseen.
+            if (m_guard.currentItem != nullptr && DalvorHasAWalk()) m_fader.StartFade(m_guard.currentItem, 0);
             PlayRoomSound(m_doorShort);
             m_sceneState = 4;
             break;
         case 4:
             if (m_fader.GetCount() != 0) break;
             m_sceneState = 5;
-            m_guard.state = UNIT_SCRIPTED;
+            // Dalvor walks his path; without one he stays where nobody sees him.
+            m_guard.state = DalvorHasAWalk() ? UNIT_SCRIPTED : UNIT_HELD;
             if (m_doorOpen != nullptr) m_fader.StartFade(m_doorOpen, 1);
             PlayRoomSound(m_doorShort);
             break;
         case 5: {
+            if (!DalvorHasAWalk()) {
+                m_sceneState = 6;
+                break;
+            }
             const cGuardWaypoint* wp16 = FindWaypoint(16);
             const cGuardWaypoint* wp2 = FindWaypoint(2);
-            if (wp16 == nullptr || wp2 == nullptr) break;
             const float roomY = GetPos().y;
             const float y16 = static_cast<float>(wp16->cellY) * m_path.cellSize + roomY;
             const float y2 = static_cast<float>(wp2->cellY) * m_path.cellSize + roomY;

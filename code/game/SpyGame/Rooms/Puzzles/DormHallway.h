@@ -103,12 +103,15 @@ public:
     void CheckDoors(int32_t x, int32_t y);
     bool CanSeePlayer();
     cGuardWaypoint* FindWaypoint(int32_t number);
+    // Whether the route holds the two waypoints Dalvor walks between at night (16 up to 2).
+    bool DalvorHasAWalk();
 
     // What the tests read.
     const cPathMap& GetPathMap() const { return m_path; }
     cPathMap& GetPathMap() { return m_path; }
     const std::vector<cDoorInfo>& GetDoors() const { return m_doors; }
     const std::vector<cGuardWaypoint>& GetWaypoints() const { return m_waypoints; }
+    const std::string& GetLabelFont() const { return m_labelFont; }
     const cItemFader& GetFader() const { return m_fader; }
     const cTextLabels& GetLabels() const { return m_labels; }
     cPathWalker& GetPlayer() { return m_player; }
@@ -196,6 +199,9 @@ private:
     CSpyItem* m_gotoDalvor = nullptr;
     // "WayPoints" beyond the route the section describes was logged (the route is read at every reset).
     bool m_wayPointsLogged = false;
+    // The settings hold the floor and the figures: without either the hallway cannot be played.
+    bool m_hasPath = false;
+    bool m_hasUnits = false;
     // The curve that turns a walker towards another (kept for its storage).
     aCurve m_turn;
 };

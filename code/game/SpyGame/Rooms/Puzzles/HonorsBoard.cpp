@@ -195,10 +195,10 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_putCorrectSound = GetSound("hb_letter_put_correct");
     m_putWrongSound = GetSound("hb_letter_put_wrong");
     m_nameCompletedSound = GetSound("hb_name_completed");
-    if (m_roomExtIni.selectSection("OPTION")) {
-        m_fallSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedFall", kDefaultSpeed, kMinSpeed, kMaxSpeed);
-        m_hintSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedHint", kDefaultSpeed, kMinSpeed, kMaxSpeed);
-    }
+    // Without its speeds a letter falls and flies at the readers' own.
+    SelectRoomSection(*this, m_roomExtIni, "OPTION", {});
+    m_fallSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedFall", kDefaultSpeed, kMinSpeed, kMaxSpeed);
+    m_hintSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedHint", kDefaultSpeed, kMinSpeed, kMaxSpeed);
     m_card = GetItem("CARD");
     m_tray = GetItem("#N_DIP");
     m_winItem = GetItem("WINPUZZLE");
@@ -212,7 +212,9 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     }
     const aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
     m_rows.clear();
-    for (int n = 1; m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
+    // The names are what the board is played with: without the first section it stays empty.
+    if (!SelectRoomContent(*this, m_roomExtIni, "SECTION_1")) m_inert = true;
+    for (int n = 1; !m_inert && m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
         std::vector<std::string> ids;
         m_roomExtIni.getKeyList("Text", ids);
         for (std::size_t j = 0; j < ids.size(); ++j) {

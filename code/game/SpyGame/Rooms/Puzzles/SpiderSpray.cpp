@@ -32,7 +32,6 @@ namespace {
 constexpr const char* kSpray = "SPRAY_BIG";
 constexpr const char* kSprayParticles1 = "#h_spray_pshick1";
 constexpr const char* kSprayParticles2 = "#h_spray_pshick2";
-constexpr const char* kGenerationMethod = "SpiderSpray::SpiderGeneration";
 // The thread's grey; its alpha follows the room's.
 constexpr uint32_t kThreadRgb = 0x006F6F6Fu;
 constexpr float kThreadAlpha = 143.0f;
@@ -44,6 +43,9 @@ constexpr float kDefaultFallSpeed = 100.0f;
 constexpr int32_t kMaxPerGeneration = 100;
 // Pixels a second of a web spider on its thread: faster, it runs its whole thread in a frame.
 constexpr int32_t kFastestWeb = 2000;
+// The web spiders' climb and drop, in pixels a second, where the settings give none.
+constexpr int32_t kDefaultWebSpeedUp = 50;
+constexpr int32_t kDefaultWebSpeedDown = 45;
 // A web spider's thread runs 100 to 299 pixels down from where it hangs; a pixel either way is
 // left for the rounding of the points.
 constexpr float kThreadShortest = 100.0f;
@@ -80,8 +82,6 @@ SpiderSpray::~SpiderSpray() {
     }
 }
 
-void SpiderSpray::LogSetup(const std::string& text) const { genericrooms::LogRoom(kGenerationMethod, m_name, text); }
-
 int32_t SpiderSpray::ReadInt(const char* key, int32_t min, int32_t max, int32_t def) const {
     return ReadRoomInt(*this, m_roomIni, key, def, min, max, IntNotation::C);
 }
@@ -111,10 +111,9 @@ void SpiderSpray::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 }
 
 void SpiderSpray::SpiderGeneration() {
-    if (!m_roomIni.selectSection("SettingsSpiders")) {
-        LogSetup("Don't find SPIDERS SETTINGS!");
-        return;
-    }
+    // Without its settings the spiders move at the speeds the room was made for.
+    SelectRoomSection(*this, m_roomIni, "SettingsSpiders",
+                      {{"SpeedOfSpidersOnWebUp", num(kDefaultWebSpeedUp)}, {"SpeedOfSpidersOnWebDown", num(kDefaultWebSpeedDown)}});
     m_spiderCount = ReadInt("Spiders", 0, INT32_MAX);
     m_webSpiderCount = ReadInt("SpidersWeb", 0, INT32_MAX);
     m_webSpeedUp = ReadInt("SpeedOfSpidersOnWebUp", 1, kFastestWeb);
@@ -122,7 +121,10 @@ void SpiderSpray::SpiderGeneration() {
     // Hit spiders fall at twice the descending speed; without one they would never leave the view.
     m_fallSpeed = m_webSpeedDown > 0 ? 2.0f * static_cast<float>(m_webSpeedDown) : kDefaultFallSpeed;
     aSoundManager* sounds = Sounds();
-    for (int32_t g = 1;; ++g) {
+    // The broods are what the room is played with: without the first there is nothing to spray,
+    // and the room would be won as it opens.
+    m_hasBroods = SelectRoomContent(*this, m_roomIni, "SpidersGeneration1");
+    for (int32_t g = 1; m_hasBroods; ++g) {
         if (!m_roomIni.selectSection("SpidersGeneration" + num(g))) break;
         ++m_generationCount;
         // A negative count would keep the alive count from ever reaching 0; one past any generation
@@ -165,19 +167,18 @@ void SpiderSpray::SpiderGeneration() {
         }
     }
 
-    if (!m_roomIni.selectSection("SettingsSpray")) {
-        LogSetup("Don't find SPRAY SETTINGS!");
-        return;
-    }
+    // Stored only: nothing the player sees depends on them.
+    SelectRoomSection(*this, m_roomIni, "SettingsSpray", {});
     m_sprayRadiusStep = ReadInt("DRadiusSpray", 0, INT32_MAX);
     m_spraySpeedUp = ReadRoomFloat(*this, m_roomIni, "SpraySpeedUpKoef", 0.0f, 0.0f, std::numeric_limits<float>::max());
 
-    if (!m_roomIni.selectSection("Sounds")) {
-        LogSetup("Don't find Sounds SETTINGS!");
-        return;
-    }
-    m_winSound = GetSound(m_roomIni.getKey("WinSound"));
+    // Without a win sound the room is won in silence.
+    SelectRoomSection(*this, m_roomIni, "Sounds", {});
+    const std::string winSound = m_roomIni.getKeyDef("WinSound", "");
+    m_winSound = winSound.empty() ? nullptr : GetSound(winSound);
 
+    // A room without broods stays as it is: no brood ever starts, only Solve ends it.
+    if (!m_hasBroods) return;
     m_currentGeneration = 0;
     m_aliveCount = 0;
     m_items.MoveItemToTop("PAYTINA");

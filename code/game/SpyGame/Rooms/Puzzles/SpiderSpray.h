@@ -139,7 +139,6 @@ protected:
     int32_t ReadInt(const char* key, int32_t min, int32_t max, int32_t def = 0) const;
     // How many items "<prefix>1", "<prefix>2", ... the room holds before the first missing one.
     int32_t CountFromOne(const std::string& prefix) const;
-    void LogSetup(const std::string& text) const;
 
     std::vector<std::shared_ptr<SPIDER_DATA>> m_spiders;
     bool m_freshStart = false;
@@ -156,6 +155,8 @@ protected:
     int32_t m_webSpiderCount = 0;
     int32_t m_currentGeneration = 0;
     int32_t m_generationCount = 0;
+    // False when the settings hold no first brood: the room cannot be played.
+    bool m_hasBroods = false;
     int32_t m_webSpeedUp = 0;
     int32_t m_webSpeedDown = 0;
     // Pixels per second of a hit spider's fall: twice the descending speed, or a speed of its own

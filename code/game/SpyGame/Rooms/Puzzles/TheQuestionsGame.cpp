@@ -54,6 +54,13 @@ void CTheQuestionsGame::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     m_completeSound = GetSound("soldier_puzzle_completed");
+    // The panel of questions, the cadets and the questions are what the room is played with:
+    // without one of them it stays as it is drawn. A list that lacks some of its numbers plays
+    // with the others; only a list with none at all is missing.
+    const bool dialog = SelectRoomContent(*this, m_roomIni, "Dialog");
+    const bool cadets = HighestSection("Cadet", 0) > 0 || SelectRoomContent(*this, m_roomIni, "Cadet0");
+    const bool questions = HighestSection("Question", 1) > 0 || SelectRoomContent(*this, m_roomIni, "Question1");
+    m_playable = dialog && cadets && questions;
     m_reactionSounds = {GetSound("soldier_reaction_1"), GetSound("soldier_reaction_2"), GetSound("soldier_reaction_3")};
 }
 
@@ -80,7 +87,8 @@ void CTheQuestionsGame::Reset() {
 }
 
 void CTheQuestionsGame::ReadCadets() {
-    if (!m_roomIni.selectSection("Settings")) return;
+    // Without its settings the room takes every cadet it has and the shortest wait.
+    SelectRoomSection(*this, m_roomIni, "Settings", {});
     m_cadets.clear();
     const int32_t count = SectionCount("CadetsCount", "Cadet", 0);
     m_waitAfterRequest = ReadRoomFloat(*this, m_roomIni, "WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);
@@ -109,9 +117,7 @@ void CTheQuestionsGame::ReadCadets() {
     }
 }
 
-int32_t CTheQuestionsGame::SectionCount(const char* key, std::string_view prefix, int32_t first) {
-    // The count runs from 1 to the sections the room has (prefix + first up to the last number
-    // present); without one, or with one outside that range, the room takes them all.
+int32_t CTheQuestionsGame::HighestSection(std::string_view prefix, int32_t first) const {
     int32_t have = 0;
     for (const aOptionsFile::Section& section : m_roomIni.sections()) {
         if (section.name.size() <= prefix.size() || section.name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -120,6 +126,13 @@ int32_t CTheQuestionsGame::SectionCount(const char* key, std::string_view prefix
         if (string_readLong(digits, number) != std::strlen(digits) || number < first || number - first >= INT32_MAX) continue;
         have = std::max(have, static_cast<int32_t>(number - first + 1));
     }
+    return have;
+}
+
+int32_t CTheQuestionsGame::SectionCount(const char* key, std::string_view prefix, int32_t first) {
+    // The count runs from 1 to the sections the room has (prefix + first up to the last number
+    // present); without one, or with one outside that range, the room takes them all.
+    const int32_t have = HighestSection(prefix, first);
     const int32_t value = ReadRoomInt(*this, m_roomIni, key, have, std::min(have, 1), have);
     // Every cadet and every question has a section of its own: numbers that skip far beyond the
     // sections there are read no further than their count.
@@ -366,6 +379,10 @@ bool CTheQuestionsGame::PointerOnCadet(const structCadet& cadet) const {
 }
 
 void CTheQuestionsGame::OnClick(float dt) {
+    if (!m_playable) {
+        CRoomBase::OnClick(dt);
+        return;
+    }
     // The cadet who stirs answers a press on him at any moment until the questions come back: while
     // he holds still, while he moves and while he waits after his move.
     if (m_mouseClicked && m_currentCadet != nullptr && !m_answerShown && PointerOnCadet(*m_currentCadet)) {
@@ -425,7 +442,7 @@ void CTheQuestionsGame::OnClick(float dt) {
 
 int32_t CTheQuestionsGame::FrameMove(float dt, bool frozen) {
     if (IsActive()) m_fader.Update(dt);
-    if (IsActive() && !frozen && (m_completeItem == nullptr || !m_completeItem->IsVisible())) {
+    if (IsActive() && !frozen && m_playable && (m_completeItem == nullptr || !m_completeItem->IsVisible())) {
         if (m_currentCadet != nullptr && !m_pausing && Stopped(m_currentCadet->current)) {
             if (m_waitTimer > 0.0f) {
                 m_waitTimer -= dt;
@@ -480,7 +497,7 @@ void CTheQuestionsGame::ShowHint() { ShowMessage("PUZZLE_HINT"); }
 
 bool CTheQuestionsGame::IsHintAvailable() {
     // A finished room takes no more hints.
-    return !m_questionList.empty() && (m_completeItem == nullptr || !m_completeItem->IsVisible());
+    return m_playable && !m_questionList.empty() && (m_completeItem == nullptr || !m_completeItem->IsVisible());
 }
 
 void CTheQuestionsGame::Solve() {

@@ -122,6 +122,9 @@ protected:
     // to the last number present; numbers that skip beyond the settings' sections are cut to their
     // count (said once per key).
     int32_t SectionCount(const char* key, std::string_view prefix, int32_t first);
+    // The highest number of the sections named prefix + number (counted from `first`, the first
+    // one giving 1); 0 when there is none.
+    int32_t HighestSection(std::string_view prefix, int32_t first) const;
     static bool Stopped(const CSpyItem* animation);
     static void Restart(CSpyItem* animation);
     static void Play(aSound* sound);
@@ -165,4 +168,7 @@ protected:
     CSpyItem* m_msgBloody = nullptr;
     std::set<int32_t> m_loggedQuestions;  // questions whose reaction found no cadet, said once
     std::set<std::string> m_countsLogged;  // counts cut to the sections, said once
+    // False when the settings lack the panel, every cadet or every question: the room takes no
+    // move and shows no panel.
+    bool m_playable = true;
 };
