@@ -4,6 +4,9 @@
 
 #include "Investigation/CSpyEventBase.h"
 #include "spy_main_fixture.h"
+#include "util/a_file.h"
+#include "util/a_locale_server.h"
+#include "util/a_string.h"
 
 using namespace maintest;
 
@@ -444,6 +447,68 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
             EXPECT_NE(game->GetInvestigation().GetState(), CInvestigation::STATE_RESET);
         }
     }
+}
+
+// A save refused on two continues, each time for another fault: the second is kept beside the first
+// copy under the next free name, the first copy stays byte for byte, and the message and the log
+// name the copy of each refusal.
+TEST_F(SpyMain, ASaveRefusedTwiceIsKeptBesideTheFirstCopy) {
+    const std::string texts = "save_unreadable \"Not read; kept as %s.\"\n"
+                              "save_unknown_case \"Unknown case; kept as %s.\"\n";
+    hub->GetLocaleServer()->parseText(texts.data(), texts.size(), "test.txt");
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* kept;
+        const char* message;  // before the copy's name
+    } refusals[] = {
+        {"cut short",
+         [&] {
+             const std::string bytes = readFile(savePath());
+             writeText(savePath(), bytes.substr(0, bytes.size() / 2));
+             file_forgetDiskCache();
+         },
+         ".bad", "Not read; kept as "},
+        {"an investigation no longer listed",
+         [&] {
+             SaveImage image = SaveImage::read(savePath());
+             ASSERT_NE(image.find("<SpyMain>"), nullptr);
+             *image.find("<SpyMain>") = mainBlock("Case9", 70, 9);
+             image.write(savePath());
+         },
+         ".bad2", "Unknown case; kept as "},
+        {"cut short again",
+         [&] {
+             const std::string bytes = readFile(savePath());
+             writeText(savePath(), bytes.substr(0, 20));
+             file_forgetDiskCache();
+         },
+         ".bad3", "Not read; kept as "},
+    };
+    std::vector<std::pair<std::string, std::string>> kept;  // each copy's path and bytes
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        newGame();
+        saveAndExit();
+        ASSERT_TRUE(saved());
+        refusal.damage();
+        const std::string damaged = readFile(savePath());
+        game = boot();
+        log.clear();
+        continueGame();
+        ASSERT_EQ(game->GetState(), CSpyMain::STATE_BAD_SAVE) << log;
+        const std::string copy = savePath() + refusal.kept;
+        EXPECT_EQ(game->GetKeptSave(), copy);
+        EXPECT_EQ(game->GetInterface().message.GetText(),
+                  string_utf8ToWide(refusal.message + file_getName(copy.c_str()) + "."));
+        EXPECT_TRUE(logged("is kept as \"" + file_resolvePath(copy.c_str()) + "\"")) << log;
+        kept.emplace_back(copy, damaged);
+        for (const auto& [path, bytes] : kept) EXPECT_EQ(readFile(path), bytes) << path;
+        game->GetInterface().message.Hide();
+        runToRest();
+        ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    }
+    EXPECT_FALSE(std::filesystem::exists(savePath() + ".bad4"));
 }
 
 // A save that cannot be written leaves the old save as it was and asks whether to leave without

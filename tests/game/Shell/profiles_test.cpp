@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,52 @@ TEST_F(Profiles, DamagedFilesAreKeptAndReplaced) {
     }
 }
 
+// A damaged file on each of several starts: each is kept beside the copies kept before, under the
+// next free name, and none of them is replaced, nor taken for a temporary file of an interrupted save
+// by the starts after. When every name is taken, the damaged file is not kept and that is logged.
+TEST_F(Profiles, ADamagedFileIsKeptBesideTheCopiesKeptBefore) {
+    std::vector<std::pair<std::string, Bytes>> kept;
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        const Bytes damaged(static_cast<std::size_t>(start * 7), static_cast<uint8_t>(start));
+        write(file, damaged);
+        ProfilesManager fresh;
+        fresh.SetFolders(dir.folder(), dir.folder());
+        EXPECT_EQ(fresh.Load(), 0);
+        const std::string copy = start == 1 ? file + ".bad" : file + ".bad" + std::to_string(start);
+        EXPECT_TRUE(fresh.IsListLost());
+        EXPECT_EQ(fresh.GetKeptCopy(), copy);  // named before it is moved, so the player can be told
+        EXPECT_TRUE(exists(file));
+        fresh.Save();
+        EXPECT_EQ(fresh.GetKeptCopy(), copy);
+        EXPECT_TRUE(logged("the unreadable profiles file is kept as '" + file_resolvePath(copy.c_str()) + "'"));
+        kept.emplace_back(copy, damaged);
+        for (const auto& [path, bytes] : kept) EXPECT_EQ(read(path), bytes) << path;
+    }
+    // A good file: nothing moved, nothing to tell.
+    ProfilesManager good;
+    good.SetFolders(dir.folder(), dir.folder());
+    EXPECT_EQ(good.Load(), 0);
+    EXPECT_FALSE(good.IsListLost());
+    EXPECT_EQ(good.GetKeptCopy(), "");
+    for (const auto& [path, bytes] : kept) EXPECT_EQ(read(path), bytes) << path;
+
+    // Every name taken (the last one has six characters after its dot, as few as a temporary has).
+    for (int n = 4; n <= 99; ++n) write(file + ".bad" + std::to_string(n), Bytes{static_cast<uint8_t>(n)});
+    const Bytes last{9, 9, 9};
+    write(file, last);
+    ProfilesManager full;
+    full.SetFolders(dir.folder(), dir.folder());
+    EXPECT_EQ(full.Load(), 0);
+    EXPECT_TRUE(full.IsListLost());
+    EXPECT_EQ(full.GetKeptCopy(), "");
+    EXPECT_TRUE(logged("every name to keep it as is taken"));
+    full.Save();
+    EXPECT_TRUE(logged("could not be kept"));
+    EXPECT_EQ(read(file + ".bad99"), Bytes{99});
+    for (const auto& [path, bytes] : kept) EXPECT_EQ(read(path), bytes) << path;
+}
+
 TEST_F(Profiles, FailedWriteKeepsTheOldFile) {
     Bytes payload;
     profile(payload, "Anna");
@@ -425,6 +472,93 @@ TEST_F(ProfileDialogs, RepeatedNamesLoadOnceAndKeepTheirSave) {
     ASSERT_EQ(profiles.GetProfiles().size(), 1u);
     EXPECT_EQ(profiles.GetProfiles()[0].name, "Wren");
     EXPECT_TRUE(exists(save));
+}
+
+// A profiles file of three players that cannot be read (one bit flipped, or empty) costs nobody's
+// saved game: the name typed at the first question keeps its save, so does a profile made later in
+// that run and, while the damaged file is kept beside the new one, in the runs after. A save left
+// over from an earlier profile is deleted as before once the list was read whole and no copy of a
+// damaged one is kept.
+TEST_F(ProfileDialogs, NoSavedGameIsDeletedForANameTypedAfterTheListWasLost) {
+    Bytes payload;
+    profile(payload, "Anna");
+    put32(payload, 3);
+    for (const char* name : {"Anna", "Bob", "Carl"}) profile(payload, name);
+    Bytes flipped = image(payload);
+    flipped[flipped.size() / 2] ^= 0x04;
+    const struct {
+        const char* what;
+        Bytes file;
+    } damages[] = {{"one bit flipped", flipped}, {"empty", Bytes{}}};
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.folder())) {
+            if (entry.path().filename().string().rfind("Zentha_", 0) == 0) std::filesystem::remove(entry);
+        }
+        write(file, damage.file);
+        std::map<std::string, Bytes> saves;
+        for (const char* name : {"Anna", "Bob", "Carl", "Dora"}) {
+            saves[name] = Bytes(20, static_cast<uint8_t>(name[0]));
+            write(profiles.GetSaveFileName(record(name)), saves[name]);
+        }
+        const auto untouched = [&] {
+            for (const auto& [name, bytes] : saves) {
+                EXPECT_EQ(read(profiles.GetSaveFileName(record(name))), bytes) << name;
+            }
+        };
+        log.clear();
+        EXPECT_EQ(profiles.Load(), 0);
+        EXPECT_TRUE(profiles.IsListLost());
+        EXPECT_EQ(profiles.GetKeptCopy(), file + ".bad");
+        EXPECT_FALSE(profiles.MayDeleteLeftoverSaves());
+        ASSERT_TRUE(profiles.ShowDialog(true));
+        typeName(u"Anna");
+        key(kEnter);
+        ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+        EXPECT_EQ(g_currentPlayer.name, "Anna");
+        EXPECT_TRUE(logged("is kept for profile \"Anna\""));
+        EXPECT_EQ(read(file + ".bad"), damage.file);
+        untouched();
+        // Another player of the lost list, made again in the same run.
+        ASSERT_TRUE(profiles.ShowDialog(false));
+        clickOn("new_profile");
+        typeName(u"Bob");
+        key(kEnter);
+        clickOn("close");
+        ASSERT_EQ(profiles.GetProfiles().size(), 2u);
+        untouched();
+
+        // The next run reads the new file whole; the damaged one is still kept beside it.
+        EXPECT_EQ(profiles.Load(), 2);
+        EXPECT_FALSE(profiles.IsListLost());
+        EXPECT_FALSE(profiles.MayDeleteLeftoverSaves());
+        ASSERT_TRUE(profiles.ShowDialog(false));
+        clickOn("new_profile");
+        typeName(u"Carl");
+        key(kEnter);
+        clickOn("close");
+        ASSERT_EQ(profiles.GetProfiles().size(), 3u);
+        untouched();
+
+        // With the kept copy gone, a save of a name new to a list read whole is a leftover.
+        std::filesystem::remove(file + ".bad");
+        file_forgetDiskCache();
+        EXPECT_EQ(profiles.Load(), 3);
+        EXPECT_TRUE(profiles.MayDeleteLeftoverSaves());
+        ASSERT_TRUE(profiles.ShowDialog(false));
+        frame(2.0f);  // no double click with the row before
+        mouseDown(find("slot3"));
+        clickOn("del_profile");
+        clickOn("btn_yes");  // a free slot for Dora
+        saves.erase("Carl");
+        clickOn("new_profile");
+        typeName(u"Dora");
+        key(kEnter);
+        clickOn("close");
+        EXPECT_FALSE(exists(profiles.GetSaveFileName(record("Dora")))) << log;
+        saves.erase("Dora");
+        untouched();
+    }
 }
 
 TEST_F(ProfileDialogs, ListSelectsDeletesAndCloses) {

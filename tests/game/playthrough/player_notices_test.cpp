@@ -81,6 +81,8 @@ TEST(PlayerNotices, AnUnreadableSaveIsToldBeforeTheNewGameStarts) {
     EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
     const std::string text = toUtf8(widgetText(run, "Message/text"));
     EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::filesystem::path(save).filename().string() + ".bad,"), std::string::npos)
+        << "the copy named: " << text;
     EXPECT_EQ(readBytes(save + ".bad"), damaged) << "the damaged save kept as it was";
     // The message waits for the player: nothing starts behind it.
     run.frames(50);
@@ -133,6 +135,8 @@ TEST(PlayerNotices, ASaveOfAnInvestigationTheDataNoLongerHasIsKeptAndTold) {
     EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kUnknownCaseText);
     const std::string text = toUtf8(widgetText(run, "Message/text"));
     EXPECT_NE(text.find("this version of the game does not have"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::filesystem::path(save).filename().string() + ".bad,"), std::string::npos)
+        << "the copy named: " << text;
     EXPECT_EQ(readBytes(save + ".bad"), image) << "the save kept as it was";
     EXPECT_TRUE(logged(world, "CSpyMain::ContinuePlay(). Investigation 'Gone' not found!"));
     // The message waits for the player.

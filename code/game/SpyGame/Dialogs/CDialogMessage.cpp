@@ -130,6 +130,22 @@ void CDialogMessage::ShowText(const std::string& textId, const std::string& grou
     Show();
 }
 
+void CDialogMessage::ShowTextNaming(const std::string& textId, const std::string& group,
+                                    const std::u16string& name) {
+    std::u16string text = dialogs::LocalText(textId, group);
+    for (std::size_t at = text.find(u"%s"); at != std::u16string::npos; at = text.find(u"%s", at + name.size())) {
+        text.replace(at, 2, name);
+    }
+    if (IsVisible() && textId == m_textId && text == m_text) {
+        return;
+    }
+    m_textId = textId;
+    m_textGroup = group;
+    m_text = std::move(text);
+    PutText();
+    Show();
+}
+
 void CDialogMessage::ShowTextTimed(const std::string& textId, const std::string& group, float seconds) {
     const float timeLeft = seconds > 0.0f ? seconds : 0.0f;  // NaN too
     if (IsVisible() && textId == m_textId) {

@@ -53,6 +53,9 @@ public:
 
     // Shows the localised text of the id; the text shown already stays as it is.
     void ShowText(const std::string& textId, const std::string& group);
+    // As ShowText, with each "%s" of the localised text replaced by `name` (a file the message
+    // tells of, say). The name is put in as it is, never read as a format.
+    void ShowTextNaming(const std::string& textId, const std::string& group, const std::u16string& name);
     // As ShowText, and the message closes itself after `seconds`; for the text shown already only
     // the time left starts again.
     void ShowTextTimed(const std::string& textId, const std::string& group, float seconds);

@@ -15,7 +15,9 @@
 #include "gui_widget.h"
 #include "sound/a_music_manager.h"
 #include "util/a_file.h"
+#include "util/a_kept_copy.h"
 #include "util/a_log.h"
+#include "util/a_string.h"
 
 namespace {
 
@@ -152,6 +154,7 @@ void CSpyMain::StartNewGame() {
 void CSpyMain::ContinuePlay() {
     if (m_state != STATE_LEFT && m_state != STATE_FINISHED) return;
     m_loadingPath.clear();
+    m_keptSave.clear();
     if (!DisabledSaves()) {
         const std::string path = GetSaveFileName();
         if (file_exists(path.c_str())) {
@@ -187,21 +190,28 @@ void CSpyMain::ContinuePlay() {
 
 void CSpyMain::KeepBadSave(const std::string& path) {
     m_saveSystem.End();
-    const std::string kept = path + ".bad";
-    if (file_exists(path.c_str()) && file_rename(path.c_str(), kept.c_str())) {
-        log_printf("CSpyMain: the saved game could not be continued and is kept as \"%s\"", kept.c_str());
+    // A copy kept from an earlier refusal stays as it is: this one takes the next free name.
+    m_keptSave = file_keepAside(path);
+    if (!m_keptSave.empty()) {
+        log_printf("CSpyMain: the saved game could not be continued and is kept as \"%s\"",
+                   file_resolvePath(m_keptSave.c_str()).c_str());
     } else {
         log_printf("CSpyMain: the saved game \"%s\" could not be continued nor kept", path.c_str());
     }
 }
 
-void CSpyMain::TellBadSave(const char* text) {
-    // Nothing of the refused game stays open around the message; it shows no personage, as no
-    // game is played yet.
+void CSpyMain::ShowKeptNotice(const char* textId, const std::string& keptPath) {
+    // Nothing of a game stays open around the message; it shows no personage, as no game is
+    // played.
     m_interface.HideAll();
     CDialogMessage& message = m_interface.message;
     message.SetPersonageIcon(std::string());
-    message.ShowText(text, std::string());
+    message.ShowTextNaming(textId, std::string(), string_utf8ToWide(file_getName(keptPath.c_str())));
+}
+
+void CSpyMain::TellBadSave(const char* text) {
+    // A save that could not be moved is still where it was: the message names it there.
+    ShowKeptNotice(text, m_keptSave.empty() ? GetSaveFileName() : m_keptSave);
     m_state = STATE_BAD_SAVE;
 }
 

@@ -28,9 +28,10 @@ class ProfilesManager;
 // (investigation name, zero-terminated; carried score and carried hints, 32 bits signed each)
 // beside the investigation's records. A game is saved after save and exit, when the next
 // investigation is entered and when the last one ends, never otherwise. A save that cannot be
-// read or continued is kept beside the new one as its name + ".bad", and the player is told so
-// (the text kBadSaveText, or kUnknownCaseText for a save of an investigation the game data no
-// longer lists) before the new game starts.
+// read or continued is kept beside the new one as its name + ".bad" (".bad2", ".bad3", ... when
+// copies kept before take those names: none is replaced), and the player is told so, the copy
+// named (the text kBadSaveText, or kUnknownCaseText for a save of an investigation the game data
+// no longer lists), before the new game starts.
 class CSpyMain : public SaveLoadEntity {
 public:
     enum : int32_t {
@@ -112,6 +113,13 @@ public:
     // Where the saved game of the current profile lives; the shell gives the profiles.
     void SetProfiles(ProfilesManager* profiles) { m_profiles = profiles; }
     std::string GetSaveFileName() const;
+    // Where the last refused save was kept (a virtual path); empty when none was, or it could not
+    // be moved.
+    const std::string& GetKeptSave() const { return m_keptSave; }
+    // A message of the game's own that names a file kept aside: the text's "%s" is the file's name.
+    // Nothing of a game stays open around it and it shows no personage; the shell shows it over
+    // the menus too. Its state is the message's: it goes when the player closes it.
+    void ShowKeptNotice(const char* textId, const std::string& keptPath);
 
     CInvestigation& GetInvestigation() { return m_investigation; }
     CRoomsManager& GetRoomsManager() { return m_roomsManager; }
@@ -126,9 +134,11 @@ protected:
     // Reads the investigation's records of the open saved game; false when the game cannot go on
     // from them.
     bool ContinueInvestigation();
-    // A saved game that could not be read or continued is kept as its name + ".bad".
+    // A saved game that could not be read or continued is kept as its name + ".bad" (or the next
+    // free ".bad<n>").
     void KeepBadSave(const std::string& path);
-    // After KeepBadSave: the message saying so is shown, and the new game waits until it is closed.
+    // After KeepBadSave: the message saying so, naming the copy, is shown, and the new game waits
+    // until it is closed.
     void TellBadSave(const char* text = kBadSaveText);
     // After Entry: an investigation left with nothing to play goes back to the menu.
     bool LeaveWhenNothingToPlay();
@@ -153,6 +163,8 @@ protected:
     ProfilesManager* m_profiles = nullptr;
     // The path of the saved game open for a continue (empty when none).
     std::string m_loadingPath;
+    // Where the refused save was kept (empty when none was); the message names it.
+    std::string m_keptSave;
     // The help screen, looked up when the help is opened.
     aImage* m_helpScreen = nullptr;
     bool m_helpMissLogged = false;

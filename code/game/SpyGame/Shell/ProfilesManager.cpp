@@ -13,6 +13,7 @@
 #include "gui_widget.h"
 #include "platform/pf_file_write.h"
 #include "util/a_file.h"
+#include "util/a_kept_copy.h"
 #include "util/a_locale_server.h"
 #include "util/a_log.h"
 #include "util/a_string.h"
@@ -232,6 +233,8 @@ int32_t ProfilesManager::Load() {
     m_profiles.clear();
     m_selected = -1;
     m_fileDamaged = false;
+    m_listLost = false;
+    m_keptCopy.clear();
     const std::string path = GetProfilesFileName();
     m_loadedSelf = false;
     // No file yet (the first start) is no error.
@@ -249,7 +252,19 @@ int32_t ProfilesManager::Load() {
     }
     if (!m_loadedSelf && exists) {
         m_fileDamaged = true;
+        m_listLost = true;
         g_currentPlayer = ProfileRecord{};
+        // The name the file will be kept as, so that the player can be told before it is moved.
+        m_keptCopy = file_nextKeptCopy(path);
+        if (m_keptCopy.empty()) {
+            log_printf("ProfilesManager::Load(). The profiles file '%s' cannot be read, and every name to keep it "
+                       "as is taken",
+                       file_resolvePath(path.c_str()).c_str());
+        } else {
+            log_printf("ProfilesManager::Load(). The profiles file '%s' cannot be read: it is to be kept as '%s', "
+                       "and no saved game is deleted for a profile made now",
+                       file_resolvePath(path.c_str()).c_str(), file_resolvePath(m_keptCopy.c_str()).c_str());
+        }
     }
     log_printf("Profiles list");
     for (std::size_t i = 0; i < m_profiles.size(); ++i) {
@@ -275,10 +290,20 @@ void ProfilesManager::KeepDamagedFile() {
     }
     m_fileDamaged = false;
     const std::string path = GetProfilesFileName();
-    const std::string kept = path + ".bad";
-    if (file_exists(path.c_str()) && file_rename(path.c_str(), kept.c_str())) {
-        log_printf("ProfilesManager: the unreadable profiles file is kept as '%s'", kept.c_str());
+    // A copy kept from an earlier damage stays as it is: this one takes the next free name.
+    const std::string kept = file_keepAside(path);
+    if (!kept.empty()) {
+        m_keptCopy = kept;
+        log_printf("ProfilesManager: the unreadable profiles file is kept as '%s'",
+                   file_resolvePath(kept.c_str()).c_str());
+    } else {
+        log_printf("ProfilesManager: the unreadable profiles file '%s' could not be kept",
+                   file_resolvePath(path.c_str()).c_str());
     }
+}
+
+bool ProfilesManager::MayDeleteLeftoverSaves() const {
+    return !m_listLost && !file_hasKeptCopy(GetProfilesFileName());
 }
 
 void ProfilesManager::Save() {
@@ -445,6 +470,15 @@ bool ProfilesManager::OnNewProfile(const GUI::EventArgs& /*args*/) {
     return true;
 }
 
+void ProfilesManager::FocusNameBox() {
+    if (m_nameBox == nullptr || m_createWindow == nullptr || !m_createWindow->IsVisible(false)) {
+        return;
+    }
+    if (GUI::Server* server = GUI::Server::getSingletonPtr()) {
+        server->SetFocus(m_nameBox);
+    }
+}
+
 bool ProfilesManager::OnDelProfile(const GUI::EventArgs& /*args*/) {
     if (m_selected < 0 || m_selected >= static_cast<int32_t>(m_profiles.size())) {
         return true;
@@ -562,7 +596,14 @@ void ProfilesManager::CreateKey(int32_t key) {
 void ProfilesManager::CreatedProfile() {
     const ProfileRecord& created = m_profiles[m_selected];
     log_printf("Created new profile \"%s\"", created.name.c_str());
-    DeleteSaveOf(created);
+    if (MayDeleteLeftoverSaves()) {
+        DeleteSaveOf(created);
+    } else if (const std::string save = GetSaveFileName(created); file_exists(save.c_str())) {
+        // The save may be the player's own, of a profile the lost list held.
+        log_printf("ProfilesManager: the saved game '%s' is kept for profile \"%s\": the profiles list it may "
+                   "belong to could not be read",
+                   file_resolvePath(save.c_str()).c_str(), created.name.c_str());
+    }
     if (m_dialogMode == DIALOG_CREATE_FIRST) {
         g_currentPlayer = created;
         m_dialogMode = DIALOG_NONE;

@@ -36,7 +36,14 @@ extern ProfileRecord g_currentPlayer;
 // The profiles file "<product>_profiles.dat" in the user data folder is a save image of version 2
 // with one record "<profiles>": the current player, then the count and the profiles, each as name
 // and zero byte, three floats (sound, music, ambient volume), an int32 and three bytes. A file that
-// exists but cannot be read is renamed to the same name + ".bad" before anything writes a new one.
+// exists but cannot be read is renamed to the same name + ".bad" (".bad2", ".bad3", ... when copies
+// kept before take those names: none is replaced) before anything writes a new one, and the shell
+// tells the player (kLostListText) where it is kept.
+//
+// A new profile deletes a saved game of its name, left over from an earlier profile of that name,
+// only while nothing says the saves may be of a list that was lost: when this start read the
+// profiles file whole (or found none) and no copy of an unreadable one is kept beside it. Otherwise
+// the save is kept, and a player who types the name they had goes on with their game.
 class ProfilesManager : public SaveLoadEntity, public SaveLoadSystem {
 public:
     // Dialog modes: none open, creating the first profile (cannot be cancelled), the list.
@@ -46,6 +53,9 @@ public:
     static constexpr int32_t kMaxNameLength = 32;
     // The longest file name the system takes, in bytes.
     static constexpr std::size_t kMaxFileName = 255;
+    // The game's text telling the player that the list of players could not be read; its "%s" is
+    // the name the file is kept as.
+    static constexpr const char* kLostListText = "profiles_unreadable";
 
     ProfilesManager();
     ~ProfilesManager() override;
@@ -68,6 +78,9 @@ public:
     // True when a profile dialog is open.
     virtual bool ShowDialog(bool onlyWhenNone);
     virtual int32_t GetDialogMode() const { return m_dialogMode; }
+    // Gives the keyboard back to the name box while the create dialog is open (after a message
+    // over it took a click).
+    void FocusNameBox();
     // Shows the profiles in the list's slots, then writes the file.
     void RefreshList();
 
@@ -82,6 +95,13 @@ public:
     // The first profile whose name equals `name` when A-Z are folded to a-z; -1 when none.
     int32_t FindProfile(std::string_view name) const;
     std::string GetProfilesFileName() const;
+    // The profiles file of this start existed but could not be read.
+    bool IsListLost() const { return m_listLost; }
+    // Where that file is kept (a virtual path): the name it takes before a new list is written, the
+    // name it took after. Empty when the list was read, or no name is free for it.
+    const std::string& GetKeptCopy() const { return m_keptCopy; }
+    // Whether a new profile may delete a saved game of its name (see the class comment).
+    bool MayDeleteLeftoverSaves() const;
 
     aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
     aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
@@ -132,7 +152,9 @@ private:
 
     std::string m_dataFolder;
     std::string m_savesFolder;
-    bool m_fileDamaged = false;  // the profiles file exists but could not be read
+    bool m_fileDamaged = false;  // the profiles file exists but could not be read, and is not kept yet
+    bool m_listLost = false;     // the profiles file of this start could not be read
+    std::string m_keptCopy;      // where the unreadable file is kept
     bool m_loadedSelf = false;
     CDialogBase m_events;  // the subscriptions to the dialogs' widgets
 };

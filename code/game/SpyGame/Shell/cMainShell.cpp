@@ -4,6 +4,7 @@
 #include "CDialogOptions.h"
 #include "CGameIni.h"
 #include "CResLoader.h"
+#include "Dialogs/CDialogMessage.h"
 #include "Investigation/CSpyMain.h"
 #include "ProfilesManager.h"
 #include "SplashManager.h"
@@ -194,8 +195,34 @@ void cMainShell::EnterMainMenu() {
     } else {
         m_state = STATE_MAIN_MENU;
     }
-    if (m_firstEntry) log_puts("cMainShell. Main menu shown");
+    if (m_firstEntry) {
+        log_puts("cMainShell. Main menu shown");
+        if (m_state != STATE_GAME && m_profiles != nullptr && m_profiles->IsListLost()) TellLostProfiles();
+    }
     m_firstEntry = false;
+}
+
+void cMainShell::TellLostProfiles() {
+    const std::string& kept = m_profiles->GetKeptCopy();
+    // Without a name to keep it as, the file is still where it was.
+    m_game->ShowKeptNotice(ProfilesManager::kLostListText, kept.empty() ? m_profiles->GetProfilesFileName() : kept);
+    m_noticeOpen = true;
+    log_printf("cMainShell. The player is told that the profiles list could not be read");
+}
+
+void cMainShell::UpdateNotice(float seconds) {
+    if (!m_noticeOpen) return;
+    CDialogMessage& message = m_game->GetInterface().message;
+    message.Update(seconds);
+    m_noticeOpen = message.IsVisible();
+    // Closed over the question for a name: the name is typed on.
+    if (!m_noticeOpen && m_state == STATE_PROFILES && m_profiles != nullptr) m_profiles->FocusNameBox();
+}
+
+void cMainShell::CloseNotice() {
+    if (!m_noticeOpen) return;
+    m_game->GetInterface().message.Hide();
+    m_noticeOpen = false;
 }
 
 void cMainShell::StartCredits() {
@@ -267,9 +294,11 @@ int32_t cMainShell::Update(float seconds) {
             break;
         case STATE_MAIN_MENU:
             m_menuScreen->Update(seconds);
+            UpdateNotice(seconds);
             switch (menu.GetState()) {
                 case CDialogMainMenu::RESULT_PLAY:
                     menu.Hide();
+                    CloseNotice();
                     m_game->ContinuePlay();
                     m_state = STATE_GAME;
                     break;
@@ -299,6 +328,7 @@ int32_t cMainShell::Update(float seconds) {
             break;
         case STATE_PROFILES:
             m_menuScreen->Update(seconds);
+            UpdateNotice(seconds);
             if (m_profiles != nullptr && m_profiles->GetDialogMode() != ProfilesManager::DIALOG_NONE) break;
             menu.ShowWelcome(true);
             menu.SetUserName(g_currentPlayer);
@@ -309,6 +339,7 @@ int32_t cMainShell::Update(float seconds) {
             CDialogOptions& options = m_menuScreen->GetOptions();
             if (!options.IsVisible()) options.Show();
             m_menuScreen->Update(seconds);
+            UpdateNotice(seconds);
             const int32_t result = options.GetState();
             if (result == CDialogOptions::RESULT_CANCEL || result == CDialogOptions::RESULT_APPLY) {
                 options.Hide();

@@ -99,6 +99,13 @@ private:
     void RequestLoadingScreen();
     void CheckTitleMusic();
     void EnterHelp();
+    // At the first menu of a start whose profiles file could not be read: the game's message says
+    // so and names the copy kept, over the menu and the question for a name.
+    void TellLostProfiles();
+    // The message of TellLostProfiles, while it is open: moved along, and closed when the game
+    // starts.
+    void UpdateNotice(float seconds);
+    void CloseNotice();
     bool LeftButtonReleased() const;
     // Looks a full-screen picture up once, when its state is entered.
     aImage* FindScreenImage(const char* name) const;
@@ -114,6 +121,7 @@ private:
     CSpyMain* m_game = nullptr;
     bool m_firstEntry = true;
     bool m_titleMusicPending = false;
+    bool m_noticeOpen = false;
     ProfilesManager* m_profiles = nullptr;
     // The picture of the help or credits screen, found when the state was entered.
     aImage* m_screenImage = nullptr;

@@ -1,0 +1,220 @@
+// A damaged profiles file or saved game between two starts, played through the program's own input
+// as a player plays: the list of players that cannot be read costs no saved game (the player is
+// told where the list is kept, types the name they had, and "Play" goes on with their game), and a
+// file refused a second time is kept beside the copy of the first refusal, never over it.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Investigation/CSpyMain.h"
+#include "Personages/CPersonage.h"
+#include "Shell/cMainShell.h"
+#include "playthrough_driver.h"
+#include "playthrough_steps.h"
+#include "util/a_file.h"
+
+namespace {
+
+using namespace playthrough;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+::testing::AssertionResult quitThroughTheSystem(PlaythroughDriver& run) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    if (SDL_PushEvent(&quit) != 1) return ::testing::AssertionFailure() << SDL_GetError();
+    if (!run.pumpMessages()) return ::testing::AssertionFailure() << "the quit did not end the program";
+    return ::testing::AssertionSuccess();
+}
+
+// Where the player is, as the screen shows it: the room played in, the score on the panel, whether
+// the key lies in the detective's inventory and whether a message is open over the room.
+struct Place {
+    std::string room;
+    std::string score;
+    bool key = false;
+    bool message = false;
+};
+
+Place placeOf(PlaythroughDriver& run) {
+    Place place;
+    CRoomBase* room = run.currentRoom();
+    place.room = room != nullptr ? room->GetName() : "(none)";
+    place.score = toUtf8(widgetText(run, "SpyGameInterface/GameScore"));
+    CPersonage* detective = currentPersonage(run);
+    place.key = detective != nullptr && detective->GetInventory().HasItem("Key");
+    place.message = run.isShown("Message");
+    return place;
+}
+
+// The first start: the player "Tester" made, the intro played, the study's key taken, and the game
+// saved and left through the in-game menu; the program ended by the system. `left` is where the
+// save left the player, `save` the saved game's real path.
+void playAndSave(PlaythroughWorld& world, Place& left, std::string& save) {
+    PlaythroughDriver run(world);
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
+    playTheIntro(run);
+    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(takeTheStudyKey(run));
+    left = placeOf(run);
+    ASSERT_TRUE(left.key);
+    save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
+    ASSERT_TRUE(saveAndExit(run));
+    ASSERT_TRUE(std::filesystem::exists(save)) << save;
+    ASSERT_TRUE(quitThroughTheSystem(run));
+    EXPECT_EQ(run.finish(), 0);
+}
+
+}  // namespace
+
+// The profiles file is damaged between starts, first by one bit flipped, then (on a later start)
+// by being emptied. Each time the next start tells the player, over the question for a name, that
+// the list of players could not be read and where it is kept; the player types the name they had
+// and "Play" goes on with the saved game where it was left. The second damaged file is kept beside
+// the first copy, which stays as it was. Another player's saved game, whose name nobody types, is
+// never touched.
+TEST(DamagedProfiles, TheNameTypedAgainPlaysOnFromTheSavedGame) {
+    PlaythroughWorld world;
+    Place left;
+    std::string save;
+    playAndSave(world, left, save);
+    if (HasFatalFailure()) return;
+    const std::string profiles = world.userDataPath("Zentha_profiles.dat");
+    const std::string good = readBytes(profiles);
+    ASSERT_FALSE(good.empty());
+    // Another player's game, in the saved-games folder beside Tester's.
+    const std::string other = std::filesystem::path(save).parent_path().string() + "/Zentha_Other.save";
+    const std::string otherGame = readBytes(save);
+    writeBytes(other, otherGame);
+
+    struct Damage {
+        const char* what;
+        std::string file;    // the damaged profiles file
+        const char* kept;    // the name it is kept as
+        bool closeFirst;     // the message closed before the name is typed, else in the menu after
+    };
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+    const Damage damages[] = {{"one bit flipped", flipped, "Zentha_profiles.dat.bad", true},
+                              {"emptied", std::string(), "Zentha_profiles.dat.bad2", false}};
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        writeBytes(profiles, damage.file);
+        const std::string saved = readBytes(save);
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        // The question for a first name, and over it the message saying why.
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+        ASSERT_TRUE(run.waitUntil("the message on the lost list", [&] { return run.isShown("Message"); }));
+        EXPECT_TRUE(run.isShown("create_new_profile"));
+        const std::string text = toUtf8(widgetText(run, "Message/text"));
+        EXPECT_NE(text.find("list of players could not be read"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(" ") + damage.kept + "."), std::string::npos) << text;
+        run.frames(20);  // the message has slid up
+        keepScreen(run, (std::string("damaged_profiles_told_") + std::to_string(&damage - damages)).c_str());
+        const std::string keptPath = world.userDataPath(damage.kept);
+        EXPECT_TRUE(logged(world, ("is to be kept as '" + keptPath + "'").c_str()));
+
+        // The name the player had; the game is saved under it and stays.
+        if (damage.closeFirst) {
+            ASSERT_TRUE(run.clickWidget("Message/Close"));
+            run.frames(2);
+            EXPECT_FALSE(run.isShown("Message"));
+        }
+        ASSERT_TRUE(run.typeText(u"Tester"));
+        run.pressKey(kEnter);
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        EXPECT_EQ(readBytes(save), saved) << "Tester's saved game changed by the profile made again";
+        EXPECT_EQ(readBytes(keptPath), damage.file) << "the damaged file kept as it was";
+        EXPECT_TRUE(logged(world, ("the unreadable profiles file is kept as '" + keptPath + "'").c_str()));
+        EXPECT_TRUE(logged(world, "is kept for profile \"Tester\""));
+        if (!damage.closeFirst) {
+            EXPECT_TRUE(run.isShown("Message")) << "the message stays until the player closes it";
+            ASSERT_TRUE(run.clickWidget("Message/Close"));
+            run.frames(2);
+            EXPECT_FALSE(run.isShown("Message"));
+        }
+
+        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+        ASSERT_TRUE(waitForPlayIn(run, "Study"));
+        EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+        const Place back = placeOf(run);
+        EXPECT_EQ(back.room, left.room);
+        EXPECT_EQ(back.score, left.score);
+        EXPECT_TRUE(back.key) << "the key taken before the save";
+        EXPECT_FALSE(back.message) << "no intro message: the game goes on, it does not start again";
+        ASSERT_TRUE(saveAndExit(run));
+        ASSERT_TRUE(quitThroughTheSystem(run));
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_EQ(readBytes(other), otherGame) << "another player's saved game touched";
+    }
+    // Both damaged files are kept, each as it was.
+    EXPECT_EQ(readBytes(world.userDataPath("Zentha_profiles.dat.bad")), flipped);
+    EXPECT_EQ(readBytes(world.userDataPath("Zentha_profiles.dat.bad2")), std::string());
+    EXPECT_FALSE(std::filesystem::exists(world.userDataPath("Zentha_profiles.dat.bad3")));
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+// The saved game is damaged between starts, twice: each time "Play" tells the player that it could
+// not be read, naming the copy it is kept as, and a new game starts; the second copy is kept beside
+// the first, each byte for byte as it was.
+TEST(DamagedProfiles, ASaveRefusedTwiceKeepsBothCopies) {
+    PlaythroughWorld world;
+    Place left;
+    std::string save;
+    playAndSave(world, left, save);
+    if (HasFatalFailure()) return;
+    const std::string name = std::filesystem::path(save).filename().string();
+    const struct {
+        const char* what;
+        std::string damaged;
+        std::string kept;
+    } refusals[] = {{"first", "not a saved game", name + ".bad"}, {"second", "nor is this one", name + ".bad2"}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        writeBytes(save, refusal.damaged);
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        EXPECT_FALSE(run.isShown("Message")) << "the profiles were read: nothing to tell";
+        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+        ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
+        EXPECT_EQ(spyMain(run).GetState(), CSpyMain::STATE_BAD_SAVE);
+        const std::string text = toUtf8(widgetText(run, "Message/text"));
+        EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+        EXPECT_NE(text.find(" " + refusal.kept + ","), std::string::npos) << text;
+        const std::string keptPath = std::filesystem::path(save).parent_path().string() + "/" + refusal.kept;
+        EXPECT_TRUE(logged(world, ("is kept as \"" + keptPath + "\"").c_str()));
+        EXPECT_EQ(readBytes(keptPath), refusal.damaged);
+        run.frames(20);
+        keepScreen(run, (std::string("damaged_save_told_") + refusal.what).c_str());
+        ASSERT_TRUE(run.clickWidget("Message/Close"));
+        ASSERT_TRUE(waitForPlayIn(run, "Study"));
+        EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_NEW);
+        // The new game is saved as the window closes, beside the kept copies.
+        ASSERT_TRUE(quitThroughTheSystem(run));
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_TRUE(std::filesystem::exists(save));
+    }
+    for (const auto& refusal : refusals) {
+        const std::string keptPath = std::filesystem::path(save).parent_path().string() + "/" + refusal.kept;
+        EXPECT_EQ(readBytes(keptPath), refusal.damaged) << refusal.kept;
+    }
+    EXPECT_FALSE(std::filesystem::exists(save + ".bad3"));
+}
