@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
@@ -196,7 +199,18 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         // The batches within the films: a batch that does not read, or past the films left, takes
         // its even share of them (with the batches after it); a batch of no film ends the list. The
         // search count follows the batches kept.
-        SelectRoomSection(*this, m_roomIni, "Search", {{"searchCount", "2"}});
+        // Without its section the films are shared out evenly between the room's two searches.
+        {
+            const int32_t films = static_cast<int32_t>(m_films.size());
+            const int32_t searches = std::min(films, 2);
+            std::vector<std::pair<std::string, std::string>> batches = {{"searchCount", std::to_string(searches)}};
+            for (int32_t n = 1, left = films; n <= searches; ++n) {
+                const int32_t share = (left + searches - n) / (searches - n + 1);
+                batches.emplace_back("findReports" + std::to_string(n), std::to_string(share));
+                left -= share;
+            }
+            SelectRoomSection(*this, m_roomIni, "Search", std::move(batches));
+        }
         if (m_playable) {
             m_searchCount = countOf("searchCount", keyOf("findReports"));
             int32_t available = static_cast<int32_t>(m_films.size());

@@ -19,8 +19,8 @@
 //
 // A missing section is said once. Without [Proector] (the films) the room cannot be played: it
 // stays as drawn, takes no click and has no Solve. The others play on the room's own items and
-// texts: tiles "TILE" + row + column, two searches (the second on the last two true answers),
-// "CASE_FOUND" shown at the win, no inventory item taken away.
+// texts: tiles "TILE" + row + column, two searches sharing the films evenly (the second on the last
+// two true answers), "CASE_FOUND" shown at the win, no inventory item taken away.
 //
 // Bad data stays neutral: a missing tile is left out of the tile list and a shuffle pair naming a
 // missing tile is skipped; counts are kept within 0 .. 99 (logged); a streak without its particle
