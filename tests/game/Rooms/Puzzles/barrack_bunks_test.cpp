@@ -411,7 +411,7 @@ TEST_F(BunksTest, ABunkCountOutOfRangeKeepsTheSections) {
 // their sections left out is said once, and the room then shows no bunk, takes no click, has no
 // Solve and says nothing more when it is reset.
 TEST_F(BunksTest, AMissingSectionLeavesTheRoomUnplayable) {
-    for (const std::string section : {"Settings", "Schemas", "Bunk1", "Bunk3"}) {
+    for (const std::string section : {"Settings", "Schemas", "Bunk1", "Bunk3", "Bunk4"}) {
         SCOPED_TRACE(section);
         std::string ini = defaultIni();
         const std::size_t from = ini.find("[" + section + "]\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
@@ -200,13 +201,16 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
         m_contentChecked = true;
         m_playable = SelectRoomContent(*this, m_roomIni, "Settings");
         if (m_playable) {
-            // Each bunk has a section of its own, "Bunk" + n: without a count (or with one past the
-            // last of them) the room takes the bunks it has.
+            // Each bunk has a section of its own, "Bunk" + n: without a count, or with one that no
+            // file of this many sections could hold, the room takes the bunks it has. A bunk within
+            // the count without its section is missing.
             int32_t bunks = 0;
-            for (std::size_t n = 1; n <= m_roomIni.sections().size(); ++n) {
+            const std::size_t sections = m_roomIni.sections().size();
+            for (std::size_t n = 1; n <= sections; ++n) {
                 if (m_roomIni.hasSectionKey("Bunk" + std::to_string(n), "Back")) bunks = static_cast<int32_t>(n);
             }
-            m_bunkCount = ReadRoomInt(*this, m_roomIni, "BunksCount", bunks, std::min(bunks, 1), bunks);
+            const int32_t most = std::max(bunks, static_cast<int32_t>(std::min<std::size_t>(sections, INT32_MAX)));
+            m_bunkCount = ReadRoomInt(*this, m_roomIni, "BunksCount", bunks, std::min(bunks, 1), most);
         }
         m_playable = SelectRoomContent(*this, m_roomIni, "Schemas") && m_playable;
         for (int32_t n = 1; n <= m_bunkCount; ++n) {
