@@ -391,15 +391,13 @@ bool CBloodTyping::ReadSettings() {
     m_manyDropsFormat.clear();
     m_oneDropFormat.clear();
     SelectSettings();
-    {
-        m_bottleDropZoneSettings = ReadOptionRect(m_roomIni, "BottleDropZone", aRect{});
-        m_pipDropZoneSettings = ReadOptionRect(m_roomIni, "PipDropZone", aRect{});
-        m_bottleAngle = m_roomIni.GetFloat("BottleAngle", 0.0f);
-        m_bottleDropOffset = ReadOptionPoint(m_roomIni, "BottleDropOffset", aVector2{0.0f, 0.0f});
-        m_leftInflate = m_roomIni.getKeyIntDef("LeftInflate", 0);
-        if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
-        if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
-    }
+    m_bottleDropZoneSettings = ReadOptionRect(m_roomIni, "BottleDropZone", aRect{});
+    m_pipDropZoneSettings = ReadOptionRect(m_roomIni, "PipDropZone", aRect{});
+    m_bottleAngle = m_roomIni.GetFloat("BottleAngle", 0.0f);
+    m_bottleDropOffset = ReadOptionPoint(m_roomIni, "BottleDropOffset", aVector2{0.0f, 0.0f});
+    m_leftInflate = m_roomIni.getKeyIntDef("LeftInflate", 0);
+    if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
+    if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
     m_sampleTotal = StageSampleTotal(0);
     StageSampleTotal(1);  // read with the rest, so that a bad value is said when the room is built
     BottleView();

@@ -220,20 +220,18 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
     if (!m_playable) return;
     const int32_t count = m_bunkCount;
     // The settings do not change: the sections were found above.
-    {
-        m_roomIni.selectSection("Settings");
-        m_photoBack = ItemOfKey("FotoBack");
-        ReadItemList("FotoItems", [this](CSpyItem* item) { m_photos.push_back(item); });
-        ReadItemList("FotoItemsSelect", [this](CSpyItem* item) {
-            item->SetVisible(false);
-            m_selectedLooks.push_back(item);
-        });
-        ReadItemList("FotoItemsDone", [this](CSpyItem* item) {
-            item->SetVisible(false);
-            m_doneLooks.push_back(item);
-        });
-        ReadItemList("ButtonItems", [this](CSpyItem* item) { m_buttons.push_back(item); });
-    }
+    m_roomIni.selectSection("Settings");
+    m_photoBack = ItemOfKey("FotoBack");
+    ReadItemList("FotoItems", [this](CSpyItem* item) { m_photos.push_back(item); });
+    ReadItemList("FotoItemsSelect", [this](CSpyItem* item) {
+        item->SetVisible(false);
+        m_selectedLooks.push_back(item);
+    });
+    ReadItemList("FotoItemsDone", [this](CSpyItem* item) {
+        item->SetVisible(false);
+        m_doneLooks.push_back(item);
+    });
+    ReadItemList("ButtonItems", [this](CSpyItem* item) { m_buttons.push_back(item); });
     // Play indexes the three lists by one photo number: only as many photos as each list holds play.
     m_photoCount = std::min({m_photos.size(), m_selectedLooks.size(), m_doneLooks.size()});
     if (m_photoCount != m_photos.size() || m_photoCount != m_selectedLooks.size() ||
@@ -242,11 +240,9 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
                    m_name.c_str(), m_photos.size(), m_selectedLooks.size(), m_doneLooks.size(), m_photoCount);
     }
     // The schema of photo i is key i; a photo without one keeps its place with none.
-    {
-        m_roomIni.selectSection("Schemas");
-        m_schemas.assign(m_photoCount, nullptr);
-        for (std::size_t i = 0; i < m_photoCount; ++i) m_schemas[i] = ItemOfKey(std::to_string(i).c_str());
-    }
+    m_roomIni.selectSection("Schemas");
+    m_schemas.assign(m_photoCount, nullptr);
+    for (std::size_t i = 0; i < m_photoCount; ++i) m_schemas[i] = ItemOfKey(std::to_string(i).c_str());
     for (int32_t n = 1; n <= count; ++n) {
         m_roomIni.selectSection("Bunk" + std::to_string(n));
         BunkRecord bunk;
