@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 #include "alloc_counter.h"
@@ -403,6 +404,40 @@ TEST_F(BunksTest, ABunkCountOutOfRangeKeepsTheSections) {
         std::size_t lines = 0;
         for (std::size_t at = log.find("BunksCount"); at != std::string::npos; at = log.find("BunksCount", at + 1)) ++lines;
         EXPECT_EQ(lines, 1u) << log;
+    }
+}
+
+// The photos, their schemas and each bunk up to the count are what the room is played with: one of
+// their sections left out is said once, and the room then shows no bunk, takes no click, has no
+// Solve and says nothing more when it is reset.
+TEST_F(BunksTest, AMissingSectionLeavesTheRoomUnplayable) {
+    for (const std::string section : {"Settings", "Schemas", "Bunk1", "Bunk3", "Bunk4"}) {
+        SCOPED_TRACE(section);
+        std::string ini = defaultIni();
+        const std::size_t from = ini.find("[" + section + "]\n");
+        ASSERT_NE(from, std::string::npos);
+        ini.erase(from, ini.find('[', from + 1) - from);
+        rooms.ClearRooms();
+        log.clear();
+        Bunks& room = bunks(ini);
+        EXPECT_EQ(countIn(log, "no section ["), 1u) << log;
+        EXPECT_EQ(countIn(log, "PresidioBarrack4_Bunks. Room 'Bunks', no section [" + section + "]: the room cannot be played"),
+                  1u)
+            << log;
+        EXPECT_FALSE(room.IsPlayable());
+        EXPECT_TRUE(room.GetBunks().empty());
+        EXPECT_EQ(room.GetPhotoCount(), 0u);
+        EXPECT_EQ(room.GetCurrentBunk(), -1);
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        for (const char* name : {"PD1", "IT1_A", "CHECK", "PH1"}) press(room, name);
+        EXPECT_EQ(room.GetPickedItemOfBunk(), nullptr);
+        EXPECT_EQ(room.GetCurrentPhoto(), 0);
+        room.Solve();
+        EXPECT_FALSE(room.IsDone());
+        EXPECT_FALSE(item(room, "PUZZLE_COMPLETE")->IsVisible());
+        EXPECT_EQ(room.GetSolveCount(), 0);
+        restart(room);
+        EXPECT_EQ(countIn(log, "no section ["), 1u) << log;
     }
 }
 

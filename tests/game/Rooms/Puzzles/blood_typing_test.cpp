@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "puzzle_play_fixture.h"
+#include "settings_text.h"
 #include "util/a_random.h"
 #include "gfx/a_font.h"
 
@@ -44,16 +46,21 @@ struct LabSetup {
     bool bar = true;
     bool variant = false;
     bool pictures = false;  // bottles and the progress bar drawn from pictures (boxes draw nothing)
+    std::vector<std::string> leftOut;  // sections left out of the settings
 };
 
 class BloodTypingTest : public GalleryPuzzleTest {
 protected:
     CBloodTyping& lab(const LabSetup& s = LabSetup{}) {
         rooms.ClearRooms();
-        const std::string roomIni = "[Room]\nClass = BloodTyping\n[Settings]\n" + s.settings + s.shelves + s.colors +
+        std::string roomIni = "[Room]\nClass = BloodTyping\n[Settings]\n" + s.settings + s.shelves + s.colors +
                                     "[NAME1]\nPos = 10 5\nPosRotate = 12 6\nRotateAngle = 0.25\nFontSize = 1\nFont = F\n"
                                     "String = LBL\n[NAME2]\nPos = 10 20\nPosRotate = 14 22\nRotateAngle = 0.25\n"
                                     "FontSize = 1\nFont = F\n";
+        for (const std::string& section : s.leftOut) {
+            const std::size_t from = roomIni.find("[" + section + "]\n");
+            if (from != std::string::npos) roomIni.erase(from, roomIni.find('[', from + 1) - from);
+        }
         std::string objects =
             (s.pictures ? "[BOTTLE1]\nClass = image\nImage = bottle\nX = 0\nY = 0\n"
                           "[BOTTLE2]\nClass = image\nImage = bottle\nX = 0\nY = 0\n"
@@ -262,6 +269,54 @@ TEST_F(BloodTypingTest, ShelvesLayOutMoveWrapEaseAndDealAgain) {
 }
 
 // Picking needs more than half the bottle inside the shelf area; putting back needs a free gap.
+// A section left out is said once, and the laboratory plays on its own values for it: its glass,
+// sample texts and numbers, its labels' places and font, its colours. The shelves are a list: a
+// laboratory of one shelf says nothing; only one without any shelf section plays on its own three.
+TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
+    struct Case {
+        std::vector<std::string> leftOut;
+        std::vector<std::string> said;
+        std::size_t shelves;
+    };
+    for (const Case& c : {Case{{"Settings"}, {"Settings"}, 2}, Case{{"NAME1"}, {"NAME1"}, 2}, Case{{"NAME2"}, {"NAME2"}, 2},
+                          Case{{"ColorSet"}, {"ColorSet"}, 2}, Case{{"SHELF1"}, {}, 1},
+                          Case{{"SHELF1", "SHELF2"}, {"SHELF1", "SHELF2", "SHELF3"}, 3}}) {
+        SCOPED_TRACE(c.leftOut.back());
+        LabSetup s;
+        s.leftOut = c.leftOut;
+        log.clear();
+        CBloodTyping& room = lab(s);
+        EXPECT_EQ(countIn(log, "no section ["), c.said.size()) << log;
+        for (const std::string& section : c.said) {
+            EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', no section [" + section + "]: the room plays on its defaults"), 1u)
+                << log;
+        }
+        EXPECT_EQ(log.find("builds no shelves"), std::string::npos) << log;
+        EXPECT_EQ(room.GetShelves().size(), c.shelves);
+        const std::string first = c.leftOut.front();
+        if (first == "Settings") {
+            EXPECT_EQ(room.GetLeftInflate(), 40);
+            EXPECT_FLOAT_EQ(room.GetBottleAngle(), -0.6f);
+            EXPECT_EQ(room.GetBottleDropZone().width, 150);
+            EXPECT_EQ(room.GetBottleDropZone().height, 200);
+        }
+        if (first == "NAME1" || first == "NAME2") {
+            EXPECT_EQ(room.GetLabel(first == "NAME1" ? 0 : 1).fontName, "main");
+            EXPECT_FLOAT_EQ(room.GetLabel(first == "NAME1" ? 0 : 1).pos.y, first == "NAME1" ? 48.0f : 62.0f);
+        }
+        if (first == "ColorSet") {
+            EXPECT_EQ(room.GetColors(), (std::map<int32_t, uint32_t>{{0, 0xFFB02020u}, {1, 0xFF1E7A2Eu}}));
+        }
+        if (c.shelves == 3) {
+            EXPECT_EQ(room.GetShelves()[2]->bottles.size(), 12u);
+            EXPECT_EQ(room.GetShelves()[2]->settingsRect.y, 410);
+        }
+        // Reset reads the settings again and says nothing more.
+        restart(room);
+        EXPECT_EQ(countIn(log, "no section ["), c.said.size()) << log;
+    }
+}
+
 TEST_F(BloodTypingTest, PickingAndPuttingBack) {
     CBloodTyping& room = lab();
     placeSample(room);

@@ -15,6 +15,7 @@
 #include "../puzzle_fixture.h"
 #include "Personages/CFindItem.h"
 #include "gallery_puzzle.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/CommanderOffice.h"
 #include "alloc_counter.h"
 #include "gfx/a_context_menu.h"
@@ -85,12 +86,16 @@ protected:
     }
     // The value of "SwithersCount" when not the number of switches.
     std::string switchCount;
+    // A section of the panel's settings left out ("" none).
+    std::string leftOut;
     std::string panelIni(int switches, const std::string& logic) const {
-        return "[ElectroPanel]\nSwithersCount = " + (switchCount.empty() ? std::to_string(switches) : switchCount) +
-               "\nCloseEControlItem = CLOSE_ECONTROL\n"
-               "[DevicesControl]\nSW_1 = DEV_1\nSW_2 = DEV_2\n"
-               "[DevicesSound]\nSW_1 = dev_1\nSW_2 = dev_2\n" +
-               logic;
+        const auto section = [this](const char* name, const std::string& keys) {
+            return leftOut == name ? std::string() : "[" + std::string(name) + "]\n" + keys;
+        };
+        return section("ElectroPanel", "SwithersCount = " + (switchCount.empty() ? std::to_string(switches) : switchCount) +
+                                           "\nCloseEControlItem = CLOSE_ECONTROL\n") +
+               section("DevicesControl", "SW_1 = DEV_1\nSW_2 = DEV_2\n") +
+               section("DevicesSound", "SW_1 = dev_1\nSW_2 = dev_2\n") + (leftOut == "ElectroLogic" ? "" : logic);
     }
     std::string curvePath(int n) const {
         return root + "_Locations/Puzzles/" + kOffice + "/Curves/trajectory_" + std::to_string(n) + ".data";
@@ -275,12 +280,33 @@ TEST_F(CommanderOfficeTest, ASwitchCountOutOfRangeKeepsTheRoomsSwitches) {
     }
 }
 
-TEST_F(CommanderOfficeTest, WithoutWiringClicksDoNothing) {
-    Office& room = office(2, "", 1, kRight);
-    clickItem(room, "ELECTRO_CONTROL");
-    clickSwitch(room, 1);
-    EXPECT_EQ(onSwitches(room), "");
-    EXPECT_TRUE(room.GetPanel().GetLinks().empty());
+// A section of the fuse board left out is said once, and the board plays on without it: the
+// switches the room has, closed by "CLOSE_ECONTROL"; no device; each switch flipping only itself.
+TEST_F(CommanderOfficeTest, AMissingSectionIsSaidOnceAndTheBoardPlaysOn) {
+    for (const std::string section : {"ElectroPanel", "DevicesControl", "DevicesSound", "ElectroLogic"}) {
+        SCOPED_TRACE(section);
+        leftOut = section;
+        watch.watched.clear();
+        watch.record.clear();
+        rooms.ClearRooms();
+        log.clear();
+        Office& room = office(2, "[ElectroLogic]\nSW_1 = SW_2\n", 1, kRight);
+        EXPECT_EQ(countIn(log, "no section ["), 1u) << log;
+        EXPECT_EQ(countIn(log, "CommanderOffice. Room 'Office', no section [" + section + "]: the room plays on its defaults"), 1u)
+            << log;
+        EXPECT_EQ(room.GetPanel().GetSwitches().size(), 2u);
+        clickItem(room, "ELECTRO_CONTROL");
+        ASSERT_TRUE(room.GetPanel().IsOpen());
+        clickItem(room, "CLOSE_ECONTROL");
+        EXPECT_FALSE(room.GetPanel().IsOpen());
+        clickItem(room, "ELECTRO_CONTROL");
+        clickSwitch(room, 1);
+        EXPECT_EQ(onSwitches(room), section == "ElectroLogic" ? "SW_1" : "SW_1 SW_2");
+        EXPECT_EQ(room.GetPanel().FindSwitch("SW_1")->deviceItem != nullptr, section != "DevicesControl");
+        EXPECT_EQ(room.GetPanel().FindSwitch("SW_1")->deviceSound != nullptr, section != "DevicesSound");
+        if (section == "ElectroLogic") clickSwitch(room, 2);
+        EXPECT_TRUE(room.GetPanel().IsSolved()) << onSwitches(room);
+    }
 }
 
 TEST_F(CommanderOfficeTest, ControlItemsOpenAndCloseThePanelOnlyWhenTheirClickIsTaken) {

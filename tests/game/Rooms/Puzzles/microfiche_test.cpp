@@ -20,6 +20,7 @@
 #include "gfx/a_font.h"
 #include "gfx/a_particle.h"
 #include "items/CSpyItem.h"
+#include "settings_text.h"
 #include "util/a_random.h"
 
 namespace {
@@ -233,17 +234,23 @@ protected:
 
 // ---- set-up
 
-TEST_F(MicroficheTest, SetUpReadsEachSectionAndLeavesMissingOnesEmpty) {
+// Each section is read; a missing one is said once in a line naming it. Without the films the room
+// cannot be played; the others play on the room's own values: the decoys and true answers its texts
+// have (the second search on the last two), tiles "TILE" + row + column (none here), two searches
+// sharing the films, no win item the room does not have, no inventory item taken away.
+TEST_F(MicroficheTest, SetUpReadsEachSectionAndSaysAMissingOneOnce) {
     struct Case {
         const char* name;
         std::function<void(FicheSettings&)> change;
+        const char* section;
     };
     const Case cases[] = {
-        {"All", [](FicheSettings&) {}},
-        {"NoOptions", [](FicheSettings& s) { s.options.clear(); }},
-        {"NoTable", [](FicheSettings& s) { s.table.clear(); }},
-        {"NoSearch", [](FicheSettings& s) { s.search.clear(); }},
-        {"NoProector", [](FicheSettings& s) { s.proector.clear(); }},
+        {"All", [](FicheSettings&) {}, nullptr},
+        {"NoOptions", [](FicheSettings& s) { s.options.clear(); }, "Options"},
+        {"NoTable", [](FicheSettings& s) { s.table.clear(); }, "Table"},
+        {"NoSearch", [](FicheSettings& s) { s.search.clear(); }, "Search"},
+        {"NoProector", [](FicheSettings& s) { s.proector.clear(); }, "Proector"},
+        {"NoBOXesInfo", [](FicheSettings& s) { s.boxesInfo.clear(); }, "BOXesInfo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +260,13 @@ TEST_F(MicroficheTest, SetUpReadsEachSectionAndLeavesMissingOnesEmpty) {
         log.clear();
         Microfiche& room = fiche(s, c.name);
         const std::string name = c.name;
+        EXPECT_EQ(countIn(log, "no section ["), c.section != nullptr ? 1u : 0u) << log;
+        if (c.section != nullptr) {
+            const std::string line = "Microfiche. Room '" + name + "', no section [" + c.section + "]: the room " +
+                                     (name == "NoProector" ? "cannot be played" : "plays on its defaults");
+            EXPECT_EQ(countIn(log, line), 1u) << log;
+        }
+        EXPECT_EQ(room.IsPlayable(), name != "NoProector");
         // The boxes: added for 1 to 4, so listed 4, 3, 2, 1, each with a black caret.
         std::vector<std::string> order;
         for (cEditBox& box : room.GetEditBoxes().GetBoxes()) {
@@ -264,8 +278,9 @@ TEST_F(MicroficheTest, SetUpReadsEachSectionAndLeavesMissingOnesEmpty) {
         EXPECT_EQ(room.GetAlternateSets1(), 0);
         EXPECT_EQ(room.GetProjectorItem(), item(room, "PROECTOR"));
         if (name == "NoOptions") {
-            EXPECT_TRUE(room.GetResultLines().empty());
-            EXPECT_TRUE(room.GetTrueAnswers1().empty());
+            EXPECT_EQ(room.GetResultLines(), (std::vector<std::u16string>{u"No.", u"Nothing."}));
+            EXPECT_EQ(room.GetTrueAnswers1(), (std::vector<std::string>{"\xC4\xE0", ""}));
+            EXPECT_EQ(room.GetTrueAnswers2(), (std::vector<std::string>{"C", "D"}));
             EXPECT_EQ(room.GetWinItem(), nullptr);
         } else {
             EXPECT_EQ(room.GetResultLines(), (std::vector<std::u16string>{u"No.", u"Nothing."}));
@@ -284,13 +299,16 @@ TEST_F(MicroficheTest, SetUpReadsEachSectionAndLeavesMissingOnesEmpty) {
             EXPECT_EQ(room.GetDiagonalFlags(), std::vector<bool>(5, false));
         }
         // Without films no batch is kept (the batches are cut to the films there are).
-        EXPECT_EQ(room.GetBatchSizes(),
-                  (name == "NoSearch" || name == "NoProector" ? std::vector<int32_t>{} : std::vector<int32_t>{1, 1}));
+        EXPECT_EQ(room.GetBatchSizes(), (name == "NoProector" ? std::vector<int32_t>{} : std::vector<int32_t>{1, 1}));
         EXPECT_EQ(room.GetFilms().size(), name == "NoProector" ? 0u : 2u);
         EXPECT_EQ(room.GetFinalReports().size(), name == "NoProector" ? 0u : 2u);
         // After Reset the projector, its screen and the submit button are disabled (until sorted).
         room.Reset();
         for (const char* id : {"TARGET", "PROECTOR", "BTN_SUBMIT"}) EXPECT_TRUE(item(room, id)->IsDisabled()) << id;
+        EXPECT_EQ(room.GetPropertys().canSolve, name != "NoProector");
+        // Read again, nothing more is said.
+        room.Reset();
+        EXPECT_EQ(countIn(log, "no section ["), c.section != nullptr ? 1u : 0u) << log;
     }
 }
 
@@ -578,6 +596,35 @@ TEST_F(MicroficheTest, HintStagesWithAndWithoutTheNote) {
 }
 
 // ---- bad data
+
+// Without its films the room stays as drawn: clicks on the tiles and the projector and a typed
+// search change nothing, and Solve neither wins nor counts.
+TEST_F(MicroficheTest, WithoutFilmsNothingPlays) {
+    FicheSettings s;
+    s.proector.clear();
+    Microfiche& room = fiche(s, "NoFilms");
+    std::vector<aVector2> places;
+    for (const CSpyItem* t : room.GetTiles()) places.push_back(t->GetPos());
+    clickOn(room, "T11");
+    clickOn(room, "T12");
+    clickOn(room, "PROECTOR");
+    clickOn(room, "EDITBOX1");
+    type(room, "c d");
+    press(room, kEnter);
+    std::size_t k = 0;
+    for (const CSpyItem* t : room.GetTiles()) {
+        EXPECT_EQ(t->GetPos().x, places[k].x);
+        EXPECT_EQ(t->GetPos().y, places[k++].y);
+    }
+    EXPECT_EQ(room.GetSelectedTile(), nullptr);
+    EXPECT_FALSE(room.IsAnswerAccepted());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    room.Solve();
+    EXPECT_FALSE(room.IsWon());
+    EXPECT_FALSE(room.IsTableSorted());
+    EXPECT_EQ(room.GetSolveCount(), 0);
+    EXPECT_EQ(countIn(log, "Microfiche. Room 'NoFilms', no section [Proector]: the room cannot be played"), 1u) << log;
+}
 
 TEST_F(MicroficheTest, MissingTileAndMissingResultsPlayWithoutACrash) {
     FicheSettings s;

@@ -9,6 +9,7 @@
 
 #include "../puzzle_fixture.h"
 #include "gallery_puzzle.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/PickingLock.h"
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
@@ -106,9 +107,11 @@ protected:
                         "[BUNK3]\nObject = bunk3\nMagicStars = 1\n[TABLE]\nObject = table\n");
         return addPuzzle<CPresidioBarrack4>(name);
     }
-    // A close-up of the bunks with nothing but its class (no photos, no bunks).
+    // A close-up of the bunks with no photo and no bunk.
     CRoomBase& bunks(const char* roomClass = "PresidioBarrack4_Bunks") {
-        writePuzzleRoom("PresidioBarrack4_Bunks", std::string("[Room]\nClass = ") + roomClass + "\n", row({"x"}),
+        writePuzzleRoom("PresidioBarrack4_Bunks",
+                        std::string("[Room]\nClass = ") + roomClass + "\n[Settings]\nBunksCount = 0\nFotoBack =\n"
+                            "FotoItems =\nFotoItemsSelect =\nFotoItemsDone =\nButtonItems =\n[Schemas]\n", row({"x"}),
                         "[X]\nObject = x\n");
         return addPuzzle<CRoomBase>("PresidioBarrack4_Bunks");
     }
@@ -161,6 +164,24 @@ TEST_F(BarrackTest, TheLastLeftPressOnABunkIsSelected) {
     EXPECT_EQ(room.GetSelectedBunk(), -1);
 }
 
+// Without its settings the barrack's bunks are its own four, "BUNK_1" to "BUNK_4", said once.
+TEST_F(BarrackTest, WithoutSettingsTheBunksAreTheBarracksOwnFour) {
+    addMagicStars();
+    writePuzzleRoom("PresidioBarrack4", "[Room]\nClass = PresidioBarrack4\n", row({"b1", "b2", "b3", "b4"}),
+                    "[BUNK_1]\nObject = b1\n[BUNK_2]\nObject = b2\n[BUNK_3]\nObject = b3\n[BUNK_4]\nObject = b4\n");
+    CPresidioBarrack4& room = addPuzzle<CPresidioBarrack4>("PresidioBarrack4");
+    EXPECT_EQ(roomtest::countIn(log, "PresidioBarrack4. Room 'PresidioBarrack4', no section [Settings]: the room plays on "
+                                     "its defaults"),
+              1u)
+        << log;
+    ASSERT_EQ(room.GetBunkItems().size(), 4u);
+    press(room, 3);
+    EXPECT_EQ(room.GetSelectedBunk(), 3);
+    restart(room);
+    EXPECT_EQ(room.GetBunkItems().size(), 4u);
+    EXPECT_EQ(roomtest::countIn(log, "no section ["), 1u) << log;
+}
+
 // Below state 3 a Reset changes nothing, not even the base room's state.
 TEST_F(BarrackTest, ResetBeforeLoadingChangesNothing) {
     CPresidioBarrack4 room;
@@ -193,7 +214,7 @@ TEST_F(BarrackTest, EntriesAfterTheCloseUpIsDoneSwitchTheSparklesOff) {
     again.Reset();
     again.Enter(nullptr);
     EXPECT_EQ(stars(again), (std::vector<bool>{false, false, false}));
-    // The close-up here has nothing but its class; the barrack came first.
+    // The close-up here has no photo and no bunk; the barrack came first.
     expectNoErrorLines({"VICT_ORBIN_PELLAM", "Cannot find image", "Cannot find room: PresidioBarrack4_Bunks"});
 }
 

@@ -22,6 +22,7 @@
 #include "quiet_device.h"
 #include "items/CSpyItem.h"
 #include "puzzle_play_fixture.h"
+#include "settings_text.h"
 #include "util/a_random.h"
 
 namespace {
@@ -44,6 +45,7 @@ protected:
     std::string labelFormat = "%s %d '%d %s";
     std::string stampFormat = "%s %d, %d %d:";
     bool withFonts = true;
+    bool withSection = true;  // false: no [TapeSettings] at all
 
     CVideoPuzzle& video(const std::string& name = "Video") {
         std::map<std::string, std::string> keys = {
@@ -56,9 +58,10 @@ protected:
             {"FrameCount", "14"},      {"FrameBest", "4"},        {"TapesHGroups", "1"},
             {"TapesHG1", "1, 2, 3"}};
         for (const auto& [k, v] : settings) keys[k] = v;
-        std::string ini = "[Room]\nClass = VideoPuzzle\n[TapeSettings]\n";
+        std::string ini = "[Room]\nClass = VideoPuzzle\n";
+        if (withSection) ini += "[TapeSettings]\n";
         for (const auto& [k, v] : keys) {
-            if (!v.empty()) ini += k + " = " + v + "\n";
+            if (withSection && !v.empty()) ini += k + " = " + v + "\n";
         }
         // Objects: slot markers, buttons, clock, recorder, screen, printer.
         std::string objects;
@@ -248,6 +251,28 @@ TEST_F(VideoPuzzleTest, GenerationTable) {
             EXPECT_EQ(room.GetSlots()[i]->angle, lies ? 0.0f : 1.5707964f) << "slot " << i + 1;
         }
     }
+}
+
+// Without its section the room says so once and plays on its own slots, texts and flap: a tape in
+// each slot it has, one of them the sought one, three lying ones, the flap where its picture has it.
+TEST_F(VideoPuzzleTest, WithoutItsSectionTheRoomPlaysOnItsOwn) {
+    withSection = false;
+    CVideoPuzzle& room = video();
+    const std::string line = "VideoPuzzle. Room 'Video', no section [TapeSettings]: the room plays on its defaults";
+    EXPECT_EQ(countIn(log, line), 1u) << log;
+    ASSERT_EQ(room.GetSlots().size(), 5u);
+    ASSERT_EQ(room.GetTapes().size(), 5u);
+    int sought = 0;
+    for (const auto& t : room.GetTapes()) sought += t->day == 12 && t->month == 6 && t->year == 2009 && !t->evening ? 1 : 0;
+    EXPECT_EQ(sought, 1);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(room.GetSlots()[i]->currentTape, static_cast<int>(i) + 1);
+        EXPECT_EQ(room.GetSlots()[i]->angle, i < 3 ? 0.0f : 1.5707964f) << "slot " << i + 1;
+    }
+    EXPECT_EQ(room.GetInsertRect().x - static_cast<int>(room.GetPos().x), 542);
+    EXPECT_EQ(room.GetInsertRect().width, 136);
+    restart(room);
+    EXPECT_EQ(countIn(log, "no section ["), 1u) << log;
 }
 
 TEST_F(VideoPuzzleTest, ExactlyOneSoughtTapeOverManySeedsAndOneSeedOneShelf) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
@@ -161,7 +163,7 @@ namespace {
 void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
                 std::map<int32_t, uint32_t>& colors) {
     colors.clear();
-    if (!ini.selectSection("ColorSet")) return;
+    SelectRoomSection(room, ini, "ColorSet", {{"0", "FFB02020"}, {"1", "FF1E7A2E"}, {"2", "FF1E3CA0"}, {"3", "FF9A6A00"}});
     int32_t held = 0;
     while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
     int32_t named = 0;
@@ -247,17 +249,48 @@ void CBloodTyping::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_finishVariant = m_items.FindItem("FINISH_PUZZLE_INV3");
 
     ReadColors(*this, m_roomIni, m_items, m_colors);
+    AddShelvesWhereNone();
     ReadSettings();
     CreateShelves(3);
 }
 
-bool CBloodTyping::SettingsUsable() {
-    int32_t minimum = 10;
-    int32_t maximum = 999;
-    if (m_roomIni.selectSection(kSettings)) {
-        minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
-        maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
+void CBloodTyping::SelectSettings() {
+    SelectRoomSection(*this, m_roomIni, kSettings,
+                      {{"GenNumberMin", "10"},
+                       {"GenNumberMax", "999"},
+                       {"BottleView", "5"},
+                       {"BottleDropZone", "660 250 150 200"},
+                       {"PipDropZone", "660 250 150 200"},
+                       {"BottleAngle", "-0.6"},
+                       {"BottleDropOffset", "4 6"},
+                       {"LeftInflate", "40"},
+                       {"TotalCombo", "3"},
+                       {"TotalCombo2Part", "2"},
+                       {"StringID1", "BT_SAMPLE_MANY"},
+                       {"StringID2", "BT_SAMPLE_ONE"}});
+}
+
+void CBloodTyping::AddShelvesWhereNone() {
+    static const char* const kRects[3] = {"60 130 560 88", "60 270 560 88", "60 410 560 88"};
+    static const char* const kBottles[3] = {"8", "10", "12"};
+    static const char* const kSpeeds[3] = {"20", "25", "30"};
+    for (const aOptionsFile::Section& section : m_roomIni.sections()) {
+        if (section.name == "SHELF1" || section.name == "SHELF2" || section.name == "SHELF3") return;
     }
+    for (std::size_t k = 0; k < 3; ++k) {
+        SelectRoomSection(*this, m_roomIni, ("SHELF" + std::to_string(k + 1)).c_str(),
+                          {{"Bottles", kBottles[k]},
+                           {"Rect", kRects[k]},
+                           {"Move", k == 1 ? "0" : "1"},
+                           {"Speed", kSpeeds[k]},
+                           {"Item", "BELT" + std::to_string(k + 1)}});
+    }
+}
+
+bool CBloodTyping::SettingsUsable() {
+    SelectSettings();
+    const int32_t minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
+    const int32_t maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
     int32_t total = 0;
     for (int n = 1; n <= 3; ++n) total += ShelfBottles(n);
     m_totalBottles = total;
@@ -297,7 +330,8 @@ float CBloodTyping::BottleView() {
             if (bottles > 0 && (fewest == 0 || bottles < fewest)) fewest = bottles;
         }
         const auto fallback = static_cast<float>(std::max(fewest, 1));
-        m_bottleView = m_roomIni.selectSection(kSettings) && m_roomIni.hasKey("BottleView")
+        SelectSettings();
+        m_bottleView = m_roomIni.hasKey("BottleView")
                            ? ReadRoomFloat(*this, m_roomIni, "BottleView", fallback, 1.0f,
                                            static_cast<float>(kMaxShelfBottles))
                            : 1.0f;
@@ -318,19 +352,24 @@ float CBloodTyping::ShelfSpeed(int n) {
 float CBloodTyping::StageSampleTotal(int stage) {
     float& total = m_stageTotals[static_cast<std::size_t>(stage)];
     if (total < 0.0f) {
-        total = m_roomIni.selectSection(kSettings)
-                    ? ReadRoomFloat(*this, m_roomIni, stage == 0 ? "TotalCombo" : "TotalCombo2Part", 0.0f, 0.0f,
-                                    kMaxSampleTotal)
-                    : 0.0f;
+        SelectSettings();
+        total = ReadRoomFloat(*this, m_roomIni, stage == 0 ? "TotalCombo" : "TotalCombo2Part", 0.0f, 0.0f, kMaxSampleTotal);
     }
     return total;
 }
 
 bool CBloodTyping::ReadSettings() {
     GUI::Server* gui = GUI::Server::getSingletonPtr();
-    const auto readLabel = [&](const char* section, LabelSettings& label) {
+    // The labels' places and font as the bottles' picture has them: the name, then its number below.
+    const auto readLabel = [&](const char* section, LabelSettings& label, const char* y) {
         label = LabelSettings{};
-        if (!m_roomIni.selectSection(section)) return;
+        std::vector<std::pair<std::string, std::string>> defaults = {{"Pos", std::string("20 ") + y},
+                                                                     {"PosRotate", std::string("20 ") + y},
+                                                                     {"RotateAngle", "-0.6"},
+                                                                     {"FontSize", "0.6"},
+                                                                     {"Font", "main"}};
+        if (std::string_view(section) == "NAME1") defaults.emplace_back("String", "BT_LABEL");
+        SelectRoomSection(*this, m_roomIni, section, std::move(defaults));
         label.pos = ReadOptionPoint(m_roomIni, "Pos", aVector2{0.0f, 0.0f});
         label.posRotate = ReadOptionPoint(m_roomIni, "PosRotate", aVector2{0.0f, 0.0f});
         label.rotateAngle = m_roomIni.GetFloat("RotateAngle", 0.0f);
@@ -338,10 +377,10 @@ bool CBloodTyping::ReadSettings() {
         label.fontName = m_roomIni.getKeyDef("Font", "");
         label.font = gui != nullptr && !label.fontName.empty() ? gui->GetFont(label.fontName) : nullptr;
     };
-    readLabel("NAME1", m_name1);
+    readLabel("NAME1", m_name1, "48");
     m_labelText.clear();
     if (m_roomIni.selectSection("NAME1") && m_roomIni.hasKey("String")) m_labelText = GetText(m_roomIni.getKey("String"));
-    readLabel("NAME2", m_name2);
+    readLabel("NAME2", m_name2, "62");
 
     m_bottleDropZoneSettings = aRect{};
     m_pipDropZoneSettings = aRect{};
@@ -351,15 +390,14 @@ bool CBloodTyping::ReadSettings() {
     m_sampleTotal = 0.0f;
     m_manyDropsFormat.clear();
     m_oneDropFormat.clear();
-    if (m_roomIni.selectSection(kSettings)) {
-        m_bottleDropZoneSettings = ReadOptionRect(m_roomIni, "BottleDropZone", aRect{});
-        m_pipDropZoneSettings = ReadOptionRect(m_roomIni, "PipDropZone", aRect{});
-        m_bottleAngle = m_roomIni.GetFloat("BottleAngle", 0.0f);
-        m_bottleDropOffset = ReadOptionPoint(m_roomIni, "BottleDropOffset", aVector2{0.0f, 0.0f});
-        m_leftInflate = m_roomIni.getKeyIntDef("LeftInflate", 0);
-        if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
-        if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
-    }
+    SelectSettings();
+    m_bottleDropZoneSettings = ReadOptionRect(m_roomIni, "BottleDropZone", aRect{});
+    m_pipDropZoneSettings = ReadOptionRect(m_roomIni, "PipDropZone", aRect{});
+    m_bottleAngle = m_roomIni.GetFloat("BottleAngle", 0.0f);
+    m_bottleDropOffset = ReadOptionPoint(m_roomIni, "BottleDropOffset", aVector2{0.0f, 0.0f});
+    m_leftInflate = m_roomIni.getKeyIntDef("LeftInflate", 0);
+    if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
+    if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
     m_sampleTotal = StageSampleTotal(0);
     StageSampleTotal(1);  // read with the rest, so that a bad value is said when the room is built
     BottleView();
@@ -460,12 +498,9 @@ void CBloodTyping::DealShelves() {
         PlaceRects();
         return;
     }
-    int32_t minimum = 10;
-    int32_t maximum = 999;
-    if (m_roomIni.selectSection(kSettings)) {
-        minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
-        maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
-    }
+    SelectSettings();
+    const int32_t minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
+    const int32_t maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
     const float view = BottleView();
     std::size_t bottleCount = 0;
     for (const auto& shelf : m_shelves) bottleCount += shelf->bottles.size();
@@ -675,7 +710,7 @@ int32_t CBloodTyping::FrameMove(float dt, bool frozen) {
             m_progressTarget = m_progress = m_samplesDone = 0.0f;
             m_dropsFalling = m_dropsLanded = 0;
             ReloadShelfSpeeds();
-            if (m_roomIni.selectSection(kSettings)) m_sampleTotal = StageSampleTotal(1);
+            m_sampleTotal = StageSampleTotal(1);
             if (m_pipette != nullptr) m_pipette->SetDisabled(false);
             ShowDisplay("CF_TEXT1");
             m_firstLandingDone = false;

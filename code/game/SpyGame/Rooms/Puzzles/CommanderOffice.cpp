@@ -435,6 +435,12 @@ void CCommanderOffice::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
     m_electroControl = m_items.FindItem("ELECTRO_CONTROL");
     m_closeControl = m_items.FindItem("CLOSE_ECONTROL");
     m_powerCut = m_items.FindItem("ON_FUN_STOP");
+    // The fuse board plays on what the room's items are without its sections: the switches "SW_" + n
+    // it has, closed by "CLOSE_ECONTROL", no devices, and each switch flipping only itself.
+    SelectRoomSection(*this, m_roomExtIni, "ElectroPanel", {{"CloseEControlItem", "CLOSE_ECONTROL"}});
+    for (const char* section : {"DevicesControl", "DevicesSound", "ElectroLogic"}) {
+        SelectRoomSection(*this, m_roomExtIni, section, {});
+    }
     m_panel.Load(*this, m_roomExtIni);
     m_flyPapers.reserve(m_paperBits.size());
 }

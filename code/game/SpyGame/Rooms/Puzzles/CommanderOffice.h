@@ -32,6 +32,8 @@ class aOptionsFile;
 // Settings ("room_ext.ini"): [ElectroPanel] SwithersCount, CloseEControlItem; [DevicesControl] and
 // [DevicesSound] SW_<n> = the device's item and sound; [ElectroLogic] SW_<n> = the switches flipped
 // with it (names separated by commas or blanks; a name that is no switch is logged and dropped).
+// A missing section is said once and the board plays on without it: the switches the room's items
+// have, closed by "CLOSE_ECONTROL", no devices, each switch flipping only itself.
 //
 // Block after the base record: phase (uint32); the panel's block (open byte, solved byte, then for
 // every switch in name order its on byte and its device sound's state record); the paper count

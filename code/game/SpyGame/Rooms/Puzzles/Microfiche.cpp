@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
@@ -124,7 +127,13 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         const auto answer = [this](uint32_t n) {
             return string_wideToCp1251(GetText("TRUE_ANSWER" + std::to_string(n)));
         };
-        if (m_roomIni.selectSection("Options")) {
+        // The films are what the room is played with: without them it cannot be played. The other
+        // sections play on the room's own items and texts: its tiles "TILE" + row + column, two
+        // searches, the second taking the last two true answers and the first the others,
+        // "CASE_FOUND" shown at the win.
+        m_playable = SelectRoomContent(*this, m_roomIni, "Proector");
+        SelectRoomSection(*this, m_roomIni, "Options", {{"trueanswerscount2", "2"}, {"winitem", "CASE_FOUND"}});
+        {
             // Decoy lines are a choice: none is a count too.
             const int32_t decoys = last(textOf("ANSWER"));
             const int32_t lines = ReadRoomInt(*this, m_roomIni, "answerscount", decoys, 0, decoys);
@@ -145,7 +154,8 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         // One handler for every box (each box holds a copy; the room outlives its boxes).
         m_editBoxes.SetEnterHandler([this](const GUI::EventArgs& args) { return OnSubmit(args); });
 
-        if (m_roomIni.selectSection("Table")) {
+        SelectRoomSection(*this, m_roomIni, "Table", {{"preffix", "TILE"}});
+        {
             m_tilePrefix = m_roomIni.getKey("preffix");
             // Tiles are named by one digit each for the row and the column.
             const auto tile = [this](int32_t r, int32_t c) {
@@ -175,7 +185,7 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         const int32_t diagonals = static_cast<int32_t>(m_rows) + static_cast<int32_t>(m_columns) - 1;
         m_diagonalFlags.assign(static_cast<std::size_t>(std::max(diagonals, 0)), false);
 
-        if (m_roomIni.selectSection("Proector")) {
+        if (m_playable && m_roomIni.selectSection("Proector")) {
             m_filmCount = countOf("reports", keyOf("winItem"));
             for (int32_t n = 1; n <= m_filmCount; ++n) {
                 const std::string k = std::to_string(n);
@@ -189,7 +199,19 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         // The batches within the films: a batch that does not read, or past the films left, takes
         // its even share of them (with the batches after it); a batch of no film ends the list. The
         // search count follows the batches kept.
-        if (m_roomIni.selectSection("Search")) {
+        // Without its section the films are shared out evenly between the room's two searches.
+        {
+            const int32_t films = static_cast<int32_t>(m_films.size());
+            const int32_t searches = std::min(films, 2);
+            std::vector<std::pair<std::string, std::string>> batches = {{"searchCount", std::to_string(searches)}};
+            for (int32_t n = 1, left = films; n <= searches; ++n) {
+                const int32_t share = (left + searches - n) / (searches - n + 1);
+                batches.emplace_back("findReports" + std::to_string(n), std::to_string(share));
+                left -= share;
+            }
+            SelectRoomSection(*this, m_roomIni, "Search", std::move(batches));
+        }
+        if (m_playable) {
             m_searchCount = countOf("searchCount", keyOf("findReports"));
             int32_t available = static_cast<int32_t>(m_films.size());
             for (int32_t n = 1; n <= m_searchCount; ++n) {
@@ -217,6 +239,8 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                                                          : nullptr);
             m_filmShown.push_back(m_filmData[k].empty() ? nullptr : Find(m_filmData[k]));
         }
+        // Without its section no inventory item goes away.
+        SelectRoomSection(*this, m_roomIni, "BOXesInfo", {});
         for (CSpyItem* tile : m_tiles) {
             const std::string& name = tile->GetKeyRef().GetItemName();
             if (m_roomIni.hasSectionKey("BOXesInfo", name)) m_boxesInfo.push_back(m_roomIni.getSectionKey("BOXesInfo", name));
@@ -241,7 +265,8 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 void Microfiche::Reset() {
     if (m_state < ROOM_INITED) return;
     CRoomBase::Reset();
-    m_propertys.canSolve = true;
+    // A room without its films has nothing to solve.
+    m_propertys.canSolve = m_playable;
     m_editBoxes.Reset();
     m_answerAccepted = m_reservedFlag = m_tableSorted = false;
     if (m_selectedTile != nullptr) m_selectedTile->SetHighlight(false);
@@ -268,7 +293,8 @@ void Microfiche::Reset() {
 
 void Microfiche::Enter(CSpyItem* entryItem) {
     CRoomBase::Enter(entryItem);
-    if (!m_setupPending) return;
+    // A room that cannot be played stays as it is drawn.
+    if (!m_setupPending || !m_playable) return;
     m_setupPending = false;
     FirstEntrySetup();
     const bool wasSorted = m_tableSorted;
@@ -432,6 +458,7 @@ void Microfiche::ClickTile(CSpyItem* tile) {
 }
 
 bool Microfiche::ClickFocusedItem() {
+    if (!m_playable) return false;
     CSpyItem* focused = m_focusedItem;
     if (focused != nullptr && Contains(m_tiles, focused)) {
         if (!m_tableSorted) ClickTile(focused);
@@ -464,6 +491,7 @@ void Microfiche::StartSecondSearch() {
 }
 
 void Microfiche::OnClick(float dt) {
+    if (!m_playable) return;
     if (m_won || m_autoMode) {
         // The films play by themselves, or all are done: only a final report on show can be
         // picked up (in auto mode that lets the next film come; after the win it is the last
@@ -598,6 +626,7 @@ void Microfiche::RenderItems() {
 // ---- the search
 
 bool Microfiche::OnSubmit(const GUI::EventArgs& /*args*/) {
+    if (!m_playable) return true;
     m_answerAccepted = CheckAnswer();
     if (m_answerAccepted) {
         if (m_submitItem != nullptr) m_submitItem->SetDisabled(true);
@@ -853,6 +882,7 @@ void Microfiche::ProjectOnSolve(int32_t film) {
 }
 
 void Microfiche::Solve() {
+    if (!m_playable) return;
     if (m_solveCount < std::numeric_limits<int32_t>::max()) ++m_solveCount;
     if (m_won) return;
     if (m_projectedFilm != -1) {

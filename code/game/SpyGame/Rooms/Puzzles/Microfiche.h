@@ -17,6 +17,11 @@
 // film name + "_Z". Sounds: microfiche_pick, microfiche_swap, microfiche_type_symbol,
 // microfiche_put, microfiche_get, show_hint. Particles: "#particle_diagonal" of the room's group.
 //
+// A missing section is said once. Without [Proector] (the films) the room cannot be played: it
+// stays as drawn, takes no click and has no Solve. The others play on the room's own items and
+// texts: tiles "TILE" + row + column, two searches sharing the films evenly (the second on the last
+// two true answers), "CASE_FOUND" shown at the win, no inventory item taken away.
+//
 // Bad data stays neutral: a missing tile is left out of the tile list and a shuffle pair naming a
 // missing tile is skipped; counts are kept within 0 .. 99 (logged); a streak without its particle
 // prototype runs its path alone and ends there.
@@ -106,6 +111,8 @@ public:
     bool IsSecondPhase() const { return m_secondPhase; }
     const std::vector<std::shared_ptr<StructDiagonalDone>>& GetStreaks() const { return m_streaks; }
     bool IsWon() const { return m_won; }
+    // False when the settings have no films ([Proector]).
+    bool IsPlayable() const { return m_playable; }
     CSpyItem* GetWinItem() const { return m_winItem; }
     bool IsAutoMode() const { return m_autoMode; }
     int32_t GetAutoFilm() const { return m_autoFilm; }
@@ -204,6 +211,7 @@ private:
     bool m_won = false;
     CSpyItem* m_winItem = nullptr;
     bool m_autoMode = false;
+    bool m_playable = true;
     int32_t m_autoFilm = 0;
     int32_t m_hintStage = 1;
     bool m_hintHighlightOn = false;

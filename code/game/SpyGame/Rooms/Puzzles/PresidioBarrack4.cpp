@@ -46,7 +46,8 @@ void CPresidioBarrack4::Reset() {
     CRoomBase::Reset();
     m_bunkItems.clear();
     m_selectedBunk = -1;
-    if (!m_roomIni.selectSection("Settings")) return;
+    // The barrack's four bunks, as its picture has them, where the settings do not name them.
+    SelectRoomSection(*this, m_roomIni, "Settings", {{"BunkItems", "BUNK_1, BUNK_2, BUNK_3, BUNK_4"}});
     std::vector<std::string> names;
     string_split(m_roomIni.getKey("BunkItems"), ", ", names);
     for (const std::string& name : names) {

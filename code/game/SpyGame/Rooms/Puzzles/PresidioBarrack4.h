@@ -4,7 +4,8 @@
 // the player last pressed, so that the close-up opens on that bunk, and once the close-up is solved
 // every entry switches the bunks' sparkles off.
 //
-// room.ini: [Settings] BunkItems = the bunk items' names, split at commas and blanks.
+// room.ini: [Settings] BunkItems = the bunk items' names, split at commas and blanks. Without the
+// section (said once) the bunks are the barrack's own four, "BUNK_1" to "BUNK_4".
 // Block after the base record: the selected bunk (int32, -1 for none).
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
@@ -193,30 +194,44 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
     m_selectedLooks.clear();
     m_doneLooks.clear();
     m_photoBack = nullptr;
-    int32_t count = 0;
-    if (m_roomIni.selectSection("Settings")) {
-        // Each bunk has a section of its own, "Bunk" + n: without a count (or with one past the
-        // last of them) the room takes the bunks it has. The settings do not change: read once.
-        if (m_bunkCount < 0) {
+    m_photoCount = 0;
+    // The photos, their schemas and the bunks are what the room is played with: a section of them
+    // missing is said once, and the room then shows no bunk and takes no move.
+    if (!m_contentChecked) {
+        m_contentChecked = true;
+        m_playable = SelectRoomContent(*this, m_roomIni, "Settings");
+        if (m_playable) {
+            // Each bunk has a section of its own, "Bunk" + n: without a count, or with one that no
+            // file of this many sections could hold, the room takes the bunks it has. A bunk within
+            // the count without its section is missing.
             int32_t bunks = 0;
-            for (std::size_t n = 1; n <= m_roomIni.sections().size(); ++n) {
+            const std::size_t sections = m_roomIni.sections().size();
+            for (std::size_t n = 1; n <= sections; ++n) {
                 if (m_roomIni.hasSectionKey("Bunk" + std::to_string(n), "Back")) bunks = static_cast<int32_t>(n);
             }
-            m_bunkCount = ReadRoomInt(*this, m_roomIni, "BunksCount", bunks, std::min(bunks, 1), bunks);
+            const int32_t most = std::max(bunks, static_cast<int32_t>(std::min<std::size_t>(sections, INT32_MAX)));
+            m_bunkCount = ReadRoomInt(*this, m_roomIni, "BunksCount", bunks, std::min(bunks, 1), most);
         }
-        count = m_bunkCount;
-        m_photoBack = ItemOfKey("FotoBack");
-        ReadItemList("FotoItems", [this](CSpyItem* item) { m_photos.push_back(item); });
-        ReadItemList("FotoItemsSelect", [this](CSpyItem* item) {
-            item->SetVisible(false);
-            m_selectedLooks.push_back(item);
-        });
-        ReadItemList("FotoItemsDone", [this](CSpyItem* item) {
-            item->SetVisible(false);
-            m_doneLooks.push_back(item);
-        });
-        ReadItemList("ButtonItems", [this](CSpyItem* item) { m_buttons.push_back(item); });
+        m_playable = SelectRoomContent(*this, m_roomIni, "Schemas") && m_playable;
+        for (int32_t n = 1; n <= m_bunkCount; ++n) {
+            m_playable = SelectRoomContent(*this, m_roomIni, ("Bunk" + std::to_string(n)).c_str()) && m_playable;
+        }
     }
+    if (!m_playable) return;
+    const int32_t count = m_bunkCount;
+    // The settings do not change: the sections were found above.
+    m_roomIni.selectSection("Settings");
+    m_photoBack = ItemOfKey("FotoBack");
+    ReadItemList("FotoItems", [this](CSpyItem* item) { m_photos.push_back(item); });
+    ReadItemList("FotoItemsSelect", [this](CSpyItem* item) {
+        item->SetVisible(false);
+        m_selectedLooks.push_back(item);
+    });
+    ReadItemList("FotoItemsDone", [this](CSpyItem* item) {
+        item->SetVisible(false);
+        m_doneLooks.push_back(item);
+    });
+    ReadItemList("ButtonItems", [this](CSpyItem* item) { m_buttons.push_back(item); });
     // Play indexes the three lists by one photo number: only as many photos as each list holds play.
     m_photoCount = std::min({m_photos.size(), m_selectedLooks.size(), m_doneLooks.size()});
     if (m_photoCount != m_photos.size() || m_photoCount != m_selectedLooks.size() ||
@@ -225,12 +240,11 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
                    m_name.c_str(), m_photos.size(), m_selectedLooks.size(), m_doneLooks.size(), m_photoCount);
     }
     // The schema of photo i is key i; a photo without one keeps its place with none.
-    if (m_roomIni.selectSection("Schemas")) {
-        m_schemas.assign(m_photoCount, nullptr);
-        for (std::size_t i = 0; i < m_photoCount; ++i) m_schemas[i] = ItemOfKey(std::to_string(i).c_str());
-    }
+    m_roomIni.selectSection("Schemas");
+    m_schemas.assign(m_photoCount, nullptr);
+    for (std::size_t i = 0; i < m_photoCount; ++i) m_schemas[i] = ItemOfKey(std::to_string(i).c_str());
     for (int32_t n = 1; n <= count; ++n) {
-        if (!m_roomIni.selectSection("Bunk" + std::to_string(n))) continue;
+        m_roomIni.selectSection("Bunk" + std::to_string(n));
         BunkRecord bunk;
         bunk.back = ItemOfKey("Back");
         bunk.text = ItemOfKey("Text");
@@ -260,7 +274,6 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
 void CPresidioBarrack4_Bunks::Reset() {
     if (m_state < ROOM_INITED) return;
     CRoomBase::Reset();
-    m_propertys.canSolve = true;
     m_currentBunk = -1;
     m_currentPhoto = 0;
     m_done = false;
@@ -269,6 +282,8 @@ void CPresidioBarrack4_Bunks::Reset() {
     m_menuButton = m_items.FindItem("#N_BTNNAKL");
     m_complete = m_items.FindItem("PUZZLE_COMPLETE");
     LoadBunkSettings();
+    // A room without its photos or bunks has nothing to solve.
+    m_propertys.canSolve = m_playable;
     m_paths.arrowName = "arrow";
     m_paths.nodeName = "node";
     m_paths.FindImages(Images(), m_name);
@@ -519,6 +534,7 @@ void CPresidioBarrack4_Bunks::OnClick(float dt) {
 }
 
 void CPresidioBarrack4_Bunks::Solve() {
+    if (!m_playable) return;
     CRoomBase::Solve();
     if (m_done) return;
     for (CSpyItem* item : m_photos) item->SetVisible(true);

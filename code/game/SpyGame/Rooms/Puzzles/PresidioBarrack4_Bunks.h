@@ -11,6 +11,8 @@
 //              first is the check button)
 //   [Schemas]  "0", "1", ...: the schema item of each photo
 //   [Bunk<n>]  Back, Text, PillowUp, PillowDown, GlobalLight (required), Light, Items, MenuOffset
+// The three kinds of section are what the room is played with: one missing is said once (for the
+// bunks, each of 1 .. the count), and the room then shows no bunk, takes no move and has no Solve.
 // Items "VICT_ORBIN_PELLAM" (the back button shows while it is visible), "#N_BTNNAKL" (moves with
 // the menu), "PUZZLE_COMPLETE"; images "arrow" and "node"; texts "BUNK_HINT1", "BUNK_HINT2",
 // "BUNK_BAD_ITEM", "BUNK_ITEM_MATCH<n>".
@@ -118,6 +120,8 @@ public:
 
     // Read-only views for the tests and the barrack.
     bool IsDone() const { return m_done; }
+    // False when a section the room is played with ([Settings], [Schemas], a bunk's) is missing.
+    bool IsPlayable() const { return m_playable; }
     int32_t GetCurrentBunk() const { return m_currentBunk; }
     int32_t GetCurrentPhoto() const { return m_currentPhoto; }
     // The number of photos that play: the shortest of photos, selected looks and done looks.
@@ -183,6 +187,9 @@ private:
     bool m_firstHintGiven = false;
     // A bunk count past the settings' sections is said once per room.
     int32_t m_bunkCount = -1;  // read at the first reset
+    // Whether the settings have every section the room is played with, checked at the first reset.
+    bool m_contentChecked = false;
+    bool m_playable = true;
     ArrowPathSet m_paths;
     CSpyItem* m_victim = nullptr;
     std::array<aSound*, BUNK_SOUND_COUNT> m_bunkSounds{};

@@ -119,7 +119,26 @@ void CVideoPuzzle::GenerateTapes() {
     m_frames.clear();
     m_groups.clear();
     m_slotOrigin = m_pos;
-    if (!m_roomIni.selectSection("TapeSettings")) return;
+    // The tapes are drawn by lot: without the section the room plays on its own items, texts and
+    // fonts as its pictures place them. The counts keep their readers' defaults (as many tapes as
+    // slots, the middle frame the best).
+    SelectRoomSection(*this, m_roomIni, "TapeSettings",
+                      {{"MonthsLetter", "M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12"},
+                       {"MonthsNames", "M_N1, M_N2, M_N3, M_N4, M_N5, M_N6, M_N7, M_N8, M_N9, M_N10, M_N11, M_N12"},
+                       {"TimePrefix", "T_AM, T_PM"},
+                       {"TapesH", "1, 2, 3"},
+                       {"TapesHG1", "1, 2, 3"},
+                       {"TimeStamp", "TAPE_STAMP"},
+                       {"NameTemplate", "TAPE_NAME"},
+                       {"TapesPrefix", "SLOT"},
+                       {"TapeInsertRect", "542 608 136 20"},
+                       {"TapesFont", "video_tapes"},
+                       {"TapesFontSize", "1"},
+                       {"PickTapeTextDelta", "60 16"},
+                       {"TimeStampFont", "video_stamp"},
+                       {"TimeStampFontFontSize", "1"},
+                       {"TimeStampPos", "752 276"},
+                       {"TapeCodePos", "448 66"}});
     const aOptionsFile& ini = m_roomIni;
     // Slots and frames are items of the room ("TapesPrefix" + n, "#N_FRAME" + n), and every tape
     // lies in a slot: a count the room cannot show keeps what the room has.

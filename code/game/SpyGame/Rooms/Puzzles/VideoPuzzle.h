@@ -9,7 +9,9 @@
 // room.ini [TapeSettings]: TapeCount, SlotCount, MonthsLetter, MonthsNames, TimePrefix, TapesH,
 // TimeStamp, NameTemplate, TapesPrefix, TapeInsertRect, TapesFont, TapesFontSize, PickTapeTextDelta,
 // TimeStampFont, TimeStampFontFontSize, TimeStampPos, TapeCodePos, FrameCount, FrameBest,
-// TapesHGroups, TapesHG1.. (lists split at commas and spaces; text ids are room texts).
+// TapesHGroups, TapesHG1.. (lists split at commas and spaces; text ids are room texts). Without the
+// section (said once) the room plays on its own texts, items and fonts as its pictures place them,
+// the counts on their defaults.
 //
 // Bad data stays neutral: a count of tapes of 0 or less makes no tapes (logged); a count of tapes,
 // slots, frames or groups above the room's items is cut to them (logged); month or time lists of
