@@ -40,11 +40,18 @@ void walk(const std::vector<MissingSection>& rows, bool plays) {
         SCOPED_TRACE(room.room);
         auto moves = room.moves;
         auto won = room.won;
+        bool ownMoves = false;
+        bool ownWon = false;
         for (const MissingSection& row : rows) {
-            if (gallery(row) != room.room || !row.moves) continue;
-            moves = row.moves;
-            if (row.won) won = row.won;
-            break;
+            if (gallery(row) != room.room) continue;
+            if (row.moves && !ownMoves) {
+                moves = row.moves;
+                ownMoves = true;
+            }
+            if (row.won && !ownWon) {
+                won = row.won;
+                ownWon = true;
+            }
         }
         ASSERT_TRUE(intoTheRoom(run, room));
         if (plays) {

@@ -26,8 +26,8 @@ struct MissingSection {
     // The gallery room whose steps play it, where that is another (a close-up of it).
     const char* playedIn = nullptr;
     // For a room whose defaults make another game than the data ships (another board, other
-    // numbers): its moves to the win and what shows the win there. Empty: the gallery's own steps.
-    // A room's first row that has them gives them for its walk.
+    // numbers): its moves to the win, or what shows the win there, or both. Empty: the gallery's
+    // own steps. The room's first row that gives one gives it for its walk.
     std::function<::testing::AssertionResult(PlaythroughDriver&)> moves = {};
     std::function<::testing::AssertionResult(PlaythroughDriver&)> won = {};
 };
