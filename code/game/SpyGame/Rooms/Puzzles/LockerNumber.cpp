@@ -31,6 +31,11 @@ constexpr float kMaxEntryInterval = 30.0f;
 constexpr float kDefaultWalkSpeed = 10.0f;
 constexpr float kMinWalkSpeed = 1.0f;
 constexpr float kMaxWalkSpeed = 10000.0f;
+// The cadets a room without its [CADETS] plays with.
+constexpr const char* kCadetPrefix = "CADET";
+constexpr const char* kSelectionPrefix = "SCADET";
+constexpr const char* kStatementPrefix = "QCADET";
+constexpr const char* kPlayableWalkSpeed = "400";
 
 void logRoom(const std::string& room, const std::string& text) {
     genericrooms::LogRoom("CLockerNumber::AfterLoadInit", room, text);
@@ -250,7 +255,10 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_entryInterval = kDefaultEntryInterval;
     m_walkSpeed = kDefaultWalkSpeed;
 
-    if (m_roomExtIni.selectSection("SOLUTIONS")) {
+    // The numbers and the right one are what the room is played with: without them the cadets still
+    // walk in and talk, and nothing opens.
+    m_hasSolutions = SelectRoomContent(*this, m_roomExtIni, "SOLUTIONS");
+    if (m_hasSolutions) {
         const std::string prefix = m_roomExtIni.getKey("NameSol");
         const int32_t first = m_roomExtIni.getKeyInt("FirstNumSol");
         const int32_t last = m_roomExtIni.getKeyInt("LastNumSol");
@@ -277,7 +285,14 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         }
         if (aImageManager* images = Images()) m_crossImage = images->GetImage("redx", m_name.c_str());
     }
-    if (m_roomExtIni.selectSection("CADETS")) {
+    // Without the section the cadets are the room's own items and texts, walking in at a pace a
+    // player waits for (the key's default takes minutes to cross the room).
+    SelectRoomSection(*this, m_roomExtIni, "CADETS",
+                      {{"NameCadet", kCadetPrefix},
+                       {"NameSCadet", kSelectionPrefix},
+                       {"NameQCadet", kStatementPrefix},
+                       {"Speed", kPlayableWalkSpeed}});
+    {
         const std::string prefix = m_roomExtIni.getKey("NameCadet");
         const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
         const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
@@ -518,6 +533,8 @@ void CLockerNumber::OnClick(float dt) {
 }
 
 void CLockerNumber::Solve() {
+    // Without its numbers there is nothing to solve: the room stays as it is.
+    if (!m_hasSolutions) return;
     CRoomBase::Solve();
     ResetCadets();
     for (auto& [name, number] : m_numbers) number.crossed = name != m_winning;

@@ -398,7 +398,15 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (letter.Create(this, n)) m_letters.push_back(letter);
     }
     constexpr const char* kMethod = "CRestoreName::AfterLoadInit";
-    if (m_roomIni.selectSection("RestoreName")) {
+    // Without the section the tools, their brushes and the two names are the room's own.
+    SelectRoomSection(*this, m_roomIni, "RestoreName",
+                      {{"MarkerItem", "MARKER"},
+                       {"EraserItem", "ERASER"},
+                       {"MarkerDrawTexture", "brush_marker"},
+                       {"EraserDrawTexture", "brush_eraser"},
+                       {"BrokenItem", "BROKEN_NAME"},
+                       {"EntireItem", "ENTIRE_NAME"}});
+    {
         m_markerName = m_roomIni.getKey("MarkerItem");
         m_eraserName = m_roomIni.getKey("EraserItem");
         aImageManager* images = Images();
@@ -410,7 +418,9 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         std::string colour = m_roomIni.getKey("MarkerColor");
         colour.erase(0, colour.find_first_not_of(" \t"));
         const std::size_t digits = colour.rfind("0x", 0) == 0 || colour.rfind("0X", 0) == 0 ? 2 : 0;
-        if (colour.size() > digits && std::isxdigit(static_cast<unsigned char>(colour[digits])) != 0) {
+        if (!m_roomIni.hasKey("MarkerColor")) {
+            m_markerColour = kDefaultMarkerColour;
+        } else if (colour.size() > digits && std::isxdigit(static_cast<unsigned char>(colour[digits])) != 0) {
             m_markerColour = string_hexToUInt(colour);
         } else {
             m_markerColour = kDefaultMarkerColour;
@@ -422,7 +432,9 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_brokenItem = GetItem(m_roomIni.getKey("BrokenItem"));
         m_entireItem = GetItem(m_roomIni.getKey("EntireItem"));
     }
-    if (m_roomIni.selectSection("Sounds")) {
+    // Without its sounds the name is written in silence.
+    SelectRoomSection(*this, m_roomIni, "Sounds", {});
+    {
         m_markerSound = GetSoundFromIni(m_roomIni, "MarkerSound");
         m_eraserSound = GetSoundFromIni(m_roomIni, "EraserSound");
         m_letterSound = GetSoundFromIni(m_roomIni, "SymRestoredSound");
