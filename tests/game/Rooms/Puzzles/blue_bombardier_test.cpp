@@ -932,6 +932,8 @@ TEST_F(PondTest, SectionsLeftOutPlayOnTheirDefaultsAndWithoutTheChipsNothingIsDe
         ASSERT_TRUE(skipCountdown(room));
         if (row.read) {
             EXPECT_EQ(row.read(room), row.def);
+            ASSERT_FALSE(chipsOf(room, "FARMER").empty());
+            ASSERT_FALSE(chipsOf(room, "MALLARD").empty());
             rescue(room);
             ASSERT_TRUE(until(room, [&] { return !room.IsRescueRunning(); }, 300));
             EXPECT_TRUE(shown(room, "DUCK1"));

@@ -860,6 +860,7 @@ TEST_F(RestoreNameGalleryTest, WithoutASectionTheNameIsWrittenWhole) {
             EXPECT_TRUE(letter.GetLetter()->IsVisible());
         }
         EXPECT_TRUE(room.IsNameRestored());
+        ASSERT_NE(room.GetBrokenItem(), nullptr);
         EXPECT_FALSE(room.GetBrokenItem()->IsVisible());
         EXPECT_TRUE(room.GetItem("ENTIRE_NAME")->IsVisible());
         EXPECT_EQ(room.GetCursorItem(), nullptr);
