@@ -700,27 +700,25 @@ void CBlueBombardier::ReadSettings() {
     m_emptyCells.clear();
     // Without the section the grid is the one the chips fill, with no empty cell.
     SelectRoomSection(*this, m_roomExtIni, "MAP", {});
-    {
-        std::vector<int32_t> empty;
-        ini.getKeyIntList("Empty", empty);
-        int32_t lastColumn = 0, lastRow = 0;
-        for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
-            m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
-            lastColumn = std::max(lastColumn, empty[i]);
-            lastRow = std::max(lastRow, empty[i + 1]);
-        }
-        // Without a side that plays, the grid is the one the chips and the empty cells fill: as
-        // square as it can be, or as long as the other side leaves it.
-        const int32_t cells = chips + static_cast<int32_t>(m_emptyCells.size());
-        const auto side = [&](int32_t other, int32_t last) {
-            const int32_t fill = other > 0 ? (cells + other - 1) / other
-                                           : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
-            return chips > 0 ? std::clamp(std::max(fill, last), 1, kMaxSide) : 0;
-        };
-        const std::optional<int32_t> height = PeekRoomInt(ini, "Height", 1, kMaxSide);
-        m_width = ReadRoomInt(*this, ini, "Width", side(height.value_or(0), lastColumn), 1, kMaxSide);
-        m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
+    std::vector<int32_t> empty;
+    ini.getKeyIntList("Empty", empty);
+    int32_t lastColumn = 0, lastRow = 0;
+    for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
+        m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
+        lastColumn = std::max(lastColumn, empty[i]);
+        lastRow = std::max(lastRow, empty[i + 1]);
     }
+    // Without a side that plays, the grid is the one the chips and the empty cells fill: as
+    // square as it can be, or as long as the other side leaves it.
+    const int32_t cells = chips + static_cast<int32_t>(m_emptyCells.size());
+    const auto side = [&](int32_t other, int32_t last) {
+        const int32_t fill = other > 0 ? (cells + other - 1) / other
+                                       : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
+        return chips > 0 ? std::clamp(std::max(fill, last), 1, kMaxSide) : 0;
+    };
+    const std::optional<int32_t> height = PeekRoomInt(ini, "Height", 1, kMaxSide);
+    m_width = ReadRoomInt(*this, ini, "Width", side(height.value_or(0), lastColumn), 1, kMaxSide);
+    m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
     // The grid's place is read once the pads' size is known (ReadGridPlacement, at the first Reset).
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     m_gridPlaced = false;

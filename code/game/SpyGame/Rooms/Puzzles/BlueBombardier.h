@@ -16,7 +16,8 @@
 //   A number outside its range keeps its default (logged). A section left out is logged once and
 //   plays on its keys' defaults (without [MAP] the grid is the one the chips fill, without a type's
 //   section the farmer and the duck are one chip each and another type is left out, without
-//   [RENDER] the grid stands in the picture's corner, its pads side by side, without [STARTFLASH] the start sign holds 0.5 seconds); without [MAIN] the room cannot be played
+//   [RENDER] the grid stands in the picture's corner, its pads side by side, without [STARTFLASH]
+//   the start sign holds 0.5 seconds); without [MAIN] the room cannot be played
 //   (logged once): no board is dealt and Solve does nothing.
 // Items: "CHIP" (the leaf) and one face per type, cloned per chip as "CHIP_<n>" and "<type>_<n>";
 // "SNAKE" (a layered animation), "FEATH", "DUCK", "DUCK1".."DUCK5", "BOARDSLEFT1".."3", "#N_3", "#N_2",

@@ -334,13 +334,11 @@ void CDryer::LoadDryers() {
     // Without the section the personage feeds each of the laundry's three dryers from the cell
     // in front of it.
     SelectRoomSection(*this, m_roomIni, "DryersPathfindPos", {{"Pos0", "8 8"}, {"Pos1", "16 8"}, {"Pos2", "23 8"}});
-    {
-        for (auto& dryer : m_dryers) {
-            const std::string key = "Pos" + std::to_string(dryer->number);
-            const std::array<int32_t, 2> cell = ReadOptionIntPoint(m_roomIni, key.c_str(), {1, 1});
-            dryer->cellX = cell[0];
-            dryer->cellY = cell[1];
-        }
+    for (auto& dryer : m_dryers) {
+        const std::string key = "Pos" + std::to_string(dryer->number);
+        const std::array<int32_t, 2> cell = ReadOptionIntPoint(m_roomIni, key.c_str(), {1, 1});
+        dryer->cellX = cell[0];
+        dryer->cellY = cell[1];
     }
 }
 

@@ -292,29 +292,27 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
                        {"NameSCadet", kSelectionPrefix},
                        {"NameQCadet", kStatementPrefix},
                        {"Speed", kPlayableWalkSpeed}});
-    {
-        const std::string prefix = m_roomExtIni.getKey("NameCadet");
-        const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
-        const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
-        // A cadet is two items, himself and his selection: the last number with both is the count
-        // the room holds, taken for one that is no number, none, or more than that.
-        int32_t held = 0;
-        forNumberedItems(m_items, prefix, 1, std::numeric_limits<int32_t>::max(), [&](const std::string& name, int64_t n) {
-            if (m_items.HasItem(selectionPrefix + name.substr(prefix.size()))) held = std::max(held, static_cast<int32_t>(n));
-        });
-        const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", held, std::min(held, 1), held);
-        m_entryInterval = ReadRoomFloat(*this, m_roomExtIni, "ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
-        m_walkSpeed = ReadRoomFloat(*this, m_roomExtIni, "Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
-        for (int32_t i = 1; i <= count; ++i) {
-            const std::string index = string_fromInt(i);
-            SCadet cadet;
-            cadet.selectionName = selectionPrefix + index;
-            cadet.statementId = statementPrefix + index;
-            cadet.item = GetItem(prefix + index);
-            cadet.selection = GetItem(cadet.selectionName);
-            if (cadet.item == nullptr || cadet.selection == nullptr) continue;
-            m_cadets[prefix + index] = cadet;
-        }
+    const std::string prefix = m_roomExtIni.getKey("NameCadet");
+    const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
+    const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
+    // A cadet is two items, himself and his selection: the last number with both is the count
+    // the room holds, taken for one that is no number, none, or more than that.
+    int32_t held = 0;
+    forNumberedItems(m_items, prefix, 1, std::numeric_limits<int32_t>::max(), [&](const std::string& name, int64_t n) {
+        if (m_items.HasItem(selectionPrefix + name.substr(prefix.size()))) held = std::max(held, static_cast<int32_t>(n));
+    });
+    const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", held, std::min(held, 1), held);
+    m_entryInterval = ReadRoomFloat(*this, m_roomExtIni, "ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
+    m_walkSpeed = ReadRoomFloat(*this, m_roomExtIni, "Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string index = string_fromInt(i);
+        SCadet cadet;
+        cadet.selectionName = selectionPrefix + index;
+        cadet.statementId = statementPrefix + index;
+        cadet.item = GetItem(prefix + index);
+        cadet.selection = GetItem(cadet.selectionName);
+        if (cadet.item == nullptr || cadet.selection == nullptr) continue;
+        m_cadets[prefix + index] = cadet;
     }
     m_bubble = GetItem(kBubble);
     m_bubbleText = GetItem(kBubbleText);

@@ -85,19 +85,15 @@ void MorseQuestionAnagram::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* in
     if (m_state != ROOM_INITED) return;
     // Without its options the room shows the win on its own item; its tiles are used in turn.
     SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", kWinItem}});
-    {
-        if (m_roomIni.hasKey("prefixInvent")) m_inventoryPrefix = m_roomIni.getKey("prefixInvent");
-        const std::string win = m_roomIni.getKey("winitem");
-        m_winItem = win.empty() ? nullptr : GetItem(win);
-        m_flyTime = ReadRoomFloat(*this, m_roomIni, "timefly", 0.0f, 0.0f, kMaxFlyTime);
-        m_letterItemOrder = parseIntList(m_roomIni.getKey("rand"));
-    }
+    if (m_roomIni.hasKey("prefixInvent")) m_inventoryPrefix = m_roomIni.getKey("prefixInvent");
+    const std::string win = m_roomIni.getKey("winitem");
+    m_winItem = win.empty() ? nullptr : GetItem(win);
+    m_flyTime = ReadRoomFloat(*this, m_roomIni, "timefly", 0.0f, 0.0f, kMaxFlyTime);
+    m_letterItemOrder = parseIntList(m_roomIni.getKey("rand"));
     // Without its sounds the marks are decoded in silence.
     SelectRoomSection(*this, m_roomIni, "SOUND", {});
-    {
-        m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
-        m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
-    }
+    m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
+    m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
     m_swapSound = GetSound("morse_letter_swap");
     m_onPlaceSound = GetSound("morse_letter_on_place");
     m_completeSound = GetSound("morse_question_complete");
