@@ -12,6 +12,7 @@
 
 #include "../../items/objects_fixture.h"
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "gallery_puzzle.h"
 #include "Rooms/Puzzles/BlueBombardier.h"
 #include "alloc_counter.h"
@@ -53,6 +54,7 @@ struct PondData {
     std::string render = "[RENDER]\nStartX = 20\nStartY = 20\nOffsetX = 10\nOffsetY = 10\n";
     std::vector<std::string> without;  // items left out of the data
     std::string width = "4", height = "3";
+    bool main = true, map = true, snake = true;  // false: the section left out
 };
 
 class PondTest : public PuzzleTest {
@@ -87,10 +89,10 @@ protected:
             box(n, 220, 180, 60, 20);
         }
         box("PUZZLE_WIN", 380, 0, 10, 10);
-        const std::string ext = "[MAIN]\nChips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = MALLARD\n[MAP]\nWidth = " +
-                                d.width + "\nHeight = " + d.height + "\n" + d.empty +
-                                d.render + d.animchip +
-                                "[SNAKE]\nPause = " + d.pause + "\n" + d.startflash + d.fade + d.counts;
+        const std::string ext =
+            (d.main ? "[MAIN]\nChips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = MALLARD\n" : "") +
+            (d.map ? "[MAP]\nWidth = " + d.width + "\nHeight = " + d.height + "\n" + d.empty : std::string()) + d.render +
+            d.animchip + (d.snake ? "[SNAKE]\nPause = " + d.pause + "\n" : std::string()) + d.startflash + d.fade + d.counts;
         writePuzzleRoom(name, "[Room]\nClass = BlueBombardier\n", objects, items, ext);
         // The snake and the feathers: four frames at 10 a second, played once.
         const std::string data = root + "_Locations/Puzzles/" + name + "/";
@@ -871,6 +873,7 @@ TEST_F(PondTest, MissingItemsSkipTheirStepsAndPlayGoesOn) {
 TEST_F(PondTest, RoomWithoutADuckTypeOrCellsLogsOnceAndOnlySolveWins) {
     PondData d;
     d.counts = "[FISH]\nCount = 2\n";
+    d.without = {"MALLARD"};
     log.clear();
     OpenPond& room = pond(d, "NoDuck");
     EXPECT_NE(log.find("no farmer or no duck"), std::string::npos) << log;
@@ -880,12 +883,71 @@ TEST_F(PondTest, RoomWithoutADuckTypeOrCellsLogsOnceAndOnlySolveWins) {
     PondData none;
     none.width = "0";
     none.counts.clear();
+    none.without = {"FARMER", "MALLARD"};
     log.clear();
     OpenPond& empty = pond(none, "NoCell");
     EXPECT_NE(log.find("the grid has no cell"), std::string::npos) << log;
     EXPECT_TRUE(empty.GetChips().empty());
     ASSERT_TRUE(skipCountdown(empty));
     for (int f = 0; f < 20; ++f) frame(empty, 0, 0);
+}
+
+// A section left out is said once and the pond plays on its keys' defaults (a duck is rescued);
+// without the chips it is said once and the room cannot be played: no board, Solve wins nothing.
+TEST_F(PondTest, SectionsLeftOutPlayOnTheirDefaultsAndWithoutTheChipsNothingIsDealt) {
+    using Room = CBlueBombardier;
+    const std::string others = "[FROG]\nCount = 4\n[MALLARD]\nCount = 1\n";
+    const struct Row {
+        const char* section;
+        std::function<void(PondData&)> leaveOut;
+        std::function<float(const Room&)> read;  // null for the chips
+        float def;
+    } rows[] = {
+        {"ANIMCHIP", [](PondData& d) { d.animchip.clear(); }, [](const Room& r) { return r.GetTurnDelta(); }, 1.0f},
+        {"STARTFLASH", [](PondData& d) { d.startflash.clear(); }, [](const Room& r) { return r.GetCountdown().delay; }, 0.5f},
+        {"DEATHDUCKFLASH", [](PondData& d) { d.fade.clear(); }, [](const Room& r) { return r.GetResetFade().delay; }, 2.0f},
+        {"SNAKE", [](PondData& d) { d.snake = false; }, [](const Room& r) { return r.GetSnakePause(); }, 5.0f},
+        // The 4 x 3 pads of 40 side by side from the picture's corner.
+        {"RENDER", [](PondData& d) { d.render.clear(); }, [](const Room& r) { return r.GetCells().front().x; }, 0.0f},
+        {"RENDER", [](PondData& d) { d.render.clear(); }, [](const Room& r) { return r.GetCells().back().y; }, 80.0f},
+        // Ten chips: four columns of three rows.
+        {"MAP", [](PondData& d) { d.map = false; }, [](const Room& r) { return static_cast<float>(r.GetCellCount()); }, 12.0f},
+        {"FARMER", [&](PondData& d) { d.counts = "[FISH]\nCount = 4\n" + others; },
+         [](const Room& r) { return static_cast<float>(r.GetTypeCounts().at("FARMER")); }, 1.0f},
+        {"FISH", [&](PondData& d) { d.counts = "[FARMER]\nCount = 1\n" + others; },
+         [](const Room& r) { return static_cast<float>(r.GetTypeCounts().at("FISH")); }, 0.0f},
+        {"MAIN", [](PondData& d) { d.main = false; }, nullptr, 0.0f},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.section);
+        PondData d;
+        row.leaveOut(d);
+        log.clear();
+        const std::string name = "Sections" + std::to_string(n++);
+        OpenPond& room = pond(d, name);
+        const std::string line = "BlueBombardier. Room '" + name + "', no section [" + row.section + "]: the room " +
+                                 (row.read ? "plays on its defaults" : "cannot be played");
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+        ASSERT_TRUE(skipCountdown(room));
+        if (row.read) {
+            EXPECT_EQ(row.read(room), row.def);
+            ASSERT_FALSE(chipsOf(room, "FARMER").empty());
+            ASSERT_FALSE(chipsOf(room, "MALLARD").empty());
+            rescue(room);
+            ASSERT_TRUE(until(room, [&] { return !room.IsRescueRunning(); }, 300));
+            EXPECT_TRUE(shown(room, "DUCK1"));
+        } else {
+            EXPECT_TRUE(room.GetChips().empty());
+            EXPECT_EQ(log.find("no farmer or no duck"), std::string::npos) << log;
+            solve(room);
+            EXPECT_FALSE(room.IsWon());
+            EXPECT_FALSE(shown(room, "PUZZLE_WIN"));
+        }
+        restart(room);
+        EXPECT_EQ(countIn(log, line), 1u) << "logged again";
+        dropRoom();
+    }
 }
 
 // ---- saves
@@ -987,6 +1049,7 @@ TEST_F(PondTest, RoomBlockBytes) {
     d.height = "1";
     d.empty = "";
     d.counts = "[FISH]\nCount = 2\n";
+    d.without = {"FARMER", "MALLARD"};
     OpenPond& room = pond(d, "Gold");
     ASSERT_TRUE(skipCountdown(room));
     const std::vector<int32_t> order = room.GetCellOrder();

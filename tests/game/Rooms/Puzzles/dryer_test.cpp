@@ -1031,25 +1031,32 @@ TEST_F(DryerGalleryTest, PlaysToTheEndByPlayHintsAndSolve) {
     }
 }
 
-// The laundry without its [Units] says so once and plays on the personage it is made for; a walk
-// speed refused walks him at the laundry's own pace (not at the default a missing key keeps, at
-// which no dryer is reached while another still runs). Each is won by play.
-TEST_F(DryerGalleryTest, WithoutItsUnitsOrWithARefusedWalkSpeedTheLaundryIsWonByPlay) {
+// The laundry without one of its sections says so once and plays on what it is made for: the
+// personage, the map he walks, the three dryers and where he feeds them; a walk speed refused walks
+// him at the laundry's own pace (not at the default a missing key keeps, at which no dryer is
+// reached while another still runs). Each is won by play.
+TEST_F(DryerGalleryTest, WithoutASectionOrWithARefusedWalkSpeedTheLaundryIsWonByPlay) {
     const std::string ini = "_Locations/Puzzles/Dryer/room.ini";
     const struct {
         const char* name;
-        const char* speed;  // PersSpeed, or null: the section left out
+        const char* section;  // the section left out, or null
+        const char* speed;    // PersSpeed, or null: as shipped
         const char* line;
     } rows[] = {
-        {"no [Units]", nullptr, "Dryer. Room 'Dryer', no section [Units]: the room plays on its defaults"},
-        {"PersSpeed=fast", "fast", "Dryer. Room 'Dryer', key 'PersSpeed' = 'fast' kept its default 140 for a refused value"},
-        {"PersSpeed=0.5", "0.5", "Dryer. Room 'Dryer', key 'PersSpeed' = '0.5' kept its default 140 for a refused value"},
+        {"no [Units]", "Units", nullptr, "Dryer. Room 'Dryer', no section [Units]: the room plays on its defaults"},
+        {"no [Path]", "Path", nullptr, "Dryer. Room 'Dryer', no section [Path]: the room plays on its defaults"},
+        {"no [DryersSettings]", "DryersSettings", nullptr,
+         "Dryer. Room 'Dryer', no section [DryersSettings]: the room plays on its defaults"},
+        {"no [DryersPathfindPos]", "DryersPathfindPos", nullptr,
+         "Dryer. Room 'Dryer', no section [DryersPathfindPos]: the room plays on its defaults"},
+        {"PersSpeed=fast", nullptr, "fast", "Dryer. Room 'Dryer', key 'PersSpeed' = 'fast' kept its default 140 for a refused value"},
+        {"PersSpeed=0.5", nullptr, "0.5", "Dryer. Room 'Dryer', key 'PersSpeed' = '0.5' kept its default 140 for a refused value"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         copyGalleryRoom("Dryer");
-        if (r.speed == nullptr) {
-            ASSERT_TRUE(dropSection(root + ini, "Units"));
+        if (r.section != nullptr) {
+            ASSERT_TRUE(dropSection(root + ini, r.section));
         } else {
             changeSetting(ini, "PersSpeed=140", std::string("PersSpeed=") + r.speed);
         }

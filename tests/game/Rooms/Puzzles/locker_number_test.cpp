@@ -10,6 +10,7 @@
 #include "../puzzle_fixture.h"
 #include "Rooms/Puzzles/LockerNumber.h"
 #include "alloc_counter.h"
+#include "settings_text.h"
 #include "util/a_random.h"
 
 namespace {
@@ -430,6 +431,28 @@ TEST_F(LockerNumberTest, SolveLeavesTheWinnerSparklingAndThePlayerOpensIt) {
     clickItem(room, "N3");
     EXPECT_TRUE(room.IsOpened());
     EXPECT_TRUE(item(room, "N3_OPEN")->IsVisible());
+}
+
+// Without its numbers the room says so once and cannot be played: the cadets still walk in and
+// talk, a click on a number crosses nothing, and Solve leaves the room as it is.
+TEST_F(LockerNumberTest, WithoutItsNumbersTheRoomSaysSoAndCannotBePlayed) {
+    const std::string line = "LockerNumber. Room 'Lockers', no section [SOLUTIONS]: the room cannot be played";
+    CLockerNumber& room = lockers(2, "ShowTime = 1.0\nSpeed = 1000\n", true, "");
+    EXPECT_EQ(countIn(log, line), 1u) << log;
+    EXPECT_TRUE(room.GetNumbers().empty());
+    ASSERT_TRUE(settle(room));
+    clickItem(room, "C1");
+    EXPECT_TRUE(item(room, "TEXTCADETS")->IsVisible());
+    for (const char* name : {"N1", "N2", "N4", "N3"}) clickItem(room, name);
+    EXPECT_EQ(room.GetCrossedCount(), 0);
+    solve(room);
+    EXPECT_FALSE(room.IsOneLeft());
+    EXPECT_FALSE(room.IsOpened());
+    EXPECT_FALSE(item(room, "N3")->IsMagicStars());
+    EXPECT_FALSE(item(room, "N3_OPEN")->IsVisible());
+    EXPECT_FALSE(room.IsHintAvailable());
+    restart(room);
+    EXPECT_EQ(countIn(log, line), 1u) << "logged again";
 }
 
 // ---- drawing and placement

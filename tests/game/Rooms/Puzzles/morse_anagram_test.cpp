@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/MorseQuestionAnagram.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
@@ -31,6 +32,7 @@ struct AnagramSetup {
         {"A", ".-"}, {"E", "."}, {"S", "..."}, {"T", "-"}};
     std::string sounds = "[SOUND]\nsndot = dot\nsndashe = dash\n";
     bool bookPhoto = false;  // the inventory item "BOOK_FOTO" among the room's items
+    bool morse = true;       // false: the settings have no [MORSE]
 };
 
 class MorseAnagramTest : public PuzzleTest {
@@ -60,7 +62,8 @@ protected:
         }
         const std::string ini = "[Room]\nClass = MorseQuestionAnagram\n[OPTIONS]\nwinitem = WIN\ntimefly = " + s.timefly +
                                 "\nrand = " + s.rand + "\n" + s.sounds +
-                                "[MORSE]\nstring = Q\nfont = F\nfontforbook = FF102030\nprefLetter = L\nprefCode = C\n";
+                                (s.morse ? "[MORSE]\nstring = Q\nfont = F\nfontforbook = FF102030\nprefLetter = L\nprefCode = C\n"
+                                         : "");
         std::string objects = boxes({{"BOOK", 200, 100, 190, 190}, {"WIN", 0, 0, 10, 10}, {"COL1UP", 210, 110, 1, 1},
                                      {"COL1DOWN", 380, 280, 1, 1}}) +
                               "[DOT]\nClass = image\nImage = DOT\nX = 0\nY = 290\n"
@@ -266,6 +269,30 @@ TEST_F(MorseAnagramTest, EveryTileOnItsPlaceWinsTheSwapsOnEntry) {
     restart(room);
     EXPECT_TRUE(room.IsSwapDone());
     EXPECT_FALSE(personages.GetCurrentPersonage()->GetInventory().HasItem("BOOK_FOTO"));
+}
+
+// Without its question the room says so once and cannot be played: no tile is laid, the book stays
+// shut (the photo of it carried in is kept), clicks swap nothing and Solve leaves the room as it is.
+TEST_F(MorseAnagramTest, WithoutItsQuestionTheRoomSaysSoAndCannotBePlayed) {
+    Setup s;
+    s.bookPhoto = true;
+    s.morse = false;
+    MorseQuestionAnagram& room = anagram(s);
+    const std::string line = "MorseQuestionAnagram. Room 'Anagram', no section [MORSE]: the room cannot be played";
+    EXPECT_EQ(countIn(log, line), 1u) << log;
+    hero().carry(room.GetItem("BOOK_FOTO"));
+    restart(room);
+    EXPECT_TRUE(room.GetLetters().empty());
+    for (const auto& [x, y] : {std::pair{28, 48}, {300, 200}, {210, 110}}) click(room, x, y);
+    solve(room);
+    hint(room);
+    EXPECT_FALSE(room.IsSwapDone());
+    EXPECT_FALSE(room.IsSolved());
+    EXPECT_FALSE(room.GetItem("BOOK")->IsVisible());
+    EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
+    EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().HasItem("BOOK_FOTO"));
+    EXPECT_NE(ui.message.GetTextId(), "ORVELA_WIN_SWAP_MSG");
+    EXPECT_EQ(countIn(log, line), 1u) << "logged again";
 }
 
 TEST_F(MorseAnagramTest, EqualCharactersLockOnEitherOfTheirPlaces) {

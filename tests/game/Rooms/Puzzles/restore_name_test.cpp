@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/RestoreName.h"
@@ -793,10 +794,12 @@ TEST_F(RestoreNameBlockTest, EveryCutOfTheBlockIsRefused) {
 
 class RestoreNameGalleryTest : public RestoreNameTest {
 protected:
-    CRestoreName& gallery() {
+    // `without`: a section left out of the room's settings.
+    CRestoreName& gallery(const char* without = nullptr) {
         rooms.ClearRooms();
         watch = SoundWatch{};
         copyGalleryRoom("RestoreName");
+        if (without != nullptr) EXPECT_TRUE(dropSection(root + "_Locations/Puzzles/RestoreName/room.ini", without)) << without;
         // The tools lie in the gallery's hub; here they are two items of the room itself.
         std::ofstream(root + "lang/_Locations/Puzzles/RestoreName/objects.ini", std::ios::app)
             << "\n[marker]\nClass = object\nX = 0\nY = 0\nWidth = 4\nHeight = 4\n"
@@ -837,6 +840,33 @@ TEST_F(RestoreNameGalleryTest, StrokesPressedOnTheFirstCornerBeforeMovingRestore
     }
     EXPECT_TRUE(room.IsNameRestored());
     expectNoErrorLines();
+}
+
+// Without one of its sections the card says so once and is written whole all the same: with the
+// room's own tools, brushes and names, and in silence.
+TEST_F(RestoreNameGalleryTest, WithoutASectionTheNameIsWrittenWhole) {
+    for (const char* section : {"RestoreName", "Sounds"}) {
+        SCOPED_TRACE(section);
+        log.clear();
+        CRestoreName& room = gallery(section);
+        const std::string line = std::string("RestoreName. Room 'RestoreName', no section [") + section +
+                                 "]: the room plays on its defaults";
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+        ASSERT_EQ(room.GetLetters().size(), 4u);
+        take(room, "MARKER");
+        for (const CRestoreName::CRestoreLetter& letter : room.GetLetters()) {
+            SCOPED_TRACE(letter.GetNumber());
+            write(room, letter, true);
+            EXPECT_TRUE(letter.GetLetter()->IsVisible());
+        }
+        EXPECT_TRUE(room.IsNameRestored());
+        ASSERT_NE(room.GetBrokenItem(), nullptr);
+        EXPECT_FALSE(room.GetBrokenItem()->IsVisible());
+        EXPECT_TRUE(room.GetItem("ENTIRE_NAME")->IsVisible());
+        EXPECT_EQ(room.GetCursorItem(), nullptr);
+        restart(room);
+        EXPECT_EQ(countIn(log, line), 1u) << "logged again";
+    }
 }
 
 // From the first entry to the whole name: by writing, by writing after erasing a slip, by hints and

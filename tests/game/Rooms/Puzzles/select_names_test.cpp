@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/SelectNames.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "alloc_counter.h"
@@ -151,6 +152,26 @@ TEST_F(SelectNamesTest, SolveWithTwoNameTextsEnds) {
     const std::string after = log.substr(lines);
     EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << after;
     EXPECT_NE(after.find("CSelectNames::Solve"), std::string::npos) << after;
+}
+
+// Without its section the room says so once and cannot be played: the names show, a click on one
+// marks nothing; Solve still marks the name texts and shows the win.
+TEST_F(SelectNamesTest, WithoutItsSectionTheRoomSaysSoAndNoClickMarks) {
+    copyGalleryRoom("SelectNames");
+    writeText(root + "Inv1/SelectNames/room_ext.ini", "; no names\n");
+    file_forgetDiskCache();
+    panel();
+    CSelectNames& room = addPuzzle<CSelectNames>("SelectNames");
+    const std::string line = "SelectNames. Room 'SelectNames', no section [MAIN]: the room cannot be played";
+    EXPECT_EQ(countIn(log, line), 1u) << log;
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(clickName(room, i), "") << i;
+    EXPECT_TRUE(room.GetSelected().empty());
+    EXPECT_FALSE(room.IsSolved());
+    EXPECT_FALSE(shown(room, "WINPUZZLE"));
+    restart(room);
+    solve(room);
+    EXPECT_TRUE(shown(room, "WINPUZZLE"));
+    EXPECT_EQ(countIn(log, line), 1u) << "logged again";
 }
 
 // The block: the golden bytes of a name holding a letter outside ASCII; a halfway save restored;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Rooms/Kit/cPuzzleShared.h"
@@ -675,7 +676,10 @@ void CBlueBombardier::ReadSettings() {
     std::vector<std::string> types;
     m_farmerType.clear();
     m_duckType.clear();
-    if (m_roomExtIni.selectSection("MAIN")) {
+    // The chips, the farmer and the duck are what the pond is played with: without them there is no
+    // board to turn.
+    m_hasChips = SelectRoomContent(*this, m_roomExtIni, "MAIN");
+    if (m_hasChips) {
         ini.getKeyList("Chips", types);
         m_farmerType = ini.getKey("Farmer");
         m_duckType = ini.getKey("Duck");
@@ -688,56 +692,65 @@ void CBlueBombardier::ReadSettings() {
         const bool needed = type == m_farmerType || type == m_duckType;
         const int32_t def = needed && m_items.HasItem(type) ? 1 : 0;
         int32_t& count = m_typeCounts[type];
-        count = m_roomExtIni.selectSection(type) ? ReadRoomInt(*this, ini, "Count", def, needed ? 1 : 0, kMaxCells) : 0;
+        SelectRoomSection(*this, m_roomExtIni, type.c_str(), {});
+        count = ReadRoomInt(*this, ini, "Count", def, needed ? 1 : 0, kMaxCells);
         chips = std::min(chips + count, kMaxCells);
     }
     m_width = m_height = 0;
     m_emptyCells.clear();
-    if (m_roomExtIni.selectSection("MAP")) {
-        std::vector<int32_t> empty;
-        ini.getKeyIntList("Empty", empty);
-        int32_t lastColumn = 0, lastRow = 0;
-        for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
-            m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
-            lastColumn = std::max(lastColumn, empty[i]);
-            lastRow = std::max(lastRow, empty[i + 1]);
-        }
-        // Without a side that plays, the grid is the one the chips and the empty cells fill: as
-        // square as it can be, or as long as the other side leaves it.
-        const int32_t cells = chips + static_cast<int32_t>(m_emptyCells.size());
-        const auto side = [&](int32_t other, int32_t last) {
-            const int32_t fill = other > 0 ? (cells + other - 1) / other
-                                           : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
-            return chips > 0 ? std::clamp(std::max(fill, last), 1, kMaxSide) : 0;
-        };
-        const std::optional<int32_t> height = PeekRoomInt(ini, "Height", 1, kMaxSide);
-        m_width = ReadRoomInt(*this, ini, "Width", side(height.value_or(0), lastColumn), 1, kMaxSide);
-        m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
+    // Without the section the grid is the one the chips fill, with no empty cell.
+    SelectRoomSection(*this, m_roomExtIni, "MAP", {});
+    std::vector<int32_t> empty;
+    ini.getKeyIntList("Empty", empty);
+    int32_t lastColumn = 0, lastRow = 0;
+    for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
+        m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
+        lastColumn = std::max(lastColumn, empty[i]);
+        lastRow = std::max(lastRow, empty[i + 1]);
     }
+    // Without a side that plays, the grid is the one the chips and the empty cells fill: as
+    // square as it can be, or as long as the other side leaves it.
+    const int32_t cells = chips + static_cast<int32_t>(m_emptyCells.size());
+    const auto side = [&](int32_t other, int32_t last) {
+        const int32_t fill = other > 0 ? (cells + other - 1) / other
+                                       : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
+        return chips > 0 ? std::clamp(std::max(fill, last), 1, kMaxSide) : 0;
+    };
+    const std::optional<int32_t> height = PeekRoomInt(ini, "Height", 1, kMaxSide);
+    m_width = ReadRoomInt(*this, ini, "Width", side(height.value_or(0), lastColumn), 1, kMaxSide);
+    m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
     // The grid's place is read once the pads' size is known (ReadGridPlacement, at the first Reset).
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     m_gridPlaced = false;
-    const auto speed = [&](const char* section, const char* key, float def) {
-        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kMinSpeed, kMaxSpeed) : def;
+    // A section left out plays on its keys' defaults; the start sign then holds half a second.
+    const auto select = [&](const char* section) {
+        if (std::strcmp(section, "STARTFLASH") == 0) {
+            SelectRoomSection(*this, m_roomExtIni, section, {{"Delay", "0.5"}});
+        } else {
+            SelectRoomSection(*this, m_roomExtIni, section, {});
+        }
     };
-    const auto delay = [&](const char* section, const char* key, float def, float sectionDef) {
-        return m_roomExtIni.selectSection(section) ? ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxDelay) : sectionDef;
+    const auto speed = [&](const char* section, const char* key, float def) {
+        select(section);
+        return ReadRoomFloat(*this, ini, key, def, kMinSpeed, kMaxSpeed);
+    };
+    const auto delay = [&](const char* section, const char* key, float def) {
+        select(section);
+        return ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxDelay);
     };
     m_turnDelta = speed("ANIMCHIP", "Delta", 1.0f);
-    m_snakePause = m_roomExtIni.selectSection("SNAKE")
-                       ? ReadRoomFloat(*this, ini, "Pause", 5.0f, kMinSnakePause, kMaxSnakePause)
-                       : 5.0f;
+    select("SNAKE");
+    m_snakePause = ReadRoomFloat(*this, ini, "Pause", 5.0f, kMinSnakePause, kMaxSnakePause);
     m_countdown.alphaSpeed = speed("STARTFLASH", "SpeedAlpha", 2.0f);
     m_countdown.zoomSpeed = speed("STARTFLASH", "SpeedZoom", 1.0f);
-    m_countdown.delay = delay("STARTFLASH", "Delay", 1.0f, 0.5f);
+    m_countdown.delay = delay("STARTFLASH", "Delay", 1.0f);
     m_resetFade.speed = speed("DEATHDUCKFLASH", "Speed", 2.0f);
-    m_resetFade.delay = delay("DEATHDUCKFLASH", "Delay", 2.0f, 2.0f);
-    m_resetFade.pause = delay("DEATHDUCKFLASH", "Pause", 1.0f, 1.0f);
+    m_resetFade.delay = delay("DEATHDUCKFLASH", "Delay", 2.0f);
+    m_resetFade.pause = delay("DEATHDUCKFLASH", "Pause", 1.0f);
 }
 
 void CBlueBombardier::ReadGridPlacement() {
     m_gridPlaced = true;
-    if (!m_roomExtIni.selectSection("RENDER")) return;
     // The gaps between the pads, then the grid's corner, each in the range that keeps the whole grid
     // on the room's picture, where every pad is seen and can be turned.
     const aOptionsFile& ini = m_roomExtIni;
@@ -748,6 +761,8 @@ void CBlueBombardier::ReadGridPlacement() {
     };
     const int32_t spareX = spare(room.x, m_width, m_cellWidth);
     const int32_t spareY = spare(room.y, m_height, m_cellHeight);
+    // Without the section the grid stands in the picture's corner, its pads side by side.
+    SelectRoomSection(*this, m_roomExtIni, "RENDER", {});
     m_offsetX = ReadRoomInt(*this, ini, "OffsetX", 0, 0, m_width > 1 ? spareX / (m_width - 1) : spareX);
     m_offsetY = ReadRoomInt(*this, ini, "OffsetY", 0, 0, m_height > 1 ? spareY / (m_height - 1) : spareY);
     m_startX = ReadRoomInt(*this, ini, "StartX", 0, 0, spareX - std::max(m_width - 1, 0) * m_offsetX);
@@ -792,7 +807,7 @@ void CBlueBombardier::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     const auto made = [this](const std::string& type) {
         return std::any_of(m_chips.begin(), m_chips.end(), [&](const auto& c) { return c.second.type == type; });
     };
-    if (m_cellCount > 0 && (!made(m_farmerType) || !made(m_duckType))) {
+    if (m_hasChips && m_cellCount > 0 && (!made(m_farmerType) || !made(m_duckType))) {
         log_printf("%s::AfterLoadInit(). Room '%s', no farmer or no duck among the chips: only Solve ends the game",
                    kClass, m_name.c_str());
     }
@@ -1152,6 +1167,8 @@ void CBlueBombardier::ShowHint() {
 }
 
 void CBlueBombardier::Solve() {
+    // Without its chips there is nothing to solve: the room stays as it is.
+    if (!m_hasChips) return;
     CRoomBase::Solve();
     // Whatever runs stops where it is: the countdown, a flying duck, a death or a game reset.
     if (m_countdownRunning || m_countdown.active) {

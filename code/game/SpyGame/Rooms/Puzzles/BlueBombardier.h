@@ -13,7 +13,12 @@
 //   [SNAKE] Pause (seconds, 1 to 3600)   [STARTFLASH] SpeedAlpha, SpeedZoom, Delay
 //   [DEATHDUCKFLASH] Speed, Delay, Pause   (speeds above 0 up to 100 a second, delays and pauses
 //   above 0 up to 60 seconds)   [<type>] Count = chips of the type (0 to 10000)
-//   A number outside its range keeps its default (logged).
+//   A number outside its range keeps its default (logged). A section left out is logged once and
+//   plays on its keys' defaults (without [MAP] the grid is the one the chips fill, without a type's
+//   section the farmer and the duck are one chip each and another type is left out, without
+//   [RENDER] the grid stands in the picture's corner, its pads side by side, without [STARTFLASH]
+//   the start sign holds 0.5 seconds); without [MAIN] the room cannot be played
+//   (logged once): no board is dealt and Solve does nothing.
 // Items: "CHIP" (the leaf) and one face per type, cloned per chip as "CHIP_<n>" and "<type>_<n>";
 // "SNAKE" (a layered animation), "FEATH", "DUCK", "DUCK1".."DUCK5", "BOARDSLEFT1".."3", "#N_3", "#N_2",
 // "#N_1", "#N_START", "SPEACH_FARMER_L/_R", "SPEACH_DUCK_L/_R", "MSG_DUCK_DEATH", "MSG_DUCK_SAVE",
@@ -327,6 +332,8 @@ protected:
 
     // Looked up once after loading (null when missing, logged then).
     bool m_inited = false;
+    // The settings name the chips ([MAIN]); without them the room cannot be played.
+    bool m_hasChips = true;
     std::array<CSpyItem*, ITEM_TOTAL> m_named{};
     CSpyItem* m_chipTemplate = nullptr;
 };

@@ -221,7 +221,11 @@ void CDryer::FindItems() {
     m_noNoticeLogged = false;
 }
 
-void CDryer::LoadPathMap() { m_pathMap.Load(m_roomIni, m_dataFolder, "PathMap/dryer.map", "Dryer"); }
+void CDryer::LoadPathMap() {
+    // Without the section the map is the laundry's own: its size in cells and the cell's side.
+    SelectRoomSection(*this, m_roomIni, "Path", {{"MapSize", "32 24"}, {"CellSize", "20"}});
+    m_pathMap.Load(m_roomIni, m_dataFolder, "PathMap/dryer.map", "Dryer");
+}
 
 void CDryer::LoadUnits() {
     // Without the section the personage is the laundry's own: his figures, his coin, where he
@@ -273,7 +277,10 @@ void CDryer::LoadUnits() {
 void CDryer::LoadDryers() {
     m_dryers.clear();
     m_personage.targetDryer = nullptr;
-    if (!m_roomIni.selectSection("DryersSettings")) return;
+    // Without the section the dryers are the laundry's three, their lamps and sparks where its
+    // pictures have them, each running and cooling for the default times.
+    SelectRoomSection(*this, m_roomIni, "DryersSettings",
+                      {{"ItemsPrefix", "Dryer"}, {"ItemsID", "1 2 3"}, {"LampOffset", "94 14"}, {"PSOffset", "-20 40"}});
     const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix", "");
     m_lampOffset = ReadOptionPoint(m_roomIni, "LampOffset", aVector2{0.0f, 0.0f});
     m_sparkleOffset = ReadOptionPoint(m_roomIni, "PSOffset", aVector2{0.0f, 0.0f});
@@ -324,13 +331,14 @@ void CDryer::LoadDryers() {
         }
         m_dryers.push_back(std::move(dryer));
     }
-    if (m_roomIni.selectSection("DryersPathfindPos")) {
-        for (auto& dryer : m_dryers) {
-            const std::string key = "Pos" + std::to_string(dryer->number);
-            const std::array<int32_t, 2> cell = ReadOptionIntPoint(m_roomIni, key.c_str(), {1, 1});
-            dryer->cellX = cell[0];
-            dryer->cellY = cell[1];
-        }
+    // Without the section the personage feeds each of the laundry's three dryers from the cell
+    // in front of it.
+    SelectRoomSection(*this, m_roomIni, "DryersPathfindPos", {{"Pos0", "8 8"}, {"Pos1", "16 8"}, {"Pos2", "23 8"}});
+    for (auto& dryer : m_dryers) {
+        const std::string key = "Pos" + std::to_string(dryer->number);
+        const std::array<int32_t, 2> cell = ReadOptionIntPoint(m_roomIni, key.c_str(), {1, 1});
+        dryer->cellX = cell[0];
+        dryer->cellY = cell[1];
     }
 }
 

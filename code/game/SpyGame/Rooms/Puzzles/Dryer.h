@@ -13,7 +13,9 @@
 // [DryersPathfindPos]: Pos<k> = "x y" walk-to cell of dryer k. [Units]: PersStartPos,
 // PersRenderDelta, PersZoom, PersSpeed (room units a second, 10; 1 to 2000), BrisseDropCoinAni (the
 // coin-drop animation), PersBrisseAni (the personage's 16 figures). A number outside its range
-// keeps its default (logged).
+// keeps its default (logged). A section left out is logged once and plays on the laundry's own
+// values: [Path] a map of 32 x 24 cells of 20; [DryersSettings] the dryers "Dryer1" to "Dryer3" with
+// their lamps at 94 14 and their sparks at -20 40; [DryersPathfindPos] their cells 8 8, 16 8 and 23 8.
 // Items: "#N_INSET" (the notice), "#N_INSET_INFO" (its opened view), "TOKEN1".."TOKEN30",
 // "#N_TOKEN", "#H_SPARKLE1".."4" and "#H_ANI_LAMP1".."4" (templates cloned per dryer), the dryers'
 // main items <prefix><id> and broken items <prefix><id>B, "PUZZLE_COMPLETE".

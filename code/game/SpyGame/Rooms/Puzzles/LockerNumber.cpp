@@ -31,6 +31,11 @@ constexpr float kMaxEntryInterval = 30.0f;
 constexpr float kDefaultWalkSpeed = 10.0f;
 constexpr float kMinWalkSpeed = 1.0f;
 constexpr float kMaxWalkSpeed = 10000.0f;
+// The cadets a room without its [CADETS] plays with.
+constexpr const char* kCadetPrefix = "CADET";
+constexpr const char* kSelectionPrefix = "SCADET";
+constexpr const char* kStatementPrefix = "QCADET";
+constexpr const char* kPlayableWalkSpeed = "400";
 
 void logRoom(const std::string& room, const std::string& text) {
     genericrooms::LogRoom("CLockerNumber::AfterLoadInit", room, text);
@@ -250,7 +255,10 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_entryInterval = kDefaultEntryInterval;
     m_walkSpeed = kDefaultWalkSpeed;
 
-    if (m_roomExtIni.selectSection("SOLUTIONS")) {
+    // The numbers and the right one are what the room is played with: without them the cadets still
+    // walk in and talk, and nothing opens.
+    m_hasSolutions = SelectRoomContent(*this, m_roomExtIni, "SOLUTIONS");
+    if (m_hasSolutions) {
         const std::string prefix = m_roomExtIni.getKey("NameSol");
         const int32_t first = m_roomExtIni.getKeyInt("FirstNumSol");
         const int32_t last = m_roomExtIni.getKeyInt("LastNumSol");
@@ -277,29 +285,34 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         }
         if (aImageManager* images = Images()) m_crossImage = images->GetImage("redx", m_name.c_str());
     }
-    if (m_roomExtIni.selectSection("CADETS")) {
-        const std::string prefix = m_roomExtIni.getKey("NameCadet");
-        const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
-        const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
-        // A cadet is two items, himself and his selection: the last number with both is the count
-        // the room holds, taken for one that is no number, none, or more than that.
-        int32_t held = 0;
-        forNumberedItems(m_items, prefix, 1, std::numeric_limits<int32_t>::max(), [&](const std::string& name, int64_t n) {
-            if (m_items.HasItem(selectionPrefix + name.substr(prefix.size()))) held = std::max(held, static_cast<int32_t>(n));
-        });
-        const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", held, std::min(held, 1), held);
-        m_entryInterval = ReadRoomFloat(*this, m_roomExtIni, "ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
-        m_walkSpeed = ReadRoomFloat(*this, m_roomExtIni, "Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
-        for (int32_t i = 1; i <= count; ++i) {
-            const std::string index = string_fromInt(i);
-            SCadet cadet;
-            cadet.selectionName = selectionPrefix + index;
-            cadet.statementId = statementPrefix + index;
-            cadet.item = GetItem(prefix + index);
-            cadet.selection = GetItem(cadet.selectionName);
-            if (cadet.item == nullptr || cadet.selection == nullptr) continue;
-            m_cadets[prefix + index] = cadet;
-        }
+    // Without the section the cadets are the room's own items and texts, walking in at a pace a
+    // player waits for (the key's default takes minutes to cross the room).
+    SelectRoomSection(*this, m_roomExtIni, "CADETS",
+                      {{"NameCadet", kCadetPrefix},
+                       {"NameSCadet", kSelectionPrefix},
+                       {"NameQCadet", kStatementPrefix},
+                       {"Speed", kPlayableWalkSpeed}});
+    const std::string prefix = m_roomExtIni.getKey("NameCadet");
+    const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
+    const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
+    // A cadet is two items, himself and his selection: the last number with both is the count
+    // the room holds, taken for one that is no number, none, or more than that.
+    int32_t held = 0;
+    forNumberedItems(m_items, prefix, 1, std::numeric_limits<int32_t>::max(), [&](const std::string& name, int64_t n) {
+        if (m_items.HasItem(selectionPrefix + name.substr(prefix.size()))) held = std::max(held, static_cast<int32_t>(n));
+    });
+    const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", held, std::min(held, 1), held);
+    m_entryInterval = ReadRoomFloat(*this, m_roomExtIni, "ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
+    m_walkSpeed = ReadRoomFloat(*this, m_roomExtIni, "Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string index = string_fromInt(i);
+        SCadet cadet;
+        cadet.selectionName = selectionPrefix + index;
+        cadet.statementId = statementPrefix + index;
+        cadet.item = GetItem(prefix + index);
+        cadet.selection = GetItem(cadet.selectionName);
+        if (cadet.item == nullptr || cadet.selection == nullptr) continue;
+        m_cadets[prefix + index] = cadet;
     }
     m_bubble = GetItem(kBubble);
     m_bubbleText = GetItem(kBubbleText);
@@ -518,6 +531,8 @@ void CLockerNumber::OnClick(float dt) {
 }
 
 void CLockerNumber::Solve() {
+    // Without its numbers there is nothing to solve: the room stays as it is.
+    if (!m_hasSolutions) return;
     CRoomBase::Solve();
     ResetCadets();
     for (auto& [name, number] : m_numbers) number.crossed = name != m_winning;

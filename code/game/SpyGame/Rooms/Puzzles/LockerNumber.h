@@ -12,6 +12,9 @@
 //   [CADETS]    NameCadet, NameSCadet (selection items), NameQCadet (statement texts),
 //               CountCadet, ShowTime (seconds between entries, 1.0; above 0 up to 30), Speed (room
 //               pixels a second, 10; 1 to 10000). A number outside its range keeps the default (logged).
+// Without [SOLUTIONS] the room cannot be played (logged once): the cadets walk in and talk, no number
+// takes a cross, Solve does nothing. Without [CADETS] (logged once) the cadets are "CADET" n with
+// "SCADET" n and the texts "QCADET" n, walking 400 pixels a second.
 // Items: the numbers; WinNameSol + "_N" and "_OPEN"; the cadets and their selection items; the
 // bubble "#N_SAYCADETS" and its text item "TEXTCADETS"; the arrows "HINT_LEFT" and "HINT_RIGHT".
 // Image "redx" (the cross). Sounds "locker_mark", "locker_unmark", "locker_open", "locker_failed".
@@ -152,6 +155,8 @@ private:
     static void Show(CSpyItem* item, bool visible);
 
     const aImage* m_crossImage = nullptr;
+    // The settings hold the numbers ([SOLUTIONS]); without them the room cannot be played.
+    bool m_hasSolutions = true;
     std::string m_winning;
     std::map<std::string, SNumber> m_numbers;
     bool m_oneLeft = false;

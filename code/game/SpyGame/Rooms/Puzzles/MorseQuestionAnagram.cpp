@@ -25,6 +25,8 @@ namespace {
 
 // "timefly": seconds a swapped letter takes to its new place; 0 swaps at once.
 constexpr float kMaxFlyTime = 30.0f;
+// The win sign of a room whose settings name none.
+constexpr const char* kWinItem = "WIN_ANAGRAM";
 
 std::string tileName(int32_t n) { return "LET" + std::to_string(n); }
 
@@ -81,17 +83,17 @@ MorseQuestionAnagram::~MorseQuestionAnagram() = default;
 void MorseQuestionAnagram::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
-    if (m_roomIni.selectSection("OPTIONS")) {
-        if (m_roomIni.hasKey("prefixInvent")) m_inventoryPrefix = m_roomIni.getKey("prefixInvent");
-        const std::string win = m_roomIni.getKey("winitem");
-        m_winItem = win.empty() ? nullptr : GetItem(win);
-        m_flyTime = ReadRoomFloat(*this, m_roomIni, "timefly", 0.0f, 0.0f, kMaxFlyTime);
-        m_letterItemOrder = parseIntList(m_roomIni.getKey("rand"));
-    }
-    if (m_roomIni.selectSection("SOUND")) {
-        m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
-        m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
-    }
+    // Without its options the room shows the win on its own item; its tiles are used in turn.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", kWinItem}});
+    if (m_roomIni.hasKey("prefixInvent")) m_inventoryPrefix = m_roomIni.getKey("prefixInvent");
+    const std::string win = m_roomIni.getKey("winitem");
+    m_winItem = win.empty() ? nullptr : GetItem(win);
+    m_flyTime = ReadRoomFloat(*this, m_roomIni, "timefly", 0.0f, 0.0f, kMaxFlyTime);
+    m_letterItemOrder = parseIntList(m_roomIni.getKey("rand"));
+    // Without its sounds the marks are decoded in silence.
+    SelectRoomSection(*this, m_roomIni, "SOUND", {});
+    m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
+    m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
     m_swapSound = GetSound("morse_letter_swap");
     m_onPlaceSound = GetSound("morse_letter_on_place");
     m_completeSound = GetSound("morse_question_complete");
@@ -129,7 +131,9 @@ void MorseQuestionAnagram::CreateLetters() {
                    "no tile order (\"rand\"): the tiles are used in turn");
         for (int32_t n = 1; n <= m_letterItemCount; ++n) m_letterItemOrder.push_back(n);
     }
-    const std::u16string question = m_roomIni.selectSection("MORSE") ? GetText(m_roomIni.getKey("string")) : std::u16string();
+    // The question is what the room is played with: without it no tile is laid and nothing is won.
+    m_hasQuestion = SelectRoomContent(*this, m_roomIni, "MORSE");
+    const std::u16string question = m_hasQuestion ? GetText(m_roomIni.getKey("string")) : std::u16string();
     bool rangeLogged = false;
     for (char16_t c : question) {
         if (c == u' ') {
@@ -242,7 +246,7 @@ void MorseQuestionAnagram::CheckLetterPlacement() {
             break;
         }
     }
-    if (m_swapDone) return;
+    if (m_swapDone || !m_hasQuestion) return;
     for (const std::shared_ptr<Letter>& letter : m_letters) {
         if (!letter->item->IsDisabled()) return;
     }
@@ -501,6 +505,8 @@ void MorseQuestionAnagram::SolveSwaps() {
 }
 
 void MorseQuestionAnagram::Solve() {
+    // Without a question there is nothing to solve: the room stays as it is.
+    if (!m_hasQuestion) return;
     ++m_solveCount;
     if (!m_swapDone) SolveSwaps();
     for (std::size_t i = 0; i <= m_answerChars.size() && !m_solved; ++i) DecodeNextLetter();

@@ -11,6 +11,9 @@
 // [MORSE] string, font, fontforbook, prefLetter, prefCode. Items: the tiles "LET" n (text objects;
 // clones "LET" k "Clone" are made as needed), "BOOK", "DOT", "DASHE", the win item, the book's
 // columns "COL" n "UP"/"DOWN".
+// Without [OPTIONS] or [SOUND] (each logged once) the room plays on their defaults, the win shown on
+// "WIN_ANAGRAM"; without [MORSE] it cannot be played (logged once): no tile is laid, the book stays
+// shut and Solve does nothing.
 //
 // Block after the base record: layoutPending (byte; nothing follows when it is 1); solved, swapDone
 // (bytes); per letter (no count) decoded, slots (point vector), angle; per table entry in map order
@@ -114,6 +117,8 @@ private:
     bool m_solved = false;
     CSpyItem* m_winItem = nullptr;
     bool m_swapDone = false;
+    // The settings hold the question ([MORSE]); without it the room cannot be played.
+    bool m_hasQuestion = true;
     std::string m_inventoryPrefix;
     int32_t m_letterItemCount = 0;
     std::vector<int32_t> m_letterItemOrder;

@@ -398,36 +398,44 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (letter.Create(this, n)) m_letters.push_back(letter);
     }
     constexpr const char* kMethod = "CRestoreName::AfterLoadInit";
-    if (m_roomIni.selectSection("RestoreName")) {
-        m_markerName = m_roomIni.getKey("MarkerItem");
-        m_eraserName = m_roomIni.getKey("EraserItem");
-        aImageManager* images = Images();
-        const std::string markerBrush = m_roomIni.getKey("MarkerDrawTexture");
-        const std::string eraserBrush = m_roomIni.getKey("EraserDrawTexture");
-        m_markerBrush = images != nullptr ? images->GetImage(markerBrush.c_str(), m_name.c_str()) : nullptr;
-        m_eraserBrush = images != nullptr ? images->GetImage(eraserBrush.c_str(), m_name.c_str()) : nullptr;
-        // Hexadecimal digits from the start ("0x" allowed); anything else keeps the default.
-        std::string colour = m_roomIni.getKey("MarkerColor");
-        colour.erase(0, colour.find_first_not_of(" \t"));
-        const std::size_t digits = colour.rfind("0x", 0) == 0 || colour.rfind("0X", 0) == 0 ? 2 : 0;
-        if (colour.size() > digits && std::isxdigit(static_cast<unsigned char>(colour[digits])) != 0) {
-            m_markerColour = string_hexToUInt(colour);
-        } else {
-            m_markerColour = kDefaultMarkerColour;
-            log_printf("%s(). Room '%s', %s", kMethod, m_name.c_str(), "MarkerColor is not hexadecimal, FF0000FF kept");
-        }
-        m_markerSaturation = ReadRoomFloat(*this, m_roomIni, "MarkerSaturation", kDefaultSaturation, kMinSaturation, kMaxSaturation);
-        m_maskBorder = ReadRoomInt(*this, m_roomIni, "ExtPixelsOnCheckMask", kDefaultMaskBorder, 0, kMaxMaskBorder);
-        m_maskThreshold = ReadRoomInt(*this, m_roomIni, "SkipAlphaInMaskCheck", 0, 0, 255);
-        m_brokenItem = GetItem(m_roomIni.getKey("BrokenItem"));
-        m_entireItem = GetItem(m_roomIni.getKey("EntireItem"));
+    // Without the section the tools, their brushes and the two names are the room's own.
+    SelectRoomSection(*this, m_roomIni, "RestoreName",
+                      {{"MarkerItem", "MARKER"},
+                       {"EraserItem", "ERASER"},
+                       {"MarkerDrawTexture", "brush_marker"},
+                       {"EraserDrawTexture", "brush_eraser"},
+                       {"BrokenItem", "BROKEN_NAME"},
+                       {"EntireItem", "ENTIRE_NAME"}});
+    m_markerName = m_roomIni.getKey("MarkerItem");
+    m_eraserName = m_roomIni.getKey("EraserItem");
+    aImageManager* images = Images();
+    const std::string markerBrush = m_roomIni.getKey("MarkerDrawTexture");
+    const std::string eraserBrush = m_roomIni.getKey("EraserDrawTexture");
+    m_markerBrush = images != nullptr ? images->GetImage(markerBrush.c_str(), m_name.c_str()) : nullptr;
+    m_eraserBrush = images != nullptr ? images->GetImage(eraserBrush.c_str(), m_name.c_str()) : nullptr;
+    // Hexadecimal digits from the start ("0x" allowed); anything else keeps the default.
+    std::string colour = m_roomIni.getKey("MarkerColor");
+    colour.erase(0, colour.find_first_not_of(" \t"));
+    const std::size_t digits = colour.rfind("0x", 0) == 0 || colour.rfind("0X", 0) == 0 ? 2 : 0;
+    if (!m_roomIni.hasKey("MarkerColor")) {
+        m_markerColour = kDefaultMarkerColour;
+    } else if (colour.size() > digits && std::isxdigit(static_cast<unsigned char>(colour[digits])) != 0) {
+        m_markerColour = string_hexToUInt(colour);
+    } else {
+        m_markerColour = kDefaultMarkerColour;
+        log_printf("%s(). Room '%s', %s", kMethod, m_name.c_str(), "MarkerColor is not hexadecimal, FF0000FF kept");
     }
-    if (m_roomIni.selectSection("Sounds")) {
-        m_markerSound = GetSoundFromIni(m_roomIni, "MarkerSound");
-        m_eraserSound = GetSoundFromIni(m_roomIni, "EraserSound");
-        m_letterSound = GetSoundFromIni(m_roomIni, "SymRestoredSound");
-        m_drawSoundPause = ReadRoomFloat(*this, m_roomIni, "PauseToStopDrawSound", 0.0f, 0.0f, kMaxDrawSoundPause);
-    }
+    m_markerSaturation = ReadRoomFloat(*this, m_roomIni, "MarkerSaturation", kDefaultSaturation, kMinSaturation, kMaxSaturation);
+    m_maskBorder = ReadRoomInt(*this, m_roomIni, "ExtPixelsOnCheckMask", kDefaultMaskBorder, 0, kMaxMaskBorder);
+    m_maskThreshold = ReadRoomInt(*this, m_roomIni, "SkipAlphaInMaskCheck", 0, 0, 255);
+    m_brokenItem = GetItem(m_roomIni.getKey("BrokenItem"));
+    m_entireItem = GetItem(m_roomIni.getKey("EntireItem"));
+    // Without its sounds the name is written in silence.
+    SelectRoomSection(*this, m_roomIni, "Sounds", {});
+    m_markerSound = GetSoundFromIni(m_roomIni, "MarkerSound");
+    m_eraserSound = GetSoundFromIni(m_roomIni, "EraserSound");
+    m_letterSound = GetSoundFromIni(m_roomIni, "SymRestoredSound");
+    m_drawSoundPause = ReadRoomFloat(*this, m_roomIni, "PauseToStopDrawSound", 0.0f, 0.0f, kMaxDrawSoundPause);
     aRect canvas;
     canvas.Set(0, 0, static_cast<uint16_t>(std::clamp(m_background.GetWidth(), 0, 0xFFFF)),
                static_cast<uint16_t>(std::clamp(m_background.GetHeight(), 0, 0xFFFF)));

@@ -13,7 +13,10 @@
 // EraserDrawTexture, MarkerColor (hexadecimal ARGB), MarkerSaturation (5; 1 to 1000),
 // ExtPixelsOnCheckMask (pixels, 1; 0 to 32), SkipAlphaInMaskCheck (alpha, 0; 0 to 255), BrokenItem,
 // EntireItem; [Sounds] MarkerSound, EraserSound, SymRestoredSound, PauseToStopDrawSound (seconds, 0;
-// 0 to 60). A number outside its range keeps its default (logged).
+// 0 to 60). A number outside its range keeps its default (logged); MarkerColor without the key is
+// FF0000FF. A section left out is logged once and plays on its defaults: without [RestoreName] the
+// tools are "MARKER" and "ERASER" with the brushes "brush_marker" and "brush_eraser", the names
+// "BROKEN_NAME" and "ENTIRE_NAME"; without [Sounds] the room is silent.
 //
 // Block after the base record: eraser mode (byte, 0 or 1), drawing colour (32 bits), the drawer's
 // record (cBlockPictureRenderer), the last mouse x and y (32 bits each), the draw-sound timer.
