@@ -15,10 +15,10 @@ endif()
 # The playthroughs start the whole program, with its globals, several times over: each of their
 # tests runs in a process of its own, as a player's start is one.
 set(one_process_each Playthrough)
-# The suites that walk the demo or the whole gallery run for minutes: they start first, before the
+# The suites that walk the whole gallery or play for a minute or more: they start first, before the
 # playthrough's tests, so that on few cores none of them is left running alone at the end (CTest
 # orders by cost; a fresh tree has no measured costs yet).
-set(long_suites "^(LostClick|GalleryByHand|GalleryBadNumbers|GalleryMissingSections[A-Za-z]*)$")
+set(long_suites "^(LostClick|GalleryByHand|GalleryBadNumbers|GalleryMissingSections[A-Za-z]*|SpyMain|FrameRates/CadetAnswers|PlayerFaults|PlayerNotices|InvestigationEvents|DamagedProfiles)$")
 string(REPLACE "\n" ";" lines "${listing}")
 set(each -1)
 foreach(line IN LISTS lines)
