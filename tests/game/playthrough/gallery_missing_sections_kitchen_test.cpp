@@ -56,6 +56,7 @@ TEST(GalleryMissingSectionsKitchen, EveryRoomWithoutEachSection) {
         {"AtticPuzzle", kAttic, "PuzzleBall", true},
         {"AtticPuzzle", kAttic, "Clicker", true},
         {"AtticPuzzle", kAttic, "AutoAnimRunner_1", true},
+        {"AtticPuzzle", kAttic, "Counter", true},
     });
 }
 
