@@ -18,6 +18,7 @@
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 #include "Rooms/Puzzles/VideoPuzzle.h"
 #include "gallery_by_hand.h"
+#include "gallery_hands_barracks.h"
 #include "items/CSpyItem.h"
 #include "playthrough_steps.h"
 #include "screen_reading_b.h"
@@ -154,28 +155,6 @@ AssertionResult clickTile(PlaythroughDriver& run, const CSpyItem& tile) {
     return AssertionSuccess();
 }
 
-// The tiles swapped by pairs as the player sees them lock (a streak runs over a tile at its place).
-AssertionResult sortTheTiles(PlaythroughDriver& run, Microfiche& fiche) {
-    run.frames(5);
-    const auto tiles = [&] {
-        std::vector<CSpyItem*> shown;
-        for (CSpyItem* t : fiche.GetTiles()) {
-            if (run.shownItem(t->GetKeyRef().GetItemName()) != nullptr) shown.push_back(t);
-        }
-        return shown;
-    };
-    const auto swap = [&](CSpyItem& a, CSpyItem& b) -> AssertionResult {
-        clickTile(run, a);
-        clickTile(run, b);
-        run.frames(5);
-        return AssertionSuccess();
-    };
-    const int n = static_cast<int>(fiche.GetTiles().size());
-    if (auto r = swapUntilEachLocks(tiles, swap, n * n); !r) return r;
-    if (!fiche.IsTableSorted()) return AssertionFailure() << "the table is not sorted";
-    return closeMessage(run);
-}
-
 // Words typed into the boxes, one each, then Enter.
 AssertionResult search(PlaythroughDriver& run, Microfiche& fiche, std::initializer_list<const char16_t*> words) {
     int n = 1;
@@ -214,7 +193,7 @@ AssertionResult viewFilm(PlaythroughDriver& run, Microfiche& fiche, int k) {
 AssertionResult playTheFiche(PlaythroughDriver& run, bool notes) {
     auto* fiche = roomAs<Microfiche>(run);
     if (fiche == nullptr) return AssertionFailure() << "not at the microfiche";
-    if (auto r = sortTheTiles(run, *fiche); !r) return r;
+    if (auto r = sortTheFicheTiles(run, *fiche); !r) return r;
     if (auto r = notes ? search(run, *fiche, {u"harbour", u"lighthouse"})
                        : search(run, *fiche, {u"harbour", u"lighthouse", u"keeper", u"storm"});
         !r) {
@@ -520,6 +499,27 @@ AssertionResult photoPrinted(PlaythroughDriver& run) {
 }
 
 }  // namespace
+
+AssertionResult sortTheFicheTiles(PlaythroughDriver& run, Microfiche& fiche) {
+    run.frames(5);
+    const auto tiles = [&] {
+        std::vector<CSpyItem*> shown;
+        for (CSpyItem* t : fiche.GetTiles()) {
+            if (run.shownItem(t->GetKeyRef().GetItemName()) != nullptr) shown.push_back(t);
+        }
+        return shown;
+    };
+    const auto swap = [&](CSpyItem& a, CSpyItem& b) -> AssertionResult {
+        clickTile(run, a);
+        clickTile(run, b);
+        run.frames(5);
+        return AssertionSuccess();
+    };
+    const int n = static_cast<int>(fiche.GetTiles().size());
+    if (auto r = swapUntilEachLocks(tiles, swap, n * n); !r) return r;
+    if (!fiche.IsTableSorted()) return AssertionFailure() << "the table is not sorted";
+    return closeMessage(run);
+}
 
 const std::vector<HandPlayedRoom>& handPlayedBarracks() {
     static const std::vector<HandPlayedRoom> rows = {

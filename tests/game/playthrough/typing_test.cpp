@@ -11,6 +11,7 @@
 
 #include "Rooms/Puzzles/Microfiche.h"
 #include "gallery_by_hand.h"
+#include "gallery_hands_barracks.h"
 #include "items/CSpyItem.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
@@ -56,32 +57,6 @@ void pushKeys(std::string_view keys) {
     }
 }
 
-// The tiles swapped by pairs as the player sees them lock, as the gallery's hand sorts them.
-AssertionResult sortTheTiles(PlaythroughDriver& run, Microfiche& fiche) {
-    run.frames(5);
-    const auto tiles = [&] {
-        std::vector<CSpyItem*> shown;
-        for (CSpyItem* t : fiche.GetTiles()) {
-            if (run.shownItem(t->GetKeyRef().GetItemName()) != nullptr) shown.push_back(t);
-        }
-        return shown;
-    };
-    const auto click = [&](const CSpyItem& tile) {
-        const aRect r = drawnRect(tile);
-        run.clickAt(r.x + r.width / 2, r.y + r.height / 2);
-        run.frames(1);
-    };
-    const auto swap = [&](CSpyItem& a, CSpyItem& b) -> AssertionResult {
-        click(a);
-        click(b);
-        run.frames(5);
-        return AssertionSuccess();
-    };
-    const int n = static_cast<int>(fiche.GetTiles().size());
-    if (auto r = swapUntilEachLocks(tiles, swap, n * n); !r) return r;
-    return closeMessage(run);
-}
-
 // The search words typed into the terminal's four fields at 20 frames a second, each field's keys
 // in bursts that one frame reads together (a slip taken back with Backspace among them), the last
 // burst ending with Enter: each field shows its word whole, and the terminal finds the reels.
@@ -101,7 +76,7 @@ TEST(Typing, MicroficheTerminalTakesEveryKeyOfASlowFrame) {
     ASSERT_TRUE(intoTheRoom(run, *terminal));
     auto* fiche = roomAs<Microfiche>(run);
     ASSERT_NE(fiche, nullptr);
-    ASSERT_TRUE(sortTheTiles(run, *fiche));
+    ASSERT_TRUE(sortTheFicheTiles(run, *fiche));
 
     run.setFrameMs(50.0);
     struct Field {
