@@ -13,6 +13,7 @@
 #include "Rooms/Puzzles/SpiderSpray.h"
 #include "Rooms/Puzzles/TheQuestionsGame.h"
 #include "gallery_by_hand.h"
+#include "gallery_hands_campus.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObjAdvAnim.h"
 #include "gfx/a_advanim.h"
@@ -225,18 +226,6 @@ std::pair<int, int> cellOf(cPathWalker& walker) {
     return solveGone(run);
 }
 
-// A door item of the room clicked, and play in the room it leads into (its tips closed).
-::testing::AssertionResult goThrough(PlaythroughDriver& run, const char* door, const std::string& room) {
-    if (auto r = clickShownItem(run, door); !r) return r;
-    if (auto r = run.waitUntil("into " + room, [&] {
-            return run.currentRoom() != nullptr && run.currentRoom()->GetName() == room;
-        });
-        !r) {
-        return r;
-    }
-    return playOnClosingTips(run, room);
-}
-
 // At night: the scene watched to its end, into Dalvor's room through door 50 and back, then past
 // the guard to door 23.
 ::testing::AssertionResult playNightHallway(PlaythroughDriver& run) {
@@ -344,6 +333,17 @@ std::string stirringCadet(PlaythroughDriver& run) {
 }
 
 }  // namespace
+
+::testing::AssertionResult goThrough(PlaythroughDriver& run, const char* door, const std::string& room) {
+    if (auto r = clickShownItem(run, door); !r) return r;
+    if (auto r = run.waitUntil("into " + room, [&] {
+            return run.currentRoom() != nullptr && run.currentRoom()->GetName() == room;
+        });
+        !r) {
+        return r;
+    }
+    return playOnClosingTips(run, room);
+}
 
 const std::vector<HandPlayedRoom>& handPlayedCampus() {
     static const std::vector<HandPlayedRoom> rows = {

@@ -8,6 +8,7 @@
 
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyMain.h"
+#include "gallery_hands_campus.h"
 #include "gallery_missing_sections.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
@@ -23,18 +24,6 @@ constexpr int kWalkFrames = 3000;
     if (auto r = clickShownItem(run, door); !r) return r;
     return run.waitUntil(std::string("the walk to ") + door + " and " + sign + " shown",
                          [&] { return run.shownItem(sign) != nullptr; }, kWalkFrames);
-}
-
-// A door of the room clicked, and play in the room it leads into (its tips closed).
-::testing::AssertionResult throughTheDoor(PlaythroughDriver& run, const char* door, const std::string& room) {
-    if (auto r = clickShownItem(run, door); !r) return r;
-    if (auto r = run.waitUntil("into " + room, [&] {
-            return run.currentRoom() != nullptr && run.currentRoom()->GetName() == room;
-        });
-        !r) {
-        return r;
-    }
-    return playOnClosingTips(run, room);
 }
 
 // By day with no guard on the floor: straight to door 22, which lets the personage out.
@@ -59,8 +48,8 @@ constexpr int kWalkFrames = 3000;
     run.frames(10);
     keepScreen(run, "DormHallwayNight_without_route");
     if (auto r = walkToDoor(run, "DOOR_50", "GOTO_DALVORROOM"); !r) return r;
-    if (auto r = throughTheDoor(run, "GOTO_DALVORROOM", "DormDalvorRoom"); !r) return r;
-    if (auto r = throughTheDoor(run, "DOOR_BACK", "DormHallwayNight"); !r) return r;
+    if (auto r = goThrough(run, "GOTO_DALVORROOM", "DormDalvorRoom"); !r) return r;
+    if (auto r = goThrough(run, "DOOR_BACK", "DormHallwayNight"); !r) return r;
     if (auto r = run.waitUntil("door 50 shut again", [&] { return run.shownItem("#N_DOOROPEN") == nullptr; }); !r) {
         return r;
     }
