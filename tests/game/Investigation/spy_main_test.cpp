@@ -5,6 +5,7 @@
 #include "Investigation/CSpyEventBase.h"
 #include "spy_main_fixture.h"
 #include "util/a_file.h"
+#include "util/a_kept_copy.h"
 #include "util/a_locale_server.h"
 #include "util/a_string.h"
 
@@ -509,6 +510,36 @@ TEST_F(SpyMain, ASaveRefusedTwiceIsKeptBesideTheFirstCopy) {
         ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
     }
     EXPECT_FALSE(std::filesystem::exists(savePath() + ".bad4"));
+}
+
+// With every name for a copy taken, a refused save stays where it is, and the new game is never
+// saved over it: neither by the menu's save nor at the close.
+TEST_F(SpyMain, ARefusedSaveThatCannotBeKeptAsideIsNotSavedOver) {
+    const std::string texts = "save_unreadable \"Not read; kept as %s.\"\n";
+    hub->GetLocaleServer()->parseText(texts.data(), texts.size(), "test.txt");
+    newGame();
+    saveAndExit();
+    ASSERT_TRUE(saved());
+    for (int n = 1; n <= kMaxKeptCopies; ++n) writeText(file_keptCopyName(savePath(), n), "kept");
+    const std::string bytes = readFile(savePath());
+    writeText(savePath(), bytes.substr(0, bytes.size() / 2));
+    file_forgetDiskCache();
+    const std::string damaged = readFile(savePath());
+    game = boot();
+    log.clear();
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_BAD_SAVE) << log;
+    EXPECT_TRUE(game->GetKeptSave().empty());
+    EXPECT_EQ(game->GetInterface().message.GetText(),
+              string_utf8ToWide("Not read; kept as " + file_getName(savePath().c_str()) + "."));
+    EXPECT_TRUE(logged("could not be continued nor kept; the game is not saved over it")) << log;
+    game->GetInterface().message.Hide();
+    runToRest();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    EXPECT_FALSE(game->SaveGame());
+    EXPECT_FALSE(game->SaveOnClose());
+    EXPECT_EQ(readFile(savePath()), damaged);
+    EXPECT_EQ(readFile(file_keptCopyName(savePath(), 1)), "kept");
 }
 
 // A save that cannot be written leaves the old save as it was and asks whether to leave without

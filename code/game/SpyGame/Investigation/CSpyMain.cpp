@@ -155,6 +155,7 @@ void CSpyMain::ContinuePlay() {
     if (m_state != STATE_LEFT && m_state != STATE_FINISHED) return;
     m_loadingPath.clear();
     m_keptSave.clear();
+    m_refusedSaveInPlace = false;
     if (!DisabledSaves()) {
         const std::string path = GetSaveFileName();
         if (file_exists(path.c_str())) {
@@ -196,7 +197,10 @@ void CSpyMain::KeepBadSave(const std::string& path) {
         log_printf("CSpyMain: the saved game could not be continued and is kept as \"%s\"",
                    file_resolvePath(m_keptSave.c_str()).c_str());
     } else {
-        log_printf("CSpyMain: the saved game \"%s\" could not be continued nor kept", path.c_str());
+        // Still where it was: the new game is not saved over it.
+        m_refusedSaveInPlace = file_exists(path.c_str());
+        log_printf("CSpyMain: the saved game \"%s\" could not be continued nor kept%s", path.c_str(),
+                   m_refusedSaveInPlace ? "; the game is not saved over it" : "");
     }
 }
 
@@ -245,6 +249,11 @@ int32_t CSpyMain::GetInvestigationIndex() const {
 bool CSpyMain::SaveGame() {
     if (DisabledSaves()) return true;
     const std::string path = GetSaveFileName();
+    if (m_refusedSaveInPlace) {
+        log_printf("CSpyMain::SaveGame(). \"%s\" holds a refused save that could not be kept aside: not saved over it",
+                   path.c_str());
+        return false;
+    }
     m_saveSystem.BeginSave(path.c_str(), kSaveVersion);
     m_saveSystem.SaveEntity(this);
     m_saveSystem.SaveEntity(&m_investigation);
@@ -256,7 +265,7 @@ bool CSpyMain::SaveGame() {
 }
 
 bool CSpyMain::SaveOnClose() {
-    if (DisabledSaves()) return false;
+    if (DisabledSaves() || m_refusedSaveInPlace) return false;
     const bool inMenu = m_state == STATE_MENU || m_state == STATE_OPTIONS || m_state == STATE_HELP ||
                         m_state == STATE_CONFIRM_EXIT || m_state == STATE_SAVE_FAILED;
     if (!inMenu && m_state != STATE_PLAY) return false;

@@ -165,6 +165,9 @@ protected:
     std::string m_loadingPath;
     // Where the refused save was kept (empty when none was); the message names it.
     std::string m_keptSave;
+    // A refused save that could not be moved aside is still at the save's name: nothing is saved
+    // over it in this game.
+    bool m_refusedSaveInPlace = false;
     // The help screen, looked up when the help is opened.
     aImage* m_helpScreen = nullptr;
     bool m_helpMissLogged = false;
