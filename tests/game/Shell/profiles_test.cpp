@@ -268,7 +268,8 @@ TEST_F(Profiles, ADamagedFileIsKeptBesideTheCopiesKeptBefore) {
     EXPECT_EQ(full.GetKeptCopy(), "");
     EXPECT_TRUE(logged("every name to keep it as is taken"));
     full.Save();
-    EXPECT_TRUE(logged("could not be kept"));
+    EXPECT_TRUE(logged("could not be kept: the profiles are not saved over it"));
+    EXPECT_EQ(read(file), last) << "the file that could not be kept aside is written over";
     EXPECT_EQ(read(file + ".bad99"), Bytes{99});
     for (const auto& [path, bytes] : kept) EXPECT_EQ(read(path), bytes) << path;
 }

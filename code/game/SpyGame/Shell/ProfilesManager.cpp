@@ -284,22 +284,25 @@ void ProfilesManager::DropRepeatedNames() {
     }
 }
 
-void ProfilesManager::KeepDamagedFile() {
+bool ProfilesManager::KeepDamagedFile() {
     if (!m_fileDamaged) {
-        return;
+        return true;
     }
-    m_fileDamaged = false;
     const std::string path = GetProfilesFileName();
     // A copy kept from an earlier damage stays as it is: this one takes the next free name.
     const std::string kept = file_keepAside(path);
     if (!kept.empty()) {
+        m_fileDamaged = false;
         m_keptCopy = kept;
         log_printf("ProfilesManager: the unreadable profiles file is kept as '%s'",
                    file_resolvePath(kept.c_str()).c_str());
-    } else {
-        log_printf("ProfilesManager: the unreadable profiles file '%s' could not be kept",
-                   file_resolvePath(path.c_str()).c_str());
+        return true;
     }
+    // Still where it was: it is not written over, and the next save tries again.
+    m_fileDamaged = file_exists(path.c_str());
+    log_printf("ProfilesManager: the unreadable profiles file '%s' could not be kept%s",
+               file_resolvePath(path.c_str()).c_str(), m_fileDamaged ? ": the profiles are not saved over it" : "");
+    return !m_fileDamaged;
 }
 
 bool ProfilesManager::MayDeleteLeftoverSaves() const {
@@ -316,7 +319,7 @@ void ProfilesManager::Save() {
             m_profiles[own] = g_currentPlayer;
         }
     }
-    KeepDamagedFile();
+    if (!KeepDamagedFile()) return;
     const std::string path = GetProfilesFileName();
     BeginSave(path.c_str(), FILE_VERSION);
     SaveEntity(this);

@@ -130,7 +130,8 @@ private:
     void CreatedProfile();
     void MoveSelection();
     void SetBoxVisible(GUI::Widget* widget, bool visible);
-    void KeepDamagedFile();
+    // Moves an unreadable profiles file aside; false while it still lies at the profiles' name.
+    bool KeepDamagedFile();
     void DropRepeatedNames();
     void DeleteSaveOf(const ProfileRecord& profile);
     template <class H>
