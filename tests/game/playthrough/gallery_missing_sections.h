@@ -32,10 +32,27 @@ struct MissingSection {
     std::function<::testing::AssertionResult(PlaythroughDriver&)> won = {};
 };
 
+// How a walk leaves a row's section.
+enum class SectionDamage {
+    // Taken out of its file, header and all.
+    Dropped,
+    // Its header kept, every key taken out.
+    Emptied,
+    // Every key kept with its name misspelt (two letters swapped).
+    Misspelt,
+};
+
 // Walks the gallery without the rows' sections: first once without every section a room plays
 // without, each such room won by hand; then once for each section that is a room's content (one
 // such section of a room a walk), each such room entered, clicked at and left. Every row's line is
 // checked, logged exactly once in its walk. Failures are reported through GoogleTest.
 void walkWithoutSections(const std::vector<MissingSection>& rows);
+
+// Walks the gallery twice with the rows' sections there but their keys gone: once each section
+// emptied, once each of its keys misspelt. Every row is a section its room plays on without (`plays`):
+// each key the file had is told once, in "<Class>. Room '<name>', section [<section>] has no key
+// '<key>': the room plays on its default '<value>'", no section is told missing, and each room is won
+// by hand.
+void walkWithSectionKeysLost(const std::vector<MissingSection>& rows);
 
 }  // namespace playthrough

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,6 +217,61 @@ TEST(PuzzleSharedTest, RoomNumbersOutsideTheirRangeKeepTheDefaultWithALine) {
         EXPECT_EQ(ReadRoomInt(room, ini, "MISSING", 3, 1, 10), 3);
         EXPECT_TRUE(quiet.text.empty()) << quiet.text;
     }
+}
+
+// A section the room plays on: absent, emptied, with a key misspelt or whole. What is absent is added
+// from the defaults with one line a key (or one for the section); what the file gives stays.
+TEST(PuzzleSharedTest, SectionsAndKeysLeftOutPlayOnTheirDefaultsWithALineEach) {
+    struct NamedRoom : CRoomBase {
+        NamedRoom() { m_name = "Hall"; }
+        const char* GetClassName() const override { return "CRoomHall"; }
+    } room;
+    const std::string sectionLine = "CRoomHall. Room 'Hall', no section [OPTIONS]: the room plays on its defaults";
+    const auto keyLine = [](const char* key, const char* value) {
+        return std::string("CRoomHall. Room 'Hall', section [OPTIONS] has no key '") + key +
+               "': the room plays on its default '" + value + "'";
+    };
+    const struct {
+        const char* text;
+        const char* speed;
+        const char* winitem;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"[OTHER]\nspeed = 9\n", "4", "CUP", {sectionLine}},
+        {"[OPTIONS]\n", "4", "CUP", {keyLine("speed", "4"), keyLine("winitem", "CUP")}},
+        {"[OPTIONS]\nsepde = 9\nwinitme = MUG\n", "4", "CUP", {keyLine("speed", "4"), keyLine("winitem", "CUP")}},
+        {"[OPTIONS]\nspeed = 9\n", "9", "CUP", {keyLine("winitem", "CUP")}},
+        {"[OPTIONS]\nspeed = 9\nwinitem = MUG\n", "9", "MUG", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        aOptionsFile ini;
+        ini.loadFromMemory(c.text, std::strlen(c.text), "room.ini");
+        LogCapture log;
+        for (int read = 0; read < 2; ++read) {
+            SelectRoomSection(room, ini, "OPTIONS", {{"speed", "4"}, {"winitem", "CUP"}});
+            EXPECT_EQ(ini.getKey("speed"), c.speed);
+            EXPECT_EQ(ini.getKey("winitem"), c.winitem);
+        }
+        for (const std::string& line : c.lines) EXPECT_EQ(log.text.find(line), log.text.rfind(line)) << line;
+        for (const std::string& line : c.lines) EXPECT_NE(log.text.find(line), std::string::npos) << line;
+        EXPECT_EQ(std::count(log.text.begin(), log.text.end(), '\n'), static_cast<std::ptrdiff_t>(c.lines.size()))
+            << log.text;
+    }
+    // Keys that are what the room is played with: the first one missing is told, and the room
+    // cannot be played.
+    aOptionsFile ini;
+    const char text[] = "[TAPES]\ntape1 = A\n";
+    ini.loadFromMemory(text, sizeof text - 1, "room.ini");
+    ASSERT_TRUE(ini.selectSection("TAPES"));
+    LogCapture log;
+    EXPECT_TRUE(HasRoomContentKeys(room, ini, "TAPES", {"tape1"}));
+    EXPECT_TRUE(log.text.empty()) << log.text;
+    EXPECT_FALSE(HasRoomContentKeys(room, ini, "TAPES", {"tape1", "tape2", "tape3"}));
+    EXPECT_NE(log.text.find("CRoomHall. Room 'Hall', section [TAPES] has no key 'tape2': the room cannot be played\n"),
+              std::string::npos)
+        << log.text;
+    EXPECT_EQ(std::count(log.text.begin(), log.text.end(), '\n'), 1) << log.text;
 }
 
 // Fisher-Yates from the last element with j = a_rand() % (i + 1): the same order for a seed on

@@ -171,7 +171,16 @@ float ReadRoomFloatOr(const CRoomBase& room, const aOptionsFile& settings, const
 
 void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char* section,
                        std::vector<std::pair<std::string, std::string>> defaults) {
-    if (settings.selectSection(section)) return;
+    if (settings.selectSection(section)) {
+        // A key left out or misspelt is played on as if the section had no word of it.
+        for (const auto& [key, value] : defaults) {
+            if (settings.hasKey(key)) continue;
+            log_printf("%s. Room '%s', section [%s] has no key '%s': the room plays on its default '%s'",
+                       room.GetClassName(), room.GetName().c_str(), section, key.c_str(), value.c_str());
+            settings.setKey(key, value);
+        }
+        return;
+    }
     log_printf("%s. Room '%s', no section [%s]: the room plays on its defaults", room.GetClassName(),
                room.GetName().c_str(), section);
     settings.addSection(section, std::move(defaults));
@@ -183,6 +192,17 @@ bool SelectRoomContent(const CRoomBase& room, aOptionsFile& settings, const char
     log_printf("%s. Room '%s', no section [%s]: the room cannot be played", room.GetClassName(),
                room.GetName().c_str(), section);
     return false;
+}
+
+bool HasRoomContentKeys(const CRoomBase& room, const aOptionsFile& settings, const char* section,
+                        std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        if (settings.hasKey(key)) continue;
+        log_printf("%s. Room '%s', section [%s] has no key '%s': the room cannot be played", room.GetClassName(),
+                   room.GetName().c_str(), section, key);
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -115,7 +115,10 @@ float ReadRoomFloatOr(const CRoomBase& room, const aOptionsFile& settings, const
 // Selects the section. Where the settings have none, one line
 // "<Class>. Room '<name>', no section [<section>]: the room plays on its defaults" and the section is
 // added to the settings in memory (the file is left as it is) with the keys the room plays on, then
-// selected: a room that reads it again finds it and says nothing more.
+// selected: a room that reads it again finds it and says nothing more. Where the section is there
+// without one of these keys (left out, misspelt), the key is added the same way, with one line
+// "<Class>. Room '<name>', section [<section>] has no key '<key>': the room plays on its default
+// '<value>'". `defaults` holds every key of the section the room plays on.
 void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char* section,
                        std::vector<std::pair<std::string, std::string>> defaults);
 // The same for a section that is what the room is played with (its tapes, its solutions, the names of
@@ -124,6 +127,11 @@ void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char
 // a room reads it once, at its load, and then stays as it is drawn: it takes no move and gives no win,
 // and the panel's Back leaves it.
 bool SelectRoomContent(const CRoomBase& room, aOptionsFile& settings, const char* section);
+// For the keys of the current section that are what the room is played with: true when it holds them
+// all; otherwise one line "<Class>. Room '<name>', section [<section>] has no key '<key>': the room
+// cannot be played" for the first one missing, and false.
+bool HasRoomContentKeys(const CRoomBase& room, const aOptionsFile& settings, const char* section,
+                        std::initializer_list<const char*> keys);
 
 // ---- rectangles (right = x + width, bottom = y + height, computed in 32 bits)
 
