@@ -2,7 +2,8 @@
 // case tables, the secret drawer, the ball baskets, the ivy wall, the shredded note and the torn
 // paper. A room that plays on its defaults is won by hand; one whose section is its content (the
 // cipher's letters and codes, a case table's items and evidence, the paper's scraps) is entered,
-// clicked at and left, unwon.
+// clicked at and left, unwon. A section a room plays on without, there but emptied or with its keys
+// misspelt, plays as if it were left out, each key told.
 
 #include <gtest/gtest.h>
 
@@ -56,15 +57,16 @@ AssertionResult noteWholeWithTheShredsKept(PlaythroughDriver& run) {
     return solveGone(run);
 }
 
+const std::string decipher = std::string(kRooms) + "Decipher/room.ini";
+const std::string sheriff = std::string(kCase) + "MakeCaseSheriff/room_ext.ini";
+const std::string tarrow = std::string(kCase) + "MakeCaseTarrow/room_ext.ini";
+const std::string drawer = std::string(kRooms) + "SecretDrawer/room.ini";
+const std::string balls = std::string(kRooms) + "SortBalls/room.ini";
+const std::string ivy = std::string(kCase) + "IvyWall/room_ext.ini";
+const std::string shredder = std::string(kRooms) + "ShredderSwap/room.ini";
+const std::string paper = std::string(kRooms) + "JigsawBluePaper/room.ini";
+
 TEST(GalleryMissingSectionsCasework, EveryRoomWithoutEachSection) {
-    const std::string decipher = std::string(kRooms) + "Decipher/room.ini";
-    const std::string sheriff = std::string(kCase) + "MakeCaseSheriff/room_ext.ini";
-    const std::string tarrow = std::string(kCase) + "MakeCaseTarrow/room_ext.ini";
-    const std::string drawer = std::string(kRooms) + "SecretDrawer/room.ini";
-    const std::string balls = std::string(kRooms) + "SortBalls/room.ini";
-    const std::string ivy = std::string(kCase) + "IvyWall/room_ext.ini";
-    const std::string shredder = std::string(kRooms) + "ShredderSwap/room.ini";
-    const std::string paper = std::string(kRooms) + "JigsawBluePaper/room.ini";
     walkWithoutSections({
         // The win plate "WIN"; each key takes the tile items in their order.
         {"Decipher", decipher.c_str(), "OPTIONS", true},
@@ -86,6 +88,28 @@ TEST(GalleryMissingSectionsCasework, EveryRoomWithoutEachSection) {
         // The pieces "PIECE_<n>", none locked at the first entry: every scrap is laid by hand.
         {"JigsawBluePaper", paper.c_str(), "OPTIONS", true},
         {"JigsawBluePaper", paper.c_str(), "ScreenInventaryPair", false},
+    });
+}
+
+TEST(GalleryMissingSectionsCasework, EveryRoomWithTheKeysOfEachSectionLost) {
+    walkWithSectionKeysLost({
+        // The win plate "WIN"; each key takes the tile items in their order.
+        {"Decipher", decipher.c_str(), "OPTIONS", true},
+        // A table item's rules left out are no rules: the case is laid all the same.
+        {"MakeCaseSheriff", sheriff.c_str(), "PHONE", true},
+        {"MakeCaseSheriff", sheriff.c_str(), "LETTER", true},
+        {"MakeCaseTarrow", tarrow.c_str(), "NOTE", true},
+        {"MakeCaseTarrow", tarrow.c_str(), "NEWSPAPER", true},
+        // Every panel and tool the drawer has, the plate dropping from rest; "OPEN_DRAWER", "TRAY".
+        {"SecretDrawer", drawer.c_str(), "OPTIONS", true},
+        // Three balls before the bloody one, no step back, four seconds a ball; a silent win.
+        {"SortBalls", balls.c_str(), "Settings", true},
+        {"SortBalls", balls.c_str(), "Sounds", true},
+        {"IvyWall", ivy.c_str(), "PIPE", true},
+        // The strips "STRIP<n>", the whole note "WIN_NOTE", the shipped speeds.
+        {"ShredderSwap", shredder.c_str(), "OPTIONS", true},
+        // The pieces "PIECE_<n>", none locked at the first entry: every scrap is laid by hand.
+        {"JigsawBluePaper", paper.c_str(), "OPTIONS", true},
     });
 }
 

@@ -40,7 +40,7 @@ struct LabSetup {
         "TotalCombo = 2\nTotalCombo2Part = 1\nStringID1 = S1\nStringID2 = S2\n";
     // The shelves run at the least speed a shelf takes: the tests move the bottles themselves.
     std::string shelves = "[SHELF1]\nBottles = 4\nRect = 0 20 200 40\nMove = 1\nSpeed = 1e-6\nItem = BELT1\n"
-                          "[SHELF2]\nBottles = 4\nRect = 0 80 200 40\nMove = 0\nSpeed = 1e-6\n";
+                          "[SHELF2]\nBottles = 4\nRect = 0 80 200 40\nMove = 0\nSpeed = 1e-6\nItem = BELT2\n";
     std::string colors = "[ColorSet]\nCount = 2\n0 = FFFF0000\n1 = FF00FF00\n";
     std::string formats = "S1 \"%d drops of %s\"\nS2 \"%d drop of %s\"\n";
     bool bar = true;
@@ -74,6 +74,7 @@ protected:
                    {"#N_GLASS", 250, 230, 10, 10},
                    {"#N_SHELF1_SCR", 0, 140, 200, 10},
                    {"BELT1", 0, 62, 200, 10},
+                   {"BELT2", 0, 122, 200, 10},
                    {"TSAMPLE1", 10, 200, 10, 10},
                    {"TSAMPLE2", 30, 200, 10, 10},
                    {"FINISH_STAGE1", 50, 200, 10, 10},
@@ -91,6 +92,7 @@ protected:
                                       {"#N_GLASS", ""},
                                       {"#N_SHELF1_SCR", ""},
                                       {"BELT1", ""},
+                                      {"BELT2", ""},
                                       {"#H_CENTRIFUGA_TEXT", ""},
                                       {"TSAMPLE1", "Visible = 0\n"},
                                       {"TSAMPLE2", "Visible = 0\n"},
@@ -271,25 +273,31 @@ TEST_F(BloodTypingTest, ShelvesLayOutMoveWrapEaseAndDealAgain) {
 // Picking needs more than half the bottle inside the shelf area; putting back needs a free gap.
 // A section left out is said once, and the laboratory plays on its own values for it: its glass,
 // sample texts and numbers, its labels' places and font, its colours. The shelves are a list: a
-// laboratory of one shelf says nothing; only one without any shelf section plays on its own three.
+// laboratory of one shelf says nothing; only one without any shelf section plays on its own three,
+// and a shelf left out before one that is there is said to stay empty.
 TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
     struct Case {
         std::vector<std::string> leftOut;
         std::vector<std::string> said;
         std::size_t shelves;
+        std::vector<std::string> empty = {};  // shelves said to stay empty
     };
     for (const Case& c : {Case{{"Settings"}, {"Settings"}, 2}, Case{{"NAME1"}, {"NAME1"}, 2}, Case{{"NAME2"}, {"NAME2"}, 2},
-                          Case{{"ColorSet"}, {"ColorSet"}, 2}, Case{{"SHELF1"}, {}, 1},
+                          Case{{"ColorSet"}, {"ColorSet"}, 2}, Case{{"SHELF2"}, {}, 1},
+                          Case{{"SHELF1"}, {}, 1, {"SHELF1"}},
                           Case{{"SHELF1", "SHELF2"}, {"SHELF1", "SHELF2", "SHELF3"}, 3}}) {
         SCOPED_TRACE(c.leftOut.back());
         LabSetup s;
         s.leftOut = c.leftOut;
         log.clear();
         CBloodTyping& room = lab(s);
-        EXPECT_EQ(countIn(log, "no section ["), c.said.size()) << log;
+        EXPECT_EQ(countIn(log, "no section ["), c.said.size() + c.empty.size()) << log;
         for (const std::string& section : c.said) {
             EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', no section [" + section + "]: the room plays on its defaults"), 1u)
                 << log;
+        }
+        for (const std::string& section : c.empty) {
+            EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', no section [" + section + "]: the shelf stays empty"), 1u) << log;
         }
         EXPECT_EQ(log.find("builds no shelves"), std::string::npos) << log;
         EXPECT_EQ(room.GetShelves().size(), c.shelves);
@@ -313,7 +321,62 @@ TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
         }
         // Reset reads the settings again and says nothing more.
         restart(room);
-        EXPECT_EQ(countIn(log, "no section ["), c.said.size()) << log;
+        EXPECT_EQ(countIn(log, "no section ["), c.said.size() + c.empty.size()) << log;
+    }
+}
+
+// A section that is there with a key left out or misspelt plays that key on the laboratory's own
+// value, each key said once: a shelf on that shelf's own bottles, place and speed, the colours on
+// the first ones of the laboratory, as many as it holds bottle templates for.
+TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue) {
+    const auto misspell = [](const std::string& section) {
+        std::string out;
+        std::istringstream in(section);
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t eq = line.find(" =");
+            out += (eq == std::string::npos ? line : misspelt(line.substr(0, eq)) + line.substr(eq)) + "\n";
+        }
+        return out;
+    };
+    const std::string shelf1 = "[SHELF1]\nBottles = 4\nRect = 0 20 200 40\nMove = 1\nSpeed = 1e-6\nItem = BELT1\n";
+    const std::string shelf2 = "[SHELF2]\nBottles = 4\nRect = 0 80 200 40\nMove = 0\nSpeed = 1e-6\nItem = BELT2\n";
+    const std::string colours = "[ColorSet]\nCount = 2\n0 = FFFF0000\n1 = FF00FF00\n";
+    for (const bool emptied : {true, false}) {
+        SCOPED_TRACE(emptied ? "emptied" : "misspelt");
+        for (const char* section : {"SHELF1", "ColorSet"}) {
+            SCOPED_TRACE(section);
+            LabSetup s;
+            const bool shelf = std::string(section) == "SHELF1";
+            const std::string damaged = emptied ? std::string("[") + section + "]\n" : misspell(shelf ? shelf1 : colours);
+            if (shelf) {
+                s.shelves = damaged + shelf2;
+            } else {
+                s.colors = damaged;
+            }
+            log.clear();
+            CBloodTyping& room = lab(s);
+            const std::vector<std::string> keys =
+                shelf ? std::vector<std::string>{"Bottles", "Rect", "Move", "Speed", "Item"}
+                      : std::vector<std::string>{"0", "1", "2", "3", "Count"};
+            for (const std::string& key : keys) {
+                EXPECT_EQ(countIn(log, std::string("BloodTyping. Room 'Lab', section [") + section + "] has no key '" + key +
+                                           "': the room plays on its default '"),
+                          1u)
+                    << log;
+            }
+            EXPECT_EQ(countIn(log, "has no key"), keys.size()) << log;
+            EXPECT_EQ(countIn(log, "no section ["), 0u) << log;
+            EXPECT_EQ(log.find("builds no shelves"), std::string::npos) << log;
+            ASSERT_EQ(room.GetShelves().size(), 2u);
+            if (shelf) {
+                EXPECT_EQ(room.GetShelves()[0]->bottles.size(), 8u);
+                EXPECT_EQ(room.GetShelves()[0]->settingsRect.y, 130);
+            } else {
+                EXPECT_EQ(room.GetColors(), (std::map<int32_t, uint32_t>{{0, 0xFFB02020u}, {1, 0xFF1E7A2Eu}}));
+            }
+            restart(room);
+            EXPECT_EQ(countIn(log, "has no key"), keys.size()) << log;
+        }
     }
 }
 

@@ -415,6 +415,69 @@ TEST_F(DecipherTest, ASectionLeftOutIsNamedOnceAndTheRoomPlaysOrStaysUnsolvable)
     }
 }
 
+// A section that is there without a key plays that key on the room's own value, said once with the
+// section and the key: the options on the win plate "WIN" and the tile items in their order, the
+// text's look on the shipped one. Without the letters' or the codes' prefix there is no cipher: the
+// room cannot be played.
+TEST_F(DecipherTest, AKeyLeftOutPlaysOnItsDefaultOrLeavesNoCipher) {
+    const struct {
+        const char* name;
+        std::string options;
+        std::string text;
+        std::vector<std::string> said;  // after "Decipher. Room 'Cipher', "
+        bool plays;
+    } cases[] = {
+        {"options emptied", "[OPTIONS]\n", CipherFiles{}.text + "size = 1.0\n",
+         {"section [OPTIONS] has no key 'winitem': the room plays on its default 'WIN'",
+          "section [OPTIONS] has no key 'rand': the room plays on its default '1 2 3 4'"},
+         true},
+        {"options misspelt", "[OPTIONS]\nwinitme = WIN\nrnad = 4 3 2 1\n", CipherFiles{}.text + "size = 1.0\n",
+         {"section [OPTIONS] has no key 'winitem': the room plays on its default 'WIN'",
+          "section [OPTIONS] has no key 'rand': the room plays on its default '1 2 3 4'"},
+         true},
+        {"the look left out", CipherFiles{}.options, "[TEXT]\nprefLetter = L\nprefCode = C\n",
+         {"section [TEXT] has no key 'fontStart': the room plays on its default 'main'",
+          "section [TEXT] has no key 'fontDone': the room plays on its default 'main'",
+          "section [TEXT] has no key 'colorStart': the room plays on its default 'FF2A3A5A'",
+          "section [TEXT] has no key 'colorDone': the room plays on its default 'FFA02018'",
+          "section [TEXT] has no key 'size': the room plays on its default '1.0'"},
+         true},
+        {"no letters", CipherFiles{}.options, "[TEXT]\nfontStart = fs\nprefLettre = L\nprefCode = C\n",
+         {"section [TEXT] has no key 'prefLetter': the room cannot be played"}, false},
+        {"no codes", CipherFiles{}.options, "[TEXT]\nfontStart = fs\nprefLetter = L\n",
+         {"section [TEXT] has no key 'prefCode': the room cannot be played"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        rooms.ClearRooms();
+        Files f;
+        f.options = c.options;
+        f.text = c.text;
+        f.size = "";
+        Decipher& room = cipher(f);
+        for (const std::string& said : c.said) {
+            EXPECT_EQ(countIn(log, "Decipher. Room 'Cipher', " + said), 1u) << said << "\n" << log;
+        }
+        EXPECT_EQ(countIn(log, "has no key"), c.said.size()) << log;
+        EXPECT_EQ(log.find("Cannot find key"), std::string::npos) << log;
+        if (c.plays) {
+            ASSERT_EQ(room.GetTiles().size(), 4u);
+            for (int n = 1; n <= 4; ++n) {
+                pick(room, room.GetTiles()[static_cast<size_t>(n - 1)]->item);
+                dropOn(room, static_cast<size_t>(n - 1));
+            }
+            EXPECT_TRUE(room.IsSolved());
+            EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+        } else {
+            EXPECT_TRUE(room.GetTiles().empty());
+            EXPECT_FALSE(room.GetPropertys().canSolve);
+            room.Solve();
+            EXPECT_FALSE(room.IsSolved());
+        }
+    }
+}
+
 // ---- hints and Solve
 
 TEST_F(DecipherTest, HintsShowTwoMessagesThenPlaceATileEach) {

@@ -261,24 +261,33 @@ TEST_F(MakeCaseTest, SheriffResetAfterAFinishedGameHintsAgain) {
 
 // Without its table items or without their evidence a case table cannot be played: the room says
 // so once, hands out nothing, takes no evidence, offers neither hint nor Solve, and a Solve that
-// comes all the same (a panel shown by an older save) wins nothing.
+// comes all the same (a panel shown by an older save) wins nothing. So too where the section is there
+// but its list of items, or the evidence of one item, is left out or misspelt.
 TEST_F(MakeCaseTest, ATableWithoutItsItemsOrEvidenceCannotBePlayed) {
     const struct {
         const char* room;
-        const char* section;
-        const char* roomExt;  // the room's settings without the section
+        const char* said;     // the room's line after its name
+        const char* roomExt;  // the room's settings without the section or the key
     } cases[] = {
-        {"MakeCaseTarrow", "RoomItems",
+        {"MakeCaseTarrow", "no section [RoomItems]",
          "[EqualItems]\nSWEATSHIRT=MakeCaseTarrow:EV_SWEATSHIRT\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
          "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n"},
-        {"MakeCaseTarrow", "EqualItems", "[RoomItems]\nItems=SWEATSHIRT,MAGAZINE,NOTE,NEWSPAPER,MSG\n"},
-        {"MakeCaseSheriff", "RoomItems",
+        {"MakeCaseTarrow", "no section [EqualItems]", "[RoomItems]\nItems=SWEATSHIRT,MAGAZINE,NOTE,NEWSPAPER,MSG\n"},
+        {"MakeCaseTarrow", "section [RoomItems] has no key 'Items'",
+         "[RoomItems]\nItesm=SWEATSHIRT,MAGAZINE,NOTE,NEWSPAPER,MSG\n"
+         "[EqualItems]\nSWEATSHIRT=MakeCaseTarrow:EV_SWEATSHIRT\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
+         "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n"},
+        {"MakeCaseSheriff", "no section [RoomItems]",
          "[EqualItems]\nREPORT=MakeCaseSheriff:EV_REPORT\nBOTTLE=MakeCaseSheriff:EV_BOTTLE\nPHONE=MakeCaseSheriff:EV_PHONE\n"
          "LETTER=MakeCaseSheriff:EV_LETTER\nPHOTO=MakeCaseSheriff:EV_PHOTO\n"},
-        {"MakeCaseSheriff", "EqualItems", "[RoomItems]\nItems=REPORT,BOTTLE,PHONE,LETTER,PHOTO\n"},
+        {"MakeCaseSheriff", "no section [EqualItems]", "[RoomItems]\nItems=REPORT,BOTTLE,PHONE,LETTER,PHOTO\n"},
+        {"MakeCaseSheriff", "section [EqualItems] has no key 'PHONE'",
+         "[RoomItems]\nItems=REPORT,BOTTLE,PHONE,LETTER,PHOTO\n"
+         "[EqualItems]\nREPORT=MakeCaseSheriff:EV_REPORT\nBOTTLE=MakeCaseSheriff:EV_BOTTLE\nPHOEN=MakeCaseSheriff:EV_PHONE\n"
+         "LETTER=MakeCaseSheriff:EV_LETTER\nPHOTO=MakeCaseSheriff:EV_PHOTO\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.room) + " without " + c.section);
+        SCOPED_TRACE(std::string(c.room) + ": " + c.said);
         log.clear();
         CMakeCase& room = gallery(c.room, c.roomExt);
         EXPECT_TRUE(inventory().GetItems().empty()) << "no evidence handed out";
@@ -296,7 +305,7 @@ TEST_F(MakeCaseTest, ATableWithoutItsItemsOrEvidenceCannotBePlayed) {
         EXPECT_FALSE(room.IsWon());
         EXPECT_FALSE(shown(room, "WINPUZZLE"));
         EXPECT_EQ(room.GetSolveCount(), 0);
-        const std::string line = std::string(c.room) + ". Room '" + c.room + "', no section [" + c.section + "]: the room cannot be played";
+        const std::string line = std::string(c.room) + ". Room '" + c.room + "', " + c.said + ": the room cannot be played";
         EXPECT_EQ(countIn(log, line), 1u) << log;
         rooms.ClearRooms();
         inventory().Clear();
@@ -337,6 +346,32 @@ TEST_F(MakeCaseTest, MissingItemsAreSkipped) {
         for (size_t at = log.find(missing); at != std::string::npos; at = log.find(missing, at + 1)) ++count;
         EXPECT_EQ(count, 1u) << missing << "\n" << log;
     }
+}
+
+// A rule left out of a table item's section, or misspelt, is no rule (NONE), said once with the
+// section and the key; the table is laid and won by Solve as ever.
+TEST_F(MakeCaseTest, ARuleLeftOutOfItsSectionIsNone) {
+    CMakeCase& room = gallery("MakeCaseTarrow",
+                              "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n"
+                              "SWEATSHIRT=MakeCaseTarrow:EV_SWEATSHIRT\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
+                              "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n"
+                              "[NOTE]\nBefoer=MSG\nEvidence=CLUE_RECEIPT\n"
+                              "[NEWSPAPER]\n");
+    const std::string said = "MakeCaseTarrow. Room 'MakeCaseTarrow', section [";
+    for (const std::string line : {said + "NOTE] has no key 'Before': the room plays on its default 'NONE'",
+                                   said + "NOTE] has no key 'After': the room plays on its default 'NONE'",
+                                   said + "NEWSPAPER] has no key 'Before': the room plays on its default 'NONE'",
+                                   said + "NEWSPAPER] has no key 'After': the room plays on its default 'NONE'",
+                                   said + "NEWSPAPER] has no key 'Evidence': the room plays on its default 'NONE'"}) {
+        EXPECT_EQ(countIn(log, line), 1u) << line << "\n" << log;
+    }
+    EXPECT_EQ(countIn(log, "has no key"), 5u) << log;
+    EXPECT_EQ(log.find("for its"), std::string::npos) << "a rule of no item: " << log;
+    EXPECT_EQ(log.find("Cannot find item"), std::string::npos) << log;
+    EXPECT_EQ(room.GetTableRecords().at("NOTE").before, "NONE");
+    EXPECT_EQ(room.GetTableRecords().at("NOTE").evidence, "CLUE_RECEIPT");
+    solve(room);
+    EXPECT_TRUE(room.IsWon());
 }
 
 // A Before or After rule naming an item the room lacks can never fire: the room names the table

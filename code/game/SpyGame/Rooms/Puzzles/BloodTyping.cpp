@@ -163,11 +163,13 @@ namespace {
 void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
                 std::map<int32_t, uint32_t>& colors) {
     colors.clear();
+    const bool listed = ini.selectSection("ColorSet");
     SelectRoomSection(room, ini, "ColorSet", {{"0", "FFB02020"}, {"1", "FF1E7A2E"}, {"2", "FF1E3CA0"}, {"3", "FF9A6A00"}});
     int32_t held = 0;
     while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
     int32_t named = 0;
     while (named < held && ini.hasKey(std::to_string(named))) ++named;
+    if (listed) SelectRoomSection(room, ini, "ColorSet", {{"Count", std::to_string(named)}});
     int32_t count = ReadRoomInt(room, ini, "Count", named, std::min(named, 2), kMaxColours);
     if (count > held) {
         log_printf("CBloodTyping::AfterLoadInit(). Room '%s', key 'Count' = %d is cut to the %d bottle templates "
@@ -274,16 +276,28 @@ void CBloodTyping::AddShelvesWhereNone() {
     static const char* const kRects[3] = {"60 130 560 88", "60 270 560 88", "60 410 560 88"};
     static const char* const kBottles[3] = {"8", "10", "12"};
     static const char* const kSpeeds[3] = {"20", "25", "30"};
+    bool listed[3] = {false, false, false};
+    std::size_t last = 0;  // the shelves listed, up to the last
     for (const aOptionsFile::Section& section : m_roomIni.sections()) {
-        if (section.name == "SHELF1" || section.name == "SHELF2" || section.name == "SHELF3") return;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (section.name != "SHELF" + std::to_string(k + 1)) continue;
+            listed[k] = true;
+            last = std::max(last, k + 1);
+        }
     }
     for (std::size_t k = 0; k < 3; ++k) {
-        SelectRoomSection(*this, m_roomIni, ("SHELF" + std::to_string(k + 1)).c_str(),
-                          {{"Bottles", kBottles[k]},
-                           {"Rect", kRects[k]},
-                           {"Move", k == 1 ? "0" : "1"},
-                           {"Speed", kSpeeds[k]},
-                           {"Item", "BELT" + std::to_string(k + 1)}});
+        const std::string name = "SHELF" + std::to_string(k + 1);
+        if (listed[k] || last == 0) {
+            SelectRoomSection(*this, m_roomIni, name.c_str(),
+                              {{"Bottles", kBottles[k]},
+                               {"Rect", kRects[k]},
+                               {"Move", k == 1 ? "0" : "1"},
+                               {"Speed", kSpeeds[k]},
+                               {"Item", "BELT" + std::to_string(k + 1)}});
+        } else if (k < last) {
+            log_printf("%s. Room '%s', no section [%s]: the shelf stays empty", GetClassName(), m_name.c_str(),
+                       name.c_str());
+        }
     }
 }
 

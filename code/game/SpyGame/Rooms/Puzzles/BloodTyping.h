@@ -15,8 +15,10 @@
 // StringID2; [SHELF1] to [SHELF3] Bottles, Rect, Move, Speed, Item; [NAME1], [NAME2] Pos, PosRotate,
 // RotateAngle, FontSize, Font (and String in NAME1); [ColorSet] Count, 0, 1, ... (hexadecimal ARGB).
 // A missing section is said once; the room then plays on the laboratory's own values for it (its
-// texts, its glass, the labels as its picture draws them, four colours). The shelves are a list: a
-// laboratory may have fewer than three, and only one with none of them plays on its own three.
+// texts, its glass, the labels as its picture draws them, four colours), and so does a key missing
+// from a section that is there (one line naming section and key). The shelves are a list: a
+// laboratory may have fewer than three, and only one with none of them plays on its own three; a
+// shelf left out before the last one listed is said once and stays empty.
 // Settings that cannot make a conveyor (fewer than two colours or bottles, fewer sample numbers than
 // bottles) are logged and the room builds no shelves: only Solve ends it. Numbers the room cannot
 // play with keep a default with a line naming the key: a shelf "Speed" that is no number or outside
@@ -211,7 +213,9 @@ private:
     void SelectSettings();
     // The shelves are a list of up to three, "SHELF1" to "SHELF3": a laboratory may have fewer. With
     // none of them at all, each is said missing and added with the laboratory's own shelf, where its
-    // picture draws it.
+    // picture draws it; a shelf listed takes that shelf's own value for a key it lacks; a shelf left
+    // out before the last listed is said in "<Class>. Room '<name>', no section [SHELF<n>]: the shelf
+    // stays empty".
     void AddShelvesWhereNone();
     // Section "SHELF" + n's "Bottles", from 0 to kMaxShelfBottles (0 without the section or the key,
     // the number of colours for a value outside), read once; leaves that section selected.

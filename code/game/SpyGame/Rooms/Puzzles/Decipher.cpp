@@ -95,20 +95,28 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_correctSound = GetSound("qa_letter_put_correct");
     m_wrongSound = GetSound("qa_letter_put_wrong");
 
-    // Without its options the cipher shows the shipped win plate and gives each key the tile items in
-    // their order.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN"}});
+    // Without its options (or a key of them) the cipher shows the shipped win plate and gives each
+    // key the tile items in their order.
+    std::string inOrder;
+    for (int32_t n = 1; m_items.FindItem("LETTER" + std::to_string(n)) != nullptr; ++n) {
+        inOrder += (n > 1 ? " " : "") + std::to_string(n);
+    }
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN"}, {"rand", inOrder}});
     const std::string win = m_roomIni.getKey("winitem");
     m_winItem = win.empty() ? nullptr : GetItem(win);
-    if (m_roomIni.hasKey("rand")) {
-        m_randText = m_roomIni.getKey("rand");
-        m_randWhole = readIntList(m_randText, m_randList);
-    } else {
-        m_roomIni.getKey("rand");  // logs
-    }
-    // The text section names the key letters and their codes: the cipher itself.
-    m_hasText = SelectRoomContent(*this, m_roomIni, "TEXT");
+    m_randText = m_roomIni.getKey("rand");
+    m_randWhole = readIntList(m_randText, m_randList);
+    // The text section names the key letters and their codes: the cipher itself. How the message is
+    // drawn has the shipped look for a key left out.
+    m_hasText = SelectRoomContent(*this, m_roomIni, "TEXT") &&
+                HasRoomContentKeys(*this, m_roomIni, "TEXT", {"prefLetter", "prefCode"});
     if (m_hasText) {
+        SelectRoomSection(*this, m_roomIni, "TEXT",
+                          {{"fontStart", "main"},
+                           {"fontDone", "main"},
+                           {"colorStart", "FF2A3A5A"},
+                           {"colorDone", "FFA02018"},
+                           {"size", "1.0"}});
         GUI::Server* gui = GUI::Server::getSingletonPtr();
         const std::string start = m_roomIni.getKey("fontStart");
         const std::string done = m_roomIni.getKey("fontDone");
@@ -118,7 +126,7 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         m_codePrefix = m_roomIni.getKey("prefCode");
         m_colorStart = readHexColour(m_roomIni, "colorStart");
         m_colorDone = readHexColour(m_roomIni, "colorDone");
-        const std::string size = m_roomIni.getKeyDef("size", "1.0");
+        const std::string size = m_roomIni.getKey("size");
         float value = 1.0f;
         if (string_readFloat(size.c_str(), value, false) == 0 || !std::isfinite(value) || value <= 0.0f) {
             log_printf("%s(). Room '%s', %s \"%s\": 1.0 taken", "Decipher::AfterLoadInit", m_name.c_str(),

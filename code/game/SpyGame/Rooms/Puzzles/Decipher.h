@@ -6,10 +6,12 @@
 // a drop on an occupied slot swaps. As soon as a code sits above a letter, every character of the
 // message that stands for that letter shows that code. Every code over its own letter solves it.
 //
-// room.ini [OPTIONS]: winitem, rand (the tile item each key takes, cycled); without the section the
-// room plays on winitem "WIN" and each key takes the tile items in their order. [TEXT]: fontStart,
-// fontDone, prefLetter, prefCode, colorStart, colorDone (hexadecimal ARGB), size; without it the
-// room cannot be played (no keys, no tiles, no Solve, no hint, no win).
+// room.ini [OPTIONS]: winitem, rand (the tile item each key takes, cycled); without the section (or
+// a key of it, said with the key) the room plays on winitem "WIN" and each key takes the tile items
+// in their order. [TEXT]: fontStart, fontDone, prefLetter, prefCode, colorStart, colorDone
+// (hexadecimal ARGB), size; without it, or without prefLetter or prefCode, the room cannot be played
+// (no keys, no tiles, no Solve, no hint, no win); another key left out takes the shipped look ("main",
+// FF2A3A5A, FFA02018, 1.0), said with the key.
 // Items: "NOTEBOOK", "KEY" and "PLAINTEXT" (labels anchoring the key table), "LETTER1", "LETTER2", ...
 // (the tiles; a tile item used twice is cloned as "LETTER<k>Clone"), the win item, and the optional
 // "LETTER_LEFT", "LETTER_RIGHT" (the message's edges). Texts: prefLetter n, prefCode n, "LETTER_TEXT"

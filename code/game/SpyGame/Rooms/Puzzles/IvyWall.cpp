@@ -29,12 +29,13 @@ void CIvyWall::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_spitSound = GetSound("ivy_spit");
     m_pipeKey.clear();
     m_anyPipe = false;
-    // Without the section the wall waits for the gallery's pipe; where there is none, any item held.
+    // Without the section (or its key) the wall waits for the gallery's pipe; where there is none,
+    // any item held.
     SelectRoomSection(*this, m_roomExtIni, "PIPE", {{"PipeName", "PuzzleGallery:PIPE"}});
     m_pipeKey = m_roomExtIni.getKey("PipeName");
     // A key that names no item would leave the leaves on the wall for good: whatever item the player
     // holds clears them then.
-    if (m_roomExtIni.hasKey("PipeName") && !PipeExists()) {
+    if (!PipeExists()) {
         log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", GetClassName(), m_name.c_str(), "PipeName",
                    m_pipeKey.c_str(), "(any item held)");
         m_pipeKey.clear();

@@ -7,7 +7,8 @@
 //
 // room_ext.ini [PIPE] PipeName = the pipe's item key ("room:item", or an item of this room); a key
 // that names no item is logged ("IvyWall. Room '<name>', key 'PipeName' = '<value>' kept its default
-// (any item held)") and any item held then clears the leaves. Without the section the room plays on
+// (any item held)") and any item held then clears the leaves. Without the section (or the key, said
+// with the key) the room plays on
 // PipeName = "PuzzleGallery:PIPE" (so, in data without that item, on any item held). Sound:
 // "ivy_spit". The room saves nothing of its own (a record that goes on past the base part is refused
 // for the wall alone): after a load the frame's check completes the wall again while "LEAFS_ALL"

@@ -61,9 +61,11 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_hasPairs = SelectRoomContent(*this, m_roomIni, "ScreenInventaryPair");
     if (m_hasPairs) m_pairs.Init(m_roomIni);
     m_prefix.clear();
-    // Without its options the paper plays on the shipped pieces, none of them locked at the start.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", "PIECE_"}});
-    if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    // Without its options (or a key of them) the paper plays on the shipped pieces, none of them
+    // locked at the start.
+    const bool optionsListed = m_roomIni.selectSection("OPTIONS");
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", "PIECE_"}, {"mPiecesToLock", "0"}});
+    m_prefix = m_roomIni.getKey("prefix");
     // Every piece is an item of the room, "prefix" + n or "prefix" + "0" + n: without a count (or
     // with one past the last piece) the room takes the pieces up to the last it has.
     int32_t count = 0;
@@ -72,6 +74,7 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         const std::string number = std::to_string(n);
         if (m_items.HasItem(m_prefix + number) || m_items.HasItem(m_prefix + "0" + number)) count = static_cast<int32_t>(n);
     }
+    if (optionsListed) SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"count", std::to_string(count)}});
     count = ReadRoomInt(*this, m_roomIni, "count", count, std::min(count, 1), count);
     m_pieces.clear();
     for (int32_t n = 1; n <= count; ++n) {

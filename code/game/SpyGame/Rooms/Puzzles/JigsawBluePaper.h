@@ -8,7 +8,8 @@
 // room.ini:
 //   [OPTIONS]             count = pieces (prefix + n or prefix + "0" + n, n = 1 .. count);
 //                         mPiecesToLock = pieces locked at the first entry; prefix (optional).
-//                         Without the section: prefix "PIECE_", every piece, none locked.
+//                         Without the section (or a key of it, said with the key): prefix
+//                         "PIECE_", every piece, none locked.
 //   [ScreenInventaryPair] <screen piece> = <inventory item>. Without it the room cannot be played:
 //                         no scrap carried becomes a piece, no hint, no Solve, no completion.
 // Items: the pieces (start position = place in the whole paper), "ASSEMBLE_COMPLETE" (shown at the

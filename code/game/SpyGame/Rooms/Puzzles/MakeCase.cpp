@@ -57,24 +57,32 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // laid, so the room offers no Solve and no hint. A table item without a section of its own
     // has no rules (NONE for all three).
     m_hasCase = false;
-    if (SelectRoomContent(*this, m_roomExtIni, "RoomItems")) {
+    // A rule left out of an item's section (or misspelt) is no rule, as for an item without one.
+    if (SelectRoomContent(*this, m_roomExtIni, "RoomItems") &&
+        HasRoomContentKeys(*this, m_roomExtIni, "RoomItems", {"Items"})) {
         m_roomExtIni.getKeyList("Items", m_items);
         if (SelectRoomContent(*this, m_roomExtIni, "EqualItems")) {
-            m_hasCase = true;
-            for (const std::string& t : m_items) {
-                const std::string key = m_roomExtIni.getKey(t);
-                m_evidenceMap[key] = t;
-                m_settingsKeys.push_back(key);
+            m_hasCase = std::all_of(m_items.begin(), m_items.end(), [this](const std::string& t) {
+                return HasRoomContentKeys(*this, m_roomExtIni, "EqualItems", {t.c_str()});
+            });
+        }
+    }
+    if (m_hasCase) {
+        for (const std::string& t : m_items) {
+            const std::string key = m_roomExtIni.getKey(t);
+            m_evidenceMap[key] = t;
+            m_settingsKeys.push_back(key);
+        }
+        for (const std::string& t : m_items) {
+            TableRecord record;
+            if (m_roomExtIni.selectSection(t)) {
+                SelectRoomSection(*this, m_roomExtIni, t.c_str(),
+                                  {{"Before", kNone}, {"After", kNone}, {"Evidence", kNone}});
+                record.before = m_roomExtIni.getKey("Before");
+                record.after = m_roomExtIni.getKey("After");
+                record.evidence = m_roomExtIni.getKey("Evidence");
             }
-            for (const std::string& t : m_items) {
-                TableRecord record;
-                if (m_roomExtIni.selectSection(t)) {
-                    record.before = m_roomExtIni.getKey("Before");
-                    record.after = m_roomExtIni.getKey("After");
-                    record.evidence = m_roomExtIni.getKey("Evidence");
-                }
-                m_tableRecords[t] = record;
-            }
+            m_tableRecords[t] = record;
         }
     }
     m_evidenceKeys = m_settingsKeys;

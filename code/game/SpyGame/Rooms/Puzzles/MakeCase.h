@@ -11,8 +11,10 @@
 //   [RoomItems] Items = the table item names
 //   [EqualItems] <table item> = the evidence key ("room:item") of the evidence for that item
 //   [<table item>] Before, After = items tested when it is placed (or NONE); Evidence = the item
-//                  handed out with a dialogue (or NONE). No section: NONE for all three.
-// Without [RoomItems] or [EqualItems] the room cannot be played: nothing is laid, no hint, no Solve.
+//                  handed out with a dialogue (or NONE). No section: NONE for all three; a key
+//                  left out of a section that is there: NONE, said with the key.
+// Without [RoomItems] or [EqualItems], its "Items" or a table item's evidence key, the room cannot be
+// played: nothing is laid, no hint, no Solve.
 // Items: "#N_TABLE", the table items, <table item>_DLG_A / _DLG_B where After / Before is used, the
 // evidence items, "WINPUZZLE". Text: "PUZZLE_HINT".
 //

@@ -94,15 +94,21 @@ void SecretDrawer::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         log_printf("SecretDrawer::AfterLoadInit(). Room '%s', no item 'SEARCH_END': the search lasts until Solve",
                    m_name.c_str());
     }
-    // Without its options the drawer plays on the panels and tools it has, opening on the shipped
-    // drawer and tray items.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "OPEN_DRAWER"}, {"itemForTool", "TRAY"}});
+    // Without its options (or a key of them) the drawer plays on the panels and tools it has, the
+    // plate dropping from rest, opening on the shipped drawer and tray items.
+    const int32_t panels = LastNumbered(m_items, "ROS");
+    const int32_t tools = LastNumbered(m_items, "TOOL");
+    SelectRoomSection(*this, m_roomIni, "OPTIONS",
+                      {{"downspeed", std::to_string(kDefaultFallSpeed)},
+                       {"countros", std::to_string(panels)},
+                       {"counttools", std::to_string(tools)},
+                       {"winitem", "OPEN_DRAWER"},
+                       {"itemForTool", "TRAY"}});
     // A count the room cannot hold takes the panels and tools it has; a drawer with no panels to
     // slide has no puzzle, while the wrench alone is tool enough.
     m_fallStartSpeed = ReadRoomInt(*this, m_roomIni, "downspeed", kDefaultFallSpeed, 0, kMaxFallSpeed);
-    const int32_t panels = LastNumbered(m_items, "ROS");
     m_panelCount = ReadRoomInt(*this, m_roomIni, "countros", panels, std::min(panels, 1), kMaxCount);
-    m_toolCount = ReadRoomInt(*this, m_roomIni, "counttools", LastNumbered(m_items, "TOOL"), 0, kMaxCount);
+    m_toolCount = ReadRoomInt(*this, m_roomIni, "counttools", tools, 0, kMaxCount);
     const std::string win = m_roomIni.getKey("winitem");
     if (!win.empty()) m_winItem = GetItem(win);
     const std::string tray = m_roomIni.getKey("itemForTool");

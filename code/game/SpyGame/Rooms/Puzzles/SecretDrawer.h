@@ -10,7 +10,8 @@
 // room.ini:
 //   [OPTIONS] downspeed = the plate's start speed (pixels per second, 10 more each frame);
 //             countros = n; counttools = m; winitem = the item shown when open; itemForTool = the tray.
-//             Without the section: n and m the last panel and tool the room has, "OPEN_DRAWER", "TRAY".
+//             Without the section (or a key of it, said with the key): downspeed 0, n and m the last
+//             panel and tool the room has, "OPEN_DRAWER", "TRAY".
 //   [SOUND]   present: "drawer_tool_insert" and "drawer_move_panels" are played (without it too: the
 //             room says it plays on its defaults, its own sounds)
 // Texts: "ORVELA_PIECE_CLICK", "ORVELA_PIECE_POP_OFF", "ORVELA_FIND_HOLE", "ORVELA_TOOL_YES",

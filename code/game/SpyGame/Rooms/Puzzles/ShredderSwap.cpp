@@ -30,18 +30,25 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_startSound = GetSound("piece_start_move");
     m_endSound = GetSound("piece_end_move");
     // Without the pairs the strips are played all the same; the carried shreds then stay carried.
+    const bool pairsListed = m_roomIni.selectSection("ScreenInventaryPair");
     SelectRoomSection(*this, m_roomIni, "ScreenInventaryPair", {});
     m_pairs.Init(m_roomIni);
     // The strips are the room's items "prefix" + n (or + "0" + n); without a count the room takes
-    // them all. Without the section: the shipped strips and whole note.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", "STRIP"}, {"winitem", "WIN_NOTE"}});
-    if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    // them all. Without the section, or a key of it: the shipped strips, whole note and speeds.
+    const bool optionsListed = m_roomIni.selectSection("OPTIONS");
+    SelectRoomSection(*this, m_roomIni, "OPTIONS",
+                      {{"prefix", "STRIP"},
+                       {"winitem", "WIN_NOTE"},
+                       {"speed", std::to_string(kDefaultSpeed)},
+                       {"dspeed", std::to_string(kDefaultSpeedStep)}});
+    m_prefix = m_roomIni.getKey("prefix");
     int32_t last = 0;
     const std::size_t itemCount = m_items.GetItemCount();
     for (std::size_t i = 1; i <= itemCount; ++i) {
         const std::string n = std::to_string(i);
         if (m_items.HasItem(m_prefix + n) || m_items.HasItem(m_prefix + "0" + n)) last = static_cast<int32_t>(i);
     }
+    if (optionsListed) SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"count", std::to_string(last)}});
     // A count past the last strip names nothing more; a move slower than a pixel a second, or one
     // that crosses the screen in under a frame, is no move a player can follow.
     m_count = ReadRoomInt(*this, m_roomIni, "count", last, std::min(1, last), last);
@@ -54,6 +61,13 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         CSpyItem* strip = GetItem(m_prefix + std::to_string(i));
         if (strip == nullptr) strip = GetItem(m_prefix + "0" + std::to_string(i));
         if (strip != nullptr) m_strips.push_back(strip);
+    }
+    // A strip the pairs leave out (or name misspelt) is played all the same; its shred stays carried.
+    for (const CSpyItem* strip : m_strips) {
+        const std::string& name = strip->GetKeyRef().GetItemName();
+        if (!pairsListed || !m_pairs.GetPairedName(name).empty()) continue;
+        log_printf("%s. Room '%s', section [%s] has no key '%s': the strip is played without its shred", GetClassName(),
+                   m_name.c_str(), "ScreenInventaryPair", name.c_str());
     }
 }
 

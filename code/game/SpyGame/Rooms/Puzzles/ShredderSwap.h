@@ -8,9 +8,9 @@
 //
 // Settings from "room.ini": [OPTIONS] count, prefix, winitem, speed, dspeed; [ScreenInventaryPair]
 // strip name = inventory item name. Strip i is the item prefix + i, else prefix + "0" + i. Without
-// [OPTIONS] the room plays on prefix "STRIP" and winitem "WIN_NOTE" (the other keys' defaults: every
-// strip, speed 120, dspeed 12); without the pairs the strips play all the same and the carried
-// shreds stay carried. Sounds
+// [OPTIONS] (or a key of it, said with the key) the room plays on prefix "STRIP", winitem "WIN_NOTE",
+// every strip, speed 120, dspeed 12; without the pairs the strips play all the same and the carried
+// shreds stay carried (a strip the pairs there leave out is said). Sounds
 // "piece_choose", "piece_start_move", "piece_end_move".
 //
 // Block after the base record: layoutPending (byte; nothing follows when it is 1); solved (byte);

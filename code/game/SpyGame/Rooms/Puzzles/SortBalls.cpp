@@ -64,18 +64,23 @@ void SortBalls::Build() {
     m_redCross = nullptr;
     m_winSound = nullptr;
     // 3.
-    // Every key has a default that plays.
-    SelectRoomSection(*this, m_roomIni, "Settings", {});
+    // Every key has a default that plays: four seconds a ball, no step back.
+    const bool settingsListed = m_roomIni.selectSection("Settings");
+    SelectRoomSection(*this, m_roomIni, "Settings",
+                      {{"TimeForThinking", string_format("%g", static_cast<double>(kDefaultThinkingTime))},
+                       {"BallCountIfBloodyNotKeep", "0"}});
     // No time at all would send every ball away in the frame it starts to wait.
     m_thinkingTime = ReadRoomFloat(*this, m_roomIni, "TimeForThinking", kDefaultThinkingTime, kAboveZero, kMaxThinkingTime);
     m_stepBack = ReadRoomInt(*this, m_roomIni, "BallCountIfBloodyNotKeep", 0, 0, kMaxBallCount);
     // Without a count that plays: a ball of each ordinary kind, and always more than the step back.
-    m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", std::max(kKinds - 1, m_stepBack + 1), 1, kMaxBallCount);
+    const int32_t balls = std::max(kKinds - 1, m_stepBack + 1);
+    if (settingsListed) SelectRoomSection(*this, m_roomIni, "Settings", {{"CountBalls", std::to_string(balls)}});
+    m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", balls, 1, kMaxBallCount);
     m_remaining = m_ballCount;
     // 4.
     // Without a win sound the win is silent.
-    SelectRoomSection(*this, m_roomIni, "Sounds", {});
-    m_winSound = GetSoundFromIni(m_roomIni, "WinSound");
+    SelectRoomSection(*this, m_roomIni, "Sounds", {{"WinSound", ""}});
+    m_winSound = m_roomIni.getKey("WinSound").empty() ? nullptr : GetSoundFromIni(m_roomIni, "WinSound");
     if (m_ballCount <= m_stepBack) {
         log_printf("%s(). Room '%s', CountBalls %d is not above BallCountIfBloodyNotKeep %d", "SortBalls::AfterLoadInit",
                    m_name.c_str(), m_ballCount, m_stepBack);

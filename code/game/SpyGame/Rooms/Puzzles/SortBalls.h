@@ -7,8 +7,9 @@
 // missing it sends the player back to sort "BallCountIfBloodyNotKeep" balls more.
 //
 // room.ini [Settings]: TimeForThinking (seconds, float), BallCountIfBloodyNotKeep, CountBalls
-// (integers); [Sounds]: WinSound. Without either section the room plays on its defaults (4 seconds,
-// no step back, three balls; a silent win). Items: per kind <prefix>_BALL_APPEAR and <prefix>_BALL_TO_NET
+// (integers); [Sounds]: WinSound. Without either section, or a key of it (said with the key), the
+// room plays on its defaults (4 seconds, no step back, three balls or one more than the step back; a
+// silent win). Items: per kind <prefix>_BALL_APPEAR and <prefix>_BALL_TO_NET
 // (layered animations; the second ball of a kind flies with a clone of the latter named with a
 // "C" after it), the baskets, "RED_CROSS". Texts: "AFTER_WIN", "HINT_MSG".
 //
