@@ -327,7 +327,7 @@ TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
 
 // A section that is there with a key left out or misspelt plays that key on the laboratory's own
 // value, each key said once: a shelf on that shelf's own bottles, place and speed, the colours on
-// the first ones of the laboratory, as many as it holds bottle templates for.
+// the first ones of the laboratory, as many as it holds bottle templates for (two here).
 TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue) {
     const auto misspell = [](const std::string& section) {
         std::string out;
@@ -357,7 +357,7 @@ TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue
             CBloodTyping& room = lab(s);
             const std::vector<std::string> keys =
                 shelf ? std::vector<std::string>{"Bottles", "Rect", "Move", "Speed", "Item"}
-                      : std::vector<std::string>{"0", "1", "2", "3", "Count"};
+                      : std::vector<std::string>{"0", "1", "Count"};
             for (const std::string& key : keys) {
                 EXPECT_EQ(countIn(log, std::string("BloodTyping. Room 'Lab', section [") + section + "] has no key '" + key +
                                            "': the room plays on its default '"),
@@ -794,7 +794,7 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
     };
     const LabSetup d;
     const std::vector<Case> cases = {
-        {"Count 0", d.settings, d.shelves, "[ColorSet]\nCount = 0\n"},
+        {"one bottle", d.settings, "[SHELF1]\nBottles = 1\nRect = 0 20 200 40\n", d.colors},
         {"range 5 for 30 bottles", "GenNumberMin = 10\nGenNumberMax = 15\n",
          "[SHELF1]\nBottles = 30\nRect = 0 20 200 40\n", d.colors},
     };
@@ -884,7 +884,7 @@ TEST_F(BloodTypingTest, SampleFormatsAndLastBottles) {
     EXPECT_EQ(room.GetSampleText(), held);
     // No shelves at all: the sample stays, logged.
     LabSetup none;
-    none.colors = "[ColorSet]\nCount = 0\n";
+    none.shelves = "[SHELF1]\nBottles = 1\nRect = 0 20 200 40\n";
     CBloodTyping& empty = lab(none);
     log.clear();
     empty.PickNewSample();

@@ -358,7 +358,7 @@ TEST_F(MakeCaseTest, ARuleLeftOutOfItsSectionIsNone) {
                               "[NOTE]\nBefoer=MSG\nEvidence=CLUE_RECEIPT\n"
                               "[NEWSPAPER]\n");
     const std::string said = "MakeCaseTarrow. Room 'MakeCaseTarrow', section [";
-    for (const std::string line : {said + "NOTE] has no key 'Before': the room plays on its default 'NONE'",
+    for (const std::string& line : {said + "NOTE] has no key 'Before': the room plays on its default 'NONE'",
                                    said + "NOTE] has no key 'After': the room plays on its default 'NONE'",
                                    said + "NEWSPAPER] has no key 'Before': the room plays on its default 'NONE'",
                                    said + "NEWSPAPER] has no key 'After': the room plays on its default 'NONE'",

@@ -25,6 +25,7 @@ struct ShredderSetup {
     int strips = 4;
     std::string options = "speed = 100\ndspeed = 20\nwinitem = WIN\n";
     bool pairs = true;  // the [ScreenInventaryPair] section
+    bool misspeltPairs = false;  // its strips' names misspelt
 };
 
 class ShredderTest : public PuzzleTest {
@@ -42,7 +43,7 @@ protected:
         std::string items = "[WIN]\nObject = WIN\nVisible = 0\n";
         for (int i = 1; i <= s.strips; ++i) {
             const std::string n = std::to_string(i);
-            if (s.pairs) ini += "S" + n + " = I" + n + "\n";
+            if (s.pairs) ini += (s.misspeltPairs ? misspelt("S" + n) : "S" + n) + " = I" + n + "\n";
             objects += "[S" + n + "]\nClass = image\nImage = strip\nX = " + std::to_string(kStripX + kStripW * (i - 1)) +
                        "\nY = " + std::to_string(kStripY) + "\n";
             objects += boxes({{("I" + n).c_str(), 300, 250, 10, 10}});
@@ -147,6 +148,35 @@ TEST_F(ShredderTest, WithoutThePairsTheStripsPlayAndTheCarriedItemsStay) {
     EXPECT_EQ(countIn(log, "ShredderSwap. Room 'Shredder', no section [ScreenInventaryPair]: the room plays on its defaults"), 1u)
         << log;
     EXPECT_EQ(log.find("faild init"), std::string::npos) << log;
+}
+
+// Pairs whose strip names are misspelt pair no strip: each strip says so once and is played all the
+// same, its carried item staying carried.
+TEST_F(ShredderTest, AStripThePairsDoNotNameIsSaidAndPlaysWithoutItsShred) {
+    for (const bool misspelt : {false, true}) {
+        SCOPED_TRACE(misspelt ? "misspelt" : "as written");
+        log.clear();
+        Setup setup;
+        setup.misspeltPairs = misspelt;
+        ShredderSwap& room = shredder(setup);
+        for (int i = 1; i <= 4; ++i) hero().carry(room.GetItem("I" + std::to_string(i)));
+        restart(room);
+        CInventory& inventory = personages.GetCurrentPersonage()->GetInventory();
+        for (int i = 1; i <= 4; ++i) {
+            const std::string n = std::to_string(i);
+            EXPECT_EQ(inventory.HasItem("I" + n), misspelt);
+            EXPECT_EQ(countIn(log, "ShredderSwap. Room 'Shredder', section [ScreenInventaryPair] has no key 'S" + n +
+                                       "': the strip is played without its shred"),
+                      misspelt ? 1u : 0u)
+                << log;
+        }
+        ASSERT_EQ(room.GetStrips().size(), 4u);
+        playToTheEnd(room);
+        EXPECT_TRUE(room.GetItem("WIN")->IsVisible());
+        EXPECT_EQ(countIn(log, "has no key"), misspelt ? 4u : 0u) << log;
+        rooms.ClearRooms();
+        inventory.Clear();
+    }
 }
 
 TEST_F(ShredderTest, ClicksSelectDeselectAndSwap) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
@@ -163,10 +165,16 @@ namespace {
 void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
                 std::map<int32_t, uint32_t>& colors) {
     colors.clear();
-    const bool listed = ini.selectSection("ColorSet");
-    SelectRoomSection(room, ini, "ColorSet", {{"0", "FFB02020"}, {"1", "FF1E7A2E"}, {"2", "FF1E3CA0"}, {"3", "FF9A6A00"}});
+    // The laboratory's own colours, as many as it holds templates for.
+    static const char* const kColours[] = {"FFB02020", "FF1E7A2E", "FF1E3CA0", "FF9A6A00"};
     int32_t held = 0;
     while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
+    std::vector<std::pair<std::string, std::string>> own;
+    for (int32_t k = 0; k < held && k < static_cast<int32_t>(std::size(kColours)); ++k) {
+        own.emplace_back(std::to_string(k), kColours[k]);
+    }
+    const bool listed = ini.selectSection("ColorSet");
+    SelectRoomSection(room, ini, "ColorSet", std::move(own));
     int32_t named = 0;
     while (named < held && ini.hasKey(std::to_string(named))) ++named;
     if (listed) SelectRoomSection(room, ini, "ColorSet", {{"Count", std::to_string(named)}});
