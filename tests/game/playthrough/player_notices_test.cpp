@@ -196,8 +196,8 @@ TEST(PlayerNotices, AListThatCannotBeMovedIsToldWhereItStays) {
     ASSERT_TRUE(run.waitUntil("the message on the lost list", [&] { return run.isShown("Message"); }));
     const std::string text = toUtf8(widgetText(run, "Message/text"));
     EXPECT_NE(text.find("list of players could not be read"), std::string::npos) << text;
-    EXPECT_NE(text.find("could not be moved aside"), std::string::npos) << text;
-    EXPECT_NE(text.find(" Zentha_profiles.dat,"), std::string::npos) << "the file named where it stays: " << text;
+    EXPECT_NE(text.find("nor moved aside: it stays as Zentha_profiles.dat in"), std::string::npos)
+        << "the file named where it stays: " << text;
     EXPECT_EQ(text.find(".bad"), std::string::npos) << "a copy named that was not made: " << text;
     EXPECT_FALSE(std::filesystem::exists(profiles + ".bad"));
     run.frames(20);
@@ -216,8 +216,8 @@ TEST(PlayerNotices, AListThatCannotBeMovedIsToldWhereItStays) {
 }
 
 // A saved game that cannot be read while the copies kept before take every name for one: "Play"
-// says that the save stays where it is, names its folder, and that this game cannot be saved until
-// the kept copies are cleared; then the new game starts and is never saved over the old one.
+// says that this game cannot be saved until the kept copies are cleared, and names their folder;
+// then the new game starts and is never saved over the old one.
 TEST(PlayerNotices, ASaveWithNoNameLeftToKeepItIsToldAndNotSavedOver) {
     PlaythroughWorld world;
     std::string save;
@@ -239,8 +239,10 @@ TEST(PlayerNotices, ASaveWithNoNameLeftToKeepItIsToldAndNotSavedOver) {
     EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
     const std::string text = toUtf8(widgetText(run, "Message/text"));
     EXPECT_EQ(text.find("is kept as"), std::string::npos) << text;
-    EXPECT_NE(text.find("stays at " + save + "."), std::string::npos) << "the save and its folder: " << text;
-    EXPECT_NE(text.find("cannot be saved until you clear the kept copies"), std::string::npos) << text;
+    EXPECT_NE(text.find("This game cannot be saved until you clear them from " +
+                        std::filesystem::path(save).parent_path().string() + "."),
+              std::string::npos)
+        << "the folder of the kept copies: " << text;
     run.frames(20);
     keepScreen(run, "notices_save_no_name_left");
     ASSERT_TRUE(run.clickWidget("Message/Close"));

@@ -222,10 +222,12 @@ void CSpyMain::ShowKeptNotice(const char* textId, const std::string& keptPath) {
 
 void CSpyMain::TellBadSave(const char* text) {
     if (m_keptSave.empty()) {
-        // No copy made: the save is still at its name (the message gives its folder too), and this
-        // game is not saved over it.
-        ShowNotice(m_noNameToKeep ? kNoRoomToKeepText : kSaveNotMovedText,
-                   string_utf8ToWide(file_resolvePath(GetSaveFileName().c_str())));
+        // No copy made: the save is still at its name, and this game is not saved over it. The
+        // message names the folder where the player can set that right.
+        const std::string save = file_resolvePath(GetSaveFileName().c_str());
+        const std::size_t slash = save.rfind('/');
+        const std::string folder = slash == std::string::npos || slash == 0 ? save : save.substr(0, slash);
+        ShowNotice(m_noNameToKeep ? kNoRoomToKeepText : kSaveNotMovedText, string_utf8ToWide(folder));
     } else {
         ShowKeptNotice(text, m_keptSave);
     }

@@ -69,7 +69,7 @@ public:
     static constexpr const char* kUnknownCaseText = "save_unknown_case";
     // A saved game that cannot be continued and could not be moved aside, because the copies kept
     // before take every name for one: the game cannot be saved until they are cleared. Its "%s" is
-    // the save's full path, so that the player sees the folder.
+    // the saved games' folder, where they are.
     static constexpr const char* kNoRoomToKeepText = "save_copies_full";
     // The same when the move itself failed (a folder that cannot be written to, say).
     static constexpr const char* kSaveNotMovedText = "save_not_moved";
@@ -146,7 +146,7 @@ protected:
     void KeepBadSave(const std::string& path);
     // After KeepBadSave: the message saying so, naming the copy, is shown, and the new game waits
     // until it is closed. When no copy could be made, the message says that this game cannot be
-    // saved, and why, naming the save with its folder.
+    // saved, and why, naming the folder.
     void TellBadSave(const char* text = kBadSaveText);
     // The message of a notice, naming `name` (put in as it is) with no game around it.
     void ShowNotice(const char* textId, const std::u16string& name);
