@@ -426,3 +426,33 @@ TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
     EXPECT_GT(investigation.GetEventsManager().GetEventCount(), 10u) << log;
     EXPECT_EQ(occurrences(log, "CheckNames"), 0) << log;
 }
+
+// The demo's study door, with the key's use target broken: the line says so at load, naming the
+// script, the section, the key and the target, where play would only stop at the door.
+TEST_F(InvestigationEvents, TheDemoWithABrokenUseTargetSaysSoAtLoad) {
+    const std::string demo = root + "demo/";
+    std::filesystem::copy(std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/", demo,
+                          std::filesystem::copy_options::recursive);
+    app.getFileServer().setAssign("gamedata", demo.c_str());
+    app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
+    const std::string script = demo + "_Investigations/Demo/Study/Detective.ai";
+    const std::string shipped = readFile(script);
+    const std::string target = "UseTo=Study:HallDoor\n";
+    ASSERT_NE(shipped.find(target), std::string::npos);
+    for (const char* broken : {"Study:NoDoor", "NoRoom:HallDoor"}) {
+        SCOPED_TRACE(broken);
+        investigation.Unload();
+        rooms.ClearRooms();
+        std::string text = shipped;
+        text.replace(text.find(target), target.size(), std::string("UseTo=") + broken + "\n");
+        writeText(script, text);
+        file_forgetDiskCache();
+        log.clear();
+        addCommonRooms();
+        loadInvestigation("Demo");
+        const std::string line = "CPersonagesManager::CheckNames(). Investigation 'Demo', script 'Study/Detective.ai' [Key]: "
+                                 "UseTo '" + std::string(broken) + "' names no item.\n";
+        EXPECT_EQ(occurrences(log, line), 1) << log;
+        EXPECT_EQ(occurrences(log, "CheckNames"), 1) << log;
+    }
+}
