@@ -735,7 +735,7 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
     };
     const LabSetup d;
     const std::vector<Case> cases = {
-        {"Count 0", d.settings, d.shelves, "[ColorSet]\nCount = 0\n"},
+        {"one bottle", d.settings, "[SHELF1]\nBottles = 1\nRect = 0 20 200 40\n", d.colors},
         {"range 5 for 30 bottles", "GenNumberMin = 10\nGenNumberMax = 15\n",
          "[SHELF1]\nBottles = 30\nRect = 0 20 200 40\n", d.colors},
     };
@@ -825,7 +825,7 @@ TEST_F(BloodTypingTest, SampleFormatsAndLastBottles) {
     EXPECT_EQ(room.GetSampleText(), held);
     // No shelves at all: the sample stays, logged.
     LabSetup none;
-    none.colors = "[ColorSet]\nCount = 0\n";
+    none.shelves = "[SHELF1]\nBottles = 1\nRect = 0 20 200 40\n";
     CBloodTyping& empty = lab(none);
     log.clear();
     empty.PickNewSample();

@@ -351,7 +351,9 @@ TEST_F(CommanderOfficeTest, KeysLeftOutOrMisspeltAreSaidAndTheBoardPlaysOn) {
         watch.record.clear();
         rooms.ClearRooms();
         log.clear();
-        Office& room = office(2, "[ElectroLogic]\nSW_1 = SW_2\n", 1, kRight);
+        const bool unlinked = std::string(c.misspelt) == "ElectroLogic";
+        Office& room = office(2, std::string("[ElectroLogic]\n") + (unlinked ? misspelt("SW_1") : "SW_1") + " = SW_2\n", 1,
+                              kRight);
         EXPECT_EQ(countIn(log, "no section ["), 0u) << log;
         EXPECT_EQ(countIn(log, "CommanderOffice. Room 'Office', section ["), c.said.size()) << log;
         for (const std::string& said : c.said) {
@@ -364,7 +366,6 @@ TEST_F(CommanderOfficeTest, KeysLeftOutOrMisspeltAreSaidAndTheBoardPlaysOn) {
         EXPECT_FALSE(room.GetPanel().IsOpen());
         clickItem(room, "ELECTRO_CONTROL");
         clickSwitch(room, 1);
-        const bool unlinked = std::string(c.misspelt) == "ElectroLogic";
         EXPECT_EQ(onSwitches(room), unlinked ? "SW_1" : "SW_1 SW_2");
         EXPECT_EQ(room.GetPanel().FindSwitch("SW_1")->deviceItem != nullptr, std::string(c.misspelt) != "DevicesControl");
         if (unlinked) clickSwitch(room, 2);
