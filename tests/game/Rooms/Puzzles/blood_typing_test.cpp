@@ -271,7 +271,8 @@ TEST_F(BloodTypingTest, ShelvesLayOutMoveWrapEaseAndDealAgain) {
 // Picking needs more than half the bottle inside the shelf area; putting back needs a free gap.
 // A section left out is said once, and the laboratory plays on its own values for it: its glass,
 // sample texts and numbers, its labels' places and font, its colours. The shelves are a list: a
-// laboratory of one shelf says nothing; only one without any shelf section plays on its own three.
+// laboratory whose first shelf is left out says that shelf stays empty; only one without any shelf
+// section plays on its own three.
 TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
     struct Case {
         std::vector<std::string> leftOut;
@@ -293,6 +294,9 @@ TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
         }
         EXPECT_EQ(log.find("builds no shelves"), std::string::npos) << log;
         EXPECT_EQ(room.GetShelves().size(), c.shelves);
+        EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', no [SHELF1] before [SHELF2]: that shelf stays empty"),
+                  c.leftOut == std::vector<std::string>{"SHELF1"} ? 1u : 0u)
+            << log;
         const std::string first = c.leftOut.front();
         if (first == "Settings") {
             EXPECT_EQ(room.GetLeftInflate(), 40);
@@ -731,7 +735,7 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
     };
     const LabSetup d;
     const std::vector<Case> cases = {
-        {"Count 0", d.settings, d.shelves, "[ColorSet]\nCount = 0\n"},
+        {"one bottle", d.settings, "[SHELF1]\nBottles = 1\nRect = 0 20 200 40\n", d.colors},
         {"range 5 for 30 bottles", "GenNumberMin = 10\nGenNumberMax = 15\n",
          "[SHELF1]\nBottles = 30\nRect = 0 20 200 40\n", d.colors},
     };
@@ -821,7 +825,7 @@ TEST_F(BloodTypingTest, SampleFormatsAndLastBottles) {
     EXPECT_EQ(room.GetSampleText(), held);
     // No shelves at all: the sample stays, logged.
     LabSetup none;
-    none.colors = "[ColorSet]\nCount = 0\n";
+    none.shelves = "[SHELF1]\nBottles = 1\nRect = 0 20 200 40\n";
     CBloodTyping& empty = lab(none);
     log.clear();
     empty.PickNewSample();

@@ -163,9 +163,20 @@ namespace {
 void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
                 std::map<int32_t, uint32_t>& colors) {
     colors.clear();
-    SelectRoomSection(room, ini, "ColorSet", {{"0", "FFB02020"}, {"1", "FF1E7A2E"}, {"2", "FF1E3CA0"}, {"3", "FF9A6A00"}});
     int32_t held = 0;
     while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
+    // The four colours of the laboratory's own bottles stand in for those the section does not
+    // name; the count's default is the colours named so, as far as the templates go.
+    int32_t colours = 4;
+    if (ini.selectSection("ColorSet")) {
+        while (colours < held && ini.hasKey(std::to_string(colours))) ++colours;
+    }
+    SelectRoomSection(room, ini, "ColorSet",
+                      {{"Count", std::to_string(std::min(colours, held))},
+                       {"0", "FFB02020"},
+                       {"1", "FF1E7A2E"},
+                       {"2", "FF1E3CA0"},
+                       {"3", "FF9A6A00"}});
     int32_t named = 0;
     while (named < held && ini.hasKey(std::to_string(named))) ++named;
     int32_t count = ReadRoomInt(room, ini, "Count", named, std::min(named, 2), kMaxColours);
@@ -274,8 +285,19 @@ void CBloodTyping::AddShelvesWhereNone() {
     static const char* const kRects[3] = {"60 130 560 88", "60 270 560 88", "60 410 560 88"};
     static const char* const kBottles[3] = {"8", "10", "12"};
     static const char* const kSpeeds[3] = {"20", "25", "30"};
+    bool there[3] = {false, false, false};
     for (const aOptionsFile::Section& section : m_roomIni.sections()) {
-        if (section.name == "SHELF1" || section.name == "SHELF2" || section.name == "SHELF3") return;
+        for (std::size_t k = 0; k < 3; ++k) there[k] = there[k] || section.name == "SHELF" + std::to_string(k + 1);
+    }
+    if (there[0] || there[1] || there[2]) {
+        // Fewer shelves are the last ones left out: a shelf missing before one that is there is a gap.
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::size_t next = there[k + 1] ? k + 1 : k + 2;
+            if (there[k] || next > 2 || !there[next]) continue;
+            log_printf("%s. Room '%s', no [SHELF%zu] before [SHELF%zu]: that shelf stays empty", GetClassName(),
+                       m_name.c_str(), k + 1, next + 1);
+        }
+        return;
     }
     for (std::size_t k = 0; k < 3; ++k) {
         SelectRoomSection(*this, m_roomIni, ("SHELF" + std::to_string(k + 1)).c_str(),
