@@ -430,7 +430,7 @@ TEST_F(LetterBoxSliderTest, SolveMovesTheItemsToTheirTargetsOrBack) {
     };
     for (const auto& c : shipped) {
         SCOPED_TRACE(c.name);
-        LetterBoxSlider& room = build({4, 5, {"11", "12V", "32", "42"}, "winfreespace = 0\n", c.more}, c.name);
+        LetterBoxSlider& room = build({4, 5, {"11", "12V", "13", "32", "42"}, "winfreespace = 0\n", c.more}, c.name);
         EXPECT_EQ(logged(c.line), 1) << "told at the load";
         panel();
         ui.panel.pSolveBtnPanel->SetVisible(true);

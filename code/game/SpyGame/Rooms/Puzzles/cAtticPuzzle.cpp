@@ -104,8 +104,8 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     string_split(ini.getKey("clickFirst"), ", ", m_firstClicks);
     string_split(ini.getKey("clickSecond"), ", ", m_secondClicks);
     const std::string show = ini.getKey("show");
-    m_revealed = show.empty() ? nullptr : GetItem(show);
-    if (m_revealed == nullptr) logRoom(m_name, "no item for the clicker to reveal: no clicker");
+    m_revealed = show.empty() ? nullptr : m_items.FindItem(show);
+    if (m_revealed == nullptr) logRoom(m_name, "no item '" + show + "' for the clicker to reveal: no clicker");
     m_putSound = GetSound("bowling_put");
     m_alarm = GetSound("alarm");
     m_complete = m_items.FindItem("COMPLETE");
