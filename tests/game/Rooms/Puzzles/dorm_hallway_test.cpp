@@ -753,7 +753,7 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
 }
 
 // A missing section is named once a load. Without its font, its doors or its guard's route the
-// hallway plays on its defaults: the game's main font, doors 22, 23 and 50, and no guard (by
+// hallway plays on its defaults: the game's main font, doors 21 to 25 and 50, and no guard (by
 // night Dalvor leaves his room unseen, and the scene goes on to the talk about him); the walk
 // to door 22 by day, or through Dalvor's room to door 23 by night, ends it. Without its floor or
 // its figures it cannot be played: nobody walks, nobody is caught, and only Solve ends it.
