@@ -808,7 +808,8 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
             holdGuard(room);
         }
         if (std::string(c.section) == "Font") EXPECT_EQ(room.GetLabelFont(), "main");
-        if (std::string(c.section) == "DoorInfo") ASSERT_EQ(room.GetDoors().size(), 3u);
+        // The hallway's own six doors, of which the test's hallway draws five (no door 21).
+        if (std::string(c.section) == "DoorInfo") ASSERT_EQ(room.GetDoors().size(), 5u);
         if (c.night) {
             // The warning, Dalvor's door opening and closing with nobody seen, the talk about him.
             std::vector<int> messages;
