@@ -734,7 +734,8 @@ void CBlueBombardier::ReadSettings() {
         } else if (std::strcmp(section, "SNAKE") == 0) {
             SelectRoomSection(*this, m_roomExtIni, section, {{"Pause", "6"}});
         } else if (std::strcmp(section, "STARTFLASH") == 0) {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"SpeedAlpha", "2"}, {"SpeedZoom", "1"}, {"Delay", "0.6"}});
+            SelectRoomSection(*this, m_roomExtIni, section,
+                              {{"SpeedAlpha", "2"}, {"SpeedZoom", "1"}, {"Delay", "0.6"}});
         } else {
             SelectRoomSection(*this, m_roomExtIni, section, {{"Speed", "2"}, {"Delay", "0.6"}, {"Pause", "1.5"}});
         }
@@ -773,7 +774,8 @@ void CBlueBombardier::ReadGridPlacement() {
     // Without the section, or a key of it, the grid stands where the pond's picture has it (a value
     // that would put a pad off the picture keeps the reader's default, the corner, the pads side
     // by side).
-    SelectRoomSection(*this, m_roomExtIni, "RENDER", {{"OffsetX", "10"}, {"OffsetY", "10"}, {"StartX", "40"}, {"StartY", "40"}});
+    SelectRoomSection(*this, m_roomExtIni, "RENDER",
+                      {{"OffsetX", "10"}, {"OffsetY", "10"}, {"StartX", "40"}, {"StartY", "40"}});
     m_offsetX = ReadRoomInt(*this, ini, "OffsetX", 0, 0, m_width > 1 ? spareX / (m_width - 1) : spareX);
     m_offsetY = ReadRoomInt(*this, ini, "OffsetY", 0, 0, m_height > 1 ? spareY / (m_height - 1) : spareY);
     m_startX = ReadRoomInt(*this, ini, "StartX", 0, 0, spareX - std::max(m_width - 1, 0) * m_offsetX);

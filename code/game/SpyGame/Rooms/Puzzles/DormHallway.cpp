@@ -137,7 +137,8 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     }
     // Without a route the guard has no beat: he stays out of sight, and at night Dalvor leaves his
     // room unseen. A route without its count walks every waypoint it describes.
-    const int32_t described = m_roomIni.selectSection("GuardRoute") ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
+    const int32_t described =
+        m_roomIni.selectSection("GuardRoute") ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
     SelectRoomSection(*this, m_roomIni, "GuardRoute", {{"WayPoints", std::to_string(described)}});
     m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
     m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
@@ -204,7 +205,8 @@ void CDormHallway::LoadDoors() {
     SelectRoomSection(*this, m_roomIni, "Font", {{"Name", "main"}});
     m_labelFont = m_roomIni.getKeyDef("Name", "");
     m_doors.clear();
-    SelectRoomSection(*this, m_roomIni, "DoorInfo", {{"Prefix", "DOOR_"}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
+    SelectRoomSection(*this, m_roomIni, "DoorInfo",
+                      {{"Prefix", "DOOR_"}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
     const std::string prefix = m_roomIni.getKeyDef("Prefix", "");
     const std::vector<std::string> texts = ReadNames("Items");
     const aVector2 size = ReadOptionPoint(m_roomIni, "Size", aVector2{0.0f, 0.0f});

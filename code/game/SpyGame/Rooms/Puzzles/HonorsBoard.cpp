@@ -216,7 +216,8 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     if (!SelectRoomContent(*this, m_roomExtIni, "SECTION_1")) m_inert = true;
     // A section of the board without its names leaves the board as drawn, as one left out would.
     for (int n = 1; !m_inert && m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
-        if (!HasRoomContentKeys(*this, m_roomExtIni, ("SECTION_" + std::to_string(n)).c_str(), {"Text"})) m_inert = true;
+        const std::string section = "SECTION_" + std::to_string(n);
+        if (!HasRoomContentKeys(*this, m_roomExtIni, section.c_str(), {"Text"})) m_inert = true;
     }
     for (int n = 1; !m_inert && m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
         std::vector<std::string> ids;

@@ -136,7 +136,8 @@ void MorseQuestionAnagram::CreateLetters() {
         for (int32_t n = 1; n <= m_letterItemCount; ++n) m_letterItemOrder.push_back(n);
     }
     // The question is what the room is played with: without it no tile is laid and nothing is won.
-    m_hasQuestion = SelectRoomContent(*this, m_roomIni, "MORSE") && HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string"});
+    m_hasQuestion =
+        SelectRoomContent(*this, m_roomIni, "MORSE") && HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string"});
     const std::u16string question = m_hasQuestion ? GetText(m_roomIni.getKey("string")) : std::u16string();
     bool rangeLogged = false;
     for (char16_t c : question) {
