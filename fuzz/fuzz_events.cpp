@@ -96,6 +96,7 @@ int fuzz::testOne(const uint8_t* data, std::size_t size) {
     aOptionsFile settings;
     settings.loadFromMemory(parts[0].data(), parts[0].size(), "_events.ini");
     manager.AddEvents(settings);
+    manager.CheckNames();
     for (int frame = 0; frame < 4; ++frame) {
         investigation.NextFrame(frame);
         if (CSpyEventBase* e = manager.GetNextEvent()) e->SetCompleted();

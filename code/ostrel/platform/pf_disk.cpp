@@ -1,5 +1,7 @@
 #include "platform/pf_disk.h"
 
+#include "platform/pf_file_write.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -34,6 +36,7 @@ bool diskStat(const char* path, DiskInfo& info) {
     }
     info.exists = true;
     info.isDir = S_ISDIR(st.st_mode);
+    info.isFile = S_ISREG(st.st_mode);
     info.size = static_cast<uint64_t>(st.st_size);
     info.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return true;
@@ -42,6 +45,11 @@ bool diskStat(const char* path, DiskInfo& info) {
 bool diskIsDir(const char* path) {
     DiskInfo info;
     return diskStat(path, info) && info.isDir;
+}
+
+bool diskEntryThere(const char* path) {
+    struct stat st {};
+    return path != nullptr && path[0] != '\0' && ::lstat(path, &st) == 0;
 }
 
 bool diskListDir(const char* path, std::vector<std::string>& names) {
@@ -101,7 +109,7 @@ bool diskRemoveTree(const char* path) {
 }
 
 bool diskRename(const char* from, const char* to) {
-    return ::rename(from, to) == 0;
+    return !fileWriteHookFails(FileWriteStep::Rename) && ::rename(from, to) == 0;
 }
 
 std::string diskMakePrivateDir(const std::string& prefix) {
@@ -132,7 +140,9 @@ DiskFile::~DiskFile() {
 
 bool DiskFile::open(const char* path) {
     close();
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe without a writer would hold the game until one came. A regular file
+    // reads as ever, and anything else is refused below.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
@@ -193,7 +203,7 @@ bool DiskMapping::open(const char* path) {
     if (m_data != nullptr) {
         return false;
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // as DiskFile::open
     if (fd < 0) {
         return false;
     }

@@ -11,6 +11,7 @@ namespace platform {
 struct DiskInfo {
     bool exists = false;
     bool isDir = false;
+    bool isFile = false;  // a regular file, the only kind the file layer reads
     uint64_t size = 0;
     int64_t mtimeNs = 0;  // last change, nanoseconds
 };
@@ -22,6 +23,9 @@ bool diskStat(const char* path, DiskInfo& info);
 // How many status calls diskStat has made so far (tests count the disk work of a look-up with it).
 uint64_t diskStatCalls();
 bool diskIsDir(const char* path);
+// Whether anything at all is at the path, a link not followed: a file, a folder, a link whose target
+// is missing, a pipe or a device.
+bool diskEntryThere(const char* path);
 
 // Names in a folder ("." and ".." left out), in no particular order. False when it cannot be read.
 bool diskListDir(const char* path, std::vector<std::string>& names);
@@ -52,7 +56,7 @@ public:
     DiskFile(const DiskFile&) = delete;
     DiskFile& operator=(const DiskFile&) = delete;
 
-    // Opens a regular file (a folder is refused).
+    // Opens a regular file (a folder, a pipe or a device is refused, without waiting on it).
     bool open(const char* path);
     void close();
     bool isOpen() const { return m_fd >= 0; }

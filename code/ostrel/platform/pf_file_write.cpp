@@ -71,6 +71,10 @@ void setFileWriteFailHook(FileWriteFailHook hook) {
     g_failHook = hook;
 }
 
+bool fileWriteHookFails(FileWriteStep step) {
+    return hookFails(step);
+}
+
 std::string describeFileWriteError(const FileWriteError& error) {
     const char* what = "writing";
     switch (error.step) {

@@ -30,8 +30,12 @@ std::string describeFileWriteError(const FileWriteError& error);
 
 // Tests: asked before every step of a write; returning true makes that step fail as if the system
 // call had failed (the write then behaves exactly as on a real failure). Null removes the hook.
+// The hook is asked too (as Rename) before every diskRename, so that a test can refuse every change
+// in a folder, as a folder that cannot be written to does for a user who is not its owner.
 using FileWriteFailHook = bool (*)(FileWriteStep step);
 void setFileWriteFailHook(FileWriteFailHook hook);
+// Whether the hook fails the step (errno is then EIO).
+bool fileWriteHookFails(FileWriteStep step);
 
 // Replaces the file at realPath (the file layer's other disk calls are in pf_disk.h) with `size` bytes so that a crash, a full disk or a power cut never
 // leaves a cut file: the bytes go to a new temporary file in the same folder, which is flushed to

@@ -1121,6 +1121,17 @@ bool file_exists(const char* path) {
     return file_open(real.c_str(), 0, FILE_MODE_CASELESS) != nullptr;
 }
 
+DiskEntry file_entryOnDisk(const char* path) {
+    const std::string real = normalised(file_realPath(path).c_str());
+    std::string found;
+    platform::DiskInfo info;
+    if (resolveOnDisk(real, found, info)) {
+        return info.isFile ? DiskEntry::File : DiskEntry::Other;
+    }
+    // Not found by name through its target: a link whose target is missing is still there.
+    return platform::diskEntryThere(writeTarget(real).c_str()) ? DiskEntry::Other : DiskEntry::None;
+}
+
 bool file_existsOnDisk(const char* path) {
     std::string found;
     platform::DiskInfo info;

@@ -56,6 +56,13 @@ unsigned char* file_readFullAndMalloc(const char* path, uint32_t& size);
 uint32_t file_getSize(const char* path);
 bool file_exists(const char* path);
 bool file_existsOnDisk(const char* path);
+// What lies on disk at a path, a link not followed when its target is missing: nothing; a regular
+// file the layer can read (through a link or not); or something else that takes the name (a folder,
+// a link whose target is missing, a pipe, a device). file_exists is false for the last kind, which
+// still holds the name: a file meant to be there is then not readable, and nothing may be written
+// or moved over it.
+enum class DiskEntry { None, File, Other };
+DiskEntry file_entryOnDisk(const char* path);
 bool file_dirExists(const char* path);
 bool file_dirExistsOnDisk(const char* path);
 // Creates or replaces the file; true only when every byte was written and the file closed.

@@ -2,6 +2,16 @@
 
 #include "util/a_file.h"
 
+namespace {
+
+// A name is taken by anything on disk, whatever it is (a folder, a link whose target is missing),
+// and by a file of an archive.
+bool taken(const std::string& path) {
+    return file_entryOnDisk(path.c_str()) != DiskEntry::None || file_exists(path.c_str());
+}
+
+}  // namespace
+
 std::string file_keptCopyName(const std::string& path, int n) {
     return n <= 1 ? path + ".bad" : path + ".bad" + std::to_string(n);
 }
@@ -9,7 +19,7 @@ std::string file_keptCopyName(const std::string& path, int n) {
 std::string file_nextKeptCopy(const std::string& path) {
     for (int n = 1; n <= kMaxKeptCopies; ++n) {
         std::string name = file_keptCopyName(path, n);
-        if (!file_exists(name.c_str())) {
+        if (!taken(name)) {
             return name;
         }
     }
@@ -17,7 +27,7 @@ std::string file_nextKeptCopy(const std::string& path) {
 }
 
 std::string file_keepAside(const std::string& path) {
-    if (!file_exists(path.c_str())) {
+    if (!taken(path)) {
         return {};
     }
     std::string kept = file_nextKeptCopy(path);
@@ -29,7 +39,7 @@ std::string file_keepAside(const std::string& path) {
 
 bool file_hasKeptCopy(const std::string& path) {
     for (int n = 1; n <= kMaxKeptCopies; ++n) {
-        if (file_exists(file_keptCopyName(path, n).c_str())) {
+        if (taken(file_keptCopyName(path, n))) {
             return true;
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // A fake investigation for the events: current room, close-up, message dialog, personages with
-// their inventories and room lists, its rooms, and room items whose win condition and visibility
-// tests set.
+// their inventories and room lists, its rooms, its comics scenes, and room items whose win
+// condition and visibility tests set.
 
 #include <map>
 #include <memory>
@@ -53,6 +53,14 @@ public:
         }
         return false;
     }
+    bool HasInvTaskLine(const std::string& personage, const std::string& line) const override {
+        return personages.HasInvTaskLine(personage, line);
+    }
+    bool HasRoomTaskLine(const std::string& personage, const std::string& roomName,
+                         const std::string& line) const override {
+        return personages.HasRoomTaskLine(personage, roomName, line);
+    }
+    bool HasComics(const std::string& sceneName) const override { return comics.count(sceneName) != 0; }
 
     FakeItem& AddItem(const std::string& roomName, const std::string& itemName) {
         ++version;
@@ -80,6 +88,7 @@ public:
     std::string name = "case1";
     std::string room = "Hall";
     std::set<std::string> roomNames = {"Hall"};  // the rooms the investigation has
+    std::set<std::string> comics;                 // the comics scenes there are
     bool closeUp = false;
     bool message = false;
     uint32_t version = 1;

@@ -283,9 +283,11 @@ TEST(EventsConditionTableTest, CanStartInTheOrderOfItsSteps) {
     }
 }
 
-// What the story's keys name is checked once it is read: one line for each room, item, event or
-// personage the investigation lacks and for each set of events waiting on one another; nothing
-// else is logged and play is not changed. The world: Populate's, with the rooms Hall and Study.
+// What the story's keys name is checked once it is read: one line for each room, item, event,
+// personage, task line or comics scene the investigation lacks, for each condition key given
+// empty and for each set of events waiting on one another; nothing else is logged and play is not
+// changed. The world: Populate's, with the rooms Hall and Study, Quenna's task lines "Lens" (of
+// the investigation) and "line" (of Hall), and the comics scene "demo".
 struct NamesCase {
     const char* label;
     const char* ini;
@@ -340,7 +342,7 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          "[ChangePersonages]\nEventName = call\nQuitPersonages = Quenna\nNewPersonages = Bobb\n"
          "SendItemsList = Quenna:Key>Bob, Quenna:Lens>Bob\nSendFinishedTasks = Bob:x, Ann:y\n"
          "[PersonagesDialog]\nEventName = talk\nDialogWithPersonages = Bob, Carl\nTextIdPrefix = p\n"
-         "[ChangeVisibleTasks]\nEventName = lines\nShowRoomTasks = Hall:line, Attic:line\nHideInvTasks = any\n"
+         "[ChangeVisibleTasks]\nEventName = lines\nShowRoomTasks = Hall:line, Attic:line\nHideInvTasks = Lens\n"
          "[ChangePersonageInfo]\nEventName = info\nItem = Attic:ROOM\nTypeInfo = RoomTask\nNewInfo = t\n",
          {"event 'stars': Items 'Hall:Vaze' names no item.", "event 'ident': ShowItem 'Study:Cupp' names no item.",
           "event 'hide': HideItem 'Study:Vase' names no item.", "event 'task': TaskItem 'Hall:Bel' names no item.",
@@ -350,13 +352,43 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
           "event 'call': SendFinishedTasks 'Ann' names no personage.",
           "event 'talk': DialogWithPersonages 'Carl' names no personage.",
           "event 'lines': ShowRoomTasks 'Attic' names no room.", "event 'info': Item 'Attic' names no room."}},
+        {"task lines of no line",
+         "[ChangeVisibleTasks]\nEventName = lines\nShowInvTasks = Lens, Lense\nHideInvTasks = Len\n"
+         "ShowRoomTasks = Hall:line, Hall:lin, Study:line\nHideRoomTasks = Hall:Line\n",
+         {"event 'lines': ShowInvTasks 'Lense' names no task line of the investigation.",
+          "event 'lines': HideInvTasks 'Len' names no task line of the investigation.",
+          "event 'lines': ShowRoomTasks 'Hall:lin' names no task line of the room.",
+          "event 'lines': ShowRoomTasks 'Study:line' names no task line of the room.",
+          "event 'lines': HideRoomTasks 'Hall:Line' names no task line of the room."}},
+        {"the task lines of the personage the event waits for",
+         "[ChangeVisibleTasks]\nEventName = bob\nPersonage = Bob\nShowInvTasks = Lens\nShowRoomTasks = Hall:line\n",
+         {"event 'bob': ShowInvTasks 'Lens' names no task line of the investigation.",
+          "event 'bob': ShowRoomTasks 'Hall:line' names no task line of the room."}},
+        {"a comics scene of no pages, and one given empty",
+         "[EventForComics]\nEventName = strip\nComicsName = demoo\n[EventForComics]\nEventName = blank\nComicsName =\n",
+         {"event 'strip': ComicsName 'demoo' names no comics.", "event 'blank': ComicsName '' names no comics."}},
+        {"a location and a list of events to wait for given empty",
+         "[ShowMessage]\nEventName = m\nLocation =\nTextId = t\n[AddScore]\nEventName = s\nAfterEvents =\nAddScore = 1\n",
+         {"event 'm': Location '' names no room.", "event 's': AfterEvents '' names no event."},
+         [](EventsFixture& f) {
+             EXPECT_TRUE(f.At(0).CanStart()) << "an empty location is still no condition";
+             EXPECT_TRUE(f.At(1).CanStart());
+         }},
+        {"the other condition keys given empty",
+         "[EventBase]\nEventName = e\nBeforeEvents =\nWinItemsList = ,\nItemInInventory =\nVisibilityItems =\n"
+         "Personage =\n",
+         {"event 'e': BeforeEvents '' names no event.", "event 'e': WinItemsList '' names no item.",
+          "event 'e': ItemInInventory '' names no item of any room.", "event 'e': VisibilityItems '' names no item.",
+          "event 'e': Personage '' names no personage."}},
         {"a story that names only what there is",
          "[EventBase]\nEventName = a\nLocation = Study\nWinItemsList = Study:Cup, @Quenna:Hall:TASK, @Bob:Hall:Vase\n"
          "VisibilityItems = !Hall:Vase\nItemInInventory = Key\nPersonage = Quenna\n"
          "[EventForItem]\nEventName = b\nAfterEvents = a\nBeforeEvents = c\nShowItem = Hall:Key\n"
          "[ChangePersonageInfo]\nEventName = c\nAfterEvents = b\nItem = Hall:Key\nTypeInfo = UseTo\nNewInfo = Study:Cup\n"
          "[JumpToRoom]\nAfterEvents = a\nJumpRoomName = Hall\n"
-         "[ChangePersonages]\nNewPersonages = Bob\nSendItemsList = Quenna:Key>Bob\nSendFinishedTasks = Bob:x\n",
+         "[ChangePersonages]\nNewPersonages = Bob\nSendItemsList = Quenna:Key>Bob\nSendFinishedTasks = Bob:x\n"
+         "[ChangeVisibleTasks]\nPersonage = Quenna\nShowInvTasks = Lens\nShowRoomTasks = Hall:line\n"
+         "[ChangeVisibleTasks]\nHideInvTasks = Lens\nHideRoomTasks = Hall:line\n[EventForComics]\nComicsName = demo\n",
          {}},
     };
     for (const NamesCase& c : cases) {
@@ -364,6 +396,10 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
         EventsFixture f;
         Populate(f.inv);
         f.inv.roomNames = {"Hall", "Study"};
+        CPersonage& quenna = *f.inv.GetPersonage("Quenna");
+        quenna.GetInvestigationInfo().taskLines.emplace_back("Lens", CFindItem::TYPE_PICK, false);
+        quenna.GetRoomInfo("Hall").taskLines.emplace_back("line", CFindItem::TYPE_CLICK, true);
+        f.inv.comics = {"demo"};
         f.Read(c.ini);
         ASSERT_EQ(f.log, "") << "reading alone logs nothing";
         EXPECT_EQ(f.manager.CheckNames(), static_cast<int32_t>(c.lines.size()));

@@ -297,46 +297,121 @@ int occurrences(const std::string& log, const std::string& text) {
     return n;
 }
 
+// One row of the check at load: files of the fixture's investigation written over (or added), and
+// the lines logged.
 struct LoadNamesCase {
     const char* label;
-    const char* events;  // the investigation's "_events.ini"; null: the fixture's own
-    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::string>> files;  // below the investigation's folder
+    std::vector<std::string> lines;  // each logged exactly once; nothing else names CheckNames
 };
+
+// The office's script of the fixture with `record` added to its item CUP.
+std::string officeScript(const std::string& record, const std::string& more = "") {
+    return "[ROOM]\nRoomTask = task_office\nMustPickItems = CUP\n\n[CUP]\nAbout = about_cup\n" + record +
+           "\n[LETTER]\nAbout = about_letter\n" + more;
+}
 
 }  // namespace
 
 // The story's names are checked once, when the investigation is read: each fault is one line,
-// not repeated by the reset, the entry or the frames of play; the story plays as before.
+// not repeated by the reset, the entry or the frames of play; the story plays as before. The
+// events' lines name the event and the key, the task scripts' lines the script, the section and
+// the key.
 TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
-    const std::string at = "CSpyEventsManager::CheckNames(). Investigation 'Case1', ";
+    const std::string events = "CSpyEventsManager::CheckNames(). Investigation 'Case1', ";
+    const std::string scripts = "CPersonagesManager::CheckNames(). Investigation 'Case1', script ";
+    const std::string original = readFile(root + "_Investigations/Case1/_events.ini");
     const LoadNamesCase cases[] = {
-        {"the fixture's story", nullptr, {}},
+        {"the fixture's story", {}, {}},
         {"a location of no room, an unknown name to wait for, two events waiting on each other, a missing item",
-         "[ShowMessage]\nEventName = welcome\nLocation = ofice\nTextId = msg_welcome\n"
-         "[AddScore]\nEventName = bonus\nAfterEvents = welcome, welcom\nAddScore = 5\n"
-         "[EventBase]\nEventName = x\nAfterEvents = y\n[EventBase]\nEventName = y\nAfterEvents = x\n"
-         "[EventForItem]\nEventName = show\nAfterEvents = bonus\nShowItem = office:CUPP\n",
-         {"event 'welcome': Location 'ofice' names no room.", "event 'bonus': AfterEvents 'welcom' names no event.",
-          "events 'x', 'y' wait on one another (AfterEvents): none of them ever starts.",
-          "event 'show': ShowItem 'office:CUPP' names no item."}},
+         {{"_events.ini",
+           "[ShowMessage]\nEventName = welcome\nLocation = ofice\nTextId = msg_welcome\n"
+           "[AddScore]\nEventName = bonus\nAfterEvents = welcome, welcom\nAddScore = 5\n"
+           "[EventBase]\nEventName = x\nAfterEvents = y\n[EventBase]\nEventName = y\nAfterEvents = x\n"
+           "[EventForItem]\nEventName = show\nAfterEvents = bonus\nShowItem = office:CUPP\n"}},
+         {events + "event 'welcome': Location 'ofice' names no room.",
+          events + "event 'bonus': AfterEvents 'welcom' names no event.",
+          events + "events 'x', 'y' wait on one another (AfterEvents): none of them ever starts.",
+          events + "event 'show': ShowItem 'office:CUPP' names no item."}},
+        {"a use target of no item", {{"office/Detective.ai", officeScript("UseTo = office:LETTR\n")}},
+         {scripts + "'office/Detective.ai' [CUP]: UseTo 'office:LETTR' names no item."}},
+        {"a use target in no room", {{"office/Detective.ai", officeScript("UseTo = Ofice:LETTER\n")}},
+         {scripts + "'office/Detective.ai' [CUP]: UseTo 'Ofice:LETTER' names no item."}},
+        {"a use target without its room, beside ones with it",
+         {{"office/Detective.ai", officeScript("UseTo = office:LETTER LETTER, archive:BOX\n")}},
+         {scripts + "'office/Detective.ai' [CUP]: UseTo ':LETTER' names no item."}},
+        {"a big cursor of no item", {{"office/Detective.ai", officeScript("CursorBigItem = CUPP\n", "CursorBigItem = archive:BOX\n")}},
+         {scripts + "'office/Detective.ai' [CUP]: CursorBigItem 'office:CUPP' names no item."}},
+        {"item-info changes naming no personage, room or item",
+         {{"office/Detective.ai",
+           officeScript("ChangeItemInfoAtUse = @Detectiv:About:x, #archiv:$BOX:About:y, $LETER:About:z, "
+                        "$LETTER:UseTo:office:DESC, @ALL:#office:$CU?:About:w, #archive:$BOX:UseTo:CLS\n"
+                        "ChangeItemInfoAtPick = #arhive:$ROOM:RoomTask:t, @Detective:$ROOM:RoomTask:t\n")}},
+         {scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtUse 'Detectiv' names no personage.",
+          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtUse 'archiv:BOX' names no item.",
+          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtUse 'office:LETER' names no item.",
+          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtUse 'office:DESC' names no item.",
+          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtPick 'arhive' names no room."}},
+        {"a section of no item", {{"office/Detective.ai", officeScript("", "[LETTR]\nAbout = about_letter\n")}},
+         {scripts + "'office/Detective.ai' [LETTR]: section 'office:LETTR' names no item."}},
+        {"room task lines of no item and of no group",
+         {{"office/Detective.ai",
+           "[ROOM]\nMustPickItems = CUP, *CUPP\nMustClickItems = LETTER[2]\nMustUseItems = DESK\nMustPickGroups = clues\n"}},
+         {scripts + "'office/Detective.ai' [ROOM]: MustPickItems 'office:CUPP' names no item.",
+          scripts + "'office/Detective.ai' [ROOM]: MustClickItems 'office:LETTER_1' names no item.",
+          scripts + "'office/Detective.ai' [ROOM]: MustPickGroups 'office:clues' names no hidden-object group."}},
+        {"an investigation task line of no item",
+         {{"Detective.ai", "[INVESTIGATION]\nInvTask = task_case\nMustPickItems = LETTER, LETER\nMustUseItems = BOX[1]\n"}},
+         {scripts + "'Detective.ai' [INVESTIGATION]: MustPickItems 'LETER' names no item of any room.",
+          scripts + "'Detective.ai' [INVESTIGATION]: MustUseItems 'BOX_1' names no item of any room."}},
+        {"a map place of no item", {{"GlobalMap.AI/Detective.ai", "[LOC_OFFICE]\nUseTo = ONESELF\n[LOC_OFICE]\nUseTo = ONESELF\n"}},
+         {scripts + "'GlobalMap.AI/Detective.ai' [LOC_OFICE]: section 'GlobalMap:LOC_OFICE' names no item."}},
+        {"task lines an event shows or hides that no script has",
+         {{"_events.ini", original + "\n[ChangeVisibleTasks]\nEventName = lines\nAfterEvents = bonus\n"
+                          "ShowInvTasks = LETTER, LETER\nShowRoomTasks = office:CUP, office:CPU, archive:CUP\n"
+                          "HideRoomTasks = ofice:CUP\n"}},
+         {events + "event 'lines': ShowInvTasks 'LETER' names no task line of the investigation.",
+          events + "event 'lines': ShowRoomTasks 'office:CPU' names no task line of the room.",
+          events + "event 'lines': ShowRoomTasks 'archive:CUP' names no task line of the room.",
+          events + "event 'lines': HideRoomTasks 'ofice' names no room."}},
+        {"a comics scene of no pages",
+         {{"_events.ini", original + "\n[EventForComics]\nEventName = strip\nAfterEvents = bonus\nComicsName = cas\n"
+                          "[EventForComics]\nEventName = case\nAfterEvents = bonus\nComicsName = case\n"}},
+         {events + "event 'strip': ComicsName 'cas' names no comics."}},
+        {"a location and a list of events to wait for given empty",
+         {{"_events.ini", original + "\n[ShowMessage]\nEventName = hello\nLocation =\nAfterEvents = bonus\nTextId = msg_welcome\n"
+                          "[AddScore]\nEventName = more\nLocation = archive\nAfterEvents =\nAddScore = 1\n"}},
+         {events + "event 'hello': Location '' names no room.", events + "event 'more': AfterEvents '' names no event."}},
     };
-    const std::string eventsFile = root + "_Investigations/Case1/_events.ini";
-    const std::string original = readFile(eventsFile);
+    const std::string folder = root + "_Investigations/Case1/";
+    // A comics scene of one page.
+    writeText(root + "Language/English/Comics/case_p1.jpg", "page");
     for (const LoadNamesCase& c : cases) {
         SCOPED_TRACE(c.label);
         investigation.Unload();
         rooms.ClearRooms();
-        writeText(eventsFile, c.events != nullptr ? c.events : original);
+        std::vector<std::pair<std::string, std::string>> kept;  // the files as they were ("" when none)
+        for (const auto& [file, text] : c.files) {
+            kept.emplace_back(file, readFile(folder + file));
+            writeText(folder + file, text);
+        }
         file_forgetDiskCache();
         log.clear();
         addCommonRooms();
         loadInvestigation();
         ASSERT_GT(investigation.GetEventsManager().GetEventCount(), 0u);
-        for (const std::string& line : c.lines) EXPECT_EQ(occurrences(log, at + line + "\n"), 1) << line << "\n" << log;
+        for (const std::string& line : c.lines) EXPECT_EQ(occurrences(log, line + "\n"), 1) << line << "\n" << log;
         EXPECT_EQ(occurrences(log, "CheckNames"), static_cast<int>(c.lines.size())) << log;
         start();
         for (int i = 0; i < 10; ++i) frame();
         EXPECT_EQ(occurrences(log, "CheckNames"), static_cast<int>(c.lines.size())) << log;
+        for (const auto& [file, text] : kept) {
+            if (text.empty()) {
+                std::filesystem::remove(folder + file);
+            } else {
+                writeText(folder + file, text);
+            }
+        }
     }
 }
 
@@ -350,4 +425,34 @@ TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
     loadInvestigation("Demo");
     EXPECT_GT(investigation.GetEventsManager().GetEventCount(), 10u) << log;
     EXPECT_EQ(occurrences(log, "CheckNames"), 0) << log;
+}
+
+// The demo's study door, with the key's use target broken: the line says so at load, naming the
+// script, the section, the key and the target, where play would only stop at the door.
+TEST_F(InvestigationEvents, TheDemoWithABrokenUseTargetSaysSoAtLoad) {
+    const std::string demo = root + "demo/";
+    std::filesystem::copy(std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/", demo,
+                          std::filesystem::copy_options::recursive);
+    app.getFileServer().setAssign("gamedata", demo.c_str());
+    app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
+    const std::string script = demo + "_Investigations/Demo/Study/Detective.ai";
+    const std::string shipped = readFile(script);
+    const std::string target = "UseTo=Study:HallDoor\n";
+    ASSERT_NE(shipped.find(target), std::string::npos);
+    for (const char* broken : {"Study:NoDoor", "NoRoom:HallDoor"}) {
+        SCOPED_TRACE(broken);
+        investigation.Unload();
+        rooms.ClearRooms();
+        std::string text = shipped;
+        text.replace(text.find(target), target.size(), std::string("UseTo=") + broken + "\n");
+        writeText(script, text);
+        file_forgetDiskCache();
+        log.clear();
+        addCommonRooms();
+        loadInvestigation("Demo");
+        const std::string line = "CPersonagesManager::CheckNames(). Investigation 'Demo', script 'Study/Detective.ai' [Key]: "
+                                 "UseTo '" + std::string(broken) + "' names no item.\n";
+        EXPECT_EQ(occurrences(log, line), 1) << log;
+        EXPECT_EQ(occurrences(log, "CheckNames"), 1) << log;
+    }
 }

@@ -513,9 +513,11 @@ TEST_F(SpyMain, ASaveRefusedTwiceIsKeptBesideTheFirstCopy) {
 }
 
 // With every name for a copy taken, a refused save stays where it is, and the new game is never
-// saved over it: neither by the menu's save nor at the close.
+// saved over it: neither by the menu's save nor at the close. The message says so, naming the folder
+// of the kept copies, never the save as kept.
 TEST_F(SpyMain, ARefusedSaveThatCannotBeKeptAsideIsNotSavedOver) {
-    const std::string texts = "save_unreadable \"Not read; kept as %s.\"\n";
+    const std::string texts = "save_unreadable \"Not read; kept as %s.\"\n"
+                              "save_copies_full \"Cannot be saved until copies are cleared from %s.\"\n";
     hub->GetLocaleServer()->parseText(texts.data(), texts.size(), "test.txt");
     newGame();
     saveAndExit();
@@ -531,8 +533,12 @@ TEST_F(SpyMain, ARefusedSaveThatCannotBeKeptAsideIsNotSavedOver) {
     ASSERT_EQ(game->GetState(), CSpyMain::STATE_BAD_SAVE) << log;
     EXPECT_TRUE(game->GetKeptSave().empty());
     EXPECT_EQ(game->GetInterface().message.GetText(),
-              string_utf8ToWide("Not read; kept as " + file_getName(savePath().c_str()) + "."));
-    EXPECT_TRUE(logged("could not be continued nor kept; the game is not saved over it")) << log;
+              string_utf8ToWide("Cannot be saved until copies are cleared from " +
+                                std::filesystem::path(file_resolvePath(savePath().c_str())).parent_path().string() +
+                                "."));
+    EXPECT_TRUE(logged("could not be continued nor kept (every name to keep it as is taken); the game is not saved "
+                       "over it"))
+        << log;
     game->GetInterface().message.Hide();
     runToRest();
     ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -241,11 +242,12 @@ TEST_F(Profiles, ADamagedFileIsKeptBesideTheCopiesKeptBefore) {
         EXPECT_EQ(fresh.Load(), 0);
         const std::string copy = start == 1 ? file + ".bad" : file + ".bad" + std::to_string(start);
         EXPECT_TRUE(fresh.IsListLost());
-        EXPECT_EQ(fresh.GetKeptCopy(), copy);  // named before it is moved, so the player can be told
-        EXPECT_TRUE(exists(file));
+        // Moved as it is found, so that the player is told of a copy that is there.
+        EXPECT_EQ(fresh.GetKeptCopy(), copy);
+        EXPECT_FALSE(exists(file));
+        EXPECT_TRUE(logged("the unreadable profiles file is kept as '" + file_resolvePath(copy.c_str()) + "'"));
         fresh.Save();
         EXPECT_EQ(fresh.GetKeptCopy(), copy);
-        EXPECT_TRUE(logged("the unreadable profiles file is kept as '" + file_resolvePath(copy.c_str()) + "'"));
         kept.emplace_back(copy, damaged);
         for (const auto& [path, bytes] : kept) EXPECT_EQ(read(path), bytes) << path;
     }
@@ -266,9 +268,10 @@ TEST_F(Profiles, ADamagedFileIsKeptBesideTheCopiesKeptBefore) {
     EXPECT_EQ(full.Load(), 0);
     EXPECT_TRUE(full.IsListLost());
     EXPECT_EQ(full.GetKeptCopy(), "");
-    EXPECT_TRUE(logged("every name to keep it as is taken"));
+    EXPECT_TRUE(logged("could not be kept (every name to keep it as is taken): the profiles are not saved over it"));
+    log.clear();
     full.Save();
-    EXPECT_TRUE(logged("could not be kept: the profiles are not saved over it"));
+    EXPECT_TRUE(logged("could not be kept (every name to keep it as is taken): the profiles are not saved over it"));
     EXPECT_EQ(read(file), last) << "the file that could not be kept aside is written over";
     EXPECT_EQ(read(file + ".bad99"), Bytes{99});
     for (const auto& [path, bytes] : kept) EXPECT_EQ(read(path), bytes) << path;
@@ -385,7 +388,11 @@ TEST_F(ProfileDialogs, FirstRunCreatesTheTypedProfile) {
     EXPECT_EQ(profiles.GetDialogMode(), ProfilesManager::DIALOG_NONE);
     EXPECT_FALSE(visible("create_new_profile"));
     EXPECT_TRUE(logged("Created new profile \"Bob!\""));
+    // The save left from an earlier Bob! is kept aside, not deleted, and the new profile has none.
     EXPECT_FALSE(exists(dir.folder() + "Zentha_Bob+%21.save"));
+    EXPECT_EQ(read(dir.folder() + "Zentha_Bob+%21.save.bad"), (Bytes{1, 2}));
+    EXPECT_TRUE(logged("left from an earlier profile named \"Bob!\", is kept as '" +
+                       file_resolvePath((dir.folder() + "Zentha_Bob+%21.save.bad").c_str()) + "'"));
     ProfilesManager next;  // kept across runs
     next.SetFolders(dir.folder(), dir.folder());
     g_currentPlayer = ProfileRecord{};
@@ -477,10 +484,10 @@ TEST_F(ProfileDialogs, RepeatedNamesLoadOnceAndKeepTheirSave) {
 
 // A profiles file of three players that cannot be read (one bit flipped, or empty) costs nobody's
 // saved game: the name typed at the first question keeps its save, so does a profile made later in
-// that run and, while the damaged file is kept beside the new one, in the runs after. A save left
-// over from an earlier profile is deleted as before once the list was read whole and no copy of a
-// damaged one is kept.
-TEST_F(ProfileDialogs, NoSavedGameIsDeletedForANameTypedAfterTheListWasLost) {
+// that run and, while the damaged file is kept beside the new one, in the runs after. Once the list
+// was read whole and no copy of a damaged one is kept, a save of a new name is taken as left from an
+// earlier profile: it is kept aside as a copy, never deleted.
+TEST_F(ProfileDialogs, NoSavedGameIsTakenForANameTypedAfterTheListWasLost) {
     Bytes payload;
     profile(payload, "Anna");
     put32(payload, 3);
@@ -511,7 +518,7 @@ TEST_F(ProfileDialogs, NoSavedGameIsDeletedForANameTypedAfterTheListWasLost) {
         EXPECT_EQ(profiles.Load(), 0);
         EXPECT_TRUE(profiles.IsListLost());
         EXPECT_EQ(profiles.GetKeptCopy(), file + ".bad");
-        EXPECT_FALSE(profiles.MayDeleteLeftoverSaves());
+        EXPECT_FALSE(profiles.TakesSavesAsLeftovers());
         ASSERT_TRUE(profiles.ShowDialog(true));
         typeName(u"Anna");
         key(kEnter);
@@ -532,7 +539,7 @@ TEST_F(ProfileDialogs, NoSavedGameIsDeletedForANameTypedAfterTheListWasLost) {
         // The next run reads the new file whole; the damaged one is still kept beside it.
         EXPECT_EQ(profiles.Load(), 2);
         EXPECT_FALSE(profiles.IsListLost());
-        EXPECT_FALSE(profiles.MayDeleteLeftoverSaves());
+        EXPECT_FALSE(profiles.TakesSavesAsLeftovers());
         ASSERT_TRUE(profiles.ShowDialog(false));
         clickOn("new_profile");
         typeName(u"Carl");
@@ -545,7 +552,7 @@ TEST_F(ProfileDialogs, NoSavedGameIsDeletedForANameTypedAfterTheListWasLost) {
         std::filesystem::remove(file + ".bad");
         file_forgetDiskCache();
         EXPECT_EQ(profiles.Load(), 3);
-        EXPECT_TRUE(profiles.MayDeleteLeftoverSaves());
+        EXPECT_TRUE(profiles.TakesSavesAsLeftovers());
         ASSERT_TRUE(profiles.ShowDialog(false));
         frame(2.0f);  // no double click with the row before
         mouseDown(find("slot3"));
@@ -556,9 +563,102 @@ TEST_F(ProfileDialogs, NoSavedGameIsDeletedForANameTypedAfterTheListWasLost) {
         typeName(u"Dora");
         key(kEnter);
         clickOn("close");
-        EXPECT_FALSE(exists(profiles.GetSaveFileName(record("Dora")))) << log;
+        const std::string dora = profiles.GetSaveFileName(record("Dora"));
+        EXPECT_FALSE(exists(dora)) << log;
+        EXPECT_EQ(read(dora + ".bad"), saves["Dora"]) << "the leftover save kept aside";
         saves.erase("Dora");
         untouched();
+    }
+}
+
+// Anything but a readable file at the profiles' name (a folder, a link whose target is missing, a
+// pipe) is a list that cannot be read: it is moved aside as it is found, under the next name that
+// nothing takes, the name typed keeps its saved game, and the new list is written in its place. What
+// cannot be moved (the folder refusing every change) is not written over, and no copy is named.
+TEST_F(ProfileDialogs, AnythingButAReadableFileIsAListThatCannotBeRead) {
+    namespace fs = std::filesystem;
+    const std::string missing = dir.folder() + "unmounted/Zentha_profiles.dat";
+    enum class Kind { Folder, DanglingLink, Pipe };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool badTaken;  // ".bad" is taken already, by a link whose target is missing
+        bool movable;
+    } cases[] = {
+        {"a folder", Kind::Folder, false, true},
+        {"a link whose target is missing", Kind::DanglingLink, false, true},
+        {"a pipe", Kind::Pipe, true, true},
+        {"a folder that cannot be moved", Kind::Folder, false, false},
+    };
+    const auto isThe = [&](Kind kind, const std::string& path) {
+        const fs::file_status st = fs::symlink_status(path);
+        switch (kind) {
+            case Kind::Folder:
+                return fs::is_directory(st) && fs::exists(path + "/inside");
+            case Kind::DanglingLink:
+                return fs::is_symlink(st) && fs::read_symlink(path) == missing;
+            case Kind::Pipe:
+                return fs::is_fifo(st);
+        }
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(dir.folder())) {
+            if (entry.path().filename().string().rfind("Zentha_", 0) == 0) fs::remove_all(entry.path());
+        }
+        switch (c.kind) {
+            case Kind::Folder:
+                fs::create_directory(file);
+                write(file + "/inside", Bytes{5});
+                break;
+            case Kind::DanglingLink:
+                fs::create_symlink(missing, file);
+                break;
+            case Kind::Pipe:
+                ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+                break;
+        }
+        if (c.badTaken) fs::create_symlink(missing, file + ".bad");
+        const std::string copy = c.badTaken ? file + ".bad2" : file + ".bad";
+        const Bytes anna(20, 'A');
+        write(profiles.GetSaveFileName(record("Anna")), anna);
+        file_forgetDiskCache();
+        if (!c.movable) {
+            platform::setFileWriteFailHook([](platform::FileWriteStep step) {
+                return step == platform::FileWriteStep::Open || step == platform::FileWriteStep::Rename;
+            });
+        }
+        log.clear();
+        EXPECT_EQ(profiles.Load(), 0);  // and does not wait on the pipe
+        EXPECT_TRUE(profiles.IsListLost());
+        EXPECT_TRUE(logged("is not a file the profiles can be read from")) << log;
+        EXPECT_FALSE(profiles.TakesSavesAsLeftovers());
+        if (c.movable) {
+            EXPECT_EQ(profiles.GetKeptCopy(), copy);
+            EXPECT_TRUE(isThe(c.kind, copy)) << copy;
+        } else {
+            EXPECT_EQ(profiles.GetKeptCopy(), "");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(copy)));
+        }
+        if (c.badTaken) EXPECT_EQ(fs::read_symlink(file + ".bad"), missing) << "the copy kept before, as it was";
+        ASSERT_TRUE(profiles.ShowDialog(true));
+        typeName(u"Anna");
+        key(kEnter);
+        ASSERT_EQ(profiles.GetProfiles().size(), 1u);
+        EXPECT_EQ(read(profiles.GetSaveFileName(record("Anna"))), anna);
+        EXPECT_FALSE(fs::exists(profiles.GetSaveFileName(record("Anna")) + ".bad"));
+        platform::setFileWriteFailHook(nullptr);
+        if (c.movable) {
+            // The new list, read whole at the next start.
+            ProfilesManager next;
+            next.SetFolders(dir.folder(), dir.folder());
+            EXPECT_EQ(next.Load(), 1);
+            EXPECT_FALSE(next.IsListLost());
+        } else {
+            EXPECT_TRUE(isThe(c.kind, file)) << "what could not be moved is written over";
+            EXPECT_TRUE(logged("could not be kept: the profiles are not saved over it")) << log;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -128,7 +129,9 @@ TEST(DamagedProfiles, TheNameTypedAgainPlaysOnFromTheSavedGame) {
         run.frames(20);  // the message has slid up
         keepScreen(run, (std::string("damaged_profiles_told_") + std::to_string(&damage - damages)).c_str());
         const std::string keptPath = world.userDataPath(damage.kept);
-        EXPECT_TRUE(logged(world, ("is to be kept as '" + keptPath + "'").c_str()));
+        // Moved before the player is told of it.
+        EXPECT_TRUE(logged(world, ("the unreadable profiles file is kept as '" + keptPath + "'").c_str()));
+        EXPECT_EQ(readBytes(keptPath), damage.file);
 
         // The name the player had; the game is saved under it and stays.
         if (damage.closeFirst) {
@@ -141,14 +144,9 @@ TEST(DamagedProfiles, TheNameTypedAgainPlaysOnFromTheSavedGame) {
         ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
         EXPECT_EQ(readBytes(save), saved) << "Tester's saved game changed by the profile made again";
         EXPECT_EQ(readBytes(keptPath), damage.file) << "the damaged file kept as it was";
-        EXPECT_TRUE(logged(world, ("the unreadable profiles file is kept as '" + keptPath + "'").c_str()));
         EXPECT_TRUE(logged(world, "is kept for profile \"Tester\""));
-        if (!damage.closeFirst) {
-            EXPECT_TRUE(run.isShown("Message")) << "the message stays until the player closes it";
-            ASSERT_TRUE(run.clickWidget("Message/Close"));
-            run.frames(2);
-            EXPECT_FALSE(run.isShown("Message"));
-        }
+        // The message was about the name: it goes with it and covers none of the menu's buttons.
+        EXPECT_FALSE(run.isShown("Message"));
 
         ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
         ASSERT_TRUE(waitForPlayIn(run, "Study"));
@@ -217,4 +215,170 @@ TEST(DamagedProfiles, ASaveRefusedTwiceKeepsBothCopies) {
         EXPECT_EQ(readBytes(keptPath), refusal.damaged) << refusal.kept;
     }
     EXPECT_FALSE(std::filesystem::exists(save + ".bad3"));
+}
+
+namespace {
+
+// What takes the profiles file's place between two starts, and what the next start makes of it.
+struct PlaceTaken {
+    const char* what;
+    std::function<void(const std::string& profiles)> damage;
+    bool told;              // the player is told that the list could not be read
+    const char* kept;       // the name the thing at the profiles' name is kept as; null: nothing kept
+    std::function<bool(const std::string& kept)> keptIsIt;
+    bool playsOn;           // "Play" goes on with the saved game; else a new game, the save kept aside
+};
+
+}  // namespace
+
+// The profiles file is replaced by a folder, then by a link whose target is missing (a link into a
+// folder that is not mounted), and at last simply removed, each between two starts. A folder or a
+// link is a list that could not be read: the player is told over the question for a name, it is
+// kept aside, and the name typed again goes on with the saved game; the message goes with the name.
+// With the file gone (nothing tells of a lost list), the save of the name typed is kept aside as a
+// copy, byte for byte, and a new game begins: no saved game is deleted for a profile made.
+TEST(DamagedProfiles, AProfilesListThatIsNotAFileCostsNoSavedGame) {
+    namespace fs = std::filesystem;
+    PlaythroughWorld world;
+    Place left;
+    std::string save;
+    playAndSave(world, left, save);
+    if (HasFatalFailure()) return;
+    const std::string unmounted = world.userDataPath("unmounted/Zentha_profiles.dat");
+    const PlaceTaken rows[] = {
+        {"a folder",
+         [](const std::string& profiles) {
+             fs::remove(profiles);
+             fs::create_directory(profiles);
+             writeBytes(profiles + "/inside", "a file in the folder");
+         },
+         true, "Zentha_profiles.dat.bad",
+         [](const std::string& kept) { return fs::is_directory(kept) && readBytes(kept + "/inside") == "a file in the folder"; },
+         true},
+        {"a link whose target is missing",
+         [&](const std::string& profiles) {
+             fs::remove(profiles);
+             fs::create_symlink(unmounted, profiles);
+         },
+         true, "Zentha_profiles.dat.bad2",
+         [&](const std::string& kept) { return fs::is_symlink(fs::symlink_status(kept)) && fs::read_symlink(kept) == unmounted; },
+         true},
+        {"removed, the copies kept before cleared",
+         [](const std::string& profiles) {
+             for (const char* name : {"", ".bad", ".bad2"}) fs::remove_all(profiles + name);
+         },
+         false, nullptr, nullptr, false},
+    };
+    const std::string profiles = world.userDataPath("Zentha_profiles.dat");
+    for (const PlaceTaken& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.damage(profiles);
+        const std::string saved = readBytes(save);
+        ASSERT_FALSE(saved.empty());
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+        EXPECT_TRUE(run.isShown("create_new_profile"));
+        if (row.told) {
+            ASSERT_TRUE(run.waitUntil("the message on the lost list", [&] { return run.isShown("Message"); }));
+            const std::string text = toUtf8(widgetText(run, "Message/text"));
+            EXPECT_NE(text.find("list of players could not be read"), std::string::npos) << text;
+            EXPECT_NE(text.find(std::string(" ") + row.kept + "."), std::string::npos) << text;
+            EXPECT_TRUE(row.keptIsIt(world.userDataPath(row.kept))) << row.kept;
+            run.frames(20);
+            keepScreen(run, (std::string("profiles_not_a_file_told_") + std::to_string(&row - rows)).c_str());
+        } else {
+            run.frames(20);
+            EXPECT_FALSE(run.isShown("Message")) << "nothing tells of a list that is simply not there";
+        }
+        ASSERT_TRUE(run.typeText(u"Tester"));
+        run.pressKey(kEnter);
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        run.frames(2);
+        EXPECT_FALSE(run.isShown("Message")) << "the message stays over the menu after the name";
+        keepScreen(run, (std::string("profiles_not_a_file_menu_") + std::to_string(&row - rows)).c_str());
+        if (row.playsOn) {
+            EXPECT_EQ(readBytes(save), saved) << "the saved game changed by the profile made again";
+        } else {
+            EXPECT_FALSE(fs::exists(save));
+            EXPECT_EQ(readBytes(save + ".bad"), saved) << "the saved game kept aside, byte for byte";
+            EXPECT_TRUE(logged(world, ("left from an earlier profile named \"Tester\", is kept as '" + save + ".bad'").c_str()));
+        }
+        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+        ASSERT_TRUE(waitForPlayIn(run, "Study"));
+        if (row.playsOn) {
+            EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+            const Place back = placeOf(run);
+            EXPECT_EQ(back.room, left.room);
+            EXPECT_EQ(back.score, left.score);
+            EXPECT_TRUE(back.key) << "the key taken before the save";
+            ASSERT_TRUE(saveAndExit(run));
+        } else {
+            EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_NEW);
+        }
+        ASSERT_TRUE(quitThroughTheSystem(run));
+        EXPECT_EQ(run.finish(), 0);
+        if (row.kept != nullptr) EXPECT_TRUE(row.keptIsIt(world.userDataPath(row.kept))) << row.kept;
+    }
+    EXPECT_EQ(readBytes(save + ".bad").empty(), false);
+    EXPECT_FALSE(fs::exists(save + ".bad2"));
+}
+
+// A start with only the copy of a lost list beside a new profiles file that reads whole: the list
+// was lost at an earlier start, where another player made a profile and left. Now the player whose
+// name the lost list held makes their profile again from the list: the copy beside the new list
+// says that the saves may be of the lost one, so the save plays on.
+TEST(DamagedProfiles, TheKeptCopyAloneKeepsTheSavesOfTheLostList) {
+    PlaythroughWorld world;
+    Place left;
+    std::string save;
+    playAndSave(world, left, save);
+    if (HasFatalFailure()) return;
+    const std::string profiles = world.userDataPath("Zentha_profiles.dat");
+    std::string damaged = readBytes(profiles);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x10);
+    writeBytes(profiles, damaged);
+    {
+        // The lost list: another player makes a profile and leaves through the menu.
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+        ASSERT_TRUE(run.waitUntil("the message on the lost list", [&] { return run.isShown("Message"); }));
+        ASSERT_TRUE(run.typeText(u"Other"));
+        run.pressKey(kEnter);
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
+        EXPECT_EQ(run.finish(), 0);
+    }
+    EXPECT_EQ(readBytes(profiles + ".bad"), damaged);
+    const std::string saved = readBytes(save);
+
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    EXPECT_FALSE(run.isShown("Message")) << "the new list was read whole: nothing to tell";
+    EXPECT_EQ(toUtf8(widgetText(run, "MainMenu/UserName")), "Other");
+    ASSERT_TRUE(run.clickWidget("MainMenu/ChangeProfile"));
+    ASSERT_TRUE(run.clickWidget("FadeProfileList/new_profile"));
+    ASSERT_TRUE(run.waitUntil("the question for a name", [&] { return run.isShown("create_new_profile/name"); }));
+    ASSERT_TRUE(run.typeText(u"Tester"));
+    run.pressKey(kEnter);
+    ASSERT_TRUE(run.waitUntil("the name taken", [&] { return !run.isShown("create_new_profile"); }));
+    ASSERT_TRUE(run.clickWidget("FadeProfileList/close"));
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    EXPECT_EQ(toUtf8(widgetText(run, "MainMenu/UserName")), "Tester");
+    EXPECT_EQ(readBytes(save), saved) << "Tester's saved game taken for a leftover";
+    EXPECT_TRUE(logged(world, "is kept for profile \"Tester\""));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+    const Place back = placeOf(run);
+    EXPECT_EQ(back.room, left.room);
+    EXPECT_EQ(back.score, left.score);
+    EXPECT_TRUE(back.key) << "the key taken before the save";
+    ASSERT_TRUE(quitThroughTheSystem(run));
+    EXPECT_EQ(run.finish(), 0);
 }

@@ -1,5 +1,7 @@
 // The barracks' rooms of the gallery with their settings sections left out, one walk for the
-// sections they play on without and one for each section that is what a room is played with.
+// sections they play on without and one for each section that is what a room is played with; then
+// those sections there with their keys gone, one walk with them emptied and one with their keys
+// misspelt.
 
 #include <gtest/gtest.h>
 
@@ -98,8 +100,11 @@ AssertionResult viewFilm(PlaythroughDriver& run, int k) {
     return pickShownItem(run, "FINAL" + std::to_string(k));
 }
 
-// The first search's words are the caption under the sorted picture; the second's is the last
-// word of the task it sets.
+// The first search's words are drawn into the pictures, not written as text: the caption along
+// the sorted picture's bottom row ("HARBOUR LIGHTHOUSE / KEEPER STORM"), or for the notes' table
+// the two stickers on the terminal ("harbour", "lighthouse"). The screen gives them back only as
+// pixels, so they are typed here as those pictures show them. The second search's word is read:
+// the last word of the task the first search sets, as the notepad shows it.
 AssertionResult playTheFiche(PlaythroughDriver& run, bool notes) {
     if (auto r = sortTheTiles(run); !r) return r;
     const std::vector<std::u16string> caption = notes ? std::vector<std::u16string>{u"harbour", u"lighthouse"}
@@ -172,5 +177,25 @@ std::vector<MissingSection> rows() {
 }
 
 TEST(GalleryMissingSectionsBarracks, EveryRoomWithoutEachSection) { walkWithoutSections(rows()); }
+
+// The sections the rooms play on without, there but with every key gone: each room takes the
+// defaults it plays on without the section, and the player wins the same game by hand.
+TEST(GalleryMissingSectionsBarracks, EveryRoomWithItsSectionsKeysLost) {
+    std::vector<MissingSection> rows = {
+        {"PresidioBarrack4", kBarrack, "Settings", true},
+        {"CommanderOffice", kOffice, "ElectroPanel", true},
+        {"Microfiche", kFiche, "Options", true},
+        {"Microfiche", kFiche, "Table", true},
+        {"Microfiche", kFiche, "Search", true},
+        {"MicroficheNotes", kNotes, "Options", true},
+        {"MicroficheNotes", kNotes, "Table", true},
+        {"MicroficheNotes", kNotes, "Search", true},
+        {"VideoPuzzle", kVideo, "TapeSettings", true},
+    };
+    for (const auto& [room, file] : {std::pair{"BloodTyping", kLab}, {"BloodTypingInv3", kLab3}}) {
+        for (const char* section : {"Settings", "NAME1", "NAME2", "ColorSet"}) rows.push_back({room, file, section, true});
+    }
+    walkWithSectionKeysLost(rows);
+}
 
 }  // namespace

@@ -91,4 +91,22 @@ TEST(GalleryMissingSectionsCampus, EveryRoomWithoutEachSection) {
     });
 }
 
+// The sections the campus rooms play on without, there with every key gone or misspelt: each key
+// is told and played at the room's own value, and each room is won by its own moves. (The hallway's
+// route is left out: a route without its waypoints is a guard without a beat, no default stands in
+// for each waypoint, and the walks without sections play it.)
+TEST(GalleryMissingSectionsCampus, EveryRoomWithItsSectionsKeysLost) {
+    walkWithSectionKeysLost({
+        {"SpiderSpray", kSpiders, "SettingsSpiders", true},
+        {"SpiderSpray", kSpiders, "SettingsSpray", true},
+        {"SpiderSpray", kSpiders, "Sounds", true},
+        {"HonorsBoard", kBoard, "OPTION", true},
+        {"DormHallway", kHallway, "Font", true},
+        {"DormHallway", kHallway, "DoorInfo", true},
+        {"DormHallwayNight", kNightHallway, "Font", true},
+        {"DormHallwayNight", kNightHallway, "DoorInfo", true},
+        {"TheQuestionsGame", kQuestions, "Settings", true},
+    });
+}
+
 }  // namespace playthrough

@@ -1,5 +1,6 @@
-// The kitchen's rooms of the gallery with each of their settings sections left out: those they play
-// on without are still won by hand, those that are what they are played with leave them as drawn.
+// The kitchen's rooms of the gallery with each of their settings sections left out, or there with
+// their keys gone: those they play on without are still won by hand, those that are what they are
+// played with leave them as drawn.
 // And the laundry machine's number as the walk reads it: off the display, whatever the room meant.
 
 #include <gtest/gtest.h>
@@ -57,6 +58,31 @@ TEST(GalleryMissingSectionsKitchen, EveryRoomWithoutEachSection) {
         {"AtticPuzzle", kAttic, "Clicker", true},
         {"AtticPuzzle", kAttic, "AutoAnimRunner_1", true},
         {"AtticPuzzle", kAttic, "Counter", true},
+    });
+}
+
+// The same rooms with the sections they play on there but their keys gone (taken out, or each one
+// misspelt): every key is told once and played on at its default, and each room is still won by hand.
+TEST(GalleryMissingSectionsKitchen, EveryRoomWithItsSectionsKeysLost) {
+    walkWithSectionKeysLost({
+        {"ClimbIvyWall", kIvy, "CellOptions", true},
+        {"CoffeeStain", kRecipe, "OPTIONS", true},
+        {"CoffeeStain", kRecipe, "Pair", true},
+        {"CoffeeStainTable", kTable, "OPTIONS", true},
+        {"CoffeeStainTable", kTable, "Pair", true},
+        {"LetterBoxSlider", kSlider, "OPTIONS", true},
+        {"LetterBoxSlider", kSlider, "WinSolution", true},
+        {"MorseCode", kMorse, "OPTIONS", true},
+        {"MorseCode", kMorse, "SOUND", true},
+        {"MorseCode", kMorse, "PENCIL", true},
+        {"MorseCode", kMorse, "TAP", true},
+        {"MorseCode", kMorse, "TALK", true},
+        {"FlowerNameMatch", kFlowers, "Sounds", true},
+        {"FixingIntercom", kIntercom, "RoomItems", true},
+        {"FixingIntercom", kIntercom, "EqualItems", true},
+        {"AtticPuzzle", kAttic, "PuzzleBall", true},
+        {"AtticPuzzle", kAttic, "Clicker", true},
+        {"AtticPuzzle", kAttic, "AutoAnimRunner_1", true},
     });
 }
 

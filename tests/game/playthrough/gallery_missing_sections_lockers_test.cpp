@@ -46,4 +46,30 @@ TEST(GalleryMissingSectionsLockers, EveryRoomWithoutEachSection) {
     });
 }
 
+// The sections the lockers' rooms play on without, there with every key gone or misspelt: each key
+// is told and played at the room's own value, and each room is won by its own moves.
+TEST(GalleryMissingSectionsLockers, EveryRoomWithItsSectionsKeysLost) {
+    walkWithSectionKeysLost({
+        {"LockerNumber", kLockers, "CADETS", true},
+        {"MorseQuestionAnagram", kAnagram, "OPTIONS", true},
+        {"MorseQuestionAnagram", kAnagram, "SOUND", true},
+        {"BlueBombardier", kPond, "MAP", true},
+        {"BlueBombardier", kPond, "RENDER", true},
+        {"BlueBombardier", kPond, "ANIMCHIP", true},
+        {"BlueBombardier", kPond, "SNAKE", true},
+        {"BlueBombardier", kPond, "STARTFLASH", true},
+        {"BlueBombardier", kPond, "DEATHDUCKFLASH", true},
+        {"BlueBombardier", kPond, "FARMER", true},
+        {"BlueBombardier", kPond, "FISH", true},
+        {"BlueBombardier", kPond, "FROG", true},
+        {"BlueBombardier", kPond, "DUCKLING", true},
+        {"RestoreName", kName, "RestoreName", true},
+        {"RestoreName", kName, "Sounds", true},
+        {"Dryer", kLaundry, "Path", true},
+        {"Dryer", kLaundry, "DryersSettings", true},
+        {"Dryer", kLaundry, "DryersPathfindPos", true},
+        {"Dryer", kLaundry, "Units", true},
+    });
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "playthrough_steps.h"
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
+#include "platform/pf_file_write.h"
 #include "util/a_file.h"
 #include "util/a_save_load_codec.h"
 
@@ -154,6 +155,107 @@ TEST(PlayerNotices, ASaveOfAnInvestigationTheDataNoLongerHasIsKeptAndTold) {
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(readBytes(save + ".bad"), image);
     EXPECT_TRUE(std::filesystem::exists(save));
+}
+
+namespace {
+
+// A folder that refuses every change, as one the player cannot write to does (the tests may run as
+// the system's owner, whom a folder's permissions never stop): no file is made, none renamed.
+struct FolderRefusingChanges {
+    FolderRefusingChanges() {
+        platform::setFileWriteFailHook([](platform::FileWriteStep step) {
+            return step == platform::FileWriteStep::Open || step == platform::FileWriteStep::Rename;
+        });
+    }
+    ~FolderRefusingChanges() { platform::setFileWriteFailHook(nullptr); }
+    FolderRefusingChanges(const FolderRefusingChanges&) = delete;
+    FolderRefusingChanges& operator=(const FolderRefusingChanges&) = delete;
+};
+
+}  // namespace
+
+// The profiles file is damaged while its folder refuses every change: the message over the question
+// for a name says that the list could not be moved aside and names the file where it stays, never a
+// copy that was not made; no new list is written over it, and the name typed again plays on.
+TEST(PlayerNotices, AListThatCannotBeMovedIsToldWhereItStays) {
+    PlaythroughWorld world;
+    std::string save;
+    saveAsTheWindowCloses(world, save);
+    if (HasFatalFailure()) return;
+    const std::string profiles = world.userDataPath("Zentha_profiles.dat");
+    std::string damaged = readBytes(profiles);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x10);
+    std::ofstream(profiles, std::ios::binary | std::ios::trunc) << damaged;
+    const std::string saved = readBytes(save);
+
+    FolderRefusingChanges refusing;
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+    ASSERT_TRUE(run.waitUntil("the message on the lost list", [&] { return run.isShown("Message"); }));
+    const std::string text = toUtf8(widgetText(run, "Message/text"));
+    EXPECT_NE(text.find("list of players could not be read"), std::string::npos) << text;
+    EXPECT_NE(text.find("nor moved aside: it stays as Zentha_profiles.dat in"), std::string::npos)
+        << "the file named where it stays: " << text;
+    EXPECT_EQ(text.find(".bad"), std::string::npos) << "a copy named that was not made: " << text;
+    EXPECT_FALSE(std::filesystem::exists(profiles + ".bad"));
+    run.frames(20);
+    keepScreen(run, "notices_list_not_moved");
+    ASSERT_TRUE(run.typeText(u"Tester"));
+    run.pressKey(kEnter);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    EXPECT_FALSE(run.isShown("Message"));
+    EXPECT_EQ(readBytes(profiles), damaged) << "the list that could not be moved written over";
+    EXPECT_EQ(readBytes(save), saved);
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_EQ(readBytes(profiles), damaged);
+}
+
+// A saved game that cannot be read while the copies kept before take every name for one: "Play"
+// says that this game cannot be saved until the kept copies are cleared, and names their folder;
+// then the new game starts and is never saved over the old one.
+TEST(PlayerNotices, ASaveWithNoNameLeftToKeepItIsToldAndNotSavedOver) {
+    PlaythroughWorld world;
+    std::string save;
+    saveAsTheWindowCloses(world, save);
+    if (HasFatalFailure()) return;
+    const std::string damaged = "not a saved game";
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << damaged;
+    for (int n = 1; n <= 99; ++n) {
+        std::ofstream(save + ".bad" + (n == 1 ? std::string() : std::to_string(n)), std::ios::binary) << n;
+    }
+
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
+    CSpyMain& game = spyMain(run);
+    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
+    const std::string text = toUtf8(widgetText(run, "Message/text"));
+    EXPECT_EQ(text.find("is kept as"), std::string::npos) << text;
+    EXPECT_NE(text.find("This game cannot be saved until you clear them from " +
+                        std::filesystem::path(save).parent_path().string() + "."),
+              std::string::npos)
+        << "the folder of the kept copies: " << text;
+    run.frames(20);
+    keepScreen(run, "notices_save_no_name_left");
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    EXPECT_EQ(game.GetStartMode(), CSpyMain::START_NEW);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    ASSERT_TRUE(run.pumpMessages());
+    run.finish();
+    EXPECT_EQ(readBytes(save), damaged) << "the new game saved over the refused one";
+    EXPECT_EQ(readBytes(save + ".bad"), "1");
+    EXPECT_EQ(readBytes(save + ".bad99"), "99");
 }
 
 // Leaving a room ends what the room itself plays and no more. In the gallery's hub a hint's sound

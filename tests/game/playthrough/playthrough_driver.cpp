@@ -72,6 +72,31 @@ std::vector<std::string> errorLines(const std::string& log, std::initializer_lis
     return errors;
 }
 
+std::vector<std::string> missingTextLines(const std::string& log, const std::vector<std::string>& allowed) {
+    static constexpr std::string_view kHead = "aLocaleServer. String [";
+    static constexpr std::string_view kTail = "] not found";
+    std::vector<std::string> missing;
+    for (std::size_t at = 0, end = 0; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string_view line(log.data() + at, end - at);
+        const std::size_t head = line.find(kHead);
+        if (head == std::string_view::npos) continue;
+        const std::size_t first = head + kHead.size();
+        const std::size_t tail = line.find(kTail, first);
+        if (tail == std::string_view::npos) continue;
+        const std::string_view key = line.substr(first, tail - first);
+        const std::size_t colon = key.find(':');
+        const std::string_view id = colon == std::string_view::npos ? key : key.substr(colon + 1);
+        if (std::any_of(allowed.begin(), allowed.end(),
+                        [&](const std::string& name) { return name == key || name == id; })) {
+            continue;
+        }
+        missing.emplace_back(line);
+    }
+    return missing;
+}
+
 // ---- ScriptedInput ----
 
 void ScriptedInput::read(platform::InputSnapshot& out) {
@@ -126,6 +151,11 @@ PlaythroughWorld::PlaythroughWorld() : m_home(m_dir.folder() + "home/") {
 
 PlaythroughWorld::~PlaythroughWorld() {
     log_setCapture(nullptr);
+    const std::vector<std::string> missing = missingTextLines(m_log, m_allowedMissingTexts);
+    if (!missing.empty()) {
+        ADD_FAILURE() << "the game asked for texts its language files do not have (the player reads the id):\n"
+                      << ::testing::PrintToString(missing);
+    }
     g_currentPlayer = ProfileRecord{};
     platform::Audio::setOutput(platform::AudioOutput::Device);
 }

@@ -43,6 +43,11 @@ enum Key : uint8_t {
 // names further texts whose lines do not count.
 std::vector<std::string> errorLines(const std::string& log, std::initializer_list<const char*> allowed = {});
 
+// The lines of a log in which the game asked for a text that its language files do not have
+// ("aLocaleServer. String [<group>:<id>] not found"): the player would read the id, or nothing.
+// Lines naming one of `allowed` ("<group>:<id>", or the id in any group) do not count.
+std::vector<std::string> missingTextLines(const std::string& log, const std::vector<std::string>& allowed = {});
+
 // The keyboard and the mouse as a script holds them: what is down now and where the cursor is.
 // The input server reads them once per frame; the movement is what happened since that read.
 class ScriptedInput : public platform::InputSource {
@@ -93,6 +98,10 @@ public:
     std::string userDataPath(const std::string& name) const;
     TestClock& clock() { return m_clock; }
     const std::string& log() const { return m_log; }
+    // As it ends, the world fails its test for every text the game asked for and did not find
+    // (missingTextLines), whatever the test checked itself. A test that takes a text out of its copy
+    // of the demo on purpose names it here: "<group>:<id>", or the id in any group.
+    void allowMissingText(std::string id) { m_allowedMissingTexts.push_back(std::move(id)); }
 
 private:
     TempDir m_dir;
@@ -100,6 +109,7 @@ private:
     std::string m_home;
     TestClock m_clock;
     std::string m_log;
+    std::vector<std::string> m_allowedMissingTexts;
 };
 
 // One start of the program, from `main`'s start-up to its shutdown, driven frame by frame by a

@@ -1,12 +1,14 @@
 // The microfiche terminal of the gallery typed by hand through SDL's event queue at 20 frames a
 // second: a quick typist's keys come several to a frame, and every one of them reaches the field
-// it is typed into, in the order typed.
+// it is typed into, in the order typed, those typed after an Enter in its frame after the terminal
+// answered the line.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Rooms/Puzzles/Microfiche.h"
@@ -104,6 +106,53 @@ TEST(Typing, MicroficheTerminalTakesEveryKeyOfASlowFrame) {
     EXPECT_NE(shownMessage(run).find("finds the reels"), std::string::npos) << shownMessage(run);
     ASSERT_TRUE(closeMessage(run));
     for (const Field& field : fields) EXPECT_EQ(shownText(run, field.item), field.shows) << field.item;
+}
+
+// Keys typed after Enter in the frame of the Enter: the terminal searches with the line as it stood
+// at the Enter, and the keys after it, a slip taken back among them, follow in the field in the order
+// typed; the next Enter searches with the whole word.
+TEST(Typing, KeysAfterEnterInOneFrameFollowInTheField) {
+    PlaythroughWorld world;
+    PlaythroughDriver::Options options;
+    options.sdlInput = true;
+    PlaythroughDriver run(world, options);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    const HandPlayedRoom* terminal = nullptr;
+    const std::vector<HandPlayedRoom> gallery = handPlayedGallery();
+    for (const HandPlayedRoom& room : gallery) {
+        if (std::string(room.room) == "Microfiche") terminal = &room;
+    }
+    ASSERT_NE(terminal, nullptr);
+    ASSERT_TRUE(intoTheRoom(run, *terminal));
+    auto* fiche = roomAs<Microfiche>(run);
+    ASSERT_NE(fiche, nullptr);
+    ASSERT_TRUE(sortTheFicheTiles(run, *fiche));
+
+    run.setFrameMs(50.0);
+    const std::pair<const char*, const char*> words[] = {
+        {"EDITBOX1", "harbour"}, {"EDITBOX2", "lighthouse"}, {"EDITBOX3", "keeper"}};
+    for (const auto& [item, word] : words) {
+        ASSERT_TRUE(clickShownItem(run, item)) << shownItems(run);
+        run.frames(1);
+        pushKeys(word);
+        run.frames(1);
+        EXPECT_EQ(shownText(run, item), word);
+    }
+    ASSERT_TRUE(clickShownItem(run, "EDITBOX4")) << shownItems(run);
+    run.frames(1);
+    // "sto", Enter, then "rx", Backspace, "m", all read by one frame.
+    pushKeys("sto\nrx\bm");
+    ASSERT_TRUE(run.waitUntil("the terminal's answer to \"sto\"", [&] { return !shownMessage(run).empty(); }));
+    EXPECT_NE(shownMessage(run).find("Nothing useful"), std::string::npos)
+        << "searched with more than the line at the Enter: " << shownMessage(run);
+    ASSERT_TRUE(closeMessage(run));
+    run.frames(2);
+    EXPECT_EQ(shownText(run, "EDITBOX4"), "storm") << "the keys after the Enter";
+    pushKeys("\n");
+    ASSERT_TRUE(run.waitUntil("the terminal's answer to \"storm\"", [&] { return !shownMessage(run).empty(); }));
+    EXPECT_NE(shownMessage(run).find("finds the reels"), std::string::npos) << shownMessage(run);
+    ASSERT_TRUE(closeMessage(run));
 }
 
 }  // namespace

@@ -225,6 +225,7 @@ void CInvestigation::Init() {
     const std::string events = m_folder + "_events.ini";
     if (file_exists(events.c_str())) m_events.AddEvents(events.c_str());
     // What the story names is there: each fault logged once, now, rather than a story that stops.
+    if (m_personages != nullptr) m_personages->CheckNames(m_name, m_folder);
     m_events.CheckNames();
     ++m_worldVersion;
 
@@ -415,6 +416,21 @@ CSpyItem* CInvestigation::GetItem(const CItemKey& key) const {
 }
 
 bool CInvestigation::HasRoom(const std::string& name) const { return m_rooms != nullptr && m_rooms->HasRoom(name); }
+
+bool CInvestigation::HasInvTaskLine(const std::string& personage, const std::string& line) const {
+    return m_personages != nullptr && m_personages->HasInvTaskLine(personage, line);
+}
+
+bool CInvestigation::HasRoomTaskLine(const std::string& personage, const std::string& roomName,
+                                     const std::string& line) const {
+    return m_personages != nullptr && m_personages->HasRoomTaskLine(personage, roomName, line);
+}
+
+// A scene plays from its first page on: without it the comics player shows nothing.
+bool CInvestigation::HasComics(const std::string& sceneName) const {
+    const std::string firstPage = std::string(kComicsFolder) + sceneName + "_p1.jpg";
+    return !sceneName.empty() && file_isSafeDataPath(firstPage.c_str()) && file_exists(firstPage.c_str());
+}
 
 bool CInvestigation::HasItemNamed(const std::string& itemName) const {
     if (m_rooms == nullptr) return false;

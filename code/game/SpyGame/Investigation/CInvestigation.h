@@ -85,6 +85,8 @@ public:
     static constexpr const char* kRoot = "gamedata:_Investigations/";
     static constexpr const char* kGlobalMapName = "GlobalMap";
     static constexpr const char* kInvCardsName = "InvCards";
+    // The folder of the comics scenes; a scene's pages are "<scene>_p1.jpg", "<scene>_p2.jpg", ...
+    static constexpr const char* kComicsFolder = "language:Comics/";
     // The rooms are shown in the right-hand part of the screen.
     static constexpr int kRoomAreaWidth = 845;
     static constexpr int kRoomAreaHeight = 768;
@@ -148,6 +150,10 @@ public:
     CSpyItem* GetItem(const CItemKey& key) const override;
     bool HasRoom(const std::string& name) const override;
     bool HasItemNamed(const std::string& itemName) const override;
+    bool HasInvTaskLine(const std::string& personage, const std::string& line) const override;
+    bool HasRoomTaskLine(const std::string& personage, const std::string& roomName,
+                         const std::string& line) const override;
+    bool HasComics(const std::string& sceneName) const override;
 
     // ---- what the tip events read (CTipEventsSource)
     CRoomBase* GetTipRoom() override { return m_currentRoom; }

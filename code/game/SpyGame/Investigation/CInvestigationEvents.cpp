@@ -152,7 +152,7 @@ bool CInvestigation::OnEvent(CSpyEventBase* event) {
         std::string list;
         std::string track;
         splitMusic(e->comicsMusic, list, track);
-        if (ui != nullptr) ui->comics.PlayScene("language:Comics/", e->comicsName, true, track, list);
+        if (ui != nullptr) ui->comics.PlayScene(kComicsFolder, e->comicsName, true, track, list);
         OpenPhase(STATE_COMICS);
         return true;
     }

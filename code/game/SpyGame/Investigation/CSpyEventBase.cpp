@@ -102,6 +102,14 @@ void CSpyEventBase::ReadFromIniFile(aOptionsFile& settings) {
     m_itemInInventory = ReadText(settings, kConditionKeys[COND_ITEM_IN_INVENTORY], m_usage[COND_ITEM_IN_INVENTORY]);
     ReadList(settings, kConditionKeys[COND_VISIBILITY_ITEMS], m_usage[COND_VISIBILITY_ITEMS], m_visibilityItems);
     m_personage = ReadText(settings, kConditionKeys[COND_PERSONAGE], m_usage[COND_PERSONAGE]);
+    // A condition key given with nothing after it tests nothing; the check of the story tells it.
+    const bool empty[COND_COUNT] = {m_location.empty(),      false, m_afterEvents.empty(),     m_beforeEvents.empty(),
+                                    m_winItems.empty(),      false, m_itemInInventory.empty(), m_visibilityItems.empty(),
+                                    m_personage.empty()};
+    m_emptyKeys = 0;
+    for (int32_t c = 0; c < COND_COUNT; ++c) {
+        if (empty[c] && m_usage[c] != USAGE_NOT_USED && settings.hasKey(kConditionKeys[c])) m_emptyKeys |= 1u << c;
+    }
     ParseConditions();
 }
 
@@ -179,6 +187,12 @@ void CSpyEventBase::AddItemKey(std::vector<NameRef>& out, const char* key, const
 }
 
 void CSpyEventBase::CollectNames(std::vector<NameRef>& out) const {
+    // The keys given empty first: an empty name names nothing.
+    const NameRef::Kind kinds[COND_COUNT] = {NameRef::ROOM, NameRef::ROOM, NameRef::EVENT, NameRef::EVENT, NameRef::ITEM,
+                                             NameRef::ROOM, NameRef::INVENTORY_ITEM, NameRef::ITEM, NameRef::PERSONAGE};
+    for (int32_t c = 0; c < COND_COUNT; ++c) {
+        if ((m_emptyKeys & (1u << c)) != 0) out.push_back({kConditionKeys[c], kinds[c], std::string()});
+    }
     if (!m_location.empty()) out.push_back({kConditionKeys[COND_LOCATION], NameRef::ROOM, m_location});
     for (const std::string& name : m_afterEvents) out.push_back({kConditionKeys[COND_AFTER_EVENTS], NameRef::EVENT, name});
     for (const std::string& name : m_beforeEvents) out.push_back({kConditionKeys[COND_BEFORE_EVENTS], NameRef::EVENT, name});

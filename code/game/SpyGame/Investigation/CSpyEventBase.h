@@ -42,14 +42,18 @@ public:
     enum Usage : int32_t { USAGE_NOT_USED = 0, USAGE_OPTIONAL = 1, USAGE_REQUIRED = 2 };
 
     // One name an event's key gives to something of the investigation, for the check of the story
-    // when it is read (CSpyEventsManager::CheckNames).
+    // when it is read (CSpyEventsManager::CheckNames). A key that is there with an empty value
+    // gives an empty name, which names nothing.
     struct NameRef {
         enum Kind : uint8_t {
             ROOM,            // a room
             ITEM,            // an item key, "room:item"
             INVENTORY_ITEM,  // an item's bare name, as an inventory holds it
             EVENT,           // another event's "EventName"
-            PERSONAGE        // a personage
+            PERSONAGE,       // a personage
+            ROOM_TASK,       // "room:line": a task line of the room
+            INV_TASK,        // a task line of the whole investigation
+            COMICS           // a comics scene
         };
         const char* key;  // the key that gives the name
         Kind kind;
@@ -86,9 +90,10 @@ public:
     void ResolveEventNames();
     // The events "AfterEvents" names that exist, once resolved.
     const std::vector<CSpyEventBase*>& GetAfterEventsFound() const { return m_after; }
-    // Appends every name the event's keys give to rooms, items, events and personages, its own
-    // keys after the common ones. Empty values and the words that stand for no name ("TASK",
-    // "ISPY", "ROOM") are left out.
+    // Appends every name the event's keys give to rooms, items, events, personages, task lines and
+    // scenes, its own keys after the common ones. The words that stand for no name ("TASK",
+    // "ISPY", "ROOM") are left out, and so are keys left empty, except a condition key that is
+    // there with an empty value: it gives an empty name (the condition is then not tested at all).
     virtual void CollectNames(std::vector<NameRef>& out) const;
 
     const std::string& GetLocation() const { return m_location; }
@@ -159,6 +164,8 @@ private:
     std::vector<std::string> m_visibilityItems;
     std::string m_personage;
     int32_t m_usage[COND_COUNT];
+    // The condition keys that are in the section with an empty value, one bit per condition.
+    uint32_t m_emptyKeys = 0;
 
     std::vector<CSpyEventBase*> m_after;
     std::vector<CSpyEventBase*> m_before;

@@ -50,4 +50,23 @@ public:
         (void)itemName;
         return true;
     }
+    // Whether the personage (any personage for an empty or unknown name) has a task line of that
+    // name over the whole investigation, or in the room.
+    virtual bool HasInvTaskLine(const std::string& personage, const std::string& line) const {
+        (void)personage;
+        (void)line;
+        return true;
+    }
+    virtual bool HasRoomTaskLine(const std::string& personage, const std::string& roomName,
+                                 const std::string& line) const {
+        (void)personage;
+        (void)roomName;
+        (void)line;
+        return true;
+    }
+    // Whether a comics scene of that name has a page.
+    virtual bool HasComics(const std::string& sceneName) const {
+        (void)sceneName;
+        return true;
+    }
 };

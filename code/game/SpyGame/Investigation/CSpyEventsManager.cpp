@@ -188,6 +188,12 @@ const char* kindWord(CSpyEventBase::NameRef::Kind kind) {
             return "event";
         case CSpyEventBase::NameRef::PERSONAGE:
             return "personage";
+        case CSpyEventBase::NameRef::ROOM_TASK:
+            return "task line of the room";
+        case CSpyEventBase::NameRef::INV_TASK:
+            return "task line of the investigation";
+        case CSpyEventBase::NameRef::COMICS:
+            return "comics";
     }
     return "";
 }
@@ -258,6 +264,10 @@ std::vector<std::vector<std::size_t>> waitLoops(const std::vector<std::vector<st
 
 }  // namespace
 
+namespace {
+const std::string kNoName;
+}  // namespace
+
 int32_t CSpyEventsManager::CheckNames() const {
     if (m_investigation == nullptr) return 0;
     const CSpyEventsHost& host = *m_investigation;
@@ -268,25 +278,41 @@ int32_t CSpyEventsManager::CheckNames() const {
         const CSpyEventBase& event = *m_events[i];
         names.clear();
         event.CollectNames(names);
-        for (const CSpyEventBase::NameRef& ref : names) {
-            bool known = true;
+        // The task lines an event changes are the current personage's: the one its condition
+        // names, else any.
+        const std::string& who = event.GetUsage(CSpyEventBase::COND_PERSONAGE) != CSpyEventBase::USAGE_NOT_USED
+                                     ? event.GetPersonage()
+                                     : kNoName;
+        const auto knows = [&](const CSpyEventBase::NameRef& ref) {
             switch (ref.kind) {
                 case CSpyEventBase::NameRef::ROOM:
-                    known = host.HasRoom(ref.name);
-                    break;
+                    return host.HasRoom(ref.name);
                 case CSpyEventBase::NameRef::ITEM:
-                    known = host.HasItem(CItemKey(ref.name));
-                    break;
+                    return host.HasItem(CItemKey(ref.name));
                 case CSpyEventBase::NameRef::INVENTORY_ITEM:
-                    known = host.HasItemNamed(ref.name);
-                    break;
+                    return host.HasItemNamed(ref.name);
                 case CSpyEventBase::NameRef::EVENT:
-                    known = GetEvent(ref.name) != nullptr;
-                    break;
+                    return GetEvent(ref.name) != nullptr;
                 case CSpyEventBase::NameRef::PERSONAGE:
-                    known = host.GetPersonage(ref.name) != nullptr;
-                    break;
+                    return host.GetPersonage(ref.name) != nullptr;
+                case CSpyEventBase::NameRef::ROOM_TASK: {
+                    const CItemKey key(ref.name);
+                    return host.HasRoomTaskLine(who, key.GetRoomName(), key.GetItemName());
+                }
+                case CSpyEventBase::NameRef::INV_TASK:
+                    return host.HasInvTaskLine(who, ref.name);
+                case CSpyEventBase::NameRef::COMICS:
+                    return host.HasComics(ref.name);
             }
+            return true;
+        };
+        for (CSpyEventBase::NameRef ref : names) {
+            // The line of a room the investigation lacks is told by the room.
+            if (ref.kind == CSpyEventBase::NameRef::ROOM_TASK && !host.HasRoom(CItemKey(ref.name).GetRoomName())) {
+                ref = {ref.key, CSpyEventBase::NameRef::ROOM, CItemKey(ref.name).GetRoomName()};
+            }
+            // An empty name names nothing.
+            const bool known = !ref.name.empty() && knows(ref);
             if (known) continue;
             ++faults;
             const std::string line = "CSpyEventsManager::CheckNames(). Investigation '" + investigation + "', event " +

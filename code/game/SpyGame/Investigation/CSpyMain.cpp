@@ -156,6 +156,7 @@ void CSpyMain::ContinuePlay() {
     m_loadingPath.clear();
     m_keptSave.clear();
     m_refusedSaveInPlace = false;
+    m_noNameToKeep = false;
     if (!DisabledSaves()) {
         const std::string path = GetSaveFileName();
         if (file_exists(path.c_str())) {
@@ -198,24 +199,38 @@ void CSpyMain::KeepBadSave(const std::string& path) {
                    file_resolvePath(m_keptSave.c_str()).c_str());
     } else {
         // Still where it was: the new game is not saved over it.
-        m_refusedSaveInPlace = file_exists(path.c_str());
-        log_printf("CSpyMain: the saved game \"%s\" could not be continued nor kept%s", path.c_str(),
+        m_refusedSaveInPlace = file_entryOnDisk(path.c_str()) != DiskEntry::None || file_exists(path.c_str());
+        m_noNameToKeep = file_nextKeptCopy(path).empty();
+        log_printf("CSpyMain: the saved game \"%s\" could not be continued nor kept%s%s", path.c_str(),
+                   m_noNameToKeep ? " (every name to keep it as is taken)" : "",
                    m_refusedSaveInPlace ? "; the game is not saved over it" : "");
     }
 }
 
-void CSpyMain::ShowKeptNotice(const char* textId, const std::string& keptPath) {
+void CSpyMain::ShowNotice(const char* textId, const std::u16string& name) {
     // Nothing of a game stays open around the message; it shows no personage, as no game is
     // played.
     m_interface.HideAll();
     CDialogMessage& message = m_interface.message;
     message.SetPersonageIcon(std::string());
-    message.ShowTextNaming(textId, std::string(), string_utf8ToWide(file_getName(keptPath.c_str())));
+    message.ShowTextNaming(textId, std::string(), name);
+}
+
+void CSpyMain::ShowKeptNotice(const char* textId, const std::string& keptPath) {
+    ShowNotice(textId, string_utf8ToWide(file_getName(keptPath.c_str())));
 }
 
 void CSpyMain::TellBadSave(const char* text) {
-    // A save that could not be moved is still where it was: the message names it there.
-    ShowKeptNotice(text, m_keptSave.empty() ? GetSaveFileName() : m_keptSave);
+    if (m_keptSave.empty()) {
+        // No copy made: the save is still at its name, and this game is not saved over it. The
+        // message names the folder where the player can set that right.
+        const std::string save = file_resolvePath(GetSaveFileName().c_str());
+        const std::size_t slash = save.rfind('/');
+        const std::string folder = slash == std::string::npos || slash == 0 ? save : save.substr(0, slash);
+        ShowNotice(m_noNameToKeep ? kNoRoomToKeepText : kSaveNotMovedText, string_utf8ToWide(folder));
+    } else {
+        ShowKeptNotice(text, m_keptSave);
+    }
     m_state = STATE_BAD_SAVE;
 }
 

@@ -67,6 +67,12 @@ public:
     static constexpr const char* kBadSaveText = "save_unreadable";
     // The same for a saved game whose investigation the game data no longer has.
     static constexpr const char* kUnknownCaseText = "save_unknown_case";
+    // A saved game that cannot be continued and could not be moved aside, because the copies kept
+    // before take every name for one: the game cannot be saved until they are cleared. Its "%s" is
+    // the saved games' folder, where they are.
+    static constexpr const char* kNoRoomToKeepText = "save_copies_full";
+    // The same when the move itself failed (a folder that cannot be written to, say).
+    static constexpr const char* kSaveNotMovedText = "save_not_moved";
 
     CSpyMain();
     CSpyMain(const CSpyMain&) = delete;
@@ -116,7 +122,8 @@ public:
     // Where the last refused save was kept (a virtual path); empty when none was, or it could not
     // be moved.
     const std::string& GetKeptSave() const { return m_keptSave; }
-    // A message of the game's own that names a file kept aside: the text's "%s" is the file's name.
+    // A message of the game's own that names a file, kept aside or left where it is: the text's "%s"
+    // is the file's name.
     // Nothing of a game stays open around it and it shows no personage; the shell shows it over
     // the menus too. Its state is the message's: it goes when the player closes it.
     void ShowKeptNotice(const char* textId, const std::string& keptPath);
@@ -138,8 +145,11 @@ protected:
     // free ".bad<n>").
     void KeepBadSave(const std::string& path);
     // After KeepBadSave: the message saying so, naming the copy, is shown, and the new game waits
-    // until it is closed.
+    // until it is closed. When no copy could be made, the message says that this game cannot be
+    // saved, and why, naming the folder.
     void TellBadSave(const char* text = kBadSaveText);
+    // The message of a notice, naming `name` (put in as it is) with no game around it.
+    void ShowNotice(const char* textId, const std::u16string& name);
     // After Entry: an investigation left with nothing to play goes back to the menu.
     bool LeaveWhenNothingToPlay();
     bool DisabledSaves() const;
@@ -168,6 +178,8 @@ protected:
     // A refused save that could not be moved aside is still at the save's name: nothing is saved
     // over it in this game.
     bool m_refusedSaveInPlace = false;
+    // ... because every name for a kept copy is taken.
+    bool m_noNameToKeep = false;
     // The help screen, looked up when the help is opened.
     aImage* m_helpScreen = nullptr;
     bool m_helpMissLogged = false;

@@ -91,6 +91,7 @@ void EChangePersonageInfo::ReadFromIniFile(aOptionsFile& settings) {
 void EEventForComics::ReadFromIniFile(aOptionsFile& settings) {
     CSpyEventBase::ReadFromIniFile(settings);
     if (m_investigation == nullptr) return;
+    m_nameGiven = settings.hasKey("ComicsName");
     comicsName = ReadText(settings, "ComicsName", REQ);
     comicsMusic = ReadText(settings, "ComicsMusic", OPT);
 }
@@ -266,6 +267,12 @@ void EChangePersonageInfo::CollectNames(std::vector<NameRef>& out) const {
     }
 }
 
+void EEventForComics::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    // A missing key is told when read; a value that is there must name a scene.
+    if (m_nameGiven) out.push_back({"ComicsName", Ref::COMICS, comicsName});
+}
+
 void EMagicStarsChanger::CollectNames(std::vector<NameRef>& out) const {
     CSpyEventBase::CollectNames(out);
     for (const std::string& key : items) AddItemKey(out, "Items", key);
@@ -289,8 +296,10 @@ void ESetTaskCompleted::CollectNames(std::vector<NameRef>& out) const {
 void EChangeVisibleTasks::CollectNames(std::vector<NameRef>& out) const {
     CSpyEventBase::CollectNames(out);
     // "room:task": the task is a line of the personage's list of the room.
-    for (const std::string& entry : hideRoomTasks) out.push_back({"HideRoomTasks", Ref::ROOM, CItemKey(entry).GetRoomName()});
-    for (const std::string& entry : showRoomTasks) out.push_back({"ShowRoomTasks", Ref::ROOM, CItemKey(entry).GetRoomName()});
+    for (const std::string& entry : hideRoomTasks) out.push_back({"HideRoomTasks", Ref::ROOM_TASK, entry});
+    for (const std::string& entry : showRoomTasks) out.push_back({"ShowRoomTasks", Ref::ROOM_TASK, entry});
+    addAll(out, "HideInvTasks", Ref::INV_TASK, hideInvTasks);
+    addAll(out, "ShowInvTasks", Ref::INV_TASK, showInvTasks);
 }
 
 }  // namespace SpyEvents

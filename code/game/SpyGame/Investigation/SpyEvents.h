@@ -100,9 +100,13 @@ class EEventForComics : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("EventForComics")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string comicsName;
     std::string comicsMusic;
+
+private:
+    bool m_nameGiven = false;  // "ComicsName" is in the section (its value may be empty)
 };
 
 class EPlayFlash : public CSpyEventBase {

@@ -15,6 +15,33 @@
 
 class CPersonagesManager;
 
+// The names the task scripts give to rooms, items, hidden-object groups and personages, kept as
+// the scripts are read, so that they can be checked once the investigation is read
+// (CPersonagesManager::CheckNames).
+struct CScriptNames {
+    struct Name {
+        enum Kind : uint8_t {
+            ROOM,       // a room
+            ITEM,       // an item of `room`
+            ITEM_ANY,   // an item's name in any room: what an inventory holds
+            GROUP,      // a hidden-object group of `room`
+            PERSONAGE   // a personage
+        };
+        uint32_t file = 0;        // index into `files`
+        std::string section;
+        const char* key = nullptr;  // the key that gives the name; null: the section's own name
+        Kind kind = ROOM;
+        std::string room;         // ITEM and GROUP
+        std::string name;         // the item (a counted line's stem), group, room or personage
+        int32_t count = 0;        // a counted line: the items name_1 ... name_count
+        // The room is the script's own, not written: for the investigation's own script, whose room
+        // is none, the item is looked for in every room.
+        bool ownRoom = false;
+    };
+    std::vector<std::string> files;  // the scripts read, as opened
+    std::vector<Name> names;
+};
+
 // One entry of an item script: which personage (empty: the one running it, "ALL": everyone),
 // which item (an empty item part is the focused item, an empty room part the current room), and
 // what to change to what.
@@ -249,7 +276,8 @@ public:
 
     // Reads folder + name + ".ai" into the records of the room; false when there is no such file
     // or the personage has no name.
-    bool LoadRoomAiData(const std::string& folder, const std::string& roomName);
+    // With `names`, the names the script gives are appended to it.
+    bool LoadRoomAiData(const std::string& folder, const std::string& roomName, CScriptNames* names = nullptr);
     // The same from a script already read.
     void LoadRoomAiData(const aOptionsFile& script, const std::string& roomName);
     // What the counted entries of one script may still make.

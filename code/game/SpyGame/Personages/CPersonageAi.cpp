@@ -61,12 +61,21 @@ bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& 
     return true;
 }
 
+// The key's own spelling, kept by the names a script gives; null for a key that is no task list.
+const char* taskListKey(std::string_view key) {
+    for (const char* name : {"MustClickItems", "MustUseItems", "MustPickItems", "MustPickGroups"}) {
+        if (key == name) return name;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 class CPersonage::ScriptReader final : public aOptionsFile::Reader {
 public:
-    ScriptReader(CPersonage& personage, const std::string& roomName, size_t scriptSize)
-        : m_personage(personage), m_roomName(roomName) {
+    ScriptReader(CPersonage& personage, const std::string& roomName, size_t scriptSize, CScriptNames* names = nullptr,
+                 uint32_t file = 0)
+        : m_personage(personage), m_roomName(roomName), m_names(names), m_file(file) {
         m_budget.left = std::max(kMaxCountedTotal, scriptSize);
     }
 
@@ -74,6 +83,7 @@ public:
         m_investigation = false;
         m_room = nullptr;
         m_item = nullptr;
+        if (m_names != nullptr) m_section.assign(name);  // the view holds only during the call
         if (name == "INVESTIGATION"sv) {
             m_investigation = true;
         } else if (name == "ROOM"sv) {
@@ -84,6 +94,7 @@ public:
             if (!fresh) it->second = CItemInfo();
             m_item = &it->second;
             m_seen = 0;
+            note(nullptr, CScriptNames::Name::ITEM, m_roomName, name, true);
         }
     }
 
@@ -96,7 +107,10 @@ public:
             if (key == "InvTask"sv) {
                 m_personage.m_investigation.invTask.assign(value);
             } else {
-                m_personage.ReadTaskKey(key, value, m_personage.m_investigation.taskLines, false, m_budget);
+                std::vector<CFindItemsGroup>& lines = m_personage.m_investigation.taskLines;
+                const size_t before = lines.size();
+                m_personage.ReadTaskKey(key, value, lines, false, m_budget);
+                noteLines(taskListKey(key), lines, before, CScriptNames::Name::ITEM_ANY);
             }
         }
     }
@@ -116,7 +130,68 @@ private:
         } else if (key == "ShuffleTasks"sv) {
             room.shuffleTasks = toInt(value) != 0;
         } else {
+            const size_t before = room.taskLines.size();
             m_personage.ReadTaskKey(key, value, room.taskLines, true, m_budget);
+            noteLines(taskListKey(key), room.taskLines, before, CScriptNames::Name::ITEM);
+        }
+    }
+
+    // Keeps a name the script gives, when names are kept.
+    void note(const char* key, CScriptNames::Name::Kind kind, std::string_view room, std::string_view name,
+              bool ownRoom, int32_t count = 0) {
+        if (m_names == nullptr) return;
+        CScriptNames::Name& n = m_names->names.emplace_back();
+        n.file = m_file;
+        n.section.assign(m_section);
+        n.key = key;
+        n.kind = kind;
+        n.room.assign(room);
+        n.name.assign(name);
+        n.count = count;
+        n.ownRoom = ownRoom;
+    }
+    // An item key as a value gives it: an item of the room it names, else of the script's room.
+    void noteItemIn(const char* key, const CItemKey& item) {
+        const bool own = item.GetRoomName().empty();
+        note(key, CScriptNames::Name::ITEM, own ? m_roomName : item.GetRoomName(), item.GetItemName(), own);
+    }
+    // The items of the task lines appended from `before` on (a group line names a hidden-object
+    // group of the script's room).
+    void noteLines(const char* key, const std::vector<CFindItemsGroup>& lines, size_t before,
+                   CScriptNames::Name::Kind kind) {
+        if (m_names == nullptr || key == nullptr) return;
+        for (size_t i = before; i < lines.size(); ++i) {
+            const CFindItemsGroup& line = lines[i];
+            if (line.items.empty()) {
+                note(key, CScriptNames::Name::GROUP, m_roomName, line.name, true);
+            } else if (line.items.size() == 1 && line.items.front().name == line.name) {
+                note(key, kind, m_roomName, line.name, true);
+            } else {
+                note(key, kind, m_roomName, line.name, true, static_cast<int32_t>(line.items.size()));
+            }
+        }
+    }
+    // The names of item-info changes: the personage, the item (of the room the entry names, else
+    // of the script's room; a room alone when the entry changes the room itself or a pattern of
+    // items) and a new use target.
+    void noteChanges(const char* key, const std::vector<CItemInfoChange>& changes) {
+        if (m_names == nullptr) return;
+        for (const CItemInfoChange& c : changes) {
+            if (!c.personage.empty() && c.personage != "ALL"sv) {
+                note(key, CScriptNames::Name::PERSONAGE, {}, c.personage, false);
+            }
+            const std::string& item = c.target.GetItemName();
+            if (!item.empty() && item != "ROOM"sv && item.find('?') == std::string::npos) {
+                noteItemIn(key, c.target);
+            } else if (!c.target.GetRoomName().empty()) {
+                note(key, CScriptNames::Name::ROOM, {}, c.target.GetRoomName(), false);
+            }
+            if (c.type == "UseTo"sv && !c.value.empty()) {
+                const CItemKey target = keyOf(c.value);
+                if (target.GetItemName() != "ONESELF"sv && target.GetItemName() != "NONE"sv) {
+                    note(key, CScriptNames::Name::ITEM, target.GetRoomName(), target.GetItemName(), false);
+                }
+            }
         }
     }
 
@@ -146,14 +221,26 @@ private:
                 special = special || item == "ONESELF" || item == "NONE";
             });
             if (special && info.useToLoaded.size() > 1) m_personage.LogExpressionError(value);
+            // A use target names its room: the personage matches the target's key whole.
+            for (const CItemKey& target : info.useToLoaded) {
+                if (target.GetItemName() == "ONESELF"sv || target.GetItemName() == "NONE"sv) continue;
+                note("UseTo", CScriptNames::Name::ITEM, target.GetRoomName(), target.GetItemName(), false);
+            }
         } else if (key == "ChangeItemInfoAtUse"sv) {
-            if (first(1u << 5)) m_personage.ParseKey_ChangeItemInfo(value, info.changesAtUse);
+            if (!first(1u << 5)) return;
+            m_personage.ParseKey_ChangeItemInfo(value, info.changesAtUse);
+            noteChanges("ChangeItemInfoAtUse", info.changesAtUse);
         } else if (key == "ChangeItemInfoAtPick"sv) {
-            if (first(1u << 6)) m_personage.ParseKey_ChangeItemInfo(value, info.changesAtPick);
+            if (!first(1u << 6)) return;
+            m_personage.ParseKey_ChangeItemInfo(value, info.changesAtPick);
+            noteChanges("ChangeItemInfoAtPick", info.changesAtPick);
         } else if (key == "ChangeStateAtUse"sv) {
             if (first(1u << 7)) m_personage.ChangeState(value, info.stateChangesAtUse);
         } else if (key == "CursorBigItem"sv) {
-            if (first(1u << 8)) info.cursorBigItem = keyOf(value);
+            if (!first(1u << 8)) return;
+            info.cursorBigItem = keyOf(value);
+            // Without a room it is an item of the held item's room.
+            if (!info.cursorBigItem.GetItemName().empty()) noteItemIn("CursorBigItem", info.cursorBigItem);
         } else if (key == "HideCursorInRoom"sv) {
             if (first(1u << 9)) info.hideCursorInRoom = toInt(value) != 0;
         } else if (key == "AddScoreOnPick"sv) {
@@ -165,6 +252,9 @@ private:
 
     CPersonage& m_personage;
     const std::string& m_roomName;
+    CScriptNames* m_names;
+    uint32_t m_file;
+    std::string m_section;
     bool m_investigation = false;
     CRoomInfo* m_room = nullptr;
     CItemInfo* m_item = nullptr;
@@ -172,7 +262,7 @@ private:
     CountBudget m_budget;
 };
 
-bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& roomName) {
+bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& roomName, CScriptNames* names) {
     if (m_personageName.empty()) return false;
     const std::string path = folder + m_personageName + ".ai";
     // One open both tells whether the file exists and reads it.
@@ -183,7 +273,12 @@ bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& ro
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     file.reset();
     // The records are filled straight from the text; no settings object is kept.
-    ScriptReader reader(*this, roomName, text.size());
+    uint32_t fileIndex = 0;
+    if (names != nullptr) {
+        fileIndex = static_cast<uint32_t>(names->files.size());
+        names->files.push_back(path);
+    }
+    ScriptReader reader(*this, roomName, text.size(), names, fileIndex);
     aOptionsFile::read(text.data(), text.size(), path.c_str(), reader);
     return true;
 }

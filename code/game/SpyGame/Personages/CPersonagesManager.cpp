@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "items/CSpyItemManager.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
@@ -62,7 +63,7 @@ CPersonage* CPersonagesManager::GetPersonage(const std::string& name) const {
 
 void CPersonagesManager::LoadGlobalMapAi(const std::string& folder, const std::string& roomName) {
     for (const std::string& name : m_names) {
-        if (CPersonage* p = GetPersonage(name)) p->LoadRoomAiData(folder, roomName);
+        if (CPersonage* p = GetPersonage(name)) p->LoadRoomAiData(folder, roomName, &m_scriptNames);
     }
 }
 
@@ -72,9 +73,118 @@ void CPersonagesManager::LoadPersonagesAi(const std::string& folder, const std::
     for (const std::string& name : m_names) {
         CPersonage* p = GetPersonage(name);
         if (p == nullptr) continue;
-        for (const std::string& room : roomList.lines()) p->LoadRoomAiData(folder + room + "/", room);
-        p->LoadRoomAiData(folder, investigationName);
+        for (const std::string& room : roomList.lines()) p->LoadRoomAiData(folder + room + "/", room, &m_scriptNames);
+        p->LoadRoomAiData(folder, investigationName, &m_scriptNames);
     }
+}
+
+namespace {
+
+const char* kindWord(CScriptNames::Name::Kind kind) {
+    switch (kind) {
+        case CScriptNames::Name::ROOM:
+            return "room";
+        case CScriptNames::Name::ITEM:
+            return "item";
+        case CScriptNames::Name::ITEM_ANY:
+            return "item of any room";
+        case CScriptNames::Name::GROUP:
+            return "hidden-object group";
+        case CScriptNames::Name::PERSONAGE:
+            return "personage";
+    }
+    return "";
+}
+
+bool hasItemAnyRoom(const CRoomsView& rooms, const std::string& item) {
+    for (size_t i = 0, n = rooms.GetRoomCount(); i < n; ++i) {
+        const CSpyItemManager* items = rooms.GetRoomItems(rooms.GetRoomNameAt(i));
+        if (items != nullptr && items->FindItem(item) != nullptr) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t CPersonagesManager::CheckNames(const std::string& investigationName, const std::string& folder) {
+    const CScriptNames names = std::move(m_scriptNames);
+    m_scriptNames = CScriptNames();
+    if (m_rooms == nullptr) return 0;
+    const CRoomsView& rooms = *m_rooms;
+    int32_t faults = 0;
+    for (const CScriptNames::Name& n : names.names) {
+        CScriptNames::Name::Kind kind = n.kind;
+        const CSpyItemManager* roomItems = n.room.empty() ? nullptr : rooms.GetRoomItems(n.room);
+        // An item of the script's own room, when the script has no room: what any room has.
+        if (kind == CScriptNames::Name::ITEM && n.ownRoom && roomItems == nullptr) kind = CScriptNames::Name::ITEM_ANY;
+        // What the name stands for, as the line shows it: a counted line's first missing item.
+        std::string missing;
+        const auto hasItem = [&](const std::string& item) {
+            return kind == CScriptNames::Name::ITEM ? roomItems != nullptr && roomItems->FindItem(item) != nullptr
+                                                    : hasItemAnyRoom(rooms, item);
+        };
+        switch (kind) {
+            case CScriptNames::Name::ROOM:
+                if (rooms.GetRoomItems(n.name) == nullptr) missing = n.name;
+                break;
+            case CScriptNames::Name::PERSONAGE:
+                if (GetPersonage(n.name) == nullptr) missing = n.name;
+                break;
+            case CScriptNames::Name::GROUP:
+                if (roomItems == nullptr || roomItems->GetISpyGroups().count(n.name) == 0) missing = n.room + ":" + n.name;
+                break;
+            case CScriptNames::Name::ITEM:
+            case CScriptNames::Name::ITEM_ANY: {
+                const std::string prefix = kind == CScriptNames::Name::ITEM ? n.room + ":" : std::string();
+                if (n.count == 0) {
+                    if (!hasItem(n.name)) missing = prefix + n.name;
+                    break;
+                }
+                for (int32_t i = 1; i <= n.count && missing.empty(); ++i) {
+                    const std::string item = n.name + "_" + std::to_string(i);
+                    if (!hasItem(item)) missing = prefix + item;
+                }
+                break;
+            }
+        }
+        if (missing.empty()) continue;
+        ++faults;
+        std::string file = n.file < names.files.size() ? names.files[n.file] : std::string();
+        if (file.compare(0, folder.size(), folder) == 0) file.erase(0, folder.size());
+        const std::string line = "CPersonagesManager::CheckNames(). Investigation '" + investigationName + "', script '" +
+                                 file + "' [" + n.section + "]: " + (n.key != nullptr ? n.key : "section") + " '" +
+                                 missing + "' names no " + kindWord(kind) + ".";
+        log_printf("%s", line.c_str());
+    }
+    return faults;
+}
+
+namespace {
+
+bool hasLine(const std::vector<CFindItemsGroup>& lines, const std::string& name) {
+    return std::any_of(lines.begin(), lines.end(), [&](const CFindItemsGroup& g) { return g.GetName() == name; });
+}
+
+}  // namespace
+
+bool CPersonagesManager::HasInvTaskLine(const std::string& personage, const std::string& line) const {
+    CPersonage* only = GetPersonage(personage);
+    for (const auto& p : m_personages) {
+        if ((only == nullptr || p.get() == only) && hasLine(p->GetInvestigationInfo().taskLines, line)) return true;
+    }
+    return false;
+}
+
+bool CPersonagesManager::HasRoomTaskLine(const std::string& personage, const std::string& roomName,
+                                         const std::string& line) const {
+    CPersonage* only = GetPersonage(personage);
+    for (const auto& p : m_personages) {
+        if (only != nullptr && p.get() != only) continue;
+        const auto& records = p->GetRoomInfos();
+        const auto it = records.find(roomName);
+        if (it != records.end() && hasLine(it->second.taskLines, line)) return true;
+    }
+    return false;
 }
 
 void CPersonagesManager::SetCurrentPersonage(const std::string& name) {
@@ -107,6 +217,7 @@ CPersonage* CPersonagesManager::ResetPersonages(bool keepPools) {
 }
 
 void CPersonagesManager::Clear() {
+    m_scriptNames = CScriptNames();
     m_personages.clear();
     m_names.clear();
     m_startNames.clear();

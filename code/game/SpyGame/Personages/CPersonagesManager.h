@@ -32,6 +32,16 @@ public:
     // Every personage's scripts of the rooms of folder + "_rooms.list", then its investigation
     // script.
     void LoadPersonagesAi(const std::string& folder, const std::string& investigationName);
+    // The check of the task scripts read since the last check, once the investigation's rooms are
+    // made: one log line for each room, item, hidden-object group or personage a script names that
+    // the investigation lacks, giving the script (its path below `folder`), the section, the key
+    // and the name. Play is not changed. The names read are forgotten; returns the number of
+    // faults logged (none without the rooms).
+    int32_t CheckNames(const std::string& investigationName, const std::string& folder);
+    // Whether the personage (any personage for an empty or unknown name) has a task line of that
+    // name over the whole investigation, or in the room; silent.
+    bool HasInvTaskLine(const std::string& personage, const std::string& line) const;
+    bool HasRoomTaskLine(const std::string& personage, const std::string& roomName, const std::string& line) const;
 
     CPersonage* GetCurrentPersonage() const { return m_current; }
     void SetCurrentPersonage(CPersonage* personage) { m_current = personage; }
@@ -76,4 +86,5 @@ private:
     std::vector<std::string> m_startNames;
     std::vector<std::string> m_activeNames;
     CPersonage* m_current = nullptr;
+    CScriptNames m_scriptNames;
 };

@@ -237,9 +237,14 @@ int32_t ProfilesManager::Load() {
     m_keptCopy.clear();
     const std::string path = GetProfilesFileName();
     m_loadedSelf = false;
-    // No file yet (the first start) is no error.
-    const bool exists = file_exists(path.c_str());
-    if (exists && BeginLoad(path.c_str(), static_cast<int32_t>(FILE_VERSION))) {
+    // No file yet (the first start) is no error. Anything else that takes the name (a folder, a
+    // link whose target is missing) is a list that cannot be read.
+    const DiskEntry entry = file_entryOnDisk(path.c_str());
+    const bool there = entry != DiskEntry::None || file_exists(path.c_str());
+    if (entry == DiskEntry::Other) {
+        log_printf("ProfilesManager::Load(). '%s' is not a file the profiles can be read from",
+                   file_resolvePath(path.c_str()).c_str());
+    } else if (there && BeginLoad(path.c_str(), static_cast<int32_t>(FILE_VERSION))) {
         const bool found = LoadEntity(this);
         End();
         if (found && m_loadedSelf) {
@@ -250,21 +255,15 @@ int32_t ProfilesManager::Load() {
             log_printf("ProfilesManager::Load(). The profiles in '%s' are damaged", path.c_str());
         }
     }
-    if (!m_loadedSelf && exists) {
+    if (!m_loadedSelf && there) {
         m_fileDamaged = true;
         m_listLost = true;
         g_currentPlayer = ProfileRecord{};
-        // The name the file will be kept as, so that the player can be told before it is moved.
-        m_keptCopy = file_nextKeptCopy(path);
-        if (m_keptCopy.empty()) {
-            log_printf("ProfilesManager::Load(). The profiles file '%s' cannot be read, and every name to keep it "
-                       "as is taken",
-                       file_resolvePath(path.c_str()).c_str());
-        } else {
-            log_printf("ProfilesManager::Load(). The profiles file '%s' cannot be read: it is to be kept as '%s', "
-                       "and no saved game is deleted for a profile made now",
-                       file_resolvePath(path.c_str()).c_str(), file_resolvePath(m_keptCopy.c_str()).c_str());
-        }
+        log_printf("ProfilesManager::Load(). The profiles file '%s' cannot be read: no saved game is put aside for "
+                   "a profile made now",
+                   file_resolvePath(path.c_str()).c_str());
+        // Moved aside at once, so that the player is told of a copy that is there.
+        KeepDamagedFile();
     }
     log_printf("Profiles list");
     for (std::size_t i = 0; i < m_profiles.size(); ++i) {
@@ -299,13 +298,15 @@ bool ProfilesManager::KeepDamagedFile() {
         return true;
     }
     // Still where it was: it is not written over, and the next save tries again.
-    m_fileDamaged = file_exists(path.c_str());
-    log_printf("ProfilesManager: the unreadable profiles file '%s' could not be kept%s",
-               file_resolvePath(path.c_str()).c_str(), m_fileDamaged ? ": the profiles are not saved over it" : "");
+    m_fileDamaged = file_entryOnDisk(path.c_str()) != DiskEntry::None || file_exists(path.c_str());
+    const bool full = file_nextKeptCopy(path).empty();
+    log_printf("ProfilesManager: the unreadable profiles file '%s' could not be kept%s%s",
+               file_resolvePath(path.c_str()).c_str(), full ? " (every name to keep it as is taken)" : "",
+               m_fileDamaged ? ": the profiles are not saved over it" : "");
     return !m_fileDamaged;
 }
 
-bool ProfilesManager::MayDeleteLeftoverSaves() const {
+bool ProfilesManager::TakesSavesAsLeftovers() const {
     return !m_listLost && !file_hasKeptCopy(GetProfilesFileName());
 }
 
@@ -456,6 +457,26 @@ void ProfilesManager::DeleteSaveOf(const ProfileRecord& profile) {
     }
 }
 
+void ProfilesManager::KeepLeftoverSave(const ProfileRecord& profile) {
+    const std::string save = GetSaveFileName(profile);
+    if (file_entryOnDisk(save.c_str()) == DiskEntry::None && !file_exists(save.c_str())) {
+        return;
+    }
+    // Kept beside the saved games under the next free name, never deleted: it may still be
+    // someone's game.
+    const std::string kept = file_keepAside(save);
+    if (!kept.empty()) {
+        log_printf("ProfilesManager: the saved game '%s', left from an earlier profile named \"%s\", is kept as "
+                   "'%s'; the new profile starts a new game",
+                   file_resolvePath(save.c_str()).c_str(), profile.name.c_str(), file_resolvePath(kept.c_str()).c_str());
+    } else {
+        log_printf("ProfilesManager: the saved game '%s', left from an earlier profile named \"%s\", could not be kept "
+                   "aside%s; it stays, and the new profile goes on with it",
+                   file_resolvePath(save.c_str()).c_str(), profile.name.c_str(),
+                   file_nextKeptCopy(save).empty() ? " (every name to keep it as is taken)" : "");
+    }
+}
+
 bool ProfilesManager::OnNewProfile(const GUI::EventArgs& /*args*/) {
     SetBoxVisible(m_createWindow, true);
     if (m_existsText != nullptr) {
@@ -599,8 +620,8 @@ void ProfilesManager::CreateKey(int32_t key) {
 void ProfilesManager::CreatedProfile() {
     const ProfileRecord& created = m_profiles[m_selected];
     log_printf("Created new profile \"%s\"", created.name.c_str());
-    if (MayDeleteLeftoverSaves()) {
-        DeleteSaveOf(created);
+    if (TakesSavesAsLeftovers()) {
+        KeepLeftoverSave(created);
     } else if (const std::string save = GetSaveFileName(created); file_exists(save.c_str())) {
         // The save may be the player's own, of a profile the lost list held.
         log_printf("ProfilesManager: the saved game '%s' is kept for profile \"%s\": the profiles list it may "

@@ -36,14 +36,18 @@ extern ProfileRecord g_currentPlayer;
 // The profiles file "<product>_profiles.dat" in the user data folder is a save image of version 2
 // with one record "<profiles>": the current player, then the count and the profiles, each as name
 // and zero byte, three floats (sound, music, ambient volume), an int32 and three bytes. A file that
-// exists but cannot be read is renamed to the same name + ".bad" (".bad2", ".bad3", ... when copies
-// kept before take those names: none is replaced) before anything writes a new one, and the shell
-// tells the player (kLostListText) where it is kept.
+// exists but cannot be read, and anything else that takes its name (a folder, a link whose target
+// is missing), is moved aside as the load finds it, to the same name + ".bad" (".bad2", ".bad3",
+// ... when copies kept before take those names: none is replaced). Until it is moved, nothing is
+// written over it. The shell tells the player (kLostListText naming the copy, or
+// kListNotMovedText when none could be made).
 //
-// A new profile deletes a saved game of its name, left over from an earlier profile of that name,
-// only while nothing says the saves may be of a list that was lost: when this start read the
-// profiles file whole (or found none) and no copy of an unreadable one is kept beside it. Otherwise
-// the save is kept, and a player who types the name they had goes on with their game.
+// A new profile never deletes a saved game. One of its name is taken as left over from an earlier
+// profile of that name only while nothing says the saves may be of a list that was lost: when this
+// start read the profiles file whole (or found none) and no copy of an unreadable one is kept
+// beside it. A leftover save is then kept aside as a copy (the same names as above, the log names
+// it) and the profile starts a new game. Otherwise the save stays, and a player who types the name
+// they had goes on with their game.
 class ProfilesManager : public SaveLoadEntity, public SaveLoadSystem {
 public:
     // Dialog modes: none open, creating the first profile (cannot be cancelled), the list.
@@ -56,6 +60,8 @@ public:
     // The game's text telling the player that the list of players could not be read; its "%s" is
     // the name the file is kept as.
     static constexpr const char* kLostListText = "profiles_unreadable";
+    // The same when the file could not be moved aside; its "%s" is the profiles file's own name.
+    static constexpr const char* kListNotMovedText = "profiles_unreadable_not_moved";
 
     ProfilesManager();
     ~ProfilesManager() override;
@@ -97,11 +103,12 @@ public:
     std::string GetProfilesFileName() const;
     // The profiles file of this start existed but could not be read.
     bool IsListLost() const { return m_listLost; }
-    // Where that file is kept (a virtual path): the name it takes before a new list is written, the
-    // name it took after. Empty when the list was read, or no name is free for it.
+    // Where that file was moved (a virtual path); empty when the list was read, or the file could
+    // not be moved.
     const std::string& GetKeptCopy() const { return m_keptCopy; }
-    // Whether a new profile may delete a saved game of its name (see the class comment).
-    bool MayDeleteLeftoverSaves() const;
+    // Whether a saved game of a new profile's name is a leftover, kept aside as a copy before the
+    // profile starts a new game (see the class comment); else it stays for the profile.
+    bool TakesSavesAsLeftovers() const;
 
     aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
     aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
@@ -134,6 +141,8 @@ private:
     bool KeepDamagedFile();
     void DropRepeatedNames();
     void DeleteSaveOf(const ProfileRecord& profile);
+    // Moves a saved game left from an earlier profile of this one's name aside, and logs where.
+    void KeepLeftoverSave(const ProfileRecord& profile);
     template <class H>
     void Listen(GUI::Widget* widget, std::string_view eventName, H handler);
 

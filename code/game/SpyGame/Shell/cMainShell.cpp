@@ -204,8 +204,12 @@ void cMainShell::EnterMainMenu() {
 
 void cMainShell::TellLostProfiles() {
     const std::string& kept = m_profiles->GetKeptCopy();
-    // Without a name to keep it as, the file is still where it was.
-    m_game->ShowKeptNotice(ProfilesManager::kLostListText, kept.empty() ? m_profiles->GetProfilesFileName() : kept);
+    // Only a copy that was made is named; a file that could not be moved is still where it was.
+    if (kept.empty()) {
+        m_game->ShowKeptNotice(ProfilesManager::kListNotMovedText, m_profiles->GetProfilesFileName());
+    } else {
+        m_game->ShowKeptNotice(ProfilesManager::kLostListText, kept);
+    }
     m_noticeOpen = true;
     log_printf("cMainShell. The player is told that the profiles list could not be read");
 }
@@ -330,6 +334,8 @@ int32_t cMainShell::Update(float seconds) {
             m_menuScreen->Update(seconds);
             UpdateNotice(seconds);
             if (m_profiles != nullptr && m_profiles->GetDialogMode() != ProfilesManager::DIALOG_NONE) break;
+            // The notice on the lost list was about the name; it goes with it, leaving the menu clear.
+            CloseNotice();
             menu.ShowWelcome(true);
             menu.SetUserName(g_currentPlayer);
             m_menuScreen->GetOptions().ApplyOptions();

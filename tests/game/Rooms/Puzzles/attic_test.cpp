@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gallery_puzzle.h"
@@ -345,25 +346,56 @@ TEST_F(AtticTest, PathLengthsOutsideTheRecordAreRefusedAndTheRoomReset) {
     EXPECT_TRUE(room.GetRollPath().IsPlaying());
 }
 
-// Without its sections the room plays on its own items: the ball is thrown at the basket and the
-// alarm follows, with no mechanism in between. Each missing section is told once.
+// Without its sections, or with them there and their keys gone, the room plays on its own items:
+// the ball is thrown at the basket and the alarm follows. The first mechanism is the gear the room
+// ships with, which this room has not: it plays nothing. Each missing section, and each missing key,
+// is told once.
 TEST_F(AtticTest, WithoutItsSectionsTheRoomPlaysOnItsOwnItems) {
-    log.clear();
-    cAtticPuzzle& room = attic(kCounter);
-    for (const char* section : {"PuzzleBall", "Clicker", "AutoAnimRunner_1"}) {
-        const std::string line = std::string("Room 'Attic', no section [") + section + "]: the room plays on its defaults";
-        std::size_t lines = 0;
-        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
-        EXPECT_EQ(lines, 1u) << line << "\n" << log;
+    const std::vector<std::string> ball = {"ball", "target", "speed", "speedKachel", "signalTimer"};
+    const std::vector<std::string> clicker = {"clickFirst", "clickSecond", "show"};
+    const std::vector<std::string> runner = {"anim", "onStart", "onFinish", "prevRunDelay"};
+    const struct {
+        const char* name;
+        std::string ext;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"dropped", kCounter,
+         {"no section [PuzzleBall]: the room plays on its defaults", "no section [Clicker]: the room plays on its defaults",
+          "no section [AutoAnimRunner_1]: the room plays on its defaults"}},
+        {"emptied", "[PuzzleBall]\n[Clicker]\n[AutoAnimRunner_1]\n" + kCounter, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rooms.ClearRooms();
+        log.clear();
+        cAtticPuzzle& room = attic(c.ext);
+        std::vector<std::string> lines = c.lines;
+        if (lines.empty()) {
+            for (const auto& [section, keys] : {std::pair{"PuzzleBall", ball}, std::pair{"Clicker", clicker},
+                                                std::pair{"AutoAnimRunner_1", runner}}) {
+                for (const std::string& key : keys) {
+                    lines.push_back(std::string("section [") + section + "] has no key '" + key +
+                                    "': the room plays on its default '");
+                }
+            }
+        }
+        for (const std::string& text : lines) {
+            const std::string line = "Room 'Attic', " + text;
+            std::size_t n = 0;
+            for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+            EXPECT_EQ(n, 1u) << line << "\n" << log;
+        }
+        EXPECT_EQ(log.find("no [PuzzleBall] section"), std::string::npos) << log;
+        EXPECT_EQ(room.GetBall(), room.GetItem("BALL"));
+        EXPECT_EQ(room.GetTarget(), room.GetItem("TARGET"));
+        ASSERT_EQ(room.GetRunner().m_entries.size(), 1u);
+        EXPECT_EQ(room.GetRunner().m_entries[0].item, nullptr);
+        EXPECT_NE(log.find("[AutoAnimRunner_1] names no item of the room: it plays nothing"), std::string::npos) << log;
+        const auto [tx, ty] = targetAt(room);
+        throwAt(room, tx, ty);
+        ASSERT_TRUE(until(room, [&] { return room.IsCompleted(); }, 400, 0.01f)) << log;
+        EXPECT_TRUE(room.GetItem("COMPLETE")->IsVisible());
     }
-    EXPECT_EQ(log.find("no [PuzzleBall] section"), std::string::npos) << log;
-    EXPECT_EQ(room.GetBall(), room.GetItem("BALL"));
-    EXPECT_EQ(room.GetTarget(), room.GetItem("TARGET"));
-    EXPECT_TRUE(room.GetRunner().m_entries.empty());
-    const auto [tx, ty] = targetAt(room);
-    throwAt(room, tx, ty);
-    ASSERT_TRUE(until(room, [&] { return room.IsCompleted(); }, 400, 0.01f)) << log;
-    EXPECT_TRUE(room.GetItem("COMPLETE")->IsVisible());
 }
 
 TEST_F(AtticTest, FramesWithoutAChangeAllocateNothing) {

@@ -211,6 +211,8 @@ TEST_F(BunksTest, EntryFollowsTheBarracksBunk) {
     Bunks& room = bunks(noPillow);
     pressBunk(barrack, 2);
     restart(room);
+    const std::string said = "PresidioBarrack4_Bunks. Room 'Bunks', section [Bunk2] has no key 'PillowUp': that bunk is left out";
+    EXPECT_EQ(countIn(log, said), 1u) << log;
     EXPECT_EQ(room.GetCurrentBunk(), 2);
     EXPECT_TRUE(item(room, "BACK3")->IsVisible());
     // The menu laid out by bunk 3's offset: start + offset + room position.
@@ -438,6 +440,30 @@ TEST_F(BunksTest, AMissingSectionLeavesTheRoomUnplayable) {
         EXPECT_EQ(room.GetSolveCount(), 0);
         restart(room);
         EXPECT_EQ(countIn(log, "no section ["), 1u) << log;
+    }
+}
+
+// The photo lists and the check button are what the room is played with: one of their keys left out
+// (or misspelt) is said once, and the room then shows no bunk and takes no move.
+TEST_F(BunksTest, APhotoListLeftOutLeavesTheRoomUnplayable) {
+    for (const std::string key : {"FotoItems", "FotoItemsSelect", "FotoItemsDone", "ButtonItems"}) {
+        SCOPED_TRACE(key);
+        std::string ini = defaultIni();
+        const std::size_t at = ini.find("\n" + key + " = ");
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at + 1, key.size(), misspelt(key));
+        rooms.ClearRooms();
+        log.clear();
+        Bunks& room = bunks(ini);
+        EXPECT_EQ(countIn(log, "PresidioBarrack4_Bunks. Room 'Bunks', section [Settings] has no key '" + key +
+                                   "': the room cannot be played"),
+                  1u)
+            << log;
+        EXPECT_FALSE(room.IsPlayable());
+        EXPECT_TRUE(room.GetBunks().empty());
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        restart(room);
+        EXPECT_EQ(countIn(log, "has no key"), 1u) << log;
     }
 }
 

@@ -273,34 +273,32 @@ TEST_F(BloodTypingTest, ShelvesLayOutMoveWrapEaseAndDealAgain) {
 // Picking needs more than half the bottle inside the shelf area; putting back needs a free gap.
 // A section left out is said once, and the laboratory plays on its own values for it: its glass,
 // sample texts and numbers, its labels' places and font, its colours. The shelves are a list: a
-// laboratory of one shelf says nothing; only one without any shelf section plays on its own three,
-// and a shelf left out before one that is there is said to stay empty.
+// laboratory whose first shelf is left out says that shelf stays empty; only one without any shelf
+// section plays on its own three.
 TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
     struct Case {
         std::vector<std::string> leftOut;
         std::vector<std::string> said;
         std::size_t shelves;
-        std::vector<std::string> empty = {};  // shelves said to stay empty
     };
     for (const Case& c : {Case{{"Settings"}, {"Settings"}, 2}, Case{{"NAME1"}, {"NAME1"}, 2}, Case{{"NAME2"}, {"NAME2"}, 2},
-                          Case{{"ColorSet"}, {"ColorSet"}, 2}, Case{{"SHELF2"}, {}, 1},
-                          Case{{"SHELF1"}, {}, 1, {"SHELF1"}},
+                          Case{{"ColorSet"}, {"ColorSet"}, 2}, Case{{"SHELF1"}, {}, 1},
                           Case{{"SHELF1", "SHELF2"}, {"SHELF1", "SHELF2", "SHELF3"}, 3}}) {
         SCOPED_TRACE(c.leftOut.back());
         LabSetup s;
         s.leftOut = c.leftOut;
         log.clear();
         CBloodTyping& room = lab(s);
-        EXPECT_EQ(countIn(log, "no section ["), c.said.size() + c.empty.size()) << log;
+        EXPECT_EQ(countIn(log, "no section ["), c.said.size()) << log;
         for (const std::string& section : c.said) {
             EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', no section [" + section + "]: the room plays on its defaults"), 1u)
                 << log;
         }
-        for (const std::string& section : c.empty) {
-            EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', no section [" + section + "]: the shelf stays empty"), 1u) << log;
-        }
         EXPECT_EQ(log.find("builds no shelves"), std::string::npos) << log;
         EXPECT_EQ(room.GetShelves().size(), c.shelves);
+        EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', no [SHELF1] before [SHELF2]: that shelf stays empty"),
+                  c.leftOut == std::vector<std::string>{"SHELF1"} ? 1u : 0u)
+            << log;
         const std::string first = c.leftOut.front();
         if (first == "Settings") {
             EXPECT_EQ(room.GetLeftInflate(), 40);
@@ -321,13 +319,13 @@ TEST_F(BloodTypingTest, AMissingSectionIsSaidOnceAndTheLabPlaysOn) {
         }
         // Reset reads the settings again and says nothing more.
         restart(room);
-        EXPECT_EQ(countIn(log, "no section ["), c.said.size() + c.empty.size()) << log;
+        EXPECT_EQ(countIn(log, "no section ["), c.said.size()) << log;
     }
 }
 
 // A section that is there with a key left out or misspelt plays that key on the laboratory's own
 // value, each key said once: a shelf on that shelf's own bottles, place and speed, the colours on
-// the first ones of the laboratory, as many as it holds bottle templates for (two here).
+// the laboratory's own, as many as it holds bottle templates for (two here).
 TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue) {
     const auto misspell = [](const std::string& section) {
         std::string out;
@@ -357,14 +355,14 @@ TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue
             CBloodTyping& room = lab(s);
             const std::vector<std::string> keys =
                 shelf ? std::vector<std::string>{"Bottles", "Rect", "Move", "Speed", "Item"}
-                      : std::vector<std::string>{"0", "1", "Count"};
+                      : std::vector<std::string>{"0", "1", "2", "3", "Count"};
             for (const std::string& key : keys) {
                 EXPECT_EQ(countIn(log, std::string("BloodTyping. Room 'Lab', section [") + section + "] has no key '" + key +
                                            "': the room plays on its default '"),
                           1u)
                     << log;
             }
-            EXPECT_EQ(countIn(log, "has no key"), keys.size()) << log;
+            EXPECT_EQ(countIn(log, std::string("section [") + section + "] has no key"), keys.size()) << log;
             EXPECT_EQ(countIn(log, "no section ["), 0u) << log;
             EXPECT_EQ(log.find("builds no shelves"), std::string::npos) << log;
             ASSERT_EQ(room.GetShelves().size(), 2u);
@@ -375,7 +373,7 @@ TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue
                 EXPECT_EQ(room.GetColors(), (std::map<int32_t, uint32_t>{{0, 0xFFB02020u}, {1, 0xFF1E7A2Eu}}));
             }
             restart(room);
-            EXPECT_EQ(countIn(log, "has no key"), keys.size()) << log;
+            EXPECT_EQ(countIn(log, std::string("section [") + section + "] has no key"), keys.size()) << log;
         }
     }
 }

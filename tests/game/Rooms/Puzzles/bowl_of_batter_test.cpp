@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -409,6 +410,40 @@ TEST_F(BowlOfBatterTest, CountsOutsideTheRoomsItemsKeepWhatTheRoomHas) {
         EXPECT_EQ(count(log, c.logged), 1u) << log;
         ASSERT_TRUE(stir(room));
         EXPECT_EQ(shown(room).size(), 2u);
+    }
+}
+
+// A key left out of [Settings]: the first group's name is what the bowl gives, and without it the
+// room cannot be played; how long an ingredient stays up and how many come up a stir are played on
+// at the shipped values. Each is told once.
+TEST_F(BowlOfBatterTest, AKeyLeftOutOfTheSettingsIsTold) {
+    const struct {
+        const char* key;
+        const char* logged;
+        std::size_t ingredients;
+        std::size_t shownAfterAStir;
+    } cases[] = {
+        {"ItemsPrefix1", "section [Settings] has no key 'ItemsPrefix1': the room cannot be played", 0, 0},
+        {"LifeTimeGen", "section [Settings] has no key 'LifeTimeGen': the room plays on its default '3 8'", 5, 1},
+        {"ItemGenCount", "section [Settings] has no key 'ItemGenCount': the room plays on its default '2'", 5, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        rooms.ClearRooms();
+        writeBowl(1, true);
+        const std::string key = c.key;
+        changeSectionKeys(root + "_Locations/Puzzles/Bowl/room.ini", "Settings",
+                          [&](const std::string& k, const std::string& rest) {
+                              return k == key ? std::optional<std::string>() : std::optional<std::string>(k + " " + rest);
+                          });
+        log.clear();
+        CBowlOfBatter& room = addPuzzle<CBowlOfBatter>("Bowl");
+        EXPECT_EQ(count(log, "BowlOfBatter. Room 'Bowl', " + std::string(c.logged)), 1u) << log;
+        EXPECT_EQ(count(log, "has no key"), 1u) << log;
+        EXPECT_EQ(room.GetIngredients().size(), c.ingredients);
+        ASSERT_TRUE(stir(room));
+        EXPECT_EQ(shown(room).size(), c.shownAfterAStir);
+        if (c.ingredients > 0) EXPECT_EQ(room.GetLifeRange().x, key == "LifeTimeGen" ? 3.0f : 2.0f);
     }
 }
 

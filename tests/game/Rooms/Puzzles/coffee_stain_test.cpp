@@ -854,7 +854,7 @@ TEST_F(CoffeeStainGalleryTest, TheRecipeIsPlayedToItsEndAndSavedHalfway) {
         EXPECT_NE(ing.done, nullptr);
         EXPECT_NE(ing.sound, nullptr);
     }
-    EXPECT_EQ(room->GetFallSpeed(), options ? 200.0f : 100.0f);
+    EXPECT_EQ(room->GetFallSpeed(), 200.0f) << "the shipped speed, with the options or without";
     // Back on its outline first, then into the bowl.
     drop(*room, "FLOUR", 45, 325);
     EXPECT_TRUE(item(*room, "FLOUR")->IsVisible());

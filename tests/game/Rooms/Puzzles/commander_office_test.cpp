@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,11 +87,23 @@ protected:
     }
     // The value of "SwithersCount" when not the number of switches.
     std::string switchCount;
-    // A section of the panel's settings left out ("" none).
+    // A section of the panel's settings left out, one with its header alone, one with its keys
+    // misspelt ("" none).
     std::string leftOut;
+    std::string emptied;
+    std::string misspeltKeys;
     std::string panelIni(int switches, const std::string& logic) const {
         const auto section = [this](const char* name, const std::string& keys) {
-            return leftOut == name ? std::string() : "[" + std::string(name) + "]\n" + keys;
+            if (leftOut == name) return std::string();
+            if (emptied == name) return "[" + std::string(name) + "]\n";
+            if (misspeltKeys != name) return "[" + std::string(name) + "]\n" + keys;
+            std::string changed = "[" + std::string(name) + "]\n";
+            std::istringstream lines(keys);
+            for (std::string line; std::getline(lines, line);) {
+                const std::size_t at = line.find(" = ");
+                changed += misspelt(line.substr(0, at)) + line.substr(at) + "\n";
+            }
+            return changed;
         };
         return section("ElectroPanel", "SwithersCount = " + (switchCount.empty() ? std::to_string(switches) : switchCount) +
                                            "\nCloseEControlItem = CLOSE_ECONTROL\n") +
@@ -307,6 +320,59 @@ TEST_F(CommanderOfficeTest, AMissingSectionIsSaidOnceAndTheBoardPlaysOn) {
         if (section == "ElectroLogic") clickSwitch(room, 2);
         EXPECT_TRUE(room.GetPanel().IsSolved()) << onSwitches(room);
     }
+}
+
+// The board's section there without its keys plays as without it, each key said once with its
+// default (the switches the room has); a key of the switches' sections that names no switch is said
+// once and acts on nothing.
+TEST_F(CommanderOfficeTest, KeysLeftOutOrMisspeltAreSaidAndTheBoardPlaysOn) {
+    struct Case {
+        const char* emptied;
+        const char* misspelt;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"ElectroPanel", "",
+         {"section [ElectroPanel] has no key 'SwithersCount': the room plays on its default '2'",
+          "section [ElectroPanel] has no key 'CloseEControlItem': the room plays on its default 'CLOSE_ECONTROL'"}},
+        {"", "ElectroPanel",
+         {"section [ElectroPanel] has no key 'SwithersCount': the room plays on its default '2'",
+          "section [ElectroPanel] has no key 'CloseEControlItem': the room plays on its default 'CLOSE_ECONTROL'"}},
+        {"", "DevicesControl",
+         {"section [DevicesControl] key 'SW1_' names no switch: 'DEV_1' is left alone",
+          "section [DevicesControl] key 'SW2_' names no switch: 'DEV_2' is left alone"}},
+        {"", "ElectroLogic", {"section [ElectroLogic] key 'SW1_' names no switch: 'SW_2' is left alone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.emptied) + c.misspelt);
+        emptied = c.emptied;
+        misspeltKeys = c.misspelt;
+        watch.watched.clear();
+        watch.record.clear();
+        rooms.ClearRooms();
+        log.clear();
+        const bool unlinked = std::string(c.misspelt) == "ElectroLogic";
+        Office& room = office(2, std::string("[ElectroLogic]\n") + (unlinked ? misspelt("SW_1") : "SW_1") + " = SW_2\n", 1,
+                              kRight);
+        EXPECT_EQ(countIn(log, "no section ["), 0u) << log;
+        EXPECT_EQ(countIn(log, "CommanderOffice. Room 'Office', section ["), c.said.size()) << log;
+        for (const std::string& said : c.said) {
+            EXPECT_EQ(countIn(log, "CommanderOffice. Room 'Office', " + said), 1u) << said << "\n" << log;
+        }
+        EXPECT_EQ(room.GetPanel().GetSwitches().size(), 2u);
+        clickItem(room, "ELECTRO_CONTROL");
+        ASSERT_TRUE(room.GetPanel().IsOpen());
+        clickItem(room, "CLOSE_ECONTROL");
+        EXPECT_FALSE(room.GetPanel().IsOpen());
+        clickItem(room, "ELECTRO_CONTROL");
+        clickSwitch(room, 1);
+        EXPECT_EQ(onSwitches(room), unlinked ? "SW_1" : "SW_1 SW_2");
+        EXPECT_EQ(room.GetPanel().FindSwitch("SW_1")->deviceItem != nullptr, std::string(c.misspelt) != "DevicesControl");
+        if (unlinked) clickSwitch(room, 2);
+        EXPECT_TRUE(room.GetPanel().IsSolved()) << onSwitches(room);
+    }
+    emptied.clear();
+    misspeltKeys.clear();
 }
 
 TEST_F(CommanderOfficeTest, ControlItemsOpenAndCloseThePanelOnlyWhenTheirClickIsTaken) {

@@ -753,7 +753,7 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
 }
 
 // A missing section is named once a load. Without its font, its doors or its guard's route the
-// hallway plays on its defaults: the game's main font, doors 22, 23 and 50, and no guard (by
+// hallway plays on its defaults: the game's main font, doors 21 to 25 and 50, and no guard (by
 // night Dalvor leaves his room unseen, and the scene goes on to the talk about him); the walk
 // to door 22 by day, or through Dalvor's room to door 23 by night, ends it. Without its floor or
 // its figures it cannot be played: nobody walks, nobody is caught, and only Solve ends it.
@@ -808,7 +808,8 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
             holdGuard(room);
         }
         if (std::string(c.section) == "Font") EXPECT_EQ(room.GetLabelFont(), "main");
-        if (std::string(c.section) == "DoorInfo") ASSERT_EQ(room.GetDoors().size(), 3u);
+        // The hallway's own six doors, of which the test's hallway draws five (no door 21).
+        if (std::string(c.section) == "DoorInfo") ASSERT_EQ(room.GetDoors().size(), 5u);
         if (c.night) {
             // The warning, Dalvor's door opening and closing with nobody seen, the talk about him.
             std::vector<int> messages;

@@ -748,8 +748,9 @@ TEST_F(HonorsBoardTest, WithoutCardTheBoardIsInertAndSolveStillCompletesIt) {
 
 // ---- without a section
 
-// Without its speeds the board plays at 100 pixels a second; without its first names section it
-// cannot be played: no rows, no letters, nothing won by clicking about, and Solve still ends it.
+// Without its speeds the board plays at its own, letters falling at 300 pixels a second and flying
+// back at 350; without its first names section it cannot be played: no rows, no letters, nothing
+// won by clicking about, and Solve still ends it.
 TEST_F(HonorsBoardTest, AMissingSectionIsNamedOnce) {
     const struct {
         const char* drop;
@@ -774,8 +775,8 @@ TEST_F(HonorsBoardTest, AMissingSectionIsNamedOnce) {
         EXPECT_EQ(countLogged("no section ["), 1) << "once a load";
         EXPECT_EQ(room.IsInert(), !c.plays);
         if (c.plays) {
-            EXPECT_EQ(room.GetFallSpeed(), 100.0f);
-            EXPECT_EQ(room.GetHintSpeed(), 100.0f);
+            EXPECT_EQ(room.GetFallSpeed(), 300.0f);
+            EXPECT_EQ(room.GetHintSpeed(), 350.0f);
             fillEveryGap(room);
             EXPECT_TRUE(room.IsSolved());
             continue;

@@ -473,7 +473,8 @@ TEST_F(IntercomGalleryTest, SolveTakesTheToolsAndReadsReady) {
 }  // namespace
 
 // Tool lists the intercom could not be mended with are logged and give the room's own tools; a
-// tool without its item key is the item of its name: the gallery's tools still mend it.
+// tool without its item key, or with its own name for one, is the item of its name: the gallery's
+// tools still mend it.
 TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
     const std::string equal =
         "[EqualItems]\nSCREWDRIVER=PuzzleGallery:SCREWDRIVER\nBATT_1=PuzzleGallery:BATT_1\n"
@@ -490,12 +491,21 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
          {"key 'Items' = '" + longList.substr(0, 100)}},
         {"a tool left out", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL\n" + equal,
          {"key 'Items' = 'SCREWDRIVER,BATT_1,BATT_2,ROLL' kept its default SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}},
-        {"no list", "[RoomItems]\n" + equal, {"key 'Items' = '' kept its default"}},
+        {"no list", "[RoomItems]\n" + equal,
+         {"section [RoomItems] has no key 'Items': the room plays on its default 'SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH'"}},
         {"no [RoomItems]", equal, {"no section [RoomItems]: the room plays on its defaults"}},
         {"no [EqualItems]", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n",
          {"no section [EqualItems]: the room plays on its defaults"}},
         {"one key missing", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n[EqualItems]\nROLL=PuzzleGallery:ROLL\n",
-         {"key 'WRENCH' = '' kept its default WRENCH"}},
+         {"section [EqualItems] has no key 'WRENCH': the room plays on its default 'WRENCH'"}},
+        {"a tool's item left empty",
+         "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
+             "ROLL=\nWRENCH=PuzzleGallery:WRENCH\n",
+         {"key 'ROLL' = '' kept its default ROLL"}},
+        {"a tool's item by its own name",
+         "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
+             "ROLL=ROLL\nWRENCH=PuzzleGallery:WRENCH\n",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

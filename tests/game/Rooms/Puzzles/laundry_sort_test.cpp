@@ -60,6 +60,7 @@ struct LaundryData {
     int digits = 10;
     int kinds = 3;
     bool section = true;
+    bool binsKey = true;               // false: the settings lack "Bins"
     std::vector<std::string> without;  // items left out
 };
 
@@ -75,7 +76,7 @@ protected:
     // Writes the room "name" and gives the settings it was written with.
     void write(const std::string& name, const Data& d) {
         std::string ini = "[Room]\nClass = LaundrySortPuzzle\n";
-        if (d.section) ini += "[LaundrySortPuzzleSettings]\n" + d.settings + "Bins = " + d.bins + "\n";
+        if (d.section) ini += "[LaundrySortPuzzleSettings]\n" + d.settings + (d.binsKey ? "Bins = " + d.bins + "\n" : "");
         struct Item {
             std::string name, objects, extra;
         };
@@ -253,6 +254,11 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
     noCover.without = {"#N_NAKLADKA"};
     Data noCatchZone;
     noCatchZone.without = {"#N_PICKMASK"};
+    // Without the bins' numbers there is nothing to sort; without a speed the garments fall as shipped.
+    Data noBins;
+    noBins.binsKey = false;
+    Data noSpeed;
+    noSpeed.settings.replace(noSpeed.settings.find("StartItemSpeed = 2\n"), 19, "");
     const Case cases[] = {
         {"two kinds", twoKinds, true, nullptr},
         {"nine digits", nineDigits, false, nullptr},
@@ -264,6 +270,11 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         {"no settings", noSection, false, "Room 'L7', no section [LaundrySortPuzzleSettings]: the room cannot be played"},
         {"no cover", noCover, true, "Room 'L8', no item #N_NAKLADKA"},
         {"no catch zone", noCatchZone, true, "Room 'L9', no item #N_PICKMASK"},
+        {"no bins' numbers", noBins, false,
+         "LaundrySortPuzzle. Room 'L10', section [LaundrySortPuzzleSettings] has no key 'Bins': the room cannot be played"},
+        {"no start speed", noSpeed, true,
+         "LaundrySortPuzzle. Room 'L11', section [LaundrySortPuzzleSettings] has no key 'StartItemSpeed': the room plays on "
+         "its default '1.5'"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -274,7 +285,7 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         EXPECT_EQ(room.IsSetUp(), c.ok) << log;
         // Without its settings the room says that once, and no more.
         EXPECT_EQ(log.find("CLaundrySortPuzzle::Reset(). Room '" + name + "', Init error...") != std::string::npos,
-                  !c.ok && c.data.section)
+                  !c.ok && c.data.section && c.data.binsKey)
             << log;
         if (c.logged != nullptr) {
             EXPECT_NE(log.find(c.logged), std::string::npos) << log;

@@ -418,16 +418,30 @@ TEST_F(LetterBoxSliderTest, AnEmptyWinListCompletesAtTheFirstSettle) {
 }
 
 TEST_F(LetterBoxSliderTest, SolveMovesTheItemsToTheirTargetsOrBack) {
-    {
-        SCOPED_TRACE("no WinSolution: only counted");
-        LetterBoxSlider& room = build({4, 3, {"22"}}, "NoSolution");
-        EXPECT_EQ(logged("LetterBoxSlider. Room 'NoSolution', no section [WinSolution]: the room plays on its defaults"), 1);
+    // Without the solution, or without a box's line of it, Solve lays out the shipped board's.
+    const struct {
+        const char* name;
+        const char* more;
+        const char* line;
+    } shipped[] = {
+        {"NoSolution", "", "LetterBoxSlider. Room 'NoSolution', no section [WinSolution]: the room plays on its defaults"},
+        {"Misspelt", "[WinSolution]\n12V = 32\n32 = 33\n24 = 43\n",
+         "LetterBoxSlider. Room 'Misspelt', section [WinSolution] has no key '42': the room plays on its default '43'"},
+    };
+    for (const auto& c : shipped) {
+        SCOPED_TRACE(c.name);
+        LetterBoxSlider& room = build({4, 5, {"11", "12V", "13", "32", "42"}, "winfreespace = 0\n", c.more}, c.name);
+        EXPECT_EQ(logged(c.line), 1) << "told at the load";
+        panel();
+        ui.panel.pSolveBtnPanel->SetVisible(true);
         solve(room);
-        solve(room);
-        EXPECT_EQ(room.GetSolveCount(), 2);
-        EXPECT_EQ(logged("no section [WinSolution]"), 1) << "told at the load, once";
-        EXPECT_FALSE(room.IsSolved());
-        EXPECT_TRUE(room.GetPropertys().canSolve);
+        EXPECT_EQ(logged(c.line), 1) << "told once";
+        EXPECT_EQ(room.GetSolveCount(), 1);
+        EXPECT_TRUE(room.IsSolved());
+        EXPECT_EQ(boxOf(room, "12V").box->GetPos(), origin(room, 2, 1));
+        EXPECT_EQ(boxOf(room, "32").box->GetPos(), origin(room, 2, 2));
+        EXPECT_EQ(boxOf(room, "42").box->GetPos(), origin(room, 3, 2));
+        EXPECT_EQ(boxOf(room, "11").box->GetPos(), origin(room, 0, 0)) << "no line of its own: back to its start";
     }
     Board board{4, 3, {"11", "12", "21", "24", "33"}, "winfreespace = 0\n",
                 "[WinSolution]\n11 = 14\n12 = 32\n21 = 0\n33 = 99\n", true, "LB_12"};

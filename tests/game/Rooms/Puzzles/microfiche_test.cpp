@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -310,6 +311,79 @@ TEST_F(MicroficheTest, SetUpReadsEachSectionAndSaysAMissingOneOnce) {
         room.Reset();
         EXPECT_EQ(countIn(log, "no section ["), c.section != nullptr ? 1u : 0u) << log;
     }
+}
+
+// A section there with its keys left out or misspelt plays as the room plays without it: each key is
+// said once with the default it plays on, and the room has the same lines, answers, tiles, searches
+// and win item as without the section. A box-list key that names no tile is said and takes nothing.
+TEST_F(MicroficheTest, ASectionWithoutItsKeysPlaysAsWithoutIt) {
+    struct Case {
+        const char* section;
+        std::string FicheSettings::*text;
+        std::vector<const char*> said;  // the lines' ends, in the file's order of the keys
+    };
+    const Case cases[] = {
+        {"Options", &FicheSettings::options,
+         {"'answerscount': the room plays on its default '2'", "'trueanswerscount1': the room plays on its default '2'",
+          "'trueanswerscount2': the room plays on its default '2'", "'winitem': the room plays on its default 'CASE_FOUND'",
+          "'nExAnswers1': the room plays on its default '0'"}},
+        {"Table", &FicheSettings::table,
+         {"'preffix': the room plays on its default 'TILE'", "'rows': the room plays on its default '0'",
+          "'cols': the room plays on its default '0'"}},
+        {"Search", &FicheSettings::search,
+         {"'searchCount': the room plays on its default '2'", "'findReports1': the room plays on its default '1'",
+          "'findReports2': the room plays on its default '1'"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        FicheSettings without;
+        without.missingAnswer = true;
+        (without.*c.text).clear();
+        Microfiche& plain = fiche(without, "Without" + std::to_string(n));
+        for (const bool misspell : {false, true}) {
+            SCOPED_TRACE(std::string(c.section) + (misspell ? " misspelt" : " emptied"));
+            FicheSettings s;
+            s.missingAnswer = true;
+            std::string& text = s.*c.text;
+            if (misspell) {
+                std::string changed;
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);) {
+                    const std::size_t at = line.find(" = ");
+                    changed += (at == std::string::npos ? line : misspelt(line.substr(0, at)) + line.substr(at)) + "\n";
+                }
+                text = changed;
+            } else {
+                text = std::string("[") + c.section + "]\n";
+            }
+            log.clear();
+            const std::string name = "Keys" + std::to_string(n++);
+            Microfiche& room = fiche(s, name);
+            EXPECT_EQ(countIn(log, "no section ["), 0u) << log;
+            EXPECT_EQ(countIn(log, "', section [" + std::string(c.section) + "] has no key "), c.said.size()) << log;
+            for (const char* end : c.said) {
+                EXPECT_EQ(countIn(log, "Microfiche. Room '" + name + "', section [" + c.section + "] has no key " + end), 1u)
+                    << end << "\n" << log;
+            }
+            EXPECT_TRUE(room.IsPlayable());
+            EXPECT_EQ(room.GetResultLines(), plain.GetResultLines());
+            EXPECT_EQ(room.GetTrueAnswers1(), plain.GetTrueAnswers1());
+            EXPECT_EQ(room.GetTrueAnswers2(), plain.GetTrueAnswers2());
+            EXPECT_EQ(room.GetWinItem() == nullptr, plain.GetWinItem() == nullptr);
+            EXPECT_EQ(room.GetTiles().size(), plain.GetTiles().size());
+            EXPECT_EQ(room.GetBatchSizes(), plain.GetBatchSizes());
+            room.Reset();
+            EXPECT_EQ(countIn(log, "', section [" + std::string(c.section) + "] has no key "), c.said.size()) << log;
+        }
+    }
+    FicheSettings boxes;
+    boxes.boxesInfo = "[BOXesInfo]\nT111 = BOXITEM\n";
+    log.clear();
+    fiche(boxes, "Boxes");
+    EXPECT_EQ(countIn(log, "Microfiche. Room 'Boxes', section [BOXesInfo] key 'T111' names no tile of the table: "
+                           "'BOXITEM' stays"),
+              1u)
+        << log;
 }
 
 // A count of tiles, searches or films the room has none for (0, below 0, past the last, no number)

@@ -49,6 +49,7 @@ struct MorseSetup {
     std::string tap = "[TAP]\ntimed = 0.1\ntimeu = 0.2\ntimem = 0.4\n";
     std::string clik = "6";
     bool morseSection = true;  // false: the settings lack [MORSE]
+    std::string morseLeftOut;  // a key [MORSE] is written without
 };
 
 class MorseCodeTest : public PuzzleTest {
@@ -68,9 +69,13 @@ protected:
                                "ORVELA_WIN_DECOD_MSG", "ROOM_TASK2"}) {
             texts += std::string(id) + " \"" + id + "\"\n";
         }
-        const std::string morseSection = "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
+        std::string morseSection = "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
                                          "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
                                          "prefLetter = L\nprefCode = C\n";
+        if (!s.morseLeftOut.empty()) {
+            const std::size_t key = morseSection.find("\n" + s.morseLeftOut + " = ");
+            if (key != std::string::npos) morseSection.erase(key + 1, morseSection.find('\n', key + 1) - key);
+        }
         const std::string ini = "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = WIN\n" + s.sounds +
                                 (s.morseSection ? morseSection : std::string()) +
                                 "[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = " + s.clik + "\n" + s.tap +
@@ -372,29 +377,56 @@ TEST_F(MorseCodeTest, TheMessageBreaksBetweenWords) {
     }
 }
 
-// Without [MORSE] there is no message, answer or alphabet: the room says so once and stays as drawn.
-// The pencil is not taken, nothing is tapped or decoded, no hint is offered and Solve wins nothing.
+// Without [MORSE], or without its message or answer, there is nothing to tap or decode: the room says
+// so once and stays as drawn. The pencil is not taken, nothing is tapped or decoded, no hint is
+// offered and Solve wins nothing.
 TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
+    const struct {
+        bool section;
+        const char* leftOut;
+        const char* line;
+    } cases[] = {
+        {false, "", "MorseCode. Room 'Morse', no section [MORSE]: the room cannot be played"},
+        {true, "string", "MorseCode. Room 'Morse', section [MORSE] has no key 'string': the room cannot be played"},
+        {true, "stringAnswer", "MorseCode. Room 'Morse', section [MORSE] has no key 'stringAnswer': the room cannot be played"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Setup s;
+        s.morseSection = c.section;
+        s.morseLeftOut = c.leftOut;
+        log.clear();
+        MorseCode& room = morse(s);
+        EXPECT_EQ(logLines(c.line), 1u) << log;
+        EXPECT_EQ(logLines("the message gives no Morse mark"), 0u) << log;
+        EXPECT_TRUE(room.GetMarks().empty());
+        const auto [x, y] = at(room, kLayX, kLayY);
+        click(room, x, y);
+        EXPECT_NE(room.GetCursorItem(), room.GetItem("PENCIL_LAY"));
+        for (int f = 0; f < 150; ++f) frame(room, x, y, f % 2 == 0);
+        EXPECT_FALSE(room.IsPlayerTapDone());
+        EXPECT_FALSE(room.IsDecodePhase());
+        EXPECT_FALSE(room.IsHintAvailable());
+        room.Solve();
+        for (int f = 0; f < 10; ++f) frame(room, 0, 0);
+        EXPECT_FALSE(room.IsAllDecoded());
+        EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
+        room.Reset();
+        EXPECT_EQ(logLines(c.section ? "has no key" : "no section"), 1u) << "a new game says nothing more: " << log;
+    }
+}
+
+// A key of [MORSE] that only dresses the room (a font, a colour, the alphabet's text names) left
+// out is told once and played on at the room's own value: the message is still tapped.
+TEST_F(MorseCodeTest, AMorseKeyLeftOutPlaysOnItsDefault) {
     Setup s;
-    s.morseSection = false;
+    s.morseLeftOut = "fontletsize";
     log.clear();
     MorseCode& room = morse(s);
-    EXPECT_EQ(logLines("MorseCode. Room 'Morse', no section [MORSE]: the room cannot be played"), 1u) << log;
-    EXPECT_EQ(logLines("the message gives no Morse mark"), 0u) << log;
-    EXPECT_TRUE(room.GetMarks().empty());
-    const auto [x, y] = at(room, kLayX, kLayY);
-    click(room, x, y);
-    EXPECT_NE(room.GetCursorItem(), room.GetItem("PENCIL_LAY"));
-    for (int f = 0; f < 150; ++f) frame(room, x, y, f % 2 == 0);
-    EXPECT_FALSE(room.IsPlayerTapDone());
-    EXPECT_FALSE(room.IsDecodePhase());
-    EXPECT_FALSE(room.IsHintAvailable());
-    room.Solve();
-    for (int f = 0; f < 10; ++f) frame(room, 0, 0);
-    EXPECT_FALSE(room.IsAllDecoded());
-    EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
-    room.Reset();
-    EXPECT_EQ(logLines("no section"), 1u) << "a new game says nothing more: " << log;
+    EXPECT_EQ(logLines("MorseCode. Room 'Morse', section [MORSE] has no key 'fontletsize': the room plays on its default '0.5'"),
+              1u)
+        << log;
+    EXPECT_FALSE(room.GetMarks().empty());
 }
 
 // ---- taps

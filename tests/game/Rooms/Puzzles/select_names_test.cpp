@@ -139,7 +139,8 @@ TEST_F(SelectNamesTest, SolveWithTwoNameTextsEnds) {
     writeText(root + "lang/_Locations/Puzzles/SelectNames/room.txt",
               "NAME_1 \"Ada Brenn\"\nNAME_2 \"Orvela Stane\"\nHINT_TEXT \"h\"\nORVELA_ERROR \"e\"\n");
     file_forgetDiskCache();
-    writeText(root + "Inv1/SelectNames/room_ext.ini", "[MAIN]\nNames=8\nKeyName=NAME_2\n");
+    writeText(root + "Inv1/SelectNames/room_ext.ini",
+              "[MAIN]\nNames=8\nKeyName=NAME_2\nWomen=NAME2,NAME4,NAME5,NAME7\n");
     file_forgetDiskCache();
     panel();
     CSelectNames& room = addPuzzle<CSelectNames>("SelectNames");

@@ -257,8 +257,8 @@ TEST_F(SpiderSprayTest, BuildsItsSpidersFromTheSettings) {
 }
 
 // A missing section says so once. Without its settings, its spray's or its sounds the room plays
-// on its defaults (the web spiders at 50 and 45 pixels a second, a win in silence); without its
-// first brood it cannot be played: no brood ever starts and nothing is won until Solve.
+// on its defaults (the web spiders at 50 and 45 pixels a second, the room's own win sound);
+// without its first brood it cannot be played: no brood ever starts and nothing is won until Solve.
 TEST_F(SpiderSprayTest, AMissingSectionIsNamedOnce) {
     const struct {
         const char* drop;
@@ -303,7 +303,7 @@ TEST_F(SpiderSprayTest, AMissingSectionIsNamedOnce) {
         solve(room);
         run(room, 1);
         EXPECT_TRUE(room.IsWon());
-        EXPECT_EQ(count("start ss_win"), std::string(c.drop) == "sounds" ? 0 : 1);
+        EXPECT_EQ(count("start ss_win"), 1);
     }
 }
 

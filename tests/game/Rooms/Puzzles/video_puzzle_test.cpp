@@ -275,6 +275,48 @@ TEST_F(VideoPuzzleTest, WithoutItsSectionTheRoomPlaysOnItsOwn) {
     EXPECT_EQ(countIn(log, "no section ["), 1u) << log;
 }
 
+// With the section there, a count left out is said once with the default it plays on: the counts
+// follow the room's items and the counts given (a tape for each slot, the middle frame the best,
+// the groups of lying tapes the section has), as without the section.
+TEST_F(VideoPuzzleTest, ACountLeftOutIsSaidAndFollowsTheItemsAndTheOtherCounts) {
+    struct Case {
+        std::map<std::string, std::string> settings;
+        std::vector<std::string> said;  // "key' ... 'value"
+        std::size_t slots, tapes, groups;
+        int32_t best;
+    };
+    const Case cases[] = {
+        {{{"TapeCount", ""}, {"SlotCount", ""}, {"FrameCount", ""}, {"FrameBest", ""}, {"TapesHGroups", ""}},
+         {"TapeCount': the room plays on its default '5", "SlotCount': the room plays on its default '5",
+          "FrameCount': the room plays on its default '14", "FrameBest': the room plays on its default '6",
+          "TapesHGroups': the room plays on its default '1"},
+         5, 5, 1, 6},
+        {{{"TapeCount", ""}, {"SlotCount", "3"}, {"FrameBest", ""}, {"FrameCount", "9"}},
+         {"TapeCount': the room plays on its default '3", "FrameBest': the room plays on its default '4"},
+         3, 3, 1, 4},
+        {{{"TapesHGroups", ""}, {"TapesHG2", "4, 5"}}, {"TapesHGroups': the room plays on its default '2"}, 5, 4, 2, 4},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        settings = c.settings;
+        log.clear();
+        const std::string name = "Counts" + std::to_string(n++);
+        CVideoPuzzle& room = video(name);
+        EXPECT_EQ(countIn(log, "has no key '"), c.said.size()) << log;
+        for (const std::string& said : c.said) {
+            EXPECT_EQ(countIn(log, "VideoPuzzle. Room '" + name + "', section [TapeSettings] has no key '" + said + "'"), 1u)
+                << said << "\n" << log;
+        }
+        EXPECT_EQ(room.GetSlots().size(), c.slots);
+        EXPECT_EQ(room.GetTapes().size(), c.tapes);
+        EXPECT_EQ(room.GetGroups().size(), c.groups);
+        EXPECT_EQ(room.GetBestFrame(), c.best);
+        restart(room);
+        EXPECT_EQ(countIn(log, "has no key '"), c.said.size()) << log;
+    }
+}
+
 TEST_F(VideoPuzzleTest, ExactlyOneSoughtTapeOverManySeedsAndOneSeedOneShelf) {
     settings = {{"TapeCount", "10"}, {"SlotCount", "12"}};
     CVideoPuzzle& room = video();

@@ -165,19 +165,22 @@ namespace {
 void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
                 std::map<int32_t, uint32_t>& colors) {
     colors.clear();
-    // The laboratory's own colours, as many as it holds templates for.
-    static const char* const kColours[] = {"FFB02020", "FF1E7A2E", "FF1E3CA0", "FF9A6A00"};
     int32_t held = 0;
     while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
-    std::vector<std::pair<std::string, std::string>> own;
-    for (int32_t k = 0; k < held && k < static_cast<int32_t>(std::size(kColours)); ++k) {
-        own.emplace_back(std::to_string(k), kColours[k]);
+    // The four colours of the laboratory's own bottles stand in for those the section does not
+    // name; the count's default is the colours named so, as far as the templates go.
+    int32_t colours = 4;
+    if (ini.selectSection("ColorSet")) {
+        while (colours < held && ini.hasKey(std::to_string(colours))) ++colours;
     }
-    const bool listed = ini.selectSection("ColorSet");
-    SelectRoomSection(room, ini, "ColorSet", std::move(own));
+    SelectRoomSection(room, ini, "ColorSet",
+                      {{"Count", std::to_string(std::min(colours, held))},
+                       {"0", "FFB02020"},
+                       {"1", "FF1E7A2E"},
+                       {"2", "FF1E3CA0"},
+                       {"3", "FF9A6A00"}});
     int32_t named = 0;
     while (named < held && ini.hasKey(std::to_string(named))) ++named;
-    if (listed) SelectRoomSection(room, ini, "ColorSet", {{"Count", std::to_string(named)}});
     int32_t count = ReadRoomInt(room, ini, "Count", named, std::min(named, 2), kMaxColours);
     if (count > held) {
         log_printf("CBloodTyping::AfterLoadInit(). Room '%s', key 'Count' = %d is cut to the %d bottle templates "
@@ -284,28 +287,29 @@ void CBloodTyping::AddShelvesWhereNone() {
     static const char* const kRects[3] = {"60 130 560 88", "60 270 560 88", "60 410 560 88"};
     static const char* const kBottles[3] = {"8", "10", "12"};
     static const char* const kSpeeds[3] = {"20", "25", "30"};
-    bool listed[3] = {false, false, false};
-    std::size_t last = 0;  // the shelves listed, up to the last
+    bool there[3] = {false, false, false};
     for (const aOptionsFile::Section& section : m_roomIni.sections()) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (section.name != "SHELF" + std::to_string(k + 1)) continue;
-            listed[k] = true;
-            last = std::max(last, k + 1);
+        for (std::size_t k = 0; k < 3; ++k) there[k] = there[k] || section.name == "SHELF" + std::to_string(k + 1);
+    }
+    const bool any = there[0] || there[1] || there[2];
+    if (any) {
+        // Fewer shelves are the last ones left out: a shelf missing before one that is there is a gap.
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::size_t next = there[k + 1] ? k + 1 : k + 2;
+            if (there[k] || next > 2 || !there[next]) continue;
+            log_printf("%s. Room '%s', no [SHELF%zu] before [SHELF%zu]: that shelf stays empty", GetClassName(),
+                       m_name.c_str(), k + 1, next + 1);
         }
     }
+    // A shelf that is there takes that shelf's own value for a key it lacks.
     for (std::size_t k = 0; k < 3; ++k) {
-        const std::string name = "SHELF" + std::to_string(k + 1);
-        if (listed[k] || last == 0) {
-            SelectRoomSection(*this, m_roomIni, name.c_str(),
-                              {{"Bottles", kBottles[k]},
-                               {"Rect", kRects[k]},
-                               {"Move", k == 1 ? "0" : "1"},
-                               {"Speed", kSpeeds[k]},
-                               {"Item", "BELT" + std::to_string(k + 1)}});
-        } else if (k < last) {
-            log_printf("%s. Room '%s', no section [%s]: the shelf stays empty", GetClassName(), m_name.c_str(),
-                       name.c_str());
-        }
+        if (any && !there[k]) continue;
+        SelectRoomSection(*this, m_roomIni, ("SHELF" + std::to_string(k + 1)).c_str(),
+                          {{"Bottles", kBottles[k]},
+                           {"Rect", kRects[k]},
+                           {"Move", k == 1 ? "0" : "1"},
+                           {"Speed", kSpeeds[k]},
+                           {"Item", "BELT" + std::to_string(k + 1)}});
     }
 }
 

@@ -211,11 +211,10 @@ private:
     // [Settings] selected; without it (said once a load) it plays on the laboratory's own texts,
     // glass and numbers.
     void SelectSettings();
-    // The shelves are a list of up to three, "SHELF1" to "SHELF3": a laboratory may have fewer. With
-    // none of them at all, each is said missing and added with the laboratory's own shelf, where its
-    // picture draws it; a shelf listed takes that shelf's own value for a key it lacks; a shelf left
-    // out before the last listed is said in "<Class>. Room '<name>', no section [SHELF<n>]: the shelf
-    // stays empty".
+    // The shelves are a list of up to three, "SHELF1" to "SHELF3": a laboratory may have fewer, the last
+    // ones left out; a shelf left out before one that is there stays empty, said once; a shelf that is
+    // there takes that shelf's own value for a key it lacks. With none of them at all, each is said
+    // missing and added with the laboratory's own shelf, where its picture draws it.
     void AddShelvesWhereNone();
     // Section "SHELF" + n's "Bottles", from 0 to kMaxShelfBottles (0 without the section or the key,
     // the number of colours for a value outside), read once; leaves that section selected.

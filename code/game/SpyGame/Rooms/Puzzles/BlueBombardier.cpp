@@ -692,42 +692,52 @@ void CBlueBombardier::ReadSettings() {
         const bool needed = type == m_farmerType || type == m_duckType;
         const int32_t def = needed && m_items.HasItem(type) ? 1 : 0;
         int32_t& count = m_typeCounts[type];
-        SelectRoomSection(*this, m_roomExtIni, type.c_str(), {});
+        SelectRoomSection(*this, m_roomExtIni, type.c_str(), {{"Count", std::to_string(def)}});
         count = ReadRoomInt(*this, ini, "Count", def, needed ? 1 : 0, kMaxCells);
         chips = std::min(chips + count, kMaxCells);
     }
     m_width = m_height = 0;
     m_emptyCells.clear();
-    // Without the section the grid is the one the chips fill, with no empty cell.
-    SelectRoomSection(*this, m_roomExtIni, "MAP", {});
+    // Without the section, or a key of it, the grid has no empty cell and is the one the chips and
+    // the empty cells fill: as square as it can be, or as long as the other side leaves it.
+    const bool hasMap = m_roomExtIni.selectSection("MAP");
     std::vector<int32_t> empty;
-    ini.getKeyIntList("Empty", empty);
+    if (hasMap && ini.hasKey("Empty")) ini.getKeyIntList("Empty", empty);
     int32_t lastColumn = 0, lastRow = 0;
     for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
         m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
         lastColumn = std::max(lastColumn, empty[i]);
         lastRow = std::max(lastRow, empty[i + 1]);
     }
-    // Without a side that plays, the grid is the one the chips and the empty cells fill: as
-    // square as it can be, or as long as the other side leaves it.
     const int32_t cells = chips + static_cast<int32_t>(m_emptyCells.size());
     const auto side = [&](int32_t other, int32_t last) {
         const int32_t fill = other > 0 ? (cells + other - 1) / other
                                        : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
         return chips > 0 ? std::clamp(std::max(fill, last), 1, kMaxSide) : 0;
     };
-    const std::optional<int32_t> height = PeekRoomInt(ini, "Height", 1, kMaxSide);
-    m_width = ReadRoomInt(*this, ini, "Width", side(height.value_or(0), lastColumn), 1, kMaxSide);
+    const std::optional<int32_t> height = hasMap ? PeekRoomInt(ini, "Height", 1, kMaxSide) : std::nullopt;
+    const int32_t width = side(height.value_or(0), lastColumn);
+    const std::optional<int32_t> widthRead = hasMap ? PeekRoomInt(ini, "Width", 1, kMaxSide) : std::nullopt;
+    SelectRoomSection(*this, m_roomExtIni, "MAP",
+                      {{"Width", std::to_string(width)},
+                       {"Height", std::to_string(side(widthRead.value_or(width), lastRow))},
+                       {"Empty", ""}});
+    m_width = ReadRoomInt(*this, ini, "Width", width, 1, kMaxSide);
     m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
     // The grid's place is read once the pads' size is known (ReadGridPlacement, at the first Reset).
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     m_gridPlaced = false;
-    // A section left out plays on its keys' defaults; the start sign then holds half a second.
+    // A section, or a key of it, left out plays on the pond's own timing.
     const auto select = [&](const char* section) {
-        if (std::strcmp(section, "STARTFLASH") == 0) {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"Delay", "0.5"}});
+        if (std::strcmp(section, "ANIMCHIP") == 0) {
+            SelectRoomSection(*this, m_roomExtIni, section, {{"Delta", "3"}});
+        } else if (std::strcmp(section, "SNAKE") == 0) {
+            SelectRoomSection(*this, m_roomExtIni, section, {{"Pause", "6"}});
+        } else if (std::strcmp(section, "STARTFLASH") == 0) {
+            SelectRoomSection(*this, m_roomExtIni, section,
+                              {{"SpeedAlpha", "2"}, {"SpeedZoom", "1"}, {"Delay", "0.6"}});
         } else {
-            SelectRoomSection(*this, m_roomExtIni, section, {});
+            SelectRoomSection(*this, m_roomExtIni, section, {{"Speed", "2"}, {"Delay", "0.6"}, {"Pause", "1.5"}});
         }
     };
     const auto speed = [&](const char* section, const char* key, float def) {
@@ -761,8 +771,11 @@ void CBlueBombardier::ReadGridPlacement() {
     };
     const int32_t spareX = spare(room.x, m_width, m_cellWidth);
     const int32_t spareY = spare(room.y, m_height, m_cellHeight);
-    // Without the section the grid stands in the picture's corner, its pads side by side.
-    SelectRoomSection(*this, m_roomExtIni, "RENDER", {});
+    // Without the section, or a key of it, the grid stands where the pond's picture has it (a value
+    // that would put a pad off the picture keeps the reader's default, the corner, the pads side
+    // by side).
+    SelectRoomSection(*this, m_roomExtIni, "RENDER",
+                      {{"OffsetX", "10"}, {"OffsetY", "10"}, {"StartX", "40"}, {"StartY", "40"}});
     m_offsetX = ReadRoomInt(*this, ini, "OffsetX", 0, 0, m_width > 1 ? spareX / (m_width - 1) : spareX);
     m_offsetY = ReadRoomInt(*this, ini, "OffsetY", 0, 0, m_height > 1 ? spareY / (m_height - 1) : spareY);
     m_startX = ReadRoomInt(*this, ini, "StartX", 0, 0, spareX - std::max(m_width - 1, 0) * m_offsetX);

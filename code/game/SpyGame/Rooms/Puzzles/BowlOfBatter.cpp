@@ -49,11 +49,16 @@ void CBowlOfBatter::ReadSettings() {
     const auto items = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
     m_finalName.clear();
     m_settingsRevealCount = 1;
-    // The groups are what the bowl gives: without them it is stirred for nothing.
-    m_hasContent = SelectRoomContent(*this, m_roomIni, "Settings");
+    // The groups are what the bowl gives: without them (without the first's name) it is stirred for
+    // nothing.
+    m_hasContent = SelectRoomContent(*this, m_roomIni, "Settings") &&
+                   HasRoomContentKeys(*this, m_roomIni, "Settings", {"ItemsPrefix1"});
     if (!m_hasContent) return;
     int32_t named = 0;
     while (named < items && m_roomIni.hasKey("ItemsPrefix" + std::to_string(named + 1))) ++named;
+    // Without how long an ingredient stays up, or how many come up a stir, the bowl plays them as
+    // it ships them.
+    SelectRoomSection(*this, m_roomIni, "Settings", {{"LifeTimeGen", "3 8"}, {"ItemGenCount", "2"}});
     const int32_t groups = ReadRoomInt(*this, m_roomIni, "BowlItems", named, 1, items);
     for (int32_t g = 1; g <= groups; ++g) {
         const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix" + std::to_string(g), "");

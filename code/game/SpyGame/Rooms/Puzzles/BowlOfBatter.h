@@ -62,6 +62,8 @@ public:
     const std::vector<std::shared_ptr<TBowlItem>>& GetIngredients() const { return m_ingredients; }
     const std::vector<int32_t>& GetQueue() const { return m_queue; }
     const cItemFader& GetFader() const { return m_fader; }
+    // How long an ingredient stays up, from and to (seconds).
+    aVector2 GetLifeRange() const { return m_lifeRange; }
     CSpyItem* GetFinalItem() const { return m_finalItem; }
     int32_t GetRevealCount() const { return m_revealCount; }
     aVector2 GetCentre() const { return aVector2{m_centreX, m_centreY}; }

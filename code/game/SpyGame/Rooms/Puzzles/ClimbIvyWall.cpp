@@ -50,13 +50,6 @@ void CClimbIvyWall::LoadCells() {
         log_printf("%s(). Room '%s', no item PUZZLE_COMPLETE: no hints, and the climb's end shows nothing",
                    "CClimbIvyWall::AfterLoadInit", m_name.c_str());
     }
-    // Without its options the wall takes its numbered cells and the hands its own items are made for.
-    SelectRoomSection(*this, m_roomIni, "CellOptions",
-                      {{"HandPosDelta", "-24 -10"},
-                       {"HandLEFT_Free", "HandLeftFree"},
-                       {"HandLEFT_Busy", "HandLeftBusy"},
-                       {"HandRIGHT_Free", "HandRightFree"},
-                       {"HandRIGHT_Busy", "HandRightBusy"}});
     // Every cell has a section of its own: a count beyond the file's sections is data gone wrong
     // (and would only look for sections that are not there). Without a usable count the wall takes
     // the sections "Cell_1", "Cell_2", ... it has.
@@ -65,6 +58,14 @@ void CClimbIvyWall::LoadCells() {
     while (numbered < sections && genericrooms::FindSection(m_roomIni, "Cell_" + std::to_string(numbered + 1)) != nullptr) {
         ++numbered;
     }
+    // Without its options the wall takes its numbered cells and the hands its own items are made for.
+    SelectRoomSection(*this, m_roomIni, "CellOptions",
+                      {{"CellCount", std::to_string(std::max<int32_t>(numbered, 1))},
+                       {"HandPosDelta", "-24 -10"},
+                       {"HandLEFT_Free", "HandLeftFree"},
+                       {"HandLEFT_Busy", "HandLeftBusy"},
+                       {"HandRIGHT_Free", "HandRightFree"},
+                       {"HandRIGHT_Busy", "HandRightBusy"}});
     const int32_t count = ReadRoomInt(*this, m_roomIni, "CellCount", numbered, 1, sections);
     m_handOffset = ReadOptionPoint(m_roomIni, "HandPosDelta", aVector2{0.0f, 0.0f});
     const auto hand = [this](const char* key) -> CSpyItem* {

@@ -48,7 +48,9 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     std::vector<std::string> soundNames;
     // Without its options the room plays the recipe its own items are made for.
     SelectRoomSection(*this, m_roomIni, "OPTIONS",
-                      {{"mix", "FLOUR, SUGAR, MILK, 7UP"}, {"sound", "cs_flour, cs_sugar, cs_milk, cs_soda"}});
+                      {{"mix", "FLOUR, SUGAR, MILK, 7UP"},
+                       {"sound", "cs_flour, cs_sugar, cs_milk, cs_soda"},
+                       {"fallspeed", "200"}});
     m_roomIni.getKeyList("mix", mix);
     m_roomIni.getKeyList("sound", soundNames);
     m_fallSpeed = ReadRoomFloat(*this, m_roomIni, "fallspeed", kFallSpeed, kMinFallSpeed, kMaxFallSpeed);

@@ -1,6 +1,8 @@
 #include "Rooms/Puzzles/CoffeeStainTable.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
@@ -35,18 +37,23 @@ void CoffeeStainTable::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
     m_towelPlaces.clear();
     m_win = nullptr;
 
-    // Without its options the table takes the stains and towels it has and shows the cup its own
-    // items are made for when it is clean.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "CLEAN_CUP"}});
-    // Without a usable count the room takes as many stains and wet stages as it has items; a
-    // stain may go at the first dab.
+    // Without its options the table takes as many stains and wet stages as it has items, three dabs a
+    // stain, and shows the cup its own items are made for when it is clean.
     const auto numbered = [this](const std::string& prefix) {
         int32_t n = 0;
         while (n < kMaxCount && m_items.FindItem(prefix + std::to_string(n + 1)) != nullptr) ++n;
         return n;
     };
-    m_stainCount = ReadRoomInt(*this, m_roomIni, "staincount", numbered("STAIN"), 1, kMaxCount);
-    m_dabsPerMoistening = ReadRoomInt(*this, m_roomIni, "dabtowel", numbered("TOWEL_WET"), 1, kMaxCount);
+    const int32_t stains = numbered("STAIN"), wetStages = numbered("TOWEL_WET");
+    SelectRoomSection(*this, m_roomIni, "OPTIONS",
+                      {{"staincount", std::to_string(std::max<int32_t>(stains, 1))},
+                       {"dabtowel", std::to_string(std::max<int32_t>(wetStages, 1))},
+                       {"dabstain", "3"},
+                       {"winitem", "CLEAN_CUP"}});
+    // Without a usable count the room takes as many stains and wet stages as it has items; a
+    // stain may go at the first dab.
+    m_stainCount = ReadRoomInt(*this, m_roomIni, "staincount", stains, 1, kMaxCount);
+    m_dabsPerMoistening = ReadRoomInt(*this, m_roomIni, "dabtowel", wetStages, 1, kMaxCount);
     m_dabsPerStain = ReadRoomInt(*this, m_roomIni, "dabstain", 0, 0, kMaxCount);
     const std::string win = m_roomIni.getKey("winitem");
     if (!win.empty()) m_win = GetItem(win);

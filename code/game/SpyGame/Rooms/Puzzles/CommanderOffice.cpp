@@ -39,6 +39,16 @@ const aOptionsFile::Section* findSection(const aOptionsFile& settings, std::stri
     return nullptr;
 }
 
+// The switches are the room's items "SW_" + n: the number of the last of them.
+int32_t lastSwitch(const CSpyItemManager& items) {
+    int32_t last = 0;
+    const std::size_t count = std::min<std::size_t>(items.GetItemCount(), kMostSwitches);
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (items.HasItem(string_format("SW_%zu", n))) last = static_cast<int32_t>(n);
+    }
+    return last;
+}
+
 void setVisible(CSpyItem* item, bool visible) {
     if (item != nullptr) item->SetVisible(visible);
 }
@@ -103,11 +113,7 @@ void CCommanderOffice::CElectroPanel::Load(CRoomBase& room, const aOptionsFile& 
     m_closeItem = nullptr;
     // The switches are the room's items "SW_" + n: without a count (or with one past the last of
     // them) the panel has the switches the room has.
-    int32_t switches = 0;
-    const std::size_t items = std::min<std::size_t>(room.GetItemManager().GetItemCount(), kMostSwitches);
-    for (std::size_t n = 1; n <= items; ++n) {
-        if (room.GetItemManager().HasItem(string_format("SW_%zu", n))) switches = static_cast<int32_t>(n);
-    }
+    const int32_t switches = lastSwitch(room.GetItemManager());
     int32_t count = switches;
     aOptionsFile panel;
     if (const aOptionsFile::Section* section = findSection(settings, "ElectroPanel")) {
@@ -131,6 +137,16 @@ void CCommanderOffice::CElectroPanel::Load(CRoomBase& room, const aOptionsFile& 
             s.deviceSound = room.GetSound(settings.getSectionKey("DevicesSound", name));
         }
         m_switches[name] = s;
+    }
+    // A key of the switches' sections that names none of them (misspelt) acts on nothing: said once.
+    for (const char* keyed : {"DevicesControl", "DevicesSound", "ElectroLogic"}) {
+        const aOptionsFile::Section* section = findSection(settings, keyed);
+        if (section == nullptr) continue;
+        for (const auto& [key, value] : section->keys) {
+            if (m_switches.count(key) != 0) continue;
+            log_printf("%s. Room '%s', section [%s] key '%s' names no switch: '%s' is left alone", room.GetClassName(),
+                       room.GetName().c_str(), keyed, key.c_str(), value.c_str());
+        }
     }
     if (genericrooms::FindSection(settings, "ElectroLogic") == nullptr) return;
     for (auto& [name, s] : m_switches) {
@@ -437,7 +453,8 @@ void CCommanderOffice::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
     m_powerCut = m_items.FindItem("ON_FUN_STOP");
     // The fuse board plays on what the room's items are without its sections: the switches "SW_" + n
     // it has, closed by "CLOSE_ECONTROL", no devices, and each switch flipping only itself.
-    SelectRoomSection(*this, m_roomExtIni, "ElectroPanel", {{"CloseEControlItem", "CLOSE_ECONTROL"}});
+    SelectRoomSection(*this, m_roomExtIni, "ElectroPanel",
+                      {{"SwithersCount", std::to_string(lastSwitch(m_items))}, {"CloseEControlItem", "CLOSE_ECONTROL"}});
     for (const char* section : {"DevicesControl", "DevicesSound", "ElectroLogic"}) {
         SelectRoomSection(*this, m_roomExtIni, section, {});
     }

@@ -136,8 +136,10 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_dalvorSpeed = speed("DalvorSpeed");
     }
     // Without a route the guard has no beat: he stays out of sight, and at night Dalvor leaves his
-    // room unseen.
-    SelectRoomSection(*this, m_roomIni, "GuardRoute", {});
+    // room unseen. A route without its count walks every waypoint it describes.
+    const int32_t described =
+        m_roomIni.selectSection("GuardRoute") ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
+    SelectRoomSection(*this, m_roomIni, "GuardRoute", {{"WayPoints", std::to_string(described)}});
     m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
     m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
     if (m_tryAgain == nullptr) {
@@ -198,12 +200,13 @@ std::vector<std::string> CDormHallway::ReadNames(const char* key) const {
 }
 
 void CDormHallway::LoadDoors() {
-    // The door numbers in the game's main font, and the doors this hallway opens, where the
-    // settings name none.
+    // The door numbers in the game's main font, and the hallway's own doors, where the settings
+    // name none.
     SelectRoomSection(*this, m_roomIni, "Font", {{"Name", "main"}});
     m_labelFont = m_roomIni.getKeyDef("Name", "");
     m_doors.clear();
-    SelectRoomSection(*this, m_roomIni, "DoorInfo", {{"Prefix", "DOOR_"}, {"Items", "22, 23, 50"}, {"Size", "10 10"}});
+    SelectRoomSection(*this, m_roomIni, "DoorInfo",
+                      {{"Prefix", "DOOR_"}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
     const std::string prefix = m_roomIni.getKeyDef("Prefix", "");
     const std::vector<std::string> texts = ReadNames("Items");
     const aVector2 size = ReadOptionPoint(m_roomIni, "Size", aVector2{0.0f, 0.0f});

@@ -277,10 +277,16 @@ void CDryer::LoadUnits() {
 void CDryer::LoadDryers() {
     m_dryers.clear();
     m_personage.targetDryer = nullptr;
-    // Without the section the dryers are the laundry's three, their lamps and sparks where its
-    // pictures have them, each running and cooling for the default times.
+    // Without the section, or a key of it, the dryers are the laundry's three, their lamps and
+    // sparks where its pictures have them, each running 25 to 30 seconds and cooling 4 to 6.
     SelectRoomSection(*this, m_roomIni, "DryersSettings",
-                      {{"ItemsPrefix", "Dryer"}, {"ItemsID", "1 2 3"}, {"LampOffset", "94 14"}, {"PSOffset", "-20 40"}});
+                      {{"ItemsPrefix", "Dryer"},
+                       {"ItemsID", "1 2 3"},
+                       {"LampOffset", "94 14"},
+                       {"PSOffset", "-20 40"},
+                       {"Time_FullOn", "25 30"},
+                       {"Time_Cool", "4 6"},
+                       {"PercentBlink", "0.3"}});
     const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix", "");
     m_lampOffset = ReadOptionPoint(m_roomIni, "LampOffset", aVector2{0.0f, 0.0f});
     m_sparkleOffset = ReadOptionPoint(m_roomIni, "PSOffset", aVector2{0.0f, 0.0f});

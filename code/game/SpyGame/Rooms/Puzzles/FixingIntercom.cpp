@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Rooms/Kit/cPuzzleShared.h"
-#include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
@@ -57,15 +59,17 @@ void CFixingIntercom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         m_toolNames.assign(std::begin(kToolNames), std::end(kToolNames));
         logKeptDefault("Items", items, "SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH");
     }
-    // The item that acts as each tool; without one, the item named as the tool (in any room). Without
-    // the section every tool is so (told once, by the section's line).
-    const bool equal = genericrooms::FindSection(m_roomExtIni, "EqualItems") != nullptr;
-    SelectRoomSection(*this, m_roomExtIni, "EqualItems", {});
+    // The item that acts as each tool ("<room>:<item>"); without one, or where the value is the tool's
+    // own name, the item named as the tool (in any room). A tool without its key is told once, by the
+    // section's line for the key.
+    std::vector<std::pair<std::string, std::string>> byName;
+    for (const std::string& tool : kToolNames) byName.emplace_back(tool, tool);
+    SelectRoomSection(*this, m_roomExtIni, "EqualItems", std::move(byName));
     for (const std::string& tool : m_toolNames) {
         const std::string key = m_roomExtIni.hasKey(tool) ? m_roomExtIni.getKey(tool) : std::string();
-        if (key.empty()) {
+        if (key.empty() || key == tool) {
             m_toolsByName.insert(tool);
-            if (equal) logKeptDefault(tool.c_str(), key, tool);
+            if (key.empty()) logKeptDefault(tool.c_str(), key, tool);
         } else {
             m_toolsByItem[key] = tool;
         }

@@ -37,7 +37,8 @@ void FlowerNameMatch::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // The graves and flowers are the room's own items; its settings only name the sound of the end.
     SelectRoomSection(*this, m_roomIni, "Settings", {});
     SelectRoomSection(*this, m_roomIni, "Sounds", {{"WinSound", "flowers_win"}});
-    // A missing key (logged by the settings reader) or sound leaves the room silent at completion.
+    // Without the key the room plays its own sound; a sound the game does not have leaves it silent
+    // at completion.
     const std::string win = m_roomIni.getKey("WinSound");
     if (!win.empty()) m_winSound = GetSound(win);
 }

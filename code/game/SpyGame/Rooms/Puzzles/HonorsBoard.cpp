@@ -195,8 +195,8 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_putCorrectSound = GetSound("hb_letter_put_correct");
     m_putWrongSound = GetSound("hb_letter_put_wrong");
     m_nameCompletedSound = GetSound("hb_name_completed");
-    // Without its speeds a letter falls and flies at the readers' own.
-    SelectRoomSection(*this, m_roomExtIni, "OPTION", {});
+    // Without its speeds a letter falls and flies at the board's own.
+    SelectRoomSection(*this, m_roomExtIni, "OPTION", {{"SpeedFall", "300"}, {"SpeedHint", "350"}});
     m_fallSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedFall", kDefaultSpeed, kMinSpeed, kMaxSpeed);
     m_hintSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedHint", kDefaultSpeed, kMinSpeed, kMaxSpeed);
     m_card = GetItem("CARD");
@@ -214,6 +214,11 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_rows.clear();
     // The names are what the board is played with: without the first section it stays empty.
     if (!SelectRoomContent(*this, m_roomExtIni, "SECTION_1")) m_inert = true;
+    // A section of the board without its names leaves the board as drawn, as one left out would.
+    for (int n = 1; !m_inert && m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
+        const std::string section = "SECTION_" + std::to_string(n);
+        if (!HasRoomContentKeys(*this, m_roomExtIni, section.c_str(), {"Text"})) m_inert = true;
+    }
     for (int n = 1; !m_inert && m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
         std::vector<std::string> ids;
         m_roomExtIni.getKeyList("Text", ids);

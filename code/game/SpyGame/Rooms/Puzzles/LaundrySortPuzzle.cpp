@@ -67,9 +67,26 @@ void CLaundrySortPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invC
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
     for (int i = 0; i < SOUND_TOTAL; ++i) m_laundrySounds[i] = GetSound(kSoundNames[i]);
-    // The settings name the bins, the machine's digits and the laundry: without them there is no
-    // sorting. Looked at once, at the load; every new game's set-up then reads them again.
-    m_hasContent = SelectRoomContent(*this, m_roomIni, kSettings);
+    // The settings name the bins, the machine's digits and the laundry: without them (without the
+    // bins' numbers) there is no sorting. Looked at once, at the load; every new game's set-up then
+    // reads them again. A key that only names the room's own items, pictures, window, speeds or font
+    // is the room's shipped one where the section leaves it out.
+    m_hasContent = SelectRoomContent(*this, m_roomIni, kSettings) &&
+                   HasRoomContentKeys(*this, m_roomIni, kSettings, {"Bins"});
+    if (m_hasContent) {
+        SelectRoomSection(*this, m_roomIni, kSettings,
+                          {{"BinPrefix", "BIN"},
+                           {"BinNumberPrefix", "NUM"},
+                           {"BinItemPrefix", "CONT"},
+                           {"NumbersPrefix", "num"},
+                           {"ItemsPrefix", "item"},
+                           {"ItemsCount", "3"},
+                           {"ClipRect", "80 80 180 220"},
+                           {"StartItemSpeed", "1.5"},
+                           {"FinalItemSpeed", "3"},
+                           {"FontBinLabel", "main"},
+                           {"FontSize", "1"}});
+    }
 }
 
 void CLaundrySortPuzzle::Reset() {

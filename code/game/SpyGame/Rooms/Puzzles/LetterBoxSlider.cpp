@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "Dialogs/CInGameInterface.h"
-#include "Rooms/Generic/cGenericRooms.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "a_application.h"
 #include "a_input_server.h"
@@ -24,6 +23,9 @@ constexpr int32_t kMaxGridSide = 99;
 constexpr int32_t kMaxSpeed = 1000;
 // Markers are named by their first cell's row and column, one digit each.
 constexpr int32_t kMarkedSide = 9;
+// The board the room's own items are made for, where no marker says how far it reaches.
+constexpr int32_t kShippedColumns = 4;
+constexpr int32_t kShippedRows = 5;
 
 aInputServer* Input() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
 
@@ -96,13 +98,18 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_moveSound = GetSound("box_move");
     m_winSound = GetSound("box_win_move");
 
-    // Without its options the board is the one its own items are made for: the brass block, its
-    // two cells to clear, and the solution that Solve lays out.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS",
-                      {{"prefix", "LB_"}, {"itemNotMove", "LB_12V"}, {"winfreespace", "1, 11"}});
-    // Without a usable side the board reaches as far as its markers do.
+    // Without its options the board is the one its own items are made for: as far as its markers
+    // reach, the brass block and its two cells to clear, the boxes sliding at the shipped speed.
     int32_t markedRows = 0, markedColumns = 0;
     MarkedExtent(markedRows, markedColumns);
+    SelectRoomSection(*this, m_roomIni, "OPTIONS",
+                      {{"col", std::to_string(markedColumns > 0 ? markedColumns : kShippedColumns)},
+                       {"row", std::to_string(markedRows > 0 ? markedRows : kShippedRows)},
+                       {"prefix", "LB_"},
+                       {"speed", "8"},
+                       {"itemNotMove", "LB_12V"},
+                       {"winfreespace", "1, 11"}});
+    // Without a usable side the board reaches as far as its markers do.
     m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
     m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
     if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
@@ -192,9 +199,8 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_button = m_items.FindItem("BUTTON");
     m_buttonPressed = m_items.FindItem("BTN_PRESS");
     // The solution Solve lays out: looked at once here, so that a missing one is told at the load and
-    // not at a Solve. The board plays by hand without it; Solve then only counts.
-    m_hasSolution = genericrooms::FindSection(m_roomIni, "WinSolution") != nullptr;
-    if (!m_hasSolution) SelectRoomSection(*this, m_roomIni, "WinSolution", {});
+    // not at a Solve. Without it, or without a box's line of it, Solve lays out the shipped board's.
+    SelectRoomSection(*this, m_roomIni, "WinSolution", {{"12V", "32"}, {"32", "33"}, {"42", "43"}});
 }
 
 void LetterBoxSlider::Reset() {
@@ -511,7 +517,7 @@ void LetterBoxSlider::CompletePuzzle() {
 
 void LetterBoxSlider::Solve() {
     ++m_solveCount;
-    if (!m_hasSolution || !m_roomIni.selectSection("WinSolution")) return;
+    if (!m_roomIni.selectSection("WinSolution")) return;
     for (const auto& b : m_boxes) {
         if (b->box == nullptr) continue;
         const std::string& key = b->marker->GetKeyRef().GetItemName();

@@ -100,8 +100,6 @@ private:
     void PlayMoveSound() const;
 
     cRoomTransform m_transform;
-    // The settings hold the solution Solve lays out.
-    bool m_hasSolution = false;
     bool m_solved = false;
     bool m_needsLayout = false;
     std::string m_prefix;

@@ -36,6 +36,8 @@ constexpr const char* kCadetPrefix = "CADET";
 constexpr const char* kSelectionPrefix = "SCADET";
 constexpr const char* kStatementPrefix = "QCADET";
 constexpr const char* kPlayableWalkSpeed = "400";
+constexpr const char* kCadetCount = "4";
+constexpr const char* kEntryInterval = "1.5";
 
 void logRoom(const std::string& room, const std::string& text) {
     genericrooms::LogRoom("CLockerNumber::AfterLoadInit", room, text);
@@ -257,7 +259,9 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
 
     // The numbers and the right one are what the room is played with: without them the cadets still
     // walk in and talk, and nothing opens.
-    m_hasSolutions = SelectRoomContent(*this, m_roomExtIni, "SOLUTIONS");
+    m_hasSolutions = SelectRoomContent(*this, m_roomExtIni, "SOLUTIONS") &&
+                     HasRoomContentKeys(*this, m_roomExtIni, "SOLUTIONS",
+                                        {"NameSol", "FirstNumSol", "LastNumSol", "WinNameSol"});
     if (m_hasSolutions) {
         const std::string prefix = m_roomExtIni.getKey("NameSol");
         const int32_t first = m_roomExtIni.getKeyInt("FirstNumSol");
@@ -285,12 +289,15 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         }
         if (aImageManager* images = Images()) m_crossImage = images->GetImage("redx", m_name.c_str());
     }
-    // Without the section the cadets are the room's own items and texts, walking in at a pace a
-    // player waits for (the key's default takes minutes to cross the room).
+    // Without the section, or a key of it, the cadets are the room's own items and texts, the four
+    // of them walking in one every one and a half seconds at a pace a player waits for (the
+    // reader's default takes minutes to cross the room).
     SelectRoomSection(*this, m_roomExtIni, "CADETS",
                       {{"NameCadet", kCadetPrefix},
                        {"NameSCadet", kSelectionPrefix},
                        {"NameQCadet", kStatementPrefix},
+                       {"CountCadet", kCadetCount},
+                       {"ShowTime", kEntryInterval},
                        {"Speed", kPlayableWalkSpeed}});
     const std::string prefix = m_roomExtIni.getKey("NameCadet");
     const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@ namespace {
 // Counts read from the settings are kept to this range: every count names items or texts that are
 // looked up one by one.
 constexpr int32_t kMaxCount = 99;
+// The tiles' items without a prefix in the settings: "TILE" + row + column.
+constexpr const char* kTilePrefix = "TILE";
 
 aInputServer* Input() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
 
@@ -132,15 +135,30 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         // searches, the second taking the last two true answers and the first the others,
         // "CASE_FOUND" shown at the win.
         m_playable = SelectRoomContent(*this, m_roomIni, "Proector");
-        SelectRoomSection(*this, m_roomIni, "Options", {{"trueanswerscount2", "2"}, {"winitem", "CASE_FOUND"}});
         {
             // Decoy lines are a choice: none is a count too.
             const int32_t decoys = last(textOf("ANSWER"));
+            // The true answers of the first search, then those of the second, one run of texts.
+            const int32_t answers = last(textOf("TRUE_ANSWER"));
+            // Without its keys the room shows every decoy line, gives the second search the last
+            // two true answers and the first the others (where one of the two is given, the other
+            // takes what it leaves), and takes no other words for them.
+            const bool given = m_roomIni.selectSection("Options");
+            const std::optional<int32_t> firstGiven =
+                given ? PeekRoomInt(m_roomIni, "trueanswerscount1", 1, answers) : std::nullopt;
+            const int32_t secondByDefault =
+                firstGiven ? answers - *firstGiven
+                           : std::min(given ? PeekRoomInt(m_roomIni, "trueanswerscount2", 1, answers - 1).value_or(2) : 2,
+                                      std::max(answers - 1, 0));
+            SelectRoomSection(*this, m_roomIni, "Options",
+                              {{"answerscount", std::to_string(decoys)},
+                               {"trueanswerscount1", std::to_string(std::max(answers - secondByDefault, 0))},
+                               {"trueanswerscount2", std::to_string(secondByDefault)},
+                               {"nExAnswers1", "0"},
+                               {"winitem", "CASE_FOUND"}});
             const int32_t lines = ReadRoomInt(*this, m_roomIni, "answerscount", decoys, 0, decoys);
             for (int32_t n = 1; n <= lines; ++n) m_resultLines.push_back(GetText("ANSWER" + std::to_string(n)));
-            // The true answers of the first search, then those of the second, one run of texts: a
-            // count that does not read takes what the other leaves (the second at least one).
-            const int32_t answers = last(textOf("TRUE_ANSWER"));
+            // A count that does not read takes what the other leaves (the second at least one).
             const int32_t second = PeekRoomInt(m_roomIni, "trueanswerscount2", 1, answers - 1).value_or(1);
             m_trueCount1 = static_cast<uint32_t>(count("trueanswerscount1", std::max(answers - second, 0)));
             m_trueCount2 = static_cast<uint32_t>(count("trueanswerscount2", answers - static_cast<int32_t>(m_trueCount1)));
@@ -154,12 +172,14 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         // One handler for every box (each box holds a copy; the room outlives its boxes).
         m_editBoxes.SetEnterHandler([this](const GUI::EventArgs& args) { return OnSubmit(args); });
 
-        SelectRoomSection(*this, m_roomIni, "Table", {{"preffix", "TILE"}});
         {
-            m_tilePrefix = m_roomIni.getKey("preffix");
-            // Tiles are named by one digit each for the row and the column.
-            const auto tile = [this](int32_t r, int32_t c) {
-                return r <= 9 && c <= 9 && m_items.HasItem(m_tilePrefix + std::to_string(r) + std::to_string(c));
+            // Tiles are named by one digit each for the row and the column; without the counts the
+            // table has the rows and columns its tiles fill.
+            const std::string prefix = m_roomIni.selectSection("Table") && m_roomIni.hasKey("preffix")
+                                           ? m_roomIni.getKey("preffix")
+                                           : std::string(kTilePrefix);
+            const auto tile = [this, &prefix](int32_t r, int32_t c) {
+                return r <= 9 && c <= 9 && m_items.HasItem(prefix + std::to_string(r) + std::to_string(c));
             };
             const auto anyTile = [&](auto at) {
                 for (int32_t k = 1; k <= 9; ++k) {
@@ -167,8 +187,15 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                 }
                 return false;
             };
-            const int32_t rows = countOf("rows", [&](int32_t r) { return anyTile([&](int32_t c) { return tile(r, c); }); });
-            const int32_t columns = countOf("cols", [&](int32_t c) { return anyTile([&](int32_t r) { return tile(r, c); }); });
+            const int32_t rowsThere = last([&](int32_t r) { return anyTile([&](int32_t c) { return tile(r, c); }); });
+            const int32_t columnsThere = last([&](int32_t c) { return anyTile([&](int32_t r) { return tile(r, c); }); });
+            SelectRoomSection(*this, m_roomIni, "Table",
+                              {{"preffix", kTilePrefix},
+                               {"rows", std::to_string(rowsThere)},
+                               {"cols", std::to_string(columnsThere)}});
+            m_tilePrefix = m_roomIni.getKey("preffix");
+            const int32_t rows = count("rows", rowsThere);
+            const int32_t columns = count("cols", columnsThere);
             m_rows = static_cast<uint16_t>(rows);
             m_columns = static_cast<uint16_t>(columns);
             for (int32_t r = 1; r <= rows; ++r) {
@@ -244,6 +271,18 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         for (CSpyItem* tile : m_tiles) {
             const std::string& name = tile->GetKeyRef().GetItemName();
             if (m_roomIni.hasSectionKey("BOXesInfo", name)) m_boxesInfo.push_back(m_roomIni.getSectionKey("BOXesInfo", name));
+        }
+        // A key that names no tile of the table (misspelt) takes no item away: said once.
+        m_roomIni.selectSection("BOXesInfo");
+        if (const aOptionsFile::Section* boxes = m_roomIni.currentSection()) {
+            for (const auto& [key, value] : boxes->keys) {
+                const bool tile = std::any_of(m_tiles.begin(), m_tiles.end(), [&key = key](const CSpyItem* t) {
+                    return t->GetKeyRef().GetItemName() == key;
+                });
+                if (tile) continue;
+                log_printf("%s. Room '%s', section [BOXesInfo] key '%s' names no tile of the table: '%s' stays",
+                           GetClassName(), m_name.c_str(), key.c_str(), value.c_str());
+            }
         }
         m_report2 = m_items.FindItem("REPORT2");
         m_stickers = m_items.FindItem("STICKERS_2");

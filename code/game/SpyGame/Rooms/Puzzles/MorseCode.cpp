@@ -61,8 +61,8 @@ MorseCode::~MorseCode() = default;
 void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
-    // Sections the room plays without: its own win item and sounds, a pencil drawn at its size, and
-    // the partner's taps and the balloons at once.
+    // Sections the room plays without, and keys of them: its own win item and sounds, and the
+    // pencil, the partner's taps and the balloons as the room ships them.
     SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN_MORSE"}});
     const std::string win = m_roomIni.getKey("winitem");
     m_winItem = win.empty() ? nullptr : GetItem(win);
@@ -77,9 +77,21 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_pencilLayItem = GetItem("PENCIL_LAY");
     m_questionStart = m_items.FindItem("QUESTION_START");
     m_questionEnd = m_items.FindItem("QUESTION_END");
-    // The message, the answer and the alphabet: without them there is nothing to tap or decode.
-    m_hasContent = SelectRoomContent(*this, m_roomIni, "MORSE");
+    // The message, the answer and the alphabet: without them there is nothing to tap or decode. The
+    // letters' and the book's fonts and colours, and the alphabet's text names, are the room's own
+    // where the section leaves them out.
+    m_hasContent = SelectRoomContent(*this, m_roomIni, "MORSE") &&
+                   HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string", "stringAnswer"});
     if (m_hasContent) {
+        SelectRoomSection(*this, m_roomIni, "MORSE",
+                          {{"fontghost", "blair"},
+                           {"fontcolorlet", "FF404858"},
+                           {"fontcolorletdone", "FF2060C0"},
+                           {"fontforbook", "FF302418"},
+                           {"fontletsize", "0.5"},
+                           {"font", "main"},
+                           {"prefLetter", "ML"},
+                           {"prefCode", "MC"}});
         m_message = GetText(m_roomIni.getKey("string"));
         m_answer = GetText(m_roomIni.getKey("stringAnswer"));
         m_letterFont = findFont(m_roomIni.getKey("fontghost"));
@@ -88,15 +100,15 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         m_bookColor = string_hexToUInt(m_roomIni.getKey("fontforbook"));
         m_letterFontSize = m_roomIni.GetFloat("fontletsize", 1.0f);
     }
-    SelectRoomSection(*this, m_roomIni, "PENCIL", {{"zoom", "1"}});
+    SelectRoomSection(*this, m_roomIni, "PENCIL", {{"zoom", "1.15"}, {"drag", "10"}, {"clik", "6"}});
     m_pencilZoom = m_roomIni.GetFloat("zoom", 0.0f);
     m_pencilDrag = ReadRoomFloat(*this, m_roomIni, "drag", 0.0f, 0.0f, kFastestDrag);
     m_pencilClick = ReadRoomInt(*this, m_roomIni, "clik", 0, 0, kDeepestClick);
-    SelectRoomSection(*this, m_roomIni, "TAP", {});
+    SelectRoomSection(*this, m_roomIni, "TAP", {{"timed", "0.15"}, {"timeu", "0.3"}, {"timem", "0.6"}});
     m_timeDown = ReadRoomFloat(*this, m_roomIni, "timed", 0.0f, 0.0f, kLongestTap);
     m_timeUp = ReadRoomFloat(*this, m_roomIni, "timeu", 0.0f, 0.0f, kLongestTap);
     m_timeMove = ReadRoomFloat(*this, m_roomIni, "timem", 0.0f, 0.0f, kLongestTap);
-    SelectRoomSection(*this, m_roomIni, "TALK", {});
+    SelectRoomSection(*this, m_roomIni, "TALK", {{"timetalk", "1.5"}, {"timepause", "2.5"}});
     m_timeTalk = ReadRoomFloat(*this, m_roomIni, "timetalk", 0.0f, 0.0f, kLongestTalk);
     m_timePause = ReadRoomFloat(*this, m_roomIni, "timepause", 0.0f, 0.0f, kLongestTalk);
     m_balloonShe = GetItem("BALLOON_SHE");

@@ -27,6 +27,9 @@ namespace {
 constexpr float kMaxFlyTime = 30.0f;
 // The win sign of a room whose settings name none.
 constexpr const char* kWinItem = "WIN_ANAGRAM";
+// The order in which the room gives out its cards to the question's letters (a number met again
+// gives a copy of that card).
+constexpr const char* kTileOrder = "3 1 4 1 5 9 2 6 12 8";
 
 std::string tileName(int32_t n) { return "LET" + std::to_string(n); }
 
@@ -83,15 +86,16 @@ MorseQuestionAnagram::~MorseQuestionAnagram() = default;
 void MorseQuestionAnagram::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
-    // Without its options the room shows the win on its own item; its tiles are used in turn.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", kWinItem}});
+    // Without its options the room shows the win on its own item, its cards fly for a third of a
+    // second and are given out in the room's own order.
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", kWinItem}, {"timefly", "0.35"}, {"rand", kTileOrder}});
     if (m_roomIni.hasKey("prefixInvent")) m_inventoryPrefix = m_roomIni.getKey("prefixInvent");
     const std::string win = m_roomIni.getKey("winitem");
     m_winItem = win.empty() ? nullptr : GetItem(win);
     m_flyTime = ReadRoomFloat(*this, m_roomIni, "timefly", 0.0f, 0.0f, kMaxFlyTime);
     m_letterItemOrder = parseIntList(m_roomIni.getKey("rand"));
-    // Without its sounds the marks are decoded in silence.
-    SelectRoomSection(*this, m_roomIni, "SOUND", {});
+    // Without its sounds the marks sound the room's own; a name of no sound decodes them in silence.
+    SelectRoomSection(*this, m_roomIni, "SOUND", {{"sndot", "anagram_dot"}, {"sndashe", "anagram_dash"}});
     m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
     m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
     m_swapSound = GetSound("morse_letter_swap");
@@ -132,7 +136,8 @@ void MorseQuestionAnagram::CreateLetters() {
         for (int32_t n = 1; n <= m_letterItemCount; ++n) m_letterItemOrder.push_back(n);
     }
     // The question is what the room is played with: without it no tile is laid and nothing is won.
-    m_hasQuestion = SelectRoomContent(*this, m_roomIni, "MORSE");
+    m_hasQuestion =
+        SelectRoomContent(*this, m_roomIni, "MORSE") && HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string"});
     const std::u16string question = m_hasQuestion ? GetText(m_roomIni.getKey("string")) : std::u16string();
     bool rangeLogged = false;
     for (char16_t c : question) {

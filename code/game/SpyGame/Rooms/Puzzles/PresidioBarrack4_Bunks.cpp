@@ -197,9 +197,12 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
     m_photoCount = 0;
     // The photos, their schemas and the bunks are what the room is played with: a section of them
     // missing is said once, and the room then shows no bunk and takes no move.
-    if (!m_contentChecked) {
+    const bool firstLoad = !m_contentChecked;
+    if (firstLoad) {
         m_contentChecked = true;
-        m_playable = SelectRoomContent(*this, m_roomIni, "Settings");
+        m_playable = SelectRoomContent(*this, m_roomIni, "Settings") &&
+                     HasRoomContentKeys(*this, m_roomIni, "Settings",
+                                        {"FotoItems", "FotoItemsSelect", "FotoItemsDone", "ButtonItems"});
         if (m_playable) {
             // Each bunk has a section of its own, "Bunk" + n: without a count, or with one that no
             // file of this many sections could hold, the room takes the bunks it has. A bunk within
@@ -255,6 +258,13 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
         if (m_items.HasItem(light)) bunk.light = m_items.FindItem(light);
         if (bunk.back == nullptr || bunk.text == nullptr || bunk.globalLight == nullptr || bunk.pillowDown == nullptr ||
             bunk.pillowUp == nullptr) {
+            // An item named that the room lacks was said by its lookup; a key left out is said here.
+            for (const char* key : {"Back", "Text", "PillowUp", "PillowDown", "GlobalLight"}) {
+                if (!firstLoad || m_roomIni.hasKey(key)) continue;
+                log_printf("%s. Room '%s', section [Bunk%d] has no key '%s': that bunk is left out", GetClassName(),
+                           m_name.c_str(), static_cast<int>(n), key);
+                break;
+            }
             continue;
         }
         for (CSpyItem* item : {bunk.back, bunk.globalLight, bunk.text, bunk.pillowUp, bunk.pillowDown, bunk.light}) {

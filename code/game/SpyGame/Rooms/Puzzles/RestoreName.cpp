@@ -398,12 +398,17 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (letter.Create(this, n)) m_letters.push_back(letter);
     }
     constexpr const char* kMethod = "CRestoreName::AfterLoadInit";
-    // Without the section the tools, their brushes and the two names are the room's own.
+    // Without the section, or a key of it, the tools, their brushes and ink, the check of the
+    // letters and the two names are the room's own.
     SelectRoomSection(*this, m_roomIni, "RestoreName",
                       {{"MarkerItem", "MARKER"},
                        {"EraserItem", "ERASER"},
                        {"MarkerDrawTexture", "brush_marker"},
                        {"EraserDrawTexture", "brush_eraser"},
+                       {"MarkerColor", "FF1E2C78"},
+                       {"MarkerSaturation", "6"},
+                       {"ExtPixelsOnCheckMask", "1"},
+                       {"SkipAlphaInMaskCheck", "40"},
                        {"BrokenItem", "BROKEN_NAME"},
                        {"EntireItem", "ENTIRE_NAME"}});
     m_markerName = m_roomIni.getKey("MarkerItem");
@@ -430,8 +435,13 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_maskThreshold = ReadRoomInt(*this, m_roomIni, "SkipAlphaInMaskCheck", 0, 0, 255);
     m_brokenItem = GetItem(m_roomIni.getKey("BrokenItem"));
     m_entireItem = GetItem(m_roomIni.getKey("EntireItem"));
-    // Without its sounds the name is written in silence.
-    SelectRoomSection(*this, m_roomIni, "Sounds", {});
+    // Without its sounds the name is written to the room's own; a name of no sound writes it in
+    // silence.
+    SelectRoomSection(*this, m_roomIni, "Sounds",
+                      {{"MarkerSound", "marker_draw"},
+                       {"EraserSound", "eraser_draw"},
+                       {"SymRestoredSound", "letter_restored"},
+                       {"PauseToStopDrawSound", "0.3"}});
     m_markerSound = GetSoundFromIni(m_roomIni, "MarkerSound");
     m_eraserSound = GetSoundFromIni(m_roomIni, "EraserSound");
     m_letterSound = GetSoundFromIni(m_roomIni, "SymRestoredSound");

@@ -36,7 +36,8 @@ void CSelectNames::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (m_items.HasItem("NAME" + std::to_string(i))) last = static_cast<int32_t>(i);
     }
     // The names and the key name are what the room is played with: without them no name is marked.
-    if (SelectRoomContent(*this, m_roomExtIni, "MAIN")) {
+    if (SelectRoomContent(*this, m_roomExtIni, "MAIN") &&
+        HasRoomContentKeys(*this, m_roomExtIni, "MAIN", {"KeyName", "Women"})) {
         m_nameCount = ReadRoomInt(*this, m_roomExtIni, "Names", last, std::min(static_cast<int32_t>(kMarks), last), last);
         m_keyName = GetText(m_roomExtIni.getKey("KeyName"));
         m_roomExtIni.getKeyList("Women", m_listedNames);

@@ -43,6 +43,9 @@ constexpr float kDefaultFallSpeed = 100.0f;
 constexpr int32_t kMaxPerGeneration = 100;
 // Pixels a second of a web spider on its thread: faster, it runs its whole thread in a frame.
 constexpr int32_t kFastestWeb = 2000;
+// The counts of the whole room, stored only: each brood counts its own.
+constexpr int32_t kDefaultSpiders = 6;
+constexpr int32_t kDefaultWebSpiders = 6;
 // The web spiders' climb and drop, in pixels a second, where the settings give none.
 constexpr int32_t kDefaultWebSpeedUp = 50;
 constexpr int32_t kDefaultWebSpeedDown = 45;
@@ -113,7 +116,10 @@ void SpiderSpray::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 void SpiderSpray::SpiderGeneration() {
     // Without its settings the spiders move at the speeds the room was made for.
     SelectRoomSection(*this, m_roomIni, "SettingsSpiders",
-                      {{"SpeedOfSpidersOnWebUp", num(kDefaultWebSpeedUp)}, {"SpeedOfSpidersOnWebDown", num(kDefaultWebSpeedDown)}});
+                      {{"Spiders", num(kDefaultSpiders)},
+                       {"SpidersWeb", num(kDefaultWebSpiders)},
+                       {"SpeedOfSpidersOnWebUp", num(kDefaultWebSpeedUp)},
+                       {"SpeedOfSpidersOnWebDown", num(kDefaultWebSpeedDown)}});
     m_spiderCount = ReadInt("Spiders", 0, INT32_MAX);
     m_webSpiderCount = ReadInt("SpidersWeb", 0, INT32_MAX);
     m_webSpeedUp = ReadInt("SpeedOfSpidersOnWebUp", 1, kFastestWeb);
@@ -168,12 +174,12 @@ void SpiderSpray::SpiderGeneration() {
     }
 
     // Stored only: nothing the player sees depends on them.
-    SelectRoomSection(*this, m_roomIni, "SettingsSpray", {});
+    SelectRoomSection(*this, m_roomIni, "SettingsSpray", {{"DRadiusSpray", "4"}, {"SpraySpeedUpKoef", "1.5"}});
     m_sprayRadiusStep = ReadInt("DRadiusSpray", 0, INT32_MAX);
     m_spraySpeedUp = ReadRoomFloat(*this, m_roomIni, "SpraySpeedUpKoef", 0.0f, 0.0f, std::numeric_limits<float>::max());
 
-    // Without a win sound the room is won in silence.
-    SelectRoomSection(*this, m_roomIni, "Sounds", {});
+    // The room's own win sound where the settings name none; a name of no sound wins in silence.
+    SelectRoomSection(*this, m_roomIni, "Sounds", {{"WinSound", "ss_win"}});
     const std::string winSound = m_roomIni.getKeyDef("WinSound", "");
     m_winSound = winSound.empty() ? nullptr : GetSound(winSound);
 

@@ -57,7 +57,10 @@ void CTheQuestionsGame::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     // The panel of questions, the cadets and the questions are what the room is played with:
     // without one of them it stays as it is drawn. A list that lacks some of its numbers plays
     // with the others; only a list with none at all is missing.
-    const bool dialog = SelectRoomContent(*this, m_roomIni, "Dialog");
+    const bool dialog = SelectRoomContent(*this, m_roomIni, "Dialog") &&
+                        HasRoomContentKeys(*this, m_roomIni, "Dialog",
+                                           {"EmptyStr", "TextItem1", "TextItem2", "TextItem3", "DialogBack",
+                                            "StartQuestionList"});
     const bool cadets = HighestSection("Cadet", 0) > 0 || SelectRoomContent(*this, m_roomIni, "Cadet0");
     const bool questions = HighestSection("Question", 1) > 0 || SelectRoomContent(*this, m_roomIni, "Question1");
     m_playable = dialog && cadets && questions;
@@ -87,8 +90,10 @@ void CTheQuestionsGame::Reset() {
 }
 
 void CTheQuestionsGame::ReadCadets() {
-    // Without its settings the room takes every cadet it has and the shortest wait.
-    SelectRoomSection(*this, m_roomIni, "Settings", {});
+    // Without its settings the room takes every cadet it has, and a cadet answers after the
+    // room's own wait.
+    SelectRoomSection(*this, m_roomIni, "Settings",
+                      {{"CadetsCount", std::to_string(HighestSection("Cadet", 0))}, {"WaitAfterRequest", "1.5"}});
     m_cadets.clear();
     const int32_t count = SectionCount("CadetsCount", "Cadet", 0);
     m_waitAfterRequest = ReadRoomFloat(*this, m_roomIni, "WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);

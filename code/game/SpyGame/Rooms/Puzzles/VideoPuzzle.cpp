@@ -24,6 +24,8 @@ namespace {
 
 // More groups of lying tapes than any shelf holds.
 constexpr int32_t kMostGroups = 99;
+// The slots' items without a prefix in the settings: "SLOT" + n.
+constexpr const char* kSlotPrefix = "SLOT";
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kDoorRate = 4.0f;
 constexpr float kSlideSpeed = 50.0f;
@@ -119,30 +121,8 @@ void CVideoPuzzle::GenerateTapes() {
     m_frames.clear();
     m_groups.clear();
     m_slotOrigin = m_pos;
-    // The tapes are drawn by lot: without the section the room plays on its own items, texts and
-    // fonts as its pictures place them. The counts keep their readers' defaults (as many tapes as
-    // slots, the middle frame the best).
-    SelectRoomSection(*this, m_roomIni, "TapeSettings",
-                      {{"MonthsLetter", "M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12"},
-                       {"MonthsNames", "M_N1, M_N2, M_N3, M_N4, M_N5, M_N6, M_N7, M_N8, M_N9, M_N10, M_N11, M_N12"},
-                       {"TimePrefix", "T_AM, T_PM"},
-                       {"TapesH", "1, 2, 3"},
-                       {"TapesHG1", "1, 2, 3"},
-                       {"TimeStamp", "TAPE_STAMP"},
-                       {"NameTemplate", "TAPE_NAME"},
-                       {"TapesPrefix", "SLOT"},
-                       {"TapeInsertRect", "542 608 136 20"},
-                       {"TapesFont", "video_tapes"},
-                       {"TapesFontSize", "1"},
-                       {"PickTapeTextDelta", "60 16"},
-                       {"TimeStampFont", "video_stamp"},
-                       {"TimeStampFontFontSize", "1"},
-                       {"TimeStampPos", "752 276"},
-                       {"TapeCodePos", "448 66"}});
-    const aOptionsFile& ini = m_roomIni;
     // Slots and frames are items of the room ("TapesPrefix" + n, "#N_FRAME" + n), and every tape
     // lies in a slot: a count the room cannot show keeps what the room has.
-    const std::string slotPrefix = ini.getKeyDef("TapesPrefix", "");
     const auto lastNumbered = [this](const std::string& prefix) {
         int32_t last = 0;
         const std::size_t items = std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX);
@@ -151,10 +131,49 @@ void CVideoPuzzle::GenerateTapes() {
         }
         return last;
     };
-    const int32_t slots = lastNumbered(slotPrefix);
-    const int32_t slotCount = ReadRoomInt(*this, m_roomIni, "SlotCount", slots, std::min(slots, 1), slots);
+    // The counts a section does not give follow the room's items and the other counts: a slot for
+    // each slot item, as many tapes as slots, a frame for each frame item with the middle one the
+    // best, a group for each "TapesHG" + n.
+    const bool given = m_roomIni.selectSection("TapeSettings");
+    const auto givenCount = [this, given](const char* key, int32_t min, int32_t max, int32_t def) {
+        return given ? PeekRoomInt(m_roomIni, key, min, max).value_or(def) : def;
+    };
+    const int32_t slots = lastNumbered(given && m_roomIni.hasKey("TapesPrefix") ? m_roomIni.getKey("TapesPrefix")
+                                                                                : std::string(kSlotPrefix));
     // More tapes than slots lie beside the shelf; never more than the room's items could show.
     const int32_t mostTapes = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
+    const int32_t slotsByDefault = givenCount("SlotCount", std::min(slots, 1), slots, slots);
+    const int32_t frames = lastNumbered("#N_FRAME");
+    const int32_t framesByDefault = givenCount("FrameCount", std::min(frames, 1), frames, frames);
+    int32_t groups = 1;  // the first group has a default
+    while (given && groups < kMostGroups && m_roomIni.hasKey("TapesHG" + std::to_string(groups + 1))) ++groups;
+    // The tapes are drawn by lot: without the section the room plays on its own items, texts and
+    // fonts as its pictures place them.
+    SelectRoomSection(*this, m_roomIni, "TapeSettings",
+                      {{"TapeCount", std::to_string(std::min(slotsByDefault, mostTapes))},
+                       {"SlotCount", std::to_string(slots)},
+                       {"MonthsLetter", "M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12"},
+                       {"MonthsNames", "M_N1, M_N2, M_N3, M_N4, M_N5, M_N6, M_N7, M_N8, M_N9, M_N10, M_N11, M_N12"},
+                       {"TimePrefix", "T_AM, T_PM"},
+                       {"TapesH", "1, 2, 3"},
+                       {"TapesHGroups", std::to_string(groups)},
+                       {"TapesHG1", "1, 2, 3"},
+                       {"TimeStamp", "TAPE_STAMP"},
+                       {"NameTemplate", "TAPE_NAME"},
+                       {"TapesPrefix", kSlotPrefix},
+                       {"TapeInsertRect", "542 608 136 20"},
+                       {"TapesFont", "video_tapes"},
+                       {"TapesFontSize", "1"},
+                       {"PickTapeTextDelta", "60 16"},
+                       {"TimeStampFont", "video_stamp"},
+                       {"TimeStampFontFontSize", "1"},
+                       {"TimeStampPos", "752 276"},
+                       {"TapeCodePos", "448 66"},
+                       {"FrameCount", std::to_string(frames)},
+                       {"FrameBest", std::to_string(std::max(framesByDefault - 1, 0) / 2)}});
+    const aOptionsFile& ini = m_roomIni;
+    const std::string slotPrefix = ini.getKeyDef("TapesPrefix", "");
+    const int32_t slotCount = ReadRoomInt(*this, m_roomIni, "SlotCount", slots, std::min(slots, 1), slots);
     const int32_t tapeCount = ReadRoomInt(*this, m_roomIni, "TapeCount", std::min(slotCount, mostTapes),
                                           std::min(mostTapes, 1), mostTapes);
     const std::vector<std::string> monthsLetter = readList(ini, "MonthsLetter");
@@ -171,7 +190,6 @@ void CVideoPuzzle::GenerateTapes() {
     m_timeStampFontSize = ini.GetFloat("TimeStampFontFontSize", 0.0f);
     m_timeStampPos = ReadOptionPoint(ini, "TimeStampPos", aVector2{});
     m_tapeCodePos = ReadOptionPoint(ini, "TapeCodePos", aVector2{});
-    const int32_t frames = lastNumbered("#N_FRAME");
     const int32_t frameCount = ReadRoomInt(*this, m_roomIni, "FrameCount", frames, std::min(frames, 1), frames);
     // The frame the replay stops at, counted from 0: one of the frames, the middle one without the key.
     const int32_t lastFrame = std::max(frameCount - 1, 0);
@@ -288,7 +306,7 @@ void CVideoPuzzle::GenerateTapes() {
     }
 
     // The groups are the keys "TapesHG" + n: without a count the room takes those it has.
-    int32_t groups = 0;
+    groups = 0;
     while (groups < kMostGroups && ini.hasKey("TapesHG" + std::to_string(groups + 1))) ++groups;
     const int32_t groupCount = ReadRoomInt(*this, m_roomIni, "TapesHGroups", groups, 0, groups);
     for (int32_t n = 1; n <= groupCount; ++n) {

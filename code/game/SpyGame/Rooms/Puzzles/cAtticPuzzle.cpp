@@ -59,15 +59,13 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_secondClicks.clear();
     m_rollSpeed = m_dropSpeed = m_signalDelay = 0.0f;
     aOptionsFile& ini = m_roomExtIni;
-    // The mechanisms set off by the ball: a list read up to its first gap. Without any the ball still
-    // lands and the alarm still sounds.
-    if (genericrooms::FindSection(ini, "AutoAnimRunner_1") == nullptr) {
-        SelectRoomSection(*this, ini, "AutoAnimRunner_1", {});
-    }
+    // The mechanisms set off by the ball: a list read up to its first gap. Without the first, or
+    // without a key of it, the first is the gear its own items are made for.
+    SelectRoomSection(*this, ini, "AutoAnimRunner_1",
+                      {{"anim", "GEAR"}, {"onStart", "gear_start"}, {"onFinish", "gear_end"}, {"prevRunDelay", "-1"}});
     for (int n = 1;; ++n) {
         const std::string section = "AutoAnimRunner_" + std::to_string(n);
         const aOptionsFile::Section* found = genericrooms::FindSection(ini, section);
-        // The first entry added above is empty: no mechanism.
         if (found == nullptr || found->keys.empty()) break;
         ini.selectSection(section);
         cAutoAnimRunner::Entry entry;
@@ -80,10 +78,15 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         entry.delay = ReadRoomFloat(*this, ini, "prevRunDelay", -1.0f, -kLongestDelay, kLongestDelay);
         m_runner.m_entries.push_back(entry);
     }
-    // Without its settings the ball and the basket are the room's own items.
-    SelectRoomSection(*this, ini, "PuzzleBall", {{"ball", "BALL"}, {"target", "TARGET"}});
-    // Missing names are logged by the settings reader and read as nothing. A speed that would
-    // never bring the ball in, or a delay that never ends, keeps the default.
+    // Without its settings, or a key of them, the ball and the basket are the room's own items, the
+    // ball rolls and drops at its shipped speeds and the alarm sounds a second after the mechanisms.
+    SelectRoomSection(*this, ini, "PuzzleBall",
+                      {{"ball", "BALL"},
+                       {"target", "TARGET"},
+                       {"speed", "400"},
+                       {"speedKachel", "150"},
+                       {"signalTimer", "1"}});
+    // A speed that would never bring the ball in, or a delay that never ends, keeps the default.
     const std::string ball = ini.getKey("ball"), target = ini.getKey("target");
     m_ball = ball.empty() ? nullptr : GetItem(ball);
     m_target = target.empty() ? nullptr : GetItem(target);
@@ -95,16 +98,14 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     } else if (m_target == nullptr) {
         logRoom(m_name, "no target: the ball is not thrown");
     }
-    // Without its settings there is no clicker (the section's line says so).
-    const bool clicker = genericrooms::FindSection(ini, "Clicker") != nullptr;
-    SelectRoomSection(*this, ini, "Clicker", {});
-    if (clicker) {
-        string_split(ini.getKey("clickFirst"), ", ", m_firstClicks);
-        string_split(ini.getKey("clickSecond"), ", ", m_secondClicks);
-        const std::string show = ini.getKey("show");
-        m_revealed = show.empty() ? nullptr : GetItem(show);
-        if (m_revealed == nullptr) logRoom(m_name, "no item for the clicker to reveal: no clicker");
-    }
+    // Without its settings, or a key of them, the clicker is the candle and the trunk that show the
+    // note, as the room's own items are made for.
+    SelectRoomSection(*this, ini, "Clicker", {{"clickFirst", "CANDLE"}, {"clickSecond", "TRUNK"}, {"show", "NOTE"}});
+    string_split(ini.getKey("clickFirst"), ", ", m_firstClicks);
+    string_split(ini.getKey("clickSecond"), ", ", m_secondClicks);
+    const std::string show = ini.getKey("show");
+    m_revealed = show.empty() ? nullptr : m_items.FindItem(show);
+    if (m_revealed == nullptr) logRoom(m_name, "no item '" + show + "' for the clicker to reveal: no clicker");
     m_putSound = GetSound("bowling_put");
     m_alarm = GetSound("alarm");
     m_complete = m_items.FindItem("COMPLETE");
