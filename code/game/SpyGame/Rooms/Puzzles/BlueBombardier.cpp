@@ -727,17 +727,18 @@ void CBlueBombardier::ReadSettings() {
     // The grid's place is read once the pads' size is known (ReadGridPlacement, at the first Reset).
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     m_gridPlaced = false;
-    // A section, or a key of it, left out plays on the pond's own timing.
+    // A section, or a key of it, left out plays on the readers' defaults; the start sign then holds
+    // half a second.
     const auto select = [&](const char* section) {
         if (std::strcmp(section, "ANIMCHIP") == 0) {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"Delta", "3"}});
+            SelectRoomSection(*this, m_roomExtIni, section, {{"Delta", "1"}});
         } else if (std::strcmp(section, "SNAKE") == 0) {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"Pause", "6"}});
+            SelectRoomSection(*this, m_roomExtIni, section, {{"Pause", "5"}});
         } else if (std::strcmp(section, "STARTFLASH") == 0) {
             SelectRoomSection(*this, m_roomExtIni, section,
-                              {{"SpeedAlpha", "2"}, {"SpeedZoom", "1"}, {"Delay", "0.6"}});
+                              {{"SpeedAlpha", "2"}, {"SpeedZoom", "1"}, {"Delay", "0.5"}});
         } else {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"Speed", "2"}, {"Delay", "0.6"}, {"Pause", "1.5"}});
+            SelectRoomSection(*this, m_roomExtIni, section, {{"Speed", "2"}, {"Delay", "2"}, {"Pause", "1"}});
         }
     };
     const auto speed = [&](const char* section, const char* key, float def) {
@@ -771,11 +772,10 @@ void CBlueBombardier::ReadGridPlacement() {
     };
     const int32_t spareX = spare(room.x, m_width, m_cellWidth);
     const int32_t spareY = spare(room.y, m_height, m_cellHeight);
-    // Without the section, or a key of it, the grid stands where the pond's picture has it (a value
-    // that would put a pad off the picture keeps the reader's default, the corner, the pads side
-    // by side).
+    // Without the section, or a key of it, the grid stands in the picture's corner, its pads side by
+    // side.
     SelectRoomSection(*this, m_roomExtIni, "RENDER",
-                      {{"OffsetX", "10"}, {"OffsetY", "10"}, {"StartX", "40"}, {"StartY", "40"}});
+                      {{"OffsetX", "0"}, {"OffsetY", "0"}, {"StartX", "0"}, {"StartY", "0"}});
     m_offsetX = ReadRoomInt(*this, ini, "OffsetX", 0, 0, m_width > 1 ? spareX / (m_width - 1) : spareX);
     m_offsetY = ReadRoomInt(*this, ini, "OffsetY", 0, 0, m_height > 1 ? spareY / (m_height - 1) : spareY);
     m_startX = ReadRoomInt(*this, ini, "StartX", 0, 0, spareX - std::max(m_width - 1, 0) * m_offsetX);

@@ -93,7 +93,7 @@ void CTheQuestionsGame::ReadCadets() {
     // Without its settings the room takes every cadet it has, and a cadet answers after the
     // room's own wait.
     SelectRoomSection(*this, m_roomIni, "Settings",
-                      {{"CadetsCount", std::to_string(HighestSection("Cadet", 0))}, {"WaitAfterRequest", "1.5"}});
+                      {{"CadetsCount", std::to_string(HighestSection("Cadet", 0))}, {"WaitAfterRequest", "0.1"}});
     m_cadets.clear();
     const int32_t count = SectionCount("CadetsCount", "Cadet", 0);
     m_waitAfterRequest = ReadRoomFloat(*this, m_roomIni, "WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);
