@@ -53,15 +53,26 @@ TEST_F(PlayTest, HintsCycleThroughTheCandidatesBeforeRepeating) {
     EXPECT_EQ(room.GetHintedNames().size(), 1u);
 }
 
-TEST_F(PlayTest, LowerListWaitsWhileAHigherOneHasAFreshCandidate) {
-    hero().room(kRoom).findLine("line", {{"CUP", 1}});
+// What is left to find comes first, also once it has been hinted: a lower list waits until the
+// higher ones are empty (the door of a close-up is not hinted while the thing drawn in front of it is
+// still to find).
+TEST_F(PlayTest, LowerListWaitsWhileAHigherOneHasAnItemLeft) {
+    hero().room(kRoom).findLine("line", {{"CUP", 1}, {"PEN", 1}});
     hero("BELL").useTo({"ONESELF"});
-    CRoomBase& room = playRoom(row({"CUP", "BELL"}),
-                               itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"BELL", ""}}));
-    EXPECT_EQ(room.GetHintLists(), (Lists{{{"CUP"}, {"BELL"}, {}}}));
-    EXPECT_EQ(nextHint(room), "CUP");
+    CRoomBase& room = playRoom(row({"CUP", "PEN", "BELL"}),
+                               itemsIni({{"CUP", "IsISpyItem = 1\n"}, {"PEN", "IsISpyItem = 1\n"}, {"BELL", ""}}));
+    ASSERT_EQ(room.GetHintLists(), (Lists{{{"CUP", "PEN"}, {"BELL"}, {}}}));
+    std::set<std::string> round;
+    for (int i = 0; i < 2; ++i) round.insert(nextHint(room));
+    EXPECT_EQ(round, (std::set<std::string>{"CUP", "PEN"}));
+    for (int i = 0; i < 4; ++i) EXPECT_NE(nextHint(room), "BELL") << i;
+    // Both found: the lower list's turn.
+    ASSERT_TRUE(room.PickItem(room.GetItem("CUP"), true));
+    ASSERT_TRUE(room.PickItem(room.GetItem("PEN"), true));
+    for (int f = 0; f < 20; ++f) frame(room, 300, 200, false, 0.1f);
+    ASSERT_EQ(room.GetHintLists(), (Lists{{{}, {"BELL"}, {}}}));
     EXPECT_EQ(nextHint(room), "BELL");
-    EXPECT_EQ(nextHint(room), "CUP");
+    EXPECT_EQ(nextHint(room), "BELL");
 }
 
 TEST_F(PlayTest, NoHintWhileOneRuns) {

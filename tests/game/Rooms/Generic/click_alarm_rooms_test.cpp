@@ -265,8 +265,11 @@ TEST_F(AlarmTest, MissingTargetInfoIsToldOnceAndTheRoomPlaysWithoutAlarm) {
 // Missing keys are logged by the reader; without a text item the alarm still counts down.
 TEST_F(AlarmTest, MissingKeysAndAMissingTextItemLeaveAQuietAlarm) {
     cUtilityAlarm& bare = alarmRoom("[TargetInfo]\ntargets = T1\n");
-    for (const char* key : {"TextItem", "wait_time", "TextId1", "TextId2"}) {
-        EXPECT_NE(log.find(std::string("Cannot find key \"") + key + "\""), std::string::npos) << key;
+    for (const auto& [key, value] : {std::pair{"TextItem", ""}, {"wait_time", "0"}, {"TextId1", ""}, {"TextId2", ""}}) {
+        EXPECT_NE(log.find(std::string("UtilityAlarm. Room '") + bare.GetName() + "', section [TargetInfo] has no key '" +
+                           key + "': the room plays on its default '" + value + "'"),
+                  std::string::npos)
+            << key << log;
     }
     EXPECT_EQ(bare.GetTextItem(), nullptr);
     EXPECT_EQ(bare.GetWaitTime(), 0.0f);

@@ -235,7 +235,8 @@ protected:
 };
 
 // A settings section missing: one line naming it; without the home list the cup still fills a
-// target, without the settings the room is told unplayable and no target fills.
+// target; without the settings the room plays on the shelf's own (its cup and mugs, which this room
+// has not), so no target fills.
 TEST_F(CoffeeTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable) {
     struct Row {
         const char* section;
@@ -247,7 +248,7 @@ TEST_F(CoffeeTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable) 
         {"AutoHotSpotAndReturn", "[Settings]\nCoffeCup = CUP\nCupGroupName = pots\nFillCupTime = 1.0\nAngleDelta = 2\n",
          "CoffeRoom. Room 'hall', no section [AutoHotSpotAndReturn]: the room plays on its defaults", true},
         {"Settings", "[AutoHotSpotAndReturn]\nHOMER = 1\n",
-         "CoffeRoom. Room 'hall', no section [Settings]: the room cannot be played", false},
+         "CoffeRoom. Room 'hall', no section [Settings]: the room plays on its defaults", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.section);
@@ -373,12 +374,36 @@ TEST_F(CoffeeTest, SolveFillsEveryTargetWithoutTheRoomsOwnSolve) {
     }
 }
 
-TEST_F(CoffeeTest, HintsLeaveOutTheCupAndPointAtTargetsWithTheirItemsAvailable) {
+TEST_F(CoffeeTest, HintsLeaveOutTheCupAndPointAtTargetsNotFullWithTheirItemsAvailable) {
     hero("CUP").useTo({"hall:T1"});
     cCoffeRoom& room = coffeeRoom();
     room.GetItem("R2")->SetInInventory(true);
     room.UpdateHints();
     EXPECT_EQ(room.GetHintLists()[0], (std::vector<std::string>{"T1"}));
+    room.GetItem("R2")->SetInInventory(false);
+    room.UpdateHints();
+    EXPECT_EQ(room.GetHintLists()[0], (std::vector<std::string>{"T1", "T2"}));
+
+    // A target filled is left out at once, and a hint running on it stops: the hints point at what
+    // is left to fill.
+    room.ShowHint();
+    ASSERT_EQ(room.GetActiveHints().size(), 1u);
+    const std::string hinted = room.GetActiveHints().begin()->first->GetKeyRef().GetItemName();
+    const std::string other = hinted == "T1" ? "T2" : "T1";
+    const int at = hinted == "T1" ? 1 : 2;
+    ASSERT_TRUE(room.PickItemToCursor(room.GetItem("CUP")));
+    frame(room, cx(at), kY);
+    for (int i = 0; i < 6; ++i) press(room, cx(at), kY, 0, 0.25f);
+    release(room, cx(at), kY);
+    ASSERT_EQ(room.GetItem(hinted)->GetUserData(), cCoffeRoom::kFull);
+    EXPECT_TRUE(room.GetActiveHints().empty());
+    EXPECT_EQ(room.GetHintLists()[0], (std::vector<std::string>{other}));
+    for (int i = 0; i < 3; ++i) {
+        room.ShowHint();
+        ASSERT_EQ(room.GetActiveHints().size(), 1u);
+        EXPECT_EQ(room.GetActiveHints().begin()->first->GetKeyRef().GetItemName(), other);
+        room.StopHintForItem(room.GetItem(other));
+    }
 
     // The same hero in a plain room hints the cup.
     rooms.ClearRooms();
@@ -438,17 +463,16 @@ TEST_F(CoffeeTest, HomeAreaShowsAGhostAndTakesTheItemBack) {
     EXPECT_EQ(homer->GetPos().x, 220.0f);
 }
 
-// FillCupTime and AngleDelta that are missing, not positive or not finite are logged and taken as 1,
-// so the cup keeps a finite tilt.
+// FillCupTime and AngleDelta that are not positive or not finite are logged and taken as 1, so the
+// cup keeps a finite tilt.
 TEST_F(CoffeeTest, BadFillTimeOrAngleDeltaIsTakenAsOne) {
-    const char* const values[] = {nullptr, "0", "-3", "nan", "inf", "1e39", "abc"};
+    const char* const values[] = {"0", "-3", "nan", "inf", "1e39", "abc"};
     for (const char* value : values) {
-        SCOPED_TRACE(value != nullptr ? value : "missing");
+        SCOPED_TRACE(value);
         rooms.ClearRooms();
         log.clear();
-        std::string ext = "[Settings]\nCoffeCup = CUP\nCupGroupName = pots\n";
-        if (value != nullptr) ext += std::string("FillCupTime = ") + value + "\nAngleDelta = " + value + "\n";
-        cCoffeRoom& room = coffeeRoom(ext);
+        cCoffeRoom& room = coffeeRoom(std::string("[Settings]\nCoffeCup = CUP\nCupGroupName = pots\nFillCupTime = ") +
+                                      value + "\nAngleDelta = " + value + "\nsnd_fill_cup = fill\n");
         EXPECT_EQ(room.GetFillTime(), 1.0f);
         EXPECT_EQ(room.GetAngleDelta(), 1.0f);
         EXPECT_NE(log.find("\"FillCupTime\""), std::string::npos);
@@ -460,6 +484,45 @@ TEST_F(CoffeeTest, BadFillTimeOrAngleDeltaIsTakenAsOne) {
         EXPECT_TRUE(std::isfinite(room.GetCup()->GetAngle()));
         EXPECT_NEAR(room.GetCup()->GetAngle(), 0.08f, 1e-6f);
         release(room, cx(1), kY);
+    }
+}
+
+// A [Settings] key left out or misspelt is played on at the value the shelf's close-up ships, with one
+// line naming room, section and key; the keys the section has are read as they stand.
+TEST_F(CoffeeTest, AMissingSettingsKeyPlaysOnItsShippedValue) {
+    struct Row {
+        const char* settings;
+        std::vector<std::pair<const char*, const char*>> told;  // key, the value played on
+        float fillTime, angleDelta;
+    };
+    const Row rows[] = {
+        {"CoffeCup = CUP\nCupGroupName = pots\n", {{"FillCupTime", "2"}, {"AngleDelta", "0.4"}, {"snd_fill_cup", "pour"}}, 2.0f, 0.4f},
+        {"CoffeCup = CUP\nCupGroupName = pots\nFillCupTiem = 5\nAngleDelta = 2\nsnd_fill_cup = fill\n",
+         {{"FillCupTime", "2"}}, 2.0f, 2.0f},
+        {"CoffeCup = CUP\nCupGroupName = pots\nFillCupTime = 1\nAngleDelta = 2\nsnd_fill_cup = fill\n", {}, 1.0f, 2.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.settings);
+        rooms.ClearRooms();
+        log.clear();
+        cCoffeRoom& room = coffeeRoom(std::string("[Settings]\n") + r.settings);
+        for (const auto& [key, value] : r.told) {
+            EXPECT_EQ(countLogged(std::string("CoffeRoom. Room 'hall', section [Settings] has no key '") + key +
+                                  "': the room plays on its default '" + value + "'"),
+                      1)
+                << log;
+        }
+        EXPECT_EQ(countLogged("has no key '"), static_cast<int>(r.told.size())) << log;
+        EXPECT_EQ(countLogged("Cannot find key"), 0) << log;
+        EXPECT_FLOAT_EQ(room.GetFillTime(), r.fillTime);
+        EXPECT_FLOAT_EQ(room.GetAngleDelta(), r.angleDelta);
+        // The cup still fills its targets.
+        ASSERT_EQ(room.GetCup(), room.GetItem("CUP"));
+        ASSERT_TRUE(room.PickItemToCursor(room.GetCup()));
+        frame(room, cx(1), kY);
+        for (int i = 0; i < 12; ++i) press(room, cx(1), kY, 0, 0.25f);
+        release(room, cx(1), kY);
+        EXPECT_TRUE(room.GetItem("R1")->IsVisible());
     }
 }
 

@@ -39,27 +39,33 @@ bool CRoomBase::IsHintAvailable() {
 }
 
 void CRoomBase::ShowHint() {
-    // Only names the room has items for are candidates, so a list of unknown names is never chosen;
-    // after one round without candidates the hinted names start over, and that is tried once.
+    // The first list that names an item of the room is the one hinted: what is left to find comes
+    // before what is left to use, and both before the doors and close-ups, also when each of its
+    // items has been hinted already (the player has not found it yet). Within the list a name not
+    // hinted yet comes first; once every one of them has been, the hinted names start over.
     const auto& lists = HintLists();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (lists[0].empty() && lists[1].empty() && lists[2].empty()) return;
-        for (const auto& list : lists) {
-            int count = 0;
-            for (const std::string& name : list) {
-                if (m_hintedNames.count(name) == 0 && m_items.HasItem(name)) ++count;
-            }
-            if (count == 0) continue;
-            int chosen = a_rand() % count;
-            for (const std::string& name : list) {
-                if (m_hintedNames.count(name) != 0 || !m_items.HasItem(name)) continue;
-                if (chosen-- == 0) {
-                    StartHintForItem(name);
-                    return;
-                }
+    for (const auto& list : lists) {
+        int known = 0;
+        int count = 0;
+        for (const std::string& name : list) {
+            if (!m_items.HasItem(name)) continue;
+            ++known;
+            if (m_hintedNames.count(name) == 0) ++count;
+        }
+        if (known == 0) continue;
+        if (count == 0) {
+            m_hintedNames.clear();
+            count = known;
+        }
+        int chosen = a_rand() % count;
+        for (const std::string& name : list) {
+            if (m_hintedNames.count(name) != 0 || !m_items.HasItem(name)) continue;
+            if (chosen-- == 0) {
+                StartHintForItem(name);
+                return;
             }
         }
-        m_hintedNames.clear();
+        return;
     }
 }
 

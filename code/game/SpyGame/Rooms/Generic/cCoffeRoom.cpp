@@ -25,7 +25,7 @@ bool cCoffeRoom::IsTarget(const CSpyItem* item) const {
 }
 
 float cCoffeRoom::PositiveSetting(const char* key) {
-    const std::string text = m_roomExtIni.getKey(key);  // a missing key is logged by the reader
+    const std::string text = m_roomExtIni.getKey(key);
     const double value = string_atof(text.c_str());
     if (std::isfinite(value) && value > 0.0 && std::isfinite(static_cast<float>(value))) {
         return static_cast<float>(value);
@@ -48,9 +48,13 @@ void cCoffeRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // Without a home list the cup goes home by a right click only.
     SelectRoomSection(*this, m_roomExtIni, "AutoHotSpotAndReturn", {});
     m_autoHome.Load(*this, m_roomExtIni, "AutoHotSpotAndReturn");
-    // The cup and its targets are what the room is played with: without them no target fills, and
-    // the room's Solve is any room's.
-    if (!SelectRoomContent(*this, m_roomExtIni, "Settings")) return;
+    // A key left out or misspelt plays on as the shelf close-up ships it, with a line that names it.
+    SelectRoomSection(*this, m_roomExtIni, "Settings",
+                      {{"CoffeCup", "Cup"},
+                       {"CupGroupName", "Mugs"},
+                       {"FillCupTime", "2"},
+                       {"AngleDelta", "0.4"},
+                       {"snd_fill_cup", "pour"}});
     const std::string cup = m_roomExtIni.getKey("CoffeCup");
     if (!cup.empty()) m_cup = GetItem(cup);
     m_cupGroup = m_roomExtIni.getKey("CupGroupName");
@@ -73,6 +77,9 @@ void cCoffeRoom::ReturnCup() {
 void cCoffeRoom::SetCupFull(CSpyItem* target) {
     if (target == nullptr || target->GetUserData() == kFull) return;
     target->SetUserData(kFull);
+    // A full target is done: its hint stops and the hints point at what is left.
+    StopHintForItem(target);
+    UpdateHints();
     if (m_animSuffix.empty()) return;
     const std::string name = target->GetKeyRef().GetItemName() + m_animSuffix;
     for (const std::string& animName : {name, name + "1"}) {
@@ -171,6 +178,8 @@ void cCoffeRoom::UpdateHints() {
     for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) {
         const CSpyItem* target = m_items.GetItemAt(i);
         if (!IsTarget(target)) continue;
+        // A full target has nothing left to do.
+        if (isFull(target->GetUserData())) continue;
         const std::string used = target->GetUsedItem();
         const CSpyItem* result = used.empty() ? nullptr : m_items.FindItem(used);
         if (result != nullptr && !result->IsInInventory()) quest.push_back(target->GetKeyRef().GetItemName());

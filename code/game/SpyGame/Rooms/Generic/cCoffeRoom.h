@@ -9,7 +9,8 @@
 // with the left button down until each is full; a full target shows its result item and starts its
 // animation items. Each target's progress lives in its "UserData": empty when never poured, the
 // seconds of pouring still needed, or "-1" when full; numbers are written and read in the "C"
-// locale. Configured by [Settings] and [AutoHotSpotAndReturn] of "room_ext.ini".
+// locale. Its hints point at the targets not full yet. Configured by [Settings] and
+// [AutoHotSpotAndReturn] of "room_ext.ini".
 class cCoffeRoom : public CRoomBase {
 public:
     cCoffeRoom();

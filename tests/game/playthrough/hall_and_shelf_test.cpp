@@ -1,0 +1,316 @@
+// The hall and its shelf's close-up as a newcomer meets them, played by input: the panel's hints
+// ring what is left to do (the pipe drawn on the shelf, the mug still empty), the cup fills each
+// mug it is held over in turn, and the hall's word comes on the first entry only. The shelf's
+// close-up is also played with its [Settings] emptied and with its keys misspelt.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../Rooms/Puzzles/settings_text.h"
+#include "Investigation/CInvestigation.h"
+#include "Investigation/CSpyMain.h"
+#include "gfx/a_image_decoders.h"
+#include "items/CSpyItem.h"
+#include "items/objects/CSpyObject.h"
+#include "playthrough_driver.h"
+#include "playthrough_steps.h"
+
+namespace {
+
+using namespace playthrough;
+
+constexpr int kHintFrames = 100;  // a hint rings for 4 s
+constexpr const char* kHallWord = "The hall is dark and full of things.";
+
+// Where the game draws an item of the current room; empty when it shows none of that name.
+aRect itemRect(PlaythroughDriver& run, const char* name) {
+    const CSpyItem* item = run.shownItem(name);
+    return item != nullptr ? drawnRect(*item) : aRect{};
+}
+
+// A new game played into the hall as a player goes there: the key picked, the bell rung, the key
+// used on the hall's door; the hall's word read and closed, Quenna's photo shown.
+void intoTheHall(PlaythroughDriver& run) {
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheIntro(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(takeTheStudyKey(run));
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(clickShownItem(run, "Bell"));
+    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    ASSERT_TRUE(closeMessage(run));
+    run.frames(10);
+    ASSERT_TRUE(takeFromInventory(run, "Key"));
+    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
+    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+    run.frames(25);
+    ASSERT_EQ(toUtf8(widgetText(run, "Message/text")), kHallWord);
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(run.waitUntil("the photo's event",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
+    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
+}
+
+// Picks each of the hall's things the player is to find that the hall shows, but `left`; through
+// the dialogs a pick brings.
+void pickTheHallBut(PlaythroughDriver& run, const std::string& left) {
+    for (const char* name : {"Photo", "Coin_1", "Coin_2", "SPECTACLES_L", "SPECTACLES_R", "Feather", "Pipe", "Glove",
+                             "Umbrella"}) {
+        if (name == left || run.shownItem(name) == nullptr) continue;
+        ASSERT_TRUE(closeMessage(run));
+        if (std::string(name) == "Photo") {
+            ASSERT_TRUE(clickShownItem(run, name));
+            ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
+                                      [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
+            ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
+            ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+            continue;
+        }
+        ASSERT_TRUE(pickShownItem(run, name));
+        ASSERT_TRUE(run.waitUntil(std::string(name) + " gone", [&] { return run.shownItem(name) == nullptr; }));
+    }
+}
+
+// The ring a hint draws, as the screen shows it: the pixels of the room turned gold, within `reach`
+// of a point, and their mean distance from it.
+struct Ring {
+    int pixels = 0;
+    double meanDistance = 0.0;
+};
+
+bool gold(Rgb p) { return p.r > 220 && p.g > 160 && p.b < 130; }
+
+Ring ringAround(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, const aRect& item, int reach) {
+    Ring ring;
+    if (before.empty() || after.size() != before.size()) return ring;
+    const int cx = item.x + item.width / 2, cy = item.y + item.height / 2;
+    double sum = 0.0;
+    for (int y = std::max(0, cy - reach); y < std::min(PlaythroughDriver::kScreenHeight, cy + reach); ++y) {
+        for (int x = std::max(0, cx - reach); x < std::min(PlaythroughDriver::kScreenWidth, cx + reach); ++x) {
+            const double d = std::hypot(x - cx, y - cy);
+            if (d > reach || !gold(pixelAt(after, x, y)) || gold(pixelAt(before, x, y))) continue;
+            ++ring.pixels;
+            sum += d;
+        }
+    }
+    if (ring.pixels > 0) ring.meanDistance = sum / ring.pixels;
+    return ring;
+}
+
+// The panel's hint button pressed; a second on, the screen, compared with the one before the press.
+// The hint is then let run out.
+struct HintSeen {
+    std::vector<uint32_t> before, after;
+};
+HintSeen spendAHint(PlaythroughDriver& run, const char* shot) {
+    HintSeen seen;
+    seen.before = run.readScreen();
+    if (auto r = run.clickWidget("SpyGameInterface/Hints"); !r) {
+        ADD_FAILURE() << r.message();
+        return seen;
+    }
+    run.frames(25);
+    seen.after = run.readScreen();
+    keepScreen(run, shot);
+    run.frames(kHintFrames);
+    return seen;
+}
+
+// A ring drawn round the item: gold in the item's own neighbourhood, close round its middle (the ring
+// of a small item has a radius of 60 pixels; the shelf's own ring is twice as wide).
+::testing::AssertionResult ringsTheItem(const HintSeen& seen, const aRect& item, const char* name) {
+    const Ring ring = ringAround(seen.before, seen.after, item, 180);
+    if (ring.pixels < 100 || ring.meanDistance > 90.0) {
+        return ::testing::AssertionFailure() << "the hint does not ring " << name << ": " << ring.pixels
+                                             << " pixels turned gold within 180 of it, at " << ring.meanDistance
+                                             << " from its middle on average";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A picture of the demo's data, decoded; empty when it cannot be read.
+aImageBuffer demoPicture(const std::string& path) {
+    aImageBuffer picture;
+    const std::string file = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/" + path;
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        uint8_t chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    if (bytes.empty() || image_decode(bytes.data(), bytes.size(), 4096, picture) != aImageError::None) picture.clear();
+    return picture;
+}
+
+// The share of the picture's opaque pixels the screen shows at `at` within 24 in each colour.
+double pictureShown(const std::vector<uint32_t>& screen, const aImageBuffer& picture, const aRect& at) {
+    int seen = 0, same = 0;
+    for (int y = 4; y < picture.height - 4; y += 2) {
+        for (int x = 4; x < picture.width - 4; x += 2) {
+            const uint32_t p = picture.at(x, y);
+            const int sx = at.x + x, sy = at.y + y;
+            if ((p >> 24) < 250 || sx < 0 || sy < 0 || sx >= PlaythroughDriver::kScreenWidth ||
+                sy >= PlaythroughDriver::kScreenHeight) {
+                continue;
+            }
+            const Rgb s = pixelAt(screen, sx, sy);
+            ++seen;
+            same += std::abs(s.r - static_cast<int>((p >> 16) & 0xFF)) <= 24 &&
+                    std::abs(s.g - static_cast<int>((p >> 8) & 0xFF)) <= 24 && std::abs(s.b - static_cast<int>(p & 0xFF)) <= 24;
+        }
+    }
+    return seen == 0 ? 0.0 : static_cast<double>(same) / seen;
+}
+
+// Whether the screen shows the full mug's picture where the mug is drawn.
+bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
+    static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
+    return full.width > 0 && pictureShown(run.readScreen(), full, mug) > 0.8;
+}
+
+// In the shelf's close-up: the cup taken onto the mouse.
+void takeTheCup(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(clickShownItem(run, "Cup"));
+    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
+}
+
+// The cup held over the mug for 2.4 s (the fill time is 2 s); the mug then shows full.
+void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name) {
+    run.holdAt(mug.x + mug.width / 2, mug.y + mug.height / 2, 60);
+    run.frames(2);
+    EXPECT_TRUE(drawnFull(run, mug)) << name << " " << shownItems(run);
+}
+
+// The hall's word is not on the screen.
+::testing::AssertionResult noHallWord(PlaythroughDriver& run, const char* after) {
+    run.frames(25);
+    if (run.isShown("Message") && toUtf8(widgetText(run, "Message/text")) == kHallWord) {
+        return ::testing::AssertionFailure() << "the hall's word shows again after " << after;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// The hall with only the pipe left to find: each hint rings the pipe drawn on the shelf, the second
+// as the first (not the shelf's close-up). In the close-up, with one mug filled, each hint rings the
+// other; the cup fills it too. Coming back to the hall, from the close-up or from the study, brings
+// no word again.
+TEST(HallAndShelf, HintsRingWhatIsLeftTheCupFillsEachMugAndTheHallsWordComesOnce) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    intoTheHall(run);
+    if (HasFatalFailure()) return printLogTail(world);
+
+    ASSERT_NE(run.shownItem("Pipe"), nullptr) << shownItems(run);
+    pickTheHallBut(run, "Pipe");
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
+    const aRect pipe = itemRect(run, "Pipe");
+    ASSERT_GT(pipe.width, 0) << shownItems(run);
+    for (int hint = 1; hint <= 2; ++hint) {
+        SCOPED_TRACE("hint " + std::to_string(hint) + " in the hall");
+        ASSERT_TRUE(closeMessage(run));
+        const HintSeen seen = spendAHint(run, ("hall_hint_" + std::to_string(hint)).c_str());
+        EXPECT_TRUE(ringsTheItem(seen, pipe, "the pipe"));
+    }
+
+    // The close-up: one mug filled, the cup put back (a hint needs a free hand), two hints.
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    const aRect mugA = itemRect(run, "MugA"), mugB = itemRect(run, "MugB");
+    ASSERT_GT(mugA.width, 0) << shownItems(run);
+    ASSERT_GT(mugB.width, 0) << shownItems(run);
+    takeTheCup(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    fillTheMug(run, mugA, "MugA");
+    EXPECT_FALSE(drawnFull(run, mugB));
+    run.rightClickAt(mugB.x + mugB.width / 2, mugB.y - 40);
+    ASSERT_TRUE(run.waitUntil("the cup put back", [&] { return !carrying(run, "Cup"); }));
+    for (int hint = 1; hint <= 2; ++hint) {
+        SCOPED_TRACE("hint " + std::to_string(hint) + " in the close-up");
+        ASSERT_TRUE(closeMessage(run));
+        const HintSeen seen = spendAHint(run, ("shelf_hint_" + std::to_string(hint)).c_str());
+        EXPECT_TRUE(ringsTheItem(seen, mugB, "the empty mug"));
+        const Ring filled = ringAround(seen.before, seen.after, mugA, 90);
+        EXPECT_LT(filled.pixels, 20) << "the hint rings the full mug";
+    }
+    takeTheCup(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    fillTheMug(run, mugB, "MugB");
+    EXPECT_TRUE(drawnFull(run, mugA));
+    EXPECT_NE(run.shownItem("Cup"), nullptr) << "the cup goes home with both mugs full; " << shownItems(run);
+
+    ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Hall"));
+    EXPECT_TRUE(noHallWord(run, "the shelf's close-up"));
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "StudyDoor", "Study")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "Study"));
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "HallDoor", "Hall")) << shownItems(run);
+    EXPECT_TRUE(noHallWord(run, "the study"));
+    if (HasFailure()) printLogTail(world);
+}
+
+// The shelf's close-up with its [Settings] emptied, and with each of its keys misspelt: each key is
+// told once with the value the room plays on, the cup fills both mugs, and the story goes on from the
+// hall to the map.
+TEST(HallAndShelf, ShelfWithoutItsSettingsKeysPlaysOnItsDefaults) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> (*damage)(const std::string&, const std::string&);
+    };
+    const Row rows[] = {{"emptied", roomtest::emptySection}, {"misspelt", roomtest::misspellSectionKeys}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlaythroughWorld world;
+        const std::vector<std::string> keys =
+            row.damage(world.home() + "GameData/_Investigations/Demo/ShelfCU/room_ext.ini", "Settings");
+        ASSERT_EQ(keys, (std::vector<std::string>{"CoffeCup", "CupGroupName", "FillCupTime", "AngleDelta", "snd_fill_cup"}));
+        PlaythroughDriver run(world);
+        intoTheHall(run);
+        if (HasFatalFailure()) return printLogTail(world);
+
+        ASSERT_TRUE(closeMessage(run));
+        ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
+        ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+        const char* const values[] = {"Cup", "Mugs", "2", "0.4", "pour"};
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(roomtest::countIn(world.log(), "CoffeRoom. Room 'ShelfCU', section [Settings] has no key '" + keys[i] +
+                                                         "': the room plays on its default '" + values[i] + "'"),
+                      1u)
+                << keys[i];
+        }
+        EXPECT_EQ(roomtest::countIn(world.log(), "no section [Settings]"), 0u);
+        const aRect mugA = itemRect(run, "MugA"), mugB = itemRect(run, "MugB");
+        takeTheCup(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        fillTheMug(run, mugA, "MugA");
+        fillTheMug(run, mugB, "MugB");
+        EXPECT_NE(run.shownItem("Cup"), nullptr) << "the cup goes home with both mugs full; " << shownItems(run);
+        ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Hall"));
+
+        // The story goes on: the hall's search finished, the map.
+        pickTheHallBut(run, "");
+        if (HasFatalFailure()) return printLogTail(world);
+        ASSERT_TRUE(run.waitUntil("the search finished",
+                                  [&] { return inInvestigationState(run, CInvestigation::STATE_SEARCH_FINISH); }))
+            << shownItems(run);
+        ASSERT_TRUE(run.clickWidget("SearchFinish/Ok"));
+        ASSERT_TRUE(run.waitUntil("the map", [&] { return inInvestigationState(run, CInvestigation::STATE_GLOBAL_MAP); }));
+        EXPECT_TRUE(playthrough::errorLines(world.log()).empty())
+            << ::testing::PrintToString(playthrough::errorLines(world.log()));
+        if (HasFailure()) printLogTail(world);
+    }
+}
