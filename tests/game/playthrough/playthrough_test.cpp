@@ -372,6 +372,11 @@ void playTheShelf(PlaythroughDriver& run) {
     CPersonage* detective = currentPersonage(run);
     ASSERT_NE(detective, nullptr);
     EXPECT_FALSE(detective->IsRoomFindListDone("ShelfCU"));
+    // A mug clicked before the cup is taken says what it wants.
+    ASSERT_TRUE(clickShownItem(run, "MugA"));
+    ASSERT_TRUE(run.waitUntil("the mug's word", [&] { return spyMain(run).GetInvestigation().IsMessageVisible(); }));
+    EXPECT_EQ(toUtf8(widgetText(run, "Message/text")), "The mug is empty. I need something to fill it with.");
+    ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(clickShownItem(run, "Cup"));
     ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
     for (const char* mug : {"MugA", "MugB"}) {
