@@ -15,10 +15,12 @@
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyMain.h"
 #include "gfx/a_image_decoders.h"
+#include "gui_static_text.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
+#include "screen_reading.h"
 
 namespace {
 
@@ -200,6 +202,24 @@ void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name) {
     return ::testing::AssertionSuccess();
 }
 
+// The message the room shows now reads `text`, and its words are drawn on the screen.
+::testing::AssertionResult messageReads(PlaythroughDriver& run, const char* text) {
+    CInvestigation& investigation = spyMain(run).GetInvestigation();
+    if (auto r = run.waitUntil("a message", [&] { return investigation.IsMessageVisible(); }); !r) return r;
+    run.frames(10);  // faded in
+    const std::string shown = toUtf8(widgetText(run, "Message/text"));
+    if (shown != text) return ::testing::AssertionFailure() << "the message reads \"" << shown << "\", not \"" << text << "\"";
+    const auto* widget = dynamic_cast<GUI::StaticText*>(run.findWidget("Message/text"));
+    if (widget == nullptr) return ::testing::AssertionFailure() << "no message text";
+    const std::vector<uint32_t> screen = run.readScreen();
+    if (screen.empty()) return ::testing::AssertionSuccess();  // a device that cannot read back
+    const int ink = inkPixels(screen, widget->GetScreenRect(), widget->GetNormalTextColor(), 40);
+    if (ink < static_cast<int>(shown.size())) {
+        return ::testing::AssertionFailure() << "the message \"" << shown << "\" shows only " << ink << " pixels of its ink";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // The hall with only the pipe left to find: each hint rings the pipe drawn on the shelf, the second
@@ -313,4 +333,26 @@ TEST(HallAndShelf, ShelfWithoutItsSettingsKeysPlaysOnItsDefaults) {
             << ::testing::PrintToString(playthrough::errorLines(world.log()));
         if (HasFailure()) printLogTail(world);
     }
+}
+
+// In the hall's shelf close-up each mug clicked before the cup is taken says that it is empty and
+// something is needed to fill it: a text of the room, never its id. The message is kept as a screen
+// (ZENTHA_PLAYTHROUGH_SHOTS).
+TEST(ShelfMessages, AMugClickedBeforeTheCupIsTakenSaysItIsEmpty) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    intoTheHall(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    ASSERT_TRUE(closeMessage(run));
+    for (const char* mug : {"MugA", "MugB"}) {
+        SCOPED_TRACE(mug);
+        ASSERT_TRUE(clickShownItem(run, mug));
+        ASSERT_TRUE(messageReads(run, "The mug is empty. I need something to fill it with."));
+        keepScreen(run, (std::string("shelf_empty_") + mug).c_str());
+        ASSERT_TRUE(closeMessage(run));
+    }
+    EXPECT_TRUE(missingTextLines(world.log()).empty()) << ::testing::PrintToString(missingTextLines(world.log()));
 }

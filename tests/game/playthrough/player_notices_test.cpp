@@ -61,44 +61,57 @@ void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save) {
 
 }  // namespace
 
-// The saved game is damaged between two starts: "Play" tells the player that it could not be read
-// and is kept, and the new game's intro starts only when that message is closed.
+// The saved game is damaged between two starts, or something that is no file stands at its name:
+// "Play" tells the player that it could not be read and is kept, and the new game's intro starts
+// only when that message is closed.
 TEST(PlayerNotices, AnUnreadableSaveIsToldBeforeTheNewGameStarts) {
-    PlaythroughWorld world;
-    std::string save;
-    saveAsTheWindowCloses(world, save);
-    if (HasFatalFailure()) return;
     const std::string damaged = "not a saved game";
-    std::ofstream(save, std::ios::binary | std::ios::trunc) << damaged;
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder at the save's name" : "damaged bytes");
+        PlaythroughWorld world;
+        std::string save;
+        saveAsTheWindowCloses(world, save);
+        if (HasFatalFailure()) return;
+        if (folder) {
+            std::filesystem::remove(save);
+            std::filesystem::create_directory(save);
+        } else {
+            std::ofstream(save, std::ios::binary | std::ios::trunc) << damaged;
+        }
 
-    PlaythroughDriver run(world);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.skipSplash());
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-    ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
-    CSpyMain& game = spyMain(run);
-    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
-    EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
-    const std::string text = toUtf8(widgetText(run, "Message/text"));
-    EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
-    EXPECT_NE(text.find(std::filesystem::path(save).filename().string() + ".bad,"), std::string::npos)
-        << "the copy named: " << text;
-    EXPECT_EQ(readBytes(save + ".bad"), damaged) << "the damaged save kept as it was";
-    // The message waits for the player: nothing starts behind it.
-    run.frames(50);
-    EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
-    EXPECT_TRUE(run.isShown("Message"));
-    keepScreen(run, "notices_unreadable_save");
-    ASSERT_TRUE(run.clickWidget("Message/Close"));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    EXPECT_EQ(game.GetStartMode(), CSpyMain::START_NEW);
-    // The new game's intro: its opening message in the study.
-    ASSERT_TRUE(run.waitUntil("the intro's message", [&] { return game.GetInvestigation().IsMessageVisible(); }));
-    EXPECT_NE(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
-    keepScreen(run, "notices_new_game_after_unreadable_save");
-    EXPECT_TRUE(logged(world, "the saved game could not be continued and is kept as"));
-    EXPECT_EQ(run.finish(), 1);
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+        ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
+        CSpyMain& game = spyMain(run);
+        EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
+        EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
+        const std::string text = toUtf8(widgetText(run, "Message/text"));
+        EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::filesystem::path(save).filename().string() + ".bad,"), std::string::npos)
+            << "the copy named: " << text;
+        if (folder) {
+            EXPECT_TRUE(std::filesystem::is_directory(save + ".bad")) << "the folder kept as it was";
+        } else {
+            EXPECT_EQ(readBytes(save + ".bad"), damaged) << "the damaged save kept as it was";
+        }
+        // The message waits for the player: nothing starts behind it.
+        run.frames(50);
+        EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
+        EXPECT_TRUE(run.isShown("Message"));
+        keepScreen(run, "notices_unreadable_save");
+        ASSERT_TRUE(run.clickWidget("Message/Close"));
+        ASSERT_TRUE(waitForPlayIn(run, "Study"));
+        EXPECT_EQ(game.GetStartMode(), CSpyMain::START_NEW);
+        // The new game's intro: its opening message in the study.
+        ASSERT_TRUE(run.waitUntil("the intro's message", [&] { return game.GetInvestigation().IsMessageVisible(); }));
+        EXPECT_NE(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
+        keepScreen(run, "notices_new_game_after_unreadable_save");
+        EXPECT_TRUE(logged(world, "the saved game could not be continued and is kept as"));
+        EXPECT_EQ(run.finish(), 1);
+    }
 }
 
 // The game data changed between two starts so that the saved game's investigation is no longer

@@ -159,7 +159,7 @@ void CSpyMain::ContinuePlay() {
     m_noNameToKeep = false;
     if (!DisabledSaves()) {
         const std::string path = GetSaveFileName();
-        if (file_exists(path.c_str())) {
+        if (file_exists(path.c_str()) || file_entryOnDisk(path.c_str()) != DiskEntry::None) {
             const bool read = m_saveSystem.BeginLoad(path.c_str(), static_cast<int32_t>(kSaveVersion)) &&
                               m_saveSystem.LoadEntity(this);
             if (!read) {
