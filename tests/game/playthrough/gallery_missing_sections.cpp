@@ -168,6 +168,17 @@ void walkWithoutSections(const std::vector<MissingSection>& rows) {
     }
 }
 
+std::vector<MissingSection> playedOnDefaults(const std::vector<MissingSection>& rows,
+                                             std::initializer_list<const char*> without) {
+    std::vector<MissingSection> played;
+    for (const MissingSection& row : rows) {
+        const bool left = std::any_of(without.begin(), without.end(),
+                                      [&](const char* section) { return std::string(section) == row.section; });
+        if (row.plays && !left) played.push_back(row);
+    }
+    return played;
+}
+
 void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
     for (const MissingSection& row : rows) {
         ASSERT_TRUE(row.plays) << row.room << " [" << row.section << "] is the room's content";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "playthrough_driver.h"
@@ -54,5 +55,10 @@ void walkWithoutSections(const std::vector<MissingSection>& rows);
 // '<key>': the room plays on its default '<value>'", no section is told missing, and each room is won
 // by hand.
 void walkWithSectionKeysLost(const std::vector<MissingSection>& rows);
+
+// The rows a room plays on without, less those of the sections named in `without` (a section with
+// no key to lose, or one another room reads).
+std::vector<MissingSection> playedOnDefaults(const std::vector<MissingSection>& rows,
+                                             std::initializer_list<const char*> without = {});
 
 }  // namespace playthrough

@@ -32,8 +32,9 @@ constexpr const char* kFlowers = "_Locations/Puzzles/FlowerNameMatch/room.ini";
 constexpr const char* kIntercom = "_Investigations/Demo/FixingIntercom/room_ext.ini";
 constexpr const char* kAttic = "_Investigations/Demo/AtticPuzzle/room_ext.ini";
 
-TEST(GalleryMissingSectionsKitchen, EveryRoomWithoutEachSection) {
-    walkWithoutSections({
+// Every settings section of the rooms, by whether the room plays on without it.
+const std::vector<MissingSection>& kitchenSections() {
+    static const std::vector<MissingSection> rows{
         {"BowlOfBatter", kBowl, "Settings", false},
         {"ClimbIvyWall", kIvy, "CellOptions", true},
         {"ClimbIvyWall", kIvy, "Cell_1", false},
@@ -58,32 +59,19 @@ TEST(GalleryMissingSectionsKitchen, EveryRoomWithoutEachSection) {
         {"AtticPuzzle", kAttic, "Clicker", true},
         {"AtticPuzzle", kAttic, "AutoAnimRunner_1", true},
         {"AtticPuzzle", kAttic, "Counter", true},
-    });
+    };
+    return rows;
+}
+
+TEST(GalleryMissingSectionsKitchen, EveryRoomWithoutEachSection) {
+    walkWithoutSections(kitchenSections());
 }
 
 // The same rooms with the sections they play on there but their keys gone (taken out, or each one
 // misspelt): every key is told once and played on at its default, and each room is still won by hand.
+// The flowers' [Settings] ships without keys, and the attic's [Counter] is its click counter's.
 TEST(GalleryMissingSectionsKitchen, EveryRoomWithItsSectionsKeysLost) {
-    walkWithSectionKeysLost({
-        {"ClimbIvyWall", kIvy, "CellOptions", true},
-        {"CoffeeStain", kRecipe, "OPTIONS", true},
-        {"CoffeeStain", kRecipe, "Pair", true},
-        {"CoffeeStainTable", kTable, "OPTIONS", true},
-        {"CoffeeStainTable", kTable, "Pair", true},
-        {"LetterBoxSlider", kSlider, "OPTIONS", true},
-        {"LetterBoxSlider", kSlider, "WinSolution", true},
-        {"MorseCode", kMorse, "OPTIONS", true},
-        {"MorseCode", kMorse, "SOUND", true},
-        {"MorseCode", kMorse, "PENCIL", true},
-        {"MorseCode", kMorse, "TAP", true},
-        {"MorseCode", kMorse, "TALK", true},
-        {"FlowerNameMatch", kFlowers, "Sounds", true},
-        {"FixingIntercom", kIntercom, "RoomItems", true},
-        {"FixingIntercom", kIntercom, "EqualItems", true},
-        {"AtticPuzzle", kAttic, "PuzzleBall", true},
-        {"AtticPuzzle", kAttic, "Clicker", true},
-        {"AtticPuzzle", kAttic, "AutoAnimRunner_1", true},
-    });
+    walkWithSectionKeysLost(playedOnDefaults(kitchenSections(), {"Settings", "Counter"}));
 }
 
 // Two of the machine's digit pictures swapped in the data: the display then shows another number

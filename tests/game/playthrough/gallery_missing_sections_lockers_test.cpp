@@ -17,9 +17,9 @@ constexpr const char* kPond = "_Investigations/Demo/BlueBombardier/room_ext.ini"
 constexpr const char* kName = "_Locations/Puzzles/RestoreName/room.ini";
 constexpr const char* kLaundry = "_Locations/Puzzles/Dryer/room.ini";
 
-// The lock and the trunk read no section of their own: they are in no row.
-TEST(GalleryMissingSectionsLockers, EveryRoomWithoutEachSection) {
-    walkWithoutSections({
+// Every settings section of the rooms, by whether the room plays on without it.
+const std::vector<MissingSection>& lockersSections() {
+    static const std::vector<MissingSection> rows{
         {"LockerNumber", kLockers, "SOLUTIONS", false},
         {"LockerNumber", kLockers, "CADETS", true},
         {"SelectNames", kNames, "MAIN", false},
@@ -43,33 +43,19 @@ TEST(GalleryMissingSectionsLockers, EveryRoomWithoutEachSection) {
         {"Dryer", kLaundry, "DryersSettings", true},
         {"Dryer", kLaundry, "DryersPathfindPos", true},
         {"Dryer", kLaundry, "Units", true},
-    });
+    };
+    return rows;
+}
+
+// The lock and the trunk read no section of their own: they are in no row.
+TEST(GalleryMissingSectionsLockers, EveryRoomWithoutEachSection) {
+    walkWithoutSections(lockersSections());
 }
 
 // The sections the lockers' rooms play on without, there with every key gone or misspelt: each key
 // is told and played at the room's own value, and each room is won by its own moves.
 TEST(GalleryMissingSectionsLockers, EveryRoomWithItsSectionsKeysLost) {
-    walkWithSectionKeysLost({
-        {"LockerNumber", kLockers, "CADETS", true},
-        {"MorseQuestionAnagram", kAnagram, "OPTIONS", true},
-        {"MorseQuestionAnagram", kAnagram, "SOUND", true},
-        {"BlueBombardier", kPond, "MAP", true},
-        {"BlueBombardier", kPond, "RENDER", true},
-        {"BlueBombardier", kPond, "ANIMCHIP", true},
-        {"BlueBombardier", kPond, "SNAKE", true},
-        {"BlueBombardier", kPond, "STARTFLASH", true},
-        {"BlueBombardier", kPond, "DEATHDUCKFLASH", true},
-        {"BlueBombardier", kPond, "FARMER", true},
-        {"BlueBombardier", kPond, "FISH", true},
-        {"BlueBombardier", kPond, "FROG", true},
-        {"BlueBombardier", kPond, "DUCKLING", true},
-        {"RestoreName", kName, "RestoreName", true},
-        {"RestoreName", kName, "Sounds", true},
-        {"Dryer", kLaundry, "Path", true},
-        {"Dryer", kLaundry, "DryersSettings", true},
-        {"Dryer", kLaundry, "DryersPathfindPos", true},
-        {"Dryer", kLaundry, "Units", true},
-    });
+    walkWithSectionKeysLost(playedOnDefaults(lockersSections()));
 }
 
 }  // namespace

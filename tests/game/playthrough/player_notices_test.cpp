@@ -44,6 +44,16 @@ aSound* globalSound(const char* name) {
     return sounds != nullptr && sounds->HasSound(name, "") ? sounds->GetSound(name, "") : nullptr;
 }
 
+// A start from the splash screens to "Play" on the main menu, until the message on the saved game
+// shows.
+::testing::AssertionResult playToTheNotice(PlaythroughDriver& run, const char* what) {
+    if (auto r = run.start(); !r) return r;
+    if (auto r = run.skipSplash(); !r) return r;
+    if (auto r = run.waitForShellState(cMainShell::STATE_MAIN_MENU); !r) return r;
+    if (auto r = run.clickWidget("MainMenu/Play"); !r) return r;
+    return run.waitUntil(what, [&] { return run.isShown("Message"); });
+}
+
 // A new game started and the window closed by the system: the game is saved as it closes; `save`
 // is the saved game's real path.
 void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save) {
@@ -80,11 +90,7 @@ TEST(PlayerNotices, AnUnreadableSaveIsToldBeforeTheNewGameStarts) {
         }
 
         PlaythroughDriver run(world);
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(run.skipSplash());
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-        ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
+        ASSERT_TRUE(playToTheNotice(run, "the message on the refused save"));
         CSpyMain& game = spyMain(run);
         EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
         EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kBadSaveText);
@@ -139,11 +145,7 @@ TEST(PlayerNotices, ASaveOfAnInvestigationTheDataNoLongerHasIsKeptAndTold) {
     std::ofstream(save, std::ios::binary | std::ios::trunc) << image;
 
     PlaythroughDriver run(world);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.skipSplash());
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-    ASSERT_TRUE(run.waitUntil("the message on the kept save", [&] { return run.isShown("Message"); }));
+    ASSERT_TRUE(playToTheNotice(run, "the message on the kept save"));
     CSpyMain& game = spyMain(run);
     EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
     EXPECT_EQ(game.GetInterface().message.GetTextId(), CSpyMain::kUnknownCaseText);
@@ -243,11 +245,7 @@ TEST(PlayerNotices, ASaveWithNoNameLeftToKeepItIsToldAndNotSavedOver) {
     }
 
     PlaythroughDriver run(world);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.skipSplash());
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-    ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
+    ASSERT_TRUE(playToTheNotice(run, "the message on the refused save"));
     CSpyMain& game = spyMain(run);
     EXPECT_EQ(game.GetState(), CSpyMain::STATE_BAD_SAVE);
     const std::string text = toUtf8(widgetText(run, "Message/text"));

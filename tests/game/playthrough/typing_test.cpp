@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,20 @@ void pushKeys(std::string_view keys) {
     }
 }
 
+// From the gallery's hub into the microfiche terminal, its tiles sorted: the fields take keys.
+void intoTheSortedTerminal(PlaythroughDriver& run) {
+    enterTheGallery(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::vector<HandPlayedRoom> gallery = handPlayedGallery();
+    const auto terminal = std::find_if(gallery.begin(), gallery.end(),
+                                       [](const HandPlayedRoom& room) { return std::string(room.room) == "Microfiche"; });
+    ASSERT_NE(terminal, gallery.end());
+    ASSERT_TRUE(intoTheRoom(run, *terminal));
+    auto* fiche = roomAs<Microfiche>(run);
+    ASSERT_NE(fiche, nullptr);
+    ASSERT_TRUE(sortTheFicheTiles(run, *fiche));
+}
+
 // The search words typed into the terminal's four fields at 20 frames a second, each field's keys
 // in bursts that one frame reads together (a slip taken back with Backspace among them), the last
 // burst ending with Enter: each field shows its word whole, and the terminal finds the reels.
@@ -67,18 +82,8 @@ TEST(Typing, MicroficheTerminalTakesEveryKeyOfASlowFrame) {
     PlaythroughDriver::Options options;
     options.sdlInput = true;
     PlaythroughDriver run(world, options);
-    enterTheGallery(run);
+    intoTheSortedTerminal(run);
     if (HasFatalFailure()) return printLogTail(world);
-    const HandPlayedRoom* terminal = nullptr;
-    const std::vector<HandPlayedRoom> gallery = handPlayedGallery();
-    for (const HandPlayedRoom& room : gallery) {
-        if (std::string(room.room) == "Microfiche") terminal = &room;
-    }
-    ASSERT_NE(terminal, nullptr);
-    ASSERT_TRUE(intoTheRoom(run, *terminal));
-    auto* fiche = roomAs<Microfiche>(run);
-    ASSERT_NE(fiche, nullptr);
-    ASSERT_TRUE(sortTheFicheTiles(run, *fiche));
 
     run.setFrameMs(50.0);
     struct Field {
@@ -116,18 +121,8 @@ TEST(Typing, KeysAfterEnterInOneFrameFollowInTheField) {
     PlaythroughDriver::Options options;
     options.sdlInput = true;
     PlaythroughDriver run(world, options);
-    enterTheGallery(run);
+    intoTheSortedTerminal(run);
     if (HasFatalFailure()) return printLogTail(world);
-    const HandPlayedRoom* terminal = nullptr;
-    const std::vector<HandPlayedRoom> gallery = handPlayedGallery();
-    for (const HandPlayedRoom& room : gallery) {
-        if (std::string(room.room) == "Microfiche") terminal = &room;
-    }
-    ASSERT_NE(terminal, nullptr);
-    ASSERT_TRUE(intoTheRoom(run, *terminal));
-    auto* fiche = roomAs<Microfiche>(run);
-    ASSERT_NE(fiche, nullptr);
-    ASSERT_TRUE(sortTheFicheTiles(run, *fiche));
 
     run.setFrameMs(50.0);
     const std::pair<const char*, const char*> words[] = {
