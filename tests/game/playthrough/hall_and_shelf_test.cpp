@@ -139,44 +139,10 @@ HintSeen spendAHint(PlaythroughDriver& run, const char* shot) {
     return ::testing::AssertionSuccess();
 }
 
-// A picture of the demo's data, decoded; empty when it cannot be read.
-aImageBuffer demoPicture(const std::string& path) {
-    aImageBuffer picture;
-    const std::string file = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/" + path;
-    std::vector<uint8_t> bytes;
-    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-        uint8_t chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(f);
-    }
-    if (bytes.empty() || image_decode(bytes.data(), bytes.size(), 4096, picture) != aImageError::None) picture.clear();
-    return picture;
-}
-
-// The share of the picture's opaque pixels the screen shows at `at` within 24 in each colour.
-double pictureShown(const std::vector<uint32_t>& screen, const aImageBuffer& picture, const aRect& at) {
-    int seen = 0, same = 0;
-    for (int y = 4; y < picture.height - 4; y += 2) {
-        for (int x = 4; x < picture.width - 4; x += 2) {
-            const uint32_t p = picture.at(x, y);
-            const int sx = at.x + x, sy = at.y + y;
-            if ((p >> 24) < 250 || sx < 0 || sy < 0 || sx >= PlaythroughDriver::kScreenWidth ||
-                sy >= PlaythroughDriver::kScreenHeight) {
-                continue;
-            }
-            const Rgb s = pixelAt(screen, sx, sy);
-            ++seen;
-            same += std::abs(s.r - static_cast<int>((p >> 16) & 0xFF)) <= 24 &&
-                    std::abs(s.g - static_cast<int>((p >> 8) & 0xFF)) <= 24 && std::abs(s.b - static_cast<int>(p & 0xFF)) <= 24;
-        }
-    }
-    return seen == 0 ? 0.0 : static_cast<double>(same) / seen;
-}
-
 // Whether the screen shows the full mug's picture where the mug is drawn.
 bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
     static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
-    return full.width > 0 && pictureShown(run.readScreen(), full, mug) > 0.8;
+    return full.width > 0 && pictureShown(run.readScreen(), full, mug.x, mug.y, 4, 2) > 0.8;
 }
 
 // In the shelf's close-up: the cup taken onto the mouse.

@@ -1,10 +1,12 @@
 #include "screen_reading.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "gui_widget.h"
+#include "playthrough_steps.h"
 
 namespace playthrough {
 
@@ -41,6 +43,42 @@ int inkPixels(const std::vector<uint32_t>& screen, const aRect& rect, uint32_t i
                                              << inside.GetName() << "' at " << rectText(box);
     }
     return ::testing::AssertionSuccess();
+}
+
+// A picture of the demo's data, decoded; empty when it cannot be read.
+aImageBuffer demoPicture(const std::string& path) {
+    aImageBuffer picture;
+    const std::string file = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/" + path;
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        uint8_t chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    if (bytes.empty() || image_decode(bytes.data(), bytes.size(), 4096, picture) != aImageError::None) picture.clear();
+    return picture;
+}
+
+// The share (0 to 1) of the picture's opaque pixels, sampled every `step` pixels at least `inset`
+// pixels inside its edges, that the screen shows at (x0, y0) + their place within 24 in each
+// colour: 1 for a picture drawn as it is, little for one under a layer or not drawn at all.
+double pictureShown(const std::vector<uint32_t>& screen, const aImageBuffer& picture, int x0, int y0, int inset, int step) {
+    int seen = 0, same = 0;
+    for (int y = inset; y < picture.height - inset; y += step) {
+        for (int x = inset; x < picture.width - inset; x += step) {
+            const uint32_t p = picture.at(x, y);
+            const int sx = x0 + x, sy = y0 + y;
+            if ((p >> 24) < 250 || sx < 0 || sy < 0 || sx >= PlaythroughDriver::kScreenWidth ||
+                sy >= PlaythroughDriver::kScreenHeight) {
+                continue;
+            }
+            const Rgb s = pixelAt(screen, sx, sy);
+            ++seen;
+            same += std::abs(s.r - static_cast<int>((p >> 16) & 0xFF)) <= 24 &&
+                    std::abs(s.g - static_cast<int>((p >> 8) & 0xFF)) <= 24 && std::abs(s.b - static_cast<int>(p & 0xFF)) <= 24;
+        }
+    }
+    return seen == 0 ? 0.0 : static_cast<double>(same) / seen;
 }
 
 }  // namespace playthrough

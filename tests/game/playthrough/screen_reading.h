@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geom/a_rect.h"
+#include "gfx/a_image_decoders.h"
 #include "playthrough_driver.h"
 
 namespace GUI {
@@ -25,5 +27,14 @@ int inkPixels(const std::vector<uint32_t>& screen, const aRect& rect, uint32_t i
 // Success when the widget and every widget above it are visible and its rectangle lies on the
 // screen inside `inside`'s.
 ::testing::AssertionResult widgetShownInside(const GUI::Widget& widget, const GUI::Widget& inside);
+
+// A picture of the demo's data, decoded; empty when it cannot be read.
+aImageBuffer demoPicture(const std::string& path);
+
+// The share (0 to 1) of the picture's opaque pixels, sampled every `step` pixels at least `inset`
+// pixels inside its edges, that the screen shows at (x0, y0) + their place within 24 in each
+// colour: 1 for a picture drawn as it is, little for one under a layer or not drawn at all.
+double pictureShown(const std::vector<uint32_t>& screen, const aImageBuffer& picture, int x0, int y0, int inset = 8,
+                    int step = 4);
 
 }  // namespace playthrough
