@@ -136,6 +136,11 @@ bool restIsBlank(const char* text) {
     return *text == '\0';
 }
 
+// Nothing but blanks and tabs.
+bool isBlank(const std::string& value) {
+    return restIsBlank(value.c_str());
+}
+
 void logKeptDefault(const CRoomBase& room, const char* key, const std::string& value, const std::string& def) {
     log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", room.GetClassName(), room.GetName().c_str(),
                key, value.c_str(), def.c_str());
@@ -172,11 +177,16 @@ float ReadRoomFloatOr(const CRoomBase& room, const aOptionsFile& settings, const
 void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char* section,
                        std::vector<std::pair<std::string, std::string>> defaults) {
     if (settings.selectSection(section)) {
-        // A key left out or misspelt is played on as if the section had no word of it.
+        // A key left out, misspelt or given no value is played on as if the section had no word of it.
         for (const auto& [key, value] : defaults) {
-            if (settings.hasKey(key)) continue;
-            log_printf("%s. Room '%s', section [%s] has no key '%s': the room plays on its default '%s'",
-                       room.GetClassName(), room.GetName().c_str(), section, key.c_str(), value.c_str());
+            if (settings.hasKey(key)) {
+                if (!isBlank(settings.getKey(key)) || isBlank(value)) continue;
+                log_printf("%s. Room '%s', section [%s] has no value for key '%s': the room plays on its default '%s'",
+                           room.GetClassName(), room.GetName().c_str(), section, key.c_str(), value.c_str());
+            } else {
+                log_printf("%s. Room '%s', section [%s] has no key '%s': the room plays on its default '%s'",
+                           room.GetClassName(), room.GetName().c_str(), section, key.c_str(), value.c_str());
+            }
             settings.setKey(key, value);
         }
         return;
@@ -197,10 +207,16 @@ bool SelectRoomContent(const CRoomBase& room, aOptionsFile& settings, const char
 bool HasRoomContentKeys(const CRoomBase& room, const aOptionsFile& settings, const char* section,
                         std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-        if (settings.hasKey(key)) continue;
-        log_printf("%s. Room '%s', section [%s] has no key '%s': the room cannot be played", room.GetClassName(),
-                   room.GetName().c_str(), section, key);
-        return false;
+        if (!settings.hasKey(key)) {
+            log_printf("%s. Room '%s', section [%s] has no key '%s': the room cannot be played", room.GetClassName(),
+                       room.GetName().c_str(), section, key);
+            return false;
+        }
+        if (isBlank(settings.getKey(key))) {
+            log_printf("%s. Room '%s', section [%s] has no value for key '%s': the room cannot be played",
+                       room.GetClassName(), room.GetName().c_str(), section, key);
+            return false;
+        }
     }
     return true;
 }
