@@ -29,6 +29,8 @@ void Checkbox::Initialize() {
         log_printf("Checkbox::Initialize - Check widget for checkbox '%s' not found", GetName().c_str());
         return;
     }
+    // The tick lies over the box: a click on it is a click on the check box.
+    m_check->SetStatic(true);
     m_check->SetVisible(m_checked);
 }
 

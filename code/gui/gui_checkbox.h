@@ -9,7 +9,8 @@ namespace GUI {
 
 // An image button whose image is a box beside the text and whose tick is the child
 // "<name>_auto_check", shown while checked (script class "checkbox"). A left click toggles it; so
-// does the second press of a double click.
+// does the second press of a double click. The tick never takes a click itself: the hit test passes
+// over it to the check box.
 class Checkbox : public ImageButton {
 public:
     explicit Checkbox(std::string_view name);

@@ -33,6 +33,17 @@ bool widgetInTree(const GUI::Widget* node, const GUI::Widget* widget) {
     return false;
 }
 
+// The parts of a widget (a box, its tick, a label) only draw it: the hit test passes over them, so
+// that a click on any of them is the widget's own.
+void passClicksToOwner(GUI::Widget* owner) {
+    if (owner == nullptr) {
+        return;
+    }
+    for (GUI::Widget* part : owner->GetChildren()) {
+        part->SetStatic(true);
+    }
+}
+
 int32_t readInt(const aOptionsFile::Section& section, std::string_view key, int32_t def) {
     for (const auto& [k, v] : section.keys) {
         if (k == key) {
@@ -80,6 +91,10 @@ void CTipManager::Init(const char* tipsFile) {
             m_close = CDialogBase::FindWidget(m_window, "ToolTip", "close");
             m_dontShow = CDialogBase::FindWidget(m_window, "ToolTip", "dont_show");
             m_text = CDialogBase::FindWidget(m_window, "ToolTip", "text");
+            passClicksToOwner(m_dontShow);
+            if (m_text != nullptr) {
+                m_text->SetStatic(true);  // a click on the words is a click on the balloon
+            }
             subscribe(m_window, &CTipManager::OnClick);
             subscribe(m_balloon, &CTipManager::OnClick);
             subscribe(m_close, &CTipManager::OnClick);
