@@ -226,6 +226,40 @@ TEST_F(ButtonImageTest, CheckboxTickBoxAndText) {
     EXPECT_EQ(events.take(), (Lines{"cb CheckChanged", "cb Click b0 0,0", "cb CheckChanged", "cb DoubleClick b0 0,0"}));
 }
 
+// The tick lies over the box: clicked there by the mouse, on the tick or beside it, ticked or not,
+// the box turns each time (a radio button only ticks).
+TEST_F(ButtonImageTest, CheckboxTurnsByAClickOnItsBox) {
+    addImage("box", 20, 20);
+    layout(
+        "window w\n{\n  AreaRect 100 100 400 200\n"
+        "  checkbox cb\n  {\n    AreaRect 10 10 200 20\n    NormalImage box\n    Font fake\n    Text hi\n"
+        "    staticimage cb_auto_check\n    {\n      AreaRect 2 2 16 16\n    }\n  }\n"
+        "  radiobutton rb\n  {\n    AreaRect 10 50 200 20\n    NormalImage box\n"
+        "    staticimage rb_auto_check\n    {\n      AreaRect 2 2 16 16\n    }\n  }\n}\n");
+    struct Case {
+        const char* name;
+        int x, y;       // on the screen
+        bool radio;
+    };
+    const Case cases[] = {
+        {"cb", 120, 120, false},  // the tick's middle
+        {"cb", 111, 111, false},  // the box's corner, beside the tick
+        {"cb", 200, 120, false},  // the words
+        {"rb", 120, 160, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        auto* box = find<GUI::Checkbox>(c.name);
+        box->SetChecked(false);
+        for (int i = 1; i <= 4; ++i) {
+            click(c.x, c.y);
+            const bool ticked = c.radio || i % 2 == 1;
+            EXPECT_EQ(box->IsChecked(), ticked) << "click " << i;
+            EXPECT_EQ(box->GetCheckWidget()->IsVisible(true), ticked) << "click " << i;
+        }
+    }
+}
+
 TEST_F(ButtonImageTest, RadioGroupsAmongSiblings) {
     layout(
         "window w\n{\n"

@@ -15,15 +15,19 @@
 namespace {
 
 // The balloon as laid out: arrow x 20, arrow height 30, width 200, minimum height 60; the text
-// margin 8; the check box 16 high, 6 below the text.
+// margin 8; the check box 16 high, 6 below the text, drawn by its box, its tick and its label.
 const char* const kLayout =
     "style tip_style0\n{\n}\nstyle tip_style1\n{\n}\nstyle tip_style2\n{\n}\nstyle tip_style3\n{\n}\n"
     "window ToolTip\n{\n  AreaRect 0 0 1024 768\n"
     "  window balloon\n  {\n    AreaRect 20 30 200 60\n"
     "    statictext text\n    {\n      AreaRect 10 8 180 20\n      Font fake\n    }\n"
     "    widget close\n    {\n      AreaRect 180 0 16 16\n    }\n"
-    "    widget dont_show\n    {\n      AreaRect 10 6 16 16\n"
-    "      widget dont_show_auto_check\n      {\n        AreaRect 0 0 16 16\n      }\n    }\n"
+    "    widget dont_show\n    {\n      AreaRect 10 6 120 16\n"
+    "      staticimage dont_show_box\n      {\n        AreaRect 0 0 16 16\n      }\n"
+    "      statictext dont_show_auto_check\n      {\n        AreaRect 3 -2 12 20\n        Font fake\n"
+    "        Text x\n      }\n"
+    "      statictext dont_show_label\n      {\n        AreaRect 24 0 96 16\n        Font fake\n"
+    "        Text Off\n      }\n    }\n"
     "  }\n}\n";
 
 const char* const kTips =
@@ -212,19 +216,41 @@ TEST_F(Tips, UserTipLetsTheClickThroughAndCloses) {
     EXPECT_LT(tips.GetTimer(), 0.0f);
 }
 
+// The check box is clicked with the mouse on what it draws: its box, its tick (shown once tips are
+// off) and its label each take the click for it.
 TEST_F(Tips, CheckBoxFlipsTheTipsOption) {
     CTipManager tips;
     read(tips, kTips);
+    auto step = [&] {
+        frame();
+        tips.Update(0.01f);
+    };
+    auto clickOn = [&](const char* part) {
+        const GUI::Widget* w = widget(part);
+        moveTo(w->GetAbsoluteX() + w->GetWidth() / 2, w->GetAbsoluteY() + w->GetHeight() / 2);
+        step();
+        button(0, true);
+        step();
+        button(0, false);
+        step();
+    };
     tips.TryShowTip("free", -1, -1, u"");
     fireClick(widget("dont_show"));  // timer 0: ignored
     EXPECT_EQ(g_currentPlayer.showTips, 1);
     run(tips, 0.1f);
-    fireClick(widget("dont_show"));
-    EXPECT_EQ(g_currentPlayer.showTips, 0);
-    EXPECT_TRUE(widget("dont_show_auto_check")->IsVisible(true));
-    fireClick(widget("dont_show"));
-    EXPECT_EQ(g_currentPlayer.showTips, 1);
-    EXPECT_FALSE(widget("dont_show_auto_check")->IsVisible(true));
+    struct Case {
+        const char* part;
+        int showTips;  // after the click
+    };
+    const Case cases[] = {{"dont_show_box", 0}, {"dont_show_auto_check", 1}, {"dont_show_label", 0},
+                          {"dont_show_label", 1}, {"dont_show_box", 0}, {"dont_show_auto_check", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        clickOn(c.part);
+        EXPECT_EQ(g_currentPlayer.showTips, c.showTips);
+        EXPECT_EQ(widget("dont_show_auto_check")->IsVisible(true), c.showTips == 0);
+        EXPECT_TRUE(tips.IsTipShown());
+    }
 }
 
 TEST_F(Tips, FadeTimeZeroClosesAtOnce) {

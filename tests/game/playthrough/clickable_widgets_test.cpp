@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Investigation/CSpyMain.h"
+#include "Shell/ProfilesManager.h"
+#include "Shell/cMain.h"
+#include "Shell/cMainShell.h"
+#include "gui_checkbox.h"
+#include "gui_server.h"
+#include "gui_widget.h"
+#include "playthrough_driver.h"
+#include "playthrough_steps.h"
+
+namespace {
+
+using namespace playthrough;
+
+// Widgets a player clicks that are no buttons, check boxes or edit boxes: the tip's check box and
+// close, and the profile list's names.
+const char* const kNamedClickables[] = {"ToolTip/dont_show", "ToolTip/close", "FadeProfileList/slot1",
+                                        "FadeProfileList/slot2", "FadeProfileList/slot3"};
+
+std::string pathOf(const GUI::Widget* w) {
+    std::string path = w->GetName();
+    for (const GUI::Widget* p = w->GetParent(); p != nullptr && p->GetParent() != nullptr; p = p->GetParent()) {
+        path = p->GetName() + "/" + path;
+    }
+    return path;
+}
+
+void collect(GUI::Widget* w, std::vector<GUI::Widget*>& out) {
+    for (GUI::Widget* child : w->GetChildren()) {
+        out.push_back(child);
+        collect(child, out);
+    }
+}
+
+aRect middlePoint(const aRect& r) {
+    return aRect{static_cast<int16_t>(r.x + r.width / 2), static_cast<int16_t>(r.y + r.height / 2), 1, 1};
+}
+
+// Where a check box draws its box and its words on the screen (as its drawing places them).
+aRect boxOf(const GUI::Checkbox& box) {
+    const aRect r = box.GetScreenRect();
+    const aRect& picture = box.GetStateRect(GUI::ImageButton::NORMAL);
+    return aRect{static_cast<int16_t>(box.IsRightAligned() ? r.x + r.width - picture.width : r.x),
+                 static_cast<int16_t>(r.y + (r.height - picture.height) / 2), picture.width, picture.height};
+}
+
+aRect wordsOf(const GUI::Checkbox& box) {
+    const aRect r = box.GetScreenRect();
+    const int bw = box.GetStateRect(GUI::ImageButton::NORMAL).width;
+    return aRect{static_cast<int16_t>(box.IsRightAligned() ? r.x : r.x + bw), r.y,
+                 static_cast<uint16_t>(r.width > bw ? r.width - bw : 0), r.height};
+}
+
+// The pixels of the tick's gold inside a box (its frame left out).
+int tickPixels(const std::vector<uint32_t>& screen, const aRect& box) {
+    int gold = 0;
+    for (int y = box.y + 5; y < box.y + box.height - 5; ++y) {
+        for (int x = box.x + 5; x < box.x + box.width - 5; ++x) {
+            const Rgb p = pixelAt(screen, x, y);
+            gold += p.r > 150 && p.g > 100 && p.b < 130 && p.r > p.b + 60;
+        }
+    }
+    return gold;
+}
+
+// The first start up to the main menu, the player "Tester" made.
+void toTheMainMenu(PlaythroughDriver& run) {
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+    ASSERT_TRUE(run.typeText(u"Tester"));
+    run.pressKey(playthrough::kEnter);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+}
+
+// Every widget of the shipped layouts that a player can click, shown with its window alone, is
+// what the GUI's hit test finds at the middle of everything it draws (a check box's box and its
+// words, its tick, a button's label), ticked and not.
+TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    toTheMainMenu(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    GUI::Widget* root = GUI::Server::getSingletonPtr()->GetRoot();
+    std::vector<GUI::Widget*> all;
+    collect(root, all);
+    std::vector<GUI::Widget*> clickables;
+    for (GUI::Widget* w : all) {
+        if (w->IsKindOf("ButtonBase") || w->IsKindOf("Editbox")) clickables.push_back(w);
+    }
+    for (const char* path : kNamedClickables) {
+        GUI::Widget* w = run.findWidget(path);
+        ASSERT_NE(w, nullptr) << path;
+        clickables.push_back(w);
+    }
+    // The layouts' buttons, the options' two check boxes and three thumbs, the name's edit box.
+    ASSERT_GT(clickables.size(), 50u);
+    ASSERT_NE(run.findWidget("OptionsMenu/fullscreen"), nullptr);
+
+    std::vector<bool> shown(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) shown[i] = all[i]->IsVisible(true);
+    std::vector<std::string> wrong;
+    int points = 0;
+    for (GUI::Widget* w : clickables) {
+        // Its window alone on the screen, it and its parents shown.
+        for (GUI::Widget* top : root->GetChildren()) top->SetVisible(false);
+        for (GUI::Widget* p = w; p != root; p = p->GetParent()) p->SetVisible(true);
+        auto* box = dynamic_cast<GUI::Checkbox*>(w);
+        GUI::Widget* tick = w->FindChild(w->GetName() + "_auto_check", true);
+        for (const bool ticked : {false, true}) {
+            if (box != nullptr) {
+                box->SetChecked(ticked);
+            } else if (tick != nullptr) {
+                tick->SetVisible(ticked);
+            } else if (ticked) {
+                continue;  // one state only
+            }
+            std::vector<std::pair<std::string, aRect>> parts{{"its middle", middlePoint(w->GetScreenRect())}};
+            if (box != nullptr) {
+                parts.emplace_back("its box", middlePoint(boxOf(*box)));
+                parts.emplace_back("its words", middlePoint(wordsOf(*box)));
+            }
+            std::vector<GUI::Widget*> below;
+            collect(w, below);
+            for (GUI::Widget* part : below) {
+                if (part->IsVisible()) parts.emplace_back(part->GetName(), middlePoint(part->GetScreenRect()));
+            }
+            for (const auto& [what, at] : parts) {
+                ++points;
+                const GUI::Widget* hit =
+                    root->GetChildAt(at.x - root->GetAbsoluteX(), at.y - root->GetAbsoluteY(), true, true);
+                if (hit != w) {
+                    wrong.push_back(pathOf(w) + (ticked ? " (ticked)" : "") + ": " + what + " at " +
+                                    std::to_string(at.x) + "," + std::to_string(at.y) + " finds " +
+                                    (hit != nullptr ? pathOf(hit) : std::string("nothing")));
+                }
+            }
+        }
+        if (box != nullptr) box->SetChecked(false);
+        for (std::size_t i = 0; i < all.size(); ++i) all[i]->SetVisible(shown[i]);
+    }
+    EXPECT_GT(points, 150);
+    std::string list;
+    for (const std::string& line : wrong) list += "  " + line + "\n";
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " clicks miss their widget:\n" << list;
+}
+
+// In Options, each check box clicked with the mouse on its box turns each time, ticked or not,
+// as the screen shows; "Apply" keeps the tips switched off.
+TEST(ClickableWidgets, OptionsBoxesTurnByAClickOnTheirBox) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    toTheMainMenu(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_EQ(g_currentPlayer.showTips, 1);
+    ASSERT_TRUE(run.clickWidget("MainMenu/Options"));
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_OPTIONS));
+    ASSERT_TRUE(run.waitUntil("the options shown", [&] { return run.isShown("OptionsMenu"); }));
+    run.frames(10);
+    struct Case {
+        const char* box;
+        bool tickedFirst;
+        int clicks;
+    };
+    // The window is no full screen; tips are on. Full screen ends as it began, the tips off.
+    const Case cases[] = {{"OptionsMenu/fullscreen", false, 6}, {"OptionsMenu/show_tips", true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        const auto* widget = dynamic_cast<const GUI::Checkbox*>(run.findWidget(c.box));
+        ASSERT_NE(widget, nullptr);
+        const aRect box = boxOf(*widget);
+        const int x = box.x + box.width / 2, y = box.y + box.height / 2;
+        run.moveTo(x, y);
+        run.frames(1);
+        bool ticked = c.tickedFirst;
+        EXPECT_EQ(tickPixels(run.readScreen(), box) > 20, ticked);
+        for (int i = 1; i <= c.clicks; ++i) {
+            run.clickAt(x, y);
+            run.frames(1);
+            ticked = !ticked;
+            const std::vector<uint32_t> screen = run.readScreen();
+            ASSERT_FALSE(screen.empty());
+            EXPECT_EQ(tickPixels(screen, box) > 20, ticked) << "click " << i;
+            if (i == 1) keepScreen(run, c.tickedFirst ? "options_box_cleared" : "options_box_ticked");
+        }
+    }
+    ASSERT_TRUE(run.clickWidget("OptionsMenu/btn_apply"));
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    EXPECT_EQ(g_currentPlayer.showTips, 0);
+}
+
+// The first tip of a new game: a click on its box switches the tips off and shows its tick; the
+// balloon closed, no further tip comes while the study plays on.
+TEST(ClickableWidgets, TipBoxSwitchesTipsOff) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    toTheMainMenu(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(run.waitUntil("a tip", [&] { return run.isShown("ToolTip/dont_show"); }, kLoadWait));
+    run.frames(15);  // faded in
+    const aRect box = run.findWidget("ToolTip/dont_show_box")->GetScreenRect();
+    const auto darkIn = [&](const std::vector<uint32_t>& screen) {
+        int dark = 0;
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                const Rgb p = pixelAt(screen, x, y);
+                dark += p.sum() < 200 && p.r > p.b;
+            }
+        }
+        return dark;
+    };
+    const int before = darkIn(run.readScreen());
+    run.clickAt(box.x + box.width / 2, box.y + box.height / 2);
+    run.frames(1);
+    EXPECT_EQ(g_currentPlayer.showTips, 0);
+    EXPECT_TRUE(run.isShown("ToolTip/dont_show"));
+    EXPECT_GT(darkIn(run.readScreen()), before + 10) << "no tick in the box";
+    keepScreen(run, "tip_box_ticked");
+    ASSERT_TRUE(run.clickWidget("ToolTip/close"));
+    ASSERT_TRUE(run.waitUntil("the tip closed", [&] { return !run.isShown("ToolTip"); }));
+    for (int i = 0; i < 200; ++i) {
+        run.frame();
+        ASSERT_FALSE(run.isShown("ToolTip")) << "a tip after the tips were switched off, frame " << i;
+    }
+    EXPECT_EQ(g_currentPlayer.showTips, 0);
+}
+
+}  // namespace
