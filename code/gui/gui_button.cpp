@@ -54,6 +54,15 @@ ButtonBase::ButtonBase(std::string_view name) : Widget(name) {
 
 ButtonBase::~ButtonBase() = default;
 
+void ButtonBase::Initialize() {
+    Widget::Initialize();
+    for (Widget* part : GetChildren()) {
+        if (part->IsKindOf("StaticText") || part->IsKindOf("StaticImage") || part->IsKindOf("StaticAnim")) {
+            part->SetStatic(true);
+        }
+    }
+}
+
 void ButtonBase::EndFillProperties() {
     Widget::EndFillProperties();
     if (m_pTextHorzAlign.set) m_horzAlign = horizontalAlign(m_pTextHorzAlign.value);

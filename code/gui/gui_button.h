@@ -21,6 +21,8 @@ public:
     void EndFillProperties() override;
     const char* GetTypeName() const override { return "ButtonBase"; }
     bool IsKindOf(std::string_view className) const override { return className == "ButtonBase"; }
+    // Pictures and texts laid on the button only draw it: the hit test passes over them.
+    void Initialize() override;
     void Draw() override;
     void OnMouseDown(MouseEventArgs& args) override;
     void OnMouseUp(MouseEventArgs& args) override;

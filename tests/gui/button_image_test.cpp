@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,21 @@ TEST_F(ButtonImageTest, CheckboxTurnsByAClickOnItsBox) {
             EXPECT_EQ(box->IsChecked(), ticked) << "click " << i;
             EXPECT_EQ(box->GetCheckWidget()->IsVisible(true), ticked) << "click " << i;
         }
+    }
+}
+
+// A count or a picture laid on a button only draws it: a click on them is the button's.
+TEST_F(ButtonImageTest, ButtonTakesClicksOnItsLabelAndPicture) {
+    layout(
+        "imagebutton b\n{\n  AreaRect 100 100 160 30\n"
+        "  statictext b_count\n  {\n    AreaRect 120 0 40 30\n  }\n"
+        "  staticimage b_icon\n  {\n    AreaRect 0 0 30 30\n  }\n}\n");
+    GUI::Widget* b = find<GUI::ImageButton>("b");
+    events.watch(b, {GUI::EventName::Click});
+    for (const auto& [x, y] : {std::pair{240, 115}, std::pair{115, 115}, std::pair{170, 115}}) {
+        click(x, y);
+        EXPECT_EQ(events.take(), (Lines{"b Click b0 " + std::to_string(x - 100) + "," + std::to_string(y - 100)}))
+            << x << "," << y;
     }
 }
 
