@@ -264,14 +264,15 @@ TEST_F(ButtonImageTest, CheckboxTurnsByAClickOnItsBox) {
 // A count or a picture laid on a button only draws it: a click on them is the button's.
 TEST_F(ButtonImageTest, ButtonTakesClicksOnItsLabelAndPicture) {
     layout(
-        "imagebutton b\n{\n  AreaRect 100 100 160 30\n"
-        "  statictext b_count\n  {\n    AreaRect 120 0 40 30\n  }\n"
-        "  staticimage b_icon\n  {\n    AreaRect 0 0 30 30\n  }\n}\n");
-    GUI::Widget* b = find<GUI::ImageButton>("b");
+        "imagebutton btn\n{\n  AreaRect 100 100 160 30\n"
+        "  statictext btn_count\n  {\n    AreaRect 120 0 40 30\n  }\n"
+        "  staticimage btn_icon\n  {\n    AreaRect 0 0 30 30\n  }\n}\n");
+    GUI::Widget* b = find<GUI::ImageButton>("btn");
+    ASSERT_NE(b, nullptr);
     events.watch(b, {GUI::EventName::Click});
     for (const auto& [x, y] : {std::pair{240, 115}, std::pair{115, 115}, std::pair{170, 115}}) {
         click(x, y);
-        EXPECT_EQ(events.take(), (Lines{"b Click b0 " + std::to_string(x - 100) + "," + std::to_string(y - 100)}))
+        EXPECT_EQ(events.take(), (Lines{"btn Click b0 " + std::to_string(x - 100) + "," + std::to_string(y - 100)}))
             << x << "," << y;
     }
 }

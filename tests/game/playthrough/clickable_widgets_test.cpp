@@ -111,6 +111,15 @@ TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
         // Its window alone on the screen, it and its parents shown.
         for (GUI::Widget* top : root->GetChildren()) top->SetVisible(false);
         for (GUI::Widget* p = w; p != root; p = p->GetParent()) p->SetVisible(true);
+        // A widget laid exactly where this one is (the comic's "next" and "finish") is the other
+        // of a pair the game shows one at a time.
+        const aRect own = w->GetScreenRect();
+        for (GUI::Widget* other : clickables) {
+            const aRect r = other->GetScreenRect();
+            if (other != w && r.x == own.x && r.y == own.y && r.width == own.width && r.height == own.height) {
+                other->SetVisible(false);
+            }
+        }
         auto* box = dynamic_cast<GUI::Checkbox*>(w);
         GUI::Widget* tick = w->FindChild(w->GetName() + "_auto_check", true);
         for (const bool ticked : {false, true}) {
