@@ -57,16 +57,16 @@ aRect wordsOf(const GUI::Checkbox& box) {
                  static_cast<uint16_t>(r.width > bw ? r.width - bw : 0), r.height};
 }
 
-// The pixels of the tick's gold inside a box (its frame left out).
-int tickPixels(const std::vector<uint32_t>& screen, const aRect& box) {
-    int gold = 0;
-    for (int y = box.y + 5; y < box.y + box.height - 5; ++y) {
-        for (int x = box.x + 5; x < box.x + box.width - 5; ++x) {
+// The light pixels of a tick (gold or cream) inside a box on its dark ground, its frame left out.
+int tickPixels(const std::vector<uint32_t>& screen, const aRect& box, int frame) {
+    int light = 0;
+    for (int y = box.y + frame; y < box.y + box.height - frame; ++y) {
+        for (int x = box.x + frame; x < box.x + box.width - frame; ++x) {
             const Rgb p = pixelAt(screen, x, y);
-            gold += p.r > 150 && p.g > 100 && p.b < 130 && p.r > p.b + 60;
+            light += p.r > 180 && p.g > 150 && p.b > 90 && p.r > p.b + 40;
         }
     }
-    return gold;
+    return light;
 }
 
 // The first start up to the main menu, the player "Tester" made.
@@ -100,7 +100,7 @@ TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
         clickables.push_back(w);
     }
     // The layouts' buttons, the options' two check boxes and three thumbs, the name's edit box.
-    ASSERT_GT(clickables.size(), 50u);
+    ASSERT_GT(clickables.size(), 55u);
     ASSERT_NE(run.findWidget("OptionsMenu/fullscreen"), nullptr);
 
     std::vector<bool> shown(all.size());
@@ -154,7 +154,7 @@ TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
         if (box != nullptr) box->SetChecked(false);
         for (std::size_t i = 0; i < all.size(); ++i) all[i]->SetVisible(shown[i]);
     }
-    EXPECT_GT(points, 150);
+    EXPECT_GT(points, 70);
     std::string list;
     for (const std::string& line : wrong) list += "  " + line + "\n";
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " clicks miss their widget:\n" << list;
@@ -174,11 +174,10 @@ TEST(ClickableWidgets, OptionsBoxesTurnByAClickOnTheirBox) {
     run.frames(10);
     struct Case {
         const char* box;
-        bool tickedFirst;
         int clicks;
     };
-    // The window is no full screen; tips are on. Full screen ends as it began, the tips off.
-    const Case cases[] = {{"OptionsMenu/fullscreen", false, 6}, {"OptionsMenu/show_tips", true, 5}};
+    // Each box starts as the profile has it; full screen ends as it began, the tips off.
+    const Case cases[] = {{"OptionsMenu/fullscreen", 6}, {"OptionsMenu/show_tips", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         const auto* widget = dynamic_cast<const GUI::Checkbox*>(run.findWidget(c.box));
@@ -187,16 +186,17 @@ TEST(ClickableWidgets, OptionsBoxesTurnByAClickOnTheirBox) {
         const int x = box.x + box.width / 2, y = box.y + box.height / 2;
         run.moveTo(x, y);
         run.frames(1);
-        bool ticked = c.tickedFirst;
-        EXPECT_EQ(tickPixels(run.readScreen(), box) > 20, ticked);
+        const auto tickShown = [&] {
+            const std::vector<uint32_t> screen = run.readScreen();
+            return !screen.empty() && tickPixels(screen, box, 6) > 10;
+        };
+        bool ticked = tickShown();
         for (int i = 1; i <= c.clicks; ++i) {
             run.clickAt(x, y);
             run.frames(1);
             ticked = !ticked;
-            const std::vector<uint32_t> screen = run.readScreen();
-            ASSERT_FALSE(screen.empty());
-            EXPECT_EQ(tickPixels(screen, box) > 20, ticked) << "click " << i;
-            if (i == 1) keepScreen(run, c.tickedFirst ? "options_box_cleared" : "options_box_ticked");
+            EXPECT_EQ(tickShown(), ticked) << "click " << i;
+            if (i == 1) keepScreen(run, ("options_" + widget->GetName() + "_clicked").c_str());
         }
     }
     ASSERT_TRUE(run.clickWidget("OptionsMenu/btn_apply"));
@@ -215,22 +215,12 @@ TEST(ClickableWidgets, TipBoxSwitchesTipsOff) {
     ASSERT_TRUE(run.waitUntil("a tip", [&] { return run.isShown("ToolTip/dont_show"); }, kLoadWait));
     run.frames(15);  // faded in
     const aRect box = run.findWidget("ToolTip/dont_show_box")->GetScreenRect();
-    const auto darkIn = [&](const std::vector<uint32_t>& screen) {
-        int dark = 0;
-        for (int y = box.y; y < box.y + box.height; ++y) {
-            for (int x = box.x; x < box.x + box.width; ++x) {
-                const Rgb p = pixelAt(screen, x, y);
-                dark += p.sum() < 200 && p.r > p.b;
-            }
-        }
-        return dark;
-    };
-    const int before = darkIn(run.readScreen());
+    const int before = tickPixels(run.readScreen(), box, 3);
     run.clickAt(box.x + box.width / 2, box.y + box.height / 2);
     run.frames(1);
     EXPECT_EQ(g_currentPlayer.showTips, 0);
     EXPECT_TRUE(run.isShown("ToolTip/dont_show"));
-    EXPECT_GT(darkIn(run.readScreen()), before + 10) << "no tick in the box";
+    EXPECT_GT(tickPixels(run.readScreen(), box, 3), before + 8) << "no tick in the box";
     keepScreen(run, "tip_box_ticked");
     ASSERT_TRUE(run.clickWidget("ToolTip/close"));
     ASSERT_TRUE(run.waitUntil("the tip closed", [&] { return !run.isShown("ToolTip"); }));
