@@ -23,6 +23,10 @@ using namespace playthrough;
 const char* const kNamedClickables[] = {"ToolTip/dont_show", "ToolTip/close", "FadeProfileList/slot1",
                                         "FadeProfileList/slot2", "FadeProfileList/slot3"};
 
+// What the game lays over a clickable widget while it is chosen: the profile list's frame over the
+// selected name (laid out over the first).
+const char* const kLaidOver[][2] = {{"FadeProfileList/slot1", "FadeProfileList/selection"}};
+
 std::string pathOf(const GUI::Widget* w) {
     std::string path = w->GetName();
     for (const GUI::Widget* p = w->GetParent(); p != nullptr && p->GetParent() != nullptr; p = p->GetParent()) {
@@ -119,6 +123,9 @@ TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
             if (other != w && r.x == own.x && r.y == own.y && r.width == own.width && r.height == own.height) {
                 other->SetVisible(false);
             }
+        }
+        for (const auto& [under, over] : kLaidOver) {
+            if (w == run.findWidget(under)) run.findWidget(over)->SetVisible(true);
         }
         auto* box = dynamic_cast<GUI::Checkbox*>(w);
         GUI::Widget* tick = w->FindChild(w->GetName() + "_auto_check", true);
