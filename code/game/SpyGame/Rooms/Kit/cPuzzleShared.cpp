@@ -5,6 +5,11 @@
 #include <limits>
 
 #include "Rooms/Base/CRoomBase.h"
+#include "Rooms/CRoomsManager.h"
+#include "items/CItemKey.h"
+#include "items/CSpyItem.h"
+#include "items/CSpyItemManager.h"
+#include "util/a_locale_server.h"
 #include "util/a_options_file.h"
 #include "util/a_string.h"
 
@@ -219,6 +224,68 @@ bool HasRoomContentKeys(const CRoomBase& room, const aOptionsFile& settings, con
         }
     }
     return true;
+}
+
+namespace {
+
+// The room's own items; the manager is only read.
+const CSpyItemManager& itemsOf(const CRoomBase& room) {
+    return const_cast<CRoomBase&>(room).GetItemManager();
+}
+
+bool logNamesNo(const CRoomBase& room, const char* section, const char* key, const std::string& value,
+                const char* what, const std::string& tail) {
+    log_printf("%s. Room '%s', section [%s] key '%s' = '%s' names no %s%s%s", room.GetClassName(),
+               room.GetName().c_str(), section, key, value.c_str(), what, tail.empty() ? "" : ": ", tail.c_str());
+    return false;
+}
+
+}  // namespace
+
+std::string PlaysOnDefault(const std::string& value) { return "the room plays on its default '" + value + "'"; }
+
+bool CheckRoomItem(const CRoomBase& room, const char* section, const char* key, const std::string& value,
+                   const std::string& tail) {
+    if (!isBlank(value)) {
+        if (itemsOf(room).HasItem(value)) return true;
+        // "room:item" names an item of another room of the investigation.
+        if (value.find(':') != std::string::npos) {
+            const CItemKey named(value);
+            const CRoomsManager* rooms = room.GetRoomsManager();
+            const std::string& roomName = named.GetRoomName().empty() ? room.GetName() : named.GetRoomName();
+            if (roomName == room.GetName() ? itemsOf(room).HasItem(named.GetItemName())
+                                           : rooms != nullptr && rooms->HasItem(roomName, named.GetItemName())) {
+                return true;
+            }
+        }
+    }
+    return logNamesNo(room, section, key, value, "item", tail);
+}
+
+bool CheckRoomItemPrefix(const CRoomBase& room, const char* section, const char* key, const std::string& value,
+                         const std::string& tail) {
+    if (!isBlank(value)) {
+        const CSpyItemManager& items = itemsOf(room);
+        for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+            if (items.GetItemAt(i)->GetKeyRef().GetItemName().starts_with(value)) return true;
+        }
+    }
+    return logNamesNo(room, section, key, value, "item starting so", tail);
+}
+
+bool CheckRoomRoom(const CRoomBase& room, const char* section, const char* key, const std::string& value,
+                   const std::string& tail) {
+    const CRoomsManager* rooms = room.GetRoomsManager();
+    if (!isBlank(value) && (value == room.GetName() || (rooms != nullptr && rooms->HasRoom(value)))) return true;
+    return logNamesNo(room, section, key, value, "room", tail);
+}
+
+bool CheckRoomText(const CRoomBase& room, const char* section, const char* key, const std::string& group,
+                   const std::string& id, const std::string& tail) {
+    if (!isBlank(id) && g_localeServer != nullptr && g_localeServer->findString(id.c_str(), group.c_str()) != nullptr) {
+        return true;
+    }
+    return logNamesNo(room, section, key, id, "text", tail);
 }
 
 namespace {
