@@ -244,22 +244,67 @@ bool logNamesNo(const CRoomBase& room, const char* section, const char* key, con
 
 std::string PlaysOnDefault(const std::string& value) { return "the room plays on its default '" + value + "'"; }
 
+namespace {
+
+bool hasItem(const CRoomBase& room, const std::string& value) {
+    if (isBlank(value)) return false;
+    if (itemsOf(room).HasItem(value)) return true;
+    // "room:item" names an item of another room of the investigation.
+    if (value.find(':') == std::string::npos) return false;
+    const CItemKey named(value);
+    const std::string& roomName = named.GetRoomName().empty() ? room.GetName() : named.GetRoomName();
+    if (roomName == room.GetName()) return itemsOf(room).HasItem(named.GetItemName());
+    const CRoomsManager* rooms = room.GetRoomsManager();
+    return rooms != nullptr && rooms->HasItem(roomName, named.GetItemName());
+}
+
+bool hasItemGroup(const CRoomBase& room, const std::string& value) {
+    if (isBlank(value)) return false;
+    const CSpyItemManager& items = itemsOf(room);
+    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
+        if (items.GetItemAt(i)->GetGroupRef() == value) return true;
+    }
+    return false;
+}
+
+std::string readRoomName(const CRoomBase& room, const aOptionsFile& settings, const char* section, const char* key,
+                         const std::string& def, bool needs, bool (*exists)(const CRoomBase&, const std::string&),
+                         const char* what) {
+    std::string value = settings.hasKey(key) ? settings.getKey(key) : std::string();
+    if (isBlank(value)) {
+        if (!isBlank(def)) {
+            log_printf("%s. Room '%s', section [%s] has no value for key '%s': the room plays on its default '%s'",
+                       room.GetClassName(), room.GetName().c_str(), section, key, def.c_str());
+        }
+        value = def;
+    }
+    if (exists(room, value)) return value;
+    const bool onDefault = value != def && exists(room, def);
+    logNamesNo(room, section, key, value, what,
+               onDefault ? PlaysOnDefault(def) : std::string(needs ? kCannotBePlayed : kPlaysWithoutIt));
+    return onDefault ? def : std::string();
+}
+
+}  // namespace
+
 bool CheckRoomItem(const CRoomBase& room, const char* section, const char* key, const std::string& value,
                    const std::string& tail) {
-    if (!isBlank(value)) {
-        if (itemsOf(room).HasItem(value)) return true;
-        // "room:item" names an item of another room of the investigation.
-        if (value.find(':') != std::string::npos) {
-            const CItemKey named(value);
-            const CRoomsManager* rooms = room.GetRoomsManager();
-            const std::string& roomName = named.GetRoomName().empty() ? room.GetName() : named.GetRoomName();
-            if (roomName == room.GetName() ? itemsOf(room).HasItem(named.GetItemName())
-                                           : rooms != nullptr && rooms->HasItem(roomName, named.GetItemName())) {
-                return true;
-            }
-        }
-    }
-    return logNamesNo(room, section, key, value, "item", tail);
+    return hasItem(room, value) || logNamesNo(room, section, key, value, "item", tail);
+}
+
+bool CheckRoomItemGroup(const CRoomBase& room, const char* section, const char* key, const std::string& value,
+                        const std::string& tail) {
+    return hasItemGroup(room, value) || logNamesNo(room, section, key, value, "item group", tail);
+}
+
+std::string ReadRoomItemName(const CRoomBase& room, const aOptionsFile& settings, const char* section,
+                             const char* key, const std::string& def, bool needs) {
+    return readRoomName(room, settings, section, key, def, needs, hasItem, "item");
+}
+
+std::string ReadRoomItemGroup(const CRoomBase& room, const aOptionsFile& settings, const char* section,
+                              const char* key, const std::string& def, bool needs) {
+    return readRoomName(room, settings, section, key, def, needs, hasItemGroup, "item group");
 }
 
 bool CheckRoomItemPrefix(const CRoomBase& room, const char* section, const char* key, const std::string& value,

@@ -155,6 +155,23 @@ bool CheckRoomRoom(const CRoomBase& room, const char* section, const char* key, 
                    const std::string& tail = {});
 bool CheckRoomText(const CRoomBase& room, const char* section, const char* key, const std::string& group,
                    const std::string& id, const std::string& tail = {});
+// An item group: one of the room's own items is of the group (its "Group").
+bool CheckRoomItemGroup(const CRoomBase& room, const char* section, const char* key, const std::string& value,
+                        const std::string& tail = {});
+// The tail of a line for a name a room plays without (an item it only shows, a list's item left out).
+inline constexpr const char* kPlaysWithoutIt = "the room plays without it";
+
+// The key's value of the current section read as the name of an item (ReadRoomItemName) or of an item
+// group (ReadRoomItemGroup). A value given empty is one left out: the default, and the line
+// "... has no value for key '<key>': the room plays on its default '<def>'" (none where SelectRoomSection
+// put the default there already). A value that names nothing is told by the check above and gives the
+// default, told in the line's tail, where the default names something; otherwise the room has none: an
+// empty name comes back, told "the room cannot be played" where the room `needs` it, else "the room
+// plays without it".
+std::string ReadRoomItemName(const CRoomBase& room, const aOptionsFile& settings, const char* section,
+                             const char* key, const std::string& def, bool needs = true);
+std::string ReadRoomItemGroup(const CRoomBase& room, const aOptionsFile& settings, const char* section,
+                              const char* key, const std::string& def, bool needs = true);
 
 // ---- rectangles (right = x + width, bottom = y + height, computed in 32 bits)
 

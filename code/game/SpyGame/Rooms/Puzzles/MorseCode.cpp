@@ -64,7 +64,7 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // Sections the room plays without, and keys of them: its own win item and sounds, and the
     // pencil, the partner's taps and the balloons as the room ships them.
     SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN_MORSE"}});
-    const std::string win = m_roomIni.getKey("winitem");
+    const std::string win = ReadRoomItemName(*this, m_roomIni, "OPTIONS", "winitem", "WIN_MORSE", false);
     m_winItem = win.empty() ? nullptr : GetItem(win);
     SelectRoomSection(*this, m_roomIni, "SOUND", {{"sndot", "morse_dot"}, {"sndashe", "morse_dash"}});
     m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
