@@ -270,11 +270,13 @@ bool hasItemGroup(const CRoomBase& room, const std::string& value) {
 std::string readRoomName(const CRoomBase& room, const aOptionsFile& settings, const char* section, const char* key,
                          const std::string& def, bool needs, bool (*exists)(const CRoomBase&, const std::string&),
                          const char* what) {
-    std::string value = settings.hasKey(key) ? settings.getKey(key) : std::string();
+    const bool given = settings.hasKey(key);
+    std::string value = given ? settings.getKey(key) : std::string();
     if (isBlank(value)) {
         if (!isBlank(def)) {
-            log_printf("%s. Room '%s', section [%s] has no value for key '%s': the room plays on its default '%s'",
-                       room.GetClassName(), room.GetName().c_str(), section, key, def.c_str());
+            log_printf("%s. Room '%s', section [%s] has no %s '%s': the room plays on its default '%s'",
+                       room.GetClassName(), room.GetName().c_str(), section, given ? "value for key" : "key", key,
+                       def.c_str());
         }
         value = def;
     }
