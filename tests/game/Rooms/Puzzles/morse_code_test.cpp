@@ -50,6 +50,7 @@ struct MorseSetup {
     std::string clik = "6";
     bool morseSection = true;  // false: the settings lack [MORSE]
     std::string morseLeftOut;  // a key [MORSE] is written without
+    std::string messageId = "MSG";  // the text [MORSE] names for the message
 };
 
 class MorseCodeTest : public PuzzleTest {
@@ -69,7 +70,7 @@ protected:
                                "ORVELA_WIN_DECOD_MSG", "ROOM_TASK2"}) {
             texts += std::string(id) + " \"" + id + "\"\n";
         }
-        std::string morseSection = "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
+        std::string morseSection = "[MORSE]\nstring = " + s.messageId + "\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
                                          "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
                                          "prefLetter = L\nprefCode = C\n";
         if (!s.morseLeftOut.empty()) {
@@ -377,24 +378,28 @@ TEST_F(MorseCodeTest, TheMessageBreaksBetweenWords) {
     }
 }
 
-// Without [MORSE], or without its message or answer, there is nothing to tap or decode: the room says
-// so once and stays as drawn. The pencil is not taken, nothing is tapped or decoded, no hint is
+// Without [MORSE], or without its message or answer (left out or naming no text), there is nothing to
+// tap or decode: the room says so once and stays as drawn. The pencil is not taken, nothing is tapped or decoded, no hint is
 // offered and Solve wins nothing.
 TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
     const struct {
         bool section;
         const char* leftOut;
         const char* line;
+        const char* messageId = "MSG";
     } cases[] = {
         {false, "", "MorseCode. Room 'Morse', no section [MORSE]: the room cannot be played"},
         {true, "string", "MorseCode. Room 'Morse', section [MORSE] has no key 'string': the room cannot be played"},
         {true, "stringAnswer", "MorseCode. Room 'Morse', section [MORSE] has no key 'stringAnswer': the room cannot be played"},
+        {true, "", "MorseCode. Room 'Morse', section [MORSE] key 'string' = 'MGS' names no text: the room cannot be played",
+         "MGS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Setup s;
         s.morseSection = c.section;
         s.morseLeftOut = c.leftOut;
+        s.messageId = c.messageId;
         log.clear();
         MorseCode& room = morse(s);
         EXPECT_EQ(logLines(c.line), 1u) << log;
@@ -412,7 +417,7 @@ TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
         EXPECT_FALSE(room.IsAllDecoded());
         EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
         room.Reset();
-        EXPECT_EQ(logLines(c.section ? "has no key" : "no section"), 1u) << "a new game says nothing more: " << log;
+        EXPECT_EQ(logLines(c.line), 1u) << "a new game says nothing more: " << log;
     }
 }
 

@@ -81,7 +81,10 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // letters' and the book's fonts and colours, and the alphabet's text names, are the room's own
     // where the section leaves them out.
     m_hasContent = SelectRoomContent(*this, m_roomIni, "MORSE") &&
-                   HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string", "stringAnswer"});
+                   HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string", "stringAnswer"}) &&
+                   CheckRoomText(*this, "MORSE", "string", m_name, m_roomIni.getKey("string"), kCannotBePlayed) &&
+                   CheckRoomText(*this, "MORSE", "stringAnswer", m_name, m_roomIni.getKey("stringAnswer"),
+                                 kCannotBePlayed);
     if (m_hasContent) {
         SelectRoomSection(*this, m_roomIni, "MORSE",
                           {{"fontghost", "blair"},
