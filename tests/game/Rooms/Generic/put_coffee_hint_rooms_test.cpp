@@ -151,8 +151,7 @@ TEST_F(PutItemsTest, RecordsThatCannotBeMadeAreToldAtLoad) {
         CountingPutRoom& room = putRoom(std::string(kItemsToPut) + r.apply + kDoubleHints);
         EXPECT_EQ(countLogged(r.line), 1) << log;
         EXPECT_EQ(countLogged("section [ApplyItems]"), 1) << log;
-        clickOn(room, cx(0), kY + 5);
-        ASSERT_EQ(room.GetCursorItem(), room.GetItem("PEN"));
+        ASSERT_TRUE(room.PickItemToCursor(room.GetItem("PEN")));
         frame(room, cx(1), kY + 5);
         clickOn(room, cx(1), kY + 5);
         EXPECT_EQ(room.GetItem("SHOWN")->IsVisible(), r.shows);

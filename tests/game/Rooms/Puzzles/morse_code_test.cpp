@@ -459,8 +459,8 @@ TEST_F(MorseCodeTest, SummedMotionTellsDotDashOrWrong) {
     }
 }
 
-// A pencil press deeper than the room allows, or no whole number, is logged and taken as 0: the
-// taps still play.
+// A pencil press deeper than the room allows, or no whole number, is logged and taken as 0; one given
+// no value is one left out, played on the room's own depth: the taps still play.
 TEST_F(MorseCodeTest, ABadPressDepthKeepsItsDefault) {
     for (const char* clik : {"2147483647", "-2147483648", "-5", "101", "7abc", "1e3", ""}) {
         SCOPED_TRACE(clik);
@@ -469,9 +469,10 @@ TEST_F(MorseCodeTest, ABadPressDepthKeepsItsDefault) {
         s.clik = clik;
         log.clear();
         MorseCode& room = morse(s);
-        EXPECT_NE(log.find(std::string("MorseCode. Room 'Morse', key 'clik' = '") + clik + "' kept its default 0"),
-                  std::string::npos)
-            << log;
+        const std::string line =
+            *clik == '\0' ? "MorseCode. Room 'Morse', section [PENCIL] has no value for key 'clik': the room plays on its default '6'"
+                          : std::string("MorseCode. Room 'Morse', key 'clik' = '") + clik + "' kept its default 0";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
         tapAll(room);
         EXPECT_TRUE(room.IsPlayerTapDone());
         EXPECT_TRUE(room.GetBadClickSigns().empty());
