@@ -112,8 +112,8 @@ namespace {
 constexpr const char* kShelf = "_Investigations/Demo/ShelfCU/room_ext.ini";
 constexpr const char* kHestryVane = "_Investigations/Demo/Hestry-Vane/room_ext.ini";
 
-// A new game played into the hall: the key picked, the bell rung, the key used on the hall's door,
-// the hall's word and Quenna's photo closed.
+// A new game played into the hall: the key picked, the bell rung, the lens taken from the desk, the
+// key used on the hall's door, the hall's word and Quenna's photo closed.
 void intoTheHall(PlaythroughDriver& run) {
     startANewGame(run);
     if (::testing::Test::HasFatalFailure()) return;
@@ -125,6 +125,21 @@ void intoTheHall(PlaythroughDriver& run) {
     ASSERT_TRUE(clickShownItem(run, "Bell"));
     ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
     ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    // The desk's switches set and its lens taken: the lens is what Quenna's call later takes over.
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "Desk", "DeskCU")) << shownItems(run);
+    for (const char* name : {"SwitchA", "SwitchB"}) {
+        ASSERT_TRUE(closeMessage(run));
+        ASSERT_TRUE(clickShownItem(run, name));
+    }
+    ASSERT_TRUE(closeMessage(run));
+    run.frames(3);
+    ASSERT_TRUE(clickShownItem(run, "Lens"));
+    ASSERT_TRUE(run.waitUntil("the lens's pick dialog",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
+    ASSERT_TRUE(waitForPlayIn(run, "DeskCU"));
+    ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
     ASSERT_TRUE(closeMessage(run));
     run.frames(10);
     ASSERT_TRUE(takeFromInventory(run, "Key"));
