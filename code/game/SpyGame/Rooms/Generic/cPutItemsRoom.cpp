@@ -55,7 +55,6 @@ void cPutItemsRoom::LoadPutList() {
     // The records first, then the lines: their tail says whether any record is left to play with.
     struct Fault {
         const std::string* key;
-        const std::string* value;
         std::string name;  // the name of no item; empty: the key's value is empty
         bool carried;      // the key names no item
     };
@@ -67,11 +66,11 @@ void cPutItemsRoom::LoadPutList() {
         CSpyItem* item = m_items.FindItem(key);
         CSpyItem* target = parts.empty() ? nullptr : m_items.FindItem(parts[0]);
         if (item == nullptr) {
-            faults.push_back(Fault{&key, &value, key, true});
+            faults.push_back(Fault{&key, key, true});
         } else if (parts.empty()) {
-            faults.push_back(Fault{&key, &value, {}, false});
+            faults.push_back(Fault{&key, {}, false});
         } else if (target == nullptr) {
-            faults.push_back(Fault{&key, &value, parts[0], false});
+            faults.push_back(Fault{&key, parts[0], false});
         }
         if (item == nullptr || target == nullptr) continue;
         CSpyItem* shown = nullptr;
