@@ -120,6 +120,52 @@ TEST_F(PutItemsTest, MissingSectionsAreToldOnceAndTheRoomPlaysOrIsToldUnplayable
     }
 }
 
+// What is put where given empty, emptied, junk or naming no item: each told in one line at load.
+// Where no record is left the room cannot be played: the pen clicked on its slot shows nothing and
+// stays on the mouse until a right click sends it home.
+TEST_F(PutItemsTest, RecordsThatCannotBeMadeAreToldAtLoad) {
+    const std::string head = "PutItemsRoom. Room 'hall', section [ApplyItems] ";
+    const std::string cannot = ": the room cannot be played";
+    struct Row {
+        const char* what;
+        const char* apply;
+        std::string line;
+        bool puts;
+        bool shows;
+    };
+    const Row rows[] = {
+        {"a value given empty", "[ApplyItems]\nPEN =\n", head + "has no value for key 'PEN'" + cannot, false, false},
+        {"the section emptied", "[ApplyItems]\n", head + "has no keys" + cannot, false, false},
+        {"junk", "[ApplyItems]\n%%junk\n", head + "key '%%junk' names no item" + cannot, false, false},
+        {"a target naming no item", "[ApplyItems]\nPEN = SLTO, SHOWN\n", head + "key 'PEN' = 'SLTO' names no item" + cannot,
+         false, false},
+        {"one record of two left", "[ApplyItems]\nPEN = SLOT, SHOWN\nLOOSE = NOWHERE\n",
+         head + "key 'LOOSE' = 'NOWHERE' names no item: that item cannot be put", true, true},
+        {"a shown item naming no item", "[ApplyItems]\nPEN = SLOT, SHWON\n",
+         head + "key 'PEN' = 'SHWON' names no item: the room plays without it", true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        rooms.ClearRooms();
+        log.clear();
+        CountingPutRoom& room = putRoom(std::string(kItemsToPut) + r.apply + kDoubleHints);
+        EXPECT_EQ(countLogged(r.line), 1) << log;
+        EXPECT_EQ(countLogged("section [ApplyItems]"), 1) << log;
+        ASSERT_TRUE(room.PickItemToCursor(room.GetItem("PEN")));
+        frame(room, cx(1), kY + 5);
+        clickOn(room, cx(1), kY + 5);
+        EXPECT_EQ(room.GetItem("SHOWN")->IsVisible(), r.shows);
+        if (r.puts) {
+            EXPECT_EQ(room.GetCursorItem(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(room.GetCursorItem(), room.GetItem("PEN"));
+        clickOn(room, 300, 200, 1);
+        EXPECT_EQ(room.GetCursorItem(), nullptr);
+        EXPECT_EQ(at(room, "PEN").x, 10.0f);
+    }
+}
+
 TEST_F(PutItemsTest, DroppedOnItsTargetTheItemShowsItsItemElsewhereItGoesHome) {
     struct Case {
         const char* what;

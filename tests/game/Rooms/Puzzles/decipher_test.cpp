@@ -179,7 +179,8 @@ TEST_F(DecipherTest, KeysAndTilesFollowTheRandomListWithClonesForValuesUsedAgain
         {"a value used again is cloned, the list restarts", "rand = 1 1 2\n", 2,
          {"LETTER1", "LETTER1Clone", "LETTER2", "LETTER2Clone"}, nullptr},
         {"commas and blanks", "rand = 2, 1,3 4\n", 4, {"LETTER2", "LETTER1", "LETTER3", "LETTER4"}, nullptr},
-        {"an empty list reads as 1 to N", "rand =\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"}, "empty \"rand\" list"},
+        {"an empty list reads as 1 to N", "rand =\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] has no value for key 'rand': the room plays on its default '1 2 3 4'"},
         // A list that names something other than the tile items is logged and read as 1 to N: a key
         // without a tile could never be completed.
         {"a value beyond the tile items", "rand = 1 9 2 3\n", 3, {"LETTER1", "LETTER2", "LETTER3", "LETTER1Clone"},

@@ -50,6 +50,7 @@ struct MorseSetup {
     std::string clik = "6";
     bool morseSection = true;  // false: the settings lack [MORSE]
     std::string morseLeftOut;  // a key [MORSE] is written without
+    std::string messageId = "MSG";  // the text [MORSE] names for the message
 };
 
 class MorseCodeTest : public PuzzleTest {
@@ -69,7 +70,7 @@ protected:
                                "ORVELA_WIN_DECOD_MSG", "ROOM_TASK2"}) {
             texts += std::string(id) + " \"" + id + "\"\n";
         }
-        std::string morseSection = "[MORSE]\nstring = MSG\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
+        std::string morseSection = "[MORSE]\nstring = " + s.messageId + "\nstringAnswer = ANS\nfontghost = F\nfontcolorlet = FF808080\n"
                                          "fontcolorletdone = FF00FF00\nfontforbook = FF102030\nfontletsize = 1\nfont = F\n"
                                          "prefLetter = L\nprefCode = C\n";
         if (!s.morseLeftOut.empty()) {
@@ -377,24 +378,28 @@ TEST_F(MorseCodeTest, TheMessageBreaksBetweenWords) {
     }
 }
 
-// Without [MORSE], or without its message or answer, there is nothing to tap or decode: the room says
-// so once and stays as drawn. The pencil is not taken, nothing is tapped or decoded, no hint is
+// Without [MORSE], or without its message or answer (left out or naming no text), there is nothing to
+// tap or decode: the room says so once and stays as drawn. The pencil is not taken, nothing is tapped or decoded, no hint is
 // offered and Solve wins nothing.
 TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
     const struct {
         bool section;
         const char* leftOut;
         const char* line;
+        const char* messageId = "MSG";
     } cases[] = {
         {false, "", "MorseCode. Room 'Morse', no section [MORSE]: the room cannot be played"},
         {true, "string", "MorseCode. Room 'Morse', section [MORSE] has no key 'string': the room cannot be played"},
         {true, "stringAnswer", "MorseCode. Room 'Morse', section [MORSE] has no key 'stringAnswer': the room cannot be played"},
+        {true, "", "MorseCode. Room 'Morse', section [MORSE] key 'string' = 'MGS' names no text: the room cannot be played",
+         "MGS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Setup s;
         s.morseSection = c.section;
         s.morseLeftOut = c.leftOut;
+        s.messageId = c.messageId;
         log.clear();
         MorseCode& room = morse(s);
         EXPECT_EQ(logLines(c.line), 1u) << log;
@@ -412,7 +417,7 @@ TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
         EXPECT_FALSE(room.IsAllDecoded());
         EXPECT_FALSE(room.GetItem("WIN")->IsVisible());
         room.Reset();
-        EXPECT_EQ(logLines(c.section ? "has no key" : "no section"), 1u) << "a new game says nothing more: " << log;
+        EXPECT_EQ(logLines(c.line), 1u) << "a new game says nothing more: " << log;
     }
 }
 
@@ -454,8 +459,8 @@ TEST_F(MorseCodeTest, SummedMotionTellsDotDashOrWrong) {
     }
 }
 
-// A pencil press deeper than the room allows, or no whole number, is logged and taken as 0: the
-// taps still play.
+// A pencil press deeper than the room allows, or no whole number, is logged and taken as 0; one given
+// no value is one left out, played on the room's own depth: the taps still play.
 TEST_F(MorseCodeTest, ABadPressDepthKeepsItsDefault) {
     for (const char* clik : {"2147483647", "-2147483648", "-5", "101", "7abc", "1e3", ""}) {
         SCOPED_TRACE(clik);
@@ -464,9 +469,10 @@ TEST_F(MorseCodeTest, ABadPressDepthKeepsItsDefault) {
         s.clik = clik;
         log.clear();
         MorseCode& room = morse(s);
-        EXPECT_NE(log.find(std::string("MorseCode. Room 'Morse', key 'clik' = '") + clik + "' kept its default 0"),
-                  std::string::npos)
-            << log;
+        const std::string line =
+            *clik == '\0' ? "MorseCode. Room 'Morse', section [PENCIL] has no value for key 'clik': the room plays on its default '6'"
+                          : std::string("MorseCode. Room 'Morse', key 'clik' = '") + clik + "' kept its default 0";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
         tapAll(room);
         EXPECT_TRUE(room.IsPlayerTapDone());
         EXPECT_TRUE(room.GetBadClickSigns().empty());

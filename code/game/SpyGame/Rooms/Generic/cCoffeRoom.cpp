@@ -55,9 +55,10 @@ void cCoffeRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                        {"FillCupTime", "2"},
                        {"AngleDelta", "0.4"},
                        {"snd_fill_cup", "pour"}});
-    const std::string cup = m_roomExtIni.getKey("CoffeCup");
+    // The cup and the mugs must be the room's: a name of neither plays on the shelf's own.
+    const std::string cup = ReadRoomItemName(*this, m_roomExtIni, "Settings", "CoffeCup", "Cup");
     if (!cup.empty()) m_cup = GetItem(cup);
-    m_cupGroup = m_roomExtIni.getKey("CupGroupName");
+    m_cupGroup = ReadRoomItemGroup(*this, m_roomExtIni, "Settings", "CupGroupName", "Mugs");
     m_fillTime = PositiveSetting("FillCupTime");
     m_angleDelta = PositiveSetting("AngleDelta");
     if (m_roomExtIni.hasKey("snd_fill_cup")) m_fillSound = GetSoundFromIni(m_roomExtIni, "snd_fill_cup");

@@ -41,6 +41,9 @@ public:
     const std::map<std::string, std::string>& GetDoubleHints() const { return m_doubleHints; }
 
 private:
+    // The put list from [ApplyItems] (selected); each record that cannot be made is told.
+    void LoadPutList();
+
     std::vector<ReturnEntry> m_returnList;
     std::vector<PutEntry> m_putList;
     std::vector<std::string> m_winShowNames;

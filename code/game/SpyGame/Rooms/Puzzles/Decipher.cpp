@@ -102,7 +102,7 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         inOrder += (n > 1 ? " " : "") + std::to_string(n);
     }
     SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN"}, {"rand", inOrder}});
-    const std::string win = m_roomIni.getKey("winitem");
+    const std::string win = ReadRoomItemName(*this, m_roomIni, "OPTIONS", "winitem", "WIN", false);
     m_winItem = win.empty() ? nullptr : GetItem(win);
     m_randText = m_roomIni.getKey("rand");
     m_randWhole = readIntList(m_randText, m_randList);

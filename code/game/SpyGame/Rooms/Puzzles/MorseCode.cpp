@@ -64,7 +64,7 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // Sections the room plays without, and keys of them: its own win item and sounds, and the
     // pencil, the partner's taps and the balloons as the room ships them.
     SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN_MORSE"}});
-    const std::string win = m_roomIni.getKey("winitem");
+    const std::string win = ReadRoomItemName(*this, m_roomIni, "OPTIONS", "winitem", "WIN_MORSE", false);
     m_winItem = win.empty() ? nullptr : GetItem(win);
     SelectRoomSection(*this, m_roomIni, "SOUND", {{"sndot", "morse_dot"}, {"sndashe", "morse_dash"}});
     m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
@@ -81,7 +81,10 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // letters' and the book's fonts and colours, and the alphabet's text names, are the room's own
     // where the section leaves them out.
     m_hasContent = SelectRoomContent(*this, m_roomIni, "MORSE") &&
-                   HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string", "stringAnswer"});
+                   HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string", "stringAnswer"}) &&
+                   CheckRoomText(*this, "MORSE", "string", m_name, m_roomIni.getKey("string"), kCannotBePlayed) &&
+                   CheckRoomText(*this, "MORSE", "stringAnswer", m_name, m_roomIni.getKey("stringAnswer"),
+                                 kCannotBePlayed);
     if (m_hasContent) {
         SelectRoomSection(*this, m_roomIni, "MORSE",
                           {{"fontghost", "blair"},

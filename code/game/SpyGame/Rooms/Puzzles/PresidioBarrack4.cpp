@@ -47,10 +47,25 @@ void CPresidioBarrack4::Reset() {
     m_bunkItems.clear();
     m_selectedBunk = -1;
     // The barrack's four bunks, as its picture has them, where the settings do not name them.
-    SelectRoomSection(*this, m_roomIni, "Settings", {{"BunkItems", "BUNK_1, BUNK_2, BUNK_3, BUNK_4"}});
+    static constexpr const char* kBunks = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
+    SelectRoomSection(*this, m_roomIni, "Settings", {{"BunkItems", kBunks}});
+    // A name of no item is told once and left out; where none is left, the barrack's own bunks. The
+    // list played on is kept in the settings, so that a later reset says nothing again.
     std::vector<std::string> names;
     string_split(m_roomIni.getKey("BunkItems"), ", ", names);
+    std::vector<std::string> bunks;
     for (const std::string& name : names) {
+        if (m_items.HasItem(name)) bunks.push_back(name);
+    }
+    if (bunks.size() != names.size()) {
+        const std::string tail = bunks.empty() ? PlaysOnDefault(kBunks) : std::string(kPlaysWithoutIt);
+        for (const std::string& name : names) CheckRoomItem(*this, "Settings", "BunkItems", name, tail);
+        if (bunks.empty()) string_split(kBunks, ", ", bunks);
+        std::string kept;
+        for (const std::string& name : bunks) kept += (kept.empty() ? "" : ", ") + name;
+        m_roomIni.setKey("BunkItems", kept);
+    }
+    for (const std::string& name : bunks) {
         if (CSpyItem* item = GetItem(name)) m_bunkItems.push_back(item);
     }
 }
