@@ -194,6 +194,12 @@ const char* kindWord(CSpyEventBase::NameRef::Kind kind) {
             return "task line of the investigation";
         case CSpyEventBase::NameRef::COMICS:
             return "comics";
+        case CSpyEventBase::NameRef::PERSONAGE_TASK:
+            return "task line of the personage";
+        case CSpyEventBase::NameRef::TEXT:
+            return "text";
+        case CSpyEventBase::NameRef::FLASH:
+            return "movie file";
     }
     return "";
 }
@@ -303,6 +309,16 @@ int32_t CSpyEventsManager::CheckNames() const {
                     return host.HasInvTaskLine(who, ref.name);
                 case CSpyEventBase::NameRef::COMICS:
                     return host.HasComics(ref.name);
+                case CSpyEventBase::NameRef::PERSONAGE_TASK: {
+                    // A personage the investigation lacks is told by its own line.
+                    const CItemKey key(ref.name);
+                    return host.GetPersonage(key.GetRoomName()) == nullptr ||
+                           host.HasInvTaskLine(key.GetRoomName(), key.GetItemName());
+                }
+                case CSpyEventBase::NameRef::TEXT:
+                    return host.HasText(ref.name);
+                case CSpyEventBase::NameRef::FLASH:
+                    return host.HasFlashFile(ref.name);
             }
             return true;
         };
