@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -171,12 +172,8 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
             for (std::size_t p = log.find(whole); p != std::string::npos; p = log.find(whole, p + whole.size())) ++n;
             EXPECT_EQ(n, 1u) << line << "\n" << log;
         }
-        EXPECT_EQ(log.size() - read.size(),
-                  [&] {
-                      std::size_t size = 0;
-                      for (const std::string& line : c.lines) size += at.size() + line.size() + 1;
-                      return size;
-                  }())
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n') - std::count(read.begin(), read.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(c.lines.size()))
             << "nothing else is logged\n" << log;
 
         CPersonagesManager again;

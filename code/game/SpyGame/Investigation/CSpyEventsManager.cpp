@@ -324,7 +324,8 @@ int32_t CSpyEventsManager::CheckNames() const {
         };
         for (CSpyEventBase::NameRef ref : names) {
             // The line of a room the investigation lacks is told by the room.
-            if (ref.kind == CSpyEventBase::NameRef::ROOM_TASK && !host.HasRoom(CItemKey(ref.name).GetRoomName())) {
+            if (ref.kind == CSpyEventBase::NameRef::ROOM_TASK && !ref.name.empty() &&
+                !host.HasRoom(CItemKey(ref.name).GetRoomName())) {
                 ref = {ref.key, CSpyEventBase::NameRef::ROOM, CItemKey(ref.name).GetRoomName()};
             }
             // An empty name names nothing.
