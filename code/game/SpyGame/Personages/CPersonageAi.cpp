@@ -262,7 +262,8 @@ private:
             // The "@" part names a personage, as in the item-info changes.
             for (size_t i = before; i < info.stateChangesAtUse.size(); ++i) {
                 const std::string& who = info.stateChangesAtUse[i].target;
-                if (!who.empty() && who != "ALL"sv) note("ChangeStateAtUse", CScriptNames::Name::PERSONAGE, {}, who, false);
+                if (who.empty() || who == "ALL"sv) continue;
+                note("ChangeStateAtUse", CScriptNames::Name::PERSONAGE, {}, who, false);
             }
         } else if (key == "CursorBigItem"sv) {
             if (!first(1u << 8)) return;

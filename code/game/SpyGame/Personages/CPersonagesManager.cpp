@@ -146,7 +146,9 @@ int32_t CPersonagesManager::CheckNames(const std::string& investigationName, con
                     if (GetPersonage(n.name) == nullptr) missing = n.name;
                     break;
                 case CScriptNames::Name::GROUP:
-                    if (roomItems == nullptr || roomItems->GetISpyGroups().count(n.name) == 0) missing = n.room + ":" + n.name;
+                    if (roomItems == nullptr || roomItems->GetISpyGroups().count(n.name) == 0) {
+                        missing = n.room + ":" + n.name;
+                    }
                     break;
                 case CScriptNames::Name::ITEM:
                 case CScriptNames::Name::ITEM_ANY: {
