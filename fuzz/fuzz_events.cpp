@@ -61,6 +61,9 @@ public:
     CPersonage* GetPersonage(const std::string& name) const override { return m_personages.GetPersonage(name); }
     bool HasItem(const CItemKey& key) const override { return Find(key) != nullptr; }
     CSpyItem* GetItem(const CItemKey& key) const override { return Find(key); }
+    // Some texts and movies are there and some are not, so that the check takes both ways.
+    bool HasText(const std::string& textId) const override { return textId.size() % 2 == 0; }
+    bool HasFlashFile(const std::string& fileName) const override { return fileName == "intro.swf"; }
 
     void NextFrame(int frame) {
         m_room = frame % 2 == 0 ? "Hall" : "Study";

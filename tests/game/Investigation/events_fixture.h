@@ -1,8 +1,8 @@
 #pragma once
 
 // A fake investigation for the events: current room, close-up, message dialog, personages with
-// their inventories and room lists, its rooms, its comics scenes, and room items whose win
-// condition and visibility tests set.
+// their inventories and room lists, its rooms, its comics scenes, texts and movies, and room items
+// whose win condition and visibility tests set.
 
 #include <map>
 #include <memory>
@@ -61,6 +61,11 @@ public:
         return personages.HasRoomTaskLine(personage, roomName, line);
     }
     bool HasComics(const std::string& sceneName) const override { return comics.count(sceneName) != 0; }
+    bool HasText(const std::string& textId) const override {
+        const auto it = texts.find(textId);
+        return it != texts.end() && !it->second.empty();
+    }
+    bool HasFlashFile(const std::string& fileName) const override { return movies.count(fileName) != 0; }
 
     FakeItem& AddItem(const std::string& roomName, const std::string& itemName) {
         ++version;
@@ -89,6 +94,8 @@ public:
     std::string room = "Hall";
     std::set<std::string> roomNames = {"Hall"};  // the rooms the investigation has
     std::set<std::string> comics;                 // the comics scenes there are
+    std::map<std::string, std::string> texts;     // the investigation's texts by id
+    std::set<std::string> movies;                 // the files of the Flash folder
     bool closeUp = false;
     bool message = false;
     uint32_t version = 1;

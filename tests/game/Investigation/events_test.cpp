@@ -284,10 +284,12 @@ TEST(EventsConditionTableTest, CanStartInTheOrderOfItsSteps) {
 }
 
 // What the story's keys name is checked once it is read: one line for each room, item, event,
-// personage, task line or comics scene the investigation lacks, for each condition key given
-// empty and for each set of events waiting on one another; nothing else is logged and play is not
-// changed. The world: Populate's, with the rooms Hall and Study, Quenna's task lines "Lens" (of
-// the investigation) and "line" (of Hall), and the comics scene "demo".
+// personage, task line, comics scene, text or movie the investigation lacks, for each condition
+// or action key given empty and for each set of events waiting on one another; nothing else is
+// logged and play is not changed. The world: Populate's, with the rooms Hall and Study, Quenna's
+// task lines "Lens" (of the investigation) and "line" (of Hall), Bob's line "x" (of the
+// investigation), the comics scene "demo", the texts "t" and "blank" (empty) and the movie
+// "intro.swf".
 struct NamesCase {
     const char* label;
     const char* ini;
@@ -380,6 +382,54 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          {"event 'e': BeforeEvents '' names no event.", "event 'e': WinItemsList '' names no item.",
           "event 'e': ItemInInventory '' names no item of any room.", "event 'e': VisibilityItems '' names no item.",
           "event 'e': Personage '' names no personage."}},
+        {"each action key given empty",
+         "[JumpToRoom]\nEventName = jump\nJumpRoomName =\n"
+         "[EventForItem]\nEventName = photo\nShowItem =\nHideItem =\n"
+         "[NpcItemIdent]\nEventName = ident\nItemInInventory = Key\nNPC_Image = n\nTextId =\nShowItem =\nOpenItem =\n"
+         "[ChangePersonages]\nEventName = call\nQuitPersonages =\nNewPersonages =\nSendItemsList =\n"
+         "SendFinishedTasks =\n"
+         "[PersonagesDialog]\nEventName = talk\nDialogWithPersonages =\nTextIdPrefix = p\n"
+         "[DelFromInventory]\nEventName = del\nDelItems = ,\n"
+         "[MagicStarsChanger]\nEventName = stars\nItems =\n"
+         "[SetTaskCompleted]\nEventName = task\nTaskItem =\nActionType = Click\n"
+         "[ChangePersonageInfo]\nEventName = info\nItem =\nTypeInfo = About\nNewInfo = t\n"
+         "[ChangeVisibleTasks]\nEventName = lines\nShowRoomTasks =\nHideRoomTasks =\nShowInvTasks =\nHideInvTasks =\n"
+         "[PlayFlash]\nEventName = movie\nFlashFile =\n"
+         "[ShowMessage]\nEventName = say\nTextId =\n",
+         {"event 'jump': JumpRoomName '' names no room.", "event 'photo': ShowItem '' names no item.",
+          "event 'photo': HideItem '' names no item.", "event 'ident': TextId '' names no text.",
+          "event 'ident': ShowItem '' names no item.", "event 'ident': OpenItem '' names no item.",
+          "event 'call': QuitPersonages '' names no personage.", "event 'call': NewPersonages '' names no personage.",
+          "event 'call': SendItemsList '' names no personage.", "event 'call': SendFinishedTasks '' names no personage.",
+          "event 'talk': DialogWithPersonages '' names no personage.",
+          "event 'del': DelItems '' names no item of any room.", "event 'stars': Items '' names no item.",
+          "event 'task': TaskItem '' names no item.", "event 'info': Item '' names no item.",
+          "event 'lines': ShowRoomTasks '' names no task line of the room.",
+          "event 'lines': HideRoomTasks '' names no task line of the room.",
+          "event 'lines': ShowInvTasks '' names no task line of the investigation.",
+          "event 'lines': HideInvTasks '' names no task line of the investigation.",
+          "event 'movie': FlashFile '' names no movie file.", "event 'say': TextId '' names no text."},
+         [](EventsFixture& f) {
+             EXPECT_TRUE(f.At(0).CanStart()) << "the start conditions are as before";
+         }},
+        {"a finished task its personage lacks",
+         "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nSendFinishedTasks = Bob:x, Bob:y, Quenna:x, Ann:x\n",
+         {"event 'call': SendFinishedTasks 'Bob:y' names no task line of the personage.",
+          "event 'call': SendFinishedTasks 'Quenna:x' names no task line of the personage.",
+          "event 'call': SendFinishedTasks 'Ann' names no personage."}},
+        {"a movie that is not there",
+         "[PlayFlash]\nEventName = movie\nFlashFile = intro.sw\n[PlayFlash]\nEventName = shown\nFlashFile = intro.swf\n",
+         {"event 'movie': FlashFile 'intro.sw' names no movie file."}},
+        {"texts missing or empty",
+         "[ShowMessage]\nEventName = say\nTextId = tt\n[ShowMessage]\nEventName = blank\nTextId = blank\n"
+         "[NpcItemIdent]\nEventName = ident\nItemInInventory = Key\nNPC_Image = n\nTextId = tx\nShowItem = Hall:Key\n"
+         "[EventForItem]\nEventName = photo\nTextId = ty\nShowItem = Hall:Key\n"
+         "[SearchFinish]\nEventName = search\nLocation = Hall\nTextId = tz\n"
+         "[LocationFinish]\nEventName = done\nLocation = Hall\nTextId = blank\n"
+         "[SearchFinish]\nEventName = quiet\nLocation = Hall\nTextId =\n",
+         {"event 'say': TextId 'tt' names no text.", "event 'blank': TextId 'blank' names no text.",
+          "event 'ident': TextId 'tx' names no text.", "event 'photo': TextId 'ty' names no text.",
+          "event 'search': TextId 'tz' names no text.", "event 'done': TextId 'blank' names no text."}},
         {"a story that names only what there is",
          "[EventBase]\nEventName = a\nLocation = Study\nWinItemsList = Study:Cup, @Quenna:Hall:TASK, @Bob:Hall:Vase\n"
          "VisibilityItems = !Hall:Vase\nItemInInventory = Key\nPersonage = Quenna\n"
@@ -388,7 +438,8 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          "[JumpToRoom]\nAfterEvents = a\nJumpRoomName = Hall\n"
          "[ChangePersonages]\nNewPersonages = Bob\nSendItemsList = Quenna:Key>Bob\nSendFinishedTasks = Bob:x\n"
          "[ChangeVisibleTasks]\nPersonage = Quenna\nShowInvTasks = Lens\nShowRoomTasks = Hall:line\n"
-         "[ChangeVisibleTasks]\nHideInvTasks = Lens\nHideRoomTasks = Hall:line\n[EventForComics]\nComicsName = demo\n",
+         "[ChangeVisibleTasks]\nHideInvTasks = Lens\nHideRoomTasks = Hall:line\n[EventForComics]\nComicsName = demo\n"
+         "[ShowMessage]\nTextId = t\n[PlayFlash]\nFlashFile = intro.swf\n[LocationFinish]\nLocation = Hall\nTextId = t\n",
          {}},
     };
     for (const NamesCase& c : cases) {
@@ -399,7 +450,10 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
         CPersonage& quenna = *f.inv.GetPersonage("Quenna");
         quenna.GetInvestigationInfo().taskLines.emplace_back("Lens", CFindItem::TYPE_PICK, false);
         quenna.GetRoomInfo("Hall").taskLines.emplace_back("line", CFindItem::TYPE_CLICK, true);
+        f.inv.GetPersonage("Bob")->GetInvestigationInfo().taskLines.emplace_back("x", CFindItem::TYPE_PICK, false);
         f.inv.comics = {"demo"};
+        f.inv.texts = {{"t", "Hello"}, {"blank", ""}};
+        f.inv.movies = {"intro.swf"};
         f.Read(c.ini);
         ASSERT_EQ(f.log, "") << "reading alone logs nothing";
         EXPECT_EQ(f.manager.CheckNames(), static_cast<int32_t>(c.lines.size()));

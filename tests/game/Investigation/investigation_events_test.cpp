@@ -316,11 +316,13 @@ std::string officeScript(const std::string& record, const std::string& more = ""
 // The story's names are checked once, when the investigation is read: each fault is one line,
 // not repeated by the reset, the entry or the frames of play; the story plays as before. The
 // events' lines name the event and the key, the task scripts' lines the script, the section and
-// the key.
+// the key. A key that should name something and is given empty is a fault; so is a text id
+// missing from the texts it is shown from, or whose text is empty.
 TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
     const std::string events = "CSpyEventsManager::CheckNames(). Investigation 'Case1', ";
     const std::string scripts = "CPersonagesManager::CheckNames(). Investigation 'Case1', script ";
     const std::string original = readFile(root + "_Investigations/Case1/_events.ini");
+    const std::string caseTexts = readFile(root + "Language/English/_Investigations/Case1/investigation.txt");
     const LoadNamesCase cases[] = {
         {"the fixture's story", {}, {}},
         {"a location of no room, an unknown name to wait for, two events waiting on each other, a missing item",
@@ -382,10 +384,67 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
          {{"_events.ini", original + "\n[ShowMessage]\nEventName = hello\nLocation =\nAfterEvents = bonus\nTextId = msg_welcome\n"
                           "[AddScore]\nEventName = more\nLocation = archive\nAfterEvents =\nAddScore = 1\n"}},
          {events + "event 'hello': Location '' names no room.", events + "event 'more': AfterEvents '' names no event."}},
+        {"action keys given empty",
+         {{"_events.ini", original + "\n[JumpToRoom]\nEventName = hall\nAfterEvents = bonus\nJumpRoomName =\n"
+                          "[EventForItem]\nEventName = photo\nAfterEvents = bonus\nShowItem =\n"
+                          "[ChangePersonages]\nEventName = call\nAfterEvents = bonus\nNewPersonages =\n"
+                          "[PersonagesDialog]\nEventName = talk\nAfterEvents = bonus\nDialogWithPersonages =\nTextIdPrefix = p\n"
+                          "[NpcItemIdent]\nEventName = ident\nAfterEvents = bonus\nItemInInventory = LETTER\n"
+                          "NPC_Image = bad_use_item\nTextId = msg_welcome\nShowItem = office:CUP\nOpenItem =\n"
+                          "[DelFromInventory]\nEventName = del\nAfterEvents = bonus\nDelItems =\n"
+                          "[PlayFlash]\nEventName = movie\nAfterEvents = bonus\nFlashFile =\n"
+                          "[ShowMessage]\nEventName = say\nAfterEvents = bonus\nTextId =\n"}},
+         {events + "event 'hall': JumpRoomName '' names no room.", events + "event 'photo': ShowItem '' names no item.",
+          events + "event 'call': NewPersonages '' names no personage.",
+          events + "event 'talk': DialogWithPersonages '' names no personage.",
+          events + "event 'ident': OpenItem '' names no item.", events + "event 'del': DelItems '' names no item of any room.",
+          events + "event 'movie': FlashFile '' names no movie file.", events + "event 'say': TextId '' names no text."}},
+        {"a finished task the personage lacks, a movie that is not there, texts missing or empty",
+         {{"_events.ini", original + "\n[ChangePersonages]\nEventName = call\nAfterEvents = bonus\nNewPersonages = Detective\n"
+                          "SendFinishedTasks = Detective:LETTER, Detective:LETER\n"
+                          "[PlayFlash]\nEventName = movie\nAfterEvents = bonus\nFlashFile = intro.sw\n"
+                          "[PlayFlash]\nEventName = shown\nAfterEvents = bonus\nFlashFile = intro.swf\n"
+                          "[ShowMessage]\nEventName = say\nAfterEvents = bonus\nTextId = msg_welcom\n"
+                          "[SearchFinish]\nEventName = blank\nAfterEvents = bonus\nLocation = office\nTextId = msg_blank\n"},
+          {"../../Language/English/_Investigations/Case1/investigation.txt", caseTexts + "msg_blank \"\"\n"}},
+         {events + "event 'call': SendFinishedTasks 'Detective:LETER' names no task line of the personage.",
+          events + "event 'movie': FlashFile 'intro.sw' names no movie file.",
+          events + "event 'say': TextId 'msg_welcom' names no text.",
+          events + "event 'blank': TextId 'msg_blank' names no text."}},
+        {"task-script keys given empty",
+         {{"office/Detective.ai", "[ROOM]\nRoomTask = task_office\nMustPickItems = CUP\nMustClickItems =\nMustPickGroups = ,\n"
+                                  "[CUP]\nAbout = about_cup\nUseTo =\nCursorBigItem =\nChangeItemInfoAtUse =\n"
+                                  "ChangeItemInfoAtPick =\nChangeStateAtUse =\n"},
+          {"Detective.ai", "[INVESTIGATION]\nInvTask = task_case\nMustPickItems = LETTER\nMustUseItems =\n"}},
+         {scripts + "'office/Detective.ai' [ROOM]: MustClickItems '' names no item.",
+          scripts + "'office/Detective.ai' [ROOM]: MustPickGroups '' names no hidden-object group.",
+          scripts + "'office/Detective.ai' [CUP]: UseTo '' names no item.",
+          scripts + "'office/Detective.ai' [CUP]: CursorBigItem '' names no item.",
+          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtUse '' names no item.",
+          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtPick '' names no item.",
+          scripts + "'office/Detective.ai' [CUP]: ChangeStateAtUse '' names no item.",
+          scripts + "'Detective.ai' [INVESTIGATION]: MustUseItems '' names no item of any room."}},
+        {"state changes naming no personage",
+         {{"office/Detective.ai", officeScript("ChangeStateAtUse = @Detectiv:Open:1, @ALL:Open:1, @Detective:Open:1, Open:1\n")}},
+         {scripts + "'office/Detective.ai' [CUP]: ChangeStateAtUse 'Detectiv' names no personage."}},
+        {"task-script texts missing from the texts they show from",
+         {{"office/Detective.ai", "[ROOM]\nRoomTask = task_ofice\nFirstEnter = msg_welcome\nEnterToRoom = about_cup\n"
+                                  "MustPickItems = CUP\n[CUP]\nAbout = about_cupp\n[LETTER]\nAbout = about_letter\n"},
+          {"Detective.ai", "[INVESTIGATION]\nInvTask = task_cas\nMustPickItems = LETTER\n"}},
+         {scripts + "'office/Detective.ai' [ROOM]: RoomTask 'task_ofice' names no text.",
+          scripts + "'office/Detective.ai' [ROOM]: FirstEnter 'msg_welcome' names no text.",
+          scripts + "'office/Detective.ai' [CUP]: About 'about_cupp' names no text.",
+          scripts + "'Detective.ai' [INVESTIGATION]: InvTask 'task_cas' names no text."}},
+        {"a room's text given empty",
+         {{"../../Language/English/_Locations/Rooms/office/room.txt",
+           "task_office \"\"\nabout_cup \"A cup.\"\nabout_letter \"A letter.\"\n"}},
+         {scripts + "'office/Detective.ai' [ROOM]: RoomTask 'task_office' names no text."}},
     };
     const std::string folder = root + "_Investigations/Case1/";
-    // A comics scene of one page.
+    // A comics scene of one page, and a movie.
     writeText(root + "Language/English/Comics/case_p1.jpg", "page");
+    writeText(root + "Language/English/Flash/intro.swf", "movie");
+    app.getFileServer().setAssign("flash", "language:Flash/");
     for (const LoadNamesCase& c : cases) {
         SCOPED_TRACE(c.label);
         investigation.Unload();
@@ -420,6 +479,7 @@ TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
     const std::string demo = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/";
     app.getFileServer().setAssign("gamedata", demo.c_str());
     app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
+    app.getFileServer().setAssign("flash", "language:Flash/");
     file_forgetDiskCache();
     addCommonRooms();
     loadInvestigation("Demo");
@@ -435,6 +495,7 @@ TEST_F(InvestigationEvents, TheDemoWithABrokenUseTargetSaysSoAtLoad) {
                           std::filesystem::copy_options::recursive);
     app.getFileServer().setAssign("gamedata", demo.c_str());
     app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
+    app.getFileServer().setAssign("flash", "language:Flash/");
     const std::string script = demo + "_Investigations/Demo/Study/Detective.ai";
     const std::string shipped = readFile(script);
     const std::string target = "UseTo=Study:HallDoor\n";

@@ -225,7 +225,9 @@ void CInvestigation::Init() {
     const std::string events = m_folder + "_events.ini";
     if (file_exists(events.c_str())) m_events.AddEvents(events.c_str());
     // What the story names is there: each fault logged once, now, rather than a story that stops.
-    if (m_personages != nullptr) m_personages->CheckNames(m_name, m_folder);
+    if (m_personages != nullptr) {
+        m_personages->CheckNames(m_name, m_folder, m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr);
+    }
     m_events.CheckNames();
     ++m_worldVersion;
 
@@ -430,6 +432,20 @@ bool CInvestigation::HasRoomTaskLine(const std::string& personage, const std::st
 bool CInvestigation::HasComics(const std::string& sceneName) const {
     const std::string firstPage = std::string(kComicsFolder) + sceneName + "_p1.jpg";
     return !sceneName.empty() && file_isSafeDataPath(firstPage.c_str()) && file_exists(firstPage.c_str());
+}
+
+// The texts the story's events show are the investigation's own group, as the dialogs look them up.
+bool CInvestigation::HasText(const std::string& textId) const {
+    const aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
+    if (texts == nullptr) return true;  // nothing to tell against
+    const std::u16string* text = texts->findString(textId.c_str(), m_name.c_str());
+    return text != nullptr && !text->empty();
+}
+
+// The movie is opened as "flash:" + its name; one that leaves the game's folders is not played.
+bool CInvestigation::HasFlashFile(const std::string& fileName) const {
+    const std::string path = "flash:" + fileName;
+    return file_isSafeDataPath(path.c_str()) && file_exists(path.c_str());
 }
 
 bool CInvestigation::HasItemNamed(const std::string& itemName) const {

@@ -154,6 +154,8 @@ public:
     bool HasRoomTaskLine(const std::string& personage, const std::string& roomName,
                          const std::string& line) const override;
     bool HasComics(const std::string& sceneName) const override;
+    bool HasText(const std::string& textId) const override;
+    bool HasFlashFile(const std::string& fileName) const override;
 
     // ---- what the tip events read (CTipEventsSource)
     CRoomBase* GetTipRoom() override { return m_currentRoom; }

@@ -107,6 +107,7 @@ void CSpyEventBase::ReadFromIniFile(aOptionsFile& settings) {
                                     m_winItems.empty(),      false, m_itemInInventory.empty(), m_visibilityItems.empty(),
                                     m_personage.empty()};
     m_emptyKeys = 0;
+    m_emptyActions.clear();
     for (int32_t c = 0; c < COND_COUNT; ++c) {
         if (empty[c] && m_usage[c] != USAGE_NOT_USED && settings.hasKey(kConditionKeys[c])) m_emptyKeys |= 1u << c;
     }
@@ -186,6 +187,10 @@ void CSpyEventBase::AddItemKey(std::vector<NameRef>& out, const char* key, const
     if (!value.empty()) out.push_back({key, NameRef::ITEM, value});
 }
 
+void CSpyEventBase::KeepIfEmpty(aOptionsFile& settings, const char* key, NameRef::Kind kind, bool empty) {
+    if (empty && settings.hasKey(key)) m_emptyActions.push_back({key, kind, std::string()});
+}
+
 void CSpyEventBase::CollectNames(std::vector<NameRef>& out) const {
     // The keys given empty first: an empty name names nothing.
     const NameRef::Kind kinds[COND_COUNT] = {NameRef::ROOM, NameRef::ROOM, NameRef::EVENT, NameRef::EVENT, NameRef::ITEM,
@@ -193,6 +198,7 @@ void CSpyEventBase::CollectNames(std::vector<NameRef>& out) const {
     for (int32_t c = 0; c < COND_COUNT; ++c) {
         if ((m_emptyKeys & (1u << c)) != 0) out.push_back({kConditionKeys[c], kinds[c], std::string()});
     }
+    out.insert(out.end(), m_emptyActions.begin(), m_emptyActions.end());
     if (!m_location.empty()) out.push_back({kConditionKeys[COND_LOCATION], NameRef::ROOM, m_location});
     for (const std::string& name : m_afterEvents) out.push_back({kConditionKeys[COND_AFTER_EVENTS], NameRef::EVENT, name});
     for (const std::string& name : m_beforeEvents) out.push_back({kConditionKeys[COND_BEFORE_EVENTS], NameRef::EVENT, name});

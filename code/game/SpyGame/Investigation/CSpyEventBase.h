@@ -53,7 +53,10 @@ public:
             PERSONAGE,       // a personage
             ROOM_TASK,       // "room:line": a task line of the room
             INV_TASK,        // a task line of the whole investigation
-            COMICS           // a comics scene
+            COMICS,          // a comics scene
+            PERSONAGE_TASK,  // "personage:line": a task line of that personage's investigation list
+            TEXT,            // a text id, looked up in the investigation's texts
+            FLASH            // a movie file of the Flash folder
         };
         const char* key;  // the key that gives the name
         Kind kind;
@@ -94,6 +97,7 @@ public:
     // scenes, its own keys after the common ones. The words that stand for no name ("TASK",
     // "ISPY", "ROOM") are left out, and so are keys left empty, except a condition key that is
     // there with an empty value: it gives an empty name (the condition is then not tested at all).
+    // An action key given empty gives an empty name too: the action then has nothing to act on.
     virtual void CollectNames(std::vector<NameRef>& out) const;
 
     const std::string& GetLocation() const { return m_location; }
@@ -116,6 +120,9 @@ protected:
     void ReadList(aOptionsFile& settings, const char* key, int32_t usage, std::vector<std::string>& out) const;
     // An item key for CollectNames: "room:item", or "room:ROOM" for the room itself.
     static void AddItemKey(std::vector<NameRef>& out, const char* key, const std::string& value);
+    // Keeps an empty name for an action key that is in the section with nothing after it (`empty`
+    // tells whether what was read of it is empty), for CollectNames.
+    void KeepIfEmpty(aOptionsFile& settings, const char* key, NameRef::Kind kind, bool empty);
 
     CSpyEventsHost* m_investigation = nullptr;
     CSpyEventsManager* m_manager = nullptr;
@@ -166,6 +173,8 @@ private:
     int32_t m_usage[COND_COUNT];
     // The condition keys that are in the section with an empty value, one bit per condition.
     uint32_t m_emptyKeys = 0;
+    // The action keys that are in the section with an empty value.
+    std::vector<NameRef> m_emptyActions;
 
     std::vector<CSpyEventBase*> m_after;
     std::vector<CSpyEventBase*> m_before;

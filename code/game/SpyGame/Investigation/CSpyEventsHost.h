@@ -69,4 +69,14 @@ public:
         (void)sceneName;
         return true;
     }
+    // Whether the investigation's texts hold that id with a text that is not empty.
+    virtual bool HasText(const std::string& textId) const {
+        (void)textId;
+        return true;
+    }
+    // Whether a movie of that name is in the Flash folder (as the event would open it).
+    virtual bool HasFlashFile(const std::string& fileName) const {
+        (void)fileName;
+        return true;
+    }
 };

@@ -194,6 +194,12 @@ const char* kindWord(CSpyEventBase::NameRef::Kind kind) {
             return "task line of the investigation";
         case CSpyEventBase::NameRef::COMICS:
             return "comics";
+        case CSpyEventBase::NameRef::PERSONAGE_TASK:
+            return "task line of the personage";
+        case CSpyEventBase::NameRef::TEXT:
+            return "text";
+        case CSpyEventBase::NameRef::FLASH:
+            return "movie file";
     }
     return "";
 }
@@ -303,12 +309,23 @@ int32_t CSpyEventsManager::CheckNames() const {
                     return host.HasInvTaskLine(who, ref.name);
                 case CSpyEventBase::NameRef::COMICS:
                     return host.HasComics(ref.name);
+                case CSpyEventBase::NameRef::PERSONAGE_TASK: {
+                    // A personage the investigation lacks is told by its own line.
+                    const CItemKey key(ref.name);
+                    return host.GetPersonage(key.GetRoomName()) == nullptr ||
+                           host.HasInvTaskLine(key.GetRoomName(), key.GetItemName());
+                }
+                case CSpyEventBase::NameRef::TEXT:
+                    return host.HasText(ref.name);
+                case CSpyEventBase::NameRef::FLASH:
+                    return host.HasFlashFile(ref.name);
             }
             return true;
         };
         for (CSpyEventBase::NameRef ref : names) {
             // The line of a room the investigation lacks is told by the room.
-            if (ref.kind == CSpyEventBase::NameRef::ROOM_TASK && !host.HasRoom(CItemKey(ref.name).GetRoomName())) {
+            if (ref.kind == CSpyEventBase::NameRef::ROOM_TASK && !ref.name.empty() &&
+                !host.HasRoom(CItemKey(ref.name).GetRoomName())) {
                 ref = {ref.key, CSpyEventBase::NameRef::ROOM, CItemKey(ref.name).GetRoomName()};
             }
             // An empty name names nothing.

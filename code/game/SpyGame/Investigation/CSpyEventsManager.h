@@ -39,9 +39,10 @@ public:
     // A new event of the class of that name, or null.
     static std::shared_ptr<CSpyEventBase> CreateEvent(const std::string& className);
     // The check of the story once its events are read (the investigation's rooms, items and
-    // personages made, their task scripts read): one log line for each name of a room, an item, an
-    // event, a personage, a task line or a comics scene that the investigation lacks (a condition
-    // key given empty names nothing), and one for each set of events that wait on one another
+    // personages made, their task scripts read, its texts loaded): one log line for each name of a
+    // room, an item, an event, a personage, a task line, a comics scene, a text or a movie file
+    // that the investigation lacks (a condition or action key given empty names nothing; a text
+    // that is empty counts as missing), and one for each set of events that wait on one another
     // ("AfterEvents") so that none of them can ever start. Play is not changed. Returns the number
     // of faults logged.
     int32_t CheckNames() const;

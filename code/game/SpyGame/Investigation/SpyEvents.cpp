@@ -9,6 +9,7 @@ namespace {
 constexpr int32_t OPT = CSpyEventBase::USAGE_OPTIONAL;
 constexpr int32_t REQ = CSpyEventBase::USAGE_REQUIRED;
 constexpr int32_t NOT_USED = CSpyEventBase::USAGE_NOT_USED;
+using Ref = CSpyEventBase::NameRef;
 }  // namespace
 
 void EChangePersonages::ReadFromIniFile(aOptionsFile& settings) {
@@ -32,6 +33,10 @@ void EChangePersonages::ReadFromIniFile(aOptionsFile& settings) {
         transfers.push_back({entry.substr(0, colon), entry.substr(colon + 1, arrow - colon - 1), entry.substr(arrow + 1)});
     }
     ReadList(settings, "SendFinishedTasks", OPT, finishedTasks);
+    KeepIfEmpty(settings, "QuitPersonages", Ref::PERSONAGE, quitPersonages.empty());
+    KeepIfEmpty(settings, "NewPersonages", Ref::PERSONAGE, newPersonages.empty());
+    KeepIfEmpty(settings, "SendItemsList", Ref::PERSONAGE, sends.empty());
+    KeepIfEmpty(settings, "SendFinishedTasks", Ref::PERSONAGE, finishedTasks.empty());
 }
 
 void ENpcItemIdent::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
@@ -48,6 +53,9 @@ void ENpcItemIdent::ReadFromIniFile(aOptionsFile& settings) {
     showItem = ReadText(settings, "ShowItem", REQ);
     deleteItem = ReadNumber(settings, "IsDelItem", OPT, 0) != 0;
     openItem = ReadText(settings, "OpenItem", OPT);
+    KeepIfEmpty(settings, "TextId", Ref::TEXT, textId.empty());
+    KeepIfEmpty(settings, "ShowItem", Ref::ITEM, showItem.empty());
+    KeepIfEmpty(settings, "OpenItem", Ref::ITEM, openItem.empty());
 }
 
 void EShowMessage::ReadFromIniFile(aOptionsFile& settings) {
@@ -55,6 +63,7 @@ void EShowMessage::ReadFromIniFile(aOptionsFile& settings) {
     if (m_investigation == nullptr) return;
     textId = ReadText(settings, "TextId", REQ);
     score = ReadNumber(settings, "AddScore", OPT, 0);
+    KeepIfEmpty(settings, "TextId", Ref::TEXT, textId.empty());
 }
 
 void EEventForItem::ReadFromIniFile(aOptionsFile& settings) {
@@ -65,6 +74,8 @@ void EEventForItem::ReadFromIniFile(aOptionsFile& settings) {
     hideItem = ReadText(settings, "HideItem", OPT);
     showItem = ReadText(settings, "ShowItem", OPT);
     score = ReadNumber(settings, "AddScore", OPT, 0);
+    KeepIfEmpty(settings, "HideItem", Ref::ITEM, hideItem.empty());
+    KeepIfEmpty(settings, "ShowItem", Ref::ITEM, showItem.empty());
 }
 
 void EPersonagesDialog::ReadFromIniFile(aOptionsFile& settings) {
@@ -72,6 +83,7 @@ void EPersonagesDialog::ReadFromIniFile(aOptionsFile& settings) {
     if (m_investigation == nullptr) return;
     ReadList(settings, "DialogWithPersonages", REQ, personages);
     textIdPrefix = ReadText(settings, "TextIdPrefix", REQ);
+    KeepIfEmpty(settings, "DialogWithPersonages", Ref::PERSONAGE, personages.empty());
 }
 
 void EChangePersonageInfo::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
@@ -86,6 +98,7 @@ void EChangePersonageInfo::ReadFromIniFile(aOptionsFile& settings) {
     item = ReadText(settings, "Item", REQ);
     typeInfo = ReadText(settings, "TypeInfo", REQ);
     newInfo = ReadText(settings, "NewInfo", REQ);
+    KeepIfEmpty(settings, "Item", Ref::ITEM, item.empty());
 }
 
 void EEventForComics::ReadFromIniFile(aOptionsFile& settings) {
@@ -101,6 +114,7 @@ void EPlayFlash::ReadFromIniFile(aOptionsFile& settings) {
     if (m_investigation == nullptr) return;
     flashFile = ReadText(settings, "FlashFile", REQ);
     musicName = ReadText(settings, "MusicName", OPT);
+    KeepIfEmpty(settings, "FlashFile", Ref::FLASH, flashFile.empty());
 }
 
 void EMagicStarsChanger::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
@@ -116,6 +130,7 @@ void EMagicStarsChanger::ReadFromIniFile(aOptionsFile& settings) {
     ReadList(settings, "Items", REQ, items);
     showStars = ReadNumber(settings, "ShowStars", OPT, 0) != 0;
     score = ReadNumber(settings, "AddScore", OPT, 0);
+    KeepIfEmpty(settings, "Items", Ref::ITEM, items.empty());
 }
 
 void EAddScore::ReadFromIniFile(aOptionsFile& settings) {
@@ -128,6 +143,7 @@ void EDelFromInventory::ReadFromIniFile(aOptionsFile& settings) {
     CSpyEventBase::ReadFromIniFile(settings);
     if (m_investigation == nullptr) return;
     ReadList(settings, "DelItems", REQ, items);
+    KeepIfEmpty(settings, "DelItems", Ref::INVENTORY_ITEM, items.empty());
 }
 
 void EJumpToRoom::ReadFromIniFile(aOptionsFile& settings) {
@@ -136,6 +152,7 @@ void EJumpToRoom::ReadFromIniFile(aOptionsFile& settings) {
     roomName = ReadText(settings, "JumpRoomName", REQ);
     backDisable = ReadNumber(settings, "BackDisable", OPT, 0) != 0;
     mapDisable = ReadNumber(settings, "MapDisable", OPT, 0) != 0;
+    KeepIfEmpty(settings, "JumpRoomName", Ref::ROOM, roomName.empty());
 }
 
 void ESetTaskCompleted::ReadFromIniFile(aOptionsFile& settings) {
@@ -145,6 +162,7 @@ void ESetTaskCompleted::ReadFromIniFile(aOptionsFile& settings) {
     actionType = ReadText(settings, "ActionType", REQ);
     sound = ReadText(settings, "Sound", OPT);
     score = ReadNumber(settings, "AddScore", OPT, 0);
+    KeepIfEmpty(settings, "TaskItem", Ref::ITEM, taskItem.empty());
 }
 
 void EChangeVisibleTasks::ReadFromIniFile(aOptionsFile& settings) {
@@ -154,6 +172,10 @@ void EChangeVisibleTasks::ReadFromIniFile(aOptionsFile& settings) {
     ReadList(settings, "ShowRoomTasks", OPT, showRoomTasks);
     ReadList(settings, "HideInvTasks", OPT, hideInvTasks);
     ReadList(settings, "ShowInvTasks", OPT, showInvTasks);
+    KeepIfEmpty(settings, "HideRoomTasks", Ref::ROOM_TASK, hideRoomTasks.empty());
+    KeepIfEmpty(settings, "ShowRoomTasks", Ref::ROOM_TASK, showRoomTasks.empty());
+    KeepIfEmpty(settings, "HideInvTasks", Ref::INV_TASK, hideInvTasks.empty());
+    KeepIfEmpty(settings, "ShowInvTasks", Ref::INV_TASK, showInvTasks.empty());
 }
 
 void ESearchFinish::Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) {
@@ -211,7 +233,11 @@ void EInvestigationClose::Init(CSpyEventsHost* investigation, CSpyEventsManager*
 namespace SpyEvents {
 
 namespace {
-using Ref = CSpyEventBase::NameRef;
+
+// A text id the event shows; a key left out or empty shows nothing.
+void addText(std::vector<Ref>& out, const std::string& textId) {
+    if (!textId.empty()) out.push_back({"TextId", Ref::TEXT, textId});
+}
 
 void addAll(std::vector<Ref>& out, const char* key, Ref::Kind kind, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
@@ -230,17 +256,22 @@ void EChangePersonages::CollectNames(std::vector<NameRef>& out) const {
         out.push_back({"SendItemsList", Ref::PERSONAGE, t.to});
     }
     // "personage:task": the task is one of the personage's own lines.
-    for (const std::string& entry : finishedTasks) out.push_back({"SendFinishedTasks", Ref::PERSONAGE, CItemKey(entry).GetRoomName()});
+    for (const std::string& entry : finishedTasks) {
+        out.push_back({"SendFinishedTasks", Ref::PERSONAGE, CItemKey(entry).GetRoomName()});
+        out.push_back({"SendFinishedTasks", Ref::PERSONAGE_TASK, entry});
+    }
 }
 
 void ENpcItemIdent::CollectNames(std::vector<NameRef>& out) const {
     CSpyEventBase::CollectNames(out);
+    addText(out, textId);
     AddItemKey(out, "ShowItem", showItem);
     AddItemKey(out, "OpenItem", openItem);
 }
 
 void EEventForItem::CollectNames(std::vector<NameRef>& out) const {
     CSpyEventBase::CollectNames(out);
+    addText(out, textId);
     AddItemKey(out, "HideItem", hideItem);
     AddItemKey(out, "ShowItem", showItem);
 }
@@ -271,6 +302,26 @@ void EEventForComics::CollectNames(std::vector<NameRef>& out) const {
     CSpyEventBase::CollectNames(out);
     // A missing key is told when read; a value that is there must name a scene.
     if (m_nameGiven) out.push_back({"ComicsName", Ref::COMICS, comicsName});
+}
+
+void EShowMessage::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    addText(out, textId);
+}
+
+void EPlayFlash::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    if (!flashFile.empty()) out.push_back({"FlashFile", Ref::FLASH, flashFile});
+}
+
+void ESearchFinish::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    addText(out, textId);
+}
+
+void ELocationFinish::CollectNames(std::vector<NameRef>& out) const {
+    CSpyEventBase::CollectNames(out);
+    addText(out, textId);
 }
 
 void EMagicStarsChanger::CollectNames(std::vector<NameRef>& out) const {

@@ -55,6 +55,7 @@ class EShowMessage : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("ShowMessage")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string textId;
     int32_t score = 0;
@@ -113,6 +114,7 @@ class EPlayFlash : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("PlayFlash")
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string flashFile;
     std::string musicName;
@@ -187,6 +189,7 @@ public:
     SPY_EVENT_NAME("SearchFinish")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     bool goToMap = false;
     std::string textId;
@@ -197,6 +200,7 @@ public:
     SPY_EVENT_NAME("LocationFinish")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
+    void CollectNames(std::vector<NameRef>& out) const override;
 
     bool disableOnMap = true;
     bool hideOnMap = false;

@@ -25,14 +25,17 @@ struct CScriptNames {
             ITEM,       // an item of `room`
             ITEM_ANY,   // an item's name in any room: what an inventory holds
             GROUP,      // a hidden-object group of `room`
-            PERSONAGE   // a personage
+            PERSONAGE,  // a personage
+            TEXT        // a text id, looked up in the texts of `room` (their group)
         };
         uint32_t file = 0;        // index into `files`
         std::string section;
         const char* key = nullptr;  // the key that gives the name; null: the section's own name
         Kind kind = ROOM;
         std::string room;         // ITEM and GROUP
-        std::string name;         // the item (a counted line's stem), group, room or personage
+        // The item (a counted line's stem), group, room, personage or text id; empty for a key that
+        // is there with nothing after it, which names nothing.
+        std::string name;
         int32_t count = 0;        // a counted line: the items name_1 ... name_count
         // The room is the script's own, not written: for the investigation's own script, whose room
         // is none, the item is looked for in every room.

@@ -106,11 +106,13 @@ public:
         } else if (m_investigation) {
             if (key == "InvTask"sv) {
                 m_personage.m_investigation.invTask.assign(value);
+                // The heading shows from the investigation's own texts.
+                noteText("InvTask", value, false);
             } else {
                 std::vector<CFindItemsGroup>& lines = m_personage.m_investigation.taskLines;
                 const size_t before = lines.size();
                 m_personage.ReadTaskKey(key, value, lines, false, m_budget);
-                noteLines(taskListKey(key), lines, before, CScriptNames::Name::ITEM_ANY);
+                noteLines(taskListKey(key), value, lines, before, CScriptNames::Name::ITEM_ANY);
             }
         }
     }
@@ -119,10 +121,13 @@ private:
     void roomKey(CRoomInfo& room, std::string_view key, std::string_view value) {
         if (key == "FirstEnter"sv) {
             room.firstEnterLoaded.assign(value);
+            noteText("FirstEnter", value, true);
         } else if (key == "EnterToRoom"sv) {
             room.enterToRoomLoaded.assign(value);
+            noteText("EnterToRoom", value, true);
         } else if (key == "RoomTask"sv) {
             room.roomTaskLoaded.assign(value);
+            noteText("RoomTask", value, true);
         } else if (key == "ISpyItemsCount"sv) {
             room.iSpyItemsCount = static_cast<int32_t>(toUnsigned(value));
         } else if (key == "ISpyDiffLevel"sv) {
@@ -132,7 +137,7 @@ private:
         } else {
             const size_t before = room.taskLines.size();
             m_personage.ReadTaskKey(key, value, room.taskLines, true, m_budget);
-            noteLines(taskListKey(key), room.taskLines, before, CScriptNames::Name::ITEM);
+            noteLines(taskListKey(key), value, room.taskLines, before, CScriptNames::Name::ITEM);
         }
     }
 
@@ -155,11 +160,21 @@ private:
         const bool own = item.GetRoomName().empty();
         note(key, CScriptNames::Name::ITEM, own ? m_roomName : item.GetRoomName(), item.GetItemName(), own);
     }
+    // A text id the script's room shows (`ownRoom`), or the investigation; a key given empty shows
+    // no text and is left alone.
+    void noteText(const char* key, std::string_view value, bool ownRoom) {
+        if (!value.empty()) note(key, CScriptNames::Name::TEXT, m_roomName, value, ownRoom);
+    }
+    // An empty name for a key that is there with nothing in it to act on.
+    void noteIfEmpty(const char* key, std::string_view value, CScriptNames::Name::Kind kind) {
+        if (m_names != nullptr && countEntries(value) == 0) note(key, kind, m_roomName, {}, true);
+    }
     // The items of the task lines appended from `before` on (a group line names a hidden-object
-    // group of the script's room).
-    void noteLines(const char* key, const std::vector<CFindItemsGroup>& lines, size_t before,
+    // group of the script's room); a list given empty names nothing.
+    void noteLines(const char* key, std::string_view value, const std::vector<CFindItemsGroup>& lines, size_t before,
                    CScriptNames::Name::Kind kind) {
         if (m_names == nullptr || key == nullptr) return;
+        noteIfEmpty(key, value, key == "MustPickGroups"sv ? CScriptNames::Name::GROUP : kind);
         for (size_t i = before; i < lines.size(); ++i) {
             const CFindItemsGroup& line = lines[i];
             if (line.items.empty()) {
@@ -204,7 +219,9 @@ private:
 
     void itemKey(CItemInfo& info, std::string_view key, std::string_view value) {
         if (key == "About"sv) {
-            if (first(1u << 0)) info.aboutLoaded.assign(value);
+            if (!first(1u << 0)) return;
+            info.aboutLoaded.assign(value);
+            noteText("About", value, true);
         } else if (key == "ClickUse"sv) {
             if (first(1u << 1)) info.clickUseLoaded.assign(value);
         } else if (key == "SuccessApply"sv) {
@@ -221,6 +238,7 @@ private:
                 special = special || item == "ONESELF" || item == "NONE";
             });
             if (special && info.useToLoaded.size() > 1) m_personage.LogExpressionError(value);
+            noteIfEmpty("UseTo", value, CScriptNames::Name::ITEM);
             // A use target names its room: the personage matches the target's key whole.
             for (const CItemKey& target : info.useToLoaded) {
                 if (target.GetItemName() == "ONESELF"sv || target.GetItemName() == "NONE"sv) continue;
@@ -229,18 +247,33 @@ private:
         } else if (key == "ChangeItemInfoAtUse"sv) {
             if (!first(1u << 5)) return;
             m_personage.ParseKey_ChangeItemInfo(value, info.changesAtUse);
+            noteIfEmpty("ChangeItemInfoAtUse", value, CScriptNames::Name::ITEM);
             noteChanges("ChangeItemInfoAtUse", info.changesAtUse);
         } else if (key == "ChangeItemInfoAtPick"sv) {
             if (!first(1u << 6)) return;
             m_personage.ParseKey_ChangeItemInfo(value, info.changesAtPick);
+            noteIfEmpty("ChangeItemInfoAtPick", value, CScriptNames::Name::ITEM);
             noteChanges("ChangeItemInfoAtPick", info.changesAtPick);
         } else if (key == "ChangeStateAtUse"sv) {
-            if (first(1u << 7)) m_personage.ChangeState(value, info.stateChangesAtUse);
+            if (!first(1u << 7)) return;
+            const size_t before = info.stateChangesAtUse.size();
+            m_personage.ChangeState(value, info.stateChangesAtUse);
+            noteIfEmpty("ChangeStateAtUse", value, CScriptNames::Name::ITEM);
+            // The "@" part names a personage, as in the item-info changes.
+            for (size_t i = before; i < info.stateChangesAtUse.size(); ++i) {
+                const std::string& who = info.stateChangesAtUse[i].target;
+                if (who.empty() || who == "ALL"sv) continue;
+                note("ChangeStateAtUse", CScriptNames::Name::PERSONAGE, {}, who, false);
+            }
         } else if (key == "CursorBigItem"sv) {
             if (!first(1u << 8)) return;
             info.cursorBigItem = keyOf(value);
             // Without a room it is an item of the held item's room.
-            if (!info.cursorBigItem.GetItemName().empty()) noteItemIn("CursorBigItem", info.cursorBigItem);
+            if (!info.cursorBigItem.GetItemName().empty()) {
+                noteItemIn("CursorBigItem", info.cursorBigItem);
+            } else {
+                note("CursorBigItem", CScriptNames::Name::ITEM, m_roomName, {}, true);
+            }
         } else if (key == "HideCursorInRoom"sv) {
             if (first(1u << 9)) info.hideCursorInRoom = toInt(value) != 0;
         } else if (key == "AddScoreOnPick"sv) {

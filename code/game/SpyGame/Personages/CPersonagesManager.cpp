@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/CSpyItemManager.h"
+#include "util/a_locale_server.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
@@ -92,6 +93,8 @@ const char* kindWord(CScriptNames::Name::Kind kind) {
             return "hidden-object group";
         case CScriptNames::Name::PERSONAGE:
             return "personage";
+        case CScriptNames::Name::TEXT:
+            return "text";
     }
     return "";
 }
@@ -106,7 +109,8 @@ bool hasItemAnyRoom(const CRoomsView& rooms, const std::string& item) {
 
 }  // namespace
 
-int32_t CPersonagesManager::CheckNames(const std::string& investigationName, const std::string& folder) {
+int32_t CPersonagesManager::CheckNames(const std::string& investigationName, const std::string& folder,
+                                       const aLocaleServer* texts) {
     const CScriptNames names = std::move(m_scriptNames);
     m_scriptNames = CScriptNames();
     if (m_rooms == nullptr) return 0;
@@ -123,31 +127,45 @@ int32_t CPersonagesManager::CheckNames(const std::string& investigationName, con
             return kind == CScriptNames::Name::ITEM ? roomItems != nullptr && roomItems->FindItem(item) != nullptr
                                                     : hasItemAnyRoom(rooms, item);
         };
-        switch (kind) {
-            case CScriptNames::Name::ROOM:
-                if (rooms.GetRoomItems(n.name) == nullptr) missing = n.name;
-                break;
-            case CScriptNames::Name::PERSONAGE:
-                if (GetPersonage(n.name) == nullptr) missing = n.name;
-                break;
-            case CScriptNames::Name::GROUP:
-                if (roomItems == nullptr || roomItems->GetISpyGroups().count(n.name) == 0) missing = n.room + ":" + n.name;
-                break;
-            case CScriptNames::Name::ITEM:
-            case CScriptNames::Name::ITEM_ANY: {
-                const std::string prefix = kind == CScriptNames::Name::ITEM ? n.room + ":" : std::string();
-                if (n.count == 0) {
-                    if (!hasItem(n.name)) missing = prefix + n.name;
+        // A key given empty names nothing.
+        bool fault = n.name.empty();
+        if (!fault) {
+            switch (kind) {
+                case CScriptNames::Name::TEXT: {
+                    // A room's text shows in that room; one of the investigation's own script's items
+                    // shows in whichever room has the item, so only its own texts are told.
+                    if (texts == nullptr || (n.ownRoom && rooms.GetRoomItems(n.room) == nullptr)) break;
+                    const std::u16string* text = texts->findString(n.name.c_str(), n.room.c_str());
+                    if (text == nullptr || text->empty()) missing = n.name;
                     break;
                 }
-                for (int32_t i = 1; i <= n.count && missing.empty(); ++i) {
-                    const std::string item = n.name + "_" + std::to_string(i);
-                    if (!hasItem(item)) missing = prefix + item;
+                case CScriptNames::Name::ROOM:
+                    if (rooms.GetRoomItems(n.name) == nullptr) missing = n.name;
+                    break;
+                case CScriptNames::Name::PERSONAGE:
+                    if (GetPersonage(n.name) == nullptr) missing = n.name;
+                    break;
+                case CScriptNames::Name::GROUP:
+                    if (roomItems == nullptr || roomItems->GetISpyGroups().count(n.name) == 0) {
+                        missing = n.room + ":" + n.name;
+                    }
+                    break;
+                case CScriptNames::Name::ITEM:
+                case CScriptNames::Name::ITEM_ANY: {
+                    const std::string prefix = kind == CScriptNames::Name::ITEM ? n.room + ":" : std::string();
+                    if (n.count == 0) {
+                        if (!hasItem(n.name)) missing = prefix + n.name;
+                        break;
+                    }
+                    for (int32_t i = 1; i <= n.count && missing.empty(); ++i) {
+                        const std::string item = n.name + "_" + std::to_string(i);
+                        if (!hasItem(item)) missing = prefix + item;
+                    }
+                    break;
                 }
-                break;
             }
         }
-        if (missing.empty()) continue;
+        if (!fault && missing.empty()) continue;
         ++faults;
         std::string file = n.file < names.files.size() ? names.files[n.file] : std::string();
         if (file.compare(0, folder.size(), folder) == 0) file.erase(0, folder.size());

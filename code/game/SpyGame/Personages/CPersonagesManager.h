@@ -8,6 +8,7 @@
 #include "CPersonage.h"
 #include "util/a_save_load.h"
 
+class aLocaleServer;
 class aOptionsFile;
 class CInGameInterface;
 
@@ -34,10 +35,13 @@ public:
     void LoadPersonagesAi(const std::string& folder, const std::string& investigationName);
     // The check of the task scripts read since the last check, once the investigation's rooms are
     // made: one log line for each room, item, hidden-object group or personage a script names that
-    // the investigation lacks, giving the script (its path below `folder`), the section, the key
-    // and the name. Play is not changed. The names read are forgotten; returns the number of
-    // faults logged (none without the rooms).
-    int32_t CheckNames(const std::string& investigationName, const std::string& folder);
+    // the investigation lacks, for each key that should name one and is given empty, and (with
+    // `texts`) for each text id missing from the texts it is shown from or whose text is empty,
+    // giving the script (its path below `folder`), the section, the key and the name. Play is not
+    // changed. The names read are forgotten; returns the number of faults logged (none without the
+    // rooms).
+    int32_t CheckNames(const std::string& investigationName, const std::string& folder,
+                       const aLocaleServer* texts = nullptr);
     // Whether the personage (any personage for an empty or unknown name) has a task line of that
     // name over the whole investigation, or in the room; silent.
     bool HasInvTaskLine(const std::string& personage, const std::string& line) const;
