@@ -94,8 +94,9 @@ TEST_F(TextMarkTest, EveryReaderReadsAMarkedFileAsWritten) {
         {"list", "first\r\nsecond\r\n",
          [&](const std::string& text) {
              put("Lists/a.list", text);
+             const aStringList list("home:Lists/a.list");
              std::string out;
-             for (const std::string& line : aStringList("home:Lists/a.list").lines()) out += line + "\n";
+             for (const std::string& line : list.lines()) out += line + "\n";
              return out;
          }},
         {"settings file", settings,
