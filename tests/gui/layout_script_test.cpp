@@ -199,6 +199,20 @@ TEST_F(LayoutScriptTest, FontAndRegionFilesOutsideTheGameFoldersAreRefused) {
     EXPECT_TRUE(logged("ignored: " + dir.folder() + "round.bmp"));
 }
 
+// A layout saved with a UTF-8 signature before its first line, as some editors save it, builds its
+// first widget as one saved without: the mark is no part of the class name.
+TEST_F(LayoutScriptTest, ALayoutSavedWithASignatureBuildsItsFirstWidget) {
+    std::ofstream(dir.folder() + "marked.agui", std::ios::binary)
+        << "\xEF\xBB\xBFwindow first\n{\n  AreaRect 1 2 30 40\n  Text \"a b\"\n}\n"
+           "widget second\n{\n  AreaRect 0 0 5 5\n}\n";
+    file_forgetDiskCache();
+    server->Load("home:marked.agui");
+    EXPECT_EQ(dump(),
+              "Window first 1,2 30x40 align 00 text='a b'\n"
+              "Widget second 0,0 5x5 align 00\n");
+    EXPECT_FALSE(logged("WidgetFactory::NewWidget")) << log;
+}
+
 // A listed font is read when a widget or screen first asks for it, and only then: a font of a
 // screen never shown costs nothing, and a bad description is reported on first use, once.
 TEST_F(LayoutScriptTest, ListedFontsAreReadWhenFirstAskedFor) {

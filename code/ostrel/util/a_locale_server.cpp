@@ -12,8 +12,6 @@ aLocaleServer* g_localeServer = nullptr;
 
 namespace {
 
-constexpr std::string_view UTF8_SIGNATURE = "\xEF\xBB\xBF";
-
 // The key of a text line: [keyStart, keyEnd). False for blank and comment lines and for a line
 // whose key has no end; `isKeyLine` tells the last case apart.
 bool findKey(std::string_view line, size_t& keyStart, size_t& keyEnd, bool& isKeyLine) {
@@ -25,13 +23,6 @@ bool findKey(std::string_view line, size_t& keyStart, size_t& keyEnd, bool& isKe
     isKeyLine = true;
     keyEnd = line.find_first_of(" =\t", keyStart + 1);
     return keyEnd != std::string_view::npos;
-}
-
-std::string_view withoutSignature(std::string_view line, size_t index) {
-    if (index == 0 && line.substr(0, UTF8_SIGNATURE.size()) == UTF8_SIGNATURE) {
-        line.remove_prefix(UTF8_SIGNATURE.size());
-    }
-    return line;
 }
 
 // Every backslash-n pair becomes a line break.
@@ -95,7 +86,7 @@ bool aLocaleServer::unloadFile(const char* file, const char* group) {
     list.LoadFile(f.c_str());
     const std::vector<std::string>& lines = list.lines();
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = withoutSignature(lines[i], i);
+        const std::string_view line = lines[i];
         size_t keyStart = 0, keyEnd = 0;
         bool isKeyLine = false;
         if (findKey(line, keyStart, keyEnd, isKeyLine)) {
@@ -140,7 +131,7 @@ void aLocaleServer::parseText(const char* text, std::size_t length, const char* 
 
 void aLocaleServer::parseLines(const std::vector<std::string>& lines, const char* file, const char* group) {
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = withoutSignature(lines[i], i);
+        const std::string_view line = lines[i];
         size_t keyStart = 0, keyEnd = 0;
         bool isKeyLine = false;
         bool good = findKey(line, keyStart, keyEnd, isKeyLine);
@@ -178,10 +169,8 @@ std::u16string aLocaleServer::readFileValue(const std::string& name, const char*
     if (!data) {
         return {};
     }
-    std::string_view content(reinterpret_cast<const char*>(data.get()), size);
-    if (content.substr(0, UTF8_SIGNATURE.size()) == UTF8_SIGNATURE) {
-        content.remove_prefix(UTF8_SIGNATURE.size());
-    }
+    const std::string_view content =
+        aStringList::WithoutSignature(std::string_view(reinterpret_cast<const char*>(data.get()), size));
     std::string text;
     text.reserve(content.size());
     for (const char c : content) {

@@ -19,6 +19,7 @@ class aStringList;
 // The whole file (with its includes) is read into memory; lookups work on a current section and take
 // the first match, names compared exactly (a lookup of a key the section holds more than once logs
 // that once, naming the file, the section and the key; walks with firstKey / nextKey see every line).
+// A UTF-8 signature at the start of a file or text is no part of its first line.
 // Nothing is ever written back: the setters change only the copy in memory.
 class aOptionsFile {
 public:

@@ -7,7 +7,9 @@
 #include <vector>
 
 // The non-empty lines of a text file (or text), walked with a cursor. Lines hold at most 1023
-// characters: a longer one is cut there (and logged).
+// characters: a longer one is cut there (and logged). A UTF-8 signature (EF BB BF), which some
+// editors write at the start of a file, is no part of the first line: every settings, script,
+// layout, text and list reader walks its lines here, so each reads such a file as written.
 class aStringList {
 public:
     static constexpr std::size_t MAX_LINE = 1023;
@@ -22,6 +24,14 @@ public:
     // Calls f(std::string_view) for every line ParseText would keep, in order, without keeping any.
     template <class F>
     static void ForEachLine(const char* text, std::size_t length, F&& f);
+    // The text without the UTF-8 signature at its start, when it has one.
+    static std::string_view WithoutSignature(std::string_view text) {
+        constexpr std::string_view signature = "\xEF\xBB\xBF";
+        if (text.substr(0, signature.size()) == signature) {
+            text.remove_prefix(signature.size());
+        }
+        return text;
+    }
     void Clear();
 
     void First() { m_cursor = 0; }
@@ -50,6 +60,9 @@ void aStringList::ForEachLine(const char* text, std::size_t length, F&& f) {
     if (text == nullptr) {
         return;
     }
+    const std::string_view whole = WithoutSignature(std::string_view(text, length));
+    text = whole.data();
+    length = whole.size();
     std::size_t i = 0;
     while (i < length) {
         // One line: up to CR, LF or the end.
