@@ -91,6 +91,7 @@ public:
     // "<product>_<name>.save" of the saved-games folder. Nothing else in those folders is touched.
     void RemoveStaleTemporaries();
     // Writes the profiles file, first bringing the selected profile and the current player together.
+    // A write that fails is logged; the first one of a start raises kListNotWrittenText.
     virtual void Save();
     // Finds the profile dialogs below the GUI root and subscribes to their widgets.
     virtual void InitDialogs(GUI::Widget* root);
