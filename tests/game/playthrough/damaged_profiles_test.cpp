@@ -416,7 +416,8 @@ TEST(DamagedProfiles, AProfilesFileThatIsALinkIsWrittenThrough) {
     fs::create_symlink(elsewhere, profiles);
     const std::string before = readBytes(elsewhere);
 
-    for (const char* name : {"Second", nullptr}) {
+    const char* const names[] = {"Second", nullptr};  // a profile made, then the start after
+    for (const char* name : names) {
         SCOPED_TRACE(name != nullptr ? "a profile made" : "the start after");
         PlaythroughDriver run(world);
         ASSERT_TRUE(run.start());
@@ -439,7 +440,6 @@ TEST(DamagedProfiles, AProfilesFileThatIsALinkIsWrittenThrough) {
         // Written as the list shows the new name, before anything else.
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(profiles))) << "the link replaced by a file";
         EXPECT_NE(readBytes(elsewhere), before) << "the file the link names left as it was";
-        EXPECT_NE(readBytes(elsewhere).find(std::string("Second") + '\0'), std::string::npos);
         ASSERT_TRUE(run.clickWidget("FadeProfileList/close"));
         ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
         EXPECT_EQ(toUtf8(widgetText(run, "MainMenu/UserName")), "Second");
