@@ -439,14 +439,14 @@ TEST(DamagedProfiles, AProfilesFileThatIsALinkIsWrittenThrough) {
         ASSERT_TRUE(run.waitUntil("the name taken", [&] { return !run.isShown("create_new_profile"); }));
         // Written as the list shows the new name, before anything else.
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(profiles))) << "the link replaced by a file";
-        EXPECT_NE(readBytes(elsewhere), before) << "the file the link names left as it was";
+        EXPECT_TRUE(readBytes(elsewhere) != before) << "the file the link names left as it was";
         ASSERT_TRUE(run.clickWidget("FadeProfileList/close"));
         ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
         EXPECT_EQ(toUtf8(widgetText(run, "MainMenu/UserName")), "Second");
         ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
         EXPECT_EQ(run.finish(), 0);
     }
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(profiles)));
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(profiles)));
     EXPECT_EQ(fs::read_symlink(profiles), elsewhere);
     for (const std::string& folder : {fs::path(profiles).parent_path().string(), fs::path(elsewhere).parent_path().string()}) {
         for (const auto& entry : fs::directory_iterator(folder)) {

@@ -238,11 +238,21 @@ std::string messageShown(PlaythroughDriver& run) {
     return run.isShown("Message") ? toUtf8(widgetText(run, "Message/text")) : std::string();
 }
 
+// A full disk: no new file can be written, while a file can still be renamed.
+struct FullDisk {
+    FullDisk() {
+        platform::setFileWriteFailHook([](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
+    }
+    ~FullDisk() { platform::setFileWriteFailHook(nullptr); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
+
 }  // namespace
 
-// The list of players cannot be written, start after start (its folder refuses every change while
-// the saved games' folder takes them). The first start tells the player, once the name is typed,
-// that the list could not be written; the game is played and saved. The next start knows no
+// The list of players cannot be written, start after start: the disk is full whenever the list is
+// written, while the game is saved in between. The first start tells the player, once the name is
+// typed, that the list could not be written; the game is played and saved. The next start knows no
 // player and asks for a name again: it says the same, and the name typed again goes on with the
 // saved game, which is not put aside.
 TEST(PlayerNotices, AListThatCannotBeWrittenIsToldAndTheNameTypedAgainPlaysOn) {
@@ -252,7 +262,7 @@ TEST(PlayerNotices, AListThatCannotBeWrittenIsToldAndTheNameTypedAgainPlaysOn) {
     std::string left;
     {
         PlaythroughDriver run(world);
-        std::optional<FolderRefusingChanges> refusing(std::in_place);
+        std::optional<FullDisk> full(std::in_place);
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(run.skipSplash());
         ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
@@ -266,7 +276,7 @@ TEST(PlayerNotices, AListThatCannotBeWrittenIsToldAndTheNameTypedAgainPlaysOn) {
         run.frames(20);
         keepScreen(run, "notices_list_not_written");
         ASSERT_TRUE(run.clickWidget("Message/Close"));
-        refusing.reset();  // the saved games' folder takes the game
+        full.reset();  // room for the saved game
 
         ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
         ASSERT_TRUE(waitForPlayIn(run, "Study"));
@@ -279,15 +289,15 @@ TEST(PlayerNotices, AListThatCannotBeWrittenIsToldAndTheNameTypedAgainPlaysOn) {
         ASSERT_NE(left, fresh) << "the key taken scores";
         save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
         ASSERT_TRUE(saveAndExit(run));
-        refusing.emplace();
+        full.emplace();
         ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
         EXPECT_EQ(run.finish(), 0);
     }
     ASSERT_TRUE(std::filesystem::exists(save)) << save;
-    EXPECT_FALSE(std::filesystem::exists(profiles)) << "the list written through a folder that refuses it";
+    EXPECT_FALSE(std::filesystem::exists(profiles)) << "the list written on a full disk";
     const std::string saved = readBytes(save);
 
-    FolderRefusingChanges refusing;
+    FullDisk full;
     PlaythroughDriver run(world);
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.skipSplash());
@@ -298,7 +308,7 @@ TEST(PlayerNotices, AListThatCannotBeWrittenIsToldAndTheNameTypedAgainPlaysOn) {
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
     ASSERT_TRUE(run.waitUntil("the message on the list", [&] { return run.isShown("Message"); }));
     EXPECT_NE(messageShown(run).find("list of players could not be written"), std::string::npos) << messageShown(run);
-    EXPECT_EQ(readBytes(save), saved) << "the saved game put aside for the name typed again";
+    EXPECT_TRUE(readBytes(save) == saved) << "the saved game put aside for the name typed again";
     EXPECT_FALSE(std::filesystem::exists(save + ".bad"));
     EXPECT_TRUE(logged(world, "is kept for profile \"Tester\": the profiles list it may belong to could not be written"));
     ASSERT_TRUE(run.clickWidget("Message/Close"));
