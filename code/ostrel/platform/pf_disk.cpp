@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -50,6 +51,24 @@ bool diskIsDir(const char* path) {
 bool diskEntryThere(const char* path) {
     struct stat st {};
     return path != nullptr && path[0] != '\0' && ::lstat(path, &st) == 0;
+}
+
+std::string diskWriteThrough(const char* path) {
+    if (path == nullptr || path[0] == '\0') {
+        return path != nullptr ? path : "";
+    }
+    struct stat link {};
+    struct stat target {};
+    if (::lstat(path, &link) != 0 || !S_ISLNK(link.st_mode) || ::stat(path, &target) != 0 || !S_ISREG(target.st_mode)) {
+        return path;
+    }
+    char* real = ::realpath(path, nullptr);
+    if (real == nullptr) {
+        return path;
+    }
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
 }
 
 bool diskListDir(const char* path, std::vector<std::string>& names) {

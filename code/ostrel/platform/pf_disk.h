@@ -27,6 +27,11 @@ bool diskIsDir(const char* path);
 // is missing, a pipe or a device.
 bool diskEntryThere(const char* path);
 
+// The file a write to `path` should replace: when the path is a symbolic link (or a chain of them)
+// to an existing regular file, that file's own path, so that the write goes to the file the link
+// names and the link stays a link; otherwise the path as given.
+std::string diskWriteThrough(const char* path);
+
 // Names in a folder ("." and ".." left out), in no particular order. False when it cannot be read.
 bool diskListDir(const char* path, std::vector<std::string>& names);
 

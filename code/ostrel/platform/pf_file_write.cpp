@@ -1,5 +1,7 @@
 #include "platform/pf_file_write.h"
 
+#include "platform/pf_disk.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,7 +106,9 @@ bool writeFileReplacing(const char* realPath, const void* data, size_t size, Fil
         errno = EINVAL;
         return fail(FileWriteStep::Open, realPath != nullptr ? realPath : "");
     }
-    const std::string target = realPath;
+    // A link to a file is written through: the new file takes the place of the link's target, in
+    // the target's folder, and the link stays.
+    const std::string target = diskWriteThrough(realPath);
     if (target.back() == '/') {
         errno = EISDIR;
         return fail(FileWriteStep::Open, target);

@@ -42,7 +42,8 @@ bool fileWriteHookFails(FileWriteStep step);
 // disk and renamed over the target; then the folder is flushed. On failure the temporary file is
 // removed, the target is left as it was and false is returned. A failed flush of the folder after
 // the rename is not a failure: the new file is complete and in place.
-// With `error`, a failure says there why.
+// A link to a regular file is written through (diskWriteThrough): the target is replaced and the
+// link kept. With `error`, a failure says there why.
 bool writeFileReplacing(const char* realPath, const void* data, size_t size, FileWriteError* error = nullptr);
 
 // The temporaries writeFileReplacing leaves when the process is killed between the write and the

@@ -236,7 +236,8 @@ struct PlaceTaken {
 // link is a list that could not be read: the player is told over the question for a name, it is
 // kept aside, and the name typed again goes on with the saved game; the message goes with the name.
 // With the file gone (nothing tells of a lost list), the save of the name typed is kept aside as a
-// copy, byte for byte, and a new game begins: no saved game is deleted for a profile made.
+// copy, byte for byte, the player is told so, the copy named, and a new game begins: no saved game
+// is deleted for a profile made.
 TEST(DamagedProfiles, AProfilesListThatIsNotAFileCostsNoSavedGame) {
     namespace fs = std::filesystem;
     PlaythroughWorld world;
@@ -296,14 +297,21 @@ TEST(DamagedProfiles, AProfilesListThatIsNotAFileCostsNoSavedGame) {
         run.pressKey(kEnter);
         ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
         run.frames(2);
-        EXPECT_FALSE(run.isShown("Message")) << "the message stays over the menu after the name";
         keepScreen(run, (std::string("profiles_not_a_file_menu_") + std::to_string(&row - rows)).c_str());
         if (row.playsOn) {
+            EXPECT_FALSE(run.isShown("Message")) << "the message stays over the menu after the name";
             EXPECT_EQ(readBytes(save), saved) << "the saved game changed by the profile made again";
         } else {
+            // Told over the menu, before "Play" begins the new game.
+            ASSERT_TRUE(run.isShown("Message")) << "the saved game put aside without a word";
+            const std::string text = toUtf8(widgetText(run, "Message/text"));
+            EXPECT_NE(text.find("is kept, beside your saved games, as Zentha_Tester.save.bad,"), std::string::npos)
+                << text;
             EXPECT_FALSE(fs::exists(save));
             EXPECT_EQ(readBytes(save + ".bad"), saved) << "the saved game kept aside, byte for byte";
             EXPECT_TRUE(logged(world, ("left from an earlier profile named \"Tester\", is kept as '" + save + ".bad'").c_str()));
+            EXPECT_TRUE(logged(world, "cMainShell. The player is told \"profile_save_kept\", naming 'Zentha_Tester.save.bad'"));
+            ASSERT_TRUE(run.clickWidget("Message/Close"));
         }
         ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
         ASSERT_TRUE(waitForPlayIn(run, "Study"));
@@ -381,4 +389,70 @@ TEST(DamagedProfiles, TheKeptCopyAloneKeepsTheSavesOfTheLostList) {
     EXPECT_TRUE(back.key) << "the key taken before the save";
     ASSERT_TRUE(quitThroughTheSystem(run));
     EXPECT_EQ(run.finish(), 0);
+}
+
+// The profiles file is a link to a file in another folder (the player keeps the list elsewhere).
+// A start reads the list through it; a profile made from the list writes the list again: the link
+// stays a link, the file it names holds the new list (read back by the next start, which greets
+// the new player), and nothing is left beside either.
+TEST(DamagedProfiles, AProfilesFileThatIsALinkIsWrittenThrough) {
+    namespace fs = std::filesystem;
+    PlaythroughWorld world;
+    {
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+        ASSERT_TRUE(run.typeText(u"Tester"));
+        run.pressKey(kEnter);
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
+        EXPECT_EQ(run.finish(), 0);
+    }
+    const std::string profiles = world.userDataPath("Zentha_profiles.dat");
+    const std::string elsewhere = world.userDataPath("kept elsewhere/players.dat");
+    fs::create_directories(fs::path(elsewhere).parent_path());
+    fs::rename(profiles, elsewhere);
+    fs::create_symlink(elsewhere, profiles);
+    const std::string before = readBytes(elsewhere);
+
+    const char* const names[] = {"Second", nullptr};  // a profile made, then the start after
+    for (const char* name : names) {
+        SCOPED_TRACE(name != nullptr ? "a profile made" : "the start after");
+        PlaythroughDriver run(world);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        EXPECT_FALSE(run.isShown("Message")) << "the list read through the link: nothing to tell";
+        if (name == nullptr) {
+            EXPECT_EQ(toUtf8(widgetText(run, "MainMenu/UserName")), "Second") << "the new list read back";
+            ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
+            EXPECT_EQ(run.finish(), 0);
+            break;
+        }
+        EXPECT_EQ(toUtf8(widgetText(run, "MainMenu/UserName")), "Tester");
+        ASSERT_TRUE(run.clickWidget("MainMenu/ChangeProfile"));
+        ASSERT_TRUE(run.clickWidget("FadeProfileList/new_profile"));
+        ASSERT_TRUE(run.waitUntil("the question for a name", [&] { return run.isShown("create_new_profile/name"); }));
+        ASSERT_TRUE(run.typeText(u"Second"));
+        run.pressKey(kEnter);
+        ASSERT_TRUE(run.waitUntil("the name taken", [&] { return !run.isShown("create_new_profile"); }));
+        // Written as the list shows the new name, before anything else.
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(profiles))) << "the link replaced by a file";
+        EXPECT_TRUE(readBytes(elsewhere) != before) << "the file the link names left as it was";
+        ASSERT_TRUE(run.clickWidget("FadeProfileList/close"));
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        EXPECT_EQ(toUtf8(widgetText(run, "MainMenu/UserName")), "Second");
+        ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
+        EXPECT_EQ(run.finish(), 0);
+    }
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(profiles)));
+    EXPECT_EQ(fs::read_symlink(profiles), elsewhere);
+    for (const std::string& folder : {fs::path(profiles).parent_path().string(), fs::path(elsewhere).parent_path().string()}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_TRUE(file.rfind("Zentha_profiles.dat.", 0) != 0 && file.rfind("players.dat.", 0) != 0)
+                << "left beside the list: " << entry.path();
+        }
+    }
 }

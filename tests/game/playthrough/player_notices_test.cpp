@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,96 @@ TEST(PlayerNotices, AListThatCannotBeMovedIsToldWhereItStays) {
     EXPECT_EQ(spyMain(run).GetStartMode(), CSpyMain::START_CONTINUE);
     EXPECT_EQ(run.finish(), 1);
     EXPECT_EQ(readBytes(profiles), damaged);
+}
+
+namespace {
+
+// The message open over the menu, as the screen shows it; empty when none is open.
+std::string messageShown(PlaythroughDriver& run) {
+    return run.isShown("Message") ? toUtf8(widgetText(run, "Message/text")) : std::string();
+}
+
+// A full disk: no new file can be written, while a file can still be renamed.
+struct FullDisk {
+    FullDisk() {
+        platform::setFileWriteFailHook([](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
+    }
+    ~FullDisk() { platform::setFileWriteFailHook(nullptr); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
+
+}  // namespace
+
+// The list of players cannot be written, start after start: the disk is full whenever the list is
+// written, while the game is saved in between. The first start tells the player, once the name is
+// typed, that the list could not be written; the game is played and saved. The next start knows no
+// player and asks for a name again: it says the same, and the name typed again goes on with the
+// saved game, which is not put aside.
+TEST(PlayerNotices, AListThatCannotBeWrittenIsToldAndTheNameTypedAgainPlaysOn) {
+    PlaythroughWorld world;
+    const std::string profiles = world.userDataPath("Zentha_profiles.dat");
+    std::string save;
+    std::string left;
+    {
+        PlaythroughDriver run(world);
+        std::optional<FullDisk> full(std::in_place);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.skipSplash());
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+        ASSERT_TRUE(run.typeText(u"Tester"));
+        run.pressKey(kEnter);
+        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        ASSERT_TRUE(run.waitUntil("the message on the list", [&] { return run.isShown("Message"); }));
+        const std::string text = messageShown(run);
+        EXPECT_NE(text.find("list of players could not be written as Zentha_profiles.dat in"), std::string::npos)
+            << text;
+        run.frames(20);
+        keepScreen(run, "notices_list_not_written");
+        ASSERT_TRUE(run.clickWidget("Message/Close"));
+        full.reset();  // room for the saved game
+
+        ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+        ASSERT_TRUE(waitForPlayIn(run, "Study"));
+        ASSERT_TRUE(playOnClosingTips(run, "Study"));
+        const std::string fresh = toUtf8(widgetText(run, "SpyGameInterface/GameScore"));
+        playTheIntro(run);
+        if (HasFatalFailure()) return printLogTail(world);
+        ASSERT_TRUE(takeTheStudyKey(run));
+        left = toUtf8(widgetText(run, "SpyGameInterface/GameScore"));
+        ASSERT_NE(left, fresh) << "the key taken scores";
+        save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
+        ASSERT_TRUE(saveAndExit(run));
+        full.emplace();
+        ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
+        EXPECT_EQ(run.finish(), 0);
+    }
+    ASSERT_TRUE(std::filesystem::exists(save)) << save;
+    EXPECT_FALSE(std::filesystem::exists(profiles)) << "the list written on a full disk";
+    const std::string saved = readBytes(save);
+
+    FullDisk full;
+    PlaythroughDriver run(world);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.skipSplash());
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
+    EXPECT_TRUE(run.isShown("create_new_profile"));
+    ASSERT_TRUE(run.typeText(u"Tester"));
+    run.pressKey(kEnter);
+    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+    ASSERT_TRUE(run.waitUntil("the message on the list", [&] { return run.isShown("Message"); }));
+    EXPECT_NE(messageShown(run).find("list of players could not be written"), std::string::npos) << messageShown(run);
+    EXPECT_TRUE(readBytes(save) == saved) << "the saved game put aside for the name typed again";
+    EXPECT_FALSE(std::filesystem::exists(save + ".bad"));
+    EXPECT_TRUE(logged(world, "is kept for profile \"Tester\": the profiles list it may belong to could not be written"));
+    ASSERT_TRUE(run.clickWidget("Message/Close"));
+    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    run.frames(25);
+    EXPECT_EQ(toUtf8(widgetText(run, "SpyGameInterface/GameScore")), left) << "the game goes on where it was saved";
+    EXPECT_FALSE(run.isShown("Message")) << "the new game's intro: the game started again";
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_FALSE(std::filesystem::exists(save + ".bad"));
 }
 
 // A saved game that cannot be read while the copies kept before take every name for one: "Play"

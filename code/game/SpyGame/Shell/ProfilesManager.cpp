@@ -235,6 +235,9 @@ int32_t ProfilesManager::Load() {
     m_fileDamaged = false;
     m_listLost = false;
     m_keptCopy.clear();
+    m_writeFailed = false;
+    m_noticeText = nullptr;
+    m_noticeNamed.clear();
     const std::string path = GetProfilesFileName();
     m_loadedSelf = false;
     // No file yet (the first start) is no error. Anything else that takes the name (a folder, a
@@ -307,7 +310,15 @@ bool ProfilesManager::KeepDamagedFile() {
 }
 
 bool ProfilesManager::TakesSavesAsLeftovers() const {
-    return !m_listLost && !file_hasKeptCopy(GetProfilesFileName());
+    return !m_listLost && !m_writeFailed && !file_hasKeptCopy(GetProfilesFileName());
+}
+
+const char* ProfilesManager::TakeNotice(std::string& named) {
+    const char* text = m_noticeText;
+    named = text != nullptr ? std::move(m_noticeNamed) : std::string();
+    m_noticeText = nullptr;
+    m_noticeNamed.clear();
+    return text;
 }
 
 void ProfilesManager::Save() {
@@ -326,6 +337,12 @@ void ProfilesManager::Save() {
     SaveEntity(this);
     if (!End()) {
         log_printf("ProfilesManager::Save(). Cannot write '%s'", path.c_str());
+        // Told once: the profiles of this start will not be there at the next one.
+        if (!m_writeFailed) {
+            m_noticeText = kListNotWrittenText;
+            m_noticeNamed = path;
+        }
+        m_writeFailed = true;
     }
 }
 
@@ -469,6 +486,8 @@ void ProfilesManager::KeepLeftoverSave(const ProfileRecord& profile) {
         log_printf("ProfilesManager: the saved game '%s', left from an earlier profile named \"%s\", is kept as "
                    "'%s'; the new profile starts a new game",
                    file_resolvePath(save.c_str()).c_str(), profile.name.c_str(), file_resolvePath(kept.c_str()).c_str());
+        m_noticeText = kSaveKeptText;
+        m_noticeNamed = kept;
     } else {
         log_printf("ProfilesManager: the saved game '%s', left from an earlier profile named \"%s\", could not be kept "
                    "aside%s; it stays, and the new profile goes on with it",
@@ -620,19 +639,21 @@ void ProfilesManager::CreateKey(int32_t key) {
 void ProfilesManager::CreatedProfile() {
     const ProfileRecord& created = m_profiles[m_selected];
     log_printf("Created new profile \"%s\"", created.name.c_str());
-    if (TakesSavesAsLeftovers()) {
-        KeepLeftoverSave(created);
-    } else if (const std::string save = GetSaveFileName(created); file_exists(save.c_str())) {
-        // The save may be the player's own, of a profile the lost list held.
-        log_printf("ProfilesManager: the saved game '%s' is kept for profile \"%s\": the profiles list it may "
-                   "belong to could not be read",
-                   file_resolvePath(save.c_str()).c_str(), created.name.c_str());
-    }
     if (m_dialogMode == DIALOG_CREATE_FIRST) {
         g_currentPlayer = created;
         m_dialogMode = DIALOG_NONE;
     }
+    // The list that holds the new profile is written first: a save of its name is a leftover only
+    // when that write went through (see the class comment).
     RefreshList();
+    if (TakesSavesAsLeftovers()) {
+        KeepLeftoverSave(created);
+    } else if (const std::string save = GetSaveFileName(created); file_exists(save.c_str())) {
+        // The save may be the player's own, of a profile a lost or unwritten list held.
+        log_printf("ProfilesManager: the saved game '%s' is kept for profile \"%s\": the profiles list it may "
+                   "belong to could not be %s",
+                   file_resolvePath(save.c_str()).c_str(), created.name.c_str(), m_writeFailed ? "written" : "read");
+    }
     if (m_createWindow != nullptr) {
         m_createWindow->SetVisible(false);
     }

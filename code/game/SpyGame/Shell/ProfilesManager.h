@@ -43,11 +43,19 @@ extern ProfileRecord g_currentPlayer;
 // kListNotMovedText when none could be made).
 //
 // A new profile never deletes a saved game. One of its name is taken as left over from an earlier
-// profile of that name only while nothing says the saves may be of a list that was lost: when this
-// start read the profiles file whole (or found none) and no copy of an unreadable one is kept
-// beside it. A leftover save is then kept aside as a copy (the same names as above, the log names
-// it) and the profile starts a new game. Otherwise the save stays, and a player who types the name
-// they had goes on with their game.
+// profile of that name only while nothing says the saves may be of a list that was lost or never
+// written: when this start read the profiles file whole (or found none), no copy of an unreadable
+// one is kept beside it, and every write of the list in this start, the one that holds the new
+// profile included, went through. A leftover save is then kept aside as a copy (the same names as
+// above), and the player is told, the copy named (kSaveKeptText), before the profile starts a new
+// game. Otherwise the save stays, and a player who types the name they had goes on with their game.
+//
+// A list that cannot be written (a full disk, a folder that refuses it) is told once per start
+// (kListNotWrittenText). Its profiles are then not on disk for the next start, which finds no list
+// or an older one; but that start cannot write the list either, so the rule above keeps the save of
+// a name typed again, and the player goes on with the game they saved. (A start that writes the
+// list again, after the disk was freed, takes such a save for a leftover: it is kept aside and told,
+// never deleted.)
 class ProfilesManager : public SaveLoadEntity, public SaveLoadSystem {
 public:
     // Dialog modes: none open, creating the first profile (cannot be cancelled), the list.
@@ -62,6 +70,12 @@ public:
     static constexpr const char* kLostListText = "profiles_unreadable";
     // The same when the file could not be moved aside; its "%s" is the profiles file's own name.
     static constexpr const char* kListNotMovedText = "profiles_unreadable_not_moved";
+    // The game's text telling the player that a saved game of the name of a new profile was kept
+    // aside; its "%s" is the name of the copy.
+    static constexpr const char* kSaveKeptText = "profile_save_kept";
+    // The game's text telling the player that the list of players could not be written; its "%s"
+    // is the profiles file's own name.
+    static constexpr const char* kListNotWrittenText = "profiles_not_written";
 
     ProfilesManager();
     ~ProfilesManager() override;
@@ -77,6 +91,7 @@ public:
     // "<product>_<name>.save" of the saved-games folder. Nothing else in those folders is touched.
     void RemoveStaleTemporaries();
     // Writes the profiles file, first bringing the selected profile and the current player together.
+    // A write that fails is logged; the first one of a start raises kListNotWrittenText.
     virtual void Save();
     // Finds the profile dialogs below the GUI root and subscribes to their widgets.
     virtual void InitDialogs(GUI::Widget* root);
@@ -109,6 +124,14 @@ public:
     // Whether a saved game of a new profile's name is a leftover, kept aside as a copy before the
     // profile starts a new game (see the class comment); else it stays for the profile.
     bool TakesSavesAsLeftovers() const;
+    // Whether a write of the profiles file failed in this start.
+    bool ListWriteFailed() const { return m_writeFailed; }
+    // A notice for the player that the profiles raised (a saved game kept aside, a list that could
+    // not be written), not yet shown.
+    bool HasNotice() const { return m_noticeText != nullptr; }
+    // Gives that notice (its text id, and the path whose file name the text names) and forgets it;
+    // null when there is none.
+    const char* TakeNotice(std::string& named);
 
     aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
     aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
@@ -165,6 +188,9 @@ private:
     bool m_fileDamaged = false;  // the profiles file exists but could not be read, and is not kept yet
     bool m_listLost = false;     // the profiles file of this start could not be read
     std::string m_keptCopy;      // where the unreadable file is kept
+    bool m_writeFailed = false;  // a write of the profiles file failed in this start
+    const char* m_noticeText = nullptr;  // the notice waiting to be shown, and the path it names
+    std::string m_noticeNamed;
     bool m_loadedSelf = false;
     CDialogBase m_events;  // the subscriptions to the dialogs' widgets
 };

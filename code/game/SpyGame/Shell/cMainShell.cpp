@@ -214,6 +214,16 @@ void cMainShell::TellLostProfiles() {
     log_printf("cMainShell. The player is told that the profiles list could not be read");
 }
 
+void cMainShell::TellProfilesNotice() {
+    if (m_profiles == nullptr || !m_profiles->HasNotice()) return;
+    std::string named;
+    const char* text = m_profiles->TakeNotice(named);
+    if (text == nullptr) return;
+    m_game->ShowKeptNotice(text, named);
+    m_noticeOpen = true;
+    log_printf("cMainShell. The player is told \"%s\", naming '%s'", text, file_getName(named.c_str()).c_str());
+}
+
 void cMainShell::UpdateNotice(float seconds) {
     if (!m_noticeOpen) return;
     CDialogMessage& message = m_game->GetInterface().message;
@@ -299,6 +309,7 @@ int32_t cMainShell::Update(float seconds) {
         case STATE_MAIN_MENU:
             m_menuScreen->Update(seconds);
             UpdateNotice(seconds);
+            TellProfilesNotice();
             switch (menu.GetState()) {
                 case CDialogMainMenu::RESULT_PLAY:
                     menu.Hide();
@@ -333,9 +344,14 @@ int32_t cMainShell::Update(float seconds) {
         case STATE_PROFILES:
             m_menuScreen->Update(seconds);
             UpdateNotice(seconds);
-            if (m_profiles != nullptr && m_profiles->GetDialogMode() != ProfilesManager::DIALOG_NONE) break;
-            // The notice on the lost list was about the name; it goes with it, leaving the menu clear.
+            if (m_profiles != nullptr && m_profiles->GetDialogMode() != ProfilesManager::DIALOG_NONE) {
+                TellProfilesNotice();
+                break;
+            }
+            // The notice on the lost list was about the name; it goes with it, leaving the menu clear
+            // for what the name's profile brought (a saved game kept aside, a list not written).
             CloseNotice();
+            TellProfilesNotice();
             menu.ShowWelcome(true);
             menu.SetUserName(g_currentPlayer);
             m_menuScreen->GetOptions().ApplyOptions();

@@ -102,8 +102,10 @@ private:
     // At the first menu of a start whose profiles file could not be read: the game's message says
     // so and names the copy kept, over the menu and the question for a name.
     void TellLostProfiles();
-    // The message of TellLostProfiles, while it is open: moved along, and closed when the game
-    // starts.
+    // Shows a notice the profiles raised (a saved game kept aside, a list not written), once.
+    void TellProfilesNotice();
+    // The message of TellLostProfiles or TellProfilesNotice, while it is open: moved along, and
+    // closed when the game starts.
     void UpdateNotice(float seconds);
     void CloseNotice();
     bool LeftButtonReleased() const;
