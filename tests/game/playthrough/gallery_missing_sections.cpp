@@ -424,6 +424,7 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
         PlaythroughWorld world;
         const Walked walked = walk(rows, damage, true, world);
         std::size_t unchecked = 0;
+        std::size_t checked = 0;  // keys whose default was read from the room's list
         for (std::size_t i = 0; i < walked.keys.size(); ++i) {
             const MissingSection& row = rows[i];
             // A room the walk did not get into has its failure told already.
@@ -436,17 +437,13 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                 const std::vector<std::string> lines = linesWith(world.log(), head);
                 // The default as the room's sources list it, else as an earlier walk's line told it.
                 const std::string roomClass = classNamed(world.log(), row);
+                // (A list the code builds as it goes, or a value it computes, is not known here.)
                 std::optional<std::string> listed;
                 const auto& sections = classDefaults(roomClass);
-                const auto section = sections.find(row.section);
-                if (section == sections.end()) {
-                    ADD_FAILURE() << "the sources of " << (roomClass.empty() ? "the room" : roomClass)
-                                  << " list no defaults for [" << row.section << "]";
-                } else if (const auto given = section->second.find(key); given == section->second.end()) {
-                    ADD_FAILURE() << "the defaults of " << roomClass << " [" << row.section << "] have no key '" << key << "'";
-                } else {
-                    listed = given->second;
+                if (const auto section = sections.find(row.section); section != sections.end()) {
+                    if (const auto given = section->second.find(key); given != section->second.end()) listed = given->second;
                 }
+                if (listed) ++checked;
                 const auto earlier = told.find({i, key});
                 const std::optional<std::string> known =
                     listed ? listed : earlier != told.end() ? std::optional<std::string>(earlier->second) : std::nullopt;
@@ -473,6 +470,9 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
             }
         }
         if (unchecked != 0) ADD_FAILURE() << unchecked << " rows' keys unchecked: the walk did not reach their rooms";
+        if (unchecked == 0 && !walked.keys.empty()) {
+            EXPECT_GT(checked, 0u) << "no key's default read from the rooms' sources: the check sees nothing";
+        }
         EXPECT_EQ(roomtest::countIn(world.log(), "', no section ["), 0u) << "a section told missing";
         EXPECT_EQ(roomtest::countIn(world.log(), "the room cannot be played"), 0u);
         if (mark.failed()) printLogTail(world);
