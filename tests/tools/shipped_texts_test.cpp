@@ -58,15 +58,17 @@ struct NamedBySettings {
     // Series: the settings key whose value is the count, or ('~' first) whose value is the prefix of
     // a series of texts as long as this one.
     const char* bound = nullptr;
+    // The text may be there empty: the room shows it as it is (an empty line, an answer of silence).
+    bool mayBeEmpty = false;
 };
 const NamedBySettings kNamedBySettings[] = {
     {"CVideoPuzzle", "MonthsLetter", Naming::List},        // a tape's month letter
     {"CVideoPuzzle", "MonthsNames", Naming::List},         // and its month's name
     {"CVideoPuzzle", "TimePrefix", Naming::List},          // morning or evening
     {"CHonorsBoard", "Text", Naming::List},                // the names of a section of the board
-    {"CTheQuestionsGame", "EmptyStr", Naming::One},        // an empty line of the dialog
-    {"CTheQuestionsGame", "Q", Naming::One},               // a question
-    {"CTheQuestionsGame", "R", Naming::One},               // its answer
+    {"CTheQuestionsGame", "EmptyStr", Naming::One, nullptr, true},  // an empty line of the dialog
+    {"CTheQuestionsGame", "Q", Naming::One},                        // a question
+    {"CTheQuestionsGame", "R", Naming::One, nullptr, true},         // its answer, said in the bubble
     {"CLockerNumber", "NameQCadet", Naming::Series, "CountCadet"},  // a cadet's statement
     {"Decipher", "prefCode", Naming::Series, "~prefLetter"},        // the code of each letter
 };
@@ -585,7 +587,8 @@ Problems roomTextsTheCodeNames(InvestigationWorld& world, const RoomCode& code, 
                 }
                 if (seen != nullptr) seen->asked += static_cast<int>(ids.size());
                 for (const std::string& id : ids) {
-                    if (!has(id)) out.push_back(intro + "no text '" + id + "', named by " + where);
+                    const bool there = named.mayBeEmpty ? world.text(id, name) != nullptr : has(id);
+                    if (!there) out.push_back(intro + "no text '" + id + "', named by " + where);
                 }
             }
         }
