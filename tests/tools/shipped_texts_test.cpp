@@ -1,11 +1,15 @@
 // The texts the game's room code asks for by name are in the shipped language files of every room
 // that runs that code. A room looks its texts up under its own name, where the game has loaded
 // "Text/Room_common.txt", the room's "room.txt" and its "items.txt"; an id that is not there shows
-// raw on the screen ("String '<id>' not found!"). The ids are read from the rooms' sources, not
-// kept in a list here: the literal argument of each call of a room's text getters (a choice of
-// literals counts each; a literal followed by a number is a numbered series, of which at least one
-// must be there), and the settings keys whose value the code passes to a getter (each value the
-// room's settings give such a key must be a text). A room runs the code of its class, as the room
+// raw on the screen ("String '<id>' not found!"). The ids are read from the rooms' sources (their
+// headers too), not kept in a list here: the literal argument of each call of a room's text getters
+// and of the room functions that hand a parameter of theirs on to one (a choice of literals counts
+// each; a literal followed by a number is a numbered series, of which at least one must be there; a
+// constant stands for the literal it is given, in the source or a header), and the settings keys
+// whose value the code passes to a getter (each value the room's settings give such a key must be a
+// text). The settings whose values the code turns into ids on its way (a list of ids, a prefix
+// numbered up to a count) are named below with the way; their values are read from the settings,
+// else from the defaults the room's code lists. A room runs the code of its class, as the room
 // factory maps the class name of its "room.ini" to a class, and of that class's bases.
 //
 // The texts the data names (task scripts, events, task lines, the map, the alarm's settings) are
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -36,8 +41,37 @@ using demolint::InvestigationWorld;
 using demolint::Problems;
 
 // The getters through which a room shows or writes a text of its own by id: the message, the text
-// itself, the room's task in the notepad, the blood typing display.
-const char* const kTextGetters[] = {"ShowMessage", "GetText", "SetRoomTask", "ShowDisplay"};
+// itself, the room's task in the notepad, the blood typing display, and the look-up they all end in.
+// A room function that hands one of its parameters on to a getter is a getter too (found by the scan).
+const char* const kTextGetters[] = {"ShowMessage", "GetText", "SetRoomTask", "ShowDisplay", "GetString"};
+
+// Settings whose values the code turns into text ids on the way to a getter.
+enum class Naming {
+    One,     // the value is an id
+    List,    // the value is a list of ids, split at commas
+    Series,  // the value is a prefix, numbered 1, 2, … up to the count `bound` gives
+};
+struct NamedBySettings {
+    const char* cppClass;
+    const char* key;
+    Naming naming;
+    // Series: the settings key whose value is the count, or ('~' first) whose value is the prefix of
+    // a series of texts as long as this one.
+    const char* bound = nullptr;
+    // The text may be there empty: the room shows it as it is (an empty line, an answer of silence).
+    bool mayBeEmpty = false;
+};
+const NamedBySettings kNamedBySettings[] = {
+    {"CVideoPuzzle", "MonthsLetter", Naming::List},        // a tape's month letter
+    {"CVideoPuzzle", "MonthsNames", Naming::List},         // and its month's name
+    {"CVideoPuzzle", "TimePrefix", Naming::List},          // morning or evening
+    {"CHonorsBoard", "Text", Naming::List},                // the names of a section of the board
+    {"CTheQuestionsGame", "EmptyStr", Naming::One, nullptr, true},  // an empty line of the dialog
+    {"CTheQuestionsGame", "Q", Naming::One},                        // a question
+    {"CTheQuestionsGame", "R", Naming::One, nullptr, true},         // its answer, said in the bubble
+    {"CLockerNumber", "NameQCadet", Naming::Series, "CountCadet"},  // a cadet's statement
+    {"Decipher", "prefCode", Naming::Series, "~prefLetter"},        // the code of each letter
+};
 
 // One text the code asks for: the id (or the start of a numbered series), the class whose code asks
 // and where.
@@ -53,12 +87,16 @@ struct AskedText {
 // A source of the game, and for each of its lines the class whose code it is ("" where none, or
 // "*" for code outside the rooms, which may run for any room).
 struct Source {
+    std::string relative;  // below the game's sources
+    bool room = false;     // a source of the rooms
     std::string text;
     std::vector<std::size_t> lineStarts;
     std::vector<std::string> classOfLine;
     std::size_t lineOf(std::size_t at) const {
         return static_cast<std::size_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), at) - lineStarts.begin()) - 1;
     }
+    std::vector<std::string> methodOfLine;
+    std::vector<std::size_t> definitionOfLine;  // where the parameters of the line's method open, or npos
 };
 
 struct RoomCode {
@@ -67,6 +105,7 @@ struct RoomCode {
     std::map<std::string, std::string> base;                     // class -> its base class
     std::map<std::string, std::set<std::string>> classesOfFile;  // file -> classes with methods there
     std::map<std::string, std::string> classOfName;              // room.ini class name -> class
+    std::map<std::string, int> getters;                          // getter -> its id's parameter (-1: all)
 };
 
 // The call's argument: from the opening parenthesis to its match, strings skipped.
@@ -141,6 +180,8 @@ void scanSource(const fs::path& path, RoomCode& code) {
     const std::string relative = fs::relative(path, demolint::sourceFolder() + "code/game/SpyGame/").generic_string();
     const bool room = relative.rfind("Rooms/", 0) == 0;
     Source source;
+    source.relative = relative;
+    source.room = room;
     source.text = demolint::readText(path.string());
     const std::string& text = source.text;
     std::vector<std::size_t>& lineStarts = source.lineStarts;
@@ -152,8 +193,11 @@ void scanSource(const fs::path& path, RoomCode& code) {
     // room's header the class declared last before it.
     std::vector<std::string>& classOfLine = source.classOfLine;
     classOfLine.resize(lineStarts.size(), room ? "" : "*");
-    std::vector<std::string> methodOfLine(lineStarts.size());
+    std::vector<std::string>& methodOfLine = source.methodOfLine;
+    methodOfLine.resize(lineStarts.size());
+    source.definitionOfLine.resize(lineStarts.size(), std::string::npos);
     std::string current, currentMethod;
+    std::size_t currentDefinition = std::string::npos;
     static const std::regex declared(R"(^(?:class|struct)\s+(\w+))");
     for (std::size_t n = 0; room && n < lineStarts.size(); ++n) {
         const std::size_t end = n + 1 < lineStarts.size() ? lineStarts[n + 1] - 1 : text.size();
@@ -165,44 +209,138 @@ void scanSource(const fs::path& path, RoomCode& code) {
         } else if (definitionOn(line, found, method)) {
             current = found;
             currentMethod = method;
+            currentDefinition = lineStarts[n] + line.find('(');
             if (!found.empty()) code.classesOfFile[relative].insert(found);
         }
         classOfLine[n] = current;
         methodOfLine[n] = currentMethod;
+        source.definitionOfLine[n] = currentDefinition;
     }
-    code.sources.push_back(source);
-    if (!room || path.extension() != ".cpp") return;
-    const auto lineOf = [&](std::size_t at) { return source.lineOf(at); };
-    for (const char* getter : kTextGetters) {
-        const std::string call = std::string(getter) + "(";
-        for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
-            // A call of the getter, not of a function whose name ends with it, nor its definition.
-            const char before = at > 0 ? text[at - 1] : ' ';
-            if (std::isalnum(static_cast<unsigned char>(before)) != 0 || before == '_' || before == ':') continue;
-            const std::string argument = argumentAt(text, at + call.size() - 1);
-            const std::size_t line = lineOf(at);
-            const std::string where = relative + ":" + std::to_string(line + 1);
-            const std::string& cppClass = classOfLine[line];
-            const std::string& method = methodOfLine[line];
-            const std::vector<std::string> found = literals(argument);
-            const std::string around = withoutLiterals(argument);
-            static const std::regex settingsKey(R"(^\s*[\w.>-]+\s*\.\s*getKey(Def)?\s*\(\s*"$)");
-            if (found.empty()) continue;
-            if (std::regex_search(around.substr(0, around.find('"') + 1), settingsKey)) {
-                // A text named by the room's settings: the key's value.
-                code.asked.push_back({cppClass, method, "", false, found.front(), where});
-            } else if (around.find('+') != std::string::npos) {
-                // A numbered series: the literal the number follows.
-                if (around.find_first_not_of(" \t\n") == around.find('"')) {
-                    code.asked.push_back({cppClass, method, found.front(), true, "", where});
+    code.sources.push_back(std::move(source));
+}
+
+// The arguments of a call, split at its top-level commas.
+std::vector<std::string> splitArguments(const std::string& argument) {
+    std::vector<std::string> out(1);
+    int depth = 0;
+    for (std::size_t i = 0; i < argument.size(); ++i) {
+        const char c = argument[i];
+        if (c == '"') {
+            const std::size_t end = argument.find('"', i + 1);
+            out.back() += argument.substr(i, end == std::string::npos ? std::string::npos : end - i + 1);
+            if (end == std::string::npos) break;
+            i = end;
+            continue;
+        }
+        if (c == '(' || c == '{' || c == '[' || c == '<') ++depth;
+        if (c == ')' || c == '}' || c == ']' || c == '>') --depth;
+        if (c == ',' && depth == 0) {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool isIdentifier(const std::string& text) {
+    return !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) != 0 || text[0] == '_') &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
+}
+
+// The literal text a constant is given ("kName = "…";" or "kName[] = "…";") in the text, if any.
+std::optional<std::string> constantIn(const std::string& text, const std::string& name) {
+    const std::regex given("\\b" + name + R"re(\s*(?:\[\s*\])?\s*=\s*"([^"]*)"\s*;)re");
+    std::smatch m;
+    if (std::regex_search(text, m, given)) return m[1].str();
+    return std::nullopt;
+}
+
+// The literal a constant named in a room's source stands for: given in that source, else in a header.
+std::optional<std::string> constantText(const RoomCode& code, const Source& in, const std::string& name) {
+    if (auto text = constantIn(in.text, name)) return text;
+    for (const Source& source : code.sources) {
+        if (source.relative.size() < 2 || source.relative.compare(source.relative.size() - 2, 2, ".h") != 0) continue;
+        if (auto text = constantIn(source.text, name)) return text;
+    }
+    return std::nullopt;
+}
+
+// The calls of the getters in the rooms' sources. A getter called with a parameter of the function it
+// is called in makes that function a getter of that parameter: true when one was found. With
+// `record`, each id asked for is kept.
+bool scanCalls(RoomCode& code, bool record) {
+    bool more = false;
+    for (const Source& source : code.sources) {
+        if (!source.room) continue;
+        const std::string& text = source.text;
+        const std::map<std::string, int> getters = code.getters;
+        for (const auto& [getter, parameter] : getters) {
+            const std::string call = getter + "(";
+            for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                // A call of the getter, not of a function whose name ends with it, nor its definition.
+                const char before = at > 0 ? text[at - 1] : ' ';
+                if (std::isalnum(static_cast<unsigned char>(before)) != 0 || before == '_' || before == ':') continue;
+                std::string argument = argumentAt(text, at + call.size() - 1);
+                if (parameter >= 0) {
+                    const std::vector<std::string> arguments = splitArguments(argument);
+                    if (static_cast<std::size_t>(parameter) >= arguments.size()) continue;
+                    argument = arguments[static_cast<std::size_t>(parameter)];
                 }
-            } else {
-                for (const std::string& id : found) {
-                    if (!id.empty()) code.asked.push_back({cppClass, method, id, false, "", where});
+                const std::size_t line = source.lineOf(at);
+                const std::string where = source.relative + ":" + std::to_string(line + 1);
+                const std::string& cppClass = source.classOfLine[line];
+                const std::string& method = source.methodOfLine[line];
+                std::vector<std::string> found = literals(argument);
+                if (found.empty()) {
+                    std::string name = trimmed(argument);
+                    if (name.size() > 8 && name.compare(name.size() - 8, 8, ".c_str()") == 0) name.resize(name.size() - 8);
+                    if (!isIdentifier(name)) continue;
+                    // A parameter of the function the call is in: that function is a getter too.
+                    const std::size_t definition = source.definitionOfLine[line];
+                    if (definition != std::string::npos && !method.empty()) {
+                        const std::vector<std::string> parameters = splitArguments(argumentAt(text, definition));
+                        for (std::size_t k = 0; k < parameters.size(); ++k) {
+                            const std::string declared = trimmed(parameters[k].substr(0, parameters[k].find('=')));
+                            const std::size_t word = declared.find_last_not_of(
+                                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+                            if (declared.substr(word == std::string::npos ? 0 : word + 1) != name) continue;
+                            if (code.getters.emplace(method, static_cast<int>(k)).second) more = true;
+                        }
+                    }
+                    // A constant (the sources name them kSomething): the literal it stands for.
+                    if (name.size() < 2 || name[0] != 'k' || std::isupper(static_cast<unsigned char>(name[1])) == 0) continue;
+                    if (const std::optional<std::string> constant = constantText(code, source, name)) {
+                        if (record && !constant->empty()) code.asked.push_back({cppClass, method, *constant, false, "", where});
+                    }
+                    continue;
+                }
+                if (!record) continue;
+                const std::string around = withoutLiterals(argument);
+                static const std::regex settingsKey(R"(^\s*[\w.>-]+\s*\.\s*getKey(Def)?\s*\(\s*"$)");
+                if (std::regex_search(around.substr(0, around.find('"') + 1), settingsKey)) {
+                    // A text named by the room's settings: the key's value.
+                    code.asked.push_back({cppClass, method, "", false, found.front(), where});
+                } else if (around.find('+') != std::string::npos) {
+                    // A numbered series: the literal the number follows.
+                    if (around.find_first_not_of(" \t\n") == around.find('"')) {
+                        code.asked.push_back({cppClass, method, found.front(), true, "", where});
+                    }
+                } else {
+                    for (const std::string& id : found) {
+                        if (!id.empty()) code.asked.push_back({cppClass, method, id, false, "", where});
+                    }
                 }
             }
         }
     }
+    return more;
 }
 
 RoomCode readRoomCode() {
@@ -227,6 +365,12 @@ RoomCode readRoomCode() {
             }
         }
     }
+    for (const char* getter : kTextGetters) code.getters[getter] = -1;
+    // The getters "GetString" ends in take the id first, the group after it.
+    code.getters["GetString"] = 0;
+    for (int round = 0; round < 8 && scanCalls(code, false); ++round) {
+    }
+    scanCalls(code, true);
     return code;
 }
 
@@ -282,6 +426,63 @@ std::vector<std::string> settingsFiles(const CRoomBase& room) {
     std::vector<std::string> out;
     for (const std::string& path : {room.GetDataFolder() + "room.ini", room.GetInvestigationRoomFolder() + "room_ext.ini"}) {
         if (file_exists(path.c_str())) out.push_back(path);
+    }
+    return out;
+}
+
+// The sources that hold methods of the class.
+std::vector<const Source*> sourcesOf(const RoomCode& code, const std::string& cppClass) {
+    std::vector<const Source*> out;
+    for (const Source& source : code.sources) {
+        const auto of = code.classesOfFile.find(source.relative);
+        if (of != code.classesOfFile.end() && of->second.count(cppClass) != 0) out.push_back(&source);
+    }
+    return out;
+}
+
+// The default the class's code lists for a settings key ({"key", "value"} or {"key", kConstant}).
+std::optional<std::string> listedDefault(const RoomCode& code, const std::string& cppClass, const std::string& key) {
+    const std::regex pair("\\{\\s*\"" + key + R"re("\s*,\s*(?:"([^"]*)"|(k\w+))\s*\})re");
+    for (const Source* source : sourcesOf(code, cppClass)) {
+        std::smatch m;
+        if (!std::regex_search(source->text, m, pair)) continue;
+        if (m[1].matched) return m[1].str();
+        return constantText(code, *source, m[2].str());
+    }
+    return std::nullopt;
+}
+
+// Each value a room's settings give the key, in any section, with where; else the default its
+// class's code lists, with that as where.
+std::vector<std::pair<std::string, std::string>> settingsValues(const RoomCode& code, const CRoomBase& room,
+                                                                const std::string& cppClass, const std::string& key) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& path : settingsFiles(room)) {
+        const aOptionsFile settings(path.c_str());
+        for (const aOptionsFile::Section& s : settings.sections()) {
+            for (const auto& [k, v] : s.keys) {
+                if (k == key) out.emplace_back(v, "[" + s.name + "] " + k + " in " + path);
+            }
+        }
+    }
+    if (out.empty()) {
+        if (const std::optional<std::string> listed = listedDefault(code, cppClass, key)) {
+            out.emplace_back(*listed, "the default of " + key + " in the code of " + cppClass);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitList(const std::string& value) {
+    std::vector<std::string> out;
+    std::string item;
+    for (std::size_t at = 0; at <= value.size(); ++at) {
+        if (at == value.size() || value[at] == ',') {
+            if (!trimmed(item).empty()) out.push_back(trimmed(item));
+            item.clear();
+        } else {
+            item += value[at];
+        }
     }
     return out;
 }
@@ -347,6 +548,51 @@ Problems roomTextsTheCodeNames(InvestigationWorld& world, const RoomCode& code, 
         }
     }
     if (seen != nullptr) seen->classes = static_cast<int>(asking.size());
+    // The texts that settings name on the code's way.
+    for (const std::string& name : rooms) {
+        CRoomBase* room = world.rooms.GetRoom(name);
+        if (room == nullptr) continue;
+        const auto cppClass = code.classOfName.find(room->GetClassName());
+        if (cppClass == code.classOfName.end()) continue;
+        const std::set<std::string> classes = lineage(code, cppClass->second);
+        const std::string intro = "the room " + name + " (" + cppClass->second + "): ";
+        const auto has = [&](const std::string& id) {
+            const std::u16string* text = world.text(id, name);
+            return text != nullptr && !text->empty();
+        };
+        for (const NamedBySettings& named : kNamedBySettings) {
+            if (classes.count(named.cppClass) == 0) continue;
+            const auto values = settingsValues(code, *room, named.cppClass, named.key);
+            if (values.empty()) out.push_back(intro + "no value of " + named.key + " to read its texts from");
+            for (const auto& [value, where] : values) {
+                std::vector<std::string> ids;
+                if (named.naming == Naming::One) {
+                    if (!trimmed(value).empty()) ids.push_back(trimmed(value));
+                } else if (named.naming == Naming::List) {
+                    ids = splitList(value);
+                } else {
+                    // As many as the bound gives, and at least the first.
+                    int count = 1;
+                    const std::string bound = named.bound != nullptr ? named.bound : "";
+                    const bool bySeries = !bound.empty() && bound[0] == '~';
+                    const auto bounds = settingsValues(code, *room, named.cppClass, bySeries ? bound.substr(1) : bound);
+                    if (!bounds.empty() && bySeries) {
+                        int n = 1;
+                        while (n < 1000 && world.text(trimmed(bounds.front().first) + std::to_string(n), name) != nullptr) ++n;
+                        count = std::max(1, n - 1);
+                    } else if (!bounds.empty()) {
+                        count = std::max(1, std::atoi(bounds.front().first.c_str()));
+                    }
+                    for (int n = 1; n <= count && n < 1000; ++n) ids.push_back(trimmed(value) + std::to_string(n));
+                }
+                if (seen != nullptr) seen->asked += static_cast<int>(ids.size());
+                for (const std::string& id : ids) {
+                    const bool there = named.mayBeEmpty ? world.text(id, name) != nullptr : has(id);
+                    if (!there) out.push_back(intro + "no text '" + id + "', named by " + where);
+                }
+            }
+        }
+    }
     return out;
 }
 
@@ -360,6 +606,18 @@ TEST(ShippedTexts, EveryTextTheRoomsCodeAsksForIsInTheRoomsTexts) {
     EXPECT_NE(coffee, code.asked.end()) << "the scan does not see the shelf's messages";
     EXPECT_GT(code.asked.size(), 90u);
     EXPECT_GT(code.classOfName.size(), 40u);
+    // The scan follows the functions that hand an id on (the intercom's display) and the constants.
+    for (const char* id : {"MSG_READY", "MSG_TOWEL_DRY"}) {
+        EXPECT_TRUE(std::any_of(code.asked.begin(), code.asked.end(), [&](const AskedText& a) { return a.id == id; }))
+            << "the scan does not see " << id;
+    }
+    // Each setting named as naming texts is still read by its class's code.
+    for (const NamedBySettings& named : kNamedBySettings) {
+        const std::vector<const Source*> sources = sourcesOf(code, named.cppClass);
+        EXPECT_TRUE(std::any_of(sources.begin(), sources.end(), [&](const Source* source) {
+            return source->text.find(std::string("\"") + named.key + "\"") != std::string::npos;
+        })) << named.cppClass << " reads no key " << named.key;
+    }
 
     InvestigationWorld world(demolint::committedDemo());
     world.load();
@@ -372,8 +630,9 @@ TEST(ShippedTexts, EveryTextTheRoomsCodeAsksForIsInTheRoomsTexts) {
 }
 
 // The check names what is missing: in a copy of the demo with a text taken out of a room of each
-// kind of asking (a choice of literals, a literal, a numbered series, a settings key), each is
-// named with the room, the id and the code that asks.
+// kind of asking (a choice of literals, a literal, a numbered series, a settings key, a function that
+// hands its id on, a constant, a list of ids in a setting, a prefix numbered up to a count or along
+// another series), each is named with the room, the id and the code or the setting that asks.
 TEST(ShippedTexts, NamesEachTextTakenOut) {
     TempDir dir;
     const std::string demo = dir.folder() + "demo/";
@@ -392,6 +651,15 @@ TEST(ShippedTexts, NamesEachTextTakenOut) {
          {"the room SecretDrawer (SecretDrawer)", "no text 'ROOM_TASK3'", "Rooms/Puzzles/SecretDrawer.cpp:"}},
         {"_Locations/Puzzles/MorseCode/room.txt", "morse_answer",
          {"the room MorseCode (MorseCode)", "no text 'morse_answer'", "[MORSE] stringAnswer"}},
+        {"_Locations/Puzzles/FixingIntercom/room.txt", "MSG_READY",
+         {"(CFixingIntercom)", "no text 'MSG_READY'", "Rooms/Puzzles/FixingIntercom.cpp:"}},
+        {"_Locations/Puzzles/CoffeeStainTable/room.txt", "MSG_TOWEL_DRY",
+         {"no text 'MSG_TOWEL_DRY'", "Rooms/Puzzles/CoffeeStainTable.cpp:", "the room CoffeeStainTable"}},
+        {"_Locations/Puzzles/VideoPuzzle/room.txt", "M_N5", {"(CVideoPuzzle)", "no text 'M_N5'", "MonthsNames"}},
+        {"_Locations/Puzzles/VideoPuzzle/room.txt", "T_PM", {"(CVideoPuzzle)", "no text 'T_PM'", "TimePrefix"}},
+        {"_Locations/Puzzles/LockerNumber/room.txt", "QCADET4", {"(CLockerNumber)", "no text 'QCADET4'", "NameQCadet"}},
+        {"_Locations/Puzzles/Decipher/room.txt", "CODE2", {"(Decipher)", "no text 'CODE2'", "prefCode"}},
+        {"_Locations/Puzzles/TheQuestionsGame/room.txt", "RESP_Q1", {"(CTheQuestionsGame)", "no text 'RESP_Q1'", "] R in"}},
     };
     for (const Cut& cut : cuts) {
         const std::string path = demo + "GameData/Language/English/" + cut.file;

@@ -511,7 +511,11 @@ std::string unturned(const CBlueBombardier& room, const PondMemory& memory, cons
     if (auto r = closePickDialog(run); !r) return r;
     if (auto r = run.waitUntil("the token carried", [&] { return inInventory(run, "#N_TOKEN"); }); !r) return r;
     if (auto r = closeMessage(run); !r) return r;
+    if (room->GetDryers().empty()) return ::testing::AssertionFailure() << "the laundry has no dryers to run";
     for (const auto& dryer : room->GetDryers()) {
+        if (dryer->mainItem == nullptr) {
+            return ::testing::AssertionFailure() << "dryer " << dryer->number << " has no item to drop the token on";
+        }
         if (auto r = run.waitUntil("the personage standing", [&] {
                 return room->GetPersonage().state == CDryer::PERS_IDLE && !room->IsBusy() && inInventory(run, "#N_TOKEN");
             }, walk);
@@ -530,6 +534,7 @@ std::string unturned(const CBlueBombardier& room, const PondMemory& memory, cons
     auto* room = roomAs<CDryer>(run);
     if (room == nullptr || !room->IsDone()) return ::testing::AssertionFailure() << "not done";
     if (auto r = labelled(run, "PUZZLE_COMPLETE"); !r) return r;
+    if (room->GetDryers().empty()) return ::testing::AssertionFailure() << "the laundry has no dryers";
     for (const auto& dryer : room->GetDryers()) {
         if (dryer->brokenItem == nullptr || !dryer->brokenItem->IsVisible()) return ::testing::AssertionFailure() << "a dryer stands whole";
     }

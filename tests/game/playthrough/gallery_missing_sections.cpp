@@ -1,7 +1,12 @@
 #include "gallery_missing_sections.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -29,6 +34,219 @@ std::string keyLine(const MissingSection& row, const std::string& key) {
            "': the room plays on its default '";
 }
 
+std::vector<std::string> linesWith(const std::string& log, const std::string& text);
+
+std::string blankKeyLine(const MissingSection& row, const std::string& key) {
+    return std::string("Room '") + row.room + "', section [" + row.section + "] has no value for key '" + key +
+           "': the room plays on its default '";
+}
+
+// The failures of the running test from the mark on: a walk reports and stops on its own failures,
+// whatever an earlier walk of the same test reported.
+class FailureMark {
+public:
+    FailureMark() : m_from(result()->total_part_count()) {}
+    bool failed() const { return any([](const ::testing::TestPartResult& part) { return part.failed(); }); }
+    bool fatal() const { return any([](const ::testing::TestPartResult& part) { return part.fatally_failed(); }); }
+
+private:
+    static const ::testing::TestResult* result() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    }
+    template <typename Test>
+    bool any(Test test) const {
+        const ::testing::TestResult* r = result();
+        for (int i = m_from; i < r->total_part_count(); ++i) {
+            if (test(r->GetTestPartResult(i))) return true;
+        }
+        return false;
+    }
+    int m_from;
+};
+
+// ---- the defaults a room plays on, as its code lists them
+//
+// A room that stands in for a key names its default in the list it hands to SelectRoomSection. The
+// list is read from the sources of the room's class (the header that names the class, and the
+// sources beside it that share its name's start): each pair of a literal key and a value that is
+// literal text (or a constant of the file given as literal text). Values the code computes are not
+// known here, and their lines are only checked to agree from walk to walk.
+
+const std::string kRoomsSources = std::string(ZENTHA_TEST_DATA) + "/../../code/game/SpyGame/Rooms/";
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text from the opening bracket at `open` to its match, literals skipped; empty without a match.
+std::string bracketed(const std::string& text, std::size_t open, char opening, char closing) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+        } else if (c == opening) {
+            ++depth;
+        } else if (c == closing && --depth == 0) {
+            return text.substr(open + 1, i - open - 1);
+        }
+    }
+    return {};
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// An expression made of string literals only ("a" "b"), joined; nothing for any other.
+std::optional<std::string> literalText(const std::string& expression) {
+    std::string out;
+    std::size_t at = 0;
+    bool any = false;
+    while (true) {
+        at = expression.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos) break;
+        if (expression[at] != '"') return std::nullopt;
+        const std::size_t end = expression.find('"', at + 1);
+        if (end == std::string::npos || expression.find('\\', at) < end) return std::nullopt;
+        out += expression.substr(at + 1, end - at - 1);
+        at = end + 1;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return out;
+}
+
+// The literal text a constant of the file is given ("kName = "…";", "kName[] = "…";").
+std::optional<std::string> constantText(const std::string& source, const std::string& name) {
+    for (std::size_t at = source.find(name); at != std::string::npos; at = source.find(name, at + 1)) {
+        const bool startsWord = at == 0 || (std::isalnum(static_cast<unsigned char>(source[at - 1])) == 0 && source[at - 1] != '_');
+        std::size_t after = at + name.size();
+        if (!startsWord) continue;
+        if (source.compare(after, 2, "[]") == 0) after += 2;
+        after = source.find_first_not_of(" \t", after);
+        if (after == std::string::npos || source[after] != '=') continue;
+        const std::size_t end = source.find(';', after);
+        if (end == std::string::npos) continue;
+        if (auto text = literalText(source.substr(after + 1, end - after - 1))) return text;
+    }
+    return std::nullopt;
+}
+
+// The top-level brace groups of a list ("{a, b}, {c, d}"), each without its braces.
+std::vector<std::string> braceGroups(const std::string& list) {
+    std::vector<std::string> groups;
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        if (list[at] == '"') {
+            at = list.find('"', at + 1);
+            if (at == std::string::npos) break;
+        } else if (list[at] == '{') {
+            const std::string inside = bracketed(list, at, '{', '}');
+            groups.push_back(inside);
+            at += inside.size() + 1;
+        }
+    }
+    return groups;
+}
+
+// The first top-level comma of an expression, literals and brackets skipped.
+std::size_t topComma(const std::string& text) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            i = text.find('"', i + 1);
+            if (i == std::string::npos) return std::string::npos;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+using SectionDefaults = std::map<std::string, std::optional<std::string>>;  // key -> default, when known
+
+// The defaults the sources of a room class list for each section, by section.
+const std::map<std::string, SectionDefaults>& classDefaults(const std::string& roomClass) {
+    static std::map<std::string, std::map<std::string, SectionDefaults>> read;
+    const auto known = read.find(roomClass);
+    if (known != read.end()) return known->second;
+    std::map<std::string, SectionDefaults>& sections = read[roomClass];
+    namespace fs = std::filesystem;
+    const std::string naming = "GetClassStaticName() { return \"" + roomClass + "\"; }";
+    std::error_code error;
+    for (const fs::directory_entry& header : fs::recursive_directory_iterator(kRoomsSources, error)) {
+        if (header.path().extension() != ".h" || fileText(header.path()).find(naming) == std::string::npos) continue;
+        const std::string stem = header.path().stem().string();
+        for (const fs::directory_entry& file : fs::directory_iterator(header.path().parent_path(), error)) {
+            if (file.path().extension() != ".cpp" || file.path().stem().string().rfind(stem, 0) != 0) continue;
+            const std::string source = fileText(file.path());
+            static const std::string call = "SelectRoomSection(";
+            for (std::size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
+                std::string arguments = bracketed(source, at + call.size() - 1, '(', ')');
+                // room, settings, section, defaults
+                std::vector<std::string> parts;
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t comma = topComma(arguments);
+                    if (comma == std::string::npos) break;
+                    parts.push_back(trimmed(arguments.substr(0, comma)));
+                    arguments = arguments.substr(comma + 1);
+                }
+                if (parts.size() != 3) continue;
+                const std::optional<std::string> section = literalText(parts[2]);
+                const std::string list = trimmed(arguments);
+                if (!section || list.empty() || list.front() != '{') continue;
+                SectionDefaults& defaults = sections[*section];
+                for (const std::string& pair : braceGroups(bracketed(list, 0, '{', '}'))) {
+                    const std::size_t comma = topComma(pair);
+                    if (comma == std::string::npos) continue;
+                    const std::optional<std::string> key = literalText(pair.substr(0, comma));
+                    if (!key) continue;
+                    const std::string expression = trimmed(pair.substr(comma + 1));
+                    std::optional<std::string> value = literalText(expression);
+                    if (!value && !expression.empty() &&
+                        expression.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                            std::string::npos) {
+                        value = constantText(source, expression);
+                    }
+                    // A key two calls give two values is not known for sure.
+                    const auto given = defaults.find(*key);
+                    if (given != defaults.end() && given->second != value) value.reset();
+                    defaults[*key] = value;
+                }
+            }
+        }
+    }
+    return sections;
+}
+
+// The class a room's section lines name it by ("<Class>. Room '<name>', section [<section>] ..."),
+// empty when it told none.
+std::string classNamed(const std::string& log, const MissingSection& row) {
+    const std::string named = std::string(". Room '") + row.room + "', section [" + row.section + "]";
+    for (const std::string& line : linesWith(log, named)) return line.substr(0, line.find(named));
+    return {};
+}
+
+// The value a key line ends with ("…: the room plays on its default '<value>'"); nothing for another.
+std::optional<std::string> lineDefault(const std::string& line) {
+    static const std::string head = "the room plays on its default '";
+    const std::size_t at = line.find(head);
+    if (at == std::string::npos || line.empty() || line.back() != '\'') return std::nullopt;
+    return line.substr(at + head.size(), line.size() - 1 - at - head.size());
+}
+
 // The log's lines that hold `text`, each without its time.
 std::vector<std::string> linesWith(const std::string& log, const std::string& text) {
     std::vector<std::string> lines;
@@ -50,13 +268,20 @@ std::string classOf(PlaythroughDriver& run, const std::string& room) {
     return made != nullptr ? made->GetClassName() : std::string();
 }
 
+// What one walk did: the keys each row's section had, by the row's place, and the gallery rooms it
+// got into (a failure stops the walk where it happens, and it reports it).
+struct Walked {
+    std::vector<std::vector<std::string>> keys;
+    std::set<std::string> rooms;
+};
+
 // One walk: the sections of `rows` damaged in a fresh home, the gallery entered and each room of the
 // rows walked in the order a player walks the gallery, played with its own moves (the row's where it
-// gives them). Where the rooms play, each is won; where they cannot, none is. Gives the keys each
-// row's section had, by the row's place.
-std::vector<std::vector<std::string>> walk(const std::vector<MissingSection>& rows, SectionDamage damage, bool plays,
-                                           PlaythroughWorld& world) {
-    std::vector<std::vector<std::string>> keys;
+// gives them). Where the rooms play, each is won; where they cannot, none is.
+Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, bool plays, PlaythroughWorld& world) {
+    const FailureMark mark;
+    Walked walked;
+    std::vector<std::vector<std::string>>& keys = walked.keys;
     for (const MissingSection& row : rows) {
         const std::string path = world.home() + "GameData/" + row.file;
         switch (damage) {
@@ -70,17 +295,22 @@ std::vector<std::vector<std::string>> walk(const std::vector<MissingSection>& ro
             case SectionDamage::Misspelt:
                 keys.push_back(roomtest::misspellSectionKeys(path, row.section));
                 break;
+            case SectionDamage::Blanked:
+                keys.push_back(roomtest::changeSectionKeys(path, row.section, [](const std::string& key, const std::string&) {
+                    return std::optional<std::string>(key + "=");
+                }));
+                break;
         }
         if (damage != SectionDamage::Dropped) {
             EXPECT_FALSE(keys.back().empty()) << row.file << " has no keys in [" << row.section << "]";
         }
     }
-    if (::testing::Test::HasFailure()) return keys;
+    if (mark.failed()) return walked;
     PlaythroughDriver run(world);
     enterTheGallery(run);
-    if (::testing::Test::HasFatalFailure()) return keys;
+    if (mark.fatal()) return walked;
 
-    std::size_t walked = 0;
+    std::size_t count = 0;
     for (const HandPlayedRoom& room : handPlayedGallery()) {
         if (std::none_of(rows.begin(), rows.end(), [&](const MissingSection& row) { return gallery(row) == room.room; })) {
             continue;
@@ -102,7 +332,8 @@ std::vector<std::vector<std::string>> walk(const std::vector<MissingSection>& ro
             }
         }
         EXPECT_TRUE(intoTheRoom(run, room));
-        if (::testing::Test::HasFailure()) return keys;
+        if (mark.failed()) return walked;
+        walked.rooms.insert(room.room);
         if (plays) {
             EXPECT_TRUE(moves(run)) << shownItems(run);
             EXPECT_TRUE(won(run));
@@ -125,15 +356,15 @@ std::vector<std::vector<std::string>> walk(const std::vector<MissingSection>& ro
                 EXPECT_EQ(line.rfind(cls + ". ", 0), 0u) << "not the room's class " << cls << ": " << line;
             }
         }
-        if (::testing::Test::HasFailure()) return keys;
+        if (mark.failed()) return walked;
         EXPECT_TRUE(backToTheHub(run, room));
-        if (::testing::Test::HasFailure()) return keys;
-        ++walked;
+        if (mark.failed()) return walked;
+        ++count;
     }
     std::map<std::string, int> named;
     for (const MissingSection& row : rows) named[gallery(row)] = 1;
-    EXPECT_EQ(walked, named.size()) << "a row names a room the gallery does not have";
-    return keys;
+    EXPECT_EQ(count, named.size()) << "a row names a room the gallery does not have";
+    return walked;
 }
 
 }  // namespace
@@ -153,6 +384,7 @@ void walkWithoutSections(const std::vector<MissingSection>& rows) {
     }
     const auto check = [](const std::vector<MissingSection>& walked, bool plays, const char* trace) {
         SCOPED_TRACE(trace);
+        const FailureMark mark;
         PlaythroughWorld world;
         walk(walked, SectionDamage::Dropped, plays, world);
         // Each row's line once, and no section told missing but theirs.
@@ -160,7 +392,7 @@ void walkWithoutSections(const std::vector<MissingSection>& rows) {
             EXPECT_EQ(roomtest::countIn(world.log(), sectionLine(row)), 1u) << sectionLine(row);
         }
         EXPECT_EQ(roomtest::countIn(world.log(), "', no section ["), walked.size()) << "another section told missing";
-        if (::testing::Test::HasFailure()) printLogTail(world);
+        if (mark.failed()) printLogTail(world);
     };
     if (!playing.empty()) check(playing, true, "rooms on their defaults");
     for (std::size_t pass = 0; pass < content.size(); ++pass) {
@@ -183,18 +415,67 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
     for (const MissingSection& row : rows) {
         ASSERT_TRUE(row.plays) << row.room << " [" << row.section << "] is the room's content";
     }
-    for (const SectionDamage damage : {SectionDamage::Emptied, SectionDamage::Misspelt}) {
-        SCOPED_TRACE(damage == SectionDamage::Emptied ? "sections emptied" : "keys misspelt");
+    // The default each line named, by row and key, for the passes to agree on.
+    std::map<std::pair<std::size_t, std::string>, std::string> told;
+    for (const SectionDamage damage : {SectionDamage::Emptied, SectionDamage::Misspelt, SectionDamage::Blanked}) {
+        const bool blanked = damage == SectionDamage::Blanked;
+        SCOPED_TRACE(damage == SectionDamage::Emptied ? "sections emptied" : blanked ? "keys given no value" : "keys misspelt");
+        const FailureMark mark;
         PlaythroughWorld world;
-        const std::vector<std::vector<std::string>> keys = walk(rows, damage, true, world);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            for (const std::string& key : keys[i]) {
-                EXPECT_EQ(roomtest::countIn(world.log(), keyLine(rows[i], key)), 1u) << keyLine(rows[i], key);
+        const Walked walked = walk(rows, damage, true, world);
+        std::size_t unchecked = 0;
+        std::size_t checked = 0;  // keys whose default was read from the room's list
+        for (std::size_t i = 0; i < walked.keys.size(); ++i) {
+            const MissingSection& row = rows[i];
+            // A room the walk did not get into has its failure told already.
+            if (walked.rooms.count(gallery(row)) == 0) {
+                ++unchecked;
+                continue;
             }
+            for (const std::string& key : walked.keys[i]) {
+                const std::string head = blanked ? blankKeyLine(row, key) : keyLine(row, key);
+                const std::vector<std::string> lines = linesWith(world.log(), head);
+                // The default as the room's sources list it, else as an earlier walk's line told it.
+                const std::string roomClass = classNamed(world.log(), row);
+                // (A list the code builds as it goes, or a value it computes, is not known here.)
+                std::optional<std::string> listed;
+                const auto& sections = classDefaults(roomClass);
+                if (const auto section = sections.find(row.section); section != sections.end()) {
+                    if (const auto given = section->second.find(key); given != section->second.end()) listed = given->second;
+                }
+                if (listed) ++checked;
+                const auto earlier = told.find({i, key});
+                const std::optional<std::string> known =
+                    listed ? listed : earlier != told.end() ? std::optional<std::string>(earlier->second) : std::nullopt;
+                // A key given no value whose default is no value either has nothing to tell.
+                if (blanked && known && trimmed(*known).empty()) {
+                    EXPECT_TRUE(lines.empty()) << head << " (its default is no value too)";
+                    continue;
+                }
+                if (lines.size() != 1) {
+                    ADD_FAILURE() << lines.size() << " lines " << head;
+                    continue;
+                }
+                const std::optional<std::string> value = lineDefault(lines.front());
+                if (!value) {
+                    ADD_FAILURE() << "no default in the line: " << lines.front();
+                    continue;
+                }
+                if (listed) EXPECT_EQ(*value, *listed) << "not the default the room lists: " << lines.front();
+                if (earlier == told.end()) {
+                    told[{i, key}] = *value;
+                } else {
+                    EXPECT_EQ(*value, earlier->second) << "another default than the earlier walk's: " << lines.front();
+                }
+            }
+        }
+        if (unchecked != 0) ADD_FAILURE() << unchecked << " rows' keys unchecked: the walk did not reach their rooms";
+        if (unchecked == 0 && !walked.keys.empty()) {
+            EXPECT_GT(checked, 0u) << "no key's default read from the rooms' sources: the check sees nothing";
         }
         EXPECT_EQ(roomtest::countIn(world.log(), "', no section ["), 0u) << "a section told missing";
         EXPECT_EQ(roomtest::countIn(world.log(), "the room cannot be played"), 0u);
-        if (::testing::Test::HasFailure()) printLogTail(world);
+        if (mark.failed()) printLogTail(world);
     }
 }
 

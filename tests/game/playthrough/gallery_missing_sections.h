@@ -41,6 +41,8 @@ enum class SectionDamage {
     Emptied,
     // Every key kept with its name misspelt (two letters swapped).
     Misspelt,
+    // Every key kept with no value after its '='.
+    Blanked,
 };
 
 // Walks the gallery without the rows' sections: first once without every section a room plays
@@ -49,11 +51,14 @@ enum class SectionDamage {
 // checked, logged exactly once in its walk. Failures are reported through GoogleTest.
 void walkWithoutSections(const std::vector<MissingSection>& rows);
 
-// Walks the gallery twice with the rows' sections there but their keys gone: once each section
-// emptied, once each of its keys misspelt. Every row is a section its room plays on without (`plays`):
-// each key the file had is told once, in "<Class>. Room '<name>', section [<section>] has no key
-// '<key>': the room plays on its default '<value>'", no section is told missing, and each room is won
-// by hand.
+// Walks the gallery three times with the rows' sections there but their keys lost: once each section
+// emptied, once each of its keys misspelt, once each key given no value. Every row is a section its
+// room plays on without (`plays`): each key the file had is told once, in "<Class>. Room '<name>',
+// section [<section>] has no key '<key>': the room plays on its default '<value>'" (given no value:
+// "... has no value for key '<key>': ...", and no line where the default is no value either), the
+// value as the room's sources list it and the same in each walk; no section is told missing, and
+// each room is won by hand. Each walk reports its own failures, and a failed walk does not keep the
+// next from running.
 void walkWithSectionKeysLost(const std::vector<MissingSection>& rows);
 
 // The rows a room plays on without, less those of the sections named in `without` (a section with

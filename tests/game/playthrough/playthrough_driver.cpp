@@ -74,7 +74,8 @@ std::vector<std::string> errorLines(const std::string& log, std::initializer_lis
 
 std::vector<std::string> missingTextLines(const std::string& log, const std::vector<std::string>& allowed) {
     static constexpr std::string_view kHead = "aLocaleServer. String [";
-    static constexpr std::string_view kTail = "] not found";
+    // A text looked up and missing, or present and empty: the player reads the placeholder either way.
+    static constexpr std::string_view kTails[] = {"] not found", "] is empty"};
     std::vector<std::string> missing;
     for (std::size_t at = 0, end = 0; at < log.size(); at = end + 1) {
         end = log.find('\n', at);
@@ -83,7 +84,10 @@ std::vector<std::string> missingTextLines(const std::string& log, const std::vec
         const std::size_t head = line.find(kHead);
         if (head == std::string_view::npos) continue;
         const std::size_t first = head + kHead.size();
-        const std::size_t tail = line.find(kTail, first);
+        std::size_t tail = std::string_view::npos;
+        for (const std::string_view ending : kTails) {
+            tail = std::min(tail, line.find(ending, first));
+        }
         if (tail == std::string_view::npos) continue;
         const std::string_view key = line.substr(first, tail - first);
         const std::size_t colon = key.find(':');
@@ -153,7 +157,7 @@ PlaythroughWorld::~PlaythroughWorld() {
     log_setCapture(nullptr);
     const std::vector<std::string> missing = missingTextLines(m_log, m_allowedMissingTexts);
     if (!missing.empty()) {
-        ADD_FAILURE() << "the game asked for texts its language files do not have (the player reads the id):\n"
+        ADD_FAILURE() << "the game asked for texts its language files do not have, or have empty (the player reads the id):\n"
                       << ::testing::PrintToString(missing);
     }
     g_currentPlayer = ProfileRecord{};

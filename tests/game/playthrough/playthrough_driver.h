@@ -44,7 +44,8 @@ enum Key : uint8_t {
 std::vector<std::string> errorLines(const std::string& log, std::initializer_list<const char*> allowed = {});
 
 // The lines of a log in which the game asked for a text that its language files do not have
-// ("aLocaleServer. String [<group>:<id>] not found"): the player would read the id, or nothing.
+// ("aLocaleServer. String [<group>:<id>] not found"), or have empty ("... [<group>:<id>] is empty"):
+// the player would read the id, or nothing.
 // Lines naming one of `allowed` ("<group>:<id>", or the id in any group) do not count.
 std::vector<std::string> missingTextLines(const std::string& log, const std::vector<std::string>& allowed = {});
 

@@ -8,6 +8,8 @@
 #include "gui_static_text.h"
 #include "sound/a_sound.h"
 #include "sound/a_sound_manager.h"
+#include "util/a_locale_server.h"
+#include "util/a_log.h"
 #include "util/a_string.h"
 
 namespace dialogs {
@@ -15,7 +17,16 @@ namespace dialogs {
 std::u16string LocalText(const std::string& id, const std::string& group) {
     std::u16string text;
     if (CResManager* hub = CResManager::getSingletonPtr()) {
-        text = hub->GetString(id.c_str(), group.c_str());
+        const aLocaleServer* texts = hub->GetLocaleServer();
+        const std::u16string* found = texts != nullptr ? texts->findString(id.c_str(), group.c_str()) : nullptr;
+        if (found == nullptr) {
+            text = hub->GetString(id.c_str(), group.c_str());  // logs the miss
+        } else if (found->empty()) {
+            // Present but empty: the player would read the placeholder, so it is told like a miss.
+            log_printf("aLocaleServer. String [%s] is empty", aLocaleServer::fullKey(id, group).c_str());
+        } else {
+            text = *found;
+        }
     }
     if (text.empty()) {
         text = string_cp1251ToWide("String '" + id + "' not found!");

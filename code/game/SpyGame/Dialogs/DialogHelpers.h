@@ -11,7 +11,9 @@ class Widget;
 
 namespace dialogs {
 
-// The localised text of the id in the group; "String '<id>' not found!" when it is empty.
+// The localised text of the id in the group; "String '<id>' not found!" when it is missing or empty.
+// Either case leaves a line in the log: the locale server's "not found", or "String [<group>:<id>] is
+// empty" in its form.
 std::u16string LocalText(const std::string& id, const std::string& group);
 // The size of the screen the game draws on (1024 x 768 without a graphics server).
 int32_t ScreenWidth();

@@ -174,10 +174,12 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 
         {
             // Tiles are named by one digit each for the row and the column; without the counts the
-            // table has the rows and columns its tiles fill.
-            const std::string prefix = m_roomIni.selectSection("Table") && m_roomIni.hasKey("preffix")
-                                           ? m_roomIni.getKey("preffix")
-                                           : std::string(kTilePrefix);
+            // table has the rows and columns its tiles fill. A prefix given no value is the default's.
+            const std::string prefix =
+                m_roomIni.selectSection("Table") && m_roomIni.hasKey("preffix") &&
+                        m_roomIni.getKey("preffix").find_first_not_of(" \t") != std::string::npos
+                    ? m_roomIni.getKey("preffix")
+                    : std::string(kTilePrefix);
             const auto tile = [this, &prefix](int32_t r, int32_t c) {
                 return r <= 9 && c <= 9 && m_items.HasItem(prefix + std::to_string(r) + std::to_string(c));
             };

@@ -138,8 +138,10 @@ void CVideoPuzzle::GenerateTapes() {
     const auto givenCount = [this, given](const char* key, int32_t min, int32_t max, int32_t def) {
         return given ? PeekRoomInt(m_roomIni, key, min, max).value_or(def) : def;
     };
-    const int32_t slots = lastNumbered(given && m_roomIni.hasKey("TapesPrefix") ? m_roomIni.getKey("TapesPrefix")
-                                                                                : std::string(kSlotPrefix));
+    // A prefix given no value is the default's.
+    const bool prefixGiven = given && m_roomIni.hasKey("TapesPrefix") &&
+                             m_roomIni.getKey("TapesPrefix").find_first_not_of(" \t") != std::string::npos;
+    const int32_t slots = lastNumbered(prefixGiven ? m_roomIni.getKey("TapesPrefix") : std::string(kSlotPrefix));
     // More tapes than slots lie beside the shelf; never more than the room's items could show.
     const int32_t mostTapes = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
     const int32_t slotsByDefault = givenCount("SlotCount", std::min(slots, 1), slots, slots);
