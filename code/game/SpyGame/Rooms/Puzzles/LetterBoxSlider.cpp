@@ -26,6 +26,8 @@ constexpr int32_t kMarkedSide = 9;
 // The board the room's own items are made for, where no marker says how far it reaches.
 constexpr int32_t kShippedColumns = 4;
 constexpr int32_t kShippedRows = 5;
+// The shipped boxes are named "LB_<marker>".
+constexpr const char* kBoxPrefix = "LB_";
 
 aInputServer* Input() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
 
@@ -105,14 +107,20 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     SelectRoomSection(*this, m_roomIni, "OPTIONS",
                       {{"col", std::to_string(markedColumns > 0 ? markedColumns : kShippedColumns)},
                        {"row", std::to_string(markedRows > 0 ? markedRows : kShippedRows)},
-                       {"prefix", "LB_"},
+                       {"prefix", kBoxPrefix},
                        {"speed", "8"},
                        {"itemNotMove", "LB_12V"},
                        {"winfreespace", "1, 11"}});
     // Without a usable side the board reaches as far as its markers do.
     m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
     m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
-    if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    // The boxes are named by the prefix and their markers, the brass block among them: a prefix of
+    // none of the room's items is told, and played on as the shipped one.
+    m_prefix = m_roomIni.getKey("prefix");
+    const bool shipped = m_prefix == kBoxPrefix;
+    if (!CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, shipped ? std::string() : PlaysOnDefault(kBoxPrefix))) {
+        m_prefix = kBoxPrefix;
+    }
     m_speed = ReadRoomInt(*this, m_roomIni, "speed", 0, 0, kMaxSpeed);
     const std::string centre = m_roomIni.getKey("itemNotMove");
     if (!centre.empty()) m_centreBlock = GetItem(centre);
