@@ -114,16 +114,14 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // Without a usable side the board reaches as far as its markers do.
     m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
     m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
-    // The boxes are named by the prefix and their markers, the brass block among them: a prefix of
-    // none of the room's items is told, and played on as the shipped one.
     m_prefix = m_roomIni.getKey("prefix");
-    const bool shipped = m_prefix == kBoxPrefix;
-    if (!CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, shipped ? std::string() : PlaysOnDefault(kBoxPrefix))) {
-        m_prefix = kBoxPrefix;
-    }
     m_speed = ReadRoomInt(*this, m_roomIni, "speed", 0, 0, kMaxSpeed);
+    // A board may have no brass block: a name of no item is told once here, and the boxes all slide.
     const std::string centre = m_roomIni.getKey("itemNotMove");
-    if (!centre.empty()) m_centreBlock = GetItem(centre);
+    if (CheckRoomItem(*this, "OPTIONS", "itemNotMove", centre, "the room plays without it")) {
+        m_centreBlock = m_items.FindItem(centre);
+    }
+    if (m_centreBlock != nullptr) CheckPrefix(centre);
     std::vector<int32_t> cells;
     m_roomIni.getKeyIntList("winfreespace", cells);
     for (int32_t v : cells) {
@@ -209,6 +207,22 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // The solution Solve lays out: looked at once here, so that a missing one is told at the load and
     // not at a Solve. Without it, or without a box's line of it, Solve lays out the shipped board's.
     SelectRoomSection(*this, m_roomIni, "WinSolution", {{"12V", "32"}, {"32", "33"}, {"42", "43"}});
+}
+
+void LetterBoxSlider::CheckPrefix(const std::string& centre) {
+    // The boxes are named by the prefix and their markers; the brass block is the box whose name that
+    // gives. A prefix that makes no box of it is told, and played on as the shipped one.
+    const auto reaches = [&](const std::string& prefix) {
+        return centre.starts_with(prefix) && m_items.FindItem(centre.substr(prefix.size())) != nullptr;
+    };
+    if (reaches(m_prefix)) return;
+    const bool onDefault = m_prefix != kBoxPrefix && reaches(kBoxPrefix);
+    const std::string tail = onDefault ? PlaysOnDefault(kBoxPrefix) : std::string();
+    if (CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, tail)) {
+        log_printf("%s. Room '%s', section [OPTIONS] key 'prefix' = '%s' names no marker of item '%s'%s%s", GetClassName(),
+                   m_name.c_str(), m_prefix.c_str(), centre.c_str(), tail.empty() ? "" : ": ", tail.c_str());
+    }
+    if (onDefault) m_prefix = kBoxPrefix;
 }
 
 void LetterBoxSlider::Reset() {
