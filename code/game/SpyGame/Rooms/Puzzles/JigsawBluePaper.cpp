@@ -199,7 +199,7 @@ void JigsawBluePaper::SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::
 
 void JigsawBluePaper::OnClick(float dt) {
     CRoomBase::OnClick(dt);
-    if (m_cursorItem != nullptr || m_assembled || !genericrooms::ButtonPressed(0)) return;
+    if (m_cursorItem != nullptr || m_assembled || !m_hasPairs || !genericrooms::ButtonPressed(0)) return;
     int x = 0, y = 0;
     if (!genericrooms::MousePos(x, y)) return;
     for (CSpyItem* piece : m_pieces) {
@@ -216,7 +216,8 @@ void JigsawBluePaper::OnClick(float dt) {
 void JigsawBluePaper::OnClickWithCursorItem(float dt) {
     CRoomBase::OnClickWithCursorItem(dt);
     CSpyItem* held = m_cursorItem;
-    if (held == nullptr) return;
+    // A paper that cannot be played takes no move.
+    if (held == nullptr || !m_hasPairs) return;
     const bool left = genericrooms::ButtonPressed(0), right = genericrooms::ButtonPressed(1);
     if (!left && !right) return;
     const std::string& heldName = held->GetKeyRef().GetItemName();
