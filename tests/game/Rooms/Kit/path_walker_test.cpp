@@ -421,8 +421,12 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
     };
     for (const Case& c : {Case{"[Path]\nMapSize = 10 8\nCellSize = 10\nMapEditorRect = 1 2 3 4\n", true, nullptr},
                           Case{"[Other]\n", false, "WalkerRoom. Room 'Walk', no section [Path]: the room cannot be played"},
-                          Case{"[Path]\nMapSize = 10 8\nCellSize = 0\n", false, "DormHallway - bad cell size 0"},
-                          Case{"[Path]\nMapSize = 10 8\nCellSize = -4\n", false, "DormHallway - bad cell size -4"}}) {
+                          Case{"[Path]\nMapSize = 10 8\nCellSize = 0\n", false,
+                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '0' is no cell size: the room "
+                               "cannot be played"},
+                          Case{"[Path]\nMapSize = 10 8\nCellSize = -4\n", false,
+                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '-4' is no cell size: the room "
+                               "cannot be played"}}) {
         SCOPED_TRACE(c.path);
         log.clear();
         rooms.ClearRooms();
@@ -431,8 +435,9 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
         if (c.line != nullptr) {
             EXPECT_EQ(countLogged(c.line), 1) << log;
         }
-        // A missing section is told once, however often the room resets.
+        // A missing section or a cell size of no use is told once, however often the room resets.
         r.Reset();
+        if (c.line != nullptr) EXPECT_EQ(countLogged(c.line), 1) << log;
         const bool missing = std::string(c.path).find("[Path]") == std::string::npos;
         EXPECT_EQ(countLogged("no section [Path]"), missing ? 1 : 0) << log;
         // Nobody walks on a map that is not usable, and no cell is found under a point.
@@ -458,6 +463,26 @@ TEST_F(PathWalkerTest, PathMapWithoutItsSectionOrRoomIsToldOnce) {
     for (int i = 0; i < 2; ++i) paths.Load(settings, root, "PathMap/walker.map", "DormHallway");
     EXPECT_EQ(countLogged("DormHallway. No section [Path]: nothing can walk"), 1) << log;
     EXPECT_FALSE(paths.IsUsable());
+}
+
+// A room that has a cell size of its own plays on it where the settings give one of no use, told once.
+TEST_F(PathWalkerTest, ACellSizeOfNoUsePlaysOnTheRoomsDefault) {
+    CWalkerRoom& r = room();
+    for (const char* value : {"0", "-4", "nan", ""}) {
+        SCOPED_TRACE(value);
+        aOptionsFile settings;
+        const std::string text = std::string("[Path]\nMapSize = 10 8\nCellSize = ") + value + "\n";
+        settings.loadFromMemory(text.data(), text.size(), "room.ini");
+        cPathMap paths;
+        log.clear();
+        for (int i = 0; i < 2; ++i) paths.Load(settings, root, "PathMap/walker.map", "DormHallway", &r, 20.0f);
+        EXPECT_TRUE(paths.IsUsable());
+        EXPECT_EQ(paths.cellSize, 20.0f);
+        EXPECT_EQ(countLogged(std::string("WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '") + value +
+                              "' is no cell size: the room plays on its default '20'"),
+                  1)
+            << log;
+    }
 }
 
 TEST_F(PathWalkerTest, PointsOffTheGridHaveNoCell) {

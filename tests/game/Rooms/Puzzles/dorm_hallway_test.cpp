@@ -721,7 +721,10 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
         for (int f = 0; f < 100; ++f) frame(room, x, y, f % 10 == 0);
         EXPECT_FALSE(room.IsSeen()) << path;
     }
-    EXPECT_EQ(countLogged("DormHallway - bad cell size 0.000000"), 1) << log;
+    EXPECT_EQ(countLogged("DormHallway. Room 'Hall', section [Path] key 'CellSize' = '0' is no cell size: the room "
+                          "cannot be played"),
+              1)
+        << log;
 
     Options noTryAgain;
     noTryAgain.tryAgain = false;
@@ -846,6 +849,60 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
         EXPECT_TRUE(room.IsDone());
         EXPECT_FALSE(room.IsSeen());
         EXPECT_FALSE(guardSeen());
+    }
+}
+
+// The floor or the figures there but short of what a walk starts from are as good as none: told in
+// one line naming the section and the key, nobody walks, and only Solve ends the hallway. A prefix of
+// no door is told and the hallway's own doors taken: door 22 still opens the way out.
+TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
+    const std::string head = "DormHallway. Room 'Hall', section [";
+    const std::string cannot = ": the room cannot be played";
+    const struct {
+        const char* what;
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::string line;
+    } cases[] = {
+        {"the floor emptied", "[Path]\n", {}, head + "Path] has no key 'MapSize'" + cannot},
+        {"the cell size left out", "[Path]\nMapSize = 18 15\n", {}, head + "Path] has no key 'CellSize'" + cannot},
+        {"a cell size of 0", "[Path]\nMapSize = 18 15\nCellSize = 0\n", {},
+         head + "Path] key 'CellSize' = '0' is no cell size" + cannot},
+        {"the figures emptied", {}, {{"[Units]\n", "[Units]\n[UnitsGone]\n"}}, head + "Units] has no key 'PersStartPos'" + cannot},
+        {"the start left out", {}, {{"PersStartPos = 3 3\n", ""}}, head + "Units] has no key 'PersStartPos'" + cannot},
+        {"the start given empty", {}, {{"PersStartPos = 3 3\n", "PersStartPos =\n"}},
+         head + "Units] has no value for key 'PersStartPos'" + cannot},
+        {"a prefix of no door", {}, {{"Prefix = DOOR_", "Prefix = GATE_"}},
+         head + "DoorInfo] key 'Prefix' = 'GATE_' names no item starting so: the room plays on its default 'DOOR_'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        Options o;
+        if (!c.path.empty()) o.path = c.path;
+        o.edits = c.edits;
+        CDormHallway& room = hallway(o);
+        EXPECT_EQ(countLogged(c.line), 1) << log;
+        restart(room);
+        EXPECT_EQ(countLogged("Room 'Hall', section ["), 1) << "once a load: " << log;
+        cPathWalker& player = room.GetPlayer();
+        if (c.line.find("plays on") == std::string::npos) {
+            for (const auto& [x, y] : {cell(room, 1, 13), cell(room, 7, 8), cell(room, 14, 6)}) {
+                click(room, x, y);
+                EXPECT_NE(player.state, CDormHallway::UNIT_WALKING);
+            }
+            for (int f = 0; f < 300; ++f) frame(room, 0, 0);
+            EXPECT_FALSE(room.IsDone());
+            solve(room);
+            EXPECT_TRUE(room.IsDone());
+            continue;
+        }
+        holdGuard(room);
+        ASSERT_EQ(room.GetDoors().size(), 5u);
+        const auto [x, y] = cell(room, 1, 13);
+        click(room, x, y);
+        ASSERT_TRUE(until(room, [&] { return room.IsDone(); }, 400));
+        EXPECT_TRUE(visible(room, "GOTO_ROOM22"));
     }
 }
 

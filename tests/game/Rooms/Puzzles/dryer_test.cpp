@@ -616,9 +616,9 @@ TEST_F(DryerTest, AllDryersRunningShortCircuitAndWin) {
 }
 
 // A room without dryers is won on its first active, unfrozen frame, whatever its phase; an "ItemsID"
-// that names none says so in one line.
+// that names none says so in one line (one given empty plays on the laundry's three).
 TEST_F(DryerTest, ARoomWithoutDryersIsWonAtOnce) {
-    for (const char* ids : {"", ", ,"}) {
+    for (const char* ids : {", ,"}) {
         SCOPED_TRACE(ids);
         Laundry l;
         l.ids = ids;
@@ -1034,23 +1034,36 @@ TEST_F(DryerGalleryTest, PlaysToTheEndByPlayHintsAndSolve) {
 // The laundry without one of its sections says so once and plays on what it is made for: the
 // personage, the map he walks, the three dryers and where he feeds them; a walk speed refused walks
 // him at the laundry's own pace (not at the default a missing key keeps, at which no dryer is
-// reached while another still runs). Each is won by play.
+// reached while another still runs); a prefix of none of its items names its own dryers, and a cell
+// size of no use is its own. Each is told once and won by play.
 TEST_F(DryerGalleryTest, WithoutASectionOrWithARefusedWalkSpeedTheLaundryIsWonByPlay) {
     const std::string ini = "_Locations/Puzzles/Dryer/room.ini";
     const struct {
         const char* name;
         const char* section;  // the section left out, or null
-        const char* speed;    // PersSpeed, or null: as shipped
+        const char* from;     // else the setting as shipped
+        const char* to;       // and as given
         const char* line;
     } rows[] = {
-        {"no [Units]", "Units", nullptr, "Dryer. Room 'Dryer', no section [Units]: the room plays on its defaults"},
-        {"no [Path]", "Path", nullptr, "Dryer. Room 'Dryer', no section [Path]: the room plays on its defaults"},
-        {"no [DryersSettings]", "DryersSettings", nullptr,
+        {"no [Units]", "Units", nullptr, nullptr, "Dryer. Room 'Dryer', no section [Units]: the room plays on its defaults"},
+        {"no [Path]", "Path", nullptr, nullptr, "Dryer. Room 'Dryer', no section [Path]: the room plays on its defaults"},
+        {"no [DryersSettings]", "DryersSettings", nullptr, nullptr,
          "Dryer. Room 'Dryer', no section [DryersSettings]: the room plays on its defaults"},
-        {"no [DryersPathfindPos]", "DryersPathfindPos", nullptr,
+        {"no [DryersPathfindPos]", "DryersPathfindPos", nullptr, nullptr,
          "Dryer. Room 'Dryer', no section [DryersPathfindPos]: the room plays on its defaults"},
-        {"PersSpeed=fast", nullptr, "fast", "Dryer. Room 'Dryer', key 'PersSpeed' = 'fast' kept its default 140 for a refused value"},
-        {"PersSpeed=0.5", nullptr, "0.5", "Dryer. Room 'Dryer', key 'PersSpeed' = '0.5' kept its default 140 for a refused value"},
+        {"PersSpeed=fast", nullptr, "PersSpeed=140", "PersSpeed=fast",
+         "Dryer. Room 'Dryer', key 'PersSpeed' = 'fast' kept its default 140 for a refused value"},
+        {"PersSpeed=0.5", nullptr, "PersSpeed=140", "PersSpeed=0.5",
+         "Dryer. Room 'Dryer', key 'PersSpeed' = '0.5' kept its default 140 for a refused value"},
+        {"ItemsPrefix=Drier", nullptr, "ItemsPrefix=Dryer", "ItemsPrefix=Drier",
+         "Dryer. Room 'Dryer', section [DryersSettings] key 'ItemsPrefix' = 'Drier' names no item starting so: the "
+         "room plays on its default 'Dryer'"},
+        {"ItemsPrefix=", nullptr, "ItemsPrefix=Dryer", "ItemsPrefix=",
+         "Dryer. Room 'Dryer', section [DryersSettings] has no value for key 'ItemsPrefix': the room plays on its "
+         "default 'Dryer'"},
+        {"CellSize=0", nullptr, "CellSize=20", "CellSize=0",
+         "Dryer. Room 'Dryer', section [Path] key 'CellSize' = '0' is no cell size: the room plays on its default "
+         "'20'"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1058,7 +1071,7 @@ TEST_F(DryerGalleryTest, WithoutASectionOrWithARefusedWalkSpeedTheLaundryIsWonBy
         if (r.section != nullptr) {
             ASSERT_TRUE(dropSection(root + ini, r.section));
         } else {
-            changeSetting(ini, "PersSpeed=140", std::string("PersSpeed=") + r.speed);
+            changeSetting(ini, r.from, r.to);
         }
         log.clear();
         CDryer& room = gallery(false);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ struct Options {
     int toLock = 1;
     bool complete = true;  // "ASSEMBLE_COMPLETE" exists
     int height = 300;      // of the background
-    bool pairs = true;     // the [ScreenInventaryPair] section
+    // The [ScreenInventaryPair] section's keys; none: no section.
+    std::optional<std::string> pairs = "P1 = INV1\nP2 = INV2\nP03 = INV3\nP4 = INV4\n";
+    std::string prefix = "P";
 };
 
 class JigsawTest : public PuzzleTest {
@@ -60,8 +63,8 @@ protected:
         writePuzzleRoom(kJigsaw,
                         "[Room]\nClass = JigsawBluePaper\n[OPTIONS]\ncount = " + std::to_string(o.count) +
                             "\nmPiecesToLock = " + std::to_string(o.toLock) +
-                            "\nprefix = P\n" +
-                            (o.pairs ? "[ScreenInventaryPair]\nP1 = INV1\nP2 = INV2\nP03 = INV3\nP4 = INV4\n" : ""),
+                            "\nprefix =" + o.prefix + "\n" +
+                            (o.pairs ? "[ScreenInventaryPair]\n" + *o.pairs : std::string()),
                         objects, items);
         if (o.height != 300) picture(root + "_Locations/Puzzles/" + kJigsaw + "/Images/background.png", 400, o.height);
         sounds(kJigsaw, {kSounds[0], kSounds[1], kSounds[2], kSounds[3], kSounds[4]});
@@ -410,33 +413,59 @@ TEST_F(JigsawTest, SavedMidPuzzleWithATurnedPieceOnTheCursorAndThePulseRunning) 
 // Without the pairs the paper cannot be played: the room says so once, a carried scrap laid on its
 // place locks nothing, no hint or Solve is offered, a Solve that comes all the same does nothing,
 // and pieces all locked at the first entry do not complete it.
-TEST_F(JigsawTest, WithoutThePairsThePaperCannotBePlayed) {
-    for (const int toLock : {1, 4}) {
-        SCOPED_TRACE(toLock);
-        log.clear();
-        Options o;
-        o.toLock = toLock;
-        o.pairs = false;
-        JigsawBluePaper& room = jigsaw(o);
-        EXPECT_FALSE(room.GetPropertys().canSolve);
-        EXPECT_FALSE(room.IsHintAvailable());
-        const int loose = firstLoose(room);
-        if (loose >= 0) {
-            take(room, loose);
-            dropAt(room, loose, 0, 0);
-            EXPECT_FALSE(piece(room, loose)->IsLocked());
-            room.SetCursorItem(nullptr, nullptr, nullptr);
+// Pairs left out, emptied or short of a piece: the paper cannot be played, told in one line.
+TEST_F(JigsawTest, WithoutThePairsOfEveryPieceThePaperCannotBePlayed) {
+    const std::string head = "JigsawBluePaper. Room 'Jigsaw', ";
+    const std::string tail = ": the room cannot be played";
+    const struct {
+        std::optional<std::string> pairs;
+        std::string line;
+    } cases[] = {
+        {std::nullopt, head + "no section [ScreenInventaryPair]" + tail},
+        {"", head + "section [ScreenInventaryPair] has no keys" + tail},
+        {"P1 = INV1\nP2 = INV2\nP4 = INV4\n", head + "section [ScreenInventaryPair] has no key 'P03'" + tail},
+        {"P1 = INV1\nP2 = INV2\nP03 =\nP4 = INV4\n",
+         head + "section [ScreenInventaryPair] has no value for key 'P03'" + tail},
+    };
+    for (const auto& c : cases) {
+        for (const int toLock : {1, 4}) {
+            SCOPED_TRACE(c.line + ", locked " + std::to_string(toLock));
+            log.clear();
+            Options o;
+            o.toLock = toLock;
+            o.pairs = c.pairs;
+            JigsawBluePaper& room = jigsaw(o);
+            EXPECT_FALSE(room.GetPropertys().canSolve);
+            EXPECT_FALSE(room.IsHintAvailable());
+            const int loose = firstLoose(room);
+            if (loose >= 0) {
+                take(room, loose);
+                dropAt(room, loose, 0, 0);
+                EXPECT_FALSE(piece(room, loose)->IsLocked());
+                room.SetCursorItem(nullptr, nullptr, nullptr);
+            }
+            room.ShowHint();
+            room.Solve();
+            for (int f = 0; f < 10; ++f) frame(room, 0, 0);
+            EXPECT_FALSE(room.IsAssembled());
+            EXPECT_FALSE(room.GetItem("ASSEMBLE_COMPLETE")->IsVisible());
+            EXPECT_EQ(room.GetSolveCount(), 0);
+            EXPECT_EQ(countIn(log, c.line), 1u) << log;
+            EXPECT_EQ(countIn(log, "Room 'Jigsaw', "), 1u) << log;
+            EXPECT_EQ(log.find("faild init"), std::string::npos) << log;
         }
-        room.ShowHint();
-        room.Solve();
-        for (int f = 0; f < 10; ++f) frame(room, 0, 0);
-        EXPECT_FALSE(room.IsAssembled());
-        EXPECT_FALSE(room.GetItem("ASSEMBLE_COMPLETE")->IsVisible());
-        EXPECT_EQ(room.GetSolveCount(), 0);
-        EXPECT_EQ(countIn(log, "JigsawBluePaper. Room 'Jigsaw', no section [ScreenInventaryPair]: the room cannot be played"), 1u)
-            << log;
-        EXPECT_EQ(log.find("faild init"), std::string::npos) << log;
     }
+}
+
+// A prefix of none of the room's items is told and the paper played on the shipped pieces' prefix.
+TEST_F(JigsawTest, APrefixOfNoItemIsToldAndPlaysOnTheShippedOne) {
+    Options o;
+    o.prefix = "ZZ";
+    jigsaw(o);
+    EXPECT_EQ(countIn(log, "JigsawBluePaper. Room 'Jigsaw', section [OPTIONS] key 'prefix' = 'ZZ' names no item "
+                           "starting so: the room plays on its default 'PIECE_'"),
+              1u)
+        << log;
 }
 
 TEST_F(JigsawTest, FaultsOfTheDataAndOfTheSaveEndInANeutralResult) {

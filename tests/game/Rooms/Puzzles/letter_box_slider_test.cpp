@@ -410,8 +410,9 @@ TEST_F(LetterBoxSliderTest, ClearingTheFreeCellsCompletesThePuzzle) {
     expectNoErrorLines({"Cannot find particle: MagicStars"});  // the fixture has no global sparkle
 }
 
+// Its only cell outside the grid (dropped), the win list is empty.
 TEST_F(LetterBoxSliderTest, AnEmptyWinListCompletesAtTheFirstSettle) {
-    LetterBoxSlider& room = build({4, 3, {"22"}});
+    LetterBoxSlider& room = build({4, 3, {"22"}, "winfreespace = 99\n"});
     const auto [x, y] = cell(room, 1, 1);
     click(room, x, y);
     EXPECT_TRUE(room.IsSolved());

@@ -11,6 +11,7 @@
 #include "sound/a_sound.h"
 #include "util/a_options_file.h"
 #include "util/a_saturate.h"
+#include "util/a_string.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr uint32_t kSectors8[9] = {3, 11, 0, 8, 1, 9, 2, 10, 3};
 // The path map
 
 void cPathMap::Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner,
-                    const CRoomBase* room) {
+                    const CRoomBase* room, float defaultCellSize) {
     bound = false;
     cellSize = 0.0f;
     if (!settings.selectSection("Path")) {
@@ -64,8 +65,19 @@ void cPathMap::Load(aOptionsFile& settings, const std::string& dataFolder, const
     finder.Init(&map, 8, true, true, 1);
     bound = true;
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) {
-        log_printf("%s - bad cell size %f", owner, static_cast<double>(cellSize));
-        cellSize = 0.0f;
+        const bool onDefault = room != nullptr && defaultCellSize > 0.0f && std::isfinite(defaultCellSize);
+        if (room == nullptr) {
+            log_printf("%s - bad cell size %f", owner, static_cast<double>(cellSize));
+        } else if (!reportedCellSize) {
+            // Told once, however often the room resets.
+            reportedCellSize = true;
+            const std::string value = settings.getKeyDef("CellSize", "");
+            const std::string tail =
+                onDefault ? PlaysOnDefault(string_format("%g", static_cast<double>(defaultCellSize))) : kCannotBePlayed;
+            log_printf("%s. Room '%s', section [Path] key 'CellSize' = '%s' is no cell size: %s", room->GetClassName(),
+                       room->GetName().c_str(), value.c_str(), tail.c_str());
+        }
+        cellSize = onDefault ? defaultCellSize : 0.0f;
     }
 }
 

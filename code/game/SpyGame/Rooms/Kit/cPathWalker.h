@@ -49,6 +49,7 @@ struct cPathMap {
     bool bound = false;    // the searcher was bound (a "Path" section was found)
     aPathfindPath scratch; // the result of the last search, kept for its storage
     bool reportedMissing = false;  // a load without the "Path" section was logged
+    bool reportedCellSize = false; // a load with a cell size of no use was logged
 
     cPathMap() = default;
     cPathMap(const cPathMap&) = delete;
@@ -60,10 +61,14 @@ struct cPathMap {
     // Without the section nothing is set up (the searcher stays unbound, every walk fails), and the
     // first such load logs it: given the room, as its line "<Class>. Room '<name>', no section
     // [Path]: the room cannot be played", else "<owner>. No section [Path]: nothing can walk". A cell
-    // size of 0 or less (or not a number) is logged "<owner> - bad cell size %f"; the map is then
-    // not usable. owner is the room's class name in log lines ("DormHallway", "Dryer").
+    // size of 0 or less (or not a number) is, given the room, told once in its line "<Class>. Room
+    // '<name>', section [Path] key 'CellSize' = '<value>' is no cell size: " and either "the room plays
+    // on its default '<defaultCellSize>'" (the size then taken) or, without a default above 0, "the
+    // room cannot be played"; without the room it is logged "<owner> - bad cell size %f". A map
+    // without a cell size is not usable. owner is the room's class name in log lines ("DormHallway",
+    // "Dryer").
     void Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner,
-              const CRoomBase* room = nullptr);
+              const CRoomBase* room = nullptr, float defaultCellSize = 0.0f);
     // A searcher bound and a positive cell size: clicks can start walks.
     bool IsUsable() const { return bound && cellSize > 0.0f; }
     // The cell under a screen point (point less the room's position, over the cell size, truncated

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr const char* kMapFile = "PathMap/dormhallway.map";
+// The hallway's own doors are its items "DOOR_<number>".
+constexpr const char* kDoorPrefix = "DOOR_";
 constexpr int32_t kLastSceneState = 12;
 // The room's upper edge stays this far above a door label's middle (half a line of the labels'
 // font at the double size a label grows to).
@@ -115,8 +117,11 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     if (m_state != ROOM_INITED) return;
     // The floor and the figures are what the hallway is played with; without either it stays as
     // it is drawn. Each is looked for once a load.
-    m_hasPath = SelectRoomContent(*this, m_roomIni, "Path");
-    m_hasUnits = SelectRoomContent(*this, m_roomIni, "Units");
+    // A section there without the keys a walk starts from is as good as none.
+    m_hasPath = SelectRoomContent(*this, m_roomIni, "Path") &&
+                HasRoomContentKeys(*this, m_roomIni, "Path", {"MapSize", "CellSize"});
+    m_hasUnits = SelectRoomContent(*this, m_roomIni, "Units") &&
+                 HasRoomContentKeys(*this, m_roomIni, "Units", {"PersStartPos"});
     if (m_hasUnits) {
         const auto sound = [this](const char* key) -> aSound* {
             const std::string name = m_roomIni.getKeyDef(key, "");
@@ -141,6 +146,7 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_roomIni.selectSection("GuardRoute") ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
     SelectRoomSection(*this, m_roomIni, "GuardRoute", {{"WayPoints", std::to_string(described)}});
     m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
+    CheckDoorPrefix();
     m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
     if (m_tryAgain == nullptr) {
         log_printf("%s(). Room '%s', no item #N_TRYAGAIN: a caught personage starts again when the talk ends",
@@ -184,7 +190,7 @@ void CDormHallway::Reset() {
 }
 
 void CDormHallway::LoadPathMap() {
-    if (m_hasPath) m_path.Load(m_roomIni, m_dataFolder, kMapFile, GetClassStaticName());
+    if (m_hasPath) m_path.Load(m_roomIni, m_dataFolder, kMapFile, GetClassStaticName(), this);
 }
 
 std::vector<int32_t> CDormHallway::ReadNumbers(const char* key) const {
@@ -199,14 +205,32 @@ std::vector<std::string> CDormHallway::ReadNames(const char* key) const {
     return names;
 }
 
+void CDormHallway::SelectDoorInfo() {
+    SelectRoomSection(*this, m_roomIni, "DoorInfo",
+                      {{"Prefix", kDoorPrefix}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
+}
+
+void CDormHallway::CheckDoorPrefix() {
+    // The doors are the room's items named by the prefix and their numbers: a prefix of none of them
+    // is told once here and played on as the hallway's own (kept in the settings, so that the doors
+    // read again at every reset say nothing more).
+    SelectDoorInfo();
+    const std::string prefix = m_roomIni.getKey("Prefix");
+    const bool shipped = prefix == kDoorPrefix;
+    if (!CheckRoomItemPrefix(*this, "DoorInfo", "Prefix", prefix,
+                             shipped ? std::string() : PlaysOnDefault(kDoorPrefix)) &&
+        !shipped) {
+        m_roomIni.setKey("Prefix", kDoorPrefix);
+    }
+}
+
 void CDormHallway::LoadDoors() {
     // The door numbers in the game's main font, and the hallway's own doors, where the settings
     // name none.
     SelectRoomSection(*this, m_roomIni, "Font", {{"Name", "main"}});
     m_labelFont = m_roomIni.getKeyDef("Name", "");
     m_doors.clear();
-    SelectRoomSection(*this, m_roomIni, "DoorInfo",
-                      {{"Prefix", "DOOR_"}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
+    SelectDoorInfo();
     const std::string prefix = m_roomIni.getKeyDef("Prefix", "");
     const std::vector<std::string> texts = ReadNames("Items");
     const aVector2 size = ReadOptionPoint(m_roomIni, "Size", aVector2{0.0f, 0.0f});

@@ -96,6 +96,10 @@ public:
 
     void LoadPathMap();
     void LoadDoors();
+    // Selects [DoorInfo], the keys it lacks put in as the hallway's own.
+    void SelectDoorInfo();
+    // At the load: the doors' prefix is checked against the room's items.
+    void CheckDoorPrefix();
     void LoadGuardRoute();
     void LoadUnits();
     void ResetUnits(bool keepPersonage);

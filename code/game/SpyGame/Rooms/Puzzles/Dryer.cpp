@@ -26,6 +26,8 @@ namespace {
 constexpr float kFadeSpeed = 2.0f;
 constexpr const char* kNotice = "#N_INSET";
 constexpr const char* kNoticeInfo = "#N_INSET_INFO";
+// The laundry's own dryers are its items "Dryer<id>" (and "Dryer<id>B" broken).
+constexpr const char* kDryerPrefix = "Dryer";
 
 void PlayOnce(aSound* sound) {
     if (sound != nullptr) sound->play(false, -1.0f, -2.0f);
@@ -223,8 +225,9 @@ void CDryer::FindItems() {
 
 void CDryer::LoadPathMap() {
     // Without the section the map is the laundry's own: its size in cells and the cell's side.
+    // A cell size of no use plays on the laundry's own.
     SelectRoomSection(*this, m_roomIni, "Path", {{"MapSize", "32 24"}, {"CellSize", "20"}});
-    m_pathMap.Load(m_roomIni, m_dataFolder, "PathMap/dryer.map", "Dryer");
+    m_pathMap.Load(m_roomIni, m_dataFolder, "PathMap/dryer.map", "Dryer", this, 20.0f);
 }
 
 void CDryer::LoadUnits() {
@@ -280,14 +283,21 @@ void CDryer::LoadDryers() {
     // Without the section, or a key of it, the dryers are the laundry's three, their lamps and
     // sparks where its pictures have them, each running 25 to 30 seconds and cooling 4 to 6.
     SelectRoomSection(*this, m_roomIni, "DryersSettings",
-                      {{"ItemsPrefix", "Dryer"},
+                      {{"ItemsPrefix", kDryerPrefix},
                        {"ItemsID", "1 2 3"},
                        {"LampOffset", "94 14"},
                        {"PSOffset", "-20 40"},
                        {"Time_FullOn", "25 30"},
                        {"Time_Cool", "4 6"},
                        {"PercentBlink", "0.3"}});
-    const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix", "");
+    // The dryers are the room's items named by the prefix and their numbers: a prefix of none of its
+    // items is told and played on as the laundry's own.
+    std::string prefix = m_roomIni.getKeyDef("ItemsPrefix", "");
+    const bool shipped = prefix == kDryerPrefix;
+    if (!CheckRoomItemPrefix(*this, "DryersSettings", "ItemsPrefix", prefix,
+                             shipped ? std::string() : PlaysOnDefault(kDryerPrefix))) {
+        prefix = kDryerPrefix;
+    }
     m_lampOffset = ReadOptionPoint(m_roomIni, "LampOffset", aVector2{0.0f, 0.0f});
     m_sparkleOffset = ReadOptionPoint(m_roomIni, "PSOffset", aVector2{0.0f, 0.0f});
     m_runRange = ReadOptionPoint(m_roomIni, "Time_FullOn", kDefaultRunRange);

@@ -22,6 +22,8 @@ namespace {
 constexpr double kQuarterTurn = 1.5707964f;
 constexpr double kPi = 3.1415927f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// The shipped paper's pieces are its items "PIECE_<n>".
+constexpr const char* kPiecePrefix = "PIECE_";
 // More pieces than any paper is torn into.
 constexpr int32_t kMostPieces = 999;
 const char* const kSoundNames[JigsawBluePaper::SoundCount] = {
@@ -64,8 +66,13 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // Without its options (or a key of them) the paper plays on the shipped pieces, none of them
     // locked at the start.
     const bool optionsListed = m_roomIni.selectSection("OPTIONS");
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", "PIECE_"}, {"mPiecesToLock", "0"}});
+    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", kPiecePrefix}, {"mPiecesToLock", "0"}});
     m_prefix = m_roomIni.getKey("prefix");
+    // A prefix of none of the room's items finds no piece: told, and played on as the shipped one.
+    const bool shipped = m_prefix == kPiecePrefix;
+    if (!CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, shipped ? std::string() : PlaysOnDefault(kPiecePrefix))) {
+        m_prefix = kPiecePrefix;
+    }
     // Every piece is an item of the room, "prefix" + n or "prefix" + "0" + n: without a count (or
     // with one past the last piece) the room takes the pieces up to the last it has.
     int32_t count = 0;
@@ -87,6 +94,9 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
             m_pieces.push_back(piece);
         }
     }
+    // Each piece is laid by the scrap paired with it: a paper with a piece that no pair names can
+    // never be completed, and is played as one without its pairs.
+    if (m_hasPairs) m_hasPairs = EveryPiecePaired();
     // No more pieces can lie locked at the first entry than there are; none without the key.
     const auto pieces = static_cast<int32_t>(m_pieces.size());
     m_piecesToLock = ReadRoomInt(*this, m_roomIni, "mPiecesToLock", 0, 0, pieces);
@@ -94,6 +104,23 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_propertys.canSolve = m_hasPairs;
     m_pulse.SetPulse(0.4f, 1.0f, 1.4f, 1.0f);
     m_inited = true;
+}
+
+bool JigsawBluePaper::EveryPiecePaired() const {
+    if (m_pairs.m_screenToInventory.empty()) {
+        log_printf("%s. Room '%s', section [ScreenInventaryPair] has no keys: %s", GetClassName(), m_name.c_str(),
+                   kCannotBePlayed);
+        return false;
+    }
+    for (const CSpyItem* piece : m_pieces) {
+        const std::string& name = piece->GetKeyRef().GetItemName();
+        if (!m_pairs.GetPairedName(name).empty()) continue;
+        const bool listed = m_pairs.m_screenToInventory.contains(name);
+        log_printf("%s. Room '%s', section [ScreenInventaryPair] has no %s '%s': %s", GetClassName(), m_name.c_str(),
+                   listed ? "value for key" : "key", name.c_str(), kCannotBePlayed);
+        return false;
+    }
+    return true;
 }
 
 void JigsawBluePaper::Reset() {
@@ -172,7 +199,7 @@ void JigsawBluePaper::SetCursorItem(CSpyItem* item, CSpyItem* cursorImage, std::
 
 void JigsawBluePaper::OnClick(float dt) {
     CRoomBase::OnClick(dt);
-    if (m_cursorItem != nullptr || m_assembled || !genericrooms::ButtonPressed(0)) return;
+    if (m_cursorItem != nullptr || m_assembled || !m_hasPairs || !genericrooms::ButtonPressed(0)) return;
     int x = 0, y = 0;
     if (!genericrooms::MousePos(x, y)) return;
     for (CSpyItem* piece : m_pieces) {
@@ -189,7 +216,8 @@ void JigsawBluePaper::OnClick(float dt) {
 void JigsawBluePaper::OnClickWithCursorItem(float dt) {
     CRoomBase::OnClickWithCursorItem(dt);
     CSpyItem* held = m_cursorItem;
-    if (held == nullptr) return;
+    // A paper that cannot be played takes no move.
+    if (held == nullptr || !m_hasPairs) return;
     const bool left = genericrooms::ButtonPressed(0), right = genericrooms::ButtonPressed(1);
     if (!left && !right) return;
     const std::string& heldName = held->GetKeyRef().GetItemName();

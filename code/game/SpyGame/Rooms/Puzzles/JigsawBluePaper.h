@@ -80,6 +80,9 @@ public:
 
 private:
     void Layout();
+    // Whether the pairs name a scrap for every piece; the first piece without one (or pairs without
+    // any) is told "the room cannot be played".
+    bool EveryPiecePaired() const;
     void LockPiece(CSpyItem* piece);
     void RemoveFromInventory(const CSpyItem* piece);
     std::shared_ptr<aVector2> CentredHotspot(const CSpyItem* image) const;

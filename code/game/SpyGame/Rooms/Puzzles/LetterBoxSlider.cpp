@@ -26,6 +26,8 @@ constexpr int32_t kMarkedSide = 9;
 // The board the room's own items are made for, where no marker says how far it reaches.
 constexpr int32_t kShippedColumns = 4;
 constexpr int32_t kShippedRows = 5;
+// The shipped boxes are named "LB_<marker>".
+constexpr const char* kBoxPrefix = "LB_";
 
 aInputServer* Input() { return g_application != nullptr ? g_application->getInputServer() : nullptr; }
 
@@ -105,17 +107,21 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     SelectRoomSection(*this, m_roomIni, "OPTIONS",
                       {{"col", std::to_string(markedColumns > 0 ? markedColumns : kShippedColumns)},
                        {"row", std::to_string(markedRows > 0 ? markedRows : kShippedRows)},
-                       {"prefix", "LB_"},
+                       {"prefix", kBoxPrefix},
                        {"speed", "8"},
                        {"itemNotMove", "LB_12V"},
                        {"winfreespace", "1, 11"}});
     // Without a usable side the board reaches as far as its markers do.
     m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
     m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
-    if (m_roomIni.hasKey("prefix")) m_prefix = m_roomIni.getKey("prefix");
+    m_prefix = m_roomIni.getKey("prefix");
     m_speed = ReadRoomInt(*this, m_roomIni, "speed", 0, 0, kMaxSpeed);
+    // A board may have no brass block: a name of no item is told once here, and the boxes all slide.
     const std::string centre = m_roomIni.getKey("itemNotMove");
-    if (!centre.empty()) m_centreBlock = GetItem(centre);
+    if (CheckRoomItem(*this, "OPTIONS", "itemNotMove", centre, "the room plays without it")) {
+        m_centreBlock = m_items.FindItem(centre);
+    }
+    if (m_centreBlock != nullptr) CheckPrefix(centre);
     std::vector<int32_t> cells;
     m_roomIni.getKeyIntList("winfreespace", cells);
     for (int32_t v : cells) {
@@ -201,6 +207,22 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // The solution Solve lays out: looked at once here, so that a missing one is told at the load and
     // not at a Solve. Without it, or without a box's line of it, Solve lays out the shipped board's.
     SelectRoomSection(*this, m_roomIni, "WinSolution", {{"12V", "32"}, {"32", "33"}, {"42", "43"}});
+}
+
+void LetterBoxSlider::CheckPrefix(const std::string& centre) {
+    // The boxes are named by the prefix and their markers; the brass block is the box whose name that
+    // gives. A prefix that makes no box of it is told, and played on as the shipped one.
+    const auto reaches = [&](const std::string& prefix) {
+        return centre.starts_with(prefix) && m_items.FindItem(centre.substr(prefix.size())) != nullptr;
+    };
+    if (reaches(m_prefix)) return;
+    const bool onDefault = m_prefix != kBoxPrefix && reaches(kBoxPrefix);
+    const std::string tail = onDefault ? PlaysOnDefault(kBoxPrefix) : std::string();
+    if (CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, tail)) {
+        log_printf("%s. Room '%s', section [OPTIONS] key 'prefix' = '%s' names no marker of item '%s'%s%s", GetClassName(),
+                   m_name.c_str(), m_prefix.c_str(), centre.c_str(), tail.empty() ? "" : ": ", tail.c_str());
+    }
+    if (onDefault) m_prefix = kBoxPrefix;
 }
 
 void LetterBoxSlider::Reset() {
