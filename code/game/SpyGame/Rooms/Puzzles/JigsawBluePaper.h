@@ -2,7 +2,8 @@
 
 // The torn paper: every piece is an inventory item and a screen piece of this room, paired by name.
 // An inventory piece taken onto the cursor hangs there as its screen piece; a right click turns it a
-// quarter turn (over the panel's strip too), a left click puts it down, and put down upright and close to its place it locks.
+// quarter turn (over the panel's strip too), a left click puts it down, and put down upright and
+// close to its place it locks.
 // Some pieces lie locked at the first entry; when every piece is locked the paper is complete.
 //
 // room.ini:

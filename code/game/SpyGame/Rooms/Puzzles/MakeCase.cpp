@@ -157,7 +157,9 @@ void CMakeCase::TakeBackHandedOut() {
             if (item == nullptr) continue;
             const std::string& name = item->GetKeyRef().GetItemName();
             // A piece that the personage's script gives a use (in another room) is kept.
-            if (!Services().InventoryHasItem(name) || Services().IsItemActive(name) || Services().IsUseOnSelf(name)) continue;
+            if (!Services().InventoryHasItem(name) || Services().IsItemActive(name) || Services().IsUseOnSelf(name)) {
+                continue;
+            }
             Services().RemoveFromInventory(name);
         }
     }

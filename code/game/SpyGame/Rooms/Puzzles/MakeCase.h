@@ -5,8 +5,8 @@
 // that item's sound and, by the table item's rules, picks its dialogue items and hands out further
 // evidence. All five table items shown: "WINPUZZLE", and the statements and clues handed out that
 // have no use leave the inventory. A hint shows a free tip over the next evidence item in the
-// inventory. What differs between the twins (names, sounds, orders, whether a placed
-// piece leaves the hint's cycle) is their Twin record.
+// inventory. What differs between the twins (names, sounds, orders, whether a placed piece leaves
+// the hint's cycle) is their Twin record.
 //
 // room_ext.ini:
 //   [RoomItems] Items = the table item names
