@@ -84,7 +84,7 @@ TEST(DemoInvestigation, LoadsWithoutAMiss) {
     }
     // The desk close-up is smaller than the room area, so the investigation frames it.
     EXPECT_LT(world.rooms.GetRoom("DeskCU")->GetViewRect().width, 845);
-    EXPECT_EQ(world.events.GetEventCount(), 21u);
+    EXPECT_EQ(world.events.GetEventCount(), 22u);
     ASSERT_NE(world.personages.GetPersonage("Detective"), nullptr);
     ASSERT_NE(world.personages.GetPersonage("Quenna"), nullptr);
     ASSERT_NE(world.personages.GetCurrentPersonage(), nullptr);

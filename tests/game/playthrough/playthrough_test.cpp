@@ -836,12 +836,13 @@ TEST(Playthrough, TheDemoIsPlayedFromTheFirstStartToItsEndAndStartedAnew) {
         printRun("third start", run);
     }
 
-    // One event of each class, each done once, in the story's order.
+    // The events done, each once, in the story's order: one of each class, and a second task line
+    // marked done (the shelf's mugs', after the bell's).
     const std::vector<std::string> story = {
         "ShowMessage",       "EventForComics",    "PlayFlash",     "ChangeVisibleTasks", "EventBase",
         "NpcItemIdent",      "MagicStarsChanger", "SetTaskCompleted", "AddScore",       "JumpToRoom",
-        "EventForItem",      "ChangePersonageInfo", "DelFromInventory", "SearchFinish",  "ChangePersonages",
-        "PersonagesDialog",  "LocationFinish",    "InvestigationWin", "InvestigationClose"};
+        "EventForItem",      "ChangePersonageInfo", "DelFromInventory", "SetTaskCompleted", "SearchFinish",
+        "ChangePersonages",  "PersonagesDialog",  "LocationFinish",    "InvestigationWin", "InvestigationClose"};
     EXPECT_EQ(eventClasses, story);
     // Every window the game has, but the puzzle rooms' solve question (the demo has no puzzle).
     for (const char* window :

@@ -449,7 +449,8 @@ namespace {
 // Both gallery tables inside the fixture investigation, under their own personage scripts: each
 // piece of evidence taken from the inventory's strip by a click and clicked onto the table below
 // its cards; the statements and clues a card hands out go into the inventory; the fifth card closes
-// the case and nothing of the evidence stays in the inventory.
+// the case, and neither the evidence nor those statements and clues (no script gives them a use)
+// stay in the inventory.
 class MakeCaseInCase : public invtest::GalleryRoomInCase {
 protected:
     void settle() {
@@ -499,6 +500,7 @@ protected:
         ASSERT_NE(board, nullptr);
         const aVector2 p = board->GetPos();
         const int x = static_cast<int>(p.x + board->GetWidth() / 2), y = static_cast<int>(p.y + board->GetHeight() - 15);
+        std::vector<const char*> handedOut;
         for (const char* t : c.order) {
             const std::string piece = std::string("EV_") + t;
             ASSERT_TRUE(carried(piece)) << piece;
@@ -513,13 +515,21 @@ protected:
             EXPECT_EQ(table.GetCursorItem(), nullptr) << piece;
             EXPECT_TRUE(table.GetItem(t)->IsVisible()) << t;
             EXPECT_FALSE(carried(piece)) << piece;
+            for (const char* given : c.handedOut) {
+                if (carried(given) && std::find(handedOut.begin(), handedOut.end(), given) == handedOut.end()) {
+                    handedOut.push_back(given);
+                }
+            }
         }
         frame();
         EXPECT_TRUE(table.IsWon());
         EXPECT_TRUE(table.GetItem("WINPUZZLE")->IsVisible());
         EXPECT_FALSE(solveShown());
         EXPECT_EQ(table.GetSolveCount(), 0);
-        for (const char* given : c.handedOut) EXPECT_TRUE(carried(given)) << given;
+        for (const char* given : c.handedOut) {
+            EXPECT_NE(std::find(handedOut.begin(), handedOut.end(), given), handedOut.end()) << given << " never handed out";
+            EXPECT_FALSE(carried(given)) << given << " left in the inventory";
+        }
     }
 };
 

@@ -224,8 +224,7 @@ void JigsawBluePaper::OnClickWithCursorItem(float dt) {
     CSpyItem* piece = m_pairs.GetScreenItem(m_pairs.GetScreenName(heldName));
     if (piece == nullptr) return;
     if (!left) {
-        piece->SetAngle(static_cast<float>(static_cast<double>(piece->GetAngle()) + kQuarterTurn), true);
-        Play(m_sounds[SoundRotate]);
+        TurnHeldPiece();
         return;
     }
     // The item that was put down is the one a later click picks up again.
@@ -257,6 +256,14 @@ void JigsawBluePaper::OnClickWithCursorItem(float dt) {
     CheckComplete();
 }
 
+void JigsawBluePaper::TurnHeldPiece() {
+    if (m_cursorItem == nullptr) return;
+    CSpyItem* piece = m_pairs.GetScreenItem(m_pairs.GetScreenName(m_cursorItem->GetKeyRef().GetItemName()));
+    if (piece == nullptr) return;
+    piece->SetAngle(static_cast<float>(static_cast<double>(piece->GetAngle()) + kQuarterTurn), true);
+    Play(m_sounds[SoundRotate]);
+}
+
 // ---- the frame: after a lock's pulse the loose pieces come back on top
 
 int32_t JigsawBluePaper::FrameMove(float dt, bool frozen) {
@@ -267,7 +274,16 @@ int32_t JigsawBluePaper::FrameMove(float dt, bool frozen) {
         }
         m_resort = false;
     }
-    return CRoomBase::FrameMove(dt, frozen);
+    const int32_t state = CRoomBase::FrameMove(dt, frozen);
+    // The room hears no click over the panel, where the strip is: a scrap just taken from the strip
+    // is still there under the pointer, and a right click turns it as it does over the desk (the
+    // panel takes no right click of its own).
+    if (!frozen && m_state == ROOM_ACTIVE && m_cursorItem != nullptr && m_interface != nullptr &&
+        genericrooms::ButtonPressed(1) && m_interface->panel.IsPointOverPanel(m_mouseX, m_mouseY) &&
+        !m_interface->message.IsPointInside(m_mouseX, m_mouseY)) {
+        TurnHeldPiece();
+    }
+    return state;
 }
 
 // ---- completion

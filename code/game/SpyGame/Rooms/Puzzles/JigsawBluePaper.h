@@ -2,7 +2,8 @@
 
 // The torn paper: every piece is an inventory item and a screen piece of this room, paired by name.
 // An inventory piece taken onto the cursor hangs there as its screen piece; a right click turns it a
-// quarter turn, a left click puts it down, and put down upright and close to its place it locks.
+// quarter turn (over the panel's strip too), a left click puts it down, and put down upright and
+// close to its place it locks.
 // Some pieces lie locked at the first entry; when every piece is locked the paper is complete.
 //
 // room.ini:
@@ -84,6 +85,8 @@ private:
     // any) is told "the room cannot be played".
     bool EveryPiecePaired() const;
     void LockPiece(CSpyItem* piece);
+    // The screen piece of the scrap on the cursor a quarter turn on, with its sound.
+    void TurnHeldPiece();
     void RemoveFromInventory(const CSpyItem* piece);
     std::shared_ptr<aVector2> CentredHotspot(const CSpyItem* image) const;
     static void Play(aSound* sound);

@@ -147,6 +147,28 @@ void CMakeCase::Enter(CSpyItem* entryItem) {
         const bool placed = parts != m_parts.end() && Shown(parts->second.item);
         if (!placed && !Services().InventoryHasItem(ItemOf(key))) Services().AddToInventory(evidence);
     }
+    // A case closed in a game saved while its statements were still carried.
+    if (m_won) TakeBackHandedOut();
+}
+
+void CMakeCase::TakeBackHandedOut() {
+    for (const auto& [t, parts] : m_parts) {
+        for (const CSpyItem* item : {parts.dialogueA, parts.dialogueB, parts.evidence}) {
+            if (item == nullptr) continue;
+            const std::string& name = item->GetKeyRef().GetItemName();
+            // A piece that the personage's script gives a use (in another room) is kept.
+            if (!Services().InventoryHasItem(name) || Services().IsItemActive(name) || Services().IsUseOnSelf(name)) {
+                continue;
+            }
+            Services().RemoveFromInventory(name);
+        }
+    }
+}
+
+void CMakeCase::PutPickedItemToInventory() {
+    CRoomBase::PutPickedItemToInventory();
+    // What the last piece laid hands out arrives after the case closed.
+    if (m_won) TakeBackHandedOut();
 }
 
 void CMakeCase::OnClickWithCursorItem(float dt) {
@@ -190,6 +212,7 @@ int32_t CMakeCase::FrameMove(float dt, bool frozen) {
             // Won by play: the room offers no Solve any more (a Solve would count against the win).
             m_propertys.canSolve = false;
             Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+            TakeBackHandedOut();
         }
     }
     return CRoomBase::FrameMove(dt, frozen);
@@ -209,6 +232,7 @@ void CMakeCase::Solve() {
     if (m_win != nullptr) m_win->SetVisible(true);
     m_propertys.canSolve = false;
     Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    TakeBackHandedOut();
 }
 
 void CMakeCase::ShowHint() {

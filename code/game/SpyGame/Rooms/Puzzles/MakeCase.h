@@ -3,9 +3,10 @@
 // The case-building puzzle shared by two twin rooms (CMakeCaseTarrow, CMakeCaseSheriff): the player
 // lays evidence from the inventory on the table "#N_TABLE"; each piece shows its table item, plays
 // that item's sound and, by the table item's rules, picks its dialogue items and hands out further
-// evidence. All five table items shown: "WINPUZZLE". A hint shows a free tip over the next evidence
-// item in the inventory. What differs between the twins (names, sounds, orders, whether a placed
-// piece leaves the hint's cycle) is their Twin record.
+// evidence. All five table items shown: "WINPUZZLE", and the statements and clues handed out that
+// have no use leave the inventory. A hint shows a free tip over the next evidence item in the
+// inventory. What differs between the twins (names, sounds, orders, whether a placed piece leaves
+// the hint's cycle) is their Twin record.
 //
 // room_ext.ini:
 //   [RoomItems] Items = the table item names
@@ -63,6 +64,7 @@ public:
     void ShowHint() override;
     bool IsHintAvailable() override;
     void OnClickWithCursorItem(float dt) override;
+    void PutPickedItemToInventory() override;
 
     // Read-only views for the tests.
     const std::vector<std::string>& GetItems() const { return m_items; }
@@ -86,6 +88,9 @@ private:
         aSound* sound = nullptr;
     };
     CSpyItem* EvidenceItem(const std::string& key) const;
+    // Once the case is closed, the statements and clues the table handed out that the personage
+    // has no use for leave the inventory: nothing can take them anywhere any more.
+    void TakeBackHandedOut();
     // Looks each name up once while loading (a missing one is logged once).
     CSpyItem* Lookup(std::map<std::string, CSpyItem*>& seen, const std::string& name);
     static std::string ItemOf(const std::string& key);
