@@ -486,7 +486,8 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
         std::vector<std::string> logged;
     } cases[] = {
         {"an empty list", "[RoomItems]\nItems=\n" + equal,
-         {"key 'Items' = '' kept its default SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}},
+         {"section [RoomItems] has no value for key 'Items': the room plays on its default "
+          "'SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH'"}},
         {"10,000 characters", "[RoomItems]\nItems=" + longList + "\n" + equal,
          {"key 'Items' = '" + longList.substr(0, 100)}},
         {"a tool left out", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL\n" + equal,
@@ -501,7 +502,7 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
         {"a tool's item left empty",
          "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
              "ROLL=\nWRENCH=PuzzleGallery:WRENCH\n",
-         {"key 'ROLL' = '' kept its default ROLL"}},
+         {"section [EqualItems] has no value for key 'ROLL': the room plays on its default 'ROLL'"}},
         {"a tool's item by its own name",
          "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
              "ROLL=ROLL\nWRENCH=PuzzleGallery:WRENCH\n",

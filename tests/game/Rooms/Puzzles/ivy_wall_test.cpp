@@ -266,7 +266,8 @@ TEST_F(IvyWallTest, TheGalleryWallIsClearedWithThePipe) {
 // A pipe key that names no item is logged and any item held clears the leaves: the gallery's wall
 // is still cleared by play.
 TEST_F(IvyWallTest, APipeKeyNamingNoItemKeepsItsDefault) {
-    for (const char* value : {"7abc", "IvyWall:NO_SUCH_PIPE", ""}) {
+    // (A name given no value is the room's own pipe: the key walks' blank pass plays that.)
+    for (const char* value : {"7abc", "IvyWall:NO_SUCH_PIPE"}) {
         SCOPED_TRACE(value);
         rooms.ClearRooms();
         if (CPersonage* hero = personages.GetCurrentPersonage()) hero->GetInventory().Clear();

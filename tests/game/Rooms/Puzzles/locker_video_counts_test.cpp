@@ -48,7 +48,9 @@ TEST_F(LargeCountsTest, LargeCountsLoadInBoundedTimeAndMemory) {
         {"VideoPuzzle", video, "SlotCount=12", "SlotCount=2147483647", "'SlotCount'", videoHolds(10, 12, 14)},
         {"VideoPuzzle", video, "FrameCount=14", "FrameCount=2147483647", "'FrameCount'", videoHolds(10, 12, 14)},
         {"VideoPuzzle", video, "TapesHGroups=1", "TapesHGroups=2147483647", "'TapesHGroups'", videoHolds(10, 12, 14)},
-        {"VideoPuzzle", video, "MonthsLetter=M_L1,", "MonthsLetter=\nUnused=", "\"MonthsLetter\"", videoHolds(0, 0, 14)},
+        // A list given no value is the room's own list, told once.
+        {"VideoPuzzle", video, "MonthsLetter=M_L1,", "MonthsLetter=\nUnused=", "value for key 'MonthsLetter'",
+         videoHolds(10, 12, 14)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.to);

@@ -163,9 +163,9 @@ TEST_F(MorseAnagramTest, LettersTakeTilesClonesAndDropCharactersWithoutATile) {
     const Case cases[] = {
         {"SET", "1 2", 2, u"SET", {"LET1", "LET2", "LET1Clone"}, {}},
         {"SE AT", "1,2,3,4", 4, u"SEAT", {"LET1", "LET2", "LET3", "LET4"}, {2}},
-        // 9 and 1000 name no tile: their characters are dropped; an empty list gives the tiles in turn.
+        // 9 and 1000 name no tile: their characters are dropped; an empty list is the room's own order.
         {"SEATS", "1 9 2 1000", 5, u"SAS", {"LET1", "LET2", "LET1Clone"}, {}, "is not one of the 5 tiles"},
-        {"SEA", "", 5, u"SEA", {"LET1", "LET2", "LET3"}, {}, "no tile order"},
+        {"SEA", "", 5, u"SEA", {"LET3", "LET1", "LET4"}, {}, "has no value for key 'rand'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.question);

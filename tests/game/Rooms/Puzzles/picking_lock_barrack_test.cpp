@@ -107,11 +107,11 @@ protected:
                         "[BUNK3]\nObject = bunk3\nMagicStars = 1\n[TABLE]\nObject = table\n");
         return addPuzzle<CPresidioBarrack4>(name);
     }
-    // A close-up of the bunks with no photo and no bunk.
+    // A close-up of the bunks with no bunk, whose one item stands for its photo and button.
     CRoomBase& bunks(const char* roomClass = "PresidioBarrack4_Bunks") {
         writePuzzleRoom("PresidioBarrack4_Bunks",
-                        std::string("[Room]\nClass = ") + roomClass + "\n[Settings]\nBunksCount = 0\nFotoBack =\n"
-                            "FotoItems =\nFotoItemsSelect =\nFotoItemsDone =\nButtonItems =\n[Schemas]\n", row({"x"}),
+                        std::string("[Room]\nClass = ") + roomClass + "\n[Settings]\nBunksCount = 0\nFotoBack = X\n"
+                            "FotoItems = X\nFotoItemsSelect = X\nFotoItemsDone = X\nButtonItems = X\n[Schemas]\n0 = X\n", row({"x"}),
                         "[X]\nObject = x\n");
         return addPuzzle<CRoomBase>("PresidioBarrack4_Bunks");
     }

@@ -241,7 +241,8 @@ TEST_F(RestoreNameTest, ColourAndNumbersThatDoNotParseKeepTheirDefaults) {
         {"ff00ff00", "2.5", 0xFF00FF00u, 2.5f, false},
         {"0x80102030", "7", 0x80102030u, 7.0f, false},
         {"navy", "5 per second", 0xFF0000FFu, 5.0f, true},
-        {"", "nan", 0xFF0000FFu, 5.0f, true},
+        // A colour given no value is the settings' default colour, told by the shared reader.
+        {"", "nan", 0xFF1E2C78u, 5.0f, true},
         {"ff00ff00", "0", 0xFF00FF00u, 5.0f, true},
     };
     for (const auto& r : rows) {
