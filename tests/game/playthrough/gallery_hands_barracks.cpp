@@ -182,7 +182,9 @@ AssertionResult viewFilm(PlaythroughDriver& run, Microfiche& fiche, int k) {
     if (auto r = closeMessage(run); !r) return r;
     if (fiche.IsWon()) return AssertionSuccess();
     // The screen's lower left corner, which the year text and the picture leave free.
-    const aRect screen = drawnRect(*fiche.GetTargetItem());
+    const CSpyItem* target = fiche.GetTargetItem();
+    if (target == nullptr) return AssertionFailure() << "the microfiche shows no screen to take " << film << " back from";
+    const aRect screen = drawnRect(*target);
     run.clickAt(screen.x + 10, screen.y + screen.height - 8);
     if (!carrying(run, film.c_str())) return AssertionFailure() << film << " not taken back";
     pointAndClick(run, slot.x + 5, slot.y + 5);
