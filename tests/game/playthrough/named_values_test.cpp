@@ -112,20 +112,9 @@ namespace {
 constexpr const char* kShelf = "_Investigations/Demo/ShelfCU/room_ext.ini";
 constexpr const char* kHestryVane = "_Investigations/Demo/Hestry-Vane/room_ext.ini";
 
-// A new game played into the hall: the key picked, the bell rung, the lens taken from the desk, the
-// key used on the hall's door, the hall's word and Quenna's photo closed.
-void intoTheHall(PlaythroughDriver& run) {
-    startANewGame(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheIntro(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(takeTheStudyKey(run));
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Bell"));
-    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    // The desk's switches set and its lens taken: the lens is what Quenna's call later takes over.
+// This file's way into the hall stops at the desk once the bell is rung: its switches set and its
+// lens taken, the lens being what Quenna's call later takes over.
+void takeTheDeskLens(PlaythroughDriver& run) {
     ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(enterByItem(run, "Desk", "DeskCU")) << shownItems(run);
     for (const char* name : {"SwitchA", "SwitchB"}) {
@@ -140,17 +129,6 @@ void intoTheHall(PlaythroughDriver& run) {
     ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
     ASSERT_TRUE(waitForPlayIn(run, "DeskCU"));
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
-    ASSERT_TRUE(closeMessage(run));
-    run.frames(10);
-    ASSERT_TRUE(takeFromInventory(run, "Key"));
-    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
-    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-    run.frames(25);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(run.waitUntil("the photo's event",
-                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
-    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
-    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
 }
 
 // Whether the screen shows the full mug's picture where the mug is drawn.
@@ -193,21 +171,8 @@ void fillTheMugs(PlaythroughDriver& run) {
 // The hall's search finished, the map, Quenna's call, and her talk with the detective in
 // Hestry-Vane, which then plays.
 void intoHestryVane(PlaythroughDriver& run) {
-    for (const char* name : {"Photo", "Coin_1", "Coin_2", "SPECTACLES_L", "SPECTACLES_R", "Feather", "Pipe", "Glove",
-                             "Umbrella"}) {
-        if (run.shownItem(name) == nullptr) continue;
-        ASSERT_TRUE(closeMessage(run));
-        if (std::string(name) == "Photo") {
-            ASSERT_TRUE(clickShownItem(run, name));
-            ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
-                                      [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
-            ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
-            ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-            continue;
-        }
-        ASSERT_TRUE(pickShownItem(run, name));
-        ASSERT_TRUE(run.waitUntil(std::string(name) + " gone", [&] { return run.shownItem(name) == nullptr; }));
-    }
+    pickTheHallBut(run);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(run.waitUntil("the search finished",
                               [&] { return inInvestigationState(run, CInvestigation::STATE_SEARCH_FINISH); }))
         << shownItems(run);
@@ -297,7 +262,7 @@ TEST(StoryNamedValues, TheShelfPlaysOnItsDefaultsAndHestryVaneWithoutItsRecordsI
             });
         ASSERT_EQ(keys, std::vector<std::string>{"Book"});
         PlaythroughDriver run(world);
-        intoTheHall(run);
+        intoTheHall(run, {.inTheStudy = takeTheDeskLens});
         if (HasFatalFailure()) return printLogTail(world);
         fillTheMugs(run);
         if (HasFatalFailure()) return printLogTail(world);

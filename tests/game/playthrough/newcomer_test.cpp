@@ -72,32 +72,6 @@ AssertionResult lineStruck(PlaythroughDriver& run, const std::u16string& text, b
     return AssertionSuccess();
 }
 
-// A new game played into the hall as a player goes there: the key picked, the bell rung, the key
-// used on the hall's door; the hall's word closed, Quenna's photo shown.
-void intoTheHall(PlaythroughDriver& run) {
-    startANewGame(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheIntro(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(takeTheStudyKey(run));
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Bell"));
-    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    ASSERT_TRUE(closeMessage(run));
-    run.frames(10);
-    ASSERT_TRUE(takeFromInventory(run, "Key"));
-    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
-    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-    run.frames(25);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(run.waitUntil("the photo's event",
-                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
-    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
-    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
-}
-
 // The cup held over a mug for 2.4 s (the fill time is 2 s).
 void pourInto(PlaythroughDriver& run, const char* mug) {
     const CSpyItem* target = run.shownItem(mug);

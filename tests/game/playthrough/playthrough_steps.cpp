@@ -266,6 +266,58 @@ void enterTheGallery(PlaythroughDriver& run) {
     return waitForPlayIn(run, "Study");
 }
 
+void upToTheHall(PlaythroughDriver& run, const HallWalk& walk) {
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheIntro(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(takeTheStudyKey(run)) << run.where();
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(clickShownItem(run, "Bell"));
+    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    if (walk.inTheStudy) {
+        walk.inTheStudy(run);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(closeMessage(run));
+    run.frames(10);
+    ASSERT_TRUE(takeFromInventory(run, "Key"));
+    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
+    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+    run.frames(25);
+}
+
+void intoTheHall(PlaythroughDriver& run, const HallWalk& walk) {
+    upToTheHall(run, walk);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (walk.word != nullptr) ASSERT_EQ(toUtf8(widgetText(run, "Message/text")), walk.word);
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(run.waitUntil("the photo's event",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
+    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
+}
+
+void pickTheHallBut(PlaythroughDriver& run, const std::string& left) {
+    for (const char* name : {"Photo", "Coin_1", "Coin_2", "SPECTACLES_L", "SPECTACLES_R", "Feather", "Pipe", "Glove",
+                             "Umbrella"}) {
+        if (name == left || run.shownItem(name) == nullptr) continue;
+        ASSERT_TRUE(closeMessage(run));
+        if (std::string(name) == "Photo") {
+            ASSERT_TRUE(clickShownItem(run, name));
+            ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
+                                      [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
+            ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
+            ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+            continue;
+        }
+        ASSERT_TRUE(pickShownItem(run, name));
+        ASSERT_TRUE(run.waitUntil(std::string(name) + " gone", [&] { return run.shownItem(name) == nullptr; }));
+    }
+}
+
 // The end of the log, for a failed run.
 void printLogTail(const PlaythroughWorld& world, std::size_t lines) {
     const std::string& log = world.log();

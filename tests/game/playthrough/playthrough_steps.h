@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,29 @@ void enterTheGallery(PlaythroughDriver& run);
 // In the study after the intro: the key picked, Quenna's word on it read through "Continue", the
 // study playing again.
 ::testing::AssertionResult takeTheStudyKey(PlaythroughDriver& run);
+
+// What a walk into the hall does besides the way itself: steps of its own in the study before the
+// key goes to the hall's door, and the words the hall's word must read.
+struct HallWalk {
+    // Played with the study in play once the bell is rung; none: straight on to the door.
+    std::function<void(PlaythroughDriver&)> inTheStudy;
+    // What the hall's word reads, checked before it is closed; none: closed unread.
+    const char* word = nullptr;
+};
+
+// A new game played up to the hall as a player goes there: the intro, the study's key picked, the
+// bell rung (the ledger shown), the walk's own steps in the study, the key taken from the strip and
+// used on the hall's door, and a second in the hall with its word up. Fatal failures end it; the
+// caller checks.
+void upToTheHall(PlaythroughDriver& run, const HallWalk& walk = {});
+
+// Up to the hall, then the hall's word (read where the walk names it) closed and Quenna's photo
+// shown through its "Continue": the hall in play. Fatal failures end it; the caller checks.
+void intoTheHall(PlaythroughDriver& run, const HallWalk& walk = {});
+
+// Picks each of the hall's things the player is to find that the hall shows, but `left` (none:
+// every one); through the dialogs a pick brings.
+void pickTheHallBut(PlaythroughDriver& run, const std::string& left = "");
 
 // The current room as the class the script plays it as; null when it is another.
 template <class Room>
