@@ -96,25 +96,6 @@ bool inStrip(PlaythroughDriver& run, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// What a drop or a click brings up in front of the room (a pick dialog, a message, a tip) closed
-// through its own button, until the room plays again.
-AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room) {
-    for (int step = 0; step < 20; ++step) {
-        run.frames(2);
-        if (inRoom(run, room)) {
-            if (!spyMain(run).GetInvestigation().IsMessageVisible()) return AssertionSuccess();
-            if (auto r = closeMessage(run); !r) return r;
-        } else if (inInvestigationState(run, CInvestigation::STATE_PICK_ITEM)) {
-            if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
-        } else if (inInvestigationState(run, CInvestigation::STATE_TIP)) {
-            if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
-        } else {
-            run.frame();
-        }
-    }
-    return waitForPlayIn(run, room);
-}
-
 // A piece of evidence taken from the strip onto the case table; what the drop hands out has flown
 // into the strip when this returns.
 AssertionResult layOnTheTable(PlaythroughDriver& run, const std::string& room, const char* piece) {

@@ -1,8 +1,11 @@
 #include "playthrough_steps.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 #include "Dialogs/CDialogSpyGamePanel.h"
@@ -15,6 +18,7 @@
 #include "gui_widget.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
+#include "util/a_file.h"
 
 namespace playthrough {
 
@@ -98,13 +102,18 @@ bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
 
 // A first start to play: the splash skipped, the player "Tester" made, "Play", and the study's
 // tips closed. Fatal failures end it; the caller checks.
-void startANewGame(PlaythroughDriver& run) {
+void toTheMainMenu(PlaythroughDriver& run) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.skipSplash());
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
     ASSERT_TRUE(run.typeText(u"Tester"));
     run.pressKey(playthrough::kEnter);
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+}
+
+void startANewGame(PlaythroughDriver& run) {
+    toTheMainMenu(run);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
     ASSERT_TRUE(waitForPlayIn(run, "Study"));
     ASSERT_TRUE(playOnClosingTips(run, "Study"));
@@ -253,6 +262,44 @@ void enterTheGallery(PlaythroughDriver& run) {
     if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
     return run.waitUntil("the pick dialog of " + name + " closed",
                          [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; });
+}
+
+::testing::AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room) {
+    for (int step = 0; step < 20; ++step) {
+        run.frames(2);
+        if (inRoom(run, room)) {
+            if (!spyMain(run).GetInvestigation().IsMessageVisible()) return ::testing::AssertionSuccess();
+            if (auto r = closeMessage(run); !r) return r;
+        } else if (inInvestigationState(run, CInvestigation::STATE_PICK_ITEM)) {
+            if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
+        } else if (inInvestigationState(run, CInvestigation::STATE_TIP)) {
+            if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
+        } else {
+            run.frame();
+        }
+    }
+    return waitForPlayIn(run, room);
+}
+
+void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save) {
+    PlaythroughDriver run(world);
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
+    save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    ASSERT_TRUE(run.pumpMessages());
+    EXPECT_EQ(run.finish(), 0);
+    ASSERT_TRUE(std::filesystem::exists(save)) << save;
+}
+
+::testing::AssertionResult playToTheNotice(PlaythroughDriver& run, const char* what) {
+    if (auto r = run.start(); !r) return r;
+    if (auto r = run.skipSplash(); !r) return r;
+    if (auto r = run.waitForShellState(cMainShell::STATE_MAIN_MENU); !r) return r;
+    if (auto r = run.clickWidget("MainMenu/Play"); !r) return r;
+    return run.waitUntil(what, [&] { return run.isShown("Message"); });
 }
 
 ::testing::AssertionResult takeTheStudyKey(PlaythroughDriver& run) {

@@ -62,6 +62,10 @@ void keepScreen(PlaythroughDriver& run, const char* name);
 
 bool inInvestigationState(PlaythroughDriver& run, uint32_t state);
 
+// The first start up to the main menu: the splash skipped and the player "Tester" made. Fatal
+// failures end it; the caller checks.
+void toTheMainMenu(PlaythroughDriver& run);
+
 // A first start to play: the splash skipped, the player "Tester" made, "Play", and the study's
 // tips closed. Fatal failures end it; the caller checks.
 void startANewGame(PlaythroughDriver& run);
@@ -98,6 +102,18 @@ bool carrying(PlaythroughDriver& run, const char* item);
 // A new game played past its intro and into the puzzle gallery through the map, as a player goes
 // there. Fatal failures end it; the caller checks.
 void enterTheGallery(PlaythroughDriver& run);
+
+// What a drop or a click of the room brings up in front of it (a pick dialog, a message, a tip)
+// closed through its own button, until the room plays again.
+::testing::AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room);
+
+// A new game started and the window closed by the system: the game is saved as it closes; `save`
+// is the saved game's real path. Fatal failures end it; the caller checks.
+void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save);
+
+// A start from the splash screens to "Play" on the main menu, until the message on the saved game
+// shows (`what` names it for a failure).
+::testing::AssertionResult playToTheNotice(PlaythroughDriver& run, const char* what);
 
 // Picks an item shown in the current room; an item with a text of its own shows it in the pick
 // dialog first, closed through "Continue".
