@@ -13,7 +13,7 @@
 
 #include "../Rooms/Puzzles/settings_text.h"
 #include "Investigation/CInvestigation.h"
-#include "gallery_by_hand.h"
+#include "gallery_walks.h"
 #include "items/CSpyItem.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
@@ -62,22 +62,12 @@ std::string lineOf(const NamedValue& row) {
 void walkTheGalleryWith(const std::vector<NamedValue>& rows) {
     PlaythroughWorld world;
     for (const NamedValue& row : rows) ASSERT_TRUE(giveValue(world, row)) << row.file << " " << row.key;
+    std::vector<std::string> rooms;
+    for (const NamedValue& row : rows) rooms.push_back(row.room);
     PlaythroughDriver run(world);
-    enterTheGallery(run);
-    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
     std::size_t walked = 0;
-    for (const HandPlayedRoom& room : handPlayedGallery()) {
-        bool named = false;
-        for (const NamedValue& row : rows) named = named || room.room == std::string(row.room);
-        if (!named) continue;
-        SCOPED_TRACE(room.room);
-        ASSERT_TRUE(intoTheRoom(run, room));
-        EXPECT_TRUE(room.moves(run)) << shownItems(run);
-        EXPECT_TRUE(room.won(run));
-        EXPECT_TRUE(closeMessage(run));
-        ASSERT_TRUE(backToTheHub(run, room));
-        ++walked;
-    }
+    walkTheGalleryRooms(run, rooms, true, &walked);
+    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
     EXPECT_EQ(walked, rows.size());
     for (const NamedValue& row : rows) EXPECT_EQ(roomtest::countIn(world.log(), lineOf(row)), 1u) << lineOf(row);
     if (::testing::Test::HasFailure()) printLogTail(world);
