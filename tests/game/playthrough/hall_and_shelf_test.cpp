@@ -92,26 +92,6 @@ HintSeen spendAHint(PlaythroughDriver& run, const char* shot) {
     return ::testing::AssertionSuccess();
 }
 
-// Whether the screen shows the full mug's picture where the mug is drawn.
-bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
-    static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
-    return full.width > 0 && pictureShown(run.readScreen(), full, mug.x, mug.y, 4, 2) > 0.8;
-}
-
-// In the shelf's close-up: the cup taken onto the mouse.
-void takeTheCup(PlaythroughDriver& run) {
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Cup"));
-    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
-}
-
-// The cup held over the mug for 2.4 s (the fill time is 2 s); the mug then shows full.
-void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name) {
-    run.holdAt(mug.x + mug.width / 2, mug.y + mug.height / 2, 60);
-    run.frames(2);
-    EXPECT_TRUE(drawnFull(run, mug)) << name << " " << shownItems(run);
-}
-
 // The hall's word is not on the screen.
 ::testing::AssertionResult noHallWord(PlaythroughDriver& run, const char* after) {
     run.frames(25);
@@ -165,9 +145,8 @@ TEST(HallAndShelf, HintsRingWhatIsLeftTheCupFillsEachMugAndTheHallsWordComesOnce
     }
 
     // The close-up: one mug filled, the cup put back (a hint needs a free hand), two hints.
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    intoTheShelf(run);
+    if (HasFatalFailure()) return;
     const aRect mugA = itemRect(run, "MugA"), mugB = itemRect(run, "MugB");
     ASSERT_GT(mugA.width, 0) << shownItems(run);
     ASSERT_GT(mugB.width, 0) << shownItems(run);
@@ -221,9 +200,8 @@ TEST(HallAndShelf, ShelfWithoutItsSettingsKeysPlaysOnItsDefaults) {
         intoTheHall(run, {.word = kHallWord});
         if (HasFatalFailure()) return printLogTail(world);
 
-        ASSERT_TRUE(closeMessage(run));
-        ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-        ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+        intoTheShelf(run);
+        if (HasFatalFailure()) return;
         const char* const values[] = {"Cup", "Mugs", "2", "0.4", "pour"};
         for (std::size_t i = 0; i < keys.size(); ++i) {
             EXPECT_EQ(roomtest::countIn(world.log(), "CoffeRoom. Room 'ShelfCU', section [Settings] has no key '" + keys[i] +
@@ -262,9 +240,8 @@ TEST(ShelfMessages, AMugClickedBeforeTheCupIsTakenSaysItIsEmpty) {
     PlaythroughDriver run(world);
     intoTheHall(run, {.word = kHallWord});
     if (HasFatalFailure()) return printLogTail(world);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    intoTheShelf(run);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(closeMessage(run));
     for (const char* mug : {"MugA", "MugB"}) {
         SCOPED_TRACE(mug);

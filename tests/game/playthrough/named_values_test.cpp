@@ -121,28 +121,17 @@ void takeTheDeskLens(PlaythroughDriver& run) {
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
 }
 
-// Whether the screen shows the full mug's picture where the mug is drawn.
-bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
-    static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
-    return full.width > 0 && pictureShown(run.readScreen(), full, mug.x, mug.y, 4, 2) > 0.8;
-}
-
 // The shelf's close-up won by hand: the cup taken and held over each mug until the mug shows full,
 // the cup back home; then back in the hall.
 void fillTheMugs(PlaythroughDriver& run) {
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Cup"));
-    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
+    intoTheShelf(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    takeTheCup(run);
+    if (::testing::Test::HasFatalFailure()) return;
     for (const char* name : {"MugA", "MugB"}) {
         const CSpyItem* mug = run.shownItem(name);
         ASSERT_NE(mug, nullptr) << shownItems(run);
-        const aRect at = drawnRect(*mug);
-        run.holdAt(at.x + at.width / 2, at.y + at.height / 2, 60);
-        run.frames(2);
-        EXPECT_TRUE(drawnFull(run, at)) << name << " " << shownItems(run);
+        fillTheMug(run, drawnRect(*mug), name);
     }
     EXPECT_NE(run.shownItem("Cup"), nullptr) << "the cup goes home with both mugs full; " << shownItems(run);
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Hall"));

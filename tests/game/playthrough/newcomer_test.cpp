@@ -138,9 +138,8 @@ TEST(NewcomerShelf, PourFromTheCupIsStruckWhenBothMugsAreFull) {
     PlaythroughDriver run(world);
     intoTheHall(run);
     if (HasFatalFailure()) return printLogTail(world);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    intoTheShelf(run);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(closeMessage(run));
     const std::u16string pour = u"Pour from the cup";
     EXPECT_TRUE(lineStruck(run, pour, false)) << "on entry";

@@ -18,6 +18,7 @@
 #include "gui_widget.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
+#include "screen_reading.h"
 #include "util/a_file.h"
 
 namespace playthrough {
@@ -363,6 +364,29 @@ void pickTheHallBut(PlaythroughDriver& run, const std::string& left) {
         ASSERT_TRUE(pickShownItem(run, name));
         ASSERT_TRUE(run.waitUntil(std::string(name) + " gone", [&] { return run.shownItem(name) == nullptr; }));
     }
+}
+
+void intoTheShelf(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+}
+
+void takeTheCup(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(clickShownItem(run, "Cup"));
+    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
+}
+
+bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
+    static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
+    return full.width > 0 && pictureShown(run.readScreen(), full, mug.x, mug.y, 4, 2) > 0.8;
+}
+
+void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name) {
+    run.holdAt(mug.x + mug.width / 2, mug.y + mug.height / 2, 60);
+    run.frames(2);
+    EXPECT_TRUE(drawnFull(run, mug)) << name << " " << shownItems(run);
 }
 
 // The end of the log, for a failed run.

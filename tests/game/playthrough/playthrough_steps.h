@@ -146,6 +146,18 @@ void intoTheHall(PlaythroughDriver& run, const HallWalk& walk = {});
 // every one); through the dialogs a pick brings.
 void pickTheHallBut(PlaythroughDriver& run, const std::string& left = "");
 
+// From the hall into the shelf's close-up, its tips closed.
+void intoTheShelf(PlaythroughDriver& run);
+
+// In the shelf's close-up: the cup taken onto the mouse.
+void takeTheCup(PlaythroughDriver& run);
+
+// Whether the screen shows the full mug's picture where the mug is drawn.
+bool drawnFull(PlaythroughDriver& run, const aRect& mug);
+
+// The cup held over the mug for 2.4 s (the fill time is 2 s); the mug then shows full.
+void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name);
+
 // The current room as the class the script plays it as; null when it is another.
 template <class Room>
 Room* roomAs(PlaythroughDriver& run) {

@@ -341,9 +341,8 @@ void playTheShelf(PlaythroughDriver& run) {
     ASSERT_TRUE(clickShownItem(run, "MugA"));
     ASSERT_TRUE(run.waitUntil("the mug's word", [&] { return spyMain(run).GetInvestigation().IsMessageVisible(); }));
     EXPECT_EQ(toUtf8(widgetText(run, "Message/text")), "The mug is empty. I need something to fill it with.");
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Cup"));
-    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
+    takeTheCup(run);
+    if (::testing::Test::HasFatalFailure()) return;
     for (const char* mug : {"MugA", "MugB"}) {
         const CSpyItem* target = run.shownItem(mug);
         ASSERT_NE(target, nullptr) << shownItems(run);
