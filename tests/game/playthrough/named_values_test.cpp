@@ -137,16 +137,6 @@ void fillTheMugs(PlaythroughDriver& run) {
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Hall"));
 }
 
-// Clicks "Continue" on each page of a dialog until the investigation leaves its state.
-::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state) {
-    for (int page = 0; page < 12; ++page) {
-        if (!inInvestigationState(run, state)) return ::testing::AssertionSuccess();
-        if (auto r = run.clickWidget(button, 50); !r && inInvestigationState(run, state)) return r;
-        run.frame();
-    }
-    return ::testing::AssertionFailure() << "still in state " << state;
-}
-
 // The hall's search finished, the map, Quenna's call, and her talk with the detective in
 // Hestry-Vane, which then plays.
 void intoHestryVane(PlaythroughDriver& run) {

@@ -303,6 +303,16 @@ void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save) {
     return run.waitUntil(what, [&] { return run.isShown("Message"); });
 }
 
+::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state, int maxPages) {
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    for (int page = 0; page < maxPages; ++page) {
+        if (investigation.GetState() != state) return ::testing::AssertionSuccess();
+        if (auto r = run.clickWidget(button, 50); !r && investigation.GetState() == state) return r;
+        run.frame();
+    }
+    return ::testing::AssertionFailure() << "still in state " << state << " after " << maxPages << " pages";
+}
+
 ::testing::AssertionResult takeTheStudyKey(PlaythroughDriver& run) {
     if (auto r = pickShownItem(run, "Key"); !r) return r;
     if (auto r = run.waitUntil("the key identified",

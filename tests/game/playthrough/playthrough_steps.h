@@ -115,6 +115,9 @@ void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save);
 // shows (`what` names it for a failure).
 ::testing::AssertionResult playToTheNotice(PlaythroughDriver& run, const char* what);
 
+// Clicks "Continue" (`button`) on each page of a dialog until the investigation leaves its state.
+::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state, int maxPages = 12);
+
 // Picks an item shown in the current room; an item with a text of its own shows it in the pick
 // dialog first, closed through "Continue".
 ::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name);

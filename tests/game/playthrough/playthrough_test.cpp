@@ -422,17 +422,6 @@ void playTheHallSearch(PlaythroughDriver& run) {
     EXPECT_EQ(investigation.GetCurrentRoomName(), "GlobalMap");
 }
 
-// Clicks "Continue" on each page of a dialog until the investigation leaves its state.
-::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state, int maxPages = 12) {
-    const CInvestigation& investigation = spyMain(run).GetInvestigation();
-    for (int page = 0; page < maxPages; ++page) {
-        if (investigation.GetState() != state) return ::testing::AssertionSuccess();
-        if (auto r = run.clickWidget(button, 50); !r && investigation.GetState() == state) return r;
-        run.frame();
-    }
-    return ::testing::AssertionFailure() << "still in state " << state << " after " << maxPages << " pages";
-}
-
 // On the map Quenna calls: the phone rings, she takes over with the lens, and the map shows her
 // place, Hestry-Vane, where she and the detective talk.
 void playTheCall(PlaythroughDriver& run) {
