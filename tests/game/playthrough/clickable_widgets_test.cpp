@@ -73,16 +73,6 @@ int tickPixels(const std::vector<uint32_t>& screen, const aRect& box, int frame)
     return light;
 }
 
-// The first start up to the main menu, the player "Tester" made.
-void toTheMainMenu(PlaythroughDriver& run) {
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.skipSplash());
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
-    ASSERT_TRUE(run.typeText(u"Tester"));
-    run.pressKey(playthrough::kEnter);
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-}
-
 // Every widget of the shipped layouts that a player can click, shown with its window alone, is
 // what the GUI's hit test finds at the middle of everything it draws (a check box's box and its
 // words, its tick, a button's label), ticked and not.

@@ -400,12 +400,8 @@ TEST(DamagedProfiles, AProfilesFileThatIsALinkIsWrittenThrough) {
     PlaythroughWorld world;
     {
         PlaythroughDriver run(world);
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(run.skipSplash());
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
-        ASSERT_TRUE(run.typeText(u"Tester"));
-        run.pressKey(kEnter);
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        toTheMainMenu(run);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(run.clickWidget("MainMenu/Exit"));
         EXPECT_EQ(run.finish(), 0);
     }

@@ -36,25 +36,6 @@ bool inInventory(PlaythroughDriver& run, const char* name) {
     return personage != nullptr && personage->GetInventory().HasItem(name);
 }
 
-// What a drop or a click of the room brings up in front of it (a pick dialog, a message, a tip)
-// closed through its own button, until the room plays again.
-AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room) {
-    for (int step = 0; step < 20; ++step) {
-        run.frames(2);
-        if (inRoom(run, room)) {
-            if (!investigation(run).IsMessageVisible()) return AssertionSuccess();
-            if (auto r = closeMessage(run); !r) return r;
-        } else if (inInvestigationState(run, CInvestigation::STATE_PICK_ITEM)) {
-            if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
-        } else if (inInvestigationState(run, CInvestigation::STATE_TIP)) {
-            if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
-        } else {
-            run.frame();
-        }
-    }
-    return waitForPlayIn(run, room);
-}
-
 void clickCentre(PlaythroughDriver& run, const aRect& r) { run.clickAt(r.x + r.width / 2, r.y + r.height / 2); }
 
 // The win as the panel shows it: no Solve offered, nothing on the mouse, the room not solved by Solve.

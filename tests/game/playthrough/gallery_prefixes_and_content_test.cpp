@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../Rooms/Puzzles/settings_text.h"
-#include "gallery_by_hand.h"
+#include "gallery_walks.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
 
@@ -48,26 +48,11 @@ bool make(const PlaythroughWorld& world, const Change& change) {
 void walkTheGalleryWith(const std::vector<Change>& changes, bool play) {
     PlaythroughWorld world;
     for (const Change& c : changes) ASSERT_TRUE(make(world, c)) << c.file << " [" << c.section << "]";
+    std::vector<std::string> rooms;
+    for (const Change& c : changes) rooms.push_back(c.room);
     PlaythroughDriver run(world);
-    enterTheGallery(run);
+    walkTheGalleryRooms(run, rooms, play);
     if (::testing::Test::HasFatalFailure()) return printLogTail(world);
-    for (const HandPlayedRoom& room : handPlayedGallery()) {
-        bool changed = false;
-        for (const Change& c : changes) changed = changed || room.room == std::string(c.room);
-        if (!changed) continue;
-        SCOPED_TRACE(room.room);
-        ASSERT_TRUE(intoTheRoom(run, room));
-        if (play) {
-            EXPECT_TRUE(room.moves(run)) << shownItems(run);
-            EXPECT_TRUE(room.won(run));
-        } else {
-            (void)room.moves(run);
-            EXPECT_TRUE(closeMessage(run));
-            EXPECT_FALSE(room.won(run)) << "won without what it is played with";
-        }
-        EXPECT_TRUE(closeMessage(run));
-        ASSERT_TRUE(backToTheHub(run, room));
-    }
     for (const Change& c : changes) EXPECT_EQ(roomtest::countIn(world.log(), c.line), 1u) << c.line;
     if (::testing::Test::HasFailure()) printLogTail(world);
 }

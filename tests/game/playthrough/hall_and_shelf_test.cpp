@@ -35,53 +35,6 @@ aRect itemRect(PlaythroughDriver& run, const char* name) {
     return item != nullptr ? drawnRect(*item) : aRect{};
 }
 
-// A new game played into the hall as a player goes there: the key picked, the bell rung, the key
-// used on the hall's door; the hall's word read and closed, Quenna's photo shown.
-void intoTheHall(PlaythroughDriver& run) {
-    startANewGame(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheIntro(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(takeTheStudyKey(run));
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Bell"));
-    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    ASSERT_TRUE(closeMessage(run));
-    run.frames(10);
-    ASSERT_TRUE(takeFromInventory(run, "Key"));
-    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
-    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-    run.frames(25);
-    ASSERT_EQ(toUtf8(widgetText(run, "Message/text")), kHallWord);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(run.waitUntil("the photo's event",
-                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
-    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
-    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
-}
-
-// Picks each of the hall's things the player is to find that the hall shows, but `left`; through
-// the dialogs a pick brings.
-void pickTheHallBut(PlaythroughDriver& run, const std::string& left) {
-    for (const char* name : {"Photo", "Coin_1", "Coin_2", "SPECTACLES_L", "SPECTACLES_R", "Feather", "Pipe", "Glove",
-                             "Umbrella"}) {
-        if (name == left || run.shownItem(name) == nullptr) continue;
-        ASSERT_TRUE(closeMessage(run));
-        if (std::string(name) == "Photo") {
-            ASSERT_TRUE(clickShownItem(run, name));
-            ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
-                                      [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
-            ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
-            ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-            continue;
-        }
-        ASSERT_TRUE(pickShownItem(run, name));
-        ASSERT_TRUE(run.waitUntil(std::string(name) + " gone", [&] { return run.shownItem(name) == nullptr; }));
-    }
-}
-
 // The ring a hint draws, as the screen shows it: the pixels of the room turned gold, within `reach`
 // of a point, and their mean distance from it.
 struct Ring {
@@ -139,26 +92,6 @@ HintSeen spendAHint(PlaythroughDriver& run, const char* shot) {
     return ::testing::AssertionSuccess();
 }
 
-// Whether the screen shows the full mug's picture where the mug is drawn.
-bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
-    static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
-    return full.width > 0 && pictureShown(run.readScreen(), full, mug.x, mug.y, 4, 2) > 0.8;
-}
-
-// In the shelf's close-up: the cup taken onto the mouse.
-void takeTheCup(PlaythroughDriver& run) {
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Cup"));
-    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
-}
-
-// The cup held over the mug for 2.4 s (the fill time is 2 s); the mug then shows full.
-void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name) {
-    run.holdAt(mug.x + mug.width / 2, mug.y + mug.height / 2, 60);
-    run.frames(2);
-    EXPECT_TRUE(drawnFull(run, mug)) << name << " " << shownItems(run);
-}
-
 // The hall's word is not on the screen.
 ::testing::AssertionResult noHallWord(PlaythroughDriver& run, const char* after) {
     run.frames(25);
@@ -195,7 +128,7 @@ void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name) {
 TEST(HallAndShelf, HintsRingWhatIsLeftTheCupFillsEachMugAndTheHallsWordComesOnce) {
     PlaythroughWorld world;
     PlaythroughDriver run(world);
-    intoTheHall(run);
+    intoTheHall(run, {.word = kHallWord});
     if (HasFatalFailure()) return printLogTail(world);
 
     ASSERT_NE(run.shownItem("Pipe"), nullptr) << shownItems(run);
@@ -212,9 +145,8 @@ TEST(HallAndShelf, HintsRingWhatIsLeftTheCupFillsEachMugAndTheHallsWordComesOnce
     }
 
     // The close-up: one mug filled, the cup put back (a hint needs a free hand), two hints.
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    intoTheShelf(run);
+    if (HasFatalFailure()) return;
     const aRect mugA = itemRect(run, "MugA"), mugB = itemRect(run, "MugB");
     ASSERT_GT(mugA.width, 0) << shownItems(run);
     ASSERT_GT(mugB.width, 0) << shownItems(run);
@@ -265,12 +197,11 @@ TEST(HallAndShelf, ShelfWithoutItsSettingsKeysPlaysOnItsDefaults) {
             row.damage(world.home() + "GameData/_Investigations/Demo/ShelfCU/room_ext.ini", "Settings");
         ASSERT_EQ(keys, (std::vector<std::string>{"CoffeCup", "CupGroupName", "FillCupTime", "AngleDelta", "snd_fill_cup"}));
         PlaythroughDriver run(world);
-        intoTheHall(run);
+        intoTheHall(run, {.word = kHallWord});
         if (HasFatalFailure()) return printLogTail(world);
 
-        ASSERT_TRUE(closeMessage(run));
-        ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-        ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+        intoTheShelf(run);
+        if (HasFatalFailure()) return;
         const char* const values[] = {"Cup", "Mugs", "2", "0.4", "pour"};
         for (std::size_t i = 0; i < keys.size(); ++i) {
             EXPECT_EQ(roomtest::countIn(world.log(), "CoffeRoom. Room 'ShelfCU', section [Settings] has no key '" + keys[i] +
@@ -307,11 +238,10 @@ TEST(HallAndShelf, ShelfWithoutItsSettingsKeysPlaysOnItsDefaults) {
 TEST(ShelfMessages, AMugClickedBeforeTheCupIsTakenSaysItIsEmpty) {
     PlaythroughWorld world;
     PlaythroughDriver run(world);
-    intoTheHall(run);
+    intoTheHall(run, {.word = kHallWord});
     if (HasFatalFailure()) return printLogTail(world);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    intoTheShelf(run);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(closeMessage(run));
     for (const char* mug : {"MugA", "MugB"}) {
         SCOPED_TRACE(mug);

@@ -41,23 +41,8 @@ TEST(MarkedFiles, TheStudyPlaysWithItsFilesSavedWithASignature) {
         if (HasFatalFailure()) return;
     }
     PlaythroughDriver run(world);
-    startANewGame(run);
+    upToTheHall(run);
     if (HasFatalFailure()) return printLogTail(world);
-    playTheIntro(run);
-    if (HasFatalFailure()) return printLogTail(world);
-
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(takeTheStudyKey(run)) << run.where();
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Bell"));
-    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    ASSERT_TRUE(closeMessage(run));
-    run.frames(10);
-    ASSERT_TRUE(takeFromInventory(run, "Key"));
-    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
-    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-    run.frames(25);
     keepScreen(run, "marked_files_hall");
     EXPECT_EQ(toUtf8(widgetText(run, "Message/text")), "The hall is dark and full of things.");
     EXPECT_FALSE(logged(world, "Incorrect file")) << "a file's first line refused";

@@ -13,7 +13,7 @@
 
 #include "../Rooms/Puzzles/settings_text.h"
 #include "Investigation/CInvestigation.h"
-#include "gallery_by_hand.h"
+#include "gallery_walks.h"
 #include "items/CSpyItem.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
@@ -62,22 +62,12 @@ std::string lineOf(const NamedValue& row) {
 void walkTheGalleryWith(const std::vector<NamedValue>& rows) {
     PlaythroughWorld world;
     for (const NamedValue& row : rows) ASSERT_TRUE(giveValue(world, row)) << row.file << " " << row.key;
+    std::vector<std::string> rooms;
+    for (const NamedValue& row : rows) rooms.push_back(row.room);
     PlaythroughDriver run(world);
-    enterTheGallery(run);
-    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
     std::size_t walked = 0;
-    for (const HandPlayedRoom& room : handPlayedGallery()) {
-        bool named = false;
-        for (const NamedValue& row : rows) named = named || room.room == std::string(row.room);
-        if (!named) continue;
-        SCOPED_TRACE(room.room);
-        ASSERT_TRUE(intoTheRoom(run, room));
-        EXPECT_TRUE(room.moves(run)) << shownItems(run);
-        EXPECT_TRUE(room.won(run));
-        EXPECT_TRUE(closeMessage(run));
-        ASSERT_TRUE(backToTheHub(run, room));
-        ++walked;
-    }
+    walkTheGalleryRooms(run, rooms, true, &walked);
+    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
     EXPECT_EQ(walked, rows.size());
     for (const NamedValue& row : rows) EXPECT_EQ(roomtest::countIn(world.log(), lineOf(row)), 1u) << lineOf(row);
     if (::testing::Test::HasFailure()) printLogTail(world);
@@ -112,20 +102,9 @@ namespace {
 constexpr const char* kShelf = "_Investigations/Demo/ShelfCU/room_ext.ini";
 constexpr const char* kHestryVane = "_Investigations/Demo/Hestry-Vane/room_ext.ini";
 
-// A new game played into the hall: the key picked, the bell rung, the lens taken from the desk, the
-// key used on the hall's door, the hall's word and Quenna's photo closed.
-void intoTheHall(PlaythroughDriver& run) {
-    startANewGame(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheIntro(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(takeTheStudyKey(run));
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Bell"));
-    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    // The desk's switches set and its lens taken: the lens is what Quenna's call later takes over.
+// This file's way into the hall stops at the desk once the bell is rung: its switches set and its
+// lens taken, the lens being what Quenna's call later takes over.
+void takeTheDeskLens(PlaythroughDriver& run) {
     ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(enterByItem(run, "Desk", "DeskCU")) << shownItems(run);
     for (const char* name : {"SwitchA", "SwitchB"}) {
@@ -140,74 +119,29 @@ void intoTheHall(PlaythroughDriver& run) {
     ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
     ASSERT_TRUE(waitForPlayIn(run, "DeskCU"));
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Study"));
-    ASSERT_TRUE(closeMessage(run));
-    run.frames(10);
-    ASSERT_TRUE(takeFromInventory(run, "Key"));
-    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
-    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-    run.frames(25);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(run.waitUntil("the photo's event",
-                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
-    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
-    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
-}
-
-// Whether the screen shows the full mug's picture where the mug is drawn.
-bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
-    static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
-    return full.width > 0 && pictureShown(run.readScreen(), full, mug.x, mug.y, 4, 2) > 0.8;
 }
 
 // The shelf's close-up won by hand: the cup taken and held over each mug until the mug shows full,
 // the cup back home; then back in the hall.
 void fillTheMugs(PlaythroughDriver& run) {
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Cup"));
-    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
+    intoTheShelf(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    takeTheCup(run);
+    if (::testing::Test::HasFatalFailure()) return;
     for (const char* name : {"MugA", "MugB"}) {
         const CSpyItem* mug = run.shownItem(name);
         ASSERT_NE(mug, nullptr) << shownItems(run);
-        const aRect at = drawnRect(*mug);
-        run.holdAt(at.x + at.width / 2, at.y + at.height / 2, 60);
-        run.frames(2);
-        EXPECT_TRUE(drawnFull(run, at)) << name << " " << shownItems(run);
+        fillTheMug(run, drawnRect(*mug), name);
     }
     EXPECT_NE(run.shownItem("Cup"), nullptr) << "the cup goes home with both mugs full; " << shownItems(run);
     ASSERT_TRUE(enterByButton(run, "BackBtnPanel/Back", "Hall"));
 }
 
-// Clicks "Continue" on each page of a dialog until the investigation leaves its state.
-::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state) {
-    for (int page = 0; page < 12; ++page) {
-        if (!inInvestigationState(run, state)) return ::testing::AssertionSuccess();
-        if (auto r = run.clickWidget(button, 50); !r && inInvestigationState(run, state)) return r;
-        run.frame();
-    }
-    return ::testing::AssertionFailure() << "still in state " << state;
-}
-
 // The hall's search finished, the map, Quenna's call, and her talk with the detective in
 // Hestry-Vane, which then plays.
 void intoHestryVane(PlaythroughDriver& run) {
-    for (const char* name : {"Photo", "Coin_1", "Coin_2", "SPECTACLES_L", "SPECTACLES_R", "Feather", "Pipe", "Glove",
-                             "Umbrella"}) {
-        if (run.shownItem(name) == nullptr) continue;
-        ASSERT_TRUE(closeMessage(run));
-        if (std::string(name) == "Photo") {
-            ASSERT_TRUE(clickShownItem(run, name));
-            ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
-                                      [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
-            ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
-            ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-            continue;
-        }
-        ASSERT_TRUE(pickShownItem(run, name));
-        ASSERT_TRUE(run.waitUntil(std::string(name) + " gone", [&] { return run.shownItem(name) == nullptr; }));
-    }
+    pickTheHallBut(run);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(run.waitUntil("the search finished",
                               [&] { return inInvestigationState(run, CInvestigation::STATE_SEARCH_FINISH); }))
         << shownItems(run);
@@ -297,7 +231,7 @@ TEST(StoryNamedValues, TheShelfPlaysOnItsDefaultsAndHestryVaneWithoutItsRecordsI
             });
         ASSERT_EQ(keys, std::vector<std::string>{"Book"});
         PlaythroughDriver run(world);
-        intoTheHall(run);
+        intoTheHall(run, {.inTheStudy = takeTheDeskLens});
         if (HasFatalFailure()) return printLogTail(world);
         fillTheMugs(run);
         if (HasFatalFailure()) return printLogTail(world);

@@ -72,32 +72,6 @@ AssertionResult lineStruck(PlaythroughDriver& run, const std::u16string& text, b
     return AssertionSuccess();
 }
 
-// A new game played into the hall as a player goes there: the key picked, the bell rung, the key
-// used on the hall's door; the hall's word closed, Quenna's photo shown.
-void intoTheHall(PlaythroughDriver& run) {
-    startANewGame(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    playTheIntro(run);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(takeTheStudyKey(run));
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Bell"));
-    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
-    ASSERT_TRUE(waitForPlayIn(run, "Study"));
-    ASSERT_TRUE(closeMessage(run));
-    run.frames(10);
-    ASSERT_TRUE(takeFromInventory(run, "Key"));
-    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
-    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
-    run.frames(25);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(run.waitUntil("the photo's event",
-                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
-    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
-    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
-}
-
 // The cup held over a mug for 2.4 s (the fill time is 2 s).
 void pourInto(PlaythroughDriver& run, const char* mug) {
     const CSpyItem* target = run.shownItem(mug);
@@ -120,25 +94,6 @@ std::vector<std::string> stripItems(PlaythroughDriver& run) {
 bool inStrip(PlaythroughDriver& run, const std::string& name) {
     const std::vector<std::string> names = stripItems(run);
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// What a drop or a click brings up in front of the room (a pick dialog, a message, a tip) closed
-// through its own button, until the room plays again.
-AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room) {
-    for (int step = 0; step < 20; ++step) {
-        run.frames(2);
-        if (inRoom(run, room)) {
-            if (!spyMain(run).GetInvestigation().IsMessageVisible()) return AssertionSuccess();
-            if (auto r = closeMessage(run); !r) return r;
-        } else if (inInvestigationState(run, CInvestigation::STATE_PICK_ITEM)) {
-            if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
-        } else if (inInvestigationState(run, CInvestigation::STATE_TIP)) {
-            if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
-        } else {
-            run.frame();
-        }
-    }
-    return waitForPlayIn(run, room);
 }
 
 // A piece of evidence taken from the strip onto the case table; what the drop hands out has flown
@@ -183,9 +138,8 @@ TEST(NewcomerShelf, PourFromTheCupIsStruckWhenBothMugsAreFull) {
     PlaythroughDriver run(world);
     intoTheHall(run);
     if (HasFatalFailure()) return printLogTail(world);
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
-    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+    intoTheShelf(run);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(closeMessage(run));
     const std::u16string pour = u"Pour from the cup";
     EXPECT_TRUE(lineStruck(run, pour, false)) << "on entry";

@@ -98,17 +98,8 @@ private:
 TEST(PipeAtSave, PlayIsNotHeldByAPipeAtTheSavesName) {
     PlaythroughWorld world;
     std::string save;
-    {
-        PlaythroughDriver run(world);
-        startANewGame(run);
-        if (HasFatalFailure()) return printLogTail(world);
-        save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
-        ASSERT_TRUE(run.pumpMessages());
-        EXPECT_EQ(run.finish(), 0);
-    }
+    saveAsTheWindowCloses(world, save);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(std::filesystem::is_regular_file(save)) << save;
     std::filesystem::remove(save);
     ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0) << save;
@@ -116,11 +107,7 @@ TEST(PipeAtSave, PlayIsNotHeldByAPipeAtTheSavesName) {
 
     PlaythroughDriver run(world);
     PipeWatch watch(run, save, std::chrono::seconds(30));
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.skipSplash());
-    ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
-    ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
-    ASSERT_TRUE(run.waitUntil("the message on the refused save", [&] { return run.isShown("Message"); }));
+    ASSERT_TRUE(playToTheNotice(run, "the message on the refused save"));
     EXPECT_EQ(watch.held(), 0) << "the game waited on the pipe at " << save;
     const std::string notice = toUtf8(widgetText(run, "Message/text"));
     EXPECT_NE(notice.find("could not be read"), std::string::npos) << notice;

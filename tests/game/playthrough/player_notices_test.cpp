@@ -45,31 +45,6 @@ aSound* globalSound(const char* name) {
     return sounds != nullptr && sounds->HasSound(name, "") ? sounds->GetSound(name, "") : nullptr;
 }
 
-// A start from the splash screens to "Play" on the main menu, until the message on the saved game
-// shows.
-::testing::AssertionResult playToTheNotice(PlaythroughDriver& run, const char* what) {
-    if (auto r = run.start(); !r) return r;
-    if (auto r = run.skipSplash(); !r) return r;
-    if (auto r = run.waitForShellState(cMainShell::STATE_MAIN_MENU); !r) return r;
-    if (auto r = run.clickWidget("MainMenu/Play"); !r) return r;
-    return run.waitUntil(what, [&] { return run.isShown("Message"); });
-}
-
-// A new game started and the window closed by the system: the game is saved as it closes; `save`
-// is the saved game's real path.
-void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save) {
-    PlaythroughDriver run(world);
-    startANewGame(run);
-    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
-    save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
-    ASSERT_TRUE(run.pumpMessages());
-    EXPECT_EQ(run.finish(), 0);
-    ASSERT_TRUE(std::filesystem::exists(save)) << save;
-}
-
 }  // namespace
 
 // The saved game is damaged between two starts, or something that is no file stands at its name:
@@ -263,12 +238,8 @@ TEST(PlayerNotices, AListThatCannotBeWrittenIsToldAndTheNameTypedAgainPlaysOn) {
     {
         PlaythroughDriver run(world);
         std::optional<FullDisk> full(std::in_place);
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(run.skipSplash());
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
-        ASSERT_TRUE(run.typeText(u"Tester"));
-        run.pressKey(kEnter);
-        ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+        toTheMainMenu(run);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(run.waitUntil("the message on the list", [&] { return run.isShown("Message"); }));
         const std::string text = messageShown(run);
         EXPECT_NE(text.find("list of players could not be written as Zentha_profiles.dat in"), std::string::npos)

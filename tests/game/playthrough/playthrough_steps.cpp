@@ -1,8 +1,11 @@
 #include "playthrough_steps.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 #include "Dialogs/CDialogSpyGamePanel.h"
@@ -15,6 +18,8 @@
 #include "gui_widget.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
+#include "screen_reading.h"
+#include "util/a_file.h"
 
 namespace playthrough {
 
@@ -98,13 +103,18 @@ bool inInvestigationState(PlaythroughDriver& run, uint32_t state) {
 
 // A first start to play: the splash skipped, the player "Tester" made, "Play", and the study's
 // tips closed. Fatal failures end it; the caller checks.
-void startANewGame(PlaythroughDriver& run) {
+void toTheMainMenu(PlaythroughDriver& run) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.skipSplash());
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_PROFILES));
     ASSERT_TRUE(run.typeText(u"Tester"));
     run.pressKey(playthrough::kEnter);
     ASSERT_TRUE(run.waitForShellState(cMainShell::STATE_MAIN_MENU));
+}
+
+void startANewGame(PlaythroughDriver& run) {
+    toTheMainMenu(run);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(run.clickWidget("MainMenu/Play"));
     ASSERT_TRUE(waitForPlayIn(run, "Study"));
     ASSERT_TRUE(playOnClosingTips(run, "Study"));
@@ -255,6 +265,54 @@ void enterTheGallery(PlaythroughDriver& run) {
                          [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; });
 }
 
+::testing::AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room) {
+    for (int step = 0; step < 20; ++step) {
+        run.frames(2);
+        if (inRoom(run, room)) {
+            if (!spyMain(run).GetInvestigation().IsMessageVisible()) return ::testing::AssertionSuccess();
+            if (auto r = closeMessage(run); !r) return r;
+        } else if (inInvestigationState(run, CInvestigation::STATE_PICK_ITEM)) {
+            if (auto r = run.clickWidget("PickItem/Continue"); !r) return r;
+        } else if (inInvestigationState(run, CInvestigation::STATE_TIP)) {
+            if (auto r = run.clickWidget("ToolTip/close"); !r) return r;
+        } else {
+            run.frame();
+        }
+    }
+    return waitForPlayIn(run, room);
+}
+
+void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save) {
+    PlaythroughDriver run(world);
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return printLogTail(world);
+    save = file_resolvePath(spyMain(run).GetSaveFileName().c_str());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    ASSERT_TRUE(run.pumpMessages());
+    EXPECT_EQ(run.finish(), 0);
+    ASSERT_TRUE(std::filesystem::exists(save)) << save;
+}
+
+::testing::AssertionResult playToTheNotice(PlaythroughDriver& run, const char* what) {
+    if (auto r = run.start(); !r) return r;
+    if (auto r = run.skipSplash(); !r) return r;
+    if (auto r = run.waitForShellState(cMainShell::STATE_MAIN_MENU); !r) return r;
+    if (auto r = run.clickWidget("MainMenu/Play"); !r) return r;
+    return run.waitUntil(what, [&] { return run.isShown("Message"); });
+}
+
+::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state, int maxPages) {
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    for (int page = 0; page < maxPages; ++page) {
+        if (investigation.GetState() != state) return ::testing::AssertionSuccess();
+        if (auto r = run.clickWidget(button, 50); !r && investigation.GetState() == state) return r;
+        run.frame();
+    }
+    return ::testing::AssertionFailure() << "still in state " << state << " after " << maxPages << " pages";
+}
+
 ::testing::AssertionResult takeTheStudyKey(PlaythroughDriver& run) {
     if (auto r = pickShownItem(run, "Key"); !r) return r;
     if (auto r = run.waitUntil("the key identified",
@@ -264,6 +322,81 @@ void enterTheGallery(PlaythroughDriver& run) {
     }
     if (auto r = run.clickWidget("ItemIdent/Continue"); !r) return r;
     return waitForPlayIn(run, "Study");
+}
+
+void upToTheHall(PlaythroughDriver& run, const HallWalk& walk) {
+    startANewGame(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    playTheIntro(run);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(takeTheStudyKey(run)) << run.where();
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(clickShownItem(run, "Bell"));
+    ASSERT_TRUE(run.waitUntil("the ledger shown", [&] { return run.shownItem("Ledger") != nullptr; }));
+    ASSERT_TRUE(waitForPlayIn(run, "Study"));
+    if (walk.inTheStudy) {
+        walk.inTheStudy(run);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(closeMessage(run));
+    run.frames(10);
+    ASSERT_TRUE(takeFromInventory(run, "Key"));
+    ASSERT_TRUE(clickShownItem(run, "HallDoor"));
+    ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+    run.frames(25);
+}
+
+void intoTheHall(PlaythroughDriver& run, const HallWalk& walk) {
+    upToTheHall(run, walk);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (walk.word != nullptr) ASSERT_EQ(toUtf8(widgetText(run, "Message/text")), walk.word);
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(run.waitUntil("the photo's event",
+                              [&] { return inInvestigationState(run, CInvestigation::STATE_EVENT_FOR_ITEM); }));
+    ASSERT_TRUE(run.clickWidget("EventForItem/Continue"));
+    ASSERT_TRUE(playOnClosingTips(run, "Hall"));
+}
+
+void pickTheHallBut(PlaythroughDriver& run, const std::string& left) {
+    for (const char* name : {"Photo", "Coin_1", "Coin_2", "SPECTACLES_L", "SPECTACLES_R", "Feather", "Pipe", "Glove",
+                             "Umbrella"}) {
+        if (name == left || run.shownItem(name) == nullptr) continue;
+        ASSERT_TRUE(closeMessage(run));
+        if (std::string(name) == "Photo") {
+            ASSERT_TRUE(clickShownItem(run, name));
+            ASSERT_TRUE(run.waitUntil("the photo's evidence dialog",
+                                      [&] { return inInvestigationState(run, CInvestigation::STATE_PICK_EVIDENCE); }));
+            ASSERT_TRUE(run.clickWidget("PickEvidence/Continue"));
+            ASSERT_TRUE(waitForPlayIn(run, "Hall"));
+            continue;
+        }
+        ASSERT_TRUE(pickShownItem(run, name));
+        ASSERT_TRUE(run.waitUntil(std::string(name) + " gone", [&] { return run.shownItem(name) == nullptr; }));
+    }
+}
+
+void intoTheShelf(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(enterByItem(run, "ShelfZoom", "ShelfCU")) << shownItems(run);
+    ASSERT_TRUE(playOnClosingTips(run, "ShelfCU"));
+}
+
+void takeTheCup(PlaythroughDriver& run) {
+    ASSERT_TRUE(closeMessage(run));
+    ASSERT_TRUE(clickShownItem(run, "Cup"));
+    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
+}
+
+bool drawnFull(PlaythroughDriver& run, const aRect& mug) {
+    static const aImageBuffer full = demoPicture("_Locations/CloseUps/ShelfCU/Images/mug_full.png");
+    return full.width > 0 && pictureShown(run.readScreen(), full, mug.x, mug.y, 4, 2) > 0.8;
+}
+
+void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name) {
+    run.holdAt(mug.x + mug.width / 2, mug.y + mug.height / 2, 60);
+    run.frames(2);
+    EXPECT_TRUE(drawnFull(run, mug)) << name << " " << shownItems(run);
 }
 
 // The end of the log, for a failed run.

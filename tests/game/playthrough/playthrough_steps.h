@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ void keepScreen(PlaythroughDriver& run, const char* name);
 
 bool inInvestigationState(PlaythroughDriver& run, uint32_t state);
 
+// The first start up to the main menu: the splash skipped and the player "Tester" made. Fatal
+// failures end it; the caller checks.
+void toTheMainMenu(PlaythroughDriver& run);
+
 // A first start to play: the splash skipped, the player "Tester" made, "Play", and the study's
 // tips closed. Fatal failures end it; the caller checks.
 void startANewGame(PlaythroughDriver& run);
@@ -98,6 +103,21 @@ bool carrying(PlaythroughDriver& run, const char* item);
 // there. Fatal failures end it; the caller checks.
 void enterTheGallery(PlaythroughDriver& run);
 
+// What a drop or a click of the room brings up in front of it (a pick dialog, a message, a tip)
+// closed through its own button, until the room plays again.
+::testing::AssertionResult backToPlay(PlaythroughDriver& run, const std::string& room);
+
+// A new game started and the window closed by the system: the game is saved as it closes; `save`
+// is the saved game's real path. Fatal failures end it; the caller checks.
+void saveAsTheWindowCloses(PlaythroughWorld& world, std::string& save);
+
+// A start from the splash screens to "Play" on the main menu, until the message on the saved game
+// shows (`what` names it for a failure).
+::testing::AssertionResult playToTheNotice(PlaythroughDriver& run, const char* what);
+
+// Clicks "Continue" (`button`) on each page of a dialog until the investigation leaves its state.
+::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state, int maxPages = 12);
+
 // Picks an item shown in the current room; an item with a text of its own shows it in the pick
 // dialog first, closed through "Continue".
 ::testing::AssertionResult pickShownItem(PlaythroughDriver& run, const std::string& name);
@@ -105,6 +125,41 @@ void enterTheGallery(PlaythroughDriver& run);
 // In the study after the intro: the key picked, Quenna's word on it read through "Continue", the
 // study playing again.
 ::testing::AssertionResult takeTheStudyKey(PlaythroughDriver& run);
+
+// What a walk into the hall does besides the way itself: steps of its own in the study before the
+// key goes to the hall's door, and the words the hall's word must read.
+struct HallWalk {
+    // Played with the study in play once the bell is rung; none: straight on to the door.
+    std::function<void(PlaythroughDriver&)> inTheStudy;
+    // What the hall's word reads, checked before it is closed; none: closed unread.
+    const char* word = nullptr;
+};
+
+// A new game played up to the hall as a player goes there: the intro, the study's key picked, the
+// bell rung (the ledger shown), the walk's own steps in the study, the key taken from the strip and
+// used on the hall's door, and a second in the hall with its word up. Fatal failures end it; the
+// caller checks.
+void upToTheHall(PlaythroughDriver& run, const HallWalk& walk = {});
+
+// Up to the hall, then the hall's word (read where the walk names it) closed and Quenna's photo
+// shown through its "Continue": the hall in play. Fatal failures end it; the caller checks.
+void intoTheHall(PlaythroughDriver& run, const HallWalk& walk = {});
+
+// Picks each of the hall's things the player is to find that the hall shows, but `left` (none:
+// every one); through the dialogs a pick brings.
+void pickTheHallBut(PlaythroughDriver& run, const std::string& left = "");
+
+// From the hall into the shelf's close-up, its tips closed.
+void intoTheShelf(PlaythroughDriver& run);
+
+// In the shelf's close-up: the cup taken onto the mouse.
+void takeTheCup(PlaythroughDriver& run);
+
+// Whether the screen shows the full mug's picture where the mug is drawn.
+bool drawnFull(PlaythroughDriver& run, const aRect& mug);
+
+// The cup held over the mug for 2.4 s (the fill time is 2 s); the mug then shows full.
+void fillTheMug(PlaythroughDriver& run, const aRect& mug, const char* name);
 
 // The current room as the class the script plays it as; null when it is another.
 template <class Room>

@@ -341,9 +341,8 @@ void playTheShelf(PlaythroughDriver& run) {
     ASSERT_TRUE(clickShownItem(run, "MugA"));
     ASSERT_TRUE(run.waitUntil("the mug's word", [&] { return spyMain(run).GetInvestigation().IsMessageVisible(); }));
     EXPECT_EQ(toUtf8(widgetText(run, "Message/text")), "The mug is empty. I need something to fill it with.");
-    ASSERT_TRUE(closeMessage(run));
-    ASSERT_TRUE(clickShownItem(run, "Cup"));
-    ASSERT_TRUE(run.waitUntil("the cup on the mouse", [&] { return carrying(run, "Cup"); })) << shownItems(run);
+    takeTheCup(run);
+    if (::testing::Test::HasFatalFailure()) return;
     for (const char* mug : {"MugA", "MugB"}) {
         const CSpyItem* target = run.shownItem(mug);
         ASSERT_NE(target, nullptr) << shownItems(run);
@@ -421,17 +420,6 @@ void playTheHallSearch(PlaythroughDriver& run) {
     ASSERT_TRUE(run.clickWidget("SearchFinish/Ok"));
     ASSERT_TRUE(run.waitUntil("the map", [&] { return inInvestigationState(run, CInvestigation::STATE_GLOBAL_MAP); }));
     EXPECT_EQ(investigation.GetCurrentRoomName(), "GlobalMap");
-}
-
-// Clicks "Continue" on each page of a dialog until the investigation leaves its state.
-::testing::AssertionResult readThrough(PlaythroughDriver& run, const char* button, uint32_t state, int maxPages = 12) {
-    const CInvestigation& investigation = spyMain(run).GetInvestigation();
-    for (int page = 0; page < maxPages; ++page) {
-        if (investigation.GetState() != state) return ::testing::AssertionSuccess();
-        if (auto r = run.clickWidget(button, 50); !r && investigation.GetState() == state) return r;
-        run.frame();
-    }
-    return ::testing::AssertionFailure() << "still in state " << state << " after " << maxPages << " pages";
 }
 
 // On the map Quenna calls: the phone rings, she takes over with the lens, and the map shows her
