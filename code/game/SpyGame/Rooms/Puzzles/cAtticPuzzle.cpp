@@ -9,6 +9,7 @@
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
+#include "util/a_saturate.h"
 #include "util/a_string.h"
 
 namespace {
@@ -137,7 +138,8 @@ void cAtticPuzzle::FollowPath(const aCurve& path) {
     if (m_ball == nullptr) return;
     float x = 0.0f, y = 0.0f;
     path.GetPosition(x, y, nullptr);
-    m_ball->SetPosInt(static_cast<int16_t>(x), static_cast<int16_t>(y), true);
+    // A restored path may lead anywhere: the ball stays within what a position holds.
+    m_ball->SetPosInt(a_saturateCast<int16_t>(x), a_saturateCast<int16_t>(y), true);
 }
 
 int32_t cAtticPuzzle::FrameMove(float dt, bool frozen) {
