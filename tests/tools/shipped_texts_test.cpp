@@ -32,6 +32,7 @@
 #include "temp_dir.h"
 #include "util/a_file.h"
 #include "util/a_options_file.h"
+#include "source_text.h"
 
 namespace fs = std::filesystem;
 
@@ -107,24 +108,6 @@ struct RoomCode {
     std::map<std::string, std::string> classOfName;              // room.ini class name -> class
     std::map<std::string, int> getters;                          // getter -> its id's parameter (-1: all)
 };
-
-// The call's argument: from the opening parenthesis to its match, strings skipped.
-std::string argumentAt(const std::string& text, std::size_t open) {
-    int depth = 0;
-    for (std::size_t i = open; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\') ++i;
-            }
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && --depth == 0) {
-            return text.substr(open + 1, i - open - 1);
-        }
-    }
-    return {};
-}
 
 // The string literals of an argument, in order.
 std::vector<std::string> literals(const std::string& argument) {
@@ -287,7 +270,7 @@ bool scanCalls(RoomCode& code, bool record) {
                 // A call of the getter, not of a function whose name ends with it, nor its definition.
                 const char before = at > 0 ? text[at - 1] : ' ';
                 if (std::isalnum(static_cast<unsigned char>(before)) != 0 || before == '_' || before == ':') continue;
-                std::string argument = argumentAt(text, at + call.size() - 1);
+                std::string argument = bracketedText(text, at + call.size() - 1, '(', ')');
                 if (parameter >= 0) {
                     const std::vector<std::string> arguments = splitArguments(argument);
                     if (static_cast<std::size_t>(parameter) >= arguments.size()) continue;
@@ -305,7 +288,7 @@ bool scanCalls(RoomCode& code, bool record) {
                     // A parameter of the function the call is in: that function is a getter too.
                     const std::size_t definition = source.definitionOfLine[line];
                     if (definition != std::string::npos && !method.empty()) {
-                        const std::vector<std::string> parameters = splitArguments(argumentAt(text, definition));
+                        const std::vector<std::string> parameters = splitArguments(bracketedText(text, definition, '(', ')'));
                         for (std::size_t k = 0; k < parameters.size(); ++k) {
                             const std::string declared = trimmed(parameters[k].substr(0, parameters[k].find('=')));
                             const std::size_t word = declared.find_last_not_of(

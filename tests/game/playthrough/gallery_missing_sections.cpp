@@ -17,6 +17,7 @@
 #include "gallery_by_hand.h"
 #include "playthrough_driver.h"
 #include "playthrough_steps.h"
+#include "source_text.h"
 
 namespace playthrough {
 
@@ -81,24 +82,6 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The text from the opening bracket at `open` to its match, literals skipped; empty without a match.
-std::string bracketed(const std::string& text, std::size_t open, char opening, char closing) {
-    int depth = 0;
-    for (std::size_t i = open; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\') ++i;
-            }
-        } else if (c == opening) {
-            ++depth;
-        } else if (c == closing && --depth == 0) {
-            return text.substr(open + 1, i - open - 1);
-        }
-    }
-    return {};
-}
-
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -148,7 +131,7 @@ std::vector<std::string> braceGroups(const std::string& list) {
             at = list.find('"', at + 1);
             if (at == std::string::npos) break;
         } else if (list[at] == '{') {
-            const std::string inside = bracketed(list, at, '{', '}');
+            const std::string inside = bracketedText(list, at, '{', '}');
             groups.push_back(inside);
             at += inside.size() + 1;
         }
@@ -194,7 +177,7 @@ const std::map<std::string, SectionDefaults>& classDefaults(const std::string& r
             const std::string source = fileText(file.path());
             static const std::string call = "SelectRoomSection(";
             for (std::size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
-                std::string arguments = bracketed(source, at + call.size() - 1, '(', ')');
+                std::string arguments = bracketedText(source, at + call.size() - 1, '(', ')');
                 // room, settings, section, defaults
                 std::vector<std::string> parts;
                 for (int k = 0; k < 3; ++k) {
@@ -208,7 +191,7 @@ const std::map<std::string, SectionDefaults>& classDefaults(const std::string& r
                 const std::string list = trimmed(arguments);
                 if (!section || list.empty() || list.front() != '{') continue;
                 SectionDefaults& defaults = sections[*section];
-                for (const std::string& pair : braceGroups(bracketed(list, 0, '{', '}'))) {
+                for (const std::string& pair : braceGroups(bracketedText(list, 0, '{', '}'))) {
                     const std::size_t comma = topComma(pair);
                     if (comma == std::string::npos) continue;
                     const std::optional<std::string> key = literalText(pair.substr(0, comma));

@@ -4,6 +4,7 @@
 
 #include "file_fixture.h"
 #include "util/a_options_file.h"
+#include "source_text.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST(OptionsFileTest, NumbersThatDoNotReadKeepTheDefault) {
                 EXPECT_EQ(lines(), 0) << getter << " of '" << c.value << "': " << log;
             } else {
                 EXPECT_EQ(lines(), 1) << getter << " of '" << c.value << "': " << log;
-                for (const std::string part : {std::string("'memory'"), std::string("[Set]"), std::string("'k'"),
+                for (const std::string& part : {std::string("'memory'"), std::string("[Set]"), std::string("'k'"),
                                                "'" + value + "'"}) {
                     EXPECT_NE(log.find(part), std::string::npos) << getter << ": " << part << " in " << log;
                 }
@@ -327,18 +328,6 @@ std::string listed(const aOptionsFile& file) {
     return text;
 }
 
-// The log's messages without their times.
-std::string messages(const std::string& log) {
-    std::string out;
-    for (size_t at = 0; at < log.size();) {
-        const size_t end = std::min(log.find('\n', at), log.size());
-        const size_t tab = log.find('\t', at);
-        out += log.substr(tab < end ? tab + 1 : at, end + 1 - (tab < end ? tab + 1 : at));
-        at = end + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(OptionsIncludeTest, ReadWalksWhatLoadKeeps) {
@@ -355,11 +344,11 @@ TEST_F(OptionsIncludeTest, ReadWalksWhatLoadKeeps) {
         m_log.clear();
         aOptionsFile loaded;
         loaded.loadFromMemory(text.data(), text.size(), "home:self.ini");
-        const std::string loadLog = messages(m_log);
+        const std::string loadLog = logMessages(m_log);
         m_log.clear();
         Recorder recorder;
         aOptionsFile::read(text.data(), text.size(), "home:self.ini", recorder);
         EXPECT_EQ(recorder.text, listed(loaded)) << text;
-        EXPECT_EQ(messages(m_log), loadLog) << text;
+        EXPECT_EQ(logMessages(m_log), loadLog) << text;
     }
 }

@@ -15,22 +15,11 @@
 #include "util/a_script_loader.h"
 #include "util/a_string.h"
 #include "util/a_string_list.h"
+#include "source_text.h"
 
 namespace {
 
 const std::string kMark = "\xEF\xBB\xBF";
-
-// The log's messages without their times.
-std::string messages(const std::string& log) {
-    std::string out;
-    for (size_t at = 0; at < log.size();) {
-        const size_t end = std::min(log.find('\n', at), log.size());
-        const size_t tab = log.find('\t', at);
-        out += log.substr(tab < end ? tab + 1 : at, end + 1 - (tab < end ? tab + 1 : at));
-        at = end + 1;
-    }
-    return out;
-}
 
 std::string listed(const aOptionsFile& file) {
     std::string text;
@@ -162,10 +151,10 @@ TEST_F(TextMarkTest, EveryReaderReadsAMarkedFileAsWritten) {
         SCOPED_TRACE(row.reader);
         m_log.clear();
         const std::string plain = row.read(row.text);
-        const std::string plainLog = messages(m_log);
+        const std::string plainLog = logMessages(m_log);
         ASSERT_NE(plain.find("first"), std::string::npos) << "the plain text read: " << plain;
         m_log.clear();
         EXPECT_EQ(row.read(kMark + row.text), plain);
-        EXPECT_EQ(messages(m_log), plainLog);
+        EXPECT_EQ(logMessages(m_log), plainLog);
     }
 }
