@@ -105,6 +105,16 @@ const std::u16string* aLocaleServer::findString(const char* key, const char* gro
     return it == m_texts.end() ? nullptr : &it->second;
 }
 
+bool aLocaleServer::hasPrefix(std::string_view prefix, std::string_view group) const {
+    if (prefix.empty()) return false;
+    const std::string full = fullKey(prefix, group);
+    for (auto it = m_texts.lower_bound(full); it != m_texts.end() && it->first.starts_with(full); ++it) {
+        // A text of the global group holds no group's ':' in its id.
+        if (!group.empty() || it->first.find(':') == std::string::npos) return true;
+    }
+    return false;
+}
+
 std::u16string aLocaleServer::getString(const char* key, const char* group) const {
     const std::string full = fullKey(key != nullptr ? key : "", group != nullptr ? group : "");
     const auto it = m_texts.find(full);

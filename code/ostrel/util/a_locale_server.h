@@ -33,6 +33,8 @@ public:
 
     // The stored text, or null (no message).
     const std::u16string* findString(const char* key, const char* group = "") const;
+    // Whether some text of the group has an id starting with `prefix` (a non-empty one).
+    bool hasPrefix(std::string_view prefix, std::string_view group = "") const;
     // A copy of the text; an empty text and a log line when the key is missing.
     std::u16string getString(const char* key, const char* group = "") const;
 

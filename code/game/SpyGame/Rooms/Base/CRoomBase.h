@@ -273,6 +273,8 @@ public:
     };
 
 protected:
+    // The room's settings reader checks the names it reads against these.
+    friend class cRoomValues;
     // The hub's managers (null before attaching, or without a hub).
     aImageManager* Images() const;
     aSoundManager* Sounds() const;

@@ -6,6 +6,7 @@
 
 #include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CItemKey.h"
 #include "items/CSpyItem.h"
 #include "items/CSpyItemManager.h"
@@ -146,37 +147,17 @@ bool isBlank(const std::string& value) {
     return restIsBlank(value.c_str());
 }
 
-void logKeptDefault(const CRoomBase& room, const char* key, const std::string& value, const std::string& def) {
-    log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", room.GetClassName(), room.GetName().c_str(),
-               key, value.c_str(), def.c_str());
-}
 
 }  // namespace
 
 float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const char* key, float def, float min,
                     float max) {
-    if (!settings.hasKey(key)) return def;
-    const std::string value = settings.getKey(key);
-    float read = def;
-    const std::size_t used = string_readFloat(value.c_str(), read);
-    if (used == 0 || !restIsBlank(value.c_str() + used) || !(read >= min && read <= max)) {
-        logKeptDefault(room, key, value, string_format("%g", static_cast<double>(def)));
-        return def;
-    }
-    return read;
+    return cRoomValues(room, const_cast<aOptionsFile&>(settings)).Float(key, def, min, max);
 }
 
 float ReadRoomFloatOr(const CRoomBase& room, const aOptionsFile& settings, const char* key, float def, float refused,
                       float min, float max) {
-    if (!settings.hasKey(key)) return def;
-    const std::string value = settings.getKey(key);
-    float read = refused;
-    const std::size_t used = string_readFloat(value.c_str(), read);
-    if (used == 0 || !restIsBlank(value.c_str() + used) || !(read >= min && read <= max)) {
-        logKeptDefault(room, key, value, string_format("%g for a refused value", static_cast<double>(refused)));
-        return refused;
-    }
-    return read;
+    return cRoomValues(room, const_cast<aOptionsFile&>(settings)).FloatOr(key, def, refused, min, max);
 }
 
 void SelectRoomSection(const CRoomBase& room, aOptionsFile& settings, const char* section,
@@ -267,25 +248,6 @@ bool hasItemGroup(const CRoomBase& room, const std::string& value) {
     return false;
 }
 
-std::string readRoomName(const CRoomBase& room, const aOptionsFile& settings, const char* section, const char* key,
-                         const std::string& def, bool needs, bool (*exists)(const CRoomBase&, const std::string&),
-                         const char* what) {
-    const bool given = settings.hasKey(key);
-    std::string value = given ? settings.getKey(key) : std::string();
-    if (isBlank(value)) {
-        if (!isBlank(def)) {
-            log_printf("%s. Room '%s', section [%s] has no %s '%s': the room plays on its default '%s'",
-                       room.GetClassName(), room.GetName().c_str(), section, given ? "value for key" : "key", key,
-                       def.c_str());
-        }
-        value = def;
-    }
-    if (exists(room, value)) return value;
-    const bool onDefault = value != def && exists(room, def);
-    logNamesNo(room, section, key, value, what,
-               onDefault ? PlaysOnDefault(def) : std::string(needs ? kCannotBePlayed : kPlaysWithoutIt));
-    return onDefault ? def : std::string();
-}
 
 }  // namespace
 
@@ -299,14 +261,30 @@ bool CheckRoomItemGroup(const CRoomBase& room, const char* section, const char* 
     return hasItemGroup(room, value) || logNamesNo(room, section, key, value, "item group", tail);
 }
 
+namespace {
+
+// A key left out of a section the room did not fill with its defaults is told here; the value then
+// goes through the room's reader.
+void tellLeftOut(const CRoomBase& room, const aOptionsFile& settings, const char* section, const char* key,
+                 const std::string& def) {
+    if (settings.hasKey(key) || isBlank(def) || GetValueProbe() != nullptr) return;
+    log_printf("%s. Room '%s', section [%s] has no key '%s': the room plays on its default '%s'", room.GetClassName(),
+               room.GetName().c_str(), section, key, def.c_str());
+}
+
+}  // namespace
+
 std::string ReadRoomItemName(const CRoomBase& room, const aOptionsFile& settings, const char* section,
                              const char* key, const std::string& def, bool needs) {
-    return readRoomName(room, settings, section, key, def, needs, hasItem, "item");
+    tellLeftOut(room, settings, section, key, def);
+    return cRoomValues(room, const_cast<aOptionsFile&>(settings)).Item(key, def, needs ? Need::Content : Need::Optional);
 }
 
 std::string ReadRoomItemGroup(const CRoomBase& room, const aOptionsFile& settings, const char* section,
                               const char* key, const std::string& def, bool needs) {
-    return readRoomName(room, settings, section, key, def, needs, hasItemGroup, "item group");
+    tellLeftOut(room, settings, section, key, def);
+    return cRoomValues(room, const_cast<aOptionsFile&>(settings))
+        .ItemGroup(key, def, needs ? Need::Content : Need::Optional);
 }
 
 bool CheckRoomItemPrefix(const CRoomBase& room, const char* section, const char* key, const std::string& value,
@@ -357,14 +335,7 @@ std::optional<long long> parseRoomInt(const std::string& value, IntNotation nota
 
 int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
                     int32_t max, IntNotation notation) {
-    if (!settings.hasKey(key)) return def;
-    const std::string value = settings.getKey(key);
-    const std::optional<long long> read = parseRoomInt(value, notation);
-    if (!read || *read < min || *read > max) {
-        logKeptDefault(room, key, value, string_fromInt(def));
-        return def;
-    }
-    return static_cast<int32_t>(*read);
+    return cRoomValues(room, const_cast<aOptionsFile&>(settings)).Int(key, def, min, max, notation);
 }
 
 std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key, int32_t min, int32_t max,
