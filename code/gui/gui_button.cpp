@@ -49,7 +49,7 @@ ButtonBase::ButtonBase(std::string_view name) : Widget(name) {
     AddProperty(P::TextHoverColor, &m_pTextHoverColor);
     AddProperty(P::TextPushedColor, &m_pTextPushedColor);
     AddProperty(P::LineSpacing, &m_pLineSpacing);
-    AddProperty(P::ForceIntXY, &m_pForceIntXY);
+    AddBoolProperty(P::ForceIntXY, &m_pForceIntXY);
 }
 
 ButtonBase::~ButtonBase() = default;

@@ -10,8 +10,8 @@ namespace GUI {
 
 Checkbox::Checkbox(std::string_view name) : ImageButton(name) {
     AddEvent(EventName::CheckChanged);
-    AddProperty(ControlProperty::Checked, &m_pChecked);
-    AddProperty(ControlProperty::RightAlign, &m_pRightAlign);
+    AddBoolProperty(ControlProperty::Checked, &m_pChecked);
+    AddBoolProperty(ControlProperty::RightAlign, &m_pRightAlign);
 }
 
 Checkbox::~Checkbox() = default;

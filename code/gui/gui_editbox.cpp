@@ -44,7 +44,7 @@ Editbox::Editbox(std::string_view name) : Widget(name) {
     for (int c = 32; c <= 127; ++c) m_allowed[c] = true;
     for (int c = 192; c <= 253; ++c) m_allowed[c] = true;
     namespace P = PropertyName;
-    AddProperty(P::Centered, &m_pCentered);
+    AddBoolProperty(P::Centered, &m_pCentered);
     AddProperty(P::MaxLength, &m_pMaxLength);
     AddProperty(P::Charset, &m_pCharset);
     AddProperty(P::CharCase, &m_pCharCase);
@@ -55,9 +55,9 @@ Editbox::Editbox(std::string_view name) : Widget(name) {
     AddProperty(P::CursorChar, &m_pCursorChar);
     AddProperty(P::CursorColor, &m_pCursorColor);
     AddProperty(P::SelectionColor, &m_pSelectionColor);
-    AddProperty(P::AllowCopyPaste, &m_pAllowCopyPaste);
-    AddProperty(P::ForceIntXY, &m_pForceIntXY);
-    AddProperty(P::AllowCyrillic, &m_pAllowCyrillic);
+    AddBoolProperty(P::AllowCopyPaste, &m_pAllowCopyPaste);
+    AddBoolProperty(P::ForceIntXY, &m_pForceIntXY);
+    AddBoolProperty(P::AllowCyrillic, &m_pAllowCyrillic);
     AddEvent(EventName::PositionChanged);
     AddEvent(EventName::EditboxFull);
 }

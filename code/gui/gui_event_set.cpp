@@ -108,6 +108,11 @@ Event* EventSet::GetEvent(std::string_view name) {
     return e->event;
 }
 
+std::size_t EventSet::GetSubscriberCount(std::string_view name) const {
+    const Entry* e = findEntry(name);
+    return e != nullptr && e->event != nullptr ? e->event->GetSubscriberCount() : 0;
+}
+
 EventConnection* EventSet::SubscribeEvent(std::string_view name, SubscriberInterface* subscriber) {
     Event* event = GetEvent(name);
     if (event == nullptr) {

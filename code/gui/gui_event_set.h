@@ -152,6 +152,8 @@ public:
     // The event of a name, or null (no message).
     Event* GetEvent(std::string_view name);
     bool HasEvent(std::string_view name) const { return findEntry(name) != nullptr; }
+    // How many subscribers the named event has; 0 for an unknown name or an event never asked for.
+    std::size_t GetSubscriberCount(std::string_view name) const;
 
 private:
     struct Entry {

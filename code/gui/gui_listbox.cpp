@@ -87,7 +87,7 @@ void sortItems(Items& v, Less less) {
 Listbox::Listbox(std::string_view name) : ScrollContainer(name) {
     namespace P = ControlProperty;
     AddProperty(P::Sorting, &m_pSorting);
-    AddProperty(P::Multiselect, &m_pMultiselect);
+    AddBoolProperty(P::Multiselect, &m_pMultiselect);
     AddProperty(P::Bounds, &m_pBounds);
     AddProperty(P::SelectionColor, &m_pSelectionColor);
     AddEvent(EventName::ListContentsChanged);

@@ -59,7 +59,7 @@ bool HistoryInsertTextEvent::Apply() {
 
 Memo::Memo(std::string_view name) : Editbox(name) {
     AddProperty(PropertyName::LineSpacing, &m_pLineSpacing);
-    AddProperty(PropertyName::WordWrap, &m_pWordWrap);
+    AddBoolProperty(PropertyName::WordWrap, &m_pWordWrap);
     AddProperty(PropertyName::HistorySize, &m_pHistorySize);
     AddEvent(EventName::RebuildLayout);
 }

@@ -151,10 +151,31 @@ float PropertyValue::AsFloat() const {
     return readFloat(p, v) ? v : 0.0f;
 }
 
+namespace {
+
+// The word of a bool value, blanks around it left out: 1 for true, 0 for false, -1 for none.
+int boolWord(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    if (SameName(text, "true")) return 1;
+    if (SameName(text, "false")) return 0;
+    return -1;
+}
+
+}  // namespace
+
 bool PropertyValue::AsBool() const {
+    if (const int word = boolWord(value); word >= 0) return word == 1;
     const char* p = value.c_str();
     long long v = 0;
     return readInt(p, v) && v != 0;
+}
+
+bool PropertyValue::IsBool() const {
+    if (boolWord(value) >= 0) return true;
+    const char* p = value.c_str();
+    long long v = 0;
+    return readInt(p, v);
 }
 
 void PropertyValue::AsRect(aRect& rect) const {
@@ -273,6 +294,14 @@ void ParseHotkey(std::string_view text, int32_t& key, int32_t& modifiers) {
 PropertySet::~PropertySet() = default;
 
 void PropertySet::AddProperty(const char* name, PropertyValue* slot) {
+    addEntry(name, slot, false);
+}
+
+void PropertySet::AddBoolProperty(const char* name, PropertyValue* slot) {
+    addEntry(name, slot, true);
+}
+
+void PropertySet::addEntry(const char* name, PropertyValue* slot, bool isBool) {
     if (slot == nullptr || name == nullptr) return;
     const std::string_view n(name);
     const uint32_t key = NameKey(n);
@@ -283,25 +312,37 @@ void PropertySet::AddProperty(const char* name, PropertyValue* slot) {
     }
     m_keyBits |= bit;
     if (m_properties.empty()) m_properties.reserve(36);
-    m_properties.push_back(Entry{name, static_cast<uint32_t>(n.size()), key, slot});
+    m_properties.push_back(Entry{name, static_cast<uint32_t>(n.size()), key, slot, isBool});
 }
 
-PropertyValue* PropertySet::FindProperty(std::string_view name) const {
+const PropertySet::Entry* PropertySet::findEntry(std::string_view name) const {
     const uint32_t key = NameKey(name);
     for (const Entry& e : m_properties) {
-        if (e.key == key && SameName(std::string_view(e.name, e.length), name)) return e.slot;
+        if (e.key == key && SameName(std::string_view(e.name, e.length), name)) return &e;
     }
     return nullptr;
 }
 
-void PropertySet::Set(std::string_view name, std::string_view value) {
-    PropertyValue* slot = FindProperty(name);
-    if (slot == nullptr) {
+PropertyValue* PropertySet::FindProperty(std::string_view name) const {
+    const Entry* e = findEntry(name);
+    return e != nullptr ? e->slot : nullptr;
+}
+
+bool PropertySet::Set(std::string_view name, std::string_view value, std::string_view where) {
+    const Entry* e = findEntry(name);
+    if (e == nullptr) {
         log_printf("PropertySet::Set - property '%.*s' not found", static_cast<int>(name.size()), name.data());
-        return;
+        return false;
     }
-    slot->value.assign(value);
-    slot->set = true;
+    if (e->isBool && !PropertyValue{std::string(value)}.IsBool()) {
+        log_printf("%.*s%sproperty '%s' = '%.*s' is no bool (true, false, 1 or 0): it keeps its value",
+                   static_cast<int>(where.size()), where.data(), where.empty() ? "PropertySet::Set - " : ": ", e->name,
+                   static_cast<int>(value.size()), value.data());
+        return false;
+    }
+    e->slot->value.assign(value);
+    e->slot->set = true;
+    return true;
 }
 
 std::string PropertySet::Get(std::string_view name) const {

@@ -34,8 +34,11 @@ struct PropertyValue {
     int32_t AsInt() const;
     // A decimal float; 0 without a number.
     float AsFloat() const;
-    // True when the number is not 0 (the words true or yes read as false).
+    // The words true and false (any case, blanks around them left out), else true when the number
+    // is not 0; false for any other text.
     bool AsBool() const;
+    // Whether the text reads as a bool: true, false (any case) or a number.
+    bool IsBool() const;
     // Up to four integers: x, y, width, height as signed 16-bit values. The rectangle is cleared
     // first, so missing numbers are 0.
     void AsRect(aRect& rect) const;
@@ -69,8 +72,13 @@ public:
     // Registers a slot under a name; a null slot is ignored and a name already present keeps its
     // first slot.
     void AddProperty(const char* name, PropertyValue* slot);
-    // Stores the raw text and flags the slot.
-    void Set(std::string_view name, std::string_view value);
+    // The same for a slot read with AsBool: Set takes only text that reads as a bool for it.
+    void AddBoolProperty(const char* name, PropertyValue* slot);
+    // Stores the raw text and flags the slot; true when it did. An unknown name is logged. A bool
+    // slot refuses text that reads as no bool (PropertyValue::IsBool): the slot keeps its text and
+    // flag, so the property keeps its value, and one line is logged naming `where` (the file and
+    // the widget the text comes from), the property and the text.
+    bool Set(std::string_view name, std::string_view value, std::string_view where = {});
     // A copy of the raw text, flagged or not; empty for an unknown name.
     std::string Get(std::string_view name) const;
     // The slot of a name, or null (no message).
@@ -87,7 +95,10 @@ private:
         uint32_t length;
         uint32_t key;
         PropertyValue* slot;
+        bool isBool;
     };
+    const Entry* findEntry(std::string_view name) const;
+    void addEntry(const char* name, PropertyValue* slot, bool isBool);
     // In registration order: a few dozen names, found by key first.
     std::vector<Entry> m_properties;
     uint64_t m_keyBits = 0;  // one bit per key seen: most registrations need no search

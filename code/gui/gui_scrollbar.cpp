@@ -20,8 +20,8 @@ int16_t pixels(float v) {
 // Unlike a slider's, a scroll bar's parts are not clipped by the bar.
 Scrollbar::Scrollbar(std::string_view name) : ThumbTrack(name, "Scrollbar", "scrollbar", 0.0f, false) {
     namespace P = ControlProperty;
-    AddProperty(P::Stretch, &m_pStretch);
-    AddProperty(P::AutoHide, &m_pAutoHide);
+    AddBoolProperty(P::Stretch, &m_pStretch);
+    AddBoolProperty(P::AutoHide, &m_pAutoHide);
 }
 
 void Scrollbar::EndFillProperties() {

@@ -529,14 +529,23 @@ const Server::Template* Server::GetTemplate(std::string_view name) const {
     return it != m_templates.end() ? &it->second : nullptr;
 }
 
-void Server::ApplyTemplate(std::string_view name, PropertySet& set) const {
+void Server::ApplyTemplate(std::string_view name, PropertySet& set, std::string_view where) const {
     const Template* t = GetTemplate(name);
     if (t == nullptr) {
         const std::string n(name);
         log_printf("Server::ApplyTemplate - template '%s' not found", n.c_str());
         return;
     }
-    for (const auto& [key, value] : *t) set.Set(key, value);
+    if (where.empty()) {
+        for (const auto& [key, value] : *t) set.Set(key, value);
+        return;
+    }
+    const std::string source = std::string(where) + ", template '" + std::string(name) + "'";
+    for (const auto& [key, value] : *t) set.Set(key, value, source);
+}
+
+std::string Server::WidgetSource(const Widget& widget) const {
+    return "GUI script '" + m_scriptPath + "', widget '" + widget.GetName() + "'";
 }
 
 // ---- layout scripts ----
@@ -552,6 +561,7 @@ std::string Server::JoinValueTokens(const Tokens& tokens, std::size_t first) {
 
 void Server::OnParseStart(const char* path) {
     log_printf("GUI script '%s' parsing started", path != nullptr ? path : "");
+    m_scriptPath = path != nullptr ? path : "";
     m_currentWidget = m_root;
     m_parentStack.clear();
     m_currentStyle = nullptr;
@@ -648,7 +658,7 @@ int32_t Server::BeginWidgetSection(const Tokens& tokens) {
             log_printf("Server - invalid template parameter %d", static_cast<int>(i - firstReference + 1));
             continue;
         }
-        ApplyTemplate(std::string_view(t).substr(1, t.size() - 2), *widget);
+        ApplyTemplate(std::string_view(t).substr(1, t.size() - 2), *widget, WidgetSource(*widget));
     }
     return SECTION_WIDGET;
 }
@@ -687,7 +697,9 @@ void Server::ParseLine(int32_t section, const Tokens& tokens) {
             if (m_currentTemplate != nullptr) m_currentTemplate->emplace_back(tokens[0], JoinValueTokens(tokens, 1));
             return;
         case SECTION_WIDGET:
-            if (m_currentWidget != nullptr) m_currentWidget->Set(tokens[0], JoinValueTokens(tokens, 1));
+            if (m_currentWidget != nullptr) {
+                m_currentWidget->Set(tokens[0], JoinValueTokens(tokens, 1), WidgetSource(*m_currentWidget));
+            }
             return;
         case SECTION_CURSOR:
             if (m_currentCursor != nullptr) m_currentCursor->Set(tokens[0], JoinValueTokens(tokens, 1));

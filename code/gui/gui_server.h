@@ -91,7 +91,8 @@ public:
     aSoundManager* GetSoundManager() const { return m_sounds; }
 
     // Stores every pair of the template into the set, in the template's order.
-    void ApplyTemplate(std::string_view name, PropertySet& set) const;
+    // `where` names the text's source in the log lines of refused values (see PropertySet::Set).
+    void ApplyTemplate(std::string_view name, PropertySet& set, std::string_view where = {}) const;
 
     // The character a key types on a US keyboard with the shift and caps lock flags; 0 for none.
     static char16_t KeyToChar(int32_t key, int32_t modifiers);
@@ -120,6 +121,8 @@ private:
     using Table = std::map<std::string, std::unique_ptr<T>, aCaselessLess>;
 
     int32_t BeginWidgetSection(const Tokens& tokens);
+    // "GUI script '<path>', widget '<name>'": where a value of the widget's section comes from.
+    std::string WidgetSource(const Widget& widget) const;
     MouseEventArgs MakeMouseArgs(Widget* widget) const;
     KeybEventArgs MakeKeybArgs(Widget* widget, int32_t key) const;
     bool IsButtonDown(int button) const;
@@ -153,6 +156,7 @@ private:
     std::vector<Widget*> m_scriptWidgets;
 
     // Parse state.
+    std::string m_scriptPath;  // the script being read, for the log lines of refused values
     Widget* m_currentWidget = nullptr;
     Style* m_currentStyle = nullptr;
     Template* m_currentTemplate = nullptr;

@@ -60,7 +60,7 @@ StaticText::StaticText(std::string_view name) : Widget(name) {
     AddProperty(P::HorzFormatting, &m_pHorzFormatting);
     AddProperty(P::VertFormatting, &m_pVertFormatting);
     AddProperty(P::LineSpacing, &m_pLineSpacing);
-    AddProperty(P::WordWrap, &m_pWordWrap);
+    AddBoolProperty(P::WordWrap, &m_pWordWrap);
 }
 
 StaticText::~StaticText() {

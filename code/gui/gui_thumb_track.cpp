@@ -22,7 +22,7 @@ bool DragThumb(int t, int freeLength, int d, int c, int grabOffset, int& moved) 
 
 ThumbTrack::ThumbTrack(std::string_view name, const char* kind, const char* noun, float step, bool clipParts)
     : Widget(name), m_step(step), m_kind(kind), m_noun(noun), m_clipParts(clipParts) {
-    AddProperty(ControlProperty::Vertical, &m_pVertical);
+    AddBoolProperty(ControlProperty::Vertical, &m_pVertical);
     AddProperty(ControlProperty::StepValue, &m_pStepValue);
     AddEvent(EventName::ThumbTrackStarted);
     AddEvent(EventName::ThumbTrackFinished);

@@ -70,10 +70,10 @@ void Widget::AddProperties() {
     namespace P = PropertyName;
     AddProperty(P::AreaRect, &m_pAreaRect);
     AddProperty(P::Region, &m_pRegion);
-    AddProperty(P::Visible, &m_pVisible);
-    AddProperty(P::Enabled, &m_pEnabled);
-    AddProperty(P::Static, &m_pStatic);
-    AddProperty(P::MouseAutoRepeat, &m_pMouseAutoRepeat);
+    AddBoolProperty(P::Visible, &m_pVisible);
+    AddBoolProperty(P::Enabled, &m_pEnabled);
+    AddBoolProperty(P::Static, &m_pStatic);
+    AddBoolProperty(P::MouseAutoRepeat, &m_pMouseAutoRepeat);
     AddProperty(P::AutoRepeatRate, &m_pAutoRepeatRate);
     AddProperty(P::AutoRepeatDelay, &m_pAutoRepeatDelay);
     AddProperty(P::FadeInTime, &m_pFadeInTime);
@@ -85,17 +85,17 @@ void Widget::AddProperties() {
     AddProperty(P::FontSize, &m_pFontSize);
     AddProperty(P::Text, &m_pText);
     AddProperty(P::Alpha, &m_pAlpha);
-    AddProperty(P::InheritsAlpha, &m_pInheritsAlpha);
-    AddProperty(P::AlwaysOnTop, &m_pAlwaysOnTop);
-    AddProperty(P::RiseOnClick, &m_pRiseOnClick);
-    AddProperty(P::NotifyRender, &m_pNotifyRender);
-    AddProperty(P::MultiClick, &m_pMultiClick);
+    AddBoolProperty(P::InheritsAlpha, &m_pInheritsAlpha);
+    AddBoolProperty(P::AlwaysOnTop, &m_pAlwaysOnTop);
+    AddBoolProperty(P::RiseOnClick, &m_pRiseOnClick);
+    AddBoolProperty(P::NotifyRender, &m_pNotifyRender);
+    AddBoolProperty(P::MultiClick, &m_pMultiClick);
     AddProperty(P::MultiClickTime, &m_pMultiClickTime);
     AddProperty(P::HorizontalAlign, &m_pHorizontalAlign);
     AddProperty(P::VerticalAlign, &m_pVerticalAlign);
-    AddProperty(P::Modal, &m_pModal);
+    AddBoolProperty(P::Modal, &m_pModal);
     AddProperty(P::Cursor, &m_pCursor);
-    AddProperty(P::ClipByParent, &m_pClipByParent);
+    AddBoolProperty(P::ClipByParent, &m_pClipByParent);
     AddProperty(P::Tag, &m_pTag);
     AddProperty(P::Hotkey, &m_pHotkey);
 }
@@ -165,6 +165,14 @@ void Widget::EndFillProperties() {
     if (m_pAlpha.set) m_alpha = m_pAlpha.AsFloat();
     if (m_pInheritsAlpha.set) m_inheritsAlpha = m_pInheritsAlpha.AsBool();
     if (m_pHotkey.set) ParseHotkey(m_pHotkey.value, m_hotkeyKey, m_hotkeyModifiers);
+}
+
+bool Widget::HasClickSubscribers() const {
+    namespace E = EventName;
+    for (const char* name : {E::MouseDown, E::MouseUp, E::Click, E::DoubleClick, E::TripleClick}) {
+        if (GetSubscriberCount(name) > 0) return true;
+    }
+    return false;
 }
 
 bool Widget::IsKindOf(std::string_view) const {

@@ -152,6 +152,9 @@ public:
     bool IsFocused() const { return m_focused; }
     bool IsStatic() const { return m_static; }
     void SetStatic(bool value) { m_static = value; }
+    // Whether someone subscribed to a press or a click of the mouse on this widget (MouseDown,
+    // MouseUp, Click, DoubleClick or TripleClick): the widget takes the clicks that reach it.
+    bool HasClickSubscribers() const;
     bool IsModal() const { return m_modal; }
     void SetModal(bool value) { m_modal = value; }
     bool IsAlwaysOnTop() const { return m_alwaysOnTop; }

@@ -9,7 +9,7 @@
 namespace GUI {
 
 Window::Window(std::string_view name) : Widget(name) {
-    AddProperty(PropertyName::Drag, &m_pDrag);
+    AddBoolProperty(PropertyName::Drag, &m_pDrag);
     AddProperty(PropertyName::NormalStyle, &m_pNormalStyle);
     AddProperty(PropertyName::HoverStyle, &m_pHoverStyle);
     AddProperty(PropertyName::DisabledStyle, &m_pDisabledStyle);

@@ -226,6 +226,33 @@ TEST_F(LayoutScriptTest, ListedFontsAreReadWhenFirstAskedFor) {
     EXPECT_FALSE(logged("unused.txt"));
 }
 
+// A layout's bools read the words true and false as the numbers; other text keeps the property's
+// value and logs one line naming the script, the widget (and the template), the property and text.
+TEST_F(LayoutScriptTest, BoolWordsReadAsNumbersAndOtherTextIsLoggedWithItsSource) {
+    server->load("template flat\n{\n  Static maybe\n  Modal True\n}\n"
+                 "widget list\n{\n  window frame <flat>\n  {\n    Static true\n  }\n"
+                 "  widget slot\n  {\n    Static yes\n    Visible FALSE\n    Enabled 0\n  }\n"
+                 "  widget plain <flat>\n  {\n  }\n}\n",
+                 "menu.agui");
+    const Widget* frame = server->GetRoot()->FindChild("frame", true);
+    const Widget* slot = server->GetRoot()->FindChild("slot", true);
+    const Widget* plain = server->GetRoot()->FindChild("plain", true);
+    ASSERT_TRUE(frame != nullptr && slot != nullptr && plain != nullptr);
+    EXPECT_TRUE(frame->IsStatic());
+    EXPECT_TRUE(frame->IsModal());
+    EXPECT_FALSE(slot->IsStatic());
+    EXPECT_FALSE(slot->IsVisible(true));
+    EXPECT_FALSE(slot->IsEnabled(true));
+    EXPECT_FALSE(plain->IsStatic());
+    EXPECT_TRUE(plain->IsModal());
+    EXPECT_EQ(countLogged("is no bool"), 3) << log;
+    EXPECT_TRUE(logged("GUI script 'menu.agui', widget 'frame', template 'flat': property 'Static' = 'maybe' is no "
+                       "bool (true, false, 1 or 0): it keeps its value"))
+        << log;
+    EXPECT_TRUE(logged("GUI script 'menu.agui', widget 'plain', template 'flat': property 'Static' = 'maybe'")) << log;
+    EXPECT_TRUE(logged("GUI script 'menu.agui', widget 'slot': property 'Static' = 'yes' is no bool")) << log;
+}
+
 TEST_F(LayoutScriptTest, TextValuesAreLocalisedKeysOrThemselves) {
     aLocaleServer texts;
     g_localeServer = &texts;

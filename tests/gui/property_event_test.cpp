@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -43,7 +44,7 @@ TEST(PropertyValueTest, ReadersAndHotkeys) {
     const IntCase ints[] = {
         {"010", 8, true},         // a leading 0 reads as octal
         {"0x10", 16, true},       {"-5", -5, true},     {"  +7px", 7, true},
-        {"1", 1, true},           {"0", 0, false},      {"true", 0, false},  // words read as 0
+        {"1", 1, true},           {"0", 0, false},      {"true", 0, true},  // a word is no number
         {"", 0, false},           {"99999999999", 2147483647, true},     {"-99999999999", -2147483647 - 1, true},
         {"08", 0, false},         // octal stops at the 8
     };
@@ -147,6 +148,52 @@ TEST(PropertySetTest, NamesMatchWithoutCaseAndTheFirstSlotStays) {
     set.BeginFillProperties();
     EXPECT_FALSE(first.set);
     EXPECT_EQ(first.value, "1 2 3 4");
+}
+
+// A bool property takes the words true and false (any case) and numbers as before; any other text
+// is refused with one line naming where it came from, the property and the text, and the
+// property keeps its value.
+TEST(PropertySetTest, BoolPropertiesReadWordsAndNumbersAndRefuseOtherText) {
+    struct Case {
+        const char* text;
+        bool before;  // the property's value before the text
+        bool after;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"true", false, true, false},   {"TRUE", false, true, false},  {" True ", false, true, false},
+        {"false", true, false, false},  {"False", true, false, false}, {"1", false, true, false},
+        {"0", true, false, false},      {"2", false, true, false},     {"yes", false, false, true},
+        {"no", true, true, true},       {"truth", true, true, true},   {"", true, true, true},
+        {"on", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        LogCapture log;
+        Widget w("frame");
+        w.SetStatic(c.before);
+        w.BeginFillProperties();
+        EXPECT_EQ(w.Set("Static", c.text, "GUI script 'menu.agui', widget 'frame'"), !c.refused);
+        w.EndFillProperties();
+        EXPECT_EQ(w.IsStatic(), c.after);
+        EXPECT_EQ(PropertyValue{c.text}.IsBool(), !c.refused);
+        EXPECT_EQ(PropertyValue{c.text}.AsBool(), c.refused ? false : c.after);
+        const std::string line = std::string("GUI script 'menu.agui', widget 'frame': property 'Static' = '") + c.text +
+                                 "' is no bool (true, false, 1 or 0): it keeps its value";
+        if (c.refused) {
+            EXPECT_NE(log.text.find(line), std::string::npos) << log.text;
+            EXPECT_EQ(std::count(log.text.begin(), log.text.end(), '\n'), 1) << log.text;
+        } else {
+            EXPECT_TRUE(log.text.empty()) << log.text;
+        }
+    }
+    // Text properties take any text, the word a bool refuses among it; without a source the line
+    // names the set.
+    LogCapture log;
+    Widget w("w");
+    EXPECT_TRUE(w.Set("Cursor", "yes"));
+    EXPECT_FALSE(w.Set("Visible", "shown"));
+    EXPECT_NE(log.text.find("PropertySet::Set - property 'Visible' = 'shown' is no bool"), std::string::npos);
 }
 
 TEST(PropertySetTest, EndFillConvertsOnlyWhatWasStoredSinceBegin) {
@@ -296,4 +343,26 @@ TEST(EventSetTest, AHandlerMayDestroyTheWidgetThatFires) {
     MouseEventArgs args(w);
     w->LaunchEvent("Click", args);
     EXPECT_EQ(calls, (std::vector<std::string>{"killer"}));
+}
+
+// A widget takes clicks for someone while anything is subscribed to a press or a click of the
+// mouse on it; asking makes no event.
+TEST(EventSetTest, AWidgetKnowsWhetherItsClicksAreSubscribed) {
+    std::vector<std::string> calls;
+    Probe probe(calls, "p");
+    for (const char* event : {"MouseDown", "MouseUp", "Click", "DoubleClick", "TripleClick", "click"}) {
+        SCOPED_TRACE(event);
+        Widget w("w");
+        EXPECT_FALSE(w.HasClickSubscribers());
+        EXPECT_EQ(w.GetSubscriberCount(event), 0u);
+        w.SubscribeEvent(event, &probe);
+        EXPECT_TRUE(w.HasClickSubscribers());
+        EXPECT_EQ(w.GetSubscriberCount(event), 1u);
+        w.GetEvent(event)->Unsubscribe(&probe);
+        EXPECT_FALSE(w.HasClickSubscribers());
+    }
+    Widget w("w");
+    for (const char* event : {"MouseEnter", "MouseMove", "BeginRender", "Show"}) w.SubscribeEvent(event, &probe);
+    EXPECT_FALSE(w.HasClickSubscribers());
+    EXPECT_EQ(w.GetSubscriberCount("Nope"), 0u);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,11 +19,6 @@ namespace {
 
 using namespace playthrough;
 
-// Widgets a player clicks that are no buttons, check boxes or edit boxes: the tip's check box and
-// close, and the profile list's names.
-const char* const kNamedClickables[] = {"ToolTip/dont_show", "ToolTip/close", "FadeProfileList/slot1",
-                                        "FadeProfileList/slot2", "FadeProfileList/slot3"};
-
 // What the game lays over a clickable widget while it is chosen: the profile list's frame over the
 // selected name (laid out over the first).
 const char* const kLaidOver[][2] = {{"FadeProfileList/slot1", "FadeProfileList/selection"}};
@@ -39,6 +35,23 @@ void collect(GUI::Widget* w, std::vector<GUI::Widget*>& out) {
     for (GUI::Widget* child : w->GetChildren()) {
         out.push_back(child);
         collect(child, out);
+    }
+}
+
+// What a player can click: the buttons (check boxes among them) and edit boxes, which take their
+// clicks themselves, and every widget whose clicks the game subscribed to (a window that closes on
+// a click on it, the tip's close and box, the profile list's names).
+bool takesClicks(const GUI::Widget* w) {
+    return w->IsKindOf("ButtonBase") || w->IsKindOf("Editbox") || w->HasClickSubscribers();
+}
+
+// The parts a clickable widget draws: its descendants, but for those that take clicks of their own
+// (walked as clickables themselves) with everything they hold.
+void collectParts(GUI::Widget* w, std::vector<GUI::Widget*>& out) {
+    for (GUI::Widget* child : w->GetChildren()) {
+        if (takesClicks(child)) continue;
+        out.push_back(child);
+        collectParts(child, out);
     }
 }
 
@@ -73,9 +86,10 @@ int tickPixels(const std::vector<uint32_t>& screen, const aRect& box, int frame)
     return light;
 }
 
-// Every widget of the shipped layouts that a player can click, shown with its window alone, is
-// what the GUI's hit test finds at the middle of everything it draws (a check box's box and its
-// words, its tick, a button's label), ticked and not.
+// Every widget of the shipped layouts that a player can click (a button, an edit box, or any widget
+// the game subscribed a click to), shown with its window alone, is what the GUI's hit test finds
+// at the middle of everything it draws (a check box's box and its words, its tick, a button's
+// label, a window's words and pictures), ticked and not.
 TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
     PlaythroughWorld world;
     PlaythroughDriver run(world);
@@ -85,17 +99,23 @@ TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
     std::vector<GUI::Widget*> all;
     collect(root, all);
     std::vector<GUI::Widget*> clickables;
+    std::string subscribed;
     for (GUI::Widget* w : all) {
-        if (w->IsKindOf("ButtonBase") || w->IsKindOf("Editbox")) clickables.push_back(w);
-    }
-    for (const char* path : kNamedClickables) {
-        GUI::Widget* w = run.findWidget(path);
-        ASSERT_NE(w, nullptr) << path;
+        if (!takesClicks(w)) continue;
         clickables.push_back(w);
+        if (!w->IsKindOf("ButtonBase") && !w->IsKindOf("Editbox")) subscribed += " " + pathOf(w);
     }
-    // The layouts' buttons, the options' two check boxes and three thumbs, the name's edit box.
-    ASSERT_GT(clickables.size(), 55u);
+    // The layouts' buttons, the options' two check boxes and three thumbs, the name's edit box, and
+    // what takes a click through the game: the message and the tip's window, balloon, close and
+    // box, the profile list's three names.
+    ASSERT_GT(clickables.size(), 60u);
     ASSERT_NE(run.findWidget("OptionsMenu/fullscreen"), nullptr);
+    for (const char* path : {"Message", "ToolTip/dont_show", "ToolTip/close", "FadeProfileList/slot1"}) {
+        const GUI::Widget* w = run.findWidget(path);
+        ASSERT_NE(w, nullptr) << path;
+        EXPECT_NE(std::find(clickables.begin(), clickables.end(), w), clickables.end())
+            << path << " takes no click; the subscribed ones:" << subscribed;
+    }
 
     std::vector<bool> shown(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) shown[i] = all[i]->IsVisible(true);
@@ -113,6 +133,13 @@ TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
             if (other != w && r.x == own.x && r.y == own.y && r.width == own.width && r.height == own.height) {
                 other->SetVisible(false);
             }
+        }
+        // What it holds that takes clicks of its own is walked on its own: the tip's balloon, as the
+        // layout has it before a tip lays it out, holds its box over its words.
+        std::vector<GUI::Widget*> held;
+        collect(w, held);
+        for (GUI::Widget* d : held) {
+            if (takesClicks(d)) d->SetVisible(false);
         }
         for (const auto& [under, over] : kLaidOver) {
             if (w == run.findWidget(under)) run.findWidget(over)->SetVisible(true);
@@ -133,7 +160,7 @@ TEST(ClickableWidgets, EachShippedWidgetTakesTheClicksOnWhatItDraws) {
                 parts.emplace_back("its words", middlePoint(wordsOf(*box)));
             }
             std::vector<GUI::Widget*> below;
-            collect(w, below);
+            collectParts(w, below);
             for (GUI::Widget* part : below) {
                 if (part->IsVisible()) parts.emplace_back(part->GetName(), middlePoint(part->GetScreenRect()));
             }
@@ -226,6 +253,32 @@ TEST(ClickableWidgets, TipBoxSwitchesTipsOff) {
         ASSERT_FALSE(run.isShown("ToolTip")) << "a tip after the tips were switched off, frame " << i;
     }
     EXPECT_EQ(g_currentPlayer.showTips, 0);
+}
+
+// The story's opening message, standing in front of the study, closes by a click on its words as
+// by a click on its margin or its close button: the story goes on to the comics.
+TEST(ClickableWidgets, TheOpeningMessageClosesByAClickOnItsWords) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    startANewGame(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    const GUI::Widget* window = run.findWidget("Message");
+    const GUI::Widget* words = run.findWidget("Message/text");
+    ASSERT_TRUE(window != nullptr && words != nullptr);
+    ASSERT_TRUE(run.waitUntil("the opening message standing",
+                              [&] { return run.isShown("Message") && window->GetAlpha(true) >= 1.0f; }));
+    ASSERT_FALSE(words->GetText().empty());
+    run.frames(2);
+    const aRect at = middlePoint(words->GetScreenRect());
+    const aRect own = window->GetScreenRect();
+    ASSERT_TRUE(at.x >= own.x && at.x < own.x + own.width && at.y >= own.y && at.y < own.y + own.height)
+        << "the words at " << at.x << "," << at.y << " lie outside the message";
+    keepScreen(run, "message_before_the_click_on_its_words");
+    run.clickAt(at.x, at.y);
+    run.frames(2);
+    keepScreen(run, "message_after_the_click_on_its_words");
+    EXPECT_FALSE(run.isShown("Message")) << "a click on the words at " << at.x << "," << at.y << " left it open";
+    EXPECT_TRUE(run.waitUntil("the comics", [&] { return inInvestigationState(run, CInvestigation::STATE_COMICS); }));
 }
 
 }  // namespace

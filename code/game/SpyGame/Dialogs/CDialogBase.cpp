@@ -26,6 +26,19 @@ bool widgetAlive(const GUI::Widget* widget) {
     return widget != nullptr && root != nullptr && inTree(root, widget);
 }
 
+// The parts that only draw a widget that takes its own click (its words, a picture) pass the click
+// to it, as a button's label does: the hit test passes over them. A part that takes clicks of its
+// own, or holds widgets (a text's scroll bar), keeps them.
+void passClicksFromDecorations(GUI::Widget* owner) {
+    for (GUI::Widget* part : owner->GetChildren()) {
+        const bool decoration =
+            part->IsKindOf("StaticText") || part->IsKindOf("StaticImage") || part->IsKindOf("StaticAnim");
+        if (decoration && part->GetChildren().empty() && !part->HasClickSubscribers()) {
+            part->SetStatic(true);
+        }
+    }
+}
+
 }  // namespace
 
 CDialogBase::CDialogBase() = default;
@@ -63,6 +76,13 @@ GUI::Widget* CDialogBase::FindWidget(GUI::Widget* parent, const char* windowName
 }
 
 void CDialogBase::Init() {
+    for (const auto& [name, entry] : m_subscriptions) {
+        for (const Connection& c : entry.connections) {
+            if (c.widget->HasClickSubscribers()) {
+                passClicksFromDecorations(c.widget);
+            }
+        }
+    }
     if (m_state == STATE_NONE) {
         m_state = STATE_HIDDEN;
         Hide();

@@ -39,7 +39,9 @@ public:
     CDialogBase& operator=(const CDialogBase&) = delete;
 
     // The base part: a dialog in state 0 becomes hidden (state 1). Dialogs find their window and
-    // widgets first and call this last.
+    // widgets first and call this last. Each widget the dialog takes clicks on (its window too)
+    // gets the clicks on the parts that only draw it: its texts and pictures that take no click and
+    // hold no widget of their own become static.
     virtual void Init();
     virtual void Show();
     // The window's own visible flag (its ancestors are not asked); without a window, state 2 or
