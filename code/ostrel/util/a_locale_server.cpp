@@ -134,7 +134,7 @@ void aLocaleServer::parseFile(const char* file, const char* group) {
 void aLocaleServer::parseText(const char* text, std::size_t length, const char* file, const char* group) {
     aStringList list;
     if (text != nullptr) {
-        list.ParseText(text, length);
+        list.ParseText(text, length, file);
     }
     parseLines(list.lines(), file != nullptr ? file : "", group != nullptr ? group : "");
 }

@@ -111,7 +111,7 @@ private:
     void walk(const char* text, std::size_t length, const char* path) {
         std::vector<std::string_view> lines;
         lines.reserve(length / 24 + 4);
-        aStringList::ForEachLine(text, length, [&lines](std::string_view line) { lines.push_back(line); });
+        aStringList::ForEachLine(text, length, [&lines](std::string_view line) { lines.push_back(line); }, path);
         for (const std::string_view raw : lines) {
             const Line line = classify(raw);
             if (line.kind == Line::INCLUDE) {
@@ -169,7 +169,7 @@ void aOptionsFile::loadFromMemory(const char* text, std::size_t length, const ch
     aIncludeGuard::Scope scope(m_guard, n);
     if (scope) {
         aStringList lines;
-        lines.ParseText(text, length);
+        lines.ParseText(text, length, n);
         m_inSection = false;
         parseLines(lines, n);
     }

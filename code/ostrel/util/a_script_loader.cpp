@@ -80,7 +80,7 @@ void aScriptLoader::LoadText(const char* text, std::size_t length, const char* n
     reset();
     aStringList list;
     if (text != nullptr) {
-        list.ParseText(text, length);
+        list.ParseText(text, length, n.c_str());
     }
     {
         aIncludeGuard::Scope scope(m_guard, n.c_str());

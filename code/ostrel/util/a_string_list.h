@@ -8,8 +8,10 @@
 
 // The non-empty lines of a text file (or text), walked with a cursor. Lines hold at most 1023
 // characters: a longer one is cut there (and logged). A UTF-8 signature (EF BB BF), which some
-// editors write at the start of a file, is no part of the first line: every settings, script,
-// layout, text and list reader walks its lines here, so each reads such a file as written.
+// editors write at the start of a file, is no part of a line: not at the file's start, nor at the
+// start of a later line (two such files joined into one). A UTF-16 text (a UTF-16 signature, or a
+// zero byte in every other byte) is logged once, naming the file, and gives no line. Every settings,
+// script, layout, text and list reader walks its lines here, so each reads such files alike.
 class aStringList {
 public:
     static constexpr std::size_t MAX_LINE = 1023;
@@ -19,11 +21,12 @@ public:
 
     // Reads the file through the file layer (disk or archive); a missing file leaves the list empty.
     void LoadFile(const char* name);
-    // CR, LF and runs of them end lines; a zero byte ends its line's text.
-    void ParseText(const char* text, std::size_t length);
+    // CR, LF and runs of them end lines; a zero byte ends its line's text. `name` names the text in
+    // the log.
+    void ParseText(const char* text, std::size_t length, const char* name = nullptr);
     // Calls f(std::string_view) for every line ParseText would keep, in order, without keeping any.
     template <class F>
-    static void ForEachLine(const char* text, std::size_t length, F&& f);
+    static void ForEachLine(const char* text, std::size_t length, F&& f, const char* name = nullptr);
     // The text without the UTF-8 signature at its start, when it has one.
     static std::string_view WithoutSignature(std::string_view text) {
         constexpr std::string_view signature = "\xEF\xBB\xBF";
@@ -32,6 +35,9 @@ public:
         }
         return text;
     }
+    // Whether the text is UTF-16: it starts with a UTF-16 signature (FF FE or FE FF), or its first
+    // bytes have a zero in every other byte, as ASCII text written as UTF-16 has.
+    static bool IsUtf16(std::string_view text);
     void Clear();
 
     void First() { m_cursor = 0; }
@@ -50,22 +56,28 @@ public:
 
 private:
     static void NoteLongLine();
+    static void NoteUtf16(const char* name);
 
     std::vector<std::string> m_lines;
     std::size_t m_cursor = 0;
 };
 
 template <class F>
-void aStringList::ForEachLine(const char* text, std::size_t length, F&& f) {
+void aStringList::ForEachLine(const char* text, std::size_t length, F&& f, const char* name) {
     if (text == nullptr) {
         return;
     }
-    const std::string_view whole = WithoutSignature(std::string_view(text, length));
-    text = whole.data();
-    length = whole.size();
+    if (IsUtf16(std::string_view(text, length))) {
+        NoteUtf16(name);
+        return;
+    }
     std::size_t i = 0;
     while (i < length) {
-        // One line: up to CR, LF or the end.
+        // One line: up to CR, LF or the end; a signature at its start is no part of it.
+        constexpr std::string_view signature = "\xEF\xBB\xBF";
+        while (std::string_view(text + i, length - i).substr(0, signature.size()) == signature) {
+            i += signature.size();
+        }
         const std::size_t start = i;
         while (i < length && text[i] != '\r' && text[i] != '\n') {
             ++i;

@@ -17,6 +17,7 @@
 #include "util/a_file.h"
 #include "util/a_locale_server.h"
 #include "util/a_save_load_codec.h"
+#include "util/a_string.h"
 
 namespace {
 
@@ -136,6 +137,48 @@ TEST_F(Profiles, StartRemovesTheTemporariesOfInterruptedSaves) {
     }
     for (const std::string& path : kept) EXPECT_TRUE(exists(path)) << path;
     EXPECT_TRUE(std::filesystem::is_directory(saves + "Zentha_Bob.save.QWERTY"));
+    EXPECT_EQ(g_currentPlayer.name, "Anna");
+}
+
+// A list or a save that is a link is written through it, so a write killed before its rename leaves
+// its temporary beside the link's target, named after the target. The next start removes it there
+// too: the list and the save, and everything else beside the targets, stay as they are.
+TEST_F(Profiles, StartRemovesTheTemporariesLeftBesideTheTargetsOfLinks) {
+    namespace fs = std::filesystem;
+    const std::string saves = dir.folder() + "saves/";
+    const std::string elsewhere = dir.folder() + "elsewhere/";
+    fs::create_directories(saves);
+    fs::create_directories(elsewhere);
+    profiles.SetFolders(dir.folder(), saves);
+    Bytes payload;
+    profile(payload, "Anna");
+    put32(payload, 1);
+    profile(payload, "Anna");
+    const Bytes list = image(payload);
+    write(elsewhere + "players.dat", list);
+    fs::create_symlink(elsewhere + "players.dat", file);
+    const Bytes save(300, 5);
+    write(elsewhere + "anna-game", save);
+    fs::create_symlink(elsewhere + "anna-game", saves + "Zentha_Anna.save");
+    // As a kill between the write and the rename leaves them: full-size, six letters or digits.
+    const std::vector<std::string> stale = {elsewhere + "players.dat.Ab12Cd", elsewhere + "anna-game.x9Y8z7"};
+    const std::vector<std::string> kept = {elsewhere + "players.dat.abc", elsewhere + "other.dat.Ab12Cd",
+                                           elsewhere + "anna-game.x9Y8-7", elsewhere + "Zentha_profiles.dat.Ab12Cd",
+                                           elsewhere + "Zentha_Anna.save.x9Y8z7"};
+    write(stale[0], list);
+    write(stale[1], save);
+    for (const std::string& path : kept) write(path, Bytes(100, 2));
+    EXPECT_EQ(profiles.Load(), 1);
+    for (const std::string& path : stale) {
+        EXPECT_FALSE(exists(path)) << path;
+        EXPECT_TRUE(logged("ProfilesManager. Removed '" + path + "', a temporary file left by an interrupted save"))
+            << path;
+    }
+    for (const std::string& path : kept) EXPECT_TRUE(exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(saves + "Zentha_Anna.save"));
+    EXPECT_EQ(read(file), list);
+    EXPECT_EQ(read(saves + "Zentha_Anna.save"), save);
     EXPECT_EQ(g_currentPlayer.name, "Anna");
 }
 
@@ -289,6 +332,66 @@ TEST_F(Profiles, FailedWriteKeepsTheOldFile) {
     profiles.Save();
     EXPECT_EQ(read(file), image(payload));
     EXPECT_TRUE(logged("ProfilesManager::Save(). Cannot write"));
+}
+
+// A list that cannot be written is told once, naming it; a list that is a link to a file in another
+// folder is told by that folder, in full, where the list is. The text of each names what it is given.
+TEST_F(Profiles, AListNotWrittenIsToldWhereItIs) {
+    namespace fs = std::filesystem;
+    const std::string elsewhere = dir.folder() + "elsewhere";
+    fs::create_directories(elsewhere);
+    enum class Kind { File, LinkBeside, LinkElsewhere };
+    const struct {
+        const char* what;
+        Kind kind;
+        const char* text;
+        std::string named;
+    } cases[] = {
+        {"a file", Kind::File, ProfilesManager::kListNotWrittenText, file},
+        {"a link beside it", Kind::LinkBeside, ProfilesManager::kListNotWrittenText, file},
+        {"a link to another folder", Kind::LinkElsewhere, ProfilesManager::kListNotWrittenThereText, elsewhere},
+    };
+    Bytes payload;
+    profile(payload, "Anna");
+    put32(payload, 1);
+    profile(payload, "Anna");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::setFileWriteFailHook(nullptr);
+        std::remove(file.c_str());
+        const std::string target = c.kind == Kind::File          ? file
+                                   : c.kind == Kind::LinkBeside ? dir.folder() + "list.dat"
+                                                                : elsewhere + "/list.dat";
+        write(target, image(payload));
+        if (c.kind != Kind::File) fs::create_symlink(target, file);
+        file_forgetDiskCache();
+        ProfilesManager manager;
+        manager.SetFolders(dir.folder(), dir.folder());
+        ASSERT_EQ(manager.Load(), 1);
+        platform::setFileWriteFailHook([](platform::FileWriteStep step) { return step == platform::FileWriteStep::Write; });
+        manager.Save();
+        std::string named;
+        const char* text = manager.TakeNotice(named);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(named, c.named);
+        manager.Save();
+        EXPECT_EQ(manager.TakeNotice(named), nullptr) << "told once";
+        EXPECT_EQ(read(target), image(payload));
+    }
+    // The game's texts have both, each naming one thing.
+    aLocaleServer texts;
+    std::ifstream in(std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/Language/English/Text/Main.txt",
+                     std::ios::binary);
+    const std::string main((std::istreambuf_iterator<char>(in)), {});
+    texts.parseText(main.data(), main.size(), "Main.txt", "");
+    for (const char* id : {ProfilesManager::kListNotWrittenText, ProfilesManager::kListNotWrittenThereText}) {
+        const std::u16string* found = texts.findString(id);
+        ASSERT_NE(found, nullptr) << id;
+        const std::string text = string_wideToUtf8(*found);
+        EXPECT_NE(text.find("%s"), std::string::npos) << text;
+        EXPECT_EQ(text.find("%s", text.find("%s") + 2), std::string::npos) << text;
+    }
 }
 
 TEST_F(Profiles, SaveFileNames) {

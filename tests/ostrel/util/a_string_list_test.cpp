@@ -34,8 +34,10 @@ TEST(StringListTest, Lines) {
         {std::string("\0abc\n", 5), {}},
         {std::string("ab\0cd\nef", 8), {"ab", "ef"}},  // a zero byte ends its line
         {"", {}},
-        // A UTF-8 signature at the text's start is no part of its first line; elsewhere it is text.
-        {"\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+        // A UTF-8 signature at a line's start (the text's, or a later line's where two marked texts
+        // were joined) is no part of the line; inside a line it is text.
+        {"\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b", {"a", "b"}},
+        {"a\xEF\xBB\xBF" "b\n", {"a\xEF\xBB\xBF" "b"}},
         {"\xEF\xBB\xBF\r\na", {"a"}},
         {"\xEF\xBB\xBF", {}},
         {"\xEF\xBB" "a", {"\xEF\xBB" "a"}},

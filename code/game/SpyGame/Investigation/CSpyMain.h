@@ -127,6 +127,8 @@ public:
     // Nothing of a game stays open around it and it shows no personage; the shell shows it over
     // the menus too. Its state is the message's: it goes when the player closes it.
     void ShowKeptNotice(const char* textId, const std::string& keptPath);
+    // The message of a notice, naming `name` (put in as it is) with no game around it.
+    void ShowNotice(const char* textId, const std::u16string& name);
 
     CInvestigation& GetInvestigation() { return m_investigation; }
     CRoomsManager& GetRoomsManager() { return m_roomsManager; }
@@ -148,8 +150,6 @@ protected:
     // until it is closed. When no copy could be made, the message says that this game cannot be
     // saved, and why, naming the folder.
     void TellBadSave(const char* text = kBadSaveText);
-    // The message of a notice, naming `name` (put in as it is) with no game around it.
-    void ShowNotice(const char* textId, const std::u16string& name);
     // After Entry: an investigation left with nothing to play goes back to the menu.
     bool LeaveWhenNothingToPlay();
     bool DisabledSaves() const;

@@ -11,6 +11,7 @@
 #include "gui_names.h"
 #include "gui_server.h"
 #include "gui_widget.h"
+#include "platform/pf_disk.h"
 #include "platform/pf_file_write.h"
 #include "util/a_file.h"
 #include "util/a_kept_copy.h"
@@ -226,6 +227,21 @@ void ProfilesManager::RemoveStaleTemporaries() {
         clean(profilesFolder, isProfiles);
         clean(savesFolder, isSave);
     }
+    // A list or a save that is a link is written through it: the temporary lies beside the link's
+    // target, named after the target. Those go too, and only those.
+    const auto cleanBesideTarget = [&](const std::string& file) {
+        const std::string target = platform::diskWriteThrough(file.c_str());
+        const std::size_t slash = target.rfind('/');
+        if (target == file || slash == std::string::npos) return;
+        const std::string name = target.substr(slash + 1);
+        clean(target.substr(0, slash + 1), [&](std::string_view own) { return own == name; });
+    };
+    cleanBesideTarget(file_diskTarget(file_realPath(GetProfilesFileName().c_str())));
+    std::vector<std::string> names;
+    platform::diskListDir(savesFolder.c_str(), names);
+    for (const std::string& name : names) {
+        if (isSave(name)) cleanBesideTarget(savesFolder + name);
+    }
 }
 
 int32_t ProfilesManager::Load() {
@@ -341,6 +357,15 @@ void ProfilesManager::Save() {
         if (!m_writeFailed) {
             m_noticeText = kListNotWrittenText;
             m_noticeNamed = path;
+            // Written through a link to another folder: the player is told that folder.
+            const std::string real = file_diskTarget(file_realPath(path.c_str()));
+            const std::string target = platform::diskWriteThrough(real.c_str());
+            const std::size_t slash = target.rfind('/');
+            if (slash != std::string::npos && slash > 0 && real.rfind('/') != std::string::npos &&
+                target.substr(0, slash) != real.substr(0, real.rfind('/'))) {
+                m_noticeText = kListNotWrittenThereText;
+                m_noticeNamed = target.substr(0, slash);
+            }
         }
         m_writeFailed = true;
     }

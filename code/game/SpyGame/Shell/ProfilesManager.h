@@ -76,6 +76,9 @@ public:
     // The game's text telling the player that the list of players could not be written; its "%s"
     // is the profiles file's own name.
     static constexpr const char* kListNotWrittenText = "profiles_not_written";
+    // The same when the profiles file is a link to a file in another folder; its "%s" is that
+    // folder, in full, where the list is.
+    static constexpr const char* kListNotWrittenThereText = "profiles_not_written_there";
 
     ProfilesManager();
     ~ProfilesManager() override;
@@ -91,7 +94,8 @@ public:
     // "<product>_<name>.save" of the saved-games folder. Nothing else in those folders is touched.
     void RemoveStaleTemporaries();
     // Writes the profiles file, first bringing the selected profile and the current player together.
-    // A write that fails is logged; the first one of a start raises kListNotWrittenText.
+    // A write that fails is logged; the first one of a start raises kListNotWrittenText (or
+    // kListNotWrittenThereText).
     virtual void Save();
     // Finds the profile dialogs below the GUI root and subscribes to their widgets.
     virtual void InitDialogs(GUI::Widget* root);

@@ -22,6 +22,7 @@
 #include "platform/pf_time.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
+#include "util/a_string.h"
 
 const char* const g_titleMusic = "zentha_main_title";
 const char* const g_endMusic = "zentha_presidio";
@@ -219,7 +220,12 @@ void cMainShell::TellProfilesNotice() {
     std::string named;
     const char* text = m_profiles->TakeNotice(named);
     if (text == nullptr) return;
-    m_game->ShowKeptNotice(text, named);
+    // A list written through a link to another folder is told by that folder, in full.
+    if (std::string_view(text) == ProfilesManager::kListNotWrittenThereText) {
+        m_game->ShowNotice(text, string_utf8ToWide(named));
+    } else {
+        m_game->ShowKeptNotice(text, named);
+    }
     m_noticeOpen = true;
     log_printf("cMainShell. The player is told \"%s\", naming '%s'", text, file_getName(named.c_str()).c_str());
 }

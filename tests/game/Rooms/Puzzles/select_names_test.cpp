@@ -93,12 +93,13 @@ TEST_F(SelectNamesTest, ClicksMarkRewardRefuseAndWin) {
     for (const char* mark : {"MARK1", "MARK2", "MARK8", "MARK5"}) EXPECT_TRUE(shown(room, mark)) << mark;
     for (const char* mark : {"MARK3", "MARK4", "MARK6", "MARK7"}) EXPECT_FALSE(shown(room, mark)) << mark;
     EXPECT_EQ(room.GetSelected(), (std::vector<std::u16string>{nameText(1), nameText(2), nameText(8), nameText(5)}));
-    for (const char* reward : {"SELNAME1", "SELNAME2", "SELNAME3", "SELNAME4"}) EXPECT_TRUE(carried(reward)) << reward;
+    // The rewards handed out on the way go back with the win: no script gives them a use.
+    for (const char* reward : {"SELNAME1", "SELNAME2", "SELNAME3", "SELNAME4"}) EXPECT_FALSE(carried(reward)) << reward;
     expectNoErrorLines();
 }
 
 // Solve completes the selection from the name texts in order, every reward straight into the
-// inventory, without a solve count of the base.
+// inventory and taken back with the win, without a solve count of the base.
 TEST_F(SelectNamesTest, SolveCompletesTheSelection) {
     struct Case {
         const char* what;
@@ -123,7 +124,7 @@ TEST_F(SelectNamesTest, SolveCompletesTheSelection) {
         for (int i : c.selected) want.push_back(nameText(i));
         EXPECT_EQ(room.GetSelected(), want);
         EXPECT_EQ(room.GetState(), ROOM_ACTIVE);
-        for (const char* reward : {"SELNAME1", "SELNAME2", "SELNAME3", "SELNAME4"}) EXPECT_TRUE(carried(reward)) << reward;
+        for (const char* reward : {"SELNAME1", "SELNAME2", "SELNAME3", "SELNAME4"}) EXPECT_FALSE(carried(reward)) << reward;
         EXPECT_TRUE(shown(room, "WINPUZZLE"));
         EXPECT_TRUE(room.IsSolved());
         EXPECT_FALSE(room.GetPropertys().canSolve);

@@ -86,6 +86,22 @@ void CSelectNames::Win() {
     m_solved = true;
     m_propertys.canSolve = false;
     Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    TakeBackRewards();
+}
+
+void CSelectNames::PutPickedItemToInventory() {
+    CRoomBase::PutPickedItemToInventory();
+    // The last mark's reward arrives after the win.
+    if (m_solved) TakeBackRewards();
+}
+
+void CSelectNames::TakeBackRewards() {
+    for (const CSpyItem* reward : m_rewards) {
+        if (reward == nullptr) continue;
+        const std::string& name = reward->GetKeyRef().GetItemName();
+        if (!Services().InventoryHasItem(name) || Services().IsItemActive(name) || Services().IsUseOnSelf(name)) continue;
+        Services().RemoveFromInventory(name);
+    }
 }
 
 void CSelectNames::OnClick(float dt) {

@@ -48,6 +48,7 @@ public:
     void ShowHint() override;
     bool IsHintAvailable() override;
     void OnClick(float dt) override;
+    void PutPickedItemToInventory() override;
 
     // Read-only views for the tests.
     int32_t GetNameCount() const { return m_nameCount; }
@@ -63,6 +64,9 @@ private:
     // with `toInventory` the reward goes straight into the inventory.
     void Mark(const std::u16string& text, bool toInventory);
     void Win();
+    // Once the names are marked: the check marks the room handed out leave the inventory, but for
+    // one that the personage's script gives a use.
+    void TakeBackRewards();
     // The next name text from `index` on (1-based, moved past the one taken) that is neither the
     // key name (when `skipKey`) nor selected; false at the first name text the texts lack.
     bool NextNameText(int32_t& index, bool skipKey, std::u16string& text) const;
