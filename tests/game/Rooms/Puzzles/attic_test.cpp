@@ -489,7 +489,7 @@ TEST_F(AtticGalleryTest, PathSpeedsTooSlowToBringTheBallInKeepTheirDefaults) {
         changeSetting("Inv1/AtticPuzzle/room_ext.ini", r.setting, std::string(r.key) + "=" + r.value);
         log.clear();
         cAtticPuzzle& room = gallery(false);
-        const std::string line = std::string("AtticPuzzle. Room 'AtticPuzzle', key '") + r.key + "' = '" + r.value +
+        const std::string line = std::string("AtticPuzzle. Room 'AtticPuzzle', section [PuzzleBall] key '") + r.key + "' = '" + r.value +
                                  "' kept its default " + (r.def != nullptr ? r.def : "");
         EXPECT_EQ(log.find(line) != std::string::npos, r.def != nullptr) << log;
         pickAndThrow(room);
