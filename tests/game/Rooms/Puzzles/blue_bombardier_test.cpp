@@ -1066,8 +1066,9 @@ TEST_F(PondTest, RoomBlockBytes) {
     d.width = "2";
     d.height = "1";
     d.empty = "";
-    d.counts = "[FISH]\nCount = 2\n";
-    d.without = {"FARMER", "MALLARD"};
+    // Two fish and no farmer or duck among the chips.
+    d.main = false;
+    d.counts = "[MAIN]\nChips = FISH\nFarmer = FARMER\nDuck = MALLARD\n[FISH]\nCount = 2\n";
     OpenPond& room = pond(d, "Gold");
     ASSERT_TRUE(skipCountdown(room));
     const std::vector<int32_t> order = room.GetCellOrder();

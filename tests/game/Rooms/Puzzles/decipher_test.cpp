@@ -471,7 +471,10 @@ TEST_F(DecipherTest, AKeyLeftOutPlaysOnItsDefaultOrLeavesNoCipher) {
         for (const std::string& said : c.said) {
             EXPECT_EQ(countIn(log, "Decipher. Room 'Cipher', " + said), 1u) << said << "\n" << log;
         }
-        EXPECT_EQ(countIn(log, "Decipher. Room 'Cipher', "), c.said.size()) << log;
+        EXPECT_EQ(countIn(log, "has no key") + countIn(log, "has no value") + countIn(log, "names no item") +
+                      countIn(log, "names no text"),
+                  c.said.size())
+            << log;
         EXPECT_EQ(log.find("Cannot find key"), std::string::npos) << log;
         if (c.plays) {
             ASSERT_EQ(room.GetTiles().size(), 4u);

@@ -87,7 +87,7 @@ protected:
             const std::string n = std::to_string(q.number);
             const std::string qid = q.textId != nullptr ? q.textId : "Q" + n;
             ini += "[Question" + n + "]\nQ = " + qid + "\nR = R" + n + "\nReaction = " + std::to_string(q.reaction) + "\n";
-            if (q.addQ != nullptr) ini += std::string("AddQ = ") + q.addQ + "\n";
+            if (q.addQ != nullptr && *q.addQ != '\0') ini += std::string("AddQ = ") + q.addQ + "\n";
             texts += (q.textless ? std::string() : qid + " \"q" + n + "\"\n") + "R" + n + " \"r" + n + "\"\n";
         }
         std::string objects, items;

@@ -52,7 +52,7 @@ struct ColumnRect {
 
 MorseTableSource LoadMorseTable(cRoomValues& values, const std::string& roomName, bool readColor, MorseTable& table) {
     MorseTableSource source;
-    const std::string fontName = values.Font("font", "main");
+    const std::string fontName = values.Font("font", "");
     GUI::Server* gui = GUI::Server::getSingletonPtr();
     source.font = gui != nullptr && !fontName.empty() ? gui->GetFont(fontName) : nullptr;
     if (readColor) {

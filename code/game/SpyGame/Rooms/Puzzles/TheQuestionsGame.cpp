@@ -26,8 +26,6 @@ constexpr float kPauseTime = 1.0f;
 // The wait after a cadet's move before he stands still again (seconds): none up to a minute.
 constexpr float kDefaultWait = 0.1f;
 constexpr float kMaxWait = 60.0f;
-// A question's reaction: 0 none, 1 and 2 the first or second cadet, 3 one of the later ones.
-constexpr int32_t kLastReaction = 3;
 
 // Question numbers separated by commas and/or blanks; nothing where a part is no whole 32-bit number.
 std::optional<std::vector<int32_t>> questionNumbers(const std::string& text) {
@@ -137,7 +135,7 @@ void CTheQuestionsGame::ReadSettings(cRoomValues& values) {
         q.question = values.Text("Q", "");
         if (q.question.empty()) continue;
         q.answer = values.Text("R", "");
-        q.reaction = values.Int("Reaction", 0, 0, kLastReaction);
+        q.reaction = values.Int("Reaction", 0, INT32_MIN, INT32_MAX);
         const std::string followUps = values.Name("AddQ", "", Need::Optional, ValueKind::Number, "list of questions",
                                                   [](const std::string& v) { return questionNumbers(v).has_value(); });
         if (!followUps.empty()) q.followUps = *questionNumbers(followUps);
