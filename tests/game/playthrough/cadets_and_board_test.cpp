@@ -207,11 +207,12 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, CadetAnswers, ::testing::Values(25, 60),
 // every cadet and every question.
 TEST(CadetQuestionsSettings, ACountAboveTheSectionsKeepsItsDefault) {
     struct Count {
+        const char* section;
         const char* key;
         const char* value;
         const char* kept;
     };
-    const Count counts[] = {{"Questions", "2147483647", "6"}, {"CadetsCount", "5", "4"}};
+    const Count counts[] = {{"Dialog", "Questions", "2147483647", "6"}, {"Settings", "CadetsCount", "5", "4"}};
     PlaythroughWorld world;
     for (const Count& c : counts) {
         setSetting(world, kCadetSettings, c.key, c.value);
@@ -222,7 +223,8 @@ TEST(CadetQuestionsSettings, ACountAboveTheSectionsKeepsItsDefault) {
     if (HasFatalFailure()) return printLogTail(world);
     for (const Count& c : counts) {
         const std::string line =
-            std::string("TheQuestionsGame. Room 'TheQuestionsGame', key '") + c.key + "' = '" + c.value + "' kept its default " + c.kept;
+            std::string("TheQuestionsGame. Room 'TheQuestionsGame', section [") + c.section + "] key '" + c.key + "' = '" +
+            c.value + "' kept its default " + c.kept;
         EXPECT_TRUE(logged(world, line.c_str())) << line;
     }
     EXPECT_FALSE(logged(world, "sections of the settings"));

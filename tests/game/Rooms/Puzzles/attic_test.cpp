@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gallery_puzzle.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/cAtticPuzzle.h"
 #include "alloc_counter.h"
 #include "items/CSpyItem.h"
@@ -363,6 +364,11 @@ TEST_F(AtticTest, WithoutItsSectionsTheRoomPlaysOnItsOwnItems) {
          {"no section [PuzzleBall]: the room plays on its defaults", "no section [Clicker]: the room plays on its defaults",
           "no section [AutoAnimRunner_1]: the room plays on its defaults"}},
         {"emptied", "[PuzzleBall]\n[Clicker]\n[AutoAnimRunner_1]\n" + kCounter, {}},
+        // The room looks for its ball among its own items: another room's names none of them.
+        {"a ball of another room",
+         "[PuzzleBall]\nball = PuzzleGallery:BALL\ntarget = TARGET\nspeed = 400\nspeedKachel = 150\nsignalTimer = 1\n"
+         "[Clicker]\nclickFirst = CANDLE\nclickSecond = TRUNK\nshow = NOTE\n" + kCounter,
+         {"section [PuzzleBall] key 'ball' = 'PuzzleGallery:BALL' names no item of the room: the room plays on its default 'BALL'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +396,10 @@ TEST_F(AtticTest, WithoutItsSectionsTheRoomPlaysOnItsOwnItems) {
         EXPECT_EQ(room.GetTarget(), room.GetItem("TARGET"));
         ASSERT_EQ(room.GetRunner().m_entries.size(), 1u);
         EXPECT_EQ(room.GetRunner().m_entries[0].item, nullptr);
-        EXPECT_NE(log.find("[AutoAnimRunner_1] names no item of the room: it plays nothing"), std::string::npos) << log;
+        EXPECT_EQ(countIn(log, "section [AutoAnimRunner_1] key 'anim' = 'GEAR' names no item of the room: the room plays "
+                               "without it"),
+                  1u)
+            << log;
         const auto [tx, ty] = targetAt(room);
         throwAt(room, tx, ty);
         ASSERT_TRUE(until(room, [&] { return room.IsCompleted(); }, 400, 0.01f)) << log;
@@ -480,7 +489,7 @@ TEST_F(AtticGalleryTest, PathSpeedsTooSlowToBringTheBallInKeepTheirDefaults) {
         changeSetting("Inv1/AtticPuzzle/room_ext.ini", r.setting, std::string(r.key) + "=" + r.value);
         log.clear();
         cAtticPuzzle& room = gallery(false);
-        const std::string line = std::string("AtticPuzzle. Room 'AtticPuzzle', key '") + r.key + "' = '" + r.value +
+        const std::string line = std::string("AtticPuzzle. Room 'AtticPuzzle', section [PuzzleBall] key '") + r.key + "' = '" + r.value +
                                  "' kept its default " + (r.def != nullptr ? r.def : "");
         EXPECT_EQ(log.find(line) != std::string::npos, r.def != nullptr) << log;
         pickAndThrow(room);

@@ -831,7 +831,7 @@ TEST_F(PondTest, NumbersThePondCannotPlayWithKeepTheirDefaults) {
         log.clear();
         const std::string name = "Pond" + std::to_string(n++);
         OpenPond& room = pond(d, name);
-        const std::string logged = "Room '" + name + "', key '" + c.key + "' = '";
+        const std::string logged = "] key '" + std::string(c.key) + "' = '";
         EXPECT_EQ(log.find(logged) != std::string::npos, c.value != nullptr) << log;
         EXPECT_EQ(c.read(room), c.def);
         ASSERT_TRUE(skipCountdown(room));
@@ -870,26 +870,44 @@ TEST_F(PondTest, MissingItemsSkipTheirStepsAndPlayGoesOn) {
     }
 }
 
+// Chips, a farmer or a duck the pond cannot deal (given empty, naming none of its items, or an item of
+// another room) are told once each and the room cannot be played: no board, Solve wins nothing.
 TEST_F(PondTest, RoomWithoutADuckTypeOrCellsLogsOnceAndOnlySolveWins) {
-    PondData d;
-    d.counts = "[FISH]\nCount = 2\n";
-    d.without = {"MALLARD"};
-    log.clear();
-    OpenPond& room = pond(d, "NoDuck");
-    EXPECT_NE(log.find("no farmer or no duck"), std::string::npos) << log;
-    ASSERT_TRUE(skipCountdown(room));
-    solve(room);
-    EXPECT_TRUE(room.IsWon());
-    PondData none;
-    none.width = "0";
-    none.counts.clear();
-    none.without = {"FARMER", "MALLARD"};
-    log.clear();
-    OpenPond& empty = pond(none, "NoCell");
-    EXPECT_NE(log.find("the grid has no cell"), std::string::npos) << log;
-    EXPECT_TRUE(empty.GetChips().empty());
-    ASSERT_TRUE(skipCountdown(empty));
-    for (int f = 0; f < 20; ++f) frame(empty, 0, 0);
+    const struct {
+        const char* main;
+        std::vector<std::string> without;
+        std::vector<std::string> lines;  // after "BlueBombardier. Room 'NoDuckN', section [MAIN] "
+    } cases[] = {
+        {"Chips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = MALLARD\n", {"MALLARD"},
+         {"key 'Chips' = 'MALLARD' names no item of the room: the room plays without it",
+          "key 'Duck' = 'MALLARD' names no item of the room: the room cannot be played"}},
+        {"Chips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = Gallery:MALLARD\n", {},
+         {"key 'Duck' = 'Gallery:MALLARD' names no item of the room: the room cannot be played"}},
+        {"Chips =\nFarmer = FARMER\nDuck = MALLARD\n", {}, {"has no value for key 'Chips': the room cannot be played"}},
+        {"Chips = FARMER, FISH, FROG, MALLARD\nFarmer =\nDuck = MALLARD\n", {},
+         {"has no value for key 'Farmer': the room cannot be played"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.main);
+        PondData d;
+        d.main = false;
+        d.counts = std::string("[MAIN]\n") + c.main + "[FARMER]\nCount = 1\n[FISH]\nCount = 2\n";
+        d.without = c.without;
+        log.clear();
+        const std::string name = "NoDuck" + std::to_string(n++);
+        OpenPond& room = pond(d, name);
+        for (const std::string& line : c.lines) {
+            EXPECT_EQ(countIn(log, "BlueBombardier. Room '" + name + "', section [MAIN] " + line), 1u) << line << "\n" << log;
+        }
+        EXPECT_EQ(countIn(log, "BlueBombardier. Room"), c.lines.size()) << log;
+        EXPECT_EQ(log.find("no farmer or no duck"), std::string::npos) << log;
+        EXPECT_TRUE(room.GetChips().empty());
+        ASSERT_TRUE(skipCountdown(room));
+        solve(room);
+        EXPECT_FALSE(room.IsWon());
+        dropRoom();
+    }
 }
 
 // A section left out is said once and the pond plays on its keys' defaults (a duck is rescued);
@@ -1048,8 +1066,9 @@ TEST_F(PondTest, RoomBlockBytes) {
     d.width = "2";
     d.height = "1";
     d.empty = "";
-    d.counts = "[FISH]\nCount = 2\n";
-    d.without = {"FARMER", "MALLARD"};
+    // Two fish and no farmer or duck among the chips.
+    d.main = false;
+    d.counts = "[MAIN]\nChips = FISH\nFarmer = FARMER\nDuck = MALLARD\n[FISH]\nCount = 2\n";
     OpenPond& room = pond(d, "Gold");
     ASSERT_TRUE(skipCountdown(room));
     const std::vector<int32_t> order = room.GetCellOrder();

@@ -184,27 +184,27 @@ TEST_F(DecipherTest, KeysAndTilesFollowTheRandomListWithClonesForValuesUsedAgain
         // A list that names something other than the tile items is logged and read as 1 to N: a key
         // without a tile could never be completed.
         {"a value beyond the tile items", "rand = 1 9 2 3\n", 3, {"LETTER1", "LETTER2", "LETTER3", "LETTER1Clone"},
-         "Decipher. Room 'Cipher', key 'rand' = '1 9 2 3' kept its default 1 to 3"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '1 9 2 3' kept its default 1 to 3"},
         {"the largest integer", "rand = 2147483647\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '2147483647' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '2147483647' kept its default 1 to 4"},
         {"a negative", "rand = 2 -5\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '2 -5' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '2 -5' kept its default 1 to 4"},
         {"no whole number", "rand = 4 3 2 7abc\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '4 3 2 7abc' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '4 3 2 7abc' kept its default 1 to 4"},
         // A part is a whole number in decimal as the room's other integers are read: a sign is part of
         // it, anything else after its digits is not, even where those digits name a tile item.
         {"a tile's number with text after it", "rand = 2 1 3 4abc\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 4abc' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '2 1 3 4abc' kept its default 1 to 4"},
         {"a tile's number with a fraction", "rand = 2 1 3 4.0\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 4.0' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '2 1 3 4.0' kept its default 1 to 4"},
         {"a tile's number with an exponent", "rand = 2 1 3 4e0\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 4e0' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '2 1 3 4e0' kept its default 1 to 4"},
         {"a hexadecimal number", "rand = 2 1 3 0x4\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '2 1 3 0x4' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '2 1 3 0x4' kept its default 1 to 4"},
         {"a plus sign", "rand = 2 1 3 +4\n", 4, {"LETTER2", "LETTER1", "LETTER3", "LETTER4"}, nullptr},
         {"a tab between and blanks after", "rand = 2 1\t3 4  \n", 4, {"LETTER2", "LETTER1", "LETTER3", "LETTER4"}, nullptr},
         {"beyond 32 bits", "rand = 4294967297\n", 4, {"LETTER1", "LETTER2", "LETTER3", "LETTER4"},
-         "Decipher. Room 'Cipher', key 'rand' = '4294967297' kept its default 1 to 4"},
+         "Decipher. Room 'Cipher', section [OPTIONS] key 'rand' = '4294967297' kept its default 1 to 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,6 +447,17 @@ TEST_F(DecipherTest, AKeyLeftOutPlaysOnItsDefaultOrLeavesNoCipher) {
          {"section [TEXT] has no key 'prefLetter': the room cannot be played"}, false},
         {"no codes", CipherFiles{}.options, "[TEXT]\nfontStart = fs\nprefLetter = L\n",
          {"section [TEXT] has no key 'prefCode': the room cannot be played"}, false},
+        // The win plate is looked up among the room's own items: another room's names none of them.
+        {"the win plate of another room", "[OPTIONS]\nwinitem = PuzzleGallery:WIN\nrand = 1 2 3 4\n",
+         CipherFiles{}.text + "size = 1.0\n",
+         {"section [OPTIONS] key 'winitem' = 'PuzzleGallery:WIN' names no item of the room: the room plays on its default 'WIN'"},
+         true},
+        {"letters naming no text", CipherFiles{}.options, "[TEXT]\nprefLetter = X\nprefCode = C\n",
+         {"section [TEXT] key 'prefLetter' = 'X' names no text starting so: the room cannot be played"}, false},
+        {"codes given empty", CipherFiles{}.options, "[TEXT]\nprefLetter = L\nprefCode =\n",
+         {"section [TEXT] has no value for key 'prefCode': the room cannot be played"}, false},
+        {"codes naming no text", CipherFiles{}.options, "[TEXT]\nprefLetter = L\nprefCode = Z\n",
+         {"section [TEXT] key 'prefCode' = 'Z' names no text starting so: the room cannot be played"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,7 +471,10 @@ TEST_F(DecipherTest, AKeyLeftOutPlaysOnItsDefaultOrLeavesNoCipher) {
         for (const std::string& said : c.said) {
             EXPECT_EQ(countIn(log, "Decipher. Room 'Cipher', " + said), 1u) << said << "\n" << log;
         }
-        EXPECT_EQ(countIn(log, "has no key"), c.said.size()) << log;
+        EXPECT_EQ(countIn(log, "has no key") + countIn(log, "has no value") + countIn(log, "names no item") +
+                      countIn(log, "names no text"),
+                  c.said.size())
+            << log;
         EXPECT_EQ(log.find("Cannot find key"), std::string::npos) << log;
         if (c.plays) {
             ASSERT_EQ(room.GetTiles().size(), 4u);
@@ -597,7 +611,7 @@ TEST_F(DecipherTest, MessageWrapsWordsAndBreaksAtNewlines) {
          [] { Files f; f.size = "size = 2\n"; f.message = "12\\n3"; return f; }(), {1}, {{1, 437, 254}, {2, 441, 270}, {3, 477, 270}}, 36,
          nullptr},
         {"size 0 is taken as 1", [] { Files f; f.size = "size = 0\n"; return f; }(), {4}, {{5, 441, 262}, {7, 461, 262}}, 12,
-         "bad text size \"0\": 1.0 taken"},
+         "Decipher. Room 'Cipher', section [TEXT] key 'size' = '0' kept its default 1"},
         {"without the notebook the room's view gives the edges", [] { Files f; f.notebook = false; return f; }(), {4},
          {{0, 401, 234}, {5, 401, 242}}, 12, "no NOTEBOOK: the message's edges come from the room's view"},
         {"without the text section nothing is measured", [] { Files f; f.text = ""; return f; }(), {4}, {{0, 421, 254}, {5, 441, 254}, {7, 445, 254}}, 4,

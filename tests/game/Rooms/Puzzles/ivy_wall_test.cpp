@@ -12,6 +12,7 @@
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "gallery_puzzle.h"
+#include "settings_text.h"
 #include "Rooms/Puzzles/IvyWall.h"
 #include "items/CSpyItem.h"
 
@@ -280,10 +281,11 @@ TEST_F(IvyWallTest, APipeKeyNamingNoItemKeepsItsDefault) {
             << "\n[PIPE]\nObject=test_pipe\nIsQuestItem=Inventory\nVisible=0\n";
         file_forgetDiskCache();
         CIvyWall& room = openGallery<CIvyWall>("IvyWall", false);
-        EXPECT_NE(log.find(std::string("IvyWall. Room 'IvyWall', key 'PipeName' = '") + value +
-                           "' kept its default (any item held)"),
-                  std::string::npos)
+        EXPECT_EQ(countIn(log, std::string("IvyWall. Room 'IvyWall', section [PIPE] key 'PipeName' = '") + value +
+                                   "' names no item: the room plays without it"),
+                  1u)
             << log;
+        EXPECT_EQ(countIn(log, "IvyWall. Room"), 1u) << log;
         game.personage(kHero, true).carry(room.GetItem("PIPE"));
         const CSpyItemManager::Group* leaves = room.GetItemManager().GetISpyGroup("LEAFS");
         ASSERT_NE(leaves, nullptr);

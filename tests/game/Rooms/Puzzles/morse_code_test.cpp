@@ -51,6 +51,8 @@ struct MorseSetup {
     bool morseSection = true;  // false: the settings lack [MORSE]
     std::string morseLeftOut;  // a key [MORSE] is written without
     std::string messageId = "MSG";  // the text [MORSE] names for the message
+    std::pair<std::string, std::string> morseValue;  // a key of [MORSE] given this value instead
+    std::string winItem = "WIN";
 };
 
 class MorseCodeTest : public PuzzleTest {
@@ -77,7 +79,14 @@ protected:
             const std::size_t key = morseSection.find("\n" + s.morseLeftOut + " = ");
             if (key != std::string::npos) morseSection.erase(key + 1, morseSection.find('\n', key + 1) - key);
         }
-        const std::string ini = "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = WIN\n" + s.sounds +
+        if (!s.morseValue.first.empty()) {
+            const std::size_t key = morseSection.find("\n" + s.morseValue.first + " = ");
+            if (key != std::string::npos) {
+                const std::size_t value = key + s.morseValue.first.size() + 4;
+                morseSection.replace(value, morseSection.find('\n', value) - value, s.morseValue.second);
+            }
+        }
+        const std::string ini = "[Room]\nClass = MorseCode\n[OPTIONS]\nwinitem = " + s.winItem + "\n" + s.sounds +
                                 (s.morseSection ? morseSection : std::string()) +
                                 "[PENCIL]\nzoom = 1.5\ndrag = 6\nclik = " + s.clik + "\n" + s.tap +
                                 "[TALK]\ntimetalk = 1\ntimepause = 0.5\n";
@@ -387,12 +396,18 @@ TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
         const char* leftOut;
         const char* line;
         const char* messageId = "MSG";
+        std::pair<std::string, std::string> morseValue = {};
     } cases[] = {
         {false, "", "MorseCode. Room 'Morse', no section [MORSE]: the room cannot be played"},
         {true, "string", "MorseCode. Room 'Morse', section [MORSE] has no key 'string': the room cannot be played"},
         {true, "stringAnswer", "MorseCode. Room 'Morse', section [MORSE] has no key 'stringAnswer': the room cannot be played"},
         {true, "", "MorseCode. Room 'Morse', section [MORSE] key 'string' = 'MGS' names no text: the room cannot be played",
          "MGS"},
+        // The alphabet is what the book decodes with: a prefix of no text, and a default of none either.
+        {true, "", "MorseCode. Room 'Morse', section [MORSE] key 'prefLetter' = 'X' names no text starting so: the room cannot be played",
+         "MSG", {"prefLetter", "X"}},
+        {true, "", "MorseCode. Room 'Morse', section [MORSE] key 'prefCode' = 'Z' names no text starting so: the room cannot be played",
+         "MSG", {"prefCode", "Z"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -400,6 +415,7 @@ TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
         s.morseSection = c.section;
         s.morseLeftOut = c.leftOut;
         s.messageId = c.messageId;
+        s.morseValue = c.morseValue;
         log.clear();
         MorseCode& room = morse(s);
         EXPECT_EQ(logLines(c.line), 1u) << log;
@@ -422,16 +438,34 @@ TEST_F(MorseCodeTest, WithoutItsMorseSectionTheRoomCannotBePlayed) {
 }
 
 // A key of [MORSE] that only dresses the room (a font, a colour, the alphabet's text names) left
-// out is told once and played on at the room's own value: the message is still tapped.
+// out is told once and played on at the room's own value; a win sign the room cannot show (another
+// room's item: the room looks among its own) is told once and the room plays without it: the
+// message is still tapped.
 TEST_F(MorseCodeTest, AMorseKeyLeftOutPlaysOnItsDefault) {
-    Setup s;
-    s.morseLeftOut = "fontletsize";
-    log.clear();
-    MorseCode& room = morse(s);
-    EXPECT_EQ(logLines("MorseCode. Room 'Morse', section [MORSE] has no key 'fontletsize': the room plays on its default '0.5'"),
-              1u)
-        << log;
-    EXPECT_FALSE(room.GetMarks().empty());
+    const struct {
+        const char* leftOut;
+        const char* winItem;
+        const char* line;
+    } cases[] = {
+        {"fontletsize", "WIN", "MorseCode. Room 'Morse', section [MORSE] has no key 'fontletsize': the room plays on its default '0.5'"},
+        {"", "PuzzleGallery:WIN",
+         "MorseCode. Room 'Morse', section [OPTIONS] key 'winitem' = 'PuzzleGallery:WIN' names no item of the room: the room "
+         "plays without it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Setup s;
+        s.morseLeftOut = c.leftOut;
+        s.winItem = c.winItem;
+        log.clear();
+        MorseCode& room = morse(s);
+        EXPECT_EQ(logLines(c.line), 1u) << log;
+        EXPECT_EQ(logLines("MorseCode. Room"), 1u) << log;
+        EXPECT_FALSE(room.GetMarks().empty());
+        toDecoding(room);
+        decodeAll(room);
+        EXPECT_TRUE(room.IsAllDecoded());
+    }
 }
 
 // ---- taps
@@ -471,7 +505,7 @@ TEST_F(MorseCodeTest, ABadPressDepthKeepsItsDefault) {
         MorseCode& room = morse(s);
         const std::string line =
             *clik == '\0' ? "MorseCode. Room 'Morse', section [PENCIL] has no value for key 'clik': the room plays on its default '6'"
-                          : std::string("MorseCode. Room 'Morse', key 'clik' = '") + clik + "' kept its default 0";
+                          : std::string("MorseCode. Room 'Morse', section [PENCIL] key 'clik' = '") + clik + "' kept its default 0";
         EXPECT_NE(log.find(line), std::string::npos) << log;
         tapAll(room);
         EXPECT_TRUE(room.IsPlayerTapDone());

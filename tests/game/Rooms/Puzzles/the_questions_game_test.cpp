@@ -43,6 +43,7 @@ struct Question {
     int reaction;
     const char* addQ;  // null: no "AddQ" key
     const char* textId = nullptr;
+    bool textless = false;  // its text id has no text
 };
 
 struct QuestionsData {
@@ -86,8 +87,8 @@ protected:
             const std::string n = std::to_string(q.number);
             const std::string qid = q.textId != nullptr ? q.textId : "Q" + n;
             ini += "[Question" + n + "]\nQ = " + qid + "\nR = R" + n + "\nReaction = " + std::to_string(q.reaction) + "\n";
-            if (q.addQ != nullptr) ini += std::string("AddQ = ") + q.addQ + "\n";
-            texts += qid + " \"q" + n + "\"\nR" + n + " \"r" + n + "\"\n";
+            if (q.addQ != nullptr && *q.addQ != '\0') ini += std::string("AddQ = ") + q.addQ + "\n";
+            texts += (q.textless ? std::string() : qid + " \"q" + n + "\"\n") + "R" + n + " \"r" + n + "\"\n";
         }
         std::string objects, items;
         const auto box = [&](const std::string& item, int x, int y, int w, int h, bool visible) {
@@ -240,7 +241,7 @@ TEST_F(QuestionsTest, ResetReadsCadetsDialogAndQuestions) {
         {"a question without follow-ups", [](Data& d) { d.questions[0].addQ = nullptr; },
          [](const std::string& log, OpenQuestions& room) {
              EXPECT_TRUE(room.GetQuestions().at(1)->followUps.empty());
-             EXPECT_NE(log.find("Cannot find key \"AddQ\""), std::string::npos) << log;
+             EXPECT_EQ(log.find("AddQ"), std::string::npos) << log;
          }},
         {"numbers that name no question are dropped",
          [](Data& d) {
@@ -252,6 +253,17 @@ TEST_F(QuestionsTest, ResetReadsCadetsDialogAndQuestions) {
              EXPECT_EQ(room.GetQuestions().at(1)->followUps, std::vector<int32_t>{3});
              EXPECT_NE(log.find("StartQuestionList names no question 9, dropped"), std::string::npos) << log;
              EXPECT_NE(log.find("AddQ of question 1 names no question 7, dropped"), std::string::npos) << log;
+         }},
+        // A question whose text is no text of the room is told once and left out of the panel.
+        {"a question naming no text is left out",
+         [](Data& d) { d.questions[1].textless = true; d.start = "1, 3"; },
+         [](const std::string& log, OpenQuestions& room) {
+             const std::string line = "section [Question2] key 'Q' = 'Q2' names no text: the room plays without it";
+             EXPECT_EQ(countIn(log, line), 1u) << log;
+             EXPECT_EQ(log.find("String [Q2]"), std::string::npos) << log;
+             EXPECT_EQ(room.GetQuestions().count(2), 0u);
+             EXPECT_EQ(list(room), (std::vector<int32_t>{1, 3}));
+             EXPECT_EQ(texts(room), (std::vector<std::u16string>{u"q1", u"q3", u""}));
          }},
     };
     int n = 0;
@@ -340,9 +352,9 @@ TEST_F(QuestionsTest, LargeCountsKeepTheirDefaults) {
         const char* questions;
         const char* logged;
     } cases[] = {
-        {"2147483647", "", "key 'CadetsCount' = '2147483647' kept its default 4"},
-        {"", "2147483647", "key 'Questions' = '2147483647' kept its default 5"},
-        {"1000000000", "1000000000", "key 'Questions' = '1000000000' kept its default 5"},
+        {"2147483647", "", "section [Settings] key 'CadetsCount' = '2147483647' kept its default 4"},
+        {"", "2147483647", "section [Dialog] key 'Questions' = '2147483647' kept its default 5"},
+        {"1000000000", "1000000000", "section [Dialog] key 'Questions' = '1000000000' kept its default 5"},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "cConvert.h"
 #include "gfx/a_font.h"
@@ -21,6 +22,8 @@ namespace {
 
 // Passes of the table layout before it settles for the best size it found.
 constexpr int kLayoutPasses = 64;
+// The book's ink where the settings give none.
+constexpr uint32_t kBookColour = 0xFF302418u;
 
 std::u16string findText(const std::string& key, const std::string& group) {
     const std::u16string* text = g_localeServer != nullptr ? g_localeServer->findString(key.c_str(), group.c_str()) : nullptr;
@@ -47,18 +50,19 @@ struct ColumnRect {
 
 // ---- loading
 
-MorseTableSource LoadMorseTable(aOptionsFile& ini, const std::string& roomName, bool readColor, MorseTable& table) {
+MorseTableSource LoadMorseTable(cRoomValues& values, const std::string& roomName, bool readColor, MorseTable& table) {
     MorseTableSource source;
-    if (!ini.selectSection("MORSE")) return source;
-    const std::string fontName = ini.getKey("font");
+    const std::string fontName = values.Font("font", "");
     GUI::Server* gui = GUI::Server::getSingletonPtr();
-    source.font = gui != nullptr ? gui->GetFont(fontName) : nullptr;
+    source.font = gui != nullptr && !fontName.empty() ? gui->GetFont(fontName) : nullptr;
     if (readColor) {
-        source.color = string_hexToUInt(ini.getKey("fontforbook"));
+        source.color = values.Colour("fontforbook", kBookColour);
         source.colorRead = true;
     }
-    const std::string letterPrefix = ini.getKey("prefLetter");
-    const std::string codePrefix = ini.getKey("prefCode");
+    // The alphabet is what the book is decoded with: without it the room cannot be played.
+    const std::string letterPrefix = values.TextPrefix("prefLetter", "ML", Need::Content);
+    const std::string codePrefix = values.TextPrefix("prefCode", "MC", Need::Content);
+    if (letterPrefix.empty() || codePrefix.empty()) return source;
     for (int n = 1;; ++n) {
         const std::string number = std::to_string(n);
         const std::u16string* letter =

@@ -18,6 +18,7 @@
 
 class aFont;
 class aOptionsFile;
+class cRoomValues;
 class aSound;
 class CRoomBase;
 class CSpyItem;
@@ -47,13 +48,11 @@ struct MorseTableSource {
     bool colorRead = false;
 };
 
-// Reads "font", "prefLetter", "prefCode" (and "fontforbook" when readColor) from the section
-// "MORSE" of the settings when it exists, and fills the table from the room's texts up to the first
-// missing letter text. A letter met twice keeps its first entry. The section is the room's content:
-// the room tells of a missing one itself (SelectRoomContent, at its load) before it asks for the
-// table; here a missing section leaves the table empty and says nothing more.
-MorseTableSource LoadMorseTable(aOptionsFile& settings, const std::string& roomName, bool readColor,
-                                MorseTable& table);
+// Reads "font", "prefLetter", "prefCode" (and "fontforbook" when readColor) through the room's reader,
+// its section "MORSE" selected, and fills the table from the room's texts up to the first missing
+// letter text. A letter met twice keeps its first entry. A prefix that names no text of the room is
+// told by the reader, and the room cannot be played without the alphabet (the reader's Playable()).
+MorseTableSource LoadMorseTable(cRoomValues& values, const std::string& roomName, bool readColor, MorseTable& table);
 
 // The entry of a letter, or null; never inserts one.
 const MorseTableEntry* FindMorseEntry(const MorseTable& table, const std::u16string& letter);

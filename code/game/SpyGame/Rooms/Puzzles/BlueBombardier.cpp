@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "items/CSpyItemManager.h"
@@ -673,17 +674,19 @@ void CBlueBombardier::Show(CSpyItem* item, bool visible) {
 
 void CBlueBombardier::ReadSettings() {
     const aOptionsFile& ini = m_roomExtIni;
+    cRoomValues values(*this, m_roomExtIni);
     std::vector<std::string> types;
     m_farmerType.clear();
     m_duckType.clear();
     // The chips, the farmer and the duck are what the pond is played with: without them there is no
     // board to turn.
-    m_hasChips = SelectRoomContent(*this, m_roomExtIni, "MAIN");
-    if (m_hasChips) {
-        ini.getKeyList("Chips", types);
-        m_farmerType = ini.getKey("Farmer");
-        m_duckType = ini.getKey("Duck");
+    if (values.Content("MAIN")) {
+        types = values.Items("Chips", {}, Need::Content);
+        m_farmerType = values.Item("Farmer", "", Need::Content);
+        m_duckType = values.Item("Duck", "", Need::Content);
     }
+    m_hasChips = values.Playable();
+    if (!m_hasChips) types.clear();
     // Without a count that plays, the farmer and the duck are one chip each where the room has their
     // face; another type is then left out.
     m_typeCounts.clear();
@@ -692,17 +695,16 @@ void CBlueBombardier::ReadSettings() {
         const bool needed = type == m_farmerType || type == m_duckType;
         const int32_t def = needed && m_items.HasItem(type) ? 1 : 0;
         int32_t& count = m_typeCounts[type];
-        SelectRoomSection(*this, m_roomExtIni, type.c_str(), {{"Count", std::to_string(def)}});
-        count = ReadRoomInt(*this, ini, "Count", def, needed ? 1 : 0, kMaxCells);
+        values.Section(type.c_str(), {{"Count", std::to_string(def)}});
+        count = values.Int("Count", def, needed ? 1 : 0, kMaxCells);
         chips = std::min(chips + count, kMaxCells);
     }
     m_width = m_height = 0;
     m_emptyCells.clear();
     // Without the section, or a key of it, the grid has no empty cell and is the one the chips and
     // the empty cells fill: as square as it can be, or as long as the other side leaves it.
-    const bool hasMap = m_roomExtIni.selectSection("MAP");
-    std::vector<int32_t> empty;
-    if (hasMap && ini.hasKey("Empty")) ini.getKeyIntList("Empty", empty);
+    const bool hasMap = values.Optional("MAP");
+    const std::vector<int32_t> empty = hasMap ? values.Ints("Empty", {}, 0, kMaxSide - 1, 2) : std::vector<int32_t>{};
     int32_t lastColumn = 0, lastRow = 0;
     for (std::size_t i = 0; i + 1 < empty.size(); i += 2) {
         m_emptyCells.push_back(aVector2{static_cast<float>(empty[i]), static_cast<float>(empty[i + 1])});
@@ -718,12 +720,11 @@ void CBlueBombardier::ReadSettings() {
     const std::optional<int32_t> height = hasMap ? PeekRoomInt(ini, "Height", 1, kMaxSide) : std::nullopt;
     const int32_t width = side(height.value_or(0), lastColumn);
     const std::optional<int32_t> widthRead = hasMap ? PeekRoomInt(ini, "Width", 1, kMaxSide) : std::nullopt;
-    SelectRoomSection(*this, m_roomExtIni, "MAP",
-                      {{"Width", std::to_string(width)},
-                       {"Height", std::to_string(side(widthRead.value_or(width), lastRow))},
-                       {"Empty", ""}});
-    m_width = ReadRoomInt(*this, ini, "Width", width, 1, kMaxSide);
-    m_height = ReadRoomInt(*this, ini, "Height", side(m_width, lastRow), 1, kMaxSide);
+    values.Section("MAP", {{"Width", std::to_string(width)},
+                           {"Height", std::to_string(side(widthRead.value_or(width), lastRow))},
+                           {"Empty", ""}});
+    m_width = values.Int("Width", width, 1, kMaxSide);
+    m_height = values.Int("Height", side(m_width, lastRow), 1, kMaxSide);
     // The grid's place is read once the pads' size is known (ReadGridPlacement, at the first Reset).
     m_startX = m_startY = m_offsetX = m_offsetY = 0;
     m_gridPlaced = false;
@@ -731,27 +732,26 @@ void CBlueBombardier::ReadSettings() {
     // half a second.
     const auto select = [&](const char* section) {
         if (std::strcmp(section, "ANIMCHIP") == 0) {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"Delta", "1"}});
+            values.Section(section, {{"Delta", "1"}});
         } else if (std::strcmp(section, "SNAKE") == 0) {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"Pause", "5"}});
+            values.Section(section, {{"Pause", "5"}});
         } else if (std::strcmp(section, "STARTFLASH") == 0) {
-            SelectRoomSection(*this, m_roomExtIni, section,
-                              {{"SpeedAlpha", "2"}, {"SpeedZoom", "1"}, {"Delay", "0.5"}});
+            values.Section(section, {{"SpeedAlpha", "2"}, {"SpeedZoom", "1"}, {"Delay", "0.5"}});
         } else {
-            SelectRoomSection(*this, m_roomExtIni, section, {{"Speed", "2"}, {"Delay", "2"}, {"Pause", "1"}});
+            values.Section(section, {{"Speed", "2"}, {"Delay", "2"}, {"Pause", "1"}});
         }
     };
     const auto speed = [&](const char* section, const char* key, float def) {
         select(section);
-        return ReadRoomFloat(*this, ini, key, def, kMinSpeed, kMaxSpeed);
+        return values.Float(key, def, kMinSpeed, kMaxSpeed);
     };
     const auto delay = [&](const char* section, const char* key, float def) {
         select(section);
-        return ReadRoomFloat(*this, ini, key, def, kAboveZero, kMaxDelay);
+        return values.Float(key, def, kAboveZero, kMaxDelay);
     };
     m_turnDelta = speed("ANIMCHIP", "Delta", 1.0f);
     select("SNAKE");
-    m_snakePause = ReadRoomFloat(*this, ini, "Pause", 5.0f, kMinSnakePause, kMaxSnakePause);
+    m_snakePause = values.Float("Pause", 5.0f, kMinSnakePause, kMaxSnakePause);
     m_countdown.alphaSpeed = speed("STARTFLASH", "SpeedAlpha", 2.0f);
     m_countdown.zoomSpeed = speed("STARTFLASH", "SpeedZoom", 1.0f);
     m_countdown.delay = delay("STARTFLASH", "Delay", 1.0f);
@@ -764,7 +764,7 @@ void CBlueBombardier::ReadGridPlacement() {
     m_gridPlaced = true;
     // The gaps between the pads, then the grid's corner, each in the range that keeps the whole grid
     // on the room's picture, where every pad is seen and can be turned.
-    const aOptionsFile& ini = m_roomExtIni;
+    cRoomValues values(*this, m_roomExtIni);
     const aVector2 room = UnscaledSize();
     const auto spare = [](float side, int32_t cells, float cell) {
         const float left = side - static_cast<float>(cells) * cell;
@@ -774,12 +774,11 @@ void CBlueBombardier::ReadGridPlacement() {
     const int32_t spareY = spare(room.y, m_height, m_cellHeight);
     // Without the section, or a key of it, the grid stands in the picture's corner, its pads side by
     // side.
-    SelectRoomSection(*this, m_roomExtIni, "RENDER",
-                      {{"OffsetX", "0"}, {"OffsetY", "0"}, {"StartX", "0"}, {"StartY", "0"}});
-    m_offsetX = ReadRoomInt(*this, ini, "OffsetX", 0, 0, m_width > 1 ? spareX / (m_width - 1) : spareX);
-    m_offsetY = ReadRoomInt(*this, ini, "OffsetY", 0, 0, m_height > 1 ? spareY / (m_height - 1) : spareY);
-    m_startX = ReadRoomInt(*this, ini, "StartX", 0, 0, spareX - std::max(m_width - 1, 0) * m_offsetX);
-    m_startY = ReadRoomInt(*this, ini, "StartY", 0, 0, spareY - std::max(m_height - 1, 0) * m_offsetY);
+    values.Section("RENDER", {{"OffsetX", "0"}, {"OffsetY", "0"}, {"StartX", "0"}, {"StartY", "0"}});
+    m_offsetX = values.Int("OffsetX", 0, 0, m_width > 1 ? spareX / (m_width - 1) : spareX);
+    m_offsetY = values.Int("OffsetY", 0, 0, m_height > 1 ? spareY / (m_height - 1) : spareY);
+    m_startX = values.Int("StartX", 0, 0, spareX - std::max(m_width - 1, 0) * m_offsetX);
+    m_startY = values.Int("StartY", 0, 0, spareY - std::max(m_height - 1, 0) * m_offsetY);
 }
 
 void CBlueBombardier::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
@@ -789,7 +788,7 @@ void CBlueBombardier::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     ReadSettings();
     m_cellCount = m_width * m_height - static_cast<int32_t>(m_emptyCells.size());
     if (m_cellCount < 0) m_cellCount = 0;
-    if (m_cellCount == 0) {
+    if (m_cellCount == 0 && m_hasChips) {
         log_printf("%s::AfterLoadInit(). Room '%s', the grid has no cell: only Solve ends the game", kClass,
                    m_name.c_str());
     }

@@ -7,6 +7,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
@@ -59,40 +60,43 @@ void CClimbIvyWall::LoadCells() {
         ++numbered;
     }
     // Without its options the wall takes its numbered cells and the hands its own items are made for.
-    SelectRoomSection(*this, m_roomIni, "CellOptions",
-                      {{"CellCount", std::to_string(std::max<int32_t>(numbered, 1))},
-                       {"HandPosDelta", "-24 -10"},
-                       {"HandLEFT_Free", "HandLeftFree"},
-                       {"HandLEFT_Busy", "HandLeftBusy"},
-                       {"HandRIGHT_Free", "HandRightFree"},
-                       {"HandRIGHT_Busy", "HandRightBusy"}});
-    const int32_t count = ReadRoomInt(*this, m_roomIni, "CellCount", numbered, 1, sections);
-    m_handOffset = ReadOptionPoint(m_roomIni, "HandPosDelta", aVector2{0.0f, 0.0f});
-    const auto hand = [this](const char* key) -> CSpyItem* {
-        const std::string name = m_roomIni.getKeyDef(key, "");
+    cRoomValues values(*this, m_roomIni);
+    values.Section("CellOptions", {{"CellCount", std::to_string(std::max<int32_t>(numbered, 1))},
+                                   {"HandPosDelta", "-24 -10"},
+                                   {"HandLEFT_Free", "HandLeftFree"},
+                                   {"HandLEFT_Busy", "HandLeftBusy"},
+                                   {"HandRIGHT_Free", "HandRightFree"},
+                                   {"HandRIGHT_Busy", "HandRightBusy"}});
+    const int32_t count = values.Int("CellCount", numbered, 1, sections);
+    m_handOffset = values.Point("HandPosDelta", aVector2{-24.0f, -10.0f});
+    const auto hand = [this, &values](const char* key, const char* def) -> CSpyItem* {
+        const std::string name = values.Item(key, def);
         return name.empty() ? nullptr : GetItem(name);
     };
-    AddIfFound(m_leftHand, hand("HandLEFT_Free"));
-    AddIfFound(m_leftHand, hand("HandLEFT_Busy"));
-    AddIfFound(m_rightHand, hand("HandRIGHT_Free"));
-    AddIfFound(m_rightHand, hand("HandRIGHT_Busy"));
+    AddIfFound(m_leftHand, hand("HandLEFT_Free", "HandLeftFree"));
+    AddIfFound(m_leftHand, hand("HandLEFT_Busy", "HandLeftBusy"));
+    AddIfFound(m_rightHand, hand("HandRIGHT_Free", "HandRightFree"));
+    AddIfFound(m_rightHand, hand("HandRIGHT_Busy", "HandRightBusy"));
     // The cells are the wall: without the first there is no climb at all. A later one the count names
-    // and the file lacks is a spot the wall goes on without.
-    const bool hasCells = SelectRoomContent(*this, m_roomIni, "Cell_1");
+    // and the file lacks is a spot the wall goes on without, and so is one whose spot or marker is
+    // none of the wall's items.
+    const bool hasCells = values.Content("Cell_1");
     for (int32_t n = 1; hasCells && n <= count; ++n) {
         const std::string section = "Cell_" + std::to_string(n);
         if (genericrooms::FindSection(m_roomIni, section) == nullptr) {
-            SelectRoomSection(*this, m_roomIni, section.c_str(), {});
+            values.Section(section.c_str());
             continue;
         }
-        m_roomIni.selectSection(section);
+        values.Section(section.c_str());
         Cell cell;
-        cell.detector = GetItem(m_roomIni.getKeyDef("Detector", ""));
-        cell.marker = GetItem(m_roomIni.getKeyDef("MarkerCoord", ""));
-        if (cell.detector == nullptr || cell.marker == nullptr) continue;
-        const std::string crush = m_roomIni.getKeyDef("CrushItem", "");
+        const std::string detector = values.Item("Detector", "");
+        const std::string marker = values.Item("MarkerCoord", "");
+        const std::string crush = values.Item("CrushItem", "");
+        cell.trueWay = values.Flag("TrueWay", false);
+        if (detector.empty() || marker.empty()) continue;
+        cell.detector = GetItem(detector);
+        cell.marker = GetItem(marker);
         cell.crushItem = crush.empty() ? nullptr : GetItem(crush);
-        cell.trueWay = m_roomIni.getKeyIntDef("TrueWay", 0) == 1;
         m_cells.push_back(cell);
     }
     StackHands();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "gfx/a_font.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr uint32_t kGrey = 0xFFC0C0C0u;
 constexpr uint32_t kDrawFlags = 16;  // aFont::SNAP
+// The largest text size the message still lays out at.
+constexpr float kLargestSize = 100.0f;
 
 void play(aSound* sound) {
     if (sound != nullptr) sound->play(false, -1.0f, -2.0f);
@@ -35,11 +38,6 @@ uint32_t scaleAlpha(uint32_t colour, float factor) {
 }
 
 int16_t trunc16(float v) { return static_cast<int16_t>(c_truncSat<int32_t>(v)); }
-
-uint32_t readHexColour(const aOptionsFile& ini, const char* key) {
-    const std::string text = ini.getKey(key);
-    return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
-}
 
 // Integers separated by commas and/or blanks. False when a part is no whole 32-bit integer ("7abc",
 // "1e3", 2^31); the whole ones are read all the same.
@@ -101,39 +99,32 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     for (int32_t n = 1; m_items.FindItem("LETTER" + std::to_string(n)) != nullptr; ++n) {
         inOrder += (n > 1 ? " " : "") + std::to_string(n);
     }
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN"}, {"rand", inOrder}});
-    const std::string win = ReadRoomItemName(*this, m_roomIni, "OPTIONS", "winitem", "WIN", false);
+    cRoomValues values(*this, m_roomIni);
+    values.Section("OPTIONS", {{"winitem", "WIN"}, {"rand", inOrder}});
+    const std::string win = values.Item("winitem", "WIN");
     m_winItem = win.empty() ? nullptr : GetItem(win);
-    m_randText = m_roomIni.getKey("rand");
+    m_randText = values.Word("rand", inOrder);
     m_randWhole = readIntList(m_randText, m_randList);
     // The text section names the key letters and their codes: the cipher itself. How the message is
     // drawn has the shipped look for a key left out.
-    m_hasText = SelectRoomContent(*this, m_roomIni, "TEXT") &&
-                HasRoomContentKeys(*this, m_roomIni, "TEXT", {"prefLetter", "prefCode"});
+    m_hasText = values.Content("TEXT");
+    if (m_hasText) m_letterPrefix = values.TextPrefix("prefLetter", "", Need::Content);
+    if (m_hasText && values.Playable()) m_codePrefix = values.TextPrefix("prefCode", "", Need::Content);
+    m_hasText = values.Playable();
     if (m_hasText) {
-        SelectRoomSection(*this, m_roomIni, "TEXT",
-                          {{"fontStart", "main"},
-                           {"fontDone", "main"},
-                           {"colorStart", "FF2A3A5A"},
-                           {"colorDone", "FFA02018"},
-                           {"size", "1.0"}});
+        values.Section("TEXT", {{"fontStart", "main"},
+                                {"fontDone", "main"},
+                                {"colorStart", "FF2A3A5A"},
+                                {"colorDone", "FFA02018"},
+                                {"size", "1.0"}});
         GUI::Server* gui = GUI::Server::getSingletonPtr();
-        const std::string start = m_roomIni.getKey("fontStart");
-        const std::string done = m_roomIni.getKey("fontDone");
-        m_fontStart = gui != nullptr ? gui->GetFont(start) : nullptr;
-        m_fontDone = gui != nullptr ? gui->GetFont(done) : nullptr;
-        m_letterPrefix = m_roomIni.getKey("prefLetter");
-        m_codePrefix = m_roomIni.getKey("prefCode");
-        m_colorStart = readHexColour(m_roomIni, "colorStart");
-        m_colorDone = readHexColour(m_roomIni, "colorDone");
-        const std::string size = m_roomIni.getKey("size");
-        float value = 1.0f;
-        if (string_readFloat(size.c_str(), value, false) == 0 || !std::isfinite(value) || value <= 0.0f) {
-            log_printf("%s(). Room '%s', %s \"%s\": 1.0 taken", "Decipher::AfterLoadInit", m_name.c_str(),
-                       "bad text size", size.c_str());
-            value = 1.0f;
-        }
-        m_size = value;
+        const std::string start = values.Font("fontStart", "");
+        const std::string done = values.Font("fontDone", "");
+        m_fontStart = gui != nullptr && !start.empty() ? gui->GetFont(start) : nullptr;
+        m_fontDone = gui != nullptr && !done.empty() ? gui->GetFont(done) : nullptr;
+        m_colorStart = values.Colour("colorStart", 0xFF2A3A5Au);
+        m_colorDone = values.Colour("colorDone", 0xFFA02018u);
+        m_size = values.Float("size", 1.0f, kAboveZero, kLargestSize);
     } else {
         // No keys, no tiles: nothing to solve, so no Solve offered.
         m_propertys.canSolve = false;
@@ -168,7 +159,8 @@ void Decipher::Generate() {
                                          [this](int32_t v) { return v < 1 || v > m_tileItemCount; }))) {
             // A value that names no tile item leaves its key without a tile: the cipher could not be
             // won. The list as a whole goes for the tile items in their order.
-            log_printf("%s. Room '%s', key '%s' = '%s' kept its default 1 to %d", GetClassName(), m_name.c_str(), "rand",
+            log_printf("%s. Room '%s', section [%s] key '%s' = '%s' kept its default 1 to %d", GetClassName(), m_name.c_str(),
+                       "OPTIONS", "rand",
                        m_randText.c_str(), m_tileItemCount);
             m_randList.clear();
             for (int32_t v = 1; v <= m_tileItemCount; ++v) m_randList.push_back(v);

@@ -2,6 +2,7 @@
 
 #include "Rooms/CRoomsManager.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
@@ -31,16 +32,13 @@ void CIvyWall::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_anyPipe = false;
     // Without the section (or its key) the wall waits for the gallery's pipe; where there is none,
     // any item held.
-    SelectRoomSection(*this, m_roomExtIni, "PIPE", {{"PipeName", "PuzzleGallery:PIPE"}});
-    m_pipeKey = m_roomExtIni.getKey("PipeName");
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("PIPE", {{"PipeName", "PuzzleGallery:PIPE"}});
     // A key that names no item would leave the leaves on the wall for good: whatever item the player
     // holds clears them then.
-    if (!PipeExists()) {
-        log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", GetClassName(), m_name.c_str(), "PipeName",
-                   m_pipeKey.c_str(), "(any item held)");
-        m_pipeKey.clear();
-        m_anyPipe = true;
-    }
+    m_pipeKey = values.Name("PipeName", "", Need::Optional, ValueKind::ItemOfAnyRoom, "item",
+                            [this](const std::string& name) { return PipeExists(name); });
+    m_anyPipe = m_pipeKey.empty();
     m_leafsAll = m_items.FindItem("LEAFS_ALL");
     m_completeItem = m_items.FindItem("PUZZLE_COMPLITE");
     for (const auto& [item, name] : {std::pair{m_leafsAll, "LEAFS_ALL"}, std::pair{m_completeItem, "PUZZLE_COMPLITE"}}) {
@@ -58,8 +56,9 @@ void CIvyWall::Reset() {
     m_propertys.canSolve = true;
 }
 
-bool CIvyWall::PipeExists() const {
-    const CItemKey key = PipeKey();
+bool CIvyWall::PipeExists(const std::string& name) const {
+    const CItemKey named(name);
+    const CItemKey key = named.GetRoomName().empty() ? CItemKey(m_name, named.GetItemName()) : named;
     if (key.GetItemName().empty()) return false;
     if (m_roomsManager != nullptr && m_roomsManager->HasRoom(key.GetRoomName())) {
         return m_roomsManager->HasItem(key.GetRoomName(), key.GetItemName());

@@ -41,8 +41,9 @@ public:
 private:
     // The pipe's key as an item key; an item name alone names an item of this room.
     CItemKey PipeKey() const;
-    // The key names an item (of a room the manager holds, or of this room).
-    bool PipeExists() const;
+    // Whether the name ("room:item", or an item of this room) is an item of the investigation; an item
+    // of a room the rooms manager does not hold cannot be told and is taken.
+    bool PipeExists(const std::string& name) const;
     // The item on the cursor clears leaves.
     bool IsPipe(const CSpyItem& item) const;
     void ShowComplete();

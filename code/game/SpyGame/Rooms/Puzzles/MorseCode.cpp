@@ -6,6 +6,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "cConvert.h"
@@ -34,6 +35,9 @@ constexpr float kLongestTalk = 60.0f;
 constexpr float kFastestDrag = 1000.0f;
 // The deepest press of the pencil, in pixels (the pointer moves down with it while pressed).
 constexpr int32_t kDeepestClick = 100;
+// The largest size of the message's letters, and the largest zoom of the pencil in the hand.
+constexpr float kLargestLetters = 100.0f;
+constexpr float kLargestZoom = 10.0f;
 // The room between two letters' marks, and the more between two words'.
 constexpr float kLetterGap = 10.0f;
 constexpr float kWordGap = 20.0f;
@@ -63,12 +67,13 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     if (m_state != ROOM_INITED) return;
     // Sections the room plays without, and keys of them: its own win item and sounds, and the
     // pencil, the partner's taps and the balloons as the room ships them.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", "WIN_MORSE"}});
-    const std::string win = ReadRoomItemName(*this, m_roomIni, "OPTIONS", "winitem", "WIN_MORSE", false);
+    cRoomValues values(*this, m_roomIni);
+    values.Section("OPTIONS", {{"winitem", "WIN_MORSE"}});
+    const std::string win = values.Item("winitem", "WIN_MORSE");
     m_winItem = win.empty() ? nullptr : GetItem(win);
-    SelectRoomSection(*this, m_roomIni, "SOUND", {{"sndot", "morse_dot"}, {"sndashe", "morse_dash"}});
-    m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
-    m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
+    values.Section("SOUND", {{"sndot", "morse_dot"}, {"sndashe", "morse_dash"}});
+    m_dotSound = values.Sound("sndot", "morse_dot");
+    m_dashSound = values.Sound("sndashe", "morse_dash");
     m_bookItem = GetItem("BOOK");
     m_dotItem = GetItem("DOT");
     m_dashItem = GetItem("DASHE");
@@ -80,52 +85,47 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // The message, the answer and the alphabet: without them there is nothing to tap or decode. The
     // letters' and the book's fonts and colours, and the alphabet's text names, are the room's own
     // where the section leaves them out.
-    m_hasContent = SelectRoomContent(*this, m_roomIni, "MORSE") &&
-                   HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string", "stringAnswer"}) &&
-                   CheckRoomText(*this, "MORSE", "string", m_name, m_roomIni.getKey("string"), kCannotBePlayed) &&
-                   CheckRoomText(*this, "MORSE", "stringAnswer", m_name, m_roomIni.getKey("stringAnswer"),
-                                 kCannotBePlayed);
-    if (m_hasContent) {
-        SelectRoomSection(*this, m_roomIni, "MORSE",
-                          {{"fontghost", "blair"},
-                           {"fontcolorlet", "FF404858"},
-                           {"fontcolorletdone", "FF2060C0"},
-                           {"fontforbook", "FF302418"},
-                           {"fontletsize", "0.5"},
-                           {"font", "main"},
-                           {"prefLetter", "ML"},
-                           {"prefCode", "MC"}});
-        m_message = GetText(m_roomIni.getKey("string"));
-        m_answer = GetText(m_roomIni.getKey("stringAnswer"));
-        m_letterFont = findFont(m_roomIni.getKey("fontghost"));
-        m_letterColor = string_hexToUInt(m_roomIni.getKey("fontcolorlet"));
-        m_letterDoneColor = string_hexToUInt(m_roomIni.getKey("fontcolorletdone"));
-        m_bookColor = string_hexToUInt(m_roomIni.getKey("fontforbook"));
-        m_letterFontSize = m_roomIni.GetFloat("fontletsize", 1.0f);
+    std::string message, answer;
+    if (values.Content("MORSE")) message = values.Text("string", "", Need::Content);
+    if (values.Playable()) answer = values.Text("stringAnswer", "", Need::Content);
+    if (values.Playable()) {
+        values.Section("MORSE", {{"fontghost", "blair"},
+                                 {"fontcolorlet", "FF404858"},
+                                 {"fontcolorletdone", "FF2060C0"},
+                                 {"fontforbook", "FF302418"},
+                                 {"fontletsize", "0.5"},
+                                 {"font", "main"},
+                                 {"prefLetter", "ML"},
+                                 {"prefCode", "MC"}});
+        m_message = GetText(message);
+        m_answer = GetText(answer);
+        const std::string letterFont = values.Font("fontghost", "");
+        m_letterFont = letterFont.empty() ? nullptr : findFont(letterFont);
+        m_letterColor = values.Colour("fontcolorlet", 0xFF404858u);
+        m_letterDoneColor = values.Colour("fontcolorletdone", 0xFF2060C0u);
+        m_bookColor = values.Colour("fontforbook", 0xFF302418u);
+        m_letterFontSize = values.Float("fontletsize", 0.5f, kAboveZero, kLargestLetters);
+        // The alphabet, read while the section is at hand: without it nothing is decoded.
+        m_morseTable.clear();
+        m_bookFont = ::LoadMorseTable(values, m_name, false, m_morseTable).font;
     }
-    SelectRoomSection(*this, m_roomIni, "PENCIL", {{"zoom", "1.15"}, {"drag", "10"}, {"clik", "6"}});
-    m_pencilZoom = m_roomIni.GetFloat("zoom", 0.0f);
-    m_pencilDrag = ReadRoomFloat(*this, m_roomIni, "drag", 0.0f, 0.0f, kFastestDrag);
-    m_pencilClick = ReadRoomInt(*this, m_roomIni, "clik", 0, 0, kDeepestClick);
-    SelectRoomSection(*this, m_roomIni, "TAP", {{"timed", "0.15"}, {"timeu", "0.3"}, {"timem", "0.6"}});
-    m_timeDown = ReadRoomFloat(*this, m_roomIni, "timed", 0.0f, 0.0f, kLongestTap);
-    m_timeUp = ReadRoomFloat(*this, m_roomIni, "timeu", 0.0f, 0.0f, kLongestTap);
-    m_timeMove = ReadRoomFloat(*this, m_roomIni, "timem", 0.0f, 0.0f, kLongestTap);
-    SelectRoomSection(*this, m_roomIni, "TALK", {{"timetalk", "1.5"}, {"timepause", "2.5"}});
-    m_timeTalk = ReadRoomFloat(*this, m_roomIni, "timetalk", 0.0f, 0.0f, kLongestTalk);
-    m_timePause = ReadRoomFloat(*this, m_roomIni, "timepause", 0.0f, 0.0f, kLongestTalk);
+    m_hasContent = values.Playable();
+    values.Section("PENCIL", {{"zoom", "1.15"}, {"drag", "10"}, {"clik", "6"}});
+    m_pencilZoom = values.Float("zoom", 1.15f, kAboveZero, kLargestZoom);
+    m_pencilDrag = values.Float("drag", 0.0f, 0.0f, kFastestDrag);
+    m_pencilClick = values.Int("clik", 0, 0, kDeepestClick);
+    values.Section("TAP", {{"timed", "0.15"}, {"timeu", "0.3"}, {"timem", "0.6"}});
+    m_timeDown = values.Float("timed", 0.0f, 0.0f, kLongestTap);
+    m_timeUp = values.Float("timeu", 0.0f, 0.0f, kLongestTap);
+    m_timeMove = values.Float("timem", 0.0f, 0.0f, kLongestTap);
+    values.Section("TALK", {{"timetalk", "1.5"}, {"timepause", "2.5"}});
+    m_timeTalk = values.Float("timetalk", 0.0f, 0.0f, kLongestTalk);
+    m_timePause = values.Float("timepause", 0.0f, 0.0f, kLongestTalk);
     m_balloonShe = GetItem("BALLOON_SHE");
     m_balloonHe = GetItem("BALLOON_HE");
     m_watchSound = GetSound("morse_watch");
     m_writingSound = GetSound("morse_writting");
     m_columns = FindMorseColumns(m_items);
-    if (m_hasContent) LoadMorseTable();
-}
-
-void MorseCode::LoadMorseTable() {
-    m_morseTable.clear();
-    const MorseTableSource source = ::LoadMorseTable(m_roomIni, m_name, false, m_morseTable);
-    m_bookFont = source.font;
 }
 
 void MorseCode::BuildLetters(const std::u16string& text) {

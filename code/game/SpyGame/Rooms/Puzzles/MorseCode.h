@@ -82,7 +82,6 @@ public:
     uint32_t GetBookColor() const { return m_bookColor; }
 
 private:
-    void LoadMorseTable();
     void BuildLetters(const std::u16string& text);
     void LayoutMorseTable();
     void LayoutMessageLetters();

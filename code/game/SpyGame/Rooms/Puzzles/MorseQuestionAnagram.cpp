@@ -8,6 +8,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Kit/cPuzzleHelpers.h"
 #include "cConvert.h"
 #include "gfx/a_font.h"
@@ -88,16 +89,17 @@ void MorseQuestionAnagram::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* in
     if (m_state != ROOM_INITED) return;
     // Without its options the room shows the win on its own item, its cards fly for a third of a
     // second and are given out in the room's own order.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"winitem", kWinItem}, {"timefly", "0.35"}, {"rand", kTileOrder}});
-    if (m_roomIni.hasKey("prefixInvent")) m_inventoryPrefix = m_roomIni.getKey("prefixInvent");
-    const std::string win = m_roomIni.getKey("winitem");
+    cRoomValues values(*this, m_roomIni);
+    values.Section("OPTIONS", {{"winitem", kWinItem}, {"timefly", "0.35"}, {"rand", kTileOrder}});
+    m_inventoryPrefix = values.Word("prefixInvent", "");
+    const std::string win = values.Item("winitem", kWinItem);
     m_winItem = win.empty() ? nullptr : GetItem(win);
-    m_flyTime = ReadRoomFloat(*this, m_roomIni, "timefly", 0.0f, 0.0f, kMaxFlyTime);
-    m_letterItemOrder = parseIntList(m_roomIni.getKey("rand"));
+    m_flyTime = values.Float("timefly", 0.0f, 0.0f, kMaxFlyTime);
+    m_letterItemOrder = parseIntList(values.Word("rand", kTileOrder));
     // Without its sounds the marks sound the room's own; a name of no sound decodes them in silence.
-    SelectRoomSection(*this, m_roomIni, "SOUND", {{"sndot", "anagram_dot"}, {"sndashe", "anagram_dash"}});
-    m_dotSound = GetSoundFromIni(m_roomIni, "sndot");
-    m_dashSound = GetSoundFromIni(m_roomIni, "sndashe");
+    values.Section("SOUND", {{"sndot", "anagram_dot"}, {"sndashe", "anagram_dash"}});
+    m_dotSound = values.Sound("sndot", "anagram_dot");
+    m_dashSound = values.Sound("sndashe", "anagram_dash");
     m_swapSound = GetSound("morse_letter_swap");
     m_onPlaceSound = GetSound("morse_letter_on_place");
     m_completeSound = GetSound("morse_question_complete");
@@ -105,15 +107,21 @@ void MorseQuestionAnagram::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* in
     m_dotItem = GetItem("DOT");
     m_dashItem = GetItem("DASHE");
     m_columns = FindMorseColumns(m_items);
-    CreateLetters();
-    LoadMorseTable();
-}
-
-void MorseQuestionAnagram::LoadMorseTable() {
+    // The question and the alphabet it is decoded with are what the room is played with: without
+    // them no tile is laid and nothing is won.
+    std::u16string question;
     m_morseTable.clear();
-    const MorseTableSource source = ::LoadMorseTable(m_roomIni, m_name, true, m_morseTable);
-    m_bookFont = source.font;
-    m_bookColor = source.color;
+    if (values.Content("MORSE")) {
+        const std::string id = values.Text("string", "", Need::Content);
+        if (values.Playable()) {
+            question = GetText(id);
+            const MorseTableSource source = ::LoadMorseTable(values, m_name, true, m_morseTable);
+            m_bookFont = source.font;
+            m_bookColor = source.color;
+        }
+    }
+    m_hasQuestion = values.Playable();
+    CreateLetters(m_hasQuestion ? question : std::u16string());
 }
 
 int32_t MorseQuestionAnagram::NextLetterItemNumber() {
@@ -123,7 +131,7 @@ int32_t MorseQuestionAnagram::NextLetterItemNumber() {
     return value;
 }
 
-void MorseQuestionAnagram::CreateLetters() {
+void MorseQuestionAnagram::CreateLetters(const std::u16string& question) {
     a_srand(platform::tickMs());
     m_letterItemCursor = 0;
     m_letterItemCount = 0;
@@ -135,10 +143,6 @@ void MorseQuestionAnagram::CreateLetters() {
                    "no tile order (\"rand\"): the tiles are used in turn");
         for (int32_t n = 1; n <= m_letterItemCount; ++n) m_letterItemOrder.push_back(n);
     }
-    // The question is what the room is played with: without it no tile is laid and nothing is won.
-    m_hasQuestion =
-        SelectRoomContent(*this, m_roomIni, "MORSE") && HasRoomContentKeys(*this, m_roomIni, "MORSE", {"string"});
-    const std::u16string question = m_hasQuestion ? GetText(m_roomIni.getKey("string")) : std::u16string();
     bool rangeLogged = false;
     for (char16_t c : question) {
         if (c == u' ') {

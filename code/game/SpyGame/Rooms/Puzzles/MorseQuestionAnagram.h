@@ -87,12 +87,12 @@ public:
     uint32_t GetBookColor() const { return m_bookColor; }
 
 private:
-    void CreateLetters();
+    // Lays the question's letters on the tiles (none without a question).
+    void CreateLetters(const std::u16string& question);
     int32_t NextLetterItemNumber();
     void ScatterLetters();
     void CheckLetterPlacement();
     void HighlightLetter(CSpyItem* item);
-    void LoadMorseTable();
     void LayoutMorseTable();
     void DecodeNextLetter();
     // Decodes the current characters that have no table entry; wins once only the last is left

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
@@ -24,6 +26,21 @@ constexpr float kPauseTime = 1.0f;
 // The wait after a cadet's move before he stands still again (seconds): none up to a minute.
 constexpr float kDefaultWait = 0.1f;
 constexpr float kMaxWait = 60.0f;
+
+// Question numbers separated by commas and/or blanks; nothing where a part is no whole 32-bit number.
+std::optional<std::vector<int32_t>> questionNumbers(const std::string& text) {
+    std::vector<std::string> parts;
+    string_split(text, ", \t", parts);
+    std::vector<int32_t> numbers;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        int32_t number = 0;
+        if (!string_parseInt32(part.c_str(), number)) return std::nullopt;
+        numbers.push_back(number);
+    }
+    if (numbers.empty()) return std::nullopt;
+    return numbers;
+}
 
 }  // namespace
 
@@ -57,13 +74,11 @@ void CTheQuestionsGame::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     // The panel of questions, the cadets and the questions are what the room is played with:
     // without one of them it stays as it is drawn. A list that lacks some of its numbers plays
     // with the others; only a list with none at all is missing.
-    const bool dialog = SelectRoomContent(*this, m_roomIni, "Dialog") &&
-                        HasRoomContentKeys(*this, m_roomIni, "Dialog",
-                                           {"EmptyStr", "TextItem1", "TextItem2", "TextItem3", "DialogBack",
-                                            "StartQuestionList"});
-    const bool cadets = HighestSection("Cadet", 0) > 0 || SelectRoomContent(*this, m_roomIni, "Cadet0");
-    const bool questions = HighestSection("Question", 1) > 0 || SelectRoomContent(*this, m_roomIni, "Question1");
-    m_playable = dialog && cadets && questions;
+    cRoomValues values(*this, m_roomIni);
+    const bool cadets = HighestSection("Cadet", 0) > 0 || values.Content("Cadet0");
+    const bool questions = HighestSection("Question", 1) > 0 || values.Content("Question1");
+    ReadSettings(values);
+    m_playable = cadets && questions && values.Playable();
     m_reactionSounds = {GetSound("soldier_reaction_1"), GetSound("soldier_reaction_2"), GetSound("soldier_reaction_3")};
 }
 
@@ -89,20 +104,51 @@ void CTheQuestionsGame::Reset() {
     InitAnswerItems();
 }
 
-void CTheQuestionsGame::ReadCadets() {
+void CTheQuestionsGame::ReadSettings(cRoomValues& values) {
     // Without its settings the room takes every cadet it has, and a cadet answers after the
     // room's own wait.
-    SelectRoomSection(*this, m_roomIni, "Settings",
-                      {{"CadetsCount", std::to_string(HighestSection("Cadet", 0))}, {"WaitAfterRequest", "0.1"}});
+    values.Section("Settings", {{"CadetsCount", std::to_string(HighestSection("Cadet", 0))}, {"WaitAfterRequest", "0.1"}});
+    const int32_t cadets = SectionCount(values, "CadetsCount", "Cadet", 0);
+    m_waitAfterRequest = values.Float("WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);
+    m_cadetPlaces.clear();
+    for (int32_t i = 0; i < cadets; ++i) {
+        if (values.Optional(("Cadet" + std::to_string(i)).c_str())) m_cadetPlaces[i] = values.Point("AniPos", aVector2{0.0f, 0.0f});
+    }
+    // The panel: its empty line, its three lines, its back and the questions it starts with.
+    m_hasDialog = values.Content("Dialog");
+    m_questionSettings.clear();
+    m_startQuestions.clear();
+    if (!m_hasDialog) return;
+    m_emptyTextId = values.Text("EmptyStr", "", Need::Content);
+    for (std::size_t k = 0; k < m_textItemNames.size(); ++k) {
+        m_textItemNames[k] = values.Item(("TextItem" + std::to_string(k + 1)).c_str(), "", Need::Content);
+    }
+    m_backItemName = values.Item("DialogBack", "", Need::Content);
+    const int32_t questions = SectionCount(values, "Questions", "Question", 1);
+    const std::string start = values.Name("StartQuestionList", "", Need::Content, ValueKind::Number, "list of questions",
+                                          [](const std::string& v) { return questionNumbers(v).has_value(); });
+    if (!start.empty()) m_startQuestions = *questionNumbers(start);
+    for (int32_t n = 1; n <= questions; ++n) {
+        if (!values.Optional(("Question" + std::to_string(n)).c_str())) continue;
+        // A question without its text is left out; without its answer it is asked and answered by nothing.
+        SQuestion q;
+        q.question = values.Text("Q", "");
+        if (q.question.empty()) continue;
+        q.answer = values.Text("R", "");
+        q.reaction = values.Int("Reaction", 0, INT32_MIN, INT32_MAX);
+        const std::string followUps = values.Name("AddQ", "", Need::Optional, ValueKind::Number, "list of questions",
+                                                  [](const std::string& v) { return questionNumbers(v).has_value(); });
+        if (!followUps.empty()) q.followUps = *questionNumbers(followUps);
+        m_questionSettings[n] = std::move(q);
+    }
+}
+
+void CTheQuestionsGame::ReadCadets() {
     m_cadets.clear();
-    const int32_t count = SectionCount("CadetsCount", "Cadet", 0);
-    m_waitAfterRequest = ReadRoomFloat(*this, m_roomIni, "WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);
-    for (int32_t i = 0; i < count; ++i) {
+    for (const auto& [i, pos] : m_cadetPlaces) {
         const std::string n = std::to_string(i);
-        if (!m_roomIni.selectSection("Cadet" + n)) continue;
         auto cadet = std::make_shared<structCadet>();
         cadet->number = i;
-        const aVector2 pos = ReadOptionPoint(m_roomIni, "AniPos", aVector2{0.0f, 0.0f});
         for (int32_t a = 0; a < 4; ++a) {
             if (i == 0 && a > 1) break;
             cadet->animation[static_cast<std::size_t>(a)] = GetItem("#H_K" + n + "_" + std::to_string(a));
@@ -134,11 +180,11 @@ int32_t CTheQuestionsGame::HighestSection(std::string_view prefix, int32_t first
     return have;
 }
 
-int32_t CTheQuestionsGame::SectionCount(const char* key, std::string_view prefix, int32_t first) {
+int32_t CTheQuestionsGame::SectionCount(cRoomValues& values, const char* key, std::string_view prefix, int32_t first) {
     // The count runs from 1 to the sections the room has (prefix + first up to the last number
     // present); without one, or with one outside that range, the room takes them all.
     const int32_t have = HighestSection(prefix, first);
-    const int32_t value = ReadRoomInt(*this, m_roomIni, key, have, std::min(have, 1), have);
+    const int32_t value = values.Int(key, have, std::min(have, 1), have);
     // Every cadet and every question has a section of its own: numbers that skip far beyond the
     // sections there are read no further than their count.
     const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
@@ -163,46 +209,30 @@ void CTheQuestionsGame::KeepKnownQuestions(std::vector<int32_t>& numbers, const 
 
 void CTheQuestionsGame::ReadDialog() {
     m_dialogOpen = false;
-    const bool hasDialog = m_roomIni.selectSection("Dialog");
-    int32_t questions = 0;
-    if (hasDialog) {
-        m_emptyTextId = m_roomIni.getKey("EmptyStr");
-        m_emptyText = GetText(m_emptyTextId);
+    if (m_hasDialog) {
+        m_emptyText = m_emptyTextId.empty() ? std::u16string() : GetText(m_emptyTextId);
         m_textItems.clear();
         m_highlights.clear();
         m_textFilled.clear();
         m_hoverIndex = -1;
-        for (int k = 1; k <= 3; ++k) {
-            const std::string name = m_roomIni.getKey("TextItem" + std::to_string(k));
-            CSpyItem* item = GetItem(name);
+        for (const std::string& name : m_textItemNames) {
+            CSpyItem* item = name.empty() ? nullptr : GetItem(name);
             if (item == nullptr) continue;
             m_textItems.push_back(item);
             m_highlights.push_back(GetItem(name + "S"));
             m_textFilled.push_back(false);
             SetLineText(m_textItems.size() - 1, m_emptyText);
         }
-        m_backItem = GetItem(m_roomIni.getKey("DialogBack"));
-        questions = SectionCount("Questions", "Question", 1);
+        m_backItem = m_backItemName.empty() ? nullptr : GetItem(m_backItemName);
     }
     m_questions.clear();
-    for (int32_t n = 1; n <= questions; ++n) {
-        if (!m_roomIni.selectSection("Question" + std::to_string(n))) continue;
-        auto q = std::make_shared<SQuestion>();
-        q->question = m_roomIni.getKeyDef("Q", "");
-        q->answer = m_roomIni.getKeyDef("R", "");
-        q->reaction = m_roomIni.getKeyIntDef("Reaction", 0);
-        m_roomIni.getKeyIntList("AddQ", q->followUps);
-        m_questions[n] = std::move(q);
-    }
+    for (const auto& [n, settings] : m_questionSettings) m_questions[n] = std::make_shared<SQuestion>(settings);
     // Follow-ups checked once every question is known.
     for (auto& [n, q] : m_questions) KeepKnownQuestions(q->followUps, ("AddQ of question " + std::to_string(n)).c_str());
     m_questionList.clear();
-    if (hasDialog && m_roomIni.selectSection("Dialog")) {
-        std::vector<int32_t> start;
-        m_roomIni.getKeyIntList("StartQuestionList", start);
-        KeepKnownQuestions(start, "StartQuestionList");
-        m_questionList.assign(start.begin(), start.end());
-    }
+    std::vector<int32_t> start = m_startQuestions;
+    KeepKnownQuestions(start, "StartQuestionList");
+    m_questionList.assign(start.begin(), start.end());
     ShowListTexts();
 }
 

@@ -38,6 +38,7 @@
 #include "Rooms/Kit/cItemFader.h"
 
 class aSound;
+class cRoomValues;
 class CSpyItem;
 
 class CTheQuestionsGame : public CRoomBase {
@@ -97,6 +98,9 @@ public:
     const cItemFader& GetFader() const { return m_fader; }
 
 protected:
+    // Reads the settings once, at the room's load; the cadets and the panel are set up from them
+    // at each Reset.
+    void ReadSettings(cRoomValues& values);
     void ReadCadets();
     void ReadDialog();
     void InitAnswerItems();
@@ -121,7 +125,7 @@ protected:
     // A count of numbered sections ("Cadet" from 0, "Question" from 1), read from `key`: from 1 up
     // to the last number present; numbers that skip beyond the settings' sections are cut to their
     // count (said once per key).
-    int32_t SectionCount(const char* key, std::string_view prefix, int32_t first);
+    int32_t SectionCount(cRoomValues& values, const char* key, std::string_view prefix, int32_t first);
     // The highest number of the sections named prefix + number (counted from `first`, the first
     // one giving 1); 0 when there is none.
     int32_t HighestSection(std::string_view prefix, int32_t first) const;
@@ -168,6 +172,14 @@ protected:
     CSpyItem* m_msgBloody = nullptr;
     std::set<int32_t> m_loggedQuestions;  // questions whose reaction found no cadet, said once
     std::set<std::string> m_countsLogged;  // counts cut to the sections, said once
+    // What the settings give, read at the room's load: each cadet's place by his number, the
+    // panel's lines and back ("" none), the questions and the list the panel starts with.
+    std::map<int32_t, aVector2> m_cadetPlaces;
+    bool m_hasDialog = false;
+    std::array<std::string, 3> m_textItemNames;
+    std::string m_backItemName;
+    std::map<int32_t, SQuestion> m_questionSettings;
+    std::vector<int32_t> m_startQuestions;
     // False when the settings lack the panel, every cadet or every question: the room takes no
     // move and shows no panel.
     bool m_playable = true;

@@ -5,6 +5,7 @@
 
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "Rooms/Generic/cGenericRooms.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
@@ -13,10 +14,6 @@
 #include "util/a_string.h"
 
 namespace {
-
-void logRoom(const std::string& room, const std::string& text) {
-    log_printf("%s(). Room '%s', %s", "cAtticPuzzle::AfterLoadInit", room.c_str(), text.c_str());
-}
 
 // The ball's paths in room units per second: by default, the slowest that still brings the ball
 // into the basket in seconds, and the fastest still seen moving.
@@ -60,53 +57,45 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_secondClicks.clear();
     m_rollSpeed = m_dropSpeed = m_signalDelay = 0.0f;
     aOptionsFile& ini = m_roomExtIni;
+    cRoomValues values(*this, ini);
     // The mechanisms set off by the ball: a list read up to its first gap. Without the first, or
     // without a key of it, the first is the gear its own items are made for.
-    SelectRoomSection(*this, ini, "AutoAnimRunner_1",
-                      {{"anim", "GEAR"}, {"onStart", "gear_start"}, {"onFinish", "gear_end"}, {"prevRunDelay", "-1"}});
+    values.Section("AutoAnimRunner_1",
+                   {{"anim", "GEAR"}, {"onStart", "gear_start"}, {"onFinish", "gear_end"}, {"prevRunDelay", "-1"}});
     for (int n = 1;; ++n) {
         const std::string section = "AutoAnimRunner_" + std::to_string(n);
         const aOptionsFile::Section* found = genericrooms::FindSection(ini, section);
         if (found == nullptr || found->keys.empty()) break;
-        ini.selectSection(section);
+        values.Section(section.c_str());
         cAutoAnimRunner::Entry entry;
         // An entry without its item starts and finishes at once.
-        if (ini.hasKey("anim")) entry.item = GetItem(ini.getKey("anim"));
-        if (entry.item == nullptr) logRoom(m_name, "[" + section + "] names no item of the room: it plays nothing");
-        if (ini.hasKey("onStart")) entry.startSound = GetSound(ini.getKey("onStart"));
-        if (ini.hasKey("onFinish")) entry.finishSound = GetSound(ini.getKey("onFinish"));
-        entry.hideAfterEnd = ini.getKeyIntDef("hideAfterEnd", 0) == 1;
-        entry.delay = ReadRoomFloat(*this, ini, "prevRunDelay", -1.0f, -kLongestDelay, kLongestDelay);
+        const std::string anim = values.Item("anim", "");
+        entry.item = anim.empty() ? nullptr : GetItem(anim);
+        entry.startSound = values.Sound("onStart", "");
+        entry.finishSound = values.Sound("onFinish", "");
+        entry.hideAfterEnd = values.Flag("hideAfterEnd", false);
+        entry.delay = values.Float("prevRunDelay", -1.0f, -kLongestDelay, kLongestDelay);
         m_runner.m_entries.push_back(entry);
     }
     // Without its settings, or a key of them, the ball and the basket are the room's own items, the
     // ball rolls and drops at its shipped speeds and the alarm sounds a second after the mechanisms.
-    SelectRoomSection(*this, ini, "PuzzleBall",
-                      {{"ball", "BALL"},
-                       {"target", "TARGET"},
-                       {"speed", "400"},
-                       {"speedKachel", "150"},
-                       {"signalTimer", "1"}});
+    // Without a ball it is neither thrown nor put back; without a basket it is not thrown.
+    values.Section("PuzzleBall",
+                   {{"ball", "BALL"}, {"target", "TARGET"}, {"speed", "400"}, {"speedKachel", "150"}, {"signalTimer", "1"}});
     // A speed that would never bring the ball in, or a delay that never ends, keeps the default.
-    const std::string ball = ini.getKey("ball"), target = ini.getKey("target");
+    const std::string ball = values.Item("ball", "BALL"), target = values.Item("target", "TARGET");
     m_ball = ball.empty() ? nullptr : GetItem(ball);
     m_target = target.empty() ? nullptr : GetItem(target);
-    m_rollSpeed = ReadRoomFloat(*this, ini, "speed", kRollSpeed, kSlowestPath, kFastestPath);
-    m_dropSpeed = ReadRoomFloat(*this, ini, "speedKachel", kDropSpeed, kSlowestPath, kFastestPath);
-    m_signalDelay = ReadRoomFloat(*this, ini, "signalTimer", 0.0f, 0.0f, kLongestDelay);
-    if (m_ball == nullptr) {
-        logRoom(m_name, "no ball: it is neither thrown nor put back");
-    } else if (m_target == nullptr) {
-        logRoom(m_name, "no target: the ball is not thrown");
-    }
+    m_rollSpeed = values.Float("speed", kRollSpeed, kSlowestPath, kFastestPath);
+    m_dropSpeed = values.Float("speedKachel", kDropSpeed, kSlowestPath, kFastestPath);
+    m_signalDelay = values.Float("signalTimer", 0.0f, 0.0f, kLongestDelay);
     // Without its settings, or a key of them, the clicker is the candle and the trunk that show the
-    // note, as the room's own items are made for.
-    SelectRoomSection(*this, ini, "Clicker", {{"clickFirst", "CANDLE"}, {"clickSecond", "TRUNK"}, {"show", "NOTE"}});
-    string_split(ini.getKey("clickFirst"), ", ", m_firstClicks);
-    string_split(ini.getKey("clickSecond"), ", ", m_secondClicks);
-    const std::string show = ini.getKey("show");
+    // note, as the room's own items are made for; without the note there is no clicker.
+    values.Section("Clicker", {{"clickFirst", "CANDLE"}, {"clickSecond", "TRUNK"}, {"show", "NOTE"}});
+    m_firstClicks = values.Items("clickFirst", {"CANDLE"});
+    m_secondClicks = values.Items("clickSecond", {"TRUNK"});
+    const std::string show = values.Item("show", "NOTE");
     m_revealed = show.empty() ? nullptr : m_items.FindItem(show);
-    if (m_revealed == nullptr) logRoom(m_name, "no item '" + show + "' for the clicker to reveal: no clicker");
     m_putSound = GetSound("bowling_put");
     m_alarm = GetSound("alarm");
     m_complete = m_items.FindItem("COMPLETE");
