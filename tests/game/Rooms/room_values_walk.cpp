@@ -353,6 +353,7 @@ std::string describe(const Read& read) {
                       read.key.key + "' (" + ValueKindName(read.kind) + (read.list ? " list" : "") +
                       (read.needed ? ", needed" : "") + ")";
     if (!read.otherKind.empty()) out += " (also read as " + read.otherKind + ")";
+    if (read.times > 1) out += " (read " + std::to_string(read.times) + " times in one load)";
     return out;
 }
 
@@ -378,8 +379,13 @@ std::string judge(const Read& read, const Row& row, const std::vector<std::strin
     if (!row.told) return lines.empty() ? std::string() : "the value is one the room takes, but it was told";
     if (lines.size() != 1) return "told in " + std::to_string(lines.size()) + " lines, not one";
     if (!isRows(lines[0])) return "the line does not name the room, the section and the key";
-    if (lines[0].find(std::string(": ") + kCannotBePlayed) != std::string::npos && !read.needed) {
-        return "a value the room plays without left it unplayable";
+    // Without play, what the room does next is what its line says: a value it cannot be played
+    // without is told so (or told as played on a default), and one it plays without never leaves it
+    // unplayable.
+    const bool cannot = lines[0].ends_with(std::string(": ") + kCannotBePlayed);
+    if (cannot && !read.needed) return "a value the room plays without left it unplayable";
+    if (read.needed && !cannot && lines[0].find(": the room plays on its default '") == std::string::npos) {
+        return "a value the room cannot be played without is told as one it plays without";
     }
     return {};
 }
@@ -388,7 +394,6 @@ std::string judge(const Read& read, const Row& row, const std::vector<std::strin
 
 std::vector<std::string> demoRooms() {
     std::vector<std::string> names(std::begin(kCommonRooms), std::end(kCommonRooms));
-    aStringList list;
     std::ifstream in(kDemo + "GameData/_Investigations/Demo/_rooms.list");
     for (std::string line; std::getline(in, line);) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -420,13 +425,17 @@ WalkResult walkRooms(const std::vector<std::string>& walked, const char* label) 
     }
     const double loaded = std::chrono::duration<double>(Clock::now() - start).count();
     std::set<std::string> roomsRead;
+    std::map<std::string, std::size_t> rowsByKind;
+    std::size_t otherReaders = 0;
     for (const Read& read : recording.reads) {
+        if (!world.rooms.HasRoom(read.key.owner)) ++otherReaders;
         if (names.count(read.key.owner) == 0) continue;
         roomsRead.insert(read.key.owner);
         ++result.keys;
         const std::string other = itemOfAnotherRoom(world, read.key.owner);
         for (const Row& row : rowsOf(read, other)) {
             ++result.rows;
+            ++rowsByKind[std::string(ValueKindName(read.kind)) + (read.list ? " list" : "")];
             ReplacingProbe probe(read.key, row.value);
             world.log.clear();
             {
@@ -449,15 +458,22 @@ WalkResult walkRooms(const std::vector<std::string>& walked, const char* label) 
         }
     }
     result.rooms = names.size();
-    // A room that reads nothing through its reader is walked without a row; it is named.
+    // Every room reads its [Room] section through the reader at least: one that reads nothing
+    // there reads its settings itself, and the walk cannot see them.
     std::string silent;
     for (const std::string& room : names) {
-        if (roomsRead.count(room) == 0) silent += (silent.empty() ? "" : ", ") + room;
+        if (roomsRead.count(room) != 0) continue;
+        silent += (silent.empty() ? "" : ", ") + room;
+        result.failures.push_back("room '" + room + "' reads no value through its reader");
     }
     std::cout << "[ " << label << " ] rooms " << result.rooms << " (reading through the reader: " << roomsRead.size()
-              << "), keys " << result.keys << ", rows " << result.rows << ", failing rows " << result.failures.size()
+              << "), keys " << result.keys << ", rows " << result.rows << ", failures " << result.failures.size()
               << "; loaded in " << loaded << " s, walked in "
               << std::chrono::duration<double>(Clock::now() - start).count() << " s\n";
+    std::string kinds;
+    for (const auto& [kind, count] : rowsByKind) kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    std::cout << "[ " << label << " ] rows by kind: " << kinds << "; keys read by a reader that is no room (not walked): "
+              << otherReaders << "\n";
     if (!silent.empty()) std::cout << "[ " << label << " ] rooms that read no value through the reader: " << silent << "\n";
     return result;
 }

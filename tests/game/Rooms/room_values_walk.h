@@ -8,7 +8,10 @@
 // an item, an item of another room, and only its room is loaded again, its load, after-load
 // initialisation and reset run on the files with just that value changed: the room tells exactly
 // one line, naming itself, the section and the key, except where the value is one it takes (an item
-// of any room given an item of another room), where it tells nothing.
+// of any room given an item of another room), where it tells nothing. The line says what the room
+// does without the value: "the room cannot be played" only for a value the reader was told the room
+// needs, and such a value is never told as one the room plays without. A room that reads no value
+// through its reader at all fails the walk (its settings would go unseen).
 
 #include <string>
 #include <vector>

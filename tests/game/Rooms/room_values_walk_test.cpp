@@ -34,7 +34,8 @@ void expectWalked(const WalkResult& walk, std::size_t rooms) {
     EXPECT_EQ(walk.rooms, rooms);
     std::string failures;
     for (const std::string& f : walk.failures) failures += "\n  " + f;
-    EXPECT_TRUE(walk.failures.empty()) << walk.failures.size() << " failing rows of " << walk.rows << ":" << failures;
+    EXPECT_TRUE(walk.failures.empty()) << walk.failures.size() << " failures (the walk gave " << walk.rows
+                                       << " values to " << walk.keys << " keys):" << failures;
 }
 
 constexpr std::size_t kPuzzleCuts = 4;
