@@ -28,8 +28,9 @@ const char* const kRawReads[] = {"getKey",        "getKeyDef",     "getKeyInt", 
                                  "getSectionKey", "getKeyValue",   "ReadOptionRect", "ReadOptionPoint",
                                  "GetSoundFromIni"};
 
-// The files that read the settings for the rooms (below Rooms/).
-const char* const kReaders[] = {"Kit/cRoomValues.cpp", "Kit/cPuzzleShared.cpp"};
+// The files that read the settings for the rooms (below Rooms/). The rooms manager reads one key, the
+// class that makes a room, before there is a room to read for; a class of no room is told there.
+const char* const kReaders[] = {"Kit/cRoomValues.cpp", "Kit/cPuzzleShared.cpp", "CRoomsManager.cpp"};
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
