@@ -136,13 +136,15 @@ TEST_F(PutItemsTest, RecordsThatCannotBeMadeAreToldAtLoad) {
     const Row rows[] = {
         {"a value given empty", "[ApplyItems]\nPEN =\n", head + "has no value for key 'PEN'" + cannot, false, false},
         {"the section emptied", "[ApplyItems]\n", head + "has no keys" + cannot, false, false},
-        {"junk", "[ApplyItems]\n%%junk\n", head + "key '%%junk' names no item" + cannot, false, false},
-        {"a target naming no item", "[ApplyItems]\nPEN = SLTO, SHOWN\n", head + "key 'PEN' = 'SLTO' names no item" + cannot,
-         false, false},
+        {"junk", "[ApplyItems]\n%%junk\n", head + "key '%%junk' names no item of the room" + cannot, false, false},
+        {"a target naming no item", "[ApplyItems]\nPEN = SLTO, SHOWN\n",
+         head + "key 'PEN' = 'SLTO, SHOWN' names no item of the room" + cannot, false, false},
+        {"a target of another room", "[ApplyItems]\nPEN = study:SLOT, SHOWN\n",
+         head + "key 'PEN' = 'study:SLOT, SHOWN' names no item of the room" + cannot, false, false},
         {"one record of two left", "[ApplyItems]\nPEN = SLOT, SHOWN\nLOOSE = NOWHERE\n",
-         head + "key 'LOOSE' = 'NOWHERE' names no item: that item cannot be put", true, true},
+         head + "key 'LOOSE' = 'NOWHERE' names no item of the room: the room plays without it", true, true},
         {"a shown item naming no item", "[ApplyItems]\nPEN = SLOT, SHWON\n",
-         head + "key 'PEN' = 'SHWON' names no item: the room plays without it", true, false},
+         head + "key 'PEN' = 'SLOT, SHWON' names no item of the room" + cannot, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
