@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "Shell/CGameIni.h"
@@ -177,7 +178,8 @@ std::vector<std::string> readNames(cRoomValues& values, const char* key, ValueKi
 void CRoomBase::ReadRoomSettings() {
     cRoomValues values(*this, m_roomIni);
     if (!values.Optional("Room")) return;
-    m_everyFullReset = values.Flag("EveryFullReset", false);
+    // Any number but 0 asks for it.
+    m_everyFullReset = values.Int("EveryFullReset", 0, 0, std::numeric_limits<int32_t>::max()) != 0;
     m_sounds[SOUND_ENTRY] = values.Sound("SoundOnEntry", "");
     m_sounds[SOUND_BACK] = values.Sound("SoundOnBack", "");
     if (aSound* bad = values.Sound("SoundOnBadClick", "")) m_sounds[SOUND_BAD_CLICK] = bad;
