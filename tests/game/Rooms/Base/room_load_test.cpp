@@ -211,6 +211,8 @@ TEST_F(RoomTest, LoadsInitialisesReleasesAndReloads) {
     }
 }
 
+// A list of the base room's settings with an entry it cannot use is told once by the reader, naming
+// the room, the section, the key and the list, and the room plays without the list.
 TEST_F(RoomTest, RoomExtensionEntriesAreCheckedWithTheirMessages) {
     loadGlobals();
     writeRoom();
@@ -219,55 +221,68 @@ TEST_F(RoomTest, RoomExtensionEntriesAreCheckedWithTheirMessages) {
     using Lists = std::map<std::string, std::vector<std::string>>;
     struct Case {
         const char* ext;
-        std::vector<std::string> messages;
+        std::string line;  // "" for none
         std::function<void(CRoomBase&)> kept;
     };
-    const std::string p = "CRoomBase::AfterLoadInit(). Room 'hall', error in room_ext.ini, ";
+    const std::string room = "RoomBase. Room 'hall', section [Room] ";
+    const std::string hints = "RoomBase. Room 'hall', section [Hints] ";
+    const std::string without = ": the room plays without it";
     const Case cases[] = {
-        {"[Room]\nShuffleGroups = shelf, attic\n",
-         {p + "ShuffleGroups - group 'attic' not exist!"},
+        {"[Room]\nShuffleGroups = shelf\n", "",
          [](CRoomBase& r) { EXPECT_EQ(r.GetShuffleGroups(), std::vector<std::string>{"shelf"}); }},
+        {"[Room]\nShuffleGroups = shelf, attic\n", room + "key 'ShuffleGroups' = 'shelf, attic' names no item group" + without,
+         [](CRoomBase& r) { EXPECT_TRUE(r.GetShuffleGroups().empty()); }},
+        {"[Room]\nShuffleGroups =\n", room + "has no value for key 'ShuffleGroups'" + without,
+         [](CRoomBase& r) { EXPECT_TRUE(r.GetShuffleGroups().empty()); }},
         // Personage names are checked later, when the room is reset.
-        {"[Room]\nAutoPickItems = CUP, :CUP, Anna:, Anna:SPOON, Anna:LAMP, Bob:CUP\n",
-         {p + "bad syntax in key 'AutoPickItems'!", p + "bad syntax in key 'AutoPickItems'!",
-          p + "bad syntax in key 'AutoPickItems'!", p + "AutoPickItems - item 'SPOON' not exist!"},
+        {"[Room]\nAutoPickItems = Anna:LAMP, Bob:CUP\n", "",
          [](CRoomBase& r) { EXPECT_EQ(r.GetAutoPickItems(), (Lists{{"Anna", {"LAMP"}}, {"Bob", {"CUP"}}})); }},
-        {"[Hints]\nOneClickItems = CUP, Bob:LAMP, Anna:SPOON\n",
-         {p + "OneClickItems - personage 'Bob' not exist!", p + "OneClickItems - item 'SPOON' not exist!"},
-         [](CRoomBase& r) { EXPECT_EQ(r.GetOneClickItems().size(), 3u); }},
-        {"[Hints]\nExcludeItems = Bob:CUP, KNIFE\n",
-         {p + "ExcludeItems - personage 'Bob' not exist!", p + "ExcludeItems - item 'KNIFE' not exist!"},
-         [](CRoomBase& r) { EXPECT_EQ(r.GetExcludeItems().size(), 2u); }},
+        {"[Room]\nAutoPickItems = Anna:LAMP, :CUP\n",
+         room + "key 'AutoPickItems' = 'Anna:LAMP, :CUP' names no personage's item of the room" + without,
+         [](CRoomBase& r) { EXPECT_TRUE(r.GetAutoPickItems().empty()); }},
+        {"[Room]\nAutoPickItems = Anna:SPOON\n",
+         room + "key 'AutoPickItems' = 'Anna:SPOON' names no personage's item of the room" + without,
+         [](CRoomBase& r) { EXPECT_TRUE(r.GetAutoPickItems().empty()); }},
+        {"[Hints]\nOneClickItems = CUP, Anna:LAMP\n", "", [](CRoomBase& r) { EXPECT_EQ(r.GetOneClickItems().size(), 2u); }},
+        {"[Hints]\nOneClickItems = CUP, Bob:LAMP\n",
+         hints + "key 'OneClickItems' = 'CUP, Bob:LAMP' names no item of the room" + without,
+         [](CRoomBase& r) { EXPECT_TRUE(r.GetOneClickItems().empty()); }},
+        {"[Hints]\nExcludeItems = KNIFE\n", hints + "key 'ExcludeItems' = 'KNIFE' names no item of the room" + without,
+         [](CRoomBase& r) { EXPECT_TRUE(r.GetExcludeItems().empty()); }},
+        {"[Hints]\nExcludeItems =\n", hints + "has no value for key 'ExcludeItems'" + without,
+         [](CRoomBase& r) { EXPECT_TRUE(r.GetExcludeItems().empty()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         writeText(inv + "room_ext.ini", c.ext);
         file_forgetDiskCache();
         log.clear();
-        CRoomBase& room = readyRoom();
-        std::vector<std::string> messages;
-        for (std::size_t at = log.find("CRoomBase::AfterLoadInit"); at != std::string::npos;
-             at = log.find("CRoomBase::AfterLoadInit", at + 1)) {
-            messages.push_back(log.substr(at, log.find('\n', at) - at));
-        }
-        EXPECT_EQ(messages, c.messages);
-        c.kept(room);
+        CRoomBase& r = readyRoom();
+        EXPECT_EQ(countLogged("RoomBase. Room 'hall', section ["), c.line.empty() ? 0 : 1) << log;
+        if (!c.line.empty()) EXPECT_EQ(countLogged(c.line), 1) << log;
+        EXPECT_EQ(countLogged("error in room_ext.ini"), 0) << log;
+        c.kept(r);
         rooms.ClearRooms();
     }
 }
 
+// A switch is on unless it is given off ("0" or "false"); a value that is neither is told once and
+// leaves it on.
 TEST_F(RoomTest, HintSwitchesAreOnUnlessTheyReadAsZero) {
     loadGlobals();
     writeRoom();
     writeText(inv + "room_ext.ini",
-              "[Hints]\nHintsForRoomTaskQuestItems = true\nHintsForRoomTaskClickItems = 1\nHintsForQuestItems = 0\n"
+              "[Hints]\nHintsForRoomTaskQuestItems = false\nHintsForRoomTaskClickItems = 1\nHintsForQuestItems = 0\n"
               "HintsForLockedItems = yes\nHintsForMagicStarsDoors = 7\n");
     file_forgetDiskCache();
+    log.clear();
     CRoomBase& room = readyRoom();
-    const bool expected[CRoomBase::HINT_FLAG_COUNT] = {false, true, true, true, true, true, false, true, false, true};
+    const bool expected[CRoomBase::HINT_FLAG_COUNT] = {false, true, true, true, true, true, false, true, true, true};
     for (int i = 0; i < CRoomBase::HINT_FLAG_COUNT; ++i) {
         EXPECT_EQ(room.GetHintFlag(static_cast<CRoomBase::HintFlag>(i)), expected[i]) << CRoomBase::kHintFlagKeys[i];
     }
+    EXPECT_EQ(countLogged("section [Hints] key 'HintsForLockedItems' = 'yes' kept its default 1"), 1) << log;
+    EXPECT_EQ(countLogged("section [Hints] key 'HintsForMagicStarsDoors' = '7' kept its default 1"), 1) << log;
 }
 
 TEST_F(RoomTest, SoundsComeFromTheRoomThenTheGlobalGroup) {

@@ -47,7 +47,7 @@ protected:
 };
 
 // Each click on the clicker reveals the next entry of the first record naming it; a name without
-// an item takes its click and shows nothing; once the list is through, clicks reveal nothing. The
+// an item is left out; once the list is through, clicks reveal nothing. The
 // room's own click handling runs on every click.
 TEST_F(ClickCounterTest, ClicksRevealTheFirstRecordsItemsOneByOne) {
     struct Case {
@@ -56,7 +56,7 @@ TEST_F(ClickCounterTest, ClicksRevealTheFirstRecordsItemsOneByOne) {
     };
     const Case cases[] = {
         {"[Counter]\nBELL = A, B C\n", {"A", "AB", "ABC", "ABC"}},
-        {"[Counter]\nBELL = A, GHOST, B\n", {"A", "A", "AB", "AB"}},
+        {"[Counter]\nBELL = A, GHOST, B\n", {"A", "AB", "AB", "AB"}},
         {"[Counter]\nBELL = A\nBELL = B, C\n", {"A", "A", "A", "A"}},
     };
     for (const Case& c : cases) {
@@ -73,13 +73,35 @@ TEST_F(ClickCounterTest, ClicksRevealTheFirstRecordsItemsOneByOne) {
     }
 }
 
-TEST_F(ClickCounterTest, NamesWithoutItemsAreLoggedAndKeptAsEmptyEntries) {
-    cRoomClickCounter& room = counterRoom("[Counter]\nBELL = A, GHOST, B\nNOBELL = C\n");
-    EXPECT_NE(log.find("CSpyItemManager::GetItem(). Cannot find item: GHOST"), std::string::npos);
-    EXPECT_NE(log.find("CSpyItemManager::GetItem(). Cannot find item: NOBELL"), std::string::npos);
-    ASSERT_EQ(room.GetCounters().size(), 2u);
-    EXPECT_EQ(room.GetCounters()[0].revealed, (std::vector<CSpyItem*>{room.GetItem("A"), nullptr, room.GetItem("B")}));
-    EXPECT_EQ(room.GetCounters()[1].clicker, nullptr);
+// A clicker or an item of its list that is no item of the room, or a list given empty, is told once
+// by the reader naming the room, the section and the key, and left out.
+TEST_F(ClickCounterTest, NamesWithoutItemsAreToldOnceAndLeftOut) {
+    const std::string head = "RoomClickCounter. Room 'hall', section [Counter] ";
+    const struct {
+        const char* ext;
+        std::string line;
+        std::vector<const char*> revealed;  // of the BELL record; empty: no BELL record
+    } cases[] = {
+        {"[Counter]\nBELL = A, GHOST, B\n", head + "key 'BELL' = 'GHOST' names no item of the room: the room plays without it",
+         {"A", "B"}},
+        {"[Counter]\nBELL =\n", head + "has no value for key 'BELL': the room plays without it", {}},
+        {"[Counter]\nBELL = hall2:A\n", head + "key 'BELL' = 'hall2:A' names no item of the room: the room plays without it", {}},
+        {"[Counter]\nNOBELL = C\n", head + "key 'NOBELL' names no item of the room: the room plays without it", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ext);
+        rooms.ClearRooms();
+        log.clear();
+        cRoomClickCounter& room = counterRoom(c.ext);
+        EXPECT_EQ(countLogged(c.line), 1) << log;
+        EXPECT_EQ(countLogged("section [Counter]"), 1) << log;
+        EXPECT_EQ(countLogged("Cannot find item"), 0) << log;
+        std::vector<CSpyItem*> revealed;
+        for (const char* name : c.revealed) revealed.push_back(room.GetItem(name));
+        const bool bell = !room.GetCounters().empty() && room.GetCounters()[0].clicker == room.GetItem("BELL");
+        EXPECT_EQ(bell ? room.GetCounters()[0].revealed : std::vector<CSpyItem*>{}, revealed);
+        EXPECT_TRUE(room.IsActive());
+    }
 }
 
 // One record per key of [Counter], in file order; an empty or absent section gives none, and an
@@ -91,7 +113,8 @@ TEST_F(ClickCounterTest, RecordsFollowTheCounterKeysInFileOrder) {
         bool told = false;
     };
     const Case cases[] = {
-        {"[Counter]\nC = A\nBELL = B C, A\nA = B\nBELL = C\n", {{"C", 1}, {"BELL", 3}, {"A", 1}, {"BELL", 1}}},
+        // A clicker named again is played by its first record only, the one kept.
+        {"[Counter]\nC = A\nBELL = B C, A\nA = B\nBELL = C\n", {{"C", 1}, {"BELL", 3}, {"A", 1}}},
         {"[Counter]\n", {}},
         {"[Other]\nBELL = A\n", {}, true},
     };
@@ -262,31 +285,52 @@ TEST_F(AlarmTest, MissingTargetInfoIsToldOnceAndTheRoomPlaysWithoutAlarm) {
     EXPECT_TRUE(room.IsActive());
 }
 
-// Missing keys are logged by the reader; without a text item the alarm still counts down.
-TEST_F(AlarmTest, MissingKeysAndAMissingTextItemLeaveAQuietAlarm) {
-    cUtilityAlarm& bare = alarmRoom("[TargetInfo]\ntargets = T1\n");
-    for (const auto& [key, value] : {std::pair{"TextItem", ""}, {"wait_time", "0"}, {"TextId1", ""}, {"TextId2", ""}}) {
-        EXPECT_NE(log.find(std::string("UtilityAlarm. Room '") + bare.GetName() + "', section [TargetInfo] has no key '" +
-                           key + "': the room plays on its default '" + value + "'"),
-                  std::string::npos)
-            << key << log;
+// A value the alarm cannot use (given empty, naming nothing, an item of another room, no number) is
+// told once, naming the room, the section and the key; the room plays on without it, and without a
+// text item the alarm still counts down.
+TEST_F(AlarmTest, AValueItCannotUseIsToldOnceAndTheRoomPlaysOn) {
+    const std::string head = "UtilityAlarm. Room 'hall', section [TargetInfo] ";
+    const std::string without = ": the room plays without it";
+    const struct {
+        const char* key;
+        const char* value;
+        std::string line;
+    } cases[] = {
+        {"targets", "", head + "has no value for key 'targets'" + without},
+        {"targets", "GHOST", head + "key 'targets' = 'GHOST' names no item of the room" + without},
+        {"TextItem", "", head + "has no value for key 'TextItem'" + without},
+        {"TextItem", "NOSIGN", head + "key 'TextItem' = 'NOSIGN' names no item of the room" + without},
+        {"TextItem", "study:SIGN", head + "key 'TextItem' = 'study:SIGN' names no item of the room" + without},
+        {"TextId1", "NOPE", head + "key 'TextId1' = 'NOPE' names no text" + without},
+        {"TextId2", "", head + "has no value for key 'TextId2'" + without},
+        {"TextId2", "NOPE", head + "key 'TextId2' = 'NOPE' names no text" + without},
+        {"wait_time", "three", head + "key 'wait_time' = 'three' kept its default 0"},
+    };
+    const std::vector<std::pair<std::string, std::string>> settings = {
+        {"targets", "T1"}, {"TextItem", "SIGN"}, {"wait_time", "0.5"}, {"TextId1", "NORMAL"}, {"TextId2", "ALARM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        std::string ext = "[TargetInfo]\n";
+        for (const auto& [key, value] : settings) ext += key + " = " + (key == c.key ? c.value : value) + "\n";
+        rooms.ClearRooms();
+        log.clear();
+        cUtilityAlarm& room = alarmRoom(ext);
+        EXPECT_EQ(countLogged(c.line), 1) << log;
+        EXPECT_EQ(countLogged("section [TargetInfo]"), 1) << log;
+        EXPECT_EQ(countLogged("Cannot find item"), 0) << log;
+        clickAt(room, cx(0), kY, 0.04f);
+        EXPECT_TRUE(room.IsActive());
     }
+}
+
+// Keys left out play on their defaults: no targets, no text item, a wait of 0.
+TEST_F(AlarmTest, KeysLeftOutLeaveAQuietAlarm) {
+    cUtilityAlarm& bare = alarmRoom("[TargetInfo]\ntargets = T1\n");
+    EXPECT_EQ(countLogged("section [TargetInfo] has no key 'wait_time': the room plays on its default '0'"), 1) << log;
     EXPECT_EQ(bare.GetTextItem(), nullptr);
     EXPECT_EQ(bare.GetWaitTime(), 0.0f);
     clickAt(bare, cx(0), kY, 0.04f);
     EXPECT_EQ(bare.GetCountdown(), 0.0f);
-
-    rooms.ClearRooms();
-    log.clear();
-    cUtilityAlarm& room = alarmRoom("[TargetInfo]\ntargets = T1\nTextItem = NOSIGN\nwait_time = 0.5\n"
-                                    "TextId1 = NORMAL\nTextId2 = ALARM\n");
-    EXPECT_NE(log.find("Cannot find item: NOSIGN"), std::string::npos);
-    ASSERT_EQ(room.GetTextItem(), nullptr);
-    clickAt(room, cx(0), kY, 0.04f);
-    EXPECT_NEAR(room.GetCountdown(), 0.46f, 1e-5f);
-    for (int f = 0; f < 5; ++f) frame(room, 300, 200, false, 0.1f);
-    EXPECT_EQ(room.GetCountdown(), 0.0f);
-    EXPECT_EQ(sign(room), u"");
 
     // No [TargetInfo] at all: nothing read, nothing logged about its keys.
     rooms.ClearRooms();

@@ -67,6 +67,7 @@ struct CountingPutRoom : cPutItemsRoom {
 class PutItemsTest : public CarryTest {
 protected:
     static constexpr const char* kItemsToPut = "[ItemsToPut]\nitems = PEN, NOPE\nWinShowItems = PRIZE, GHOST\nWinHideItems = WRONG\n";
+    // A key given twice counts once, the first time.
     static constexpr const char* kApplyItems = "[ApplyItems]\nPEN = SLOT, SHOWN\nPEN = SLOT2, SHOWN2\nLOOSE = NOWHERE\n";
     static constexpr const char* kDoubleHints = "[DoubleHints]\nSLOT = SLOT2\n";
 
@@ -136,13 +137,15 @@ TEST_F(PutItemsTest, RecordsThatCannotBeMadeAreToldAtLoad) {
     const Row rows[] = {
         {"a value given empty", "[ApplyItems]\nPEN =\n", head + "has no value for key 'PEN'" + cannot, false, false},
         {"the section emptied", "[ApplyItems]\n", head + "has no keys" + cannot, false, false},
-        {"junk", "[ApplyItems]\n%%junk\n", head + "key '%%junk' names no item" + cannot, false, false},
-        {"a target naming no item", "[ApplyItems]\nPEN = SLTO, SHOWN\n", head + "key 'PEN' = 'SLTO' names no item" + cannot,
-         false, false},
+        {"junk", "[ApplyItems]\n%%junk\n", head + "key '%%junk' names no item of the room" + cannot, false, false},
+        {"a target naming no item", "[ApplyItems]\nPEN = SLTO, SHOWN\n",
+         head + "key 'PEN' = 'SLTO, SHOWN' names no item of the room" + cannot, false, false},
+        {"a target of another room", "[ApplyItems]\nPEN = study:SLOT, SHOWN\n",
+         head + "key 'PEN' = 'study:SLOT, SHOWN' names no item of the room" + cannot, false, false},
         {"one record of two left", "[ApplyItems]\nPEN = SLOT, SHOWN\nLOOSE = NOWHERE\n",
-         head + "key 'LOOSE' = 'NOWHERE' names no item: that item cannot be put", true, true},
+         head + "key 'LOOSE' = 'NOWHERE' names no item of the room: the room plays without it", true, true},
         {"a shown item naming no item", "[ApplyItems]\nPEN = SLOT, SHWON\n",
-         head + "key 'PEN' = 'SHWON' names no item: the room plays without it", true, false},
+         head + "key 'PEN' = 'SLOT, SHWON' names no item of the room" + cannot, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -179,7 +182,7 @@ TEST_F(PutItemsTest, DroppedOnItsTargetTheItemShowsItsItemElsewhereItGoesHome) {
         {"wrong item", 3, false, true, false, false, 2},
         {"empty spot", -1, false, true, false, false, 2},
         {"its target", 1, false, false, true, false, 1},
-        {"its second target", 2, false, false, false, true, 1},
+        {"its target given a second time", 2, false, true, false, false, 2},
         {"shown item in the inventory", 1, true, false, false, false, 1},
     };
     CountingPutRoom& room = putRoom();
@@ -221,7 +224,7 @@ TEST_F(PutItemsTest, RightClickSendsListedItemsHome) {
     clickOn(room, 300, 200, 1);
     EXPECT_EQ(room.GetCursorItem(), room.GetItem("LOOSE"));
     // A put record is made only when the carried item and its target exist.
-    EXPECT_EQ(room.GetPutList().size(), 2u);
+    EXPECT_EQ(room.GetPutList().size(), 1u);
 }
 
 TEST_F(PutItemsTest, SolveShowsAndHidesTheWinListsAndHintsTakeTheirPartner) {
@@ -232,11 +235,8 @@ TEST_F(PutItemsTest, SolveShowsAndHidesTheWinListsAndHintsTakeTheirPartner) {
     EXPECT_TRUE(room.GetItem("PRIZE")->IsVisible());
     EXPECT_FALSE(room.GetItem("WRONG")->IsVisible());
     EXPECT_EQ(room.GetSolveCount(), 1);
-    const size_t manager = log.find("Cannot find item: GHOST");
-    const size_t own = log.find("hall cannot find item 'GHOST'");
-    EXPECT_NE(manager, std::string::npos);
-    EXPECT_NE(own, std::string::npos);
-    EXPECT_LT(manager, own);
+    // GHOST was told at load and left out of the list: solving looks for nothing that is not there.
+    EXPECT_EQ(log.find("GHOST"), std::string::npos) << log;
 
     ASSERT_TRUE(room.StartHintForItem("SLOT"));
     EXPECT_EQ(room.GetActiveHints().size(), 2u);
@@ -509,26 +509,30 @@ TEST_F(CoffeeTest, HomeAreaShowsAGhostAndTakesTheItemBack) {
     EXPECT_EQ(homer->GetPos().x, 220.0f);
 }
 
-// FillCupTime and AngleDelta that are not positive or not finite are logged and taken as 1, so the
-// cup keeps a finite tilt.
-TEST_F(CoffeeTest, BadFillTimeOrAngleDeltaIsTakenAsOne) {
-    const char* const values[] = {"0", "-3", "nan", "inf", "1e39", "abc"};
+// FillCupTime and AngleDelta that are not positive or not finite are told once each, naming the
+// room, the section and the key, and played on at the values the shelf ships (2 and 0.4), so the cup
+// keeps a finite tilt.
+TEST_F(CoffeeTest, BadFillTimeOrAngleDeltaIsTakenAsShipped) {
+    const char* const values[] = {"0", "-3", "nan", "inf", "1e39", "abc", ""};
     for (const char* value : values) {
         SCOPED_TRACE(value);
         rooms.ClearRooms();
         log.clear();
         cCoffeRoom& room = coffeeRoom(std::string("[Settings]\nCoffeCup = CUP\nCupGroupName = pots\nFillCupTime = ") +
                                       value + "\nAngleDelta = " + value + "\nsnd_fill_cup = fill\n");
-        EXPECT_EQ(room.GetFillTime(), 1.0f);
-        EXPECT_EQ(room.GetAngleDelta(), 1.0f);
-        EXPECT_NE(log.find("\"FillCupTime\""), std::string::npos);
-        EXPECT_NE(log.find("\"AngleDelta\""), std::string::npos);
+        EXPECT_EQ(room.GetFillTime(), 2.0f);
+        EXPECT_EQ(room.GetAngleDelta(), 0.4f);
+        const std::string head = "CoffeRoom. Room 'hall', section [Settings] ";
+        for (const char* key : {"FillCupTime", "AngleDelta"}) {
+            EXPECT_EQ(countLogged(head + "key '" + key + "'") + countLogged(head + "has no value for key '" + key + "'"), 1)
+                << key << log;
+        }
         ASSERT_TRUE(room.PickItemToCursor(room.GetCup()));
         frame(room, cx(1), kY);
         press(room, cx(1), kY, 0, 0.04f);
         press(room, cx(1), kY, 0, 0.04f);
         EXPECT_TRUE(std::isfinite(room.GetCup()->GetAngle()));
-        EXPECT_NEAR(room.GetCup()->GetAngle(), 0.08f, 1e-6f);
+        EXPECT_NEAR(room.GetCup()->GetAngle(), 0.1f, 1e-6f);
         release(room, cx(1), kY);
     }
 }

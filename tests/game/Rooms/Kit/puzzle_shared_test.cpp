@@ -196,7 +196,7 @@ TEST(PuzzleSharedTest, RoomNumbersOutsideTheirRangeKeepTheDefaultWithALine) {
         aOptionsFile ini;
         ini.loadFromMemory(text.data(), text.size(), "room.ini");
         ASSERT_TRUE(ini.selectSection("S"));
-        const std::string line = std::string("Room 'Kitchen', key 'K' = '") + ini.getKey("K") + "' kept its default ";
+        const std::string line = std::string("Room 'Kitchen', section [S] key 'K' = '") + ini.getKey("K") + "' kept its default ";
         {
             LogCapture log;
             EXPECT_EQ(ReadRoomFloat(room, ini, "K", 5.0f, kAboveZero, 100.0f), c.asFloat) << c.value;

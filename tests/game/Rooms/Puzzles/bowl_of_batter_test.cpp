@@ -256,11 +256,12 @@ TEST_F(BowlOfBatterTest, PicksAndTheFinalItemEndThePuzzle) {
     expectNoErrorLines();
 }
 
-// A room without "ItemFinal" says so once at reset, and plays and solves to its end without it.
+// A room without "ItemFinal" (a key left out plays on its default, none) plays and solves to its end
+// without it; nothing is said at reset.
 TEST_F(BowlOfBatterTest, ABowlWithoutItsFinalItemEndsWithoutIt) {
     log.clear();
     CBowlOfBatter& room = bowl(5, false);
-    EXPECT_EQ(count(log, "no final item"), 1u) << log;
+    EXPECT_EQ(count(log, "ItemFinal"), 0u) << log;
     ASSERT_TRUE(stir(room));
     pickShown(room);
     EXPECT_TRUE(room.GetQueue().empty());
@@ -270,7 +271,7 @@ TEST_F(BowlOfBatterTest, ABowlWithoutItsFinalItemEndsWithoutIt) {
     hint(room);
     solve(room);
     EXPECT_TRUE(room.IsDone());
-    EXPECT_EQ(count(log, "no final item"), 1u);
+    EXPECT_EQ(count(log, "ItemFinal"), 0u);
 }
 
 // Without [Settings] the bowl has no ingredients and no cake: it says so once, a stir brings nothing

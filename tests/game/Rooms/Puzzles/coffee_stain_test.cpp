@@ -259,7 +259,7 @@ TEST_F(CoffeeStainTest, AFallSpeedOutsideItsRangeKeepsItsDefaultAndTheCanLands) 
         log.clear();
         CoffeeStain& room = recipe(kMix, kSounds, kPairs, std::string("fallspeed = ") + c.value + "\n");
         EXPECT_EQ(room.GetFallSpeed(), c.speed);
-        const std::string line = std::string("CoffeeStain. Room 'Recipe', key 'fallspeed' = '") + c.value + "' kept its default 100";
+        const std::string line = std::string("CoffeeStain. Room 'Recipe', section [OPTIONS] key 'fallspeed' = '") + c.value + "' kept its default 100";
         EXPECT_EQ(log.find(line) != std::string::npos, c.speed == 100.0f) << log;
         releaseCan(room);
         drop(room, "7UP", 210, 210);
@@ -308,8 +308,9 @@ TEST_F(CoffeeStainTest, TheLastIngredientCompletesTheRecipe) {
     expectNoErrorLines();
 }
 
-// A recipe whose second ingredient has no pair item, no done item and no sound keeps every other
-// ingredient's parts on it and completes after all three with its own sound.
+// A recipe whose second ingredient has no pair item and no done item keeps every other ingredient's
+// parts on it and completes after all three with its own sound; a list of sounds naming one of no
+// sound is told once and the ingredients fall silent.
 TEST_F(CoffeeStainTest, AnIngredientWithoutItsPartsShiftsNothing) {
     CoffeeStain& room = recipe("FLOUR, SUGAR, MILK", "snd_flour, nosuch, snd_milk", "FLOUR = F\nSUGAR = X\nMILK = M\n");
     ASSERT_EQ(room.GetIngredients().size(), 3u);
@@ -318,8 +319,14 @@ TEST_F(CoffeeStainTest, AnIngredientWithoutItsPartsShiftsNothing) {
     EXPECT_EQ(room.GetIngredients()[2].done, item(room, "MDONE"));
     EXPECT_EQ(room.GetIngredients()[2].pair, item(room, "M"));
     EXPECT_EQ(room.GetRemaining(), 3);
-    EXPECT_NE(log.find("no done item 'XDONE'"), std::string::npos) << log;
-    EXPECT_NE(log.find("no sound for ingredient 'SUGAR'"), std::string::npos) << log;
+    EXPECT_NE(log.find("section [Pair] key 'SUGAR' = 'X' names no item of the room with its tick: the room plays "
+                       "without it"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("section [OPTIONS] key 'sound' = 'snd_flour, nosuch, snd_milk' names no sound for each "
+                       "ingredient: the room plays without it"),
+              std::string::npos)
+        << log;
     drop(room, "FLOUR", 210, 210);
     EXPECT_TRUE(item(room, "FDONE")->IsVisible());
     drop(room, "SUGAR", 210, 210);
@@ -329,7 +336,7 @@ TEST_F(CoffeeStainTest, AnIngredientWithoutItsPartsShiftsNothing) {
     EXPECT_FALSE(started("recipe_done"));
     drop(room, "MILK", 210, 210);
     EXPECT_TRUE(item(room, "MDONE")->IsVisible());
-    EXPECT_TRUE(started("snd_milk"));
+    EXPECT_FALSE(started("snd_milk"));
     EXPECT_TRUE(room.IsRecipeDone());
     EXPECT_TRUE(started("recipe_done"));
 }
@@ -663,7 +670,7 @@ TEST_F(CoffeeStainTableTest, CountsOutOfRangeAreLoggedAndTheItemsCounted) {
         rooms.ClearRooms();
         log.clear();
         CoffeeStainTable& room = table(c.options);
-        if (*c.line != '\0') EXPECT_NE(log.find(std::string("CoffeeStainTable. Room 'Table', ") + c.line), std::string::npos) << log;
+        if (*c.line != '\0') EXPECT_NE(log.find(std::string("CoffeeStainTable. Room 'Table', section [OPTIONS] ") + c.line), std::string::npos) << log;
         EXPECT_EQ(log.find("Cannot find key"), std::string::npos) << log;
         EXPECT_EQ(room.GetStainCount(), c.stains);
         EXPECT_EQ(room.GetDabsPerMoistening(), c.moistening);

@@ -268,13 +268,19 @@ TEST_F(CommanderOfficeTest, TheLastSwitchCutsThePowerAndThePapersLand) {
 }
 
 TEST_F(CommanderOfficeTest, BrokenWiringAndMissingItemsAreSkipped) {
-    // SW_1 names a switch that does not exist; LED_2 is missing from the room.
+    // SW_1 names a switch that does not exist: told once, and SW_1 flips no other; LED_2 is missing
+    // from the room.
     Office& room = office(2, "[ElectroLogic]\nSW_1 = SW_9, SW_2\n", 1, kRight, {"LED_2"});
-    EXPECT_NE(log.find("names no switch: 'SW_9'"), std::string::npos) << log;
+    EXPECT_EQ(countIn(log, "CommanderOffice. Room 'Office', section [ElectroLogic] key 'SW_1' = 'SW_9, SW_2' names no "
+                           "switch: the room plays without it"),
+              1u)
+        << log;
     EXPECT_EQ(room.GetPanel().GetSwitches().size(), 2u);
     EXPECT_EQ(room.GetPanel().GetSwitches().at("SW_2").ledItem, nullptr);
     clickItem(room, "ELECTRO_CONTROL");
     clickSwitch(room, 1);
+    EXPECT_EQ(onSwitches(room), "SW_1");
+    clickSwitch(room, 2);
     EXPECT_EQ(onSwitches(room), "SW_1 SW_2");
     EXPECT_TRUE(room.GetPanel().IsSolved()) << "no empty switch was added that could never come on";
 }
@@ -339,9 +345,9 @@ TEST_F(CommanderOfficeTest, KeysLeftOutOrMisspeltAreSaidAndTheBoardPlaysOn) {
          {"section [ElectroPanel] has no key 'SwithersCount': the room plays on its default '2'",
           "section [ElectroPanel] has no key 'CloseEControlItem': the room plays on its default 'CLOSE_ECONTROL'"}},
         {"", "DevicesControl",
-         {"section [DevicesControl] key 'SW1_' names no switch: 'DEV_1' is left alone",
-          "section [DevicesControl] key 'SW2_' names no switch: 'DEV_2' is left alone"}},
-        {"", "ElectroLogic", {"section [ElectroLogic] key 'SW1_' names no switch: 'SW_2' is left alone"}},
+         {"section [DevicesControl] key 'SW1_' names no switch: the room plays without it",
+          "section [DevicesControl] key 'SW2_' names no switch: the room plays without it"}},
+        {"", "ElectroLogic", {"section [ElectroLogic] key 'SW1_' names no switch: the room plays without it"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.emptied) + c.misspelt);

@@ -63,10 +63,14 @@ TEST_F(KitchenRoomNumbersTest, ValuesOutsideTheirRangeKeepTheDefaultWithOneLine)
             changeSetting(file, k.setting, std::string(k.key) + "=" + value);
             log.clear();
             CRoomBase& room = openGallery<CRoomBase>(k.room, false);
-            const std::string line = std::string(k.room) + ". Room '" + k.room + "', key '" + k.key + "' = '" + value +
-                                     "' kept its default " + k.def;
+            // "<Class>. Room '<room>', section [<S>] key '<K>' = '<V>' kept its default <D>"
+            const std::string head = std::string(k.room) + ". Room '" + k.room + "', section [";
+            const std::string line =
+                std::string("] key '") + k.key + "' = '" + value + "' kept its default " + k.def;
             const std::size_t at = log.find(line);
-            EXPECT_NE(at, std::string::npos) << log;
+            ASSERT_NE(at, std::string::npos) << log;
+            const std::size_t start = log.rfind(head, at);
+            EXPECT_TRUE(start != std::string::npos && log.find('\n', start) > at) << log;
             EXPECT_EQ(log.find(std::string("key '") + k.key + "'", at + line.size()), std::string::npos) << "said once: " << log;
             EXPECT_EQ(room.GetState(), ROOM_ACTIVE);
             if (value == k.below) {

@@ -323,29 +323,27 @@ TEST_F(MakeCaseTest, EnterGivesBackUnlaidEvidence) {
     EXPECT_EQ(inventory().GetItems().size(), 4u);
 }
 
-// Missing evidence and a missing card are skipped (each logged once): play cannot win without the
-// card, Solve still can.
-TEST_F(MakeCaseTest, MissingItemsAreSkipped) {
+// The evidence of a card naming no item of the room leaves the case unplayable, told once with the
+// section and the key: no evidence is handed out, no Solve is offered and nothing is won. A card of
+// the list naming no item is told once and left out.
+TEST_F(MakeCaseTest, MissingItemsLeaveTheCaseUnplayable) {
     CMakeCase& room = gallery("MakeCaseTarrow",
                               "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n"
                               "SWEATSHIRT=MakeCaseTarrow:EV_GONE\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
                               "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n",
                               "MSG");
-    EXPECT_EQ(inventory().GetItems().size(), 4u);
+    const std::string said = "MakeCaseTarrow. Room 'MakeCaseTarrow', section [";
+    for (const std::string& line :
+         {said + "RoomItems] key 'Items' = 'MSG' names no item of the room: the room plays without it",
+          said + "EqualItems] key 'SWEATSHIRT' = 'MakeCaseTarrow:EV_GONE' names no item of the room: the room cannot be "
+                 "played"}) {
+        EXPECT_EQ(countIn(log, line), 1u) << line << "\n" << log;
+    }
     for (int i = 0; i < 3; ++i) room.Enter(nullptr);
-    for (const char* t : {"MAGAZINE", "NOTE", "NEWSPAPER", "MSG"}) drop(room, std::string("EV_") + t, onTable(room));
-    item(room, "SWEATSHIRT")->SetVisible(true);
+    EXPECT_TRUE(inventory().GetItems().empty());
+    EXPECT_FALSE(room.GetPropertys().canSolve);
     for (int i = 0; i < 100; ++i) frame(room, 0, 0);
     EXPECT_FALSE(room.IsWon());
-    for (int i = 0; i < 5; ++i) hint(room);
-    solve(room);
-    EXPECT_TRUE(room.IsWon());
-    EXPECT_TRUE(shown(room, "WINPUZZLE"));
-    for (const char* missing : {"Cannot find item: EV_GONE", "Cannot find item: MSG"}) {
-        size_t count = 0;
-        for (size_t at = log.find(missing); at != std::string::npos; at = log.find(missing, at + 1)) ++count;
-        EXPECT_EQ(count, 1u) << missing << "\n" << log;
-    }
 }
 
 // A rule left out of a table item's section, or misspelt, is no rule (NONE), said once with the
@@ -374,8 +372,8 @@ TEST_F(MakeCaseTest, ARuleLeftOutOfItsSectionIsNone) {
     EXPECT_TRUE(room.IsWon());
 }
 
-// A Before or After rule naming an item the room lacks can never fire: the room names the table
-// item, the missing item and the rule, once each.
+// A Before or After rule naming an item the room lacks would never fire: told once each with the
+// table item's section and the rule's key, and played as no rule.
 TEST_F(MakeCaseTest, ARuleWithoutItsItemIsLogged) {
     gallery("MakeCaseTarrow",
             "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n"
@@ -383,8 +381,10 @@ TEST_F(MakeCaseTest, ARuleWithoutItsItemIsLogged) {
             "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n"
             "[NOTE]\nBefore=GONE\nAfter=NONE\nEvidence=CLUE_RECEIPT\n"
             "[NEWSPAPER]\nBefore=NONE\nAfter=LOST\nEvidence=CLUE_TICKET\n");
-    for (const char* line : {"Room 'MakeCaseTarrow', table item NOTE: no item 'GONE' for its Before rule",
-                             "Room 'MakeCaseTarrow', table item NEWSPAPER: no item 'LOST' for its After rule"}) {
+    for (const char* line : {"Room 'MakeCaseTarrow', section [NOTE] key 'Before' = 'GONE' names no item of the room: "
+                             "the room plays on its default 'NONE'",
+                             "Room 'MakeCaseTarrow', section [NEWSPAPER] key 'After' = 'LOST' names no item of the "
+                             "room: the room plays on its default 'NONE'"}) {
         const size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << line << "\n" << log;
         if (at != std::string::npos) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Dialogs/CInGameInterface.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "gfx/a_imagemanager.h"
@@ -66,12 +67,8 @@ aSound* CRoomBase::GetSound(const std::string& name) const {
 }
 
 aSound* CRoomBase::GetSoundFromIni(const aOptionsFile& settings, const char* key) const {
-    if (!settings.hasKey(key)) return nullptr;
-    aSoundManager* sounds = Sounds();
-    if (sounds == nullptr) return nullptr;
-    const std::string name = settings.getKey(key);
-    if (sounds->HasSound(name, m_name)) return KeepRoomSound(sounds->GetSound(name, m_name));
-    return sounds->GetSound(name, std::string());
+    // Through the room's reader: a name of no sound is told once, and none is played.
+    return cRoomValues(*this, const_cast<aOptionsFile&>(settings)).Sound(key, "");
 }
 
 aSound* CRoomBase::KeepRoomSound(aSound* sound) const {

@@ -199,9 +199,9 @@ public:
     // A sound of the room's own group is one of the room's: leaving the room stops it. A global
     // sound (a click, a pick, a message) is shared by every room and plays to its end.
     aSound* GetSound(const std::string& name) const;
-    // The sound named by the key of the settings' current section (room group first, then the
-    // global group, where a missing one is logged); null when the key is absent. One of the room's
-    // sounds when it is of the room's group, as GetSound's.
+    // The sound named by the key of the settings' current section, read by the room's reader
+    // (cRoomValues::Sound: room group first, then the global group; a name of no sound is told once);
+    // null when the key is absent. For rooms not yet reading through cRoomValues themselves.
     aSound* GetSoundFromIni(const aOptionsFile& settings, const char* key) const;
     // Stops the room's sounds: its ambient sounds, its entry sound and every sound of its own group
     // it looked up through GetSound or GetSoundFromIni. Leave and Reset run it after StopSounds, so
@@ -280,8 +280,9 @@ protected:
     aSoundManager* Sounds() const;
     // Logs "CRoomBase::AfterLoadInit(). Room '<name>', <text>".
     void LogInit(const char* text) const;
-    // Checks the entries of a [Hints] list: personage and item parts must exist (logged, kept).
-    void CheckHintEntries(const std::vector<std::string>& entries, const char* key) const;
+    // An entry of a hint list: "item" or "personage:item", naming an item of the room and, where
+    // given, a personage of the investigation.
+    bool IsHintEntry(const std::string& entry) const;
     void ReadRoomSettings();
     void ReadRoomExtSettings();
     // A ShowHint that gives the hint back: the panel's hint count goes up by one (the panel took

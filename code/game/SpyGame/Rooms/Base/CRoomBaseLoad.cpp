@@ -1,13 +1,16 @@
 // A room's life before play: attaching, naming and queueing its files, building its items once the
 // loading screen is done, and giving everything back.
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <utility>
 
 #include "Shell/CGameIni.h"
 #include "Personages/CPersonagesManager.h"
 #include "Rooms/Base/CRoomBase.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "a_resmanager.h"
 #include "gfx/a_advanimmanager.h"
@@ -29,8 +32,6 @@ void splitEntry(const std::string& entry, std::string& personage, std::string& i
     personage = key.GetRoomName();
     item = key.GetItemName();
 }
-
-constexpr const char* kExtPrefix = "error in room_ext.ini,";
 
 }  // namespace
 
@@ -62,8 +63,8 @@ void CRoomBase::LoadResources(const std::string& roomName, const std::string& in
 
     // Rooms drawn in the game's own language keep their localised files beside their data.
     const CGameIni* ini = CGameIni::getSingleton();
-    const bool internal = ini != nullptr && roomIni.hasSectionKey("Room", "InternalLanguage") &&
-                          roomIni.getSectionKey("Room", "InternalLanguage") == ini->language;
+    cRoomValues values(*this, m_roomIni);
+    const bool internal = ini != nullptr && values.Optional("Room") && values.Word("InternalLanguage", "") == ini->language;
     m_localisedFolder = internal ? dataFolder + "Locale/" : languageFolder;
     m_objectsPath = m_localisedFolder + "objects.ini";
     m_roomTextsPath = m_localisedFolder + "room.txt";
@@ -151,79 +152,79 @@ void CRoomBase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_state = ROOM_INITED;
 }
 
+namespace {
+
+// A list of names read whole: where one of its entries does not `fit`, the list is told once, by
+// the reader, and the room plays without it.
+std::vector<std::string> readNames(cRoomValues& values, const char* key, ValueKind kind, const char* what,
+                                   const std::function<bool(const std::string&)>& fits) {
+    const std::string text = values.Name(key, "", Need::Optional, kind, what, [&fits](const std::string& value) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(value, names);
+        return !names.empty() && std::all_of(names.begin(), names.end(), fits);
+    });
+    std::vector<std::string> names;
+    if (!text.empty()) aOptionsFile::parseList(text, names);
+    return names;
+}
+
+}  // namespace
+
 // The base room's sections are choices: every key has its default, so a missing one is no fault
-// and is not logged. The "room.ini" [Room] section also holds the class, without which the rooms
-// manager makes no room at all (and says so); most "room_ext.ini" files have no [Room] and no [Hints].
+// and is not logged; a value the room cannot use is told once by the reader and the room plays on
+// its default, or without it. The "room.ini" [Room] section also holds the class, without which the
+// rooms manager makes no room at all (and says so); most "room_ext.ini" files have no [Room] and no
+// [Hints].
 void CRoomBase::ReadRoomSettings() {
-    if (!m_roomIni.selectSection("Room")) return;
-    m_everyFullReset = m_roomIni.getKeyIntDef("EveryFullReset", 0) != 0;
-    m_sounds[SOUND_ENTRY] = GetSoundFromIni(m_roomIni, "SoundOnEntry");
-    m_sounds[SOUND_BACK] = GetSoundFromIni(m_roomIni, "SoundOnBack");
-    if (aSound* bad = GetSoundFromIni(m_roomIni, "SoundOnBadClick")) m_sounds[SOUND_BAD_CLICK] = bad;
+    cRoomValues values(*this, m_roomIni);
+    if (!values.Optional("Room")) return;
+    // Any number but 0 asks for it.
+    m_everyFullReset = values.Int("EveryFullReset", 0, 0, std::numeric_limits<int32_t>::max()) != 0;
+    m_sounds[SOUND_ENTRY] = values.Sound("SoundOnEntry", "");
+    m_sounds[SOUND_BACK] = values.Sound("SoundOnBack", "");
+    if (aSound* bad = values.Sound("SoundOnBadClick", "")) m_sounds[SOUND_BAD_CLICK] = bad;
 }
 
 void CRoomBase::ReadRoomExtSettings() {
-    char text[A_LOG_MESSAGE_SIZE];
-    std::string personage, item;
-    if (m_roomExtIni.selectSection("Room")) {
-        if (m_roomExtIni.hasKey("ShuffleGroups")) {
-            m_shuffleGroups.clear();
-            m_roomExtIni.getKeyList("ShuffleGroups", m_shuffleGroups);
-            std::erase_if(m_shuffleGroups, [&](const std::string& group) {
-                if (std::as_const(m_items).GetGroup(group) != nullptr) return false;
-                std::snprintf(text, sizeof text, "%s ShuffleGroups - group '%s' not exist!", kExtPrefix, group.c_str());
-                LogInit(text);
-                return true;
-            });
-        }
-        if (m_roomExtIni.hasKey("AutoPickItems")) {
-            std::vector<std::string> entries;
-            m_roomExtIni.getKeyList("AutoPickItems", entries);
-            for (const std::string& entry : entries) {
-                splitEntry(entry, personage, item);
-                if (personage.empty() || item.empty()) {
-                    std::snprintf(text, sizeof text, "%s bad syntax in key 'AutoPickItems'!", kExtPrefix);
-                    LogInit(text);
-                } else if (!m_items.HasItem(item)) {
-                    std::snprintf(text, sizeof text, "%s AutoPickItems - item '%s' not exist!", kExtPrefix, item.c_str());
-                    LogInit(text);
-                } else {
-                    m_autoPickItems[personage].push_back(item);
-                }
-            }
+    cRoomValues values(*this, m_roomExtIni);
+    if (values.Optional("Room")) {
+        // A group of no item of the room, or an entry "personage:item" without both parts or naming no
+        // item of the room, leaves the whole list out.
+        m_shuffleGroups = readNames(values, "ShuffleGroups", ValueKind::ItemGroup, "item group",
+                                    [this](const std::string& group) { return std::as_const(m_items).GetGroup(group) != nullptr; });
+        for (const std::string& entry :
+             readNames(values, "AutoPickItems", ValueKind::Item, "personage's item of the room", [this](const std::string& e) {
+                 std::string personage, item;
+                 splitEntry(e, personage, item);
+                 return !personage.empty() && !item.empty() && m_items.HasItem(item);
+             })) {
+            std::string personage, item;
+            splitEntry(entry, personage, item);
+            m_autoPickItems[personage].push_back(item);
         }
     }
-    // A switch is on unless its value reads as the number 0 ("true" and "yes" read as 0).
-    const bool hints = m_roomExtIni.selectSection("Hints");
-    for (int i = 0; i < HINT_FLAG_COUNT; ++i) {
-        m_hintFlags[i] = !hints || !m_roomExtIni.hasKey(kHintFlagKeys[i]) ||
-                         std::strtol(m_roomExtIni.getKey(kHintFlagKeys[i]).c_str(), nullptr, 10) != 0;
-    }
+    // A switch is on unless it is given off ("0" or "false").
+    const bool hints = values.Optional("Hints");
+    for (int i = 0; i < HINT_FLAG_COUNT; ++i) m_hintFlags[i] = !hints || values.Flag(kHintFlagKeys[i], true);
     m_oneClickItems.clear();
-    if (hints && m_roomExtIni.hasKey("OneClickItems")) m_roomExtIni.getKeyList("OneClickItems", m_oneClickItems);
-    CheckHintEntries(m_oneClickItems, "OneClickItems");
-    if (hints && m_roomExtIni.hasKey("ExcludeItems")) {
-        m_excludeItems.clear();
-        m_roomExtIni.getKeyList("ExcludeItems", m_excludeItems);
-        CheckHintEntries(m_excludeItems, "ExcludeItems");
+    if (!hints) return;
+    // An entry is "item" or "personage:item", of a personage of the investigation and an item of the room.
+    const auto hintEntry = [this](const std::string& entry) { return IsHintEntry(entry); };
+    m_oneClickItems = readNames(values, "OneClickItems", ValueKind::Item, "item of the room", hintEntry);
+    if (std::vector<std::string> excluded =
+            readNames(values, "ExcludeItems", ValueKind::Item, "item of the room", hintEntry);
+        !excluded.empty()) {
+        m_excludeItems = std::move(excluded);
     }
 }
 
-void CRoomBase::CheckHintEntries(const std::vector<std::string>& entries, const char* key) const {
-    char text[A_LOG_MESSAGE_SIZE];
+bool CRoomBase::IsHintEntry(const std::string& entry) const {
     std::string personage, item;
-    for (const std::string& entry : entries) {
-        splitEntry(entry, personage, item);
-        if (!personage.empty() &&
-            (m_personagesManager == nullptr || m_personagesManager->GetPersonage(personage) == nullptr)) {
-            std::snprintf(text, sizeof text, "%s %s - personage '%s' not exist!", kExtPrefix, key, personage.c_str());
-            LogInit(text);
-        }
-        if (!m_items.HasItem(item)) {
-            std::snprintf(text, sizeof text, "%s %s - item '%s' not exist!", kExtPrefix, key, item.c_str());
-            LogInit(text);
-        }
+    splitEntry(entry, personage, item);
+    if (!personage.empty() && (m_personagesManager == nullptr || m_personagesManager->GetPersonage(personage) == nullptr)) {
+        return false;
     }
+    return m_items.HasItem(item);
 }
 
 void CRoomBase::ReleaseResources() {

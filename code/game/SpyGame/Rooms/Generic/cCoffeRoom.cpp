@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Rooms/Generic/cGenericRooms.h"
-#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "sound/a_sound.h"
 #include "util/a_string.h"
@@ -16,24 +16,15 @@ double remaining(const std::string& userData) { return string_atof(userData.c_st
 
 bool isFull(const std::string& userData) { return !userData.empty() && remaining(userData) < 0.0; }
 
+// The longest fill a cup can take, in seconds (and the largest tilt step).
+constexpr float kMaxSeconds = 3600.0f;
+
 }  // namespace
 
 cCoffeRoom::cCoffeRoom() { m_propertys.showBadClickSigns = false; }
 
 bool cCoffeRoom::IsTarget(const CSpyItem* item) const {
     return item != nullptr && !m_cupGroup.empty() && item->GetGroupRef() == m_cupGroup;
-}
-
-float cCoffeRoom::PositiveSetting(const char* key) {
-    const std::string text = m_roomExtIni.getKey(key);
-    const double value = string_atof(text.c_str());
-    if (std::isfinite(value) && value > 0.0 && std::isfinite(static_cast<float>(value))) {
-        return static_cast<float>(value);
-    }
-    genericrooms::LogRoom("cCoffeRoom::AfterLoadInit", m_name,
-                          std::string("error in room_ext.ini, [Settings] \"") + key + "\" '" + text +
-                              "' is not a positive number; 1 is taken");
-    return 1.0f;
 }
 
 void cCoffeRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
@@ -46,23 +37,23 @@ void cCoffeRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_fillTime = 1.0f;
     m_angleDelta = 1.0f;
     // Without a home list the cup goes home by a right click only.
-    SelectRoomSection(*this, m_roomExtIni, "AutoHotSpotAndReturn", {});
-    m_autoHome.Load(*this, m_roomExtIni, "AutoHotSpotAndReturn");
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("AutoHotSpotAndReturn");
+    m_autoHome.Load(*this, values);
     // A key left out or misspelt plays on as the shelf close-up ships it, with a line that names it.
-    SelectRoomSection(*this, m_roomExtIni, "Settings",
-                      {{"CoffeCup", "Cup"},
-                       {"CupGroupName", "Mugs"},
-                       {"FillCupTime", "2"},
-                       {"AngleDelta", "0.4"},
-                       {"snd_fill_cup", "pour"}});
+    values.Section("Settings", {{"CoffeCup", "Cup"},
+                                {"CupGroupName", "Mugs"},
+                                {"FillCupTime", "2"},
+                                {"AngleDelta", "0.4"},
+                                {"snd_fill_cup", "pour"}});
     // The cup and the mugs must be the room's: a name of neither plays on the shelf's own.
-    const std::string cup = ReadRoomItemName(*this, m_roomExtIni, "Settings", "CoffeCup", "Cup");
+    const std::string cup = values.Item("CoffeCup", "Cup");
     if (!cup.empty()) m_cup = GetItem(cup);
-    m_cupGroup = ReadRoomItemGroup(*this, m_roomExtIni, "Settings", "CupGroupName", "Mugs");
-    m_fillTime = PositiveSetting("FillCupTime");
-    m_angleDelta = PositiveSetting("AngleDelta");
-    if (m_roomExtIni.hasKey("snd_fill_cup")) m_fillSound = GetSoundFromIni(m_roomExtIni, "snd_fill_cup");
-    if (m_roomExtIni.hasKey("Animation")) m_animSuffix = m_roomExtIni.getKey("Animation");
+    m_cupGroup = values.ItemGroup("CupGroupName", "Mugs");
+    m_fillTime = values.Float("FillCupTime", 2.0f, kAboveZero, kMaxSeconds);
+    m_angleDelta = values.Float("AngleDelta", 0.4f, kAboveZero, kMaxSeconds);
+    m_fillSound = values.Sound("snd_fill_cup", "pour");
+    m_animSuffix = values.Word("Animation", "");
 }
 
 void cCoffeRoom::ReturnCup() {

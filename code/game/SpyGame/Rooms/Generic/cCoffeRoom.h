@@ -45,7 +45,6 @@ public:
 private:
     bool IsTarget(const CSpyItem* item) const;
     // A "room_ext.ini" number that must be positive; anything else is logged and taken as 1.
-    float PositiveSetting(const char* key);
 
     CSpyItem* m_cup = nullptr;
     std::string m_cupGroup;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Rooms/Generic/cGenericRooms.h"
-#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 
 cHintReplacerRoom::cHintReplacerRoom() { m_propertys.showBadClickSigns = false; }
@@ -12,19 +12,17 @@ void cHintReplacerRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     m_replacements.clear();
-    // Without its list the room plays as any room: its hints name its own items.
-    SelectRoomSection(*this, m_roomExtIni, "HintsReplaceList", {});
-    const aOptionsFile::Section* section = genericrooms::FindSection(m_roomExtIni, "HintsReplaceList");
-    if (section == nullptr) return;
-    for (const auto& [key, value] : section->keys) {
-        if (key.empty()) continue;
-        if (!m_items.HasItem(value)) {
-            genericrooms::LogRoom("cHintReplacerRoom::AfterLoadInit", m_name,
-                                  "error in room_ext.ini, [HintsReplaceList] '" + key + "': replacement '" + value +
-                                      "' is no item of the room; the entry is dropped");
+    // Without its list the room plays as any room: its hints name its own items. An entry whose item
+    // or replacement is no item of the room is told once and dropped.
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("HintsReplaceList");
+    for (const std::string& key : values.Keys()) {
+        if (m_replacements.count(key) != 0) continue;
+        if (!values.KeyName(key, Need::Optional, "item of the room",
+                            [&values](const std::string& name) { return values.HasItem(name, false); })) {
             continue;
         }
-        m_replacements.emplace(key, value);
+        if (std::string value = values.Item(key.c_str(), ""); !value.empty()) m_replacements.emplace(key, std::move(value));
     }
 }
 

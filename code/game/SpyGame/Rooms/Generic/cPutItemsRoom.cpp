@@ -1,8 +1,11 @@
 #include "Rooms/Generic/cPutItemsRoom.h"
 
+#include <algorithm>
+#include <set>
+
 #include "Rooms/Kit/cAutoHotSpotItems.h"
 #include "Rooms/Generic/cGenericRooms.h"
-#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "util/a_log.h"
 #include "util/a_string.h"
@@ -17,86 +20,63 @@ void cPutItemsRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_doubleHints.clear();
 
     // Without it no item goes home by a right click, and solving shows and hides nothing of its own. A
-    // name of no item is told at load (and, in a list solving goes through, again when it is solved).
-    SelectRoomSection(*this, m_roomExtIni, "ItemsToPut", {});
-    if (m_roomExtIni.hasKey("items")) {
-        std::vector<std::string> names;
-        m_roomExtIni.getKeyList("items", names);
-        for (const std::string& name : names) {
-            if (!CheckRoomItem(*this, "ItemsToPut", "items", name, kPlaysWithoutIt)) continue;
-            CSpyItem* item = m_items.FindItem(name);
-            const aVector2 at = item->GetPos();
-            m_returnList.push_back(ReturnEntry{item, at.x, at.y});
-        }
+    // name of no item of the room is told once at load and left out.
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("ItemsToPut");
+    for (const std::string& name : values.Items("items", {})) {
+        CSpyItem* item = m_items.FindItem(name);
+        const aVector2 at = item->GetPos();
+        m_returnList.push_back(ReturnEntry{item, at.x, at.y});
     }
-    if (m_roomExtIni.hasKey("WinShowItems")) m_roomExtIni.getKeyList("WinShowItems", m_winShowNames);
-    if (m_roomExtIni.hasKey("WinHideItems")) m_roomExtIni.getKeyList("WinHideItems", m_winHideNames);
-    for (const std::string& name : m_winShowNames) CheckRoomItem(*this, "ItemsToPut", "WinShowItems", name);
-    for (const std::string& name : m_winHideNames) CheckRoomItem(*this, "ItemsToPut", "WinHideItems", name);
+    m_winShowNames = values.Items("WinShowItems", {});
+    m_winHideNames = values.Items("WinHideItems", {});
 
     // What is put where is what the room is played with: without it nothing can be put (a carried
-    // item stays on the mouse and goes home by a right click). A record that cannot be made (no value,
-    // a carried item or a target of no item) is told at load; where none is made, the room cannot be
-    // played.
-    if (SelectRoomContent(*this, m_roomExtIni, "ApplyItems")) LoadPutList();
+    // item stays on the mouse and goes home by a right click).
+    if (values.Content("ApplyItems")) LoadPutList(values);
 
     // Without it each hint shows its own item only.
-    SelectRoomSection(*this, m_roomExtIni, "DoubleHints", {});
-    if (const aOptionsFile::Section* hints = genericrooms::FindSection(m_roomExtIni, "DoubleHints")) {
-        for (const auto& [key, value] : hints->keys) {
-            if (!key.empty()) m_doubleHints.emplace(key, value);
+    values.Section("DoubleHints");
+    for (const std::string& key : values.Keys()) {
+        if (m_doubleHints.count(key) != 0 || !values.KeyName(key, Need::Optional, "item of the room", [&values](const std::string& name) {
+                return values.HasItem(name, false);
+            })) {
+            continue;
         }
+        if (std::string partner = values.Item(key.c_str(), ""); !partner.empty()) m_doubleHints.emplace(key, std::move(partner));
     }
 }
 
-void cPutItemsRoom::LoadPutList() {
-    const aOptionsFile::Section* apply = genericrooms::FindSection(m_roomExtIni, "ApplyItems");
-    if (apply == nullptr) return;
-    // The records first, then the lines: their tail says whether any record is left to play with.
-    struct Fault {
-        const std::string* key;
-        std::string name;  // the name of no item; empty: the key's value is empty
-        bool carried;      // the key names no item
-    };
-    std::vector<Fault> faults;
-    std::vector<std::string> parts;
-    for (const auto& [key, value] : apply->keys) {
-        parts.clear();
-        string_split(value, ", ", parts);
-        CSpyItem* item = m_items.FindItem(key);
-        CSpyItem* target = parts.empty() ? nullptr : m_items.FindItem(parts[0]);
-        if (item == nullptr) {
-            faults.push_back(Fault{&key, key, true});
-        } else if (parts.empty()) {
-            faults.push_back(Fault{&key, {}, false});
-        } else if (target == nullptr) {
-            faults.push_back(Fault{&key, parts[0], false});
-        }
-        if (item == nullptr || target == nullptr) continue;
-        CSpyItem* shown = nullptr;
-        if (parts.size() > 1) {
-            shown = m_items.FindItem(parts[1]);
-            // Put without it, the carried item shows nothing.
-            if (shown == nullptr) CheckRoomItem(*this, "ApplyItems", key.c_str(), parts[1], kPlaysWithoutIt);
-        }
-        m_putList.push_back(PutEntry{item, target, shown});
+void cPutItemsRoom::LoadPutList(cRoomValues& values) {
+    // Each record "carried = target[, shown]" names items of the room. A record that cannot be made is
+    // told once and left out; the last one told says the room cannot be played where none is left.
+    const std::vector<std::string> keys = values.Keys();
+    const auto ownItem = [&values](const std::string& name) { return values.HasItem(name, false); };
+    std::set<std::string> read;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& key = keys[i];
+        if (!read.insert(key).second) continue;
+        const bool last = std::none_of(keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end(),
+                                       [&read](const std::string& k) { return read.count(k) == 0; });
+        const Need need = last && m_putList.empty() ? Need::Content : Need::Optional;
+        if (!values.KeyName(key, need, "item of the room", ownItem)) continue;
+        const std::string record =
+            values.Name(key.c_str(), "", need, ValueKind::Item, "item of the room", [&ownItem](const std::string& v) {
+                std::vector<std::string> parts;
+                aOptionsFile::parseList(v, parts);
+                return !parts.empty() && parts.size() <= 2 && std::all_of(parts.begin(), parts.end(), ownItem);
+            });
+        if (record.empty()) continue;
+        std::vector<std::string> parts;
+        aOptionsFile::parseList(record, parts);
+        m_putList.push_back(PutEntry{m_items.FindItem(key), m_items.FindItem(parts[0]),
+                                     parts.size() > 1 ? m_items.FindItem(parts[1]) : nullptr});
     }
-    const std::string tail = m_putList.empty() ? kCannotBePlayed : "that item cannot be put";
-    for (const Fault& fault : faults) {
-        if (fault.carried) {
-            log_printf("%s. Room '%s', section [ApplyItems] key '%s' names no item: %s", GetClassName(),
-                       m_name.c_str(), fault.key->c_str(), tail.c_str());
-        } else if (fault.name.empty()) {
-            log_printf("%s. Room '%s', section [ApplyItems] has no value for key '%s': %s", GetClassName(),
-                       m_name.c_str(), fault.key->c_str(), tail.c_str());
-        } else {
-            CheckRoomItem(*this, "ApplyItems", fault.key->c_str(), fault.name, tail);
-        }
-    }
-    if (apply->keys.empty()) {
+    if (keys.empty()) {
         log_printf("%s. Room '%s', section [ApplyItems] has no keys: %s", GetClassName(), m_name.c_str(),
                    kCannotBePlayed);
     }
+    if (m_putList.empty()) values.Refuse();
 }
 
 void cPutItemsRoom::SetItemsVisible(const std::vector<std::string>& names, bool visible) {

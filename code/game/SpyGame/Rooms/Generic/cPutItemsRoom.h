@@ -6,6 +6,8 @@
 
 #include "Rooms/Base/CRoomBase.h"
 
+class cRoomValues;
+
 // A room in which items carried on the mouse are put onto target items, which makes a third item
 // appear; a right click sends listed items back to their start place; solving shows and hides fixed
 // lists of items; a hint on some items also hints a partner item. Configured by [ItemsToPut],
@@ -42,7 +44,7 @@ public:
 
 private:
     // The put list from [ApplyItems] (selected); each record that cannot be made is told.
-    void LoadPutList();
+    void LoadPutList(cRoomValues& values);
 
     std::vector<ReturnEntry> m_returnList;
     std::vector<PutEntry> m_putList;

@@ -1,9 +1,10 @@
 #include "Rooms/Generic/cRoomClickCounter.h"
 
+#include <set>
+
 #include "Rooms/Generic/cGenericRooms.h"
-#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
-#include "util/a_string.h"
 
 aPayloadReader& cRoomClickCounter::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     CRoomBase::LoadSelf(system, in);
@@ -15,18 +16,21 @@ void cRoomClickCounter::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     if (m_state != ROOM_LOADING || m_resManager == nullptr || !m_resManager->IsDone()) return;
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     m_counters.clear();
-    // Without its counters the room plays as any room: no click reveals more.
-    SelectRoomSection(*this, m_roomExtIni, "Counter", {});
-    const aOptionsFile::Section* section = genericrooms::FindSection(m_roomExtIni, "Counter");
-    if (section == nullptr) return;
-    std::vector<std::string> names;
-    for (const auto& [key, value] : section->keys) {
+    // Without its counters the room plays as any room: no click reveals more. A clicker or an item of
+    // its list that is no item of the room is told once and left out; a clicker named again is the
+    // record named first (only it is ever played).
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("Counter");
+    std::set<std::string> read;
+    for (const std::string& key : values.Keys()) {
+        if (!read.insert(key).second) continue;
+        if (!values.KeyName(key, Need::Optional, "item of the room",
+                            [&values](const std::string& name) { return values.HasItem(name, false); })) {
+            continue;
+        }
         Counter counter;
-        counter.clicker = GetItem(key);
-        names.clear();
-        string_split(value, ", ", names);
-        counter.revealed.reserve(names.size());
-        for (const std::string& name : names) counter.revealed.push_back(GetItem(name));
+        counter.clicker = m_items.FindItem(key);
+        for (const std::string& name : values.Items(key.c_str(), {})) counter.revealed.push_back(m_items.FindItem(name));
         m_counters.push_back(std::move(counter));
     }
 }

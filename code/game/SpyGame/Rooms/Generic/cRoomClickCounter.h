@@ -12,8 +12,8 @@
 class cRoomClickCounter : public CRoomBase {
 public:
     struct Counter {
-        CSpyItem* clicker = nullptr;           // null when its name matched no item
-        std::vector<CSpyItem*> revealed;       // null entries for names that matched no item
+        CSpyItem* clicker = nullptr;
+        std::vector<CSpyItem*> revealed;
         uint32_t count = 0;                    // how many entries were clicked through
     };
 

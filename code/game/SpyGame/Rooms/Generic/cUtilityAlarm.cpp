@@ -3,10 +3,16 @@
 #include <cmath>
 
 #include "Rooms/Generic/cGenericRooms.h"
-#include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "util/a_payload.h"
-#include "util/a_string.h"
+
+namespace {
+
+// The longest alarm a room can ask for, in seconds.
+constexpr float kMaxWaitTime = 3600.0f;
+
+}  // namespace
 
 aPayloadReader& cUtilityAlarm::LoadSelf(SaveLoadSystem& system, aPayloadReader& in) {
     CRoomBase::LoadSelf(system, in);
@@ -30,23 +36,16 @@ void cUtilityAlarm::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
     m_textItem = nullptr;
     m_normalTextId.clear();
     m_alarmTextId.clear();
-    // Without its targets the room plays as any room: no click raises the alarm.
-    SelectRoomSection(*this, m_roomExtIni, "TargetInfo",
-                      {{"targets", ""}, {"TextItem", ""}, {"wait_time", "0"}, {"TextId1", ""}, {"TextId2", ""}});
-    // Missing keys are logged by the reader and leave empty names and a wait of 0.
-    m_roomExtIni.getKeyList("targets", m_targets);
-    const std::string textItem = m_roomExtIni.getKey("TextItem");
-    if (!textItem.empty()) m_textItem = GetItem(textItem);
-    const std::string wait = m_roomExtIni.getKey("wait_time");
-    m_waitTime = static_cast<float>(string_atof(wait.c_str()));
-    if (!std::isfinite(m_waitTime)) {
-        genericrooms::LogRoom("cUtilityAlarm::AfterLoadInit", m_name,
-                              "error in room_ext.ini, [TargetInfo] \"wait_time\" '" + wait +
-                                  "' is no number; 0 is taken");
-        m_waitTime = 0.0f;
-    }
-    m_normalTextId = m_roomExtIni.getKey("TextId1");
-    m_alarmTextId = m_roomExtIni.getKey("TextId2");
+    // Without its targets the room plays as any room: no click raises the alarm. Each value it cannot
+    // use is told once by the reader, and the alarm plays without it (a wait that cannot be read is
+    // one of 0: the alarm text stays up).
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("TargetInfo", {{"wait_time", "0"}});
+    m_targets = values.Items("targets", {});
+    if (const std::string textItem = values.Item("TextItem", ""); !textItem.empty()) m_textItem = GetItem(textItem);
+    m_waitTime = values.Float("wait_time", 0.0f, 0.0f, kMaxWaitTime);
+    m_normalTextId = values.Text("TextId1", "");
+    m_alarmTextId = values.Text("TextId2", "");
 }
 
 void cUtilityAlarm::Reset() {

@@ -4,6 +4,7 @@
 
 #include "Rooms/Base/CRoomBase.h"
 #include "Rooms/Generic/cGenericRooms.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "cConvert.h"
 #include "items/objects/CSpyObject.h"
 
@@ -17,13 +18,14 @@ aVector2 homePos(const CRoomBase& room, const CSpyItem& item) {
 
 }  // namespace
 
-void cAutoHotSpotItems::Load(CRoomBase& room, const aOptionsFile& settings, std::string_view section) {
+void cAutoHotSpotItems::Load(CRoomBase& room, cRoomValues& values) {
     m_items.clear();
-    const aOptionsFile::Section* found = genericrooms::FindSection(settings, section);
-    if (found == nullptr) return;
-    for (const auto& entry : found->keys) {
-        if (entry.first.empty()) continue;
-        if (CSpyItem* item = room.GetItem(entry.first)) m_items.insert(item);
+    for (const std::string& key : values.Keys()) {
+        if (!values.KeyName(key, Need::Optional, "item of the room",
+                            [&values](const std::string& name) { return values.HasItem(name, false); })) {
+            continue;
+        }
+        m_items.insert(room.GetItemManager().FindItem(key));
     }
 }
 

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <set>
-#include <string_view>
 
-class aOptionsFile;
+class cRoomValues;
 class CRoomBase;
 class CSpyItem;
 
@@ -13,9 +12,9 @@ class CSpyItem;
 // area, a half-transparent ghost of it is drawn there.
 class cAutoHotSpotItems {
 public:
-    // The items named by the keys of the section (values are ignored; missing items are logged by
-    // the room's lookup and left out).
-    void Load(CRoomBase& room, const aOptionsFile& settings, std::string_view section);
+    // The items named by the keys of the reader's current section (values are ignored); a key that
+    // names no item of the room is told by the reader and left out.
+    void Load(CRoomBase& room, cRoomValues& values);
     void Clear() { m_items.clear(); }
     // The mouse is over the item's home area; false for an item not in the set.
     bool IsOverHome(const CRoomBase& room, const CSpyItem* item) const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "gfx/a_font.h"
@@ -414,15 +415,22 @@ void cEditBoxManager::Load(aPayloadReader& in, const cItemRefReader& refs) {
 // ---- screen and inventory names ----
 
 bool cScreenInventaryPair::Init(aOptionsFile& reader, const CRoomBase* room) {
+    std::vector<std::pair<std::string, std::string>> pairs;
     if (room != nullptr) {
-        if (!SelectRoomContent(*room, reader, "ScreenInventaryPair")) return false;
+        // The room's reader tells a pair given no value once, and the pair is left out.
+        cRoomValues values(*room, reader);
+        if (!values.Content("ScreenInventaryPair")) return false;
+        for (const std::string& key : values.Keys()) {
+            if (std::string value = values.Word(key.c_str(), ""); !value.empty()) pairs.emplace_back(key, std::move(value));
+        }
     } else if (!reader.selectSection("ScreenInventaryPair")) {
         log_puts("cScreenInventaryPair. No section [ScreenInventaryPair]: no screen and inventory pairs");
         return false;
+    } else if (const aOptionsFile::Section* section = reader.currentSection()) {
+        // Without a room there is no room to tell of: the pairs are taken as they are.
+        pairs = section->keys;
     }
-    for (bool more = reader.firstKey(); more && !reader.isKeyEnd(); more = reader.nextKey()) {
-        const std::string key = reader.getKeyName();
-        const std::string value = reader.getKeyValue();
+    for (const auto& [key, value] : pairs) {
         m_inventoryToScreen[value] = key;
         m_screenToInventory[key] = value;
     }

@@ -7,6 +7,7 @@
 
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "Rooms/Kit/cRandomFloat.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
@@ -51,25 +52,35 @@ void CBowlOfBatter::ReadSettings() {
     m_settingsRevealCount = 1;
     // The groups are what the bowl gives: without them (without the first's name) it is stirred for
     // nothing.
-    m_hasContent = SelectRoomContent(*this, m_roomIni, "Settings") &&
-                   HasRoomContentKeys(*this, m_roomIni, "Settings", {"ItemsPrefix1"});
+    cRoomValues values(*this, m_roomIni);
+    m_hasContent = values.Content("Settings");
     if (!m_hasContent) return;
+    const std::vector<std::string> keys = values.Keys();
+    const auto hasKey = [&keys](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
     int32_t named = 0;
-    while (named < items && m_roomIni.hasKey("ItemsPrefix" + std::to_string(named + 1))) ++named;
+    while (named < items && hasKey("ItemsPrefix" + std::to_string(named + 1))) ++named;
     // Without how long an ingredient stays up, or how many come up a stir, the bowl plays them as
     // it ships them.
-    SelectRoomSection(*this, m_roomIni, "Settings", {{"LifeTimeGen", "3 8"}, {"ItemGenCount", "2"}});
-    const int32_t groups = ReadRoomInt(*this, m_roomIni, "BowlItems", named, 1, items);
-    for (int32_t g = 1; g <= groups; ++g) {
-        const std::string prefix = m_roomIni.getKeyDef("ItemsPrefix" + std::to_string(g), "");
+    values.Section("Settings", {{"LifeTimeGen", "3 8"}, {"ItemGenCount", "2"}});
+    const int32_t groups = values.Int("BowlItems", std::max(named, 1), 1, items);
+    // Each group's prefix names some of the bowl's items: a group of none cannot be stirred up.
+    for (int32_t g = 1; g <= groups && values.Playable(); ++g) {
+        const std::string prefixKey = "ItemsPrefix" + std::to_string(g);
+        const std::string prefix = values.ItemPrefix(prefixKey.c_str(), "", Need::Content);
+        if (prefix.empty()) break;
         int32_t found = 0;
         while (found < items && m_items.FindItem(prefix + std::to_string(found + 1)) != nullptr) ++found;
         const std::string key = "ItemsCount" + std::to_string(g);
-        m_groups.emplace_back(prefix, ReadRoomInt(*this, m_roomIni, key.c_str(), found, 1, items));
+        m_groups.emplace_back(prefix, values.Int(key.c_str(), found, 1, items));
     }
-    m_lifeRange = ReadOptionPoint(m_roomIni, "LifeTimeGen", aVector2{0.0f, 0.0f});
-    m_finalName = m_roomIni.getKeyDef("ItemFinal", "");
-    m_settingsRevealCount = ReadRoomInt(*this, m_roomIni, "ItemGenCount", 1, 1, std::max(items, 1));
+    m_hasContent = values.Playable();
+    if (!m_hasContent) {
+        m_groups.clear();
+        return;
+    }
+    m_lifeRange = values.Point("LifeTimeGen", aVector2{3.0f, 8.0f});
+    m_finalName = values.Item("ItemFinal", "");
+    m_settingsRevealCount = values.Int("ItemGenCount", 1, 1, std::max(items, 1));
 }
 
 void CBowlOfBatter::Reset() {
@@ -110,11 +121,8 @@ void CBowlOfBatter::LoadBowl() {
     }
     for (std::size_t i = 0; i < m_ingredients.size(); ++i) m_queue.push_back(static_cast<int32_t>(i));
     RandomShuffle(m_queue);
-    m_finalItem = m_items.FindItem(m_finalName);
-    if (m_finalItem == nullptr && m_hasContent) {
-        log_printf("%s(). Room '%s', no final item '%s': the bowl ends without one", "CBowlOfBatter::Reset",
-                   m_name.c_str(), m_finalName.c_str());
-    }
+    // A final item the settings name none of was told at load: the bowl ends without one.
+    m_finalItem = m_finalName.empty() ? nullptr : m_items.FindItem(m_finalName);
     m_eggs = {m_items.FindItem("#N_EGG1"), m_items.FindItem("#N_EGG2")};
     for (CSpyItem* egg : m_eggs) Turn(egg, 0.0f);
     m_revealCount = m_settingsRevealCount;

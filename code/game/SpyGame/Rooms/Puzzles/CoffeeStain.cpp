@@ -1,15 +1,19 @@
 #include "Rooms/Puzzles/CoffeeStain.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
+#include "sound/a_sound_manager.h"
+#include "util/a_options_file.h"
 #include "util/a_log.h"
 
 namespace {
@@ -22,10 +26,6 @@ constexpr const char* kQuarter = "QUARTER";
 constexpr float kFallSpeed = 100.0f;
 constexpr float kMinFallSpeed = 20.0f;
 constexpr float kMaxFallSpeed = 10000.0f;
-
-void logRoom(const std::string& room, const char* method, const std::string& text) {
-    genericrooms::LogRoom(method, room, text);
-}
 
 }  // namespace
 
@@ -44,36 +44,44 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_ingredients.clear();
     m_fallSpeed = kFallSpeed;
 
-    std::vector<std::string> mix;
-    std::vector<std::string> soundNames;
     // Without its options the room plays the recipe its own items are made for.
-    SelectRoomSection(*this, m_roomIni, "OPTIONS",
-                      {{"mix", "FLOUR, SUGAR, MILK, 7UP"},
-                       {"sound", "cs_flour, cs_sugar, cs_milk, cs_soda"},
-                       {"fallspeed", "200"}});
-    m_roomIni.getKeyList("mix", mix);
-    m_roomIni.getKeyList("sound", soundNames);
-    m_fallSpeed = ReadRoomFloat(*this, m_roomIni, "fallspeed", kFallSpeed, kMinFallSpeed, kMaxFallSpeed);
+    cRoomValues values(*this, m_roomIni);
+    values.Section("OPTIONS", {{"mix", "FLOUR, SUGAR, MILK, 7UP"},
+                               {"sound", "cs_flour, cs_sugar, cs_milk, cs_soda"},
+                               {"fallspeed", "200"}});
+    const std::vector<std::string> mix = values.Items("mix", {"FLOUR", "SUGAR", "MILK", "7UP"});
+    // One sound per ingredient, by its place in "mix"; a list short of one, or naming no sound, plays
+    // on the room's own sounds.
+    aSoundManager* sounds = Sounds();
+    const auto soundList = [this, sounds, &mix](const std::string& v) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(v, names);
+        return names.size() >= mix.size() && std::all_of(names.begin(), names.end(), [this, sounds](const std::string& n) {
+                   return sounds == nullptr || sounds->HasSound(n, m_name) || sounds->HasSound(n, std::string());
+               });
+    };
+    std::vector<std::string> soundNames;
+    aOptionsFile::parseList(values.Name("sound", "cs_flour, cs_sugar, cs_milk, cs_soda", Need::Optional, ValueKind::Sound,
+                                        "sound for each ingredient", soundList),
+                            soundNames);
+    m_fallSpeed = values.Float("fallspeed", kFallSpeed, kMinFallSpeed, kMaxFallSpeed);
     // One record per ingredient the room has: its sound by the ingredient's place in "mix", its
-    // pair and done item by its own key of [Pair], so a part missing from the data leaves the other
-    // ingredients' parts where they belong.
+    // pair (and the pair's tick, the pair's name + "DONE") by its own key of [Pair], so a part
+    // missing from the data leaves the other ingredients' parts where they belong.
     // Without its pairs each ingredient ticks the recipe line its own items are made for.
-    SelectRoomSection(*this, m_roomIni, "Pair",
-                      {{"FLOUR", "REC_FLOUR"}, {"SUGAR", "REC_SUGAR"}, {"MILK", "REC_MILK"}, {"7UP", "REC_SODA"}});
+    values.Section("Pair", {{"FLOUR", "REC_FLOUR"}, {"SUGAR", "REC_SUGAR"}, {"MILK", "REC_MILK"}, {"7UP", "REC_SODA"}});
+    const auto pairItems = [&values](const std::string& v) {
+        return values.HasItem(v, false) && values.HasItem(v + "DONE", false);
+    };
     for (std::size_t i = 0; i < mix.size(); ++i) {
         Ingredient ing;
-        ing.item = GetItem(mix[i]);
-        if (ing.item == nullptr) continue;
+        ing.item = m_items.FindItem(mix[i]);
         if (i < soundNames.size()) ing.sound = GetSound(soundNames[i]);
-        if (ing.sound == nullptr) logRoom(m_name, "CoffeeStain::AfterLoadInit", "no sound for ingredient '" + mix[i] + "'");
-        const std::string pair = m_roomIni.hasKey(mix[i]) ? m_roomIni.getKey(mix[i]) : std::string();
-        if (pair.empty()) {
-            logRoom(m_name, "CoffeeStain::AfterLoadInit", "no pair for ingredient '" + mix[i] + "'");
-        } else {
+        const std::string pair =
+            values.Name(mix[i].c_str(), "", Need::Optional, ValueKind::Item, "item of the room with its tick", pairItems);
+        if (!pair.empty()) {
             ing.pair = m_items.FindItem(pair);
             ing.done = m_items.FindItem(pair + "DONE");
-            if (ing.pair == nullptr) logRoom(m_name, "CoffeeStain::AfterLoadInit", "no pair item '" + pair + "'");
-            if (ing.done == nullptr) logRoom(m_name, "CoffeeStain::AfterLoadInit", "no done item '" + pair + "DONE'");
         }
         ing.place = m_items.FindItem("PLACE_" + mix[i]);
         m_ingredients.push_back(ing);

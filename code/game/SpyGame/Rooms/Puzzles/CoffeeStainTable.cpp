@@ -7,6 +7,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
@@ -45,18 +46,17 @@ void CoffeeStainTable::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
         return n;
     };
     const int32_t stains = numbered("STAIN"), wetStages = numbered("TOWEL_WET");
-    SelectRoomSection(*this, m_roomIni, "OPTIONS",
-                      {{"staincount", std::to_string(std::max<int32_t>(stains, 1))},
-                       {"dabtowel", std::to_string(std::max<int32_t>(wetStages, 1))},
-                       {"dabstain", "3"},
-                       {"winitem", "CLEAN_CUP"}});
+    cRoomValues values(*this, m_roomIni);
+    values.Section("OPTIONS", {{"staincount", std::to_string(std::max<int32_t>(stains, 1))},
+                               {"dabtowel", std::to_string(std::max<int32_t>(wetStages, 1))},
+                               {"dabstain", "3"},
+                               {"winitem", "CLEAN_CUP"}});
     // Without a usable count the room takes as many stains and wet stages as it has items; a
     // stain may go at the first dab.
-    m_stainCount = ReadRoomInt(*this, m_roomIni, "staincount", stains, 1, kMaxCount);
-    m_dabsPerMoistening = ReadRoomInt(*this, m_roomIni, "dabtowel", wetStages, 1, kMaxCount);
-    m_dabsPerStain = ReadRoomInt(*this, m_roomIni, "dabstain", 0, 0, kMaxCount);
-    const std::string win = m_roomIni.getKey("winitem");
-    if (!win.empty()) m_win = GetItem(win);
+    m_stainCount = values.Int("staincount", stains, 1, kMaxCount);
+    m_dabsPerMoistening = values.Int("dabtowel", wetStages, 1, kMaxCount);
+    m_dabsPerStain = values.Int("dabstain", 0, 0, kMaxCount);
+    if (const std::string win = values.Item("winitem", "CLEAN_CUP"); !win.empty()) m_win = GetItem(win);
     // Stains and towel stages by their numbers, so that a missing one never shifts the others.
     for (int32_t i = 1; i <= m_stainCount; ++i) m_stains.push_back(GetItem("STAIN" + std::to_string(i)));
     for (int32_t i = 1; i <= m_dabsPerMoistening; ++i) m_towels.push_back(GetItem("TOWEL_WET" + std::to_string(i)));
@@ -65,9 +65,10 @@ void CoffeeStainTable::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
         m_towelPlaces.push_back(towel != nullptr ? m_items.FindItem("PLACE_" + towel->GetKeyRef().GetItemName()) : nullptr);
     }
     // Without its pair the room takes the note its own story hands over.
-    SelectRoomSection(*this, m_roomIni, "Pair", {{"NOTE", "COFFEE_NOTE"}});
+    // The note is the name of an item carried in from another room: taken as it is.
+    values.Section("Pair", {{"NOTE", "COFFEE_NOTE"}});
     m_hasPair = true;
-    m_note = m_roomIni.getKey("NOTE");
+    m_note = values.Word("NOTE", "COFFEE_NOTE");
     m_bowl = GetItem("BOWL");
     m_anim = m_items.FindItem("ANIM");
     m_bubbles = m_items.FindItem("#H_BUBBLES1");

@@ -6,6 +6,7 @@
 
 #include "Rooms/CRoomServices.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_application.h"
 #include "a_resmanager.h"
@@ -29,14 +30,6 @@ constexpr std::size_t kPaperBlockSize = 4 * 3 + 2 + 4 * 5 + 4 * 2;
 
 void logRoom(const char* method, const std::string& room, const std::string& text) {
     log_printf("%s(). Room '%s', %s", method, room.c_str(), text.c_str());
-}
-
-// The first section of that name, or null.
-const aOptionsFile::Section* findSection(const aOptionsFile& settings, std::string_view name) {
-    for (const aOptionsFile::Section& section : settings.sections()) {
-        if (section.name == name) return &section;
-    }
-    return nullptr;
 }
 
 // The switches are the room's items "SW_" + n: the number of the last of them.
@@ -105,8 +98,7 @@ void CCommanderOffice::CElectroPanel::SSwitch::Toggle() {
     }
 }
 
-void CCommanderOffice::CElectroPanel::Load(CRoomBase& room, const aOptionsFile& settings) {
-    static const char* const kMethod = "CCommanderOffice::CElectroPanel::Load";
+void CCommanderOffice::CElectroPanel::Load(CRoomBase& room, cRoomValues& values) {
     m_room = &room;
     m_switches.clear();
     m_links.clear();
@@ -114,57 +106,53 @@ void CCommanderOffice::CElectroPanel::Load(CRoomBase& room, const aOptionsFile& 
     // The switches are the room's items "SW_" + n: without a count (or with one past the last of
     // them) the panel has the switches the room has.
     const int32_t switches = lastSwitch(room.GetItemManager());
-    int32_t count = switches;
-    aOptionsFile panel;
-    if (const aOptionsFile::Section* section = findSection(settings, "ElectroPanel")) {
-        panel.addSection(section->name, section->keys);
-        panel.selectSection("ElectroPanel");
-        count = ReadRoomInt(room, panel, "SwithersCount", switches, std::min(switches, 1), switches);
+    values.Section("ElectroPanel",
+                   {{"SwithersCount", std::to_string(switches)}, {"CloseEControlItem", "CLOSE_ECONTROL"}});
+    const int32_t count = values.Int("SwithersCount", switches, std::min(switches, 1), switches);
+    if (const std::string close = values.Item("CloseEControlItem", "CLOSE_ECONTROL"); !close.empty()) {
+        m_closeItem = room.GetItemManager().FindItem(close);
     }
-    const std::string close = settings.getSectionKey("ElectroPanel", "CloseEControlItem");
-    // A missing item is logged by the item manager, once, here.
-    if (!close.empty()) m_closeItem = room.GetItem(close);
     for (int32_t i = 1; i <= count; ++i) {
         const std::string name = string_format("SW_%u", static_cast<unsigned>(i));
         SSwitch s;
         s.offItem = room.GetItem(name);
         s.onItem = room.GetItem(string_format("SW_%u_ON", static_cast<unsigned>(i)));
         s.ledItem = room.GetItem(string_format("LED_%u", static_cast<unsigned>(i)));
-        if (settings.hasSectionKey("DevicesControl", name)) {
-            s.deviceItem = room.GetItem(settings.getSectionKey("DevicesControl", name));
-        }
-        if (settings.hasSectionKey("DevicesSound", name)) {
-            s.deviceSound = room.GetSound(settings.getSectionKey("DevicesSound", name));
-        }
         m_switches[name] = s;
     }
-    // A key of the switches' sections that names none of them (misspelt) acts on nothing: said once.
-    for (const char* keyed : {"DevicesControl", "DevicesSound", "ElectroLogic"}) {
-        const aOptionsFile::Section* section = findSection(settings, keyed);
-        if (section == nullptr) continue;
-        for (const auto& [key, value] : section->keys) {
-            if (m_switches.count(key) != 0) continue;
-            log_printf("%s. Room '%s', section [%s] key '%s' names no switch: '%s' is left alone", room.GetClassName(),
-                       room.GetName().c_str(), keyed, key.c_str(), value.c_str());
-        }
-    }
-    if (genericrooms::FindSection(settings, "ElectroLogic") == nullptr) return;
-    for (auto& [name, s] : m_switches) {
-        std::vector<SSwitch*> flipped;
-        if (settings.hasSectionKey("ElectroLogic", name)) {
-            std::vector<std::string> names;
-            aOptionsFile::parseList(settings.getSectionKey("ElectroLogic", name), names);
-            for (const std::string& other : names) {
-                const auto found = m_switches.find(other);
-                if (found == m_switches.end()) {
-                    logRoom(kMethod, room.GetName(), "[ElectroLogic] " + name + " names no switch: '" + other + "'");
-                    continue;
-                }
-                flipped.push_back(&found->second);
+    // A key of the switches' sections that names none of them (misspelt) acts on nothing; a value
+    // the room cannot use leaves the switch without it. Each is told once.
+    const auto isSwitch = [this](const std::string& name) { return m_switches.count(name) != 0; };
+    const auto keyedSwitches = [&values, &isSwitch](const char* section) {
+        values.Section(section);
+        std::vector<std::string> keys;
+        for (const std::string& key : values.Keys()) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end() &&
+                values.KeyName(key, Need::Optional, "switch", isSwitch)) {
+                keys.push_back(key);
             }
         }
-        m_links.emplace_back(&s, std::move(flipped));
+        return keys;
+    };
+    for (const std::string& name : keyedSwitches("DevicesControl")) {
+        if (const std::string device = values.Item(name.c_str(), ""); !device.empty()) {
+            m_switches[name].deviceItem = room.GetItemManager().FindItem(device);
+        }
     }
+    for (const std::string& name : keyedSwitches("DevicesSound")) m_switches[name].deviceSound = values.Sound(name.c_str(), "");
+    std::map<std::string, std::vector<SSwitch*>> flips;
+    const auto switchList = [&isSwitch](const std::string& v) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(v, names);
+        return !names.empty() && std::all_of(names.begin(), names.end(), isSwitch);
+    };
+    for (const std::string& name : keyedSwitches("ElectroLogic")) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(values.Name(name.c_str(), "", Need::Optional, ValueKind::Other, "switch", switchList),
+                                names);
+        for (const std::string& other : names) flips[name].push_back(&m_switches[other]);
+    }
+    for (auto& [name, s] : m_switches) m_links.emplace_back(&s, flips[name]);
 }
 
 void CCommanderOffice::CElectroPanel::Reset() {
@@ -453,12 +441,8 @@ void CCommanderOffice::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
     m_powerCut = m_items.FindItem("ON_FUN_STOP");
     // The fuse board plays on what the room's items are without its sections: the switches "SW_" + n
     // it has, closed by "CLOSE_ECONTROL", no devices, and each switch flipping only itself.
-    SelectRoomSection(*this, m_roomExtIni, "ElectroPanel",
-                      {{"SwithersCount", std::to_string(lastSwitch(m_items))}, {"CloseEControlItem", "CLOSE_ECONTROL"}});
-    for (const char* section : {"DevicesControl", "DevicesSound", "ElectroLogic"}) {
-        SelectRoomSection(*this, m_roomExtIni, section, {});
-    }
-    m_panel.Load(*this, m_roomExtIni);
+    cRoomValues values(*this, m_roomExtIni);
+    m_panel.Load(*this, values);
     m_flyPapers.reserve(m_paperBits.size());
 }
 

@@ -13,6 +13,7 @@
 #include "sound/a_sound.h"
 
 class aOptionsFile;
+class cRoomValues;
 
 // The commander's office: paper bits ("PAPER_BIT_0" to "PAPER_BIT_99", gaps allowed) fly around the
 // room along the trajectory files "Curves/trajectory_<n>.data" of the room's data folder, spinning,
@@ -144,7 +145,7 @@ public:
         };
 
         // The switches, items, devices and wiring from the settings.
-        void Load(CRoomBase& room, const aOptionsFile& settings);
+        void Load(CRoomBase& room, cRoomValues& values);
         // All off, not solved, hidden (devices and sounds as they are).
         void Reset();
         void Show(bool show);

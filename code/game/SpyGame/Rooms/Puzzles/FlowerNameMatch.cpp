@@ -4,6 +4,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
@@ -35,12 +36,12 @@ void FlowerNameMatch::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_sellPhone = m_items.FindItem("#H_SELL_PHONE");
     m_winSound = nullptr;
     // The graves and flowers are the room's own items; its settings only name the sound of the end.
-    SelectRoomSection(*this, m_roomIni, "Settings", {});
-    SelectRoomSection(*this, m_roomIni, "Sounds", {{"WinSound", "flowers_win"}});
-    // Without the key the room plays its own sound; a sound the game does not have leaves it silent
-    // at completion.
-    const std::string win = m_roomIni.getKey("WinSound");
-    if (!win.empty()) m_winSound = GetSound(win);
+    cRoomValues values(*this, m_roomIni);
+    values.Section("Settings");
+    values.Section("Sounds", {{"WinSound", "flowers_win"}});
+    // Without the key the room plays its own sound; a sound the game does not have is told and leaves
+    // it silent at completion.
+    m_winSound = values.Sound("WinSound", "flowers_win");
 }
 
 void FlowerNameMatch::Reset() {

@@ -5,6 +5,7 @@
 
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "Rooms/Kit/cRandomFloat.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "gfx/a_particle.h"
 #include "items/CSpyItem.h"
@@ -12,6 +13,7 @@
 #include "sound/a_sound.h"
 #include "util/a_locale_server.h"
 #include "util/a_log.h"
+#include "util/a_options_file.h"
 #include "util/a_payload.h"
 #include "util/a_random.h"
 
@@ -196,9 +198,10 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_putWrongSound = GetSound("hb_letter_put_wrong");
     m_nameCompletedSound = GetSound("hb_name_completed");
     // Without its speeds a letter falls and flies at the board's own.
-    SelectRoomSection(*this, m_roomExtIni, "OPTION", {{"SpeedFall", "300"}, {"SpeedHint", "350"}});
-    m_fallSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedFall", kDefaultSpeed, kMinSpeed, kMaxSpeed);
-    m_hintSpeed = ReadRoomFloat(*this, m_roomExtIni, "SpeedHint", kDefaultSpeed, kMinSpeed, kMaxSpeed);
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("OPTION", {{"SpeedFall", "300"}, {"SpeedHint", "350"}});
+    m_fallSpeed = values.Float("SpeedFall", kDefaultSpeed, kMinSpeed, kMaxSpeed);
+    m_hintSpeed = values.Float("SpeedHint", kDefaultSpeed, kMinSpeed, kMaxSpeed);
     m_card = GetItem("CARD");
     m_tray = GetItem("#N_DIP");
     m_winItem = GetItem("WINPUZZLE");
@@ -212,27 +215,37 @@ void CHonorsBoard::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     }
     const aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
     m_rows.clear();
-    // The names are what the board is played with: without the first section it stays empty.
-    if (!SelectRoomContent(*this, m_roomExtIni, "SECTION_1")) m_inert = true;
-    // A section of the board without its names leaves the board as drawn, as one left out would.
-    for (int n = 1; !m_inert && m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
-        const std::string section = "SECTION_" + std::to_string(n);
-        if (!HasRoomContentKeys(*this, m_roomExtIni, section.c_str(), {"Text"})) m_inert = true;
-    }
-    for (int n = 1; !m_inert && m_roomExtIni.selectSection("SECTION_" + std::to_string(n)); ++n) {
+    // The names are what the board is played with: without the first section it stays empty. A
+    // section of the board without its names, or naming a text the board does not have, leaves the
+    // board as drawn, as one left out would.
+    const auto roomTexts = [this, &values](const std::string& v) {
         std::vector<std::string> ids;
-        m_roomExtIni.getKeyList("Text", ids);
-        for (std::size_t j = 0; j < ids.size(); ++j) {
-            const std::string& id = ids[j];
-            NameRow row;
-            row.text = GetText(id);
-            if (j == 0) row.text.insert(row.text.begin(), u' ');
-            const std::u16string* masked = texts != nullptr ? texts->findString((id + "_M").c_str(), m_name.c_str()) : nullptr;
-            if (masked != nullptr) row.maskedText = *masked;
-            row.shownText = row.maskedText.empty() ? row.text : row.maskedText;
-            BuildRowCards(row, id + "_");
-            m_rows.push_back(std::move(row));
+        aOptionsFile::parseList(v, ids);
+        return !ids.empty() &&
+               std::all_of(ids.begin(), ids.end(), [this, &values](const std::string& id) { return values.HasText(id, m_name); });
+    };
+    std::vector<std::string> ids;
+    std::vector<std::size_t> rowStarts;
+    if (values.Content("SECTION_1")) {
+        for (int n = 1; values.Playable() && (n == 1 || values.Optional(("SECTION_" + std::to_string(n)).c_str())); ++n) {
+            std::vector<std::string> sectionIds;
+            aOptionsFile::parseList(values.Name("Text", "", Need::Content, ValueKind::Text, "text", roomTexts), sectionIds);
+            ids.insert(ids.end(), sectionIds.begin(), sectionIds.end());
+            // The first name of each section starts a line of the board.
+            if (!sectionIds.empty()) rowStarts.push_back(ids.size() - sectionIds.size());
         }
+    }
+    m_inert = !values.Playable();
+    for (std::size_t j = 0; !m_inert && j < ids.size(); ++j) {
+        const std::string& id = ids[j];
+        NameRow row;
+        row.text = GetText(id);
+        if (std::find(rowStarts.begin(), rowStarts.end(), j) != rowStarts.end()) row.text.insert(row.text.begin(), u' ');
+        const std::u16string* masked = texts != nullptr ? texts->findString((id + "_M").c_str(), m_name.c_str()) : nullptr;
+        if (masked != nullptr) row.maskedText = *masked;
+        row.shownText = row.maskedText.empty() ? row.text : row.maskedText;
+        BuildRowCards(row, id + "_");
+        m_rows.push_back(std::move(row));
     }
     m_allCards.clear();
     for (const NameRow& row : m_rows) m_allCards.insert(m_allCards.end(), row.cards.begin(), row.cards.end());

@@ -6,6 +6,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
 #include "Rooms/Kit/cRoomTransform.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"
@@ -58,29 +59,37 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // has no rules (NONE for all three).
     m_hasCase = false;
     // A rule left out of an item's section (or misspelt) is no rule, as for an item without one.
-    if (SelectRoomContent(*this, m_roomExtIni, "RoomItems") &&
-        HasRoomContentKeys(*this, m_roomExtIni, "RoomItems", {"Items"})) {
-        m_roomExtIni.getKeyList("Items", m_items);
-        if (SelectRoomContent(*this, m_roomExtIni, "EqualItems")) {
-            m_hasCase = std::all_of(m_items.begin(), m_items.end(), [this](const std::string& t) {
-                return HasRoomContentKeys(*this, m_roomExtIni, "EqualItems", {t.c_str()});
-            });
-        }
-    }
-    if (m_hasCase) {
+    cRoomValues values(*this, m_roomExtIni);
+    if (values.Content("RoomItems")) m_items = values.Items("Items", {}, Need::Content);
+    if (values.Playable() && values.Content("EqualItems")) {
+        // The evidence of a table item is "<room>:<item>", an item of this room.
+        const auto ownEvidence = [this, &values](const std::string& v) {
+            const CItemKey named(v);
+            return named.GetRoomName() == m_name && values.HasItem(named.GetItemName(), false);
+        };
         for (const std::string& t : m_items) {
-            const std::string key = m_roomExtIni.getKey(t);
+            const std::string key =
+                values.Name(t.c_str(), "", Need::Content, ValueKind::ItemOfAnyRoom, "item of the room", ownEvidence);
+            if (key.empty()) continue;
             m_evidenceMap[key] = t;
             m_settingsKeys.push_back(key);
         }
+    }
+    m_hasCase = values.Playable() && !m_items.empty();
+    if (!m_hasCase) {
+        m_evidenceMap.clear();
+        m_settingsKeys.clear();
+    } else {
+        const auto rule = [&values](const std::string& v) { return v == kNone || values.HasItem(v, false); };
         for (const std::string& t : m_items) {
             TableRecord record;
-            if (m_roomExtIni.selectSection(t)) {
-                SelectRoomSection(*this, m_roomExtIni, t.c_str(),
-                                  {{"Before", kNone}, {"After", kNone}, {"Evidence", kNone}});
-                record.before = m_roomExtIni.getKey("Before");
-                record.after = m_roomExtIni.getKey("After");
-                record.evidence = m_roomExtIni.getKey("Evidence");
+            if (values.Optional(t.c_str())) {
+                values.Section(t.c_str(), {{"Before", kNone}, {"After", kNone}, {"Evidence", kNone}});
+                // A rule whose item is missing never fires: its dialogue and evidence are never handed out.
+                record.before = values.Name("Before", kNone, Need::Optional, ValueKind::Item, "item of the room", rule);
+                record.after = values.Name("After", kNone, Need::Optional, ValueKind::Item, "item of the room", rule);
+                record.evidence =
+                    values.Name("Evidence", kNone, Need::Optional, ValueKind::Item, "item of the room", rule);
             }
             m_tableRecords[t] = record;
         }
@@ -94,20 +103,13 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     for (const auto& [t, record] : m_tableRecords) {
         TableParts parts;
         parts.item = Lookup(seen, t);
-        // A rule whose item is missing never fires: its dialogue and evidence are never handed out.
-        const auto missingRule = [&](const char* rule, const std::string& name) {
-            log_printf("%s(). Room '%s', table item %s: no item '%s' for its %s rule, which never fires",
-                       "CMakeCase::AfterLoadInit", m_name.c_str(), t.c_str(), name.c_str(), rule);
-        };
         if (record.before != kNone) {
             parts.before = Lookup(seen, record.before);
             parts.dialogueB = Lookup(seen, t + "_DLG_B");
-            if (parts.before == nullptr) missingRule("Before", record.before);
         }
         if (record.after != kNone) {
             parts.after = Lookup(seen, record.after);
             parts.dialogueA = Lookup(seen, t + "_DLG_A");
-            if (parts.after == nullptr) missingRule("After", record.after);
         }
         if (record.evidence != kNone) parts.evidence = Lookup(seen, record.evidence);
         for (std::size_t i = 0; i < kTableItems; ++i) {

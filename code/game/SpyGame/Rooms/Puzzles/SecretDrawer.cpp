@@ -7,6 +7,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
@@ -98,21 +99,19 @@ void SecretDrawer::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     // plate dropping from rest, opening on the shipped drawer and tray items.
     const int32_t panels = LastNumbered(m_items, "ROS");
     const int32_t tools = LastNumbered(m_items, "TOOL");
-    SelectRoomSection(*this, m_roomIni, "OPTIONS",
-                      {{"downspeed", std::to_string(kDefaultFallSpeed)},
-                       {"countros", std::to_string(panels)},
-                       {"counttools", std::to_string(tools)},
-                       {"winitem", "OPEN_DRAWER"},
-                       {"itemForTool", "TRAY"}});
+    cRoomValues values(*this, m_roomIni);
+    values.Section("OPTIONS", {{"downspeed", std::to_string(kDefaultFallSpeed)},
+                               {"countros", std::to_string(panels)},
+                               {"counttools", std::to_string(tools)},
+                               {"winitem", "OPEN_DRAWER"},
+                               {"itemForTool", "TRAY"}});
     // A count the room cannot hold takes the panels and tools it has; a drawer with no panels to
     // slide has no puzzle, while the wrench alone is tool enough.
-    m_fallStartSpeed = ReadRoomInt(*this, m_roomIni, "downspeed", kDefaultFallSpeed, 0, kMaxFallSpeed);
-    m_panelCount = ReadRoomInt(*this, m_roomIni, "countros", panels, std::min(panels, 1), kMaxCount);
-    m_toolCount = ReadRoomInt(*this, m_roomIni, "counttools", tools, 0, kMaxCount);
-    const std::string win = m_roomIni.getKey("winitem");
-    if (!win.empty()) m_winItem = GetItem(win);
-    const std::string tray = m_roomIni.getKey("itemForTool");
-    if (!tray.empty()) m_toolTray = GetItem(tray);
+    m_fallStartSpeed = values.Int("downspeed", kDefaultFallSpeed, 0, kMaxFallSpeed);
+    m_panelCount = values.Int("countros", panels, std::min(panels, 1), kMaxCount);
+    m_toolCount = values.Int("counttools", tools, 0, kMaxCount);
+    if (const std::string win = values.Item("winitem", "OPEN_DRAWER"); !win.empty()) m_winItem = GetItem(win);
+    if (const std::string tray = values.Item("itemForTool", "TRAY"); !tray.empty()) m_toolTray = GetItem(tray);
     for (int32_t i = 1; i <= m_toolCount; ++i) {
         if (CSpyItem* tool = GetItem("TOOL" + std::to_string(i))) m_tools.push_back(tool);
     }
@@ -121,7 +120,7 @@ void SecretDrawer::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     for (int32_t i = 1; i <= m_panelCount; ++i) m_panels.push_back(GetItem("ROS" + std::to_string(i)));
     // The section says the room has its sounds; without it they are looked up all the same (a sound
     // the room lacks is simply not played).
-    SelectRoomSection(*this, m_roomIni, "SOUND", {});
+    values.Section("SOUND");
     m_toolInsertSound = GetSound("drawer_tool_insert");
     m_panelMoveSound = GetSound("drawer_move_panels");
     m_inited = true;
