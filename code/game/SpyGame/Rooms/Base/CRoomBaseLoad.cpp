@@ -152,23 +152,6 @@ void CRoomBase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_state = ROOM_INITED;
 }
 
-namespace {
-
-// A list of names read whole: where one of its entries does not `fit`, the list is told once, by
-// the reader, and the room plays without it.
-std::vector<std::string> readNames(cRoomValues& values, const char* key, ValueKind kind, const char* what,
-                                   const std::function<bool(const std::string&)>& fits) {
-    const std::string text = values.Name(key, "", Need::Optional, kind, what, [&fits](const std::string& value) {
-        std::vector<std::string> names;
-        aOptionsFile::parseList(value, names);
-        return !names.empty() && std::all_of(names.begin(), names.end(), fits);
-    });
-    std::vector<std::string> names;
-    if (!text.empty()) aOptionsFile::parseList(text, names);
-    return names;
-}
-
-}  // namespace
 
 // The base room's sections are choices: every key has its default, so a missing one is no fault
 // and is not logged; a value the room cannot use is told once by the reader and the room plays on
@@ -189,11 +172,11 @@ void CRoomBase::ReadRoomExtSettings() {
     cRoomValues values(*this, m_roomExtIni);
     if (values.Optional("Room")) {
         // A group of no item of the room, or an entry "personage:item" without both parts or naming no
-        // item of the room, leaves the whole list out.
-        m_shuffleGroups = readNames(values, "ShuffleGroups", ValueKind::ItemGroup, "item group",
+        // item of the room, is told and left out of its list.
+        m_shuffleGroups = values.Names("ShuffleGroups", {}, Need::Optional, ValueKind::ItemGroup, "item group",
                                     [this](const std::string& group) { return std::as_const(m_items).GetGroup(group) != nullptr; });
         for (const std::string& entry :
-             readNames(values, "AutoPickItems", ValueKind::Item, "personage's item of the room", [this](const std::string& e) {
+             values.Names("AutoPickItems", {}, Need::Optional, ValueKind::Item, "personage's item of the room", [this](const std::string& e) {
                  std::string personage, item;
                  splitEntry(e, personage, item);
                  return !personage.empty() && !item.empty() && m_items.HasItem(item);
@@ -210,9 +193,9 @@ void CRoomBase::ReadRoomExtSettings() {
     if (!hints) return;
     // An entry is "item" or "personage:item", of a personage of the investigation and an item of the room.
     const auto hintEntry = [this](const std::string& entry) { return IsHintEntry(entry); };
-    m_oneClickItems = readNames(values, "OneClickItems", ValueKind::Item, "item of the room", hintEntry);
+    m_oneClickItems = values.Names("OneClickItems", {}, Need::Optional, ValueKind::Item, "item of the room", hintEntry);
     if (std::vector<std::string> excluded =
-            readNames(values, "ExcludeItems", ValueKind::Item, "item of the room", hintEntry);
+            values.Names("ExcludeItems", {}, Need::Optional, ValueKind::Item, "item of the room", hintEntry);
         !excluded.empty()) {
         m_excludeItems = std::move(excluded);
     }

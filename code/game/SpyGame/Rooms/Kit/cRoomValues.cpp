@@ -397,7 +397,15 @@ std::string cRoomValues::AnyItem(const char* key, const std::string& def, Need n
 
 std::vector<std::string> cRoomValues::Items(const char* key, const std::vector<std::string>& def, Need need,
                                             bool anyRoom) {
-    const Raw raw = read(key, anyRoom ? ValueKind::ItemOfAnyRoom : ValueKind::Item, true, need);
+    return Names(key, def, need, anyRoom ? ValueKind::ItemOfAnyRoom : ValueKind::Item,
+                 anyRoom ? "item" : "item of the room",
+                 [this, anyRoom](const std::string& n) { return HasItem(n, anyRoom); });
+}
+
+std::vector<std::string> cRoomValues::Names(const char* key, const std::vector<std::string>& def, Need need,
+                                            ValueKind kind, const char* what,
+                                            const std::function<bool(const std::string&)>& exists) {
+    const Raw raw = read(key, kind, true, need);
     const std::string defText = joined(def);
     const bool defExists = !def.empty();
     if (!raw.given) {
@@ -412,9 +420,8 @@ std::vector<std::string> cRoomValues::Items(const char* key, const std::vector<s
     }
     std::vector<std::string> kept;
     std::vector<std::string> refused;
-    for (const std::string& n : names) (HasItem(n, anyRoom) ? kept : refused).push_back(n);
+    for (const std::string& n : names) (exists(n) ? kept : refused).push_back(n);
     if (refused.empty()) return kept;
-    const char* what = anyRoom ? "item" : "item of the room";
     if (kept.empty()) {
         logNamesNo(key, raw.value, what, outcome(need, defText, defExists));
         return def;

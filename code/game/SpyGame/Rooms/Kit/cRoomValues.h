@@ -109,6 +109,10 @@ public:
     std::string Picture(const char* key, const std::string& def, Need need = Need::Optional);
     std::string Font(const char* key, const std::string& def, Need need = Need::Optional);
     std::string Room(const char* key, const std::string& def, Need need = Need::Optional);
+    // A list of any other names, as Items: each entry `exists` does not take is told (in one line for
+    // the list) and left out; a list given empty, or left with none, gives the default.
+    std::vector<std::string> Names(const char* key, const std::vector<std::string>& def, Need need, ValueKind kind,
+                                   const char* what, const std::function<bool(const std::string&)>& exists);
     // Any other name: `exists` says whether a name is there; `what` is how the line calls it.
     std::string Name(const char* key, const std::string& def, Need need, ValueKind kind, const char* what,
                      const std::function<bool(const std::string&)>& exists);
