@@ -206,6 +206,12 @@ std::string readText(const std::string& path) {
     return ::testing::AssertionSuccess();
 }
 
+// The line a row's room tells its bad value in, up to its default ("<Class>. " before it,
+// " <default>" after it).
+std::string keptDefaultLine(const RoomNumberKey& row, const std::string& value) {
+    return std::string("Room '") + row.room + "', key '" + row.key + "' = '" + value + "' kept its default";
+}
+
 // The gallery's rooms that have a key in the table, in the order a player walks the gallery.
 std::vector<HandPlayedRoom> roomsWithKeys() {
     std::vector<HandPlayedRoom> rooms;
@@ -226,8 +232,7 @@ TEST(GalleryBadNumbers, EveryRoomKeepsItsDefaultsAndIsWonByHand) {
         std::string value = kBadValues[turn++ % std::size(kBadValues)];
         if (row.zeroPlays && value == "0") value = kBadValues[turn++ % std::size(kBadValues)];
         ASSERT_TRUE(setKey(world.home() + "GameData/" + row.file, row.section, row.key, value));
-        expected.push_back(std::string("Room '") + row.room + "', key '" + row.key + "' = '" + value +
-                           "' kept its default");
+        expected.push_back(keptDefaultLine(row, value));
     }
 
     PlaythroughDriver run(world);

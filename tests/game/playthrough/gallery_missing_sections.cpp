@@ -251,17 +251,44 @@ std::string classOf(PlaythroughDriver& run, const std::string& room) {
     return made != nullptr ? made->GetClassName() : std::string();
 }
 
-// What one walk did: the keys each row's section had, by the row's place, and the gallery rooms it
-// got into (a failure stops the walk where it happens, and it reports it).
+// What a walk does in each room of its rows.
+enum class InTheRoom {
+    // Played with its moves to its win.
+    Won,
+    // Played with its moves all the same, no win.
+    Unwon,
+    // Only entered and left: the room is loaded and its lines told, nothing is played.
+    Entered,
+};
+
+// The value a room's settings hold for `key` of the row's section (the file the row names: the
+// room's own settings or its investigation's), as the room plays with it; nothing without the key.
+std::optional<std::string> heldValue(PlaythroughDriver& run, const MissingSection& row, const std::string& key) {
+    cMainShell* shell = run.shell();
+    if (shell == nullptr || shell->GetGame() == nullptr) return std::nullopt;
+    const CRoomBase* made = shell->GetGame()->GetRoomsManager().GetRoom(row.room);
+    if (made == nullptr) return std::nullopt;
+    const std::string file = row.file;
+    static const std::string ext = "room_ext.ini";
+    const bool inExt = file.size() >= ext.size() && file.compare(file.size() - ext.size(), ext.size(), ext) == 0;
+    const aOptionsFile& settings = inExt ? made->GetRoomExtIni() : made->GetRoomIni();
+    if (!settings.hasSectionKey(row.section, key)) return std::nullopt;
+    return settings.getSectionKey(row.section, key);
+}
+
+// What one walk did: the keys each row's section had, by the row's place, the values the room's
+// settings held for them once it was entered, and the gallery rooms it got into (a failure stops
+// the walk where it happens, and it reports it).
 struct Walked {
     std::vector<std::vector<std::string>> keys;
+    std::vector<std::vector<std::optional<std::string>>> held;
     std::set<std::string> rooms;
 };
 
 // One walk: the sections of `rows` damaged in a fresh home, the gallery entered and each room of the
-// rows walked in the order a player walks the gallery, played with its own moves (the row's where it
-// gives them). Where the rooms play, each is won; where they cannot, none is.
-Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, bool plays, PlaythroughWorld& world) {
+// rows walked in the order a player walks the gallery: won, played unwon or only entered and left
+// (`inTheRoom`), played with its own moves (the row's where it gives them).
+Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, InTheRoom inTheRoom, PlaythroughWorld& world) {
     const FailureMark mark;
     Walked walked;
     std::vector<std::vector<std::string>>& keys = walked.keys;
@@ -289,6 +316,7 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, bool 
         }
     }
     if (mark.failed()) return walked;
+    for (const std::vector<std::string>& rowKeys : keys) walked.held.emplace_back(rowKeys.size());
     PlaythroughDriver run(world);
     enterTheGallery(run);
     if (mark.fatal()) return walked;
@@ -317,16 +345,24 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, bool 
         EXPECT_TRUE(intoTheRoom(run, room));
         if (mark.failed()) return walked;
         walked.rooms.insert(room.room);
-        if (plays) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (gallery(rows[i]) != room.room) continue;
+            for (std::size_t k = 0; k < keys[i].size(); ++k) walked.held[i][k] = heldValue(run, rows[i], keys[i][k]);
+        }
+        HandPlayedRoom leaving = room;
+        if (inTheRoom == InTheRoom::Won) {
             EXPECT_TRUE(moves(run)) << shownItems(run);
             EXPECT_TRUE(won(run));
             EXPECT_TRUE(closeMessage(run));
-        } else {
+        } else if (inTheRoom == InTheRoom::Unwon) {
             // A player who finds nothing to play plays the room's moves all the same: nothing
             // breaks, nothing is won.
             (void)moves(run);
             EXPECT_TRUE(closeMessage(run));
             EXPECT_FALSE(won(run)) << "won without its section";
+        } else {
+            // Nothing played: no close-up entered, one Back leaves.
+            leaving.backs = 1;
         }
         // Every line is the room's own: it starts with the class the game made the room of.
         for (const MissingSection& row : rows) {
@@ -340,7 +376,7 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, bool 
             }
         }
         if (mark.failed()) return walked;
-        EXPECT_TRUE(backToTheHub(run, room));
+        EXPECT_TRUE(backToTheHub(run, leaving));
         if (mark.failed()) return walked;
         ++count;
     }
@@ -369,7 +405,7 @@ void walkWithoutSections(const std::vector<MissingSection>& rows) {
         SCOPED_TRACE(trace);
         const FailureMark mark;
         PlaythroughWorld world;
-        walk(walked, SectionDamage::Dropped, plays, world);
+        walk(walked, SectionDamage::Dropped, plays ? InTheRoom::Won : InTheRoom::Unwon, world);
         // Each row's line once, and no section told missing but theirs.
         for (const MissingSection& row : walked) {
             EXPECT_EQ(roomtest::countIn(world.log(), sectionLine(row)), 1u) << sectionLine(row);
@@ -400,12 +436,15 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
     }
     // The default each line named, by row and key, for the passes to agree on.
     std::map<std::pair<std::size_t, std::string>, std::string> told;
+    // Every walk leaves each room's settings holding the same defaults (the check below), so they
+    // make one game: it is won by hand in the walk with the keys given no value (the one whose
+    // section still has every key), and the other walks enter each room and leave it.
     for (const SectionDamage damage : {SectionDamage::Emptied, SectionDamage::Misspelt, SectionDamage::Blanked}) {
         const bool blanked = damage == SectionDamage::Blanked;
         SCOPED_TRACE(damage == SectionDamage::Emptied ? "sections emptied" : blanked ? "keys given no value" : "keys misspelt");
         const FailureMark mark;
         PlaythroughWorld world;
-        const Walked walked = walk(rows, damage, true, world);
+        const Walked walked = walk(rows, damage, blanked ? InTheRoom::Won : InTheRoom::Entered, world);
         std::size_t unchecked = 0;
         std::size_t checked = 0;  // keys whose default was read from the room's list
         for (std::size_t i = 0; i < walked.keys.size(); ++i) {
@@ -415,7 +454,9 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                 ++unchecked;
                 continue;
             }
-            for (const std::string& key : walked.keys[i]) {
+            for (std::size_t k = 0; k < walked.keys[i].size(); ++k) {
+                const std::string& key = walked.keys[i][k];
+                const std::optional<std::string>& held = walked.held[i][k];
                 const std::string head = blanked ? blankKeyLine(row, key) : keyLine(row, key);
                 const std::vector<std::string> lines = linesWith(world.log(), head);
                 // The default as the room's sources list it, else as an earlier walk's line told it.
@@ -433,6 +474,8 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                 // A key given no value whose default is no value either has nothing to tell.
                 if (blanked && known && trimmed(*known).empty()) {
                     EXPECT_TRUE(lines.empty()) << head << " (its default is no value too)";
+                    EXPECT_TRUE(held && trimmed(*held).empty()) << "[" << row.section << "] " << key
+                                                                << " holds another value than no value";
                     continue;
                 }
                 if (lines.size() != 1) {
@@ -445,6 +488,9 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                     continue;
                 }
                 if (listed) EXPECT_EQ(*value, *listed) << "not the default the room lists: " << lines.front();
+                // The room plays on what it told: its settings hold the default.
+                EXPECT_EQ(held, value) << "the room's [" << row.section << "] does not hold the default it told: "
+                                       << lines.front();
                 if (earlier == told.end()) {
                     told[{i, key}] = *value;
                 } else {
