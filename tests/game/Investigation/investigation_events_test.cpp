@@ -398,7 +398,8 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
           events + "event 'call': NewPersonages '' names no personage.",
           events + "event 'talk': DialogWithPersonages '' names no personage.",
           events + "event 'ident': OpenItem '' names no item.", events + "event 'del': DelItems '' names no item of any room.",
-          events + "event 'movie': FlashFile '' names no movie file.", events + "event 'say': TextId '' names no text."}},
+          events + "event 'movie': FlashFile '' names no movie file.", events + "event 'say': TextId '' names no text.",
+          events + "event 'talk': TextIdPrefix 'p' names no text prefix."}},
         {"a finished task the personage lacks, a movie that is not there, texts missing or empty",
          {{"_events.ini", original + "\n[ChangePersonages]\nEventName = call\nAfterEvents = bonus\nNewPersonages = Detective\n"
                           "SendFinishedTasks = Detective:LETTER, Detective:LETER\n"
