@@ -79,8 +79,15 @@ TEST(EventsReadTest, Table) {
          }},
         {"SendItemsList with a malformed middle entry",
          "[ChangePersonages]\nNewPersonages = Bob\nSendItemsList = Ann:cup>Bob, Ann:key, Bob:pen>Ann\n",
-         {"EChangePersonages::ReadFromIniFile(). Error in expression: Ann:key"},
+         {},
          [](EventsFixture& f) {
+             // Told with the check of the story, once all is read (beside the names this bare
+             // investigation lacks).
+             f.manager.CheckNames();
+             EXPECT_EQ(f.Count("event #1 (ChangePersonages): SendItemsList 'Ann:key' is no transfer 'from:item>to': "
+                               "the event goes without it.\n"),
+                       1)
+                 << f.log;
              const auto& t = As<EChangePersonages>(f.At(0)).transfers;
              ASSERT_EQ(t.size(), 2u);
              EXPECT_EQ(t[0].from + "|" + t[0].item + "|" + t[0].to, "Ann|cup|Bob");
@@ -88,7 +95,7 @@ TEST(EventsReadTest, Table) {
          }},
         {"defaults of the flags",
          "[ChangePersonages]\n[SearchFinish]\nLocation = Hall\n[InvestigationWin]\n[LocationFinish]\nLocation = Hall\n"
-         "[ChangePersonages]\nIsGoToMap = 0\n[LocationFinish]\nLocation = Hall\nDisableOnMap = 0\nHideOnMap = 2\n",
+         "[ChangePersonages]\nIsGoToMap = 0\n[LocationFinish]\nLocation = Hall\nDisableOnMap = 0\nHideOnMap = 1\n",
          {},
          [](EventsFixture& f) {
              EXPECT_TRUE(As<EChangePersonages>(f.At(0)).goToMap);
@@ -113,7 +120,7 @@ TEST(EventsReadTest, Table) {
              EXPECT_EQ(f.At(0).GetLocation(), "Hall");
              EXPECT_EQ(f.At(0).GetAfterEvents(), (std::vector<std::string>{"p", "q", "r"}));
          }},
-        {"NpcItemIdent copies its inventory item; ChangePersonageInfo reads Personage twice",
+        {"NpcItemIdent copies its inventory item; ChangePersonageInfo changes its Personage",
          "[NpcItemIdent]\nItemInInventory = Cup\nNPC_Image = n\nTextId = t\nShowItem = Hall:Vase\nIsDelItem = 1\n"
          "[ChangePersonageInfo]\nPersonage = Ann\nItem = Hall:Cup\nTypeInfo = About\nNewInfo = x\n",
          {},
@@ -429,7 +436,8 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          "[SearchFinish]\nEventName = quiet\nLocation = Hall\nTextId =\n",
          {"event 'say': TextId 'tt' names no text.", "event 'blank': TextId 'blank' names no text.",
           "event 'ident': TextId 'tx' names no text.", "event 'photo': TextId 'ty' names no text.",
-          "event 'search': TextId 'tz' names no text.", "event 'done': TextId 'blank' names no text."}},
+          "event 'search': TextId 'tz' names no text.", "event 'done': TextId 'blank' names no text.",
+          "event 'quiet': TextId '' names no text."}},
         {"a story that names only what there is",
          "[EventBase]\nEventName = a\nLocation = Study\nWinItemsList = Study:Cup, @Quenna:Hall:TASK, @Bob:Hall:Vase\n"
          "VisibilityItems = !Hall:Vase\nItemInInventory = Key\nPersonage = Quenna\n"

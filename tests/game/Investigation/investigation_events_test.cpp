@@ -475,6 +475,16 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
     }
 }
 
+namespace {
+// The demo's global pictures, sounds and music, which the game has loaded before an investigation:
+// the events show and play them.
+void loadDemoLists(CResManager& hub) {
+    hub.GetImageManager()->LoadList("gamedata:Images/_images.list", "");
+    hub.GetSoundManager()->LoadList("gamedata:Sounds/_sounds.list", "");
+    hub.GetMusicManager()->LoadList("gamedata:Music/playlist.txt", "");
+}
+}  // namespace
+
 // The demo as shipped names only what it has.
 TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
     const std::string demo = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/";
@@ -482,6 +492,7 @@ TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
     app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
     app.getFileServer().setAssign("flash", "language:Flash/");
     file_forgetDiskCache();
+    loadDemoLists(*hub);
     addCommonRooms();
     loadInvestigation("Demo");
     EXPECT_GT(investigation.GetEventsManager().GetEventCount(), 10u) << log;
@@ -497,6 +508,7 @@ TEST_F(InvestigationEvents, TheDemoWithABrokenUseTargetSaysSoAtLoad) {
     app.getFileServer().setAssign("gamedata", demo.c_str());
     app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
     app.getFileServer().setAssign("flash", "language:Flash/");
+    loadDemoLists(*hub);
     const std::string script = demo + "_Investigations/Demo/Study/Detective.ai";
     const std::string shipped = readFile(script);
     const std::string target = "UseTo=Study:HallDoor\n";

@@ -29,12 +29,12 @@ namespace {
 
 using namespace playthrough;
 
-struct Key {
+struct StoryKey {
     std::string file;
     std::string section;
     std::string key;
     ValueKind kind = ValueKind::Word;
-    bool operator<(const Key& o) const {
+    bool operator<(const StoryKey& o) const {
         return std::tie(file, section, key) < std::tie(o.file, o.section, o.key);
     }
 };
@@ -44,7 +44,7 @@ class Recorder final : public cValueProbe {
 public:
     void OnRead(const ValueRead& read) override {
         if (!recording) return;
-        Key k{std::string(read.file), std::string(read.section), std::string(read.key), read.kind};
+        StoryKey k{std::string(read.file), std::string(read.section), std::string(read.key), read.kind};
         if (seen.insert(k).second) keys.push_back(k);
     }
     const std::string* Replace(const ValueRead& read) override {
@@ -56,9 +56,9 @@ public:
     }
 
     bool recording = false;
-    std::set<Key> seen;
-    std::vector<Key> keys;
-    const Key* target = nullptr;
+    std::set<StoryKey> seen;
+    std::vector<StoryKey> keys;
+    const StoryKey* target = nullptr;
     std::string value;
     int replaced = 0;
 };
@@ -162,7 +162,7 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
 
     std::set<std::string> files;
     int rows = 0;
-    for (const Key& k : probe.keys) {
+    for (const StoryKey& k : probe.keys) {
         files.insert(k.file);
         const bool isEvents = k.file == eventsFile;
         std::size_t script = 0;

@@ -92,7 +92,7 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
            "ChangeItemInfoAtUse = @Bob:$LETTER:About:about_cup, #hall:$ROOM:RoomTask:task_hall, $BOX_1:UseTo:ONESELF\n"
            "ChangeStateAtUse = @Bob:Open:1, @ALL:Open:1, Open:1\n"
            "[LETTER]\nClickUse = EVIDENCE\n"},
-          {"Anna.ai", "[INVESTIGATION]\nInvTask = task_case\nMustPickItems = LETTER\n[LETTER]\nAbout = shown_elsewhere\n"},
+          {"Anna.ai", "[INVESTIGATION]\nInvTask = task_case\nMustPickItems = LETTER\n[LETTER]\nAbout = task_case\n"},
           {"GlobalMap.AI/Anna.ai", "[LOC_HALL]\nUseTo = ONESELF\n"}},
          {}},
         {"a section of no item", {{"hall/Anna.ai", "[CUPP]\nAbout = about_cup\n"}},

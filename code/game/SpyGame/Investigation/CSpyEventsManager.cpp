@@ -347,7 +347,8 @@ int32_t CSpyEventsManager::CheckNames() const {
                 case CSpyEventBase::NameRef::TEXT_PREFIX:
                     return host.HasTextPrefix(ref.name);
                 case CSpyEventBase::NameRef::ROOM_TEXT:
-                    return host.HasRoomText(ref.group, ref.name);
+                    // The text of an item of a room the investigation lacks is told by the item.
+                    return !host.HasRoom(ref.group) || host.HasRoomText(ref.group, ref.name);
                 case CSpyEventBase::NameRef::REFUSED:
                     return false;
             }
