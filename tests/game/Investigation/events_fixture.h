@@ -66,6 +66,17 @@ public:
         return it != texts.end() && !it->second.empty();
     }
     bool HasFlashFile(const std::string& fileName) const override { return movies.count(fileName) != 0; }
+    // The pictures, sounds, music and conversations, told against the sets below once `media` is set.
+    bool HasPicture(const std::string& n) const override { return !media || pictures.count(n) != 0; }
+    bool HasSound(const std::string& n) const override { return !media || sounds.count(n) != 0; }
+    bool HasMusic(const std::string& n) const override { return !media || music.count(n) != 0; }
+    bool HasTextPrefix(const std::string& prefix) const override {
+        if (!media) return true;
+        for (const auto& [id, text] : texts) {
+            if (id.compare(0, prefix.size() + 1, prefix + "_") == 0) return true;
+        }
+        return false;
+    }
 
     FakeItem& AddItem(const std::string& roomName, const std::string& itemName) {
         ++version;
@@ -96,6 +107,8 @@ public:
     std::set<std::string> comics;                 // the comics scenes there are
     std::map<std::string, std::string> texts;     // the investigation's texts by id
     std::set<std::string> movies;                 // the files of the Flash folder
+    bool media = false;
+    std::set<std::string> pictures, sounds, music;
     bool closeUp = false;
     bool message = false;
     uint32_t version = 1;

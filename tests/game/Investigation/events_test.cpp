@@ -79,8 +79,15 @@ TEST(EventsReadTest, Table) {
          }},
         {"SendItemsList with a malformed middle entry",
          "[ChangePersonages]\nNewPersonages = Bob\nSendItemsList = Ann:cup>Bob, Ann:key, Bob:pen>Ann\n",
-         {"EChangePersonages::ReadFromIniFile(). Error in expression: Ann:key"},
+         {},
          [](EventsFixture& f) {
+             // Told with the check of the story, once all is read (beside the names this bare
+             // investigation lacks).
+             f.manager.CheckNames();
+             EXPECT_EQ(f.Count("event #1 (ChangePersonages): SendItemsList 'Ann:key' is no transfer 'from:item>to': "
+                               "the event goes without it.\n"),
+                       1)
+                 << f.log;
              const auto& t = As<EChangePersonages>(f.At(0)).transfers;
              ASSERT_EQ(t.size(), 2u);
              EXPECT_EQ(t[0].from + "|" + t[0].item + "|" + t[0].to, "Ann|cup|Bob");
@@ -88,7 +95,7 @@ TEST(EventsReadTest, Table) {
          }},
         {"defaults of the flags",
          "[ChangePersonages]\n[SearchFinish]\nLocation = Hall\n[InvestigationWin]\n[LocationFinish]\nLocation = Hall\n"
-         "[ChangePersonages]\nIsGoToMap = 0\n[LocationFinish]\nLocation = Hall\nDisableOnMap = 0\nHideOnMap = 2\n",
+         "[ChangePersonages]\nIsGoToMap = 0\n[LocationFinish]\nLocation = Hall\nDisableOnMap = 0\nHideOnMap = 1\n",
          {},
          [](EventsFixture& f) {
              EXPECT_TRUE(As<EChangePersonages>(f.At(0)).goToMap);
@@ -113,7 +120,7 @@ TEST(EventsReadTest, Table) {
              EXPECT_EQ(f.At(0).GetLocation(), "Hall");
              EXPECT_EQ(f.At(0).GetAfterEvents(), (std::vector<std::string>{"p", "q", "r"}));
          }},
-        {"NpcItemIdent copies its inventory item; ChangePersonageInfo reads Personage twice",
+        {"NpcItemIdent copies its inventory item; ChangePersonageInfo changes its Personage",
          "[NpcItemIdent]\nItemInInventory = Cup\nNPC_Image = n\nTextId = t\nShowItem = Hall:Vase\nIsDelItem = 1\n"
          "[ChangePersonageInfo]\nPersonage = Ann\nItem = Hall:Cup\nTypeInfo = About\nNewInfo = x\n",
          {},
@@ -429,7 +436,8 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          "[SearchFinish]\nEventName = quiet\nLocation = Hall\nTextId =\n",
          {"event 'say': TextId 'tt' names no text.", "event 'blank': TextId 'blank' names no text.",
           "event 'ident': TextId 'tx' names no text.", "event 'photo': TextId 'ty' names no text.",
-          "event 'search': TextId 'tz' names no text.", "event 'done': TextId 'blank' names no text."}},
+          "event 'search': TextId 'tz' names no text.", "event 'done': TextId 'blank' names no text.",
+          "event 'quiet': TextId '' names no text."}},
         {"a story that names only what there is",
          "[EventBase]\nEventName = a\nLocation = Study\nWinItemsList = Study:Cup, @Quenna:Hall:TASK, @Bob:Hall:Vase\n"
          "VisibilityItems = !Hall:Vase\nItemInInventory = Key\nPersonage = Quenna\n"
@@ -462,6 +470,78 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
         for (std::size_t i = 0; i < f.manager.GetEventCount(); ++i) EXPECT_FALSE(f.At(i).IsCompleted());
         if (c.check) c.check(f);
     }
+}
+
+// The story keys of each kind the events read, each told once at load: a conversation's prefix, a
+// picture, a sound, music, a word of a set, an item's new text, a number; the event plays on its
+// default or without the value.
+TEST(EventsNamesTest, EveryKindOfValueTold) {
+    const std::string at = "CSpyEventsManager::CheckNames(). Investigation 'case1', ";
+    struct KindCase {
+        const char* label;
+        const char* ini;
+        const char* line;  // after the common start
+    };
+    const KindCase cases[] = {
+        {"a call's prefix given empty",
+         "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nTextIdPrefix =\n",
+         "event 'call': TextIdPrefix '' names no text prefix."},
+        {"a call's prefix naming no text", "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nTextIdPrefix = cal\n",
+         "event 'call': TextIdPrefix 'cal' names no text prefix."},
+        {"a talk's prefix naming no text",
+         "[PersonagesDialog]\nEventName = talk\nDialogWithPersonages = Bob\nTextIdPrefix = tlk\n",
+         "event 'talk': TextIdPrefix 'tlk' names no text prefix."},
+        {"a ringtone of no sound", "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nRingtone = chim\n",
+         "event 'call': Ringtone 'chim' names no sound."},
+        {"an identification's picture of none",
+         "[NpcItemIdent]\nEventName = ident\nItemInInventory = Key\nNPC_Image = npcc\nTextId = t\nShowItem = Hall:Key\n",
+         "event 'ident': NPC_Image 'npcc' names no picture."},
+        {"a photo's picture given empty", "[EventForItem]\nEventName = photo\nNPC_Image =\nShowItem = Hall:Key\n",
+         "event 'photo': NPC_Image '' names no picture."},
+        {"a new text of none",
+         "[ChangePersonageInfo]\nEventName = info\nItem = Hall:Key\nTypeInfo = About\nNewInfo = about_x\n",
+         "event 'info': NewInfo 'about_x' names no text."},
+        {"a kind of information misspelt",
+         "[ChangePersonageInfo]\nEventName = info\nItem = Hall:Key\nTypeInfo = Abuot\nNewInfo = t\n",
+         "event 'info': TypeInfo 'Abuot' is none of About, ClickUse, BadUse, SuccessApply, UseTo: the event goes "
+         "without it."},
+        {"an action misspelt", "[SetTaskCompleted]\nEventName = task\nTaskItem = Hall:Key\nActionType = Clik\n",
+         "event 'task': ActionType 'Clik' is none of Click, Use, Pick: the event goes without it."},
+        {"a task's sound of none",
+         "[SetTaskCompleted]\nEventName = task\nTaskItem = Hall:Key\nActionType = Click\nSound = bel\n",
+         "event 'task': Sound 'bel' names no sound."},
+        {"a comic's music of none", "[EventForComics]\nEventName = strip\nComicsName = demo\nComicsMusic = them\n",
+         "event 'strip': ComicsMusic 'them' names no music."},
+        {"a score that is no number", "[ShowMessage]\nEventName = say\nTextId = t\nAddScore = ten\n",
+         "event 'say': AddScore 'ten' is no number in [-1000000, 1000000]: kept its default 0."},
+        {"a flag that is no flag", "[JumpToRoom]\nEventName = jump\nJumpRoomName = Hall\nBackDisable = yes\n",
+         "event 'jump': BackDisable 'yes' is no flag (0 or 1): kept its default 0."},
+        {"an event's name given empty", "[AddScore]\nEventName =\nAddScore = 1\n",
+         "event #1 (AddScore): EventName '' is given empty: the event goes without it."},
+        {"a transfer without its arrow", "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nSendItemsList = Quenna:Key\n",
+         "event 'call': SendItemsList 'Quenna:Key' is no transfer 'from:item>to': the event goes without it."},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EventsFixture f;
+        Populate(f.inv);
+        f.inv.media = true;
+        f.inv.comics = {"demo"};
+        f.inv.texts = {{"t", "Hello"}, {"call_Bob_1", "Hi"}, {"talk_Bob_1", "Hi"}};
+        f.inv.pictures = {"npc"};
+        f.inv.sounds = {"chime"};
+        f.inv.music = {"theme"};
+        f.Read(c.ini);
+        EXPECT_EQ(f.manager.CheckNames(), 1) << f.log;
+        EXPECT_EQ(f.Count(at + c.line + "\n"), 1) << f.log;
+        EXPECT_EQ(f.Lines(), 1) << f.log;
+    }
+    // A number refused keeps the default.
+    EventsFixture f;
+    Populate(f.inv);
+    f.Read("[ShowMessage]\nTextId = t\nAddScore = ten\n[ShowMessage]\nTextId = t\nAddScore = 7\n");
+    EXPECT_EQ(static_cast<SpyEvents::EShowMessage&>(f.At(0)).score, 0);
+    EXPECT_EQ(static_cast<SpyEvents::EShowMessage&>(f.At(1)).score, 7);
 }
 
 TEST_F(EventsConditionTest, ConditionsFollowTheWorldAfterTheyAreRead) {

@@ -398,7 +398,8 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
           events + "event 'call': NewPersonages '' names no personage.",
           events + "event 'talk': DialogWithPersonages '' names no personage.",
           events + "event 'ident': OpenItem '' names no item.", events + "event 'del': DelItems '' names no item of any room.",
-          events + "event 'movie': FlashFile '' names no movie file.", events + "event 'say': TextId '' names no text."}},
+          events + "event 'movie': FlashFile '' names no movie file.", events + "event 'say': TextId '' names no text.",
+          events + "event 'talk': TextIdPrefix 'p' names no text prefix."}},
         {"a finished task the personage lacks, a movie that is not there, texts missing or empty",
          {{"_events.ini", original + "\n[ChangePersonages]\nEventName = call\nAfterEvents = bonus\nNewPersonages = Detective\n"
                           "SendFinishedTasks = Detective:LETTER, Detective:LETER\n"
@@ -474,6 +475,16 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
     }
 }
 
+namespace {
+// The demo's global pictures, sounds and music, which the game has loaded before an investigation:
+// the events show and play them.
+void loadDemoLists(CResManager& hub) {
+    hub.GetImageManager()->LoadList("gamedata:Images/_images.list", "");
+    hub.GetSoundManager()->LoadList("gamedata:Sounds/_sounds.list", "");
+    hub.GetMusicManager()->LoadList("gamedata:Music/playlist.txt", "");
+}
+}  // namespace
+
 // The demo as shipped names only what it has.
 TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
     const std::string demo = std::string(ZENTHA_TEST_DATA) + "/../../demo/GameData/";
@@ -481,6 +492,7 @@ TEST_F(InvestigationEvents, TheShippedDemoNamesOnlyWhatItHas) {
     app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
     app.getFileServer().setAssign("flash", "language:Flash/");
     file_forgetDiskCache();
+    loadDemoLists(*hub);
     addCommonRooms();
     loadInvestigation("Demo");
     EXPECT_GT(investigation.GetEventsManager().GetEventCount(), 10u) << log;
@@ -496,6 +508,7 @@ TEST_F(InvestigationEvents, TheDemoWithABrokenUseTargetSaysSoAtLoad) {
     app.getFileServer().setAssign("gamedata", demo.c_str());
     app.getFileServer().setAssign("language", (demo + "Language/English/").c_str());
     app.getFileServer().setAssign("flash", "language:Flash/");
+    loadDemoLists(*hub);
     const std::string script = demo + "_Investigations/Demo/Study/Detective.ai";
     const std::string shipped = readFile(script);
     const std::string target = "UseTo=Study:HallDoor\n";

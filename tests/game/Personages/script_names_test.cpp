@@ -91,8 +91,8 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
            "[CUP]\nAbout = about_cup\nUseTo = hall:LETTER\nCursorBigItem = LETTER\n"
            "ChangeItemInfoAtUse = @Bob:$LETTER:About:about_cup, #hall:$ROOM:RoomTask:task_hall, $BOX_1:UseTo:ONESELF\n"
            "ChangeStateAtUse = @Bob:Open:1, @ALL:Open:1, Open:1\n"
-           "[LETTER]\nAbout =\n"},
-          {"Anna.ai", "[INVESTIGATION]\nInvTask = task_case\nMustPickItems = LETTER\n[LETTER]\nAbout = shown_elsewhere\n"},
+           "[LETTER]\nClickUse = EVIDENCE\n"},
+          {"Anna.ai", "[INVESTIGATION]\nInvTask = task_case\nMustPickItems = LETTER\n[LETTER]\nAbout = task_case\n"},
           {"GlobalMap.AI/Anna.ai", "[LOC_HALL]\nUseTo = ONESELF\n"}},
          {}},
         {"a section of no item", {{"hall/Anna.ai", "[CUPP]\nAbout = about_cup\n"}},
@@ -125,7 +125,7 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
          {"'GlobalMap.AI/Anna.ai' [LOC_HAL]: section 'GlobalMap:LOC_HAL' names no item."}},
         {"keys given empty",
          {{"hall/Anna.ai", "[ROOM]\nMustPickItems =\nMustPickGroups = ,\n[CUP]\nUseTo =\nCursorBigItem =\n"
-                           "ChangeItemInfoAtUse =\nChangeItemInfoAtPick = ,\nChangeStateAtUse =\n"},
+                           "ChangeItemInfoAtUse =\nChangeItemInfoAtPick = ,\nChangeStateAtUse =\n[LETTER]\nAbout =\n"},
           {"Anna.ai", "[INVESTIGATION]\nMustClickItems =\n"}},
          {"'hall/Anna.ai' [ROOM]: MustPickItems '' names no item.",
           "'hall/Anna.ai' [ROOM]: MustPickGroups '' names no hidden-object group.",
@@ -133,6 +133,7 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
           "'hall/Anna.ai' [CUP]: ChangeItemInfoAtUse '' names no item.",
           "'hall/Anna.ai' [CUP]: ChangeItemInfoAtPick '' names no item.",
           "'hall/Anna.ai' [CUP]: ChangeStateAtUse '' names no item.",
+          "'hall/Anna.ai' [LETTER]: About '' names no text.",
           "'Anna.ai' [INVESTIGATION]: MustClickItems '' names no item of any room."}},
         {"texts missing from their group or empty",
          {{"hall/Anna.ai", "[ROOM]\nRoomTask = task_hal\nFirstEnter = task_case\nEnterToRoom = blank\n[CUP]\nAbout = about_cupp\n"},
@@ -142,6 +143,16 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
           "'hall/Anna.ai' [ROOM]: EnterToRoom 'blank' names no text.",
           "'hall/Anna.ai' [CUP]: About 'about_cupp' names no text.",
           "'Anna.ai' [INVESTIGATION]: InvTask 'task_cas' names no text."}},
+        {"an item's click use, its texts and its scores",
+         {{"hall/Anna.ai", "[CUP]\nClickUse =\n[LETTER]\nClickUse = EVIDENSE\nSuccessApply = about_cupp\nBadUse = blank\n"
+                           "AddScoreOnPick = ten\nAddScoreOnApplyItem = 5\nHideCursorInRoom = 2\n"
+                           "[BOX_1]\nClickUse = about_cup\nSuccessApply = about_cup\n[BOX_2]\nClickUse = INVCARD\n"}},
+         {"'hall/Anna.ai' [CUP]: ClickUse '' names no text (nor EVIDENCE, EVIDENCE_WT, INVCARD).",
+          "'hall/Anna.ai' [LETTER]: ClickUse 'EVIDENSE' names no text (nor EVIDENCE, EVIDENCE_WT, INVCARD).",
+          "'hall/Anna.ai' [LETTER]: SuccessApply 'about_cupp' names no text.",
+          "'hall/Anna.ai' [LETTER]: BadUse 'blank' names no text.",
+          "'hall/Anna.ai' [LETTER]: AddScoreOnPick 'ten' is no number in [-1000000, 1000000]: kept its default 0.",
+          "'hall/Anna.ai' [LETTER]: HideCursorInRoom '2' is no flag (0 or 1): kept its default 0."}},
     };
     const std::string folder = root + "case/";
     for (const ScriptCase& c : cases) {
@@ -163,7 +174,9 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
         const int32_t faults = manager.CheckNames("Case", folder, &texts);
         // Without the texts, only the texts go unchecked.
         int32_t textLines = 0;
-        for (const std::string& line : c.lines) textLines += line.find("names no text.") != std::string::npos;
+        for (const std::string& line : c.lines) {
+            textLines += line.find("names no text") != std::string::npos && line.find(" '' ") == std::string::npos;
+        }
         log_setCapture(nullptr);
         EXPECT_EQ(faults, static_cast<int32_t>(c.lines.size())) << log;
         for (const std::string& line : c.lines) {

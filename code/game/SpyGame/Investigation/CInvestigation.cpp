@@ -16,6 +16,7 @@
 #include "a_input_server.h"
 #include "a_resmanager.h"
 #include "gfx/a_graphserver.h"
+#include "gfx/a_imagemanager.h"
 #include "gui_server.h"
 #include "gui_window.h"
 #include "items/CSpyItemManager.h"
@@ -446,6 +447,42 @@ bool CInvestigation::HasText(const std::string& textId) const {
 bool CInvestigation::HasFlashFile(const std::string& fileName) const {
     const std::string path = "flash:" + fileName;
     return file_isSafeDataPath(path.c_str()) && file_exists(path.c_str());
+}
+
+bool CInvestigation::HasRoomText(const std::string& roomName, const std::string& textId) const {
+    const aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
+    if (texts == nullptr) return true;
+    const std::u16string* text = texts->findString(textId.c_str(), roomName.c_str());
+    return (text != nullptr && !text->empty()) || HasText(textId);
+}
+
+// The pages of a conversation are "<prefix>_<who>_<page>" of the investigation's texts.
+bool CInvestigation::HasTextPrefix(const std::string& prefix) const {
+    const aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
+    if (texts == nullptr) return true;
+    return !prefix.empty() && texts->hasPrefix(prefix + "_", m_name);
+}
+
+// The events show pictures and play sounds of the global lists, as OnEvent looks them up.
+bool CInvestigation::HasPicture(const std::string& name) const {
+    aImageManager* images = m_resManager != nullptr ? m_resManager->GetImageManager() : nullptr;
+    if (images == nullptr) return true;
+    return !name.empty() && images->HasImage(name.c_str(), "");
+}
+
+bool CInvestigation::HasSound(const std::string& name) const {
+    aSoundManager* sounds = m_resManager != nullptr ? m_resManager->GetSoundManager() : nullptr;
+    if (sounds == nullptr) return true;
+    return !name.empty() && sounds->HasSound(name, "");
+}
+
+bool CInvestigation::HasMusic(const std::string& name) const {
+    aMusicManager* music = m_resManager != nullptr ? m_resManager->GetMusicManager() : nullptr;
+    if (music == nullptr) return true;
+    const std::size_t colon = name.find(':');
+    const std::string list = colon == std::string::npos ? std::string() : name.substr(0, colon);
+    const std::string track = colon == std::string::npos ? name : name.substr(colon + 1);
+    return !track.empty() && music->FindTrack(track, list) >= 0;
 }
 
 bool CInvestigation::HasItemNamed(const std::string& itemName) const {

@@ -156,6 +156,11 @@ public:
     bool HasComics(const std::string& sceneName) const override;
     bool HasText(const std::string& textId) const override;
     bool HasFlashFile(const std::string& fileName) const override;
+    bool HasRoomText(const std::string& roomName, const std::string& textId) const override;
+    bool HasTextPrefix(const std::string& prefix) const override;
+    bool HasPicture(const std::string& name) const override;
+    bool HasSound(const std::string& name) const override;
+    bool HasMusic(const std::string& name) const override;
 
     // ---- what the tip events read (CTipEventsSource)
     CRoomBase* GetTipRoom() override { return m_currentRoom; }

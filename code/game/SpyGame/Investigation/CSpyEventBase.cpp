@@ -6,6 +6,10 @@
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
+#include "cStoryValues.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -48,69 +52,151 @@ void CSpyEventBase::Init(CSpyEventsHost* investigation, CSpyEventsManager* manag
     m_manager = manager;
 }
 
-std::string CSpyEventBase::ReadText(aOptionsFile& settings, const char* key, int32_t usage) const {
-    if (settings.hasKey(key)) {
-        if (usage == USAGE_NOT_USED) {
-            log_printf("Event system: warning, key '%s' in event '%s' not used.", key, GetClassName());
-        }
-        return settings.getKey(key);
+namespace {
+
+ValueKind kindOf(CSpyEventBase::NameRef::Kind kind) {
+    using Ref = CSpyEventBase::NameRef;
+    switch (kind) {
+        case Ref::ROOM: return ValueKind::Room;
+        case Ref::ITEM: return ValueKind::ItemOfAnyRoom;
+        case Ref::INVENTORY_ITEM: return ValueKind::Item;
+        case Ref::PERSONAGE: return ValueKind::Personage;
+        case Ref::ROOM_TASK:
+        case Ref::INV_TASK:
+        case Ref::PERSONAGE_TASK: return ValueKind::Task;
+        case Ref::TEXT:
+        case Ref::ROOM_TEXT: return ValueKind::Text;
+        case Ref::PICTURE: return ValueKind::Picture;
+        case Ref::SOUND:
+        case Ref::MUSIC: return ValueKind::Sound;
+        case Ref::TEXT_PREFIX: return ValueKind::TextPrefix;
+        case Ref::EVENT:
+        case Ref::COMICS:
+        case Ref::FLASH:
+        case Ref::REFUSED: return ValueKind::Other;
     }
-    if (usage == USAGE_REQUIRED) {
+    return ValueKind::Other;
+}
+
+// The kinds of value that are no name, beside NameRef's kinds.
+constexpr int32_t kWord = -1;
+constexpr int32_t kNumber = -2;
+constexpr int32_t kFlag = -3;
+
+}  // namespace
+
+CSpyEventBase::Raw CSpyEventBase::Read(aOptionsFile& settings, const char* key, int32_t usage, int32_t kind,
+                                       bool list) {
+    Raw raw;
+    const bool there = settings.hasKey(key);
+    if (usage == USAGE_NOT_USED) {
+        // Read, never tested: told, and the probe does not hear of it.
+        if (there) {
+            log_printf("Event system: warning, key '%s' in event '%s' not used.", key, GetClassName());
+            raw.given = true;
+            raw.value = settings.getKey(key);
+        }
+        return raw;
+    }
+    if (m_values == nullptr) {
+        m_ownValues = std::make_shared<cStoryValues>("CSpyEventsManager", settings.path());
+        m_ownValues->SetSection(settings.getSectionName());
+        m_values = m_ownValues.get();
+    }
+    const ValueKind valueKind = kind == kWord     ? ValueKind::Word
+                                : kind == kNumber ? ValueKind::Number
+                                : kind == kFlag   ? ValueKind::Flag
+                                                  : kindOf(static_cast<NameRef::Kind>(kind));
+    const cStoryValues::Raw read = m_values->Read(key, valueKind, list, usage == USAGE_REQUIRED, there,
+                                                  there ? settings.getKey(key) : std::string());
+    if (!read.given && usage == USAGE_REQUIRED) {
         log_printf("Event system: not found required key '%s' in event '%s'!", key, GetClassName());
     }
+    raw.given = read.given;
+    raw.value = std::string(cStoryValues::Trimmed(read.value));
+    return raw;
+}
+
+std::string CSpyEventBase::ReadWord(aOptionsFile& settings, const char* key, int32_t usage) {
+    Raw raw = Read(settings, key, usage, kWord, false);
+    if (raw.given && raw.value.empty() && usage != USAGE_NOT_USED) {
+        Tell({key, NameRef::REFUSED, std::string(), {}, "is given empty: the event goes without it"});
+    }
+    return std::move(raw.value);
+}
+
+std::string CSpyEventBase::ReadChoice(aOptionsFile& settings, const char* key, int32_t usage,
+                                      std::initializer_list<const char*> words) {
+    Raw raw = Read(settings, key, usage, kWord, false);
+    if (!raw.given || usage == USAGE_NOT_USED) return std::move(raw.value);
+    for (const char* word : words) {
+        if (raw.value == word) return std::move(raw.value);
+    }
+    std::string choices;
+    for (const char* word : words) choices += (choices.empty() ? "" : ", ") + std::string(word);
+    Tell({key, NameRef::REFUSED, raw.value, {}, "is none of " + choices + ": the event goes without it"});
     return std::string();
 }
 
-int32_t CSpyEventBase::ReadNumber(aOptionsFile& settings, const char* key, int32_t usage, int32_t def) const {
-    if (settings.hasKey(key)) {
-        if (usage == USAGE_NOT_USED) {
-            log_printf("Event system: warning, key '%s' in event '%s' not used.", key, GetClassName());
-        }
-        return settings.getKeyInt(key);
+std::string CSpyEventBase::ReadName(aOptionsFile& settings, const char* key, int32_t usage, NameRef::Kind kind,
+                                    bool collect) {
+    Raw raw = Read(settings, key, usage, kind, false);
+    // A key given empty names nothing.
+    if (raw.given && usage != USAGE_NOT_USED && (collect || raw.value.empty())) Tell({key, kind, raw.value});
+    return std::move(raw.value);
+}
+
+void CSpyEventBase::ReadNames(aOptionsFile& settings, const char* key, int32_t usage, NameRef::Kind kind,
+                              std::vector<std::string>& out, bool collect) {
+    out.clear();
+    const Raw raw = Read(settings, key, usage, kind, true);
+    if (!raw.given) return;
+    aOptionsFile::parseList(raw.value, out);
+    out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
+    if (usage == USAGE_NOT_USED) return;
+    if (out.empty()) {
+        Tell({key, kind, std::string()});
+    } else if (collect) {
+        for (const std::string& name : out) Tell({key, kind, name});
     }
-    if (usage == USAGE_REQUIRED) {
-        log_printf("Event system: not found required key '%s' in event '%s'!", key, GetClassName());
-    }
+}
+
+int32_t CSpyEventBase::ReadNumber(aOptionsFile& settings, const char* key, int32_t usage, int32_t def, int32_t min,
+                                  int32_t max) {
+    const Raw raw = Read(settings, key, usage, kNumber, false);
+    if (!raw.given) return def;
+    const std::optional<int32_t> value = cStoryValues::Int(raw.value, min, max);
+    if (value) return *value;
+    if (usage != USAGE_NOT_USED) Tell({key, NameRef::REFUSED, raw.value, {}, cStoryValues::NumberFault(def, min, max)});
     return def;
 }
 
-void CSpyEventBase::ReadList(aOptionsFile& settings, const char* key, int32_t usage,
-                             std::vector<std::string>& out) const {
-    out.clear();
-    if (settings.hasKey(key)) {
-        if (usage == USAGE_NOT_USED) {
-            log_printf("Event system: warning, key '%s' in event '%s' not used.", key, GetClassName());
-        }
-        settings.getKeyList(key, out);
-        return;
-    }
-    if (usage == USAGE_REQUIRED) {
-        log_printf("Event system: not found required key '%s' in event '%s'!", key, GetClassName());
-    }
+bool CSpyEventBase::ReadFlag(aOptionsFile& settings, const char* key, int32_t usage, bool def) {
+    const Raw raw = Read(settings, key, usage, kFlag, false);
+    if (!raw.given) return def;
+    const std::optional<bool> value = cStoryValues::Flag(raw.value);
+    if (value) return *value;
+    if (usage != USAGE_NOT_USED) Tell({key, NameRef::REFUSED, raw.value, {}, cStoryValues::FlagFault(def)});
+    return def;
 }
 
 void CSpyEventBase::ReadFromIniFile(aOptionsFile& settings) {
     if (m_investigation == nullptr) return;
-    m_eventName = ReadText(settings, "EventName", USAGE_OPTIONAL);
-    m_location = ReadText(settings, kConditionKeys[COND_LOCATION], m_usage[COND_LOCATION]);
-    m_notInCloseUp = ReadNumber(settings, kConditionKeys[COND_NOT_IN_CLOSE_UP], m_usage[COND_NOT_IN_CLOSE_UP], 0) != 0;
-    ReadList(settings, kConditionKeys[COND_AFTER_EVENTS], m_usage[COND_AFTER_EVENTS], m_afterEvents);
-    ReadList(settings, kConditionKeys[COND_BEFORE_EVENTS], m_usage[COND_BEFORE_EVENTS], m_beforeEvents);
-    ReadList(settings, kConditionKeys[COND_WIN_ITEMS], m_usage[COND_WIN_ITEMS], m_winItems);
+    m_refs.clear();
+    m_eventName = ReadWord(settings, "EventName", USAGE_OPTIONAL);
+    m_location = ReadName(settings, kConditionKeys[COND_LOCATION], m_usage[COND_LOCATION], NameRef::ROOM);
+    m_notInCloseUp = ReadFlag(settings, kConditionKeys[COND_NOT_IN_CLOSE_UP], m_usage[COND_NOT_IN_CLOSE_UP], false);
+    ReadNames(settings, kConditionKeys[COND_AFTER_EVENTS], m_usage[COND_AFTER_EVENTS], NameRef::EVENT, m_afterEvents);
+    ReadNames(settings, kConditionKeys[COND_BEFORE_EVENTS], m_usage[COND_BEFORE_EVENTS], NameRef::EVENT, m_beforeEvents);
+    // The entries are taken apart below; CollectNames names their parts.
+    ReadNames(settings, kConditionKeys[COND_WIN_ITEMS], m_usage[COND_WIN_ITEMS], NameRef::ITEM, m_winItems, false);
     m_waitCloseMessage =
-        ReadNumber(settings, kConditionKeys[COND_WAIT_CLOSE_MESSAGE], m_usage[COND_WAIT_CLOSE_MESSAGE], 0) != 0;
-    m_itemInInventory = ReadText(settings, kConditionKeys[COND_ITEM_IN_INVENTORY], m_usage[COND_ITEM_IN_INVENTORY]);
-    ReadList(settings, kConditionKeys[COND_VISIBILITY_ITEMS], m_usage[COND_VISIBILITY_ITEMS], m_visibilityItems);
-    m_personage = ReadText(settings, kConditionKeys[COND_PERSONAGE], m_usage[COND_PERSONAGE]);
-    // A condition key given with nothing after it tests nothing; the check of the story tells it.
-    const bool empty[COND_COUNT] = {m_location.empty(),      false, m_afterEvents.empty(),     m_beforeEvents.empty(),
-                                    m_winItems.empty(),      false, m_itemInInventory.empty(), m_visibilityItems.empty(),
-                                    m_personage.empty()};
-    m_emptyKeys = 0;
-    m_emptyActions.clear();
-    for (int32_t c = 0; c < COND_COUNT; ++c) {
-        if (empty[c] && m_usage[c] != USAGE_NOT_USED && settings.hasKey(kConditionKeys[c])) m_emptyKeys |= 1u << c;
-    }
+        ReadFlag(settings, kConditionKeys[COND_WAIT_CLOSE_MESSAGE], m_usage[COND_WAIT_CLOSE_MESSAGE], false);
+    m_itemInInventory = ReadName(settings, kConditionKeys[COND_ITEM_IN_INVENTORY], m_usage[COND_ITEM_IN_INVENTORY],
+                                 NameRef::INVENTORY_ITEM);
+    ReadNames(settings, kConditionKeys[COND_VISIBILITY_ITEMS], m_usage[COND_VISIBILITY_ITEMS], NameRef::ITEM,
+              m_visibilityItems, false);
+    m_personage = ReadName(settings, kConditionKeys[COND_PERSONAGE], m_usage[COND_PERSONAGE], NameRef::PERSONAGE);
     ParseConditions();
 }
 
@@ -187,38 +273,29 @@ void CSpyEventBase::AddItemKey(std::vector<NameRef>& out, const char* key, const
     if (!value.empty()) out.push_back({key, NameRef::ITEM, value});
 }
 
-void CSpyEventBase::KeepIfEmpty(aOptionsFile& settings, const char* key, NameRef::Kind kind, bool empty) {
-    if (empty && settings.hasKey(key)) m_emptyActions.push_back({key, kind, std::string()});
-}
-
 void CSpyEventBase::CollectNames(std::vector<NameRef>& out) const {
-    // The keys given empty first: an empty name names nothing.
-    const NameRef::Kind kinds[COND_COUNT] = {NameRef::ROOM, NameRef::ROOM, NameRef::EVENT, NameRef::EVENT, NameRef::ITEM,
-                                             NameRef::ROOM, NameRef::INVENTORY_ITEM, NameRef::ITEM, NameRef::PERSONAGE};
-    for (int32_t c = 0; c < COND_COUNT; ++c) {
-        if ((m_emptyKeys & (1u << c)) != 0) out.push_back({kConditionKeys[c], kinds[c], std::string()});
-    }
-    out.insert(out.end(), m_emptyActions.begin(), m_emptyActions.end());
-    if (!m_location.empty()) out.push_back({kConditionKeys[COND_LOCATION], NameRef::ROOM, m_location});
-    for (const std::string& name : m_afterEvents) out.push_back({kConditionKeys[COND_AFTER_EVENTS], NameRef::EVENT, name});
-    for (const std::string& name : m_beforeEvents) out.push_back({kConditionKeys[COND_BEFORE_EVENTS], NameRef::EVENT, name});
-    for (const WinEntry& e : m_win) {
-        const char* key = kConditionKeys[COND_WIN_ITEMS];
-        if (e.hasPersonage) {
-            out.push_back({key, NameRef::PERSONAGE, e.personageName});
-            // A personage's whole list of a room names the room only.
-            if (e.kind != WinEntry::KIND_ITEM) {
-                out.push_back({key, NameRef::ROOM, e.key.GetRoomName()});
-                continue;
+    // What the typed readers kept (names of one kind, keys given empty, values refused), then the
+    // parts of the entries taken apart.
+    out.insert(out.end(), m_refs.begin(), m_refs.end());
+    if (m_usage[COND_WIN_ITEMS] != USAGE_NOT_USED) {
+        for (const WinEntry& e : m_win) {
+            const char* key = kConditionKeys[COND_WIN_ITEMS];
+            if (e.hasPersonage) {
+                out.push_back({key, NameRef::PERSONAGE, e.personageName});
+                // A personage's whole list of a room names the room only.
+                if (e.kind != WinEntry::KIND_ITEM) {
+                    out.push_back({key, NameRef::ROOM, e.key.GetRoomName()});
+                    continue;
+                }
             }
+            out.push_back({key, NameRef::ITEM, e.key.ToString()});
         }
-        out.push_back({key, NameRef::ITEM, e.key.ToString()});
     }
-    if (!m_itemInInventory.empty()) {
-        out.push_back({kConditionKeys[COND_ITEM_IN_INVENTORY], NameRef::INVENTORY_ITEM, m_itemInInventory});
+    if (m_usage[COND_VISIBILITY_ITEMS] != USAGE_NOT_USED) {
+        for (const VisibilityEntry& e : m_visibility) {
+            out.push_back({kConditionKeys[COND_VISIBILITY_ITEMS], NameRef::ITEM, e.key.ToString()});
+        }
     }
-    for (const VisibilityEntry& e : m_visibility) out.push_back({kConditionKeys[COND_VISIBILITY_ITEMS], NameRef::ITEM, e.key.ToString()});
-    if (!m_personage.empty()) out.push_back({kConditionKeys[COND_PERSONAGE], NameRef::PERSONAGE, m_personage});
 }
 
 CSpyItem* CSpyEventBase::FindItem(const CItemKey& key) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "util/a_save_load.h"
 
 class aOptionsFile;
+class cStoryValues;
 class CPersonage;
 class CSpyEventsHost;
 class CSpyEventsManager;
@@ -56,11 +59,19 @@ public:
             COMICS,          // a comics scene
             PERSONAGE_TASK,  // "personage:line": a task line of that personage's investigation list
             TEXT,            // a text id, looked up in the investigation's texts
-            FLASH            // a movie file of the Flash folder
+            FLASH,           // a movie file of the Flash folder
+            PICTURE,         // a picture of the global image lists
+            SOUND,           // a sound of the global group
+            MUSIC,           // a music track, "list:track" or the track alone
+            TEXT_PREFIX,     // the start of the text ids of a conversation ("<prefix>_<who>_<page>")
+            ROOM_TEXT,       // a text id of the room `group`, or of the investigation
+            REFUSED          // a value the event could not take (a number, a flag, a word): `told` says so
         };
         const char* key;  // the key that gives the name
         Kind kind;
         std::string name;
+        std::string group = {};  // ROOM_TEXT: the room whose texts it may be of
+        std::string told = {};   // REFUSED: what is told after the value
     };
 
     CSpyEventBase();
@@ -73,6 +84,9 @@ public:
     static const char* GetClassStaticName() { return "EventBase"; }
     virtual const char* GetClassName() const { return GetClassStaticName(); }
     virtual void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager);
+    // The reader the next ReadFromIniFile reads through (the manager's, naming the file and the
+    // event's section); without one the event reads through its own.
+    void SetValues(cStoryValues* values) { m_values = values; }
     // Reads the common keys of the settings' current section; nothing without an investigation.
     virtual void ReadFromIniFile(aOptionsFile& settings);
     virtual bool CanStart();
@@ -113,16 +127,29 @@ public:
     CSpyEventsManager* GetManager() const { return m_manager; }
 
 protected:
-    // The three readers of the event keys. A key present with usage "not used" is read after a
-    // warning; a required key that is missing is logged and takes the default.
-    std::string ReadText(aOptionsFile& settings, const char* key, int32_t usage) const;
-    int32_t ReadNumber(aOptionsFile& settings, const char* key, int32_t usage, int32_t def) const;
-    void ReadList(aOptionsFile& settings, const char* key, int32_t usage, std::vector<std::string>& out) const;
+    // The typed readers of the event keys, each through the story's reader (cStoryValues.h). A key
+    // present with usage "not used" is read after a warning and not checked; a required key that
+    // is missing is logged and takes the default. A key given empty, a number or a flag the event
+    // cannot take, a word of no use, and every name (kept for CheckNames) are each told once.
+    //
+    // Text the event takes as it is; only an empty value is told.
+    std::string ReadWord(aOptionsFile& settings, const char* key, int32_t usage);
+    // One of `words`; another value is told and gives "" (the event goes without it).
+    std::string ReadChoice(aOptionsFile& settings, const char* key, int32_t usage,
+                           std::initializer_list<const char*> words);
+    // A name of that kind, kept for the check; `collect` false: the caller's CollectNames takes the
+    // value apart (only an empty value is kept, as a name of nothing).
+    std::string ReadName(aOptionsFile& settings, const char* key, int32_t usage, NameRef::Kind kind,
+                         bool collect = true);
+    // A comma-separated list of names of that kind, each kept for the check.
+    void ReadNames(aOptionsFile& settings, const char* key, int32_t usage, NameRef::Kind kind,
+                   std::vector<std::string>& out, bool collect = true);
+    int32_t ReadNumber(aOptionsFile& settings, const char* key, int32_t usage, int32_t def, int32_t min, int32_t max);
+    bool ReadFlag(aOptionsFile& settings, const char* key, int32_t usage, bool def);
+    // Keeps a fault for CheckNames.
+    void Tell(NameRef ref) { m_refs.push_back(std::move(ref)); }
     // An item key for CollectNames: "room:item", or "room:ROOM" for the room itself.
     static void AddItemKey(std::vector<NameRef>& out, const char* key, const std::string& value);
-    // Keeps an empty name for an action key that is in the section with nothing after it (`empty`
-    // tells whether what was read of it is empty), for CollectNames.
-    void KeepIfEmpty(aOptionsFile& settings, const char* key, NameRef::Kind kind, bool empty);
 
     CSpyEventsHost* m_investigation = nullptr;
     CSpyEventsManager* m_manager = nullptr;
@@ -151,6 +178,13 @@ private:
     };
 
     void ParseConditions();
+    // The value of the key as the event takes it, reported to the probe; `given` false for a key
+    // left out (a missing required key is logged).
+    struct Raw {
+        bool given = false;
+        std::string value;
+    };
+    Raw Read(aOptionsFile& settings, const char* key, int32_t usage, int32_t kind, bool list);
     // Looks up the personages and items again when the world has changed since the last time.
     void Resolve();
     CSpyItem* FindItem(const CItemKey& key) const;
@@ -171,10 +205,10 @@ private:
     std::vector<std::string> m_visibilityItems;
     std::string m_personage;
     int32_t m_usage[COND_COUNT];
-    // The condition keys that are in the section with an empty value, one bit per condition.
-    uint32_t m_emptyKeys = 0;
-    // The action keys that are in the section with an empty value.
-    std::vector<NameRef> m_emptyActions;
+    // The names the typed readers kept, and the values they refused, in reading order.
+    std::vector<NameRef> m_refs;
+    cStoryValues* m_values = nullptr;
+    std::shared_ptr<cStoryValues> m_ownValues;
 
     std::vector<CSpyEventBase*> m_after;
     std::vector<CSpyEventBase*> m_before;

@@ -79,4 +79,30 @@ public:
         (void)fileName;
         return true;
     }
+    // Whether the room's texts (the room `roomName`), or else the investigation's, hold that id with
+    // a text that is not empty.
+    virtual bool HasRoomText(const std::string& roomName, const std::string& textId) const {
+        (void)roomName;
+        return HasText(textId);
+    }
+    // Whether some text id of the investigation's texts starts with "<prefix>_": the pages of a
+    // conversation ("<prefix>_<who>_<page>").
+    virtual bool HasTextPrefix(const std::string& prefix) const {
+        (void)prefix;
+        return true;
+    }
+    // Whether the global image lists have that picture, the global sounds that sound, the music
+    // that track ("list:track" or the track alone).
+    virtual bool HasPicture(const std::string& name) const {
+        (void)name;
+        return true;
+    }
+    virtual bool HasSound(const std::string& name) const {
+        (void)name;
+        return true;
+    }
+    virtual bool HasMusic(const std::string& name) const {
+        (void)name;
+        return true;
+    }
 };

@@ -6,6 +6,7 @@
 #include "CSpyEventBase.h"
 #include "CSpyEventsHost.h"
 #include "SpyEvents.h"
+#include "cStoryValues.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 
@@ -147,6 +148,9 @@ void CSpyEventsManager::AddEvents(aOptionsFile& settings) {
     if (m_investigation == nullptr) return;
     const std::string& investigation = m_investigation->GetInvestigationName();
     SetName("SpyEventsManager : " + investigation);
+    // Every value of the file is read through one reader; an event's section is named by its place.
+    cStoryValues values("CSpyEventsManager", settings.path());
+    std::size_t place = m_events.size();
     for (settings.firstSection(); !settings.isSectionEnd(); settings.nextSection()) {
         const std::string section = settings.getSectionName();
         std::shared_ptr<CSpyEventBase> event = CreateEvent(section);
@@ -156,7 +160,10 @@ void CSpyEventsManager::AddEvents(aOptionsFile& settings) {
             continue;
         }
         event->Init(m_investigation, this);
+        values.SetSection(SectionLabel(++place, section));
+        event->SetValues(&values);
         event->ReadFromIniFile(settings);
+        event->SetValues(nullptr);
         const std::string& name = event->GetName();
         if (!name.empty()) {
             if (GetEvent(name) != nullptr) {
@@ -200,6 +207,18 @@ const char* kindWord(CSpyEventBase::NameRef::Kind kind) {
             return "text";
         case CSpyEventBase::NameRef::FLASH:
             return "movie file";
+        case CSpyEventBase::NameRef::PICTURE:
+            return "picture";
+        case CSpyEventBase::NameRef::SOUND:
+            return "sound";
+        case CSpyEventBase::NameRef::MUSIC:
+            return "music";
+        case CSpyEventBase::NameRef::TEXT_PREFIX:
+            return "text prefix";
+        case CSpyEventBase::NameRef::ROOM_TEXT:
+            return "text";
+        case CSpyEventBase::NameRef::REFUSED:
+            return "value";
     }
     return "";
 }
@@ -207,7 +226,7 @@ const char* kindWord(CSpyEventBase::NameRef::Kind kind) {
 // How the check names an event: its "EventName", or its place in the file and its class.
 std::string eventLabel(const CSpyEventBase& event, std::size_t index) {
     if (!event.GetName().empty()) return "'" + event.GetName() + "'";
-    return "#" + std::to_string(index + 1) + " (" + event.GetClassName() + ")";
+    return CSpyEventsManager::SectionLabel(index + 1, event.GetClassName());
 }
 
 // The sets of events that wait on one another: the strongly connected parts of the graph of
@@ -319,6 +338,19 @@ int32_t CSpyEventsManager::CheckNames() const {
                     return host.HasText(ref.name);
                 case CSpyEventBase::NameRef::FLASH:
                     return host.HasFlashFile(ref.name);
+                case CSpyEventBase::NameRef::PICTURE:
+                    return host.HasPicture(ref.name);
+                case CSpyEventBase::NameRef::SOUND:
+                    return host.HasSound(ref.name);
+                case CSpyEventBase::NameRef::MUSIC:
+                    return host.HasMusic(ref.name);
+                case CSpyEventBase::NameRef::TEXT_PREFIX:
+                    return host.HasTextPrefix(ref.name);
+                case CSpyEventBase::NameRef::ROOM_TEXT:
+                    // The text of an item of a room the investigation lacks is told by the item.
+                    return !host.HasRoom(ref.group) || host.HasRoomText(ref.group, ref.name);
+                case CSpyEventBase::NameRef::REFUSED:
+                    return false;
             }
             return true;
         };
@@ -332,9 +364,10 @@ int32_t CSpyEventsManager::CheckNames() const {
             const bool known = !ref.name.empty() && knows(ref);
             if (known) continue;
             ++faults;
+            const std::string told =
+                ref.kind == CSpyEventBase::NameRef::REFUSED ? ref.told : std::string("names no ") + kindWord(ref.kind);
             const std::string line = "CSpyEventsManager::CheckNames(). Investigation '" + investigation + "', event " +
-                                     eventLabel(event, i) + ": " + ref.key + " '" + ref.name + "' names no " +
-                                     kindWord(ref.kind) + ".";
+                                     eventLabel(event, i) + ": " + ref.key + " '" + ref.name + "' " + told + ".";
             log_printf("%s", line.c_str());
         }
     }
@@ -413,6 +446,10 @@ void CSpyEventsManager::Clear() {
     m_questions.clear();
     m_answers.clear();
     m_current = nullptr;
+}
+
+std::string CSpyEventsManager::SectionLabel(std::size_t place, std::string_view className) {
+    return "#" + std::to_string(place) + " (" + std::string(className) + ")";
 }
 
 CSpyEventBase* CSpyEventsManager::GetEventAt(std::size_t index) const {

@@ -42,7 +42,8 @@ public:
     // personages made, their task scripts read, its texts loaded): one log line for each name of a
     // room, an item, an event, a personage, a task line, a comics scene, a text or a movie file
     // that the investigation lacks (a condition or action key given empty names nothing; a text
-    // that is empty counts as missing), and one for each set of events that wait on one another
+    // that is empty counts as missing), one for each value an event refused when it was read (a
+    // number, a flag, a word of no use: the event plays on its default or without it), and one for each set of events that wait on one another
     // ("AfterEvents") so that none of them can ever start. Play is not changed. Returns the number
     // of faults logged.
     int32_t CheckNames() const;
@@ -55,6 +56,10 @@ public:
     CSpyEventBase* GetCurrentEvent() const { return m_current; }
     // Drops every event (the investigation is unloaded).
     void Clear();
+
+    // How an event's section is named where the event has no "EventName", and to the value probe:
+    // "#<place> (<Class>)", its place among the events read (from 1).
+    static std::string SectionLabel(std::size_t place, std::string_view className);
 
     std::size_t GetEventCount() const { return m_events.size(); }
     CSpyEventBase* GetEventAt(std::size_t index) const;

@@ -41,7 +41,6 @@ public:
     SPY_EVENT_NAME("NpcItemIdent")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string npcImage;
     std::string textId;
@@ -55,7 +54,6 @@ class EShowMessage : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("ShowMessage")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string textId;
     int32_t score = 0;
@@ -65,7 +63,6 @@ class EEventForItem : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("EventForItem")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string npcImage;
     std::string textId;
@@ -78,7 +75,6 @@ class EPersonagesDialog : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("PersonagesDialog")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> personages;
     std::string textIdPrefix;
@@ -101,20 +97,15 @@ class EEventForComics : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("EventForComics")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string comicsName;
     std::string comicsMusic;
-
-private:
-    bool m_nameGiven = false;  // "ComicsName" is in the section (its value may be empty)
 };
 
 class EPlayFlash : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("PlayFlash")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string flashFile;
     std::string musicName;
@@ -125,7 +116,6 @@ public:
     SPY_EVENT_NAME("MagicStarsChanger")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> items;
     bool showStars = false;
@@ -144,7 +134,6 @@ class EDelFromInventory : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("DelFromInventory")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> items;
 };
@@ -153,7 +142,6 @@ class EJumpToRoom : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("JumpToRoom")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string roomName;
     bool backDisable = false;
@@ -164,7 +152,6 @@ class ESetTaskCompleted : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("SetTaskCompleted")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::string taskItem;
     std::string actionType;
@@ -176,7 +163,6 @@ class EChangeVisibleTasks : public CSpyEventBase {
 public:
     SPY_EVENT_NAME("ChangeVisibleTasks")
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     std::vector<std::string> hideRoomTasks;
     std::vector<std::string> showRoomTasks;
@@ -189,7 +175,6 @@ public:
     SPY_EVENT_NAME("SearchFinish")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     bool goToMap = false;
     std::string textId;
@@ -200,7 +185,6 @@ public:
     SPY_EVENT_NAME("LocationFinish")
     void Init(CSpyEventsHost* investigation, CSpyEventsManager* manager) override;
     void ReadFromIniFile(aOptionsFile& settings) override;
-    void CollectNames(std::vector<NameRef>& out) const override;
 
     bool disableOnMap = true;
     bool hideOnMap = false;

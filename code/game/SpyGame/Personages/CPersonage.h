@@ -26,7 +26,9 @@ struct CScriptNames {
             ITEM_ANY,   // an item's name in any room: what an inventory holds
             GROUP,      // a hidden-object group of `room`
             PERSONAGE,  // a personage
-            TEXT        // a text id, looked up in the texts of `room` (their group)
+            TEXT,       // a text id, looked up in the texts of `room` (their group)
+            CLICK_USE,  // EVIDENCE, EVIDENCE_WT, INVCARD, or a text id as TEXT
+            REFUSED     // a value the script could not take (a number, a flag, an entry): `told` says so
         };
         uint32_t file = 0;        // index into `files`
         std::string section;
@@ -40,6 +42,7 @@ struct CScriptNames {
         // The room is the script's own, not written: for the investigation's own script, whose room
         // is none, the item is looked for in every room.
         bool ownRoom = false;
+        std::string told;  // REFUSED: what is told after the value
     };
     std::vector<std::string> files;  // the scripts read, as opened
     std::vector<Name> names;
@@ -291,8 +294,11 @@ public:
     // Appends the lines of a task list; counted entries draw on the script's budget.
     void ParseTaskList(std::string_view value, std::vector<CFindItemsGroup>& target, int32_t type, bool groupForm,
                        CountBudget& budget);
-    void ParseKey_ChangeItemInfo(std::string_view value, std::vector<CItemInfoChange>& target);
-    void ChangeState(std::string_view value, std::vector<CStateChange>& target);
+    // An entry without its type is logged, or, with `malformed`, kept there for the caller to tell.
+    void ParseKey_ChangeItemInfo(std::string_view value, std::vector<CItemInfoChange>& target,
+                                 std::vector<std::string>* malformed = nullptr);
+    void ChangeState(std::string_view value, std::vector<CStateChange>& target,
+                     std::vector<std::string>* malformed = nullptr);
 
     aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
     aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;

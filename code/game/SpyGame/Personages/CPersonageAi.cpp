@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "CPersonage.h"
+#include "Investigation/cStoryValues.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
@@ -40,13 +42,6 @@ size_t countEntries(std::string_view value) {
     return n;
 }
 
-// Numbers are short: their text stays in the string's own buffer.
-uint32_t toUnsigned(std::string_view value) {
-    return static_cast<uint32_t>(std::strtoul(std::string(value).c_str(), nullptr, 10));
-}
-
-int32_t toInt(std::string_view value) { return string_atol(std::string(value).c_str()); }
-
 // Reads a "sign text :" part at `pos` of the entry; false when the entry has no such part there.
 // `ok` turns false when the sign stands without its closing colon.
 bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& out, bool& ok) {
@@ -61,6 +56,54 @@ bool readPart(std::string_view entry, size_t& pos, char sign, std::string_view& 
     return true;
 }
 
+// How each key a script's section is read for is taken; false for a key the section does not read.
+bool keyKind(std::string_view key, bool item, bool room, ValueKind& kind, bool& list) {
+    list = false;
+    if (key == "MustClickItems"sv || key == "MustUseItems"sv || key == "MustPickItems"sv) {
+        kind = room ? ValueKind::Item : ValueKind::ItemOfAnyRoom;
+        list = true;
+        return !item;
+    }
+    if (key == "MustPickGroups"sv) {
+        kind = ValueKind::ItemGroup;
+        list = true;
+        return room;
+    }
+    if (room) {
+        if (key == "FirstEnter"sv || key == "EnterToRoom"sv || key == "RoomTask"sv) {
+            kind = ValueKind::Text;
+            return true;
+        }
+        kind = key == "ShuffleTasks"sv ? ValueKind::Flag : ValueKind::Number;
+        return key == "ISpyItemsCount"sv || key == "ISpyDiffLevel"sv || key == "ShuffleTasks"sv;
+    }
+    if (!item) {
+        kind = ValueKind::Text;
+        return key == "InvTask"sv;
+    }
+    if (key == "About"sv || key == "ClickUse"sv || key == "SuccessApply"sv || key == "BadUse"sv) {
+        kind = ValueKind::Text;
+        return true;
+    }
+    if (key == "UseTo"sv || key == "ChangeItemInfoAtUse"sv || key == "ChangeItemInfoAtPick"sv ||
+        key == "ChangeStateAtUse"sv) {
+        kind = key == "UseTo"sv ? ValueKind::ItemOfAnyRoom : ValueKind::Other;
+        list = true;
+        return true;
+    }
+    if (key == "CursorBigItem"sv) {
+        kind = ValueKind::ItemOfAnyRoom;
+        return true;
+    }
+    kind = key == "HideCursorInRoom"sv ? ValueKind::Flag : ValueKind::Number;
+    return key == "HideCursorInRoom"sv || key == "AddScoreOnPick"sv || key == "AddScoreOnApplyItem"sv;
+}
+
+// The range of a script's scores and counts.
+constexpr int32_t kMaxScore = 1000000;
+constexpr int32_t kMaxISpyCount = 1000;
+constexpr int32_t kMaxISpyLevel = 5;
+
 // The key's own spelling, kept by the names a script gives; null for a key that is no task list.
 const char* taskListKey(std::string_view key) {
     for (const char* name : {"MustClickItems", "MustUseItems", "MustPickItems", "MustPickGroups"}) {
@@ -74,8 +117,9 @@ const char* taskListKey(std::string_view key) {
 class CPersonage::ScriptReader final : public aOptionsFile::Reader {
 public:
     ScriptReader(CPersonage& personage, const std::string& roomName, size_t scriptSize, CScriptNames* names = nullptr,
-                 uint32_t file = 0)
-        : m_personage(personage), m_roomName(roomName), m_names(names), m_file(file) {
+                 uint32_t file = 0, const std::string& path = std::string())
+        : m_personage(personage), m_roomName(roomName), m_names(names), m_file(file),
+          m_values("CPersonagesManager", path) {
         m_budget.left = std::max(kMaxCountedTotal, scriptSize);
     }
 
@@ -83,7 +127,8 @@ public:
         m_investigation = false;
         m_room = nullptr;
         m_item = nullptr;
-        if (m_names != nullptr) m_section.assign(name);  // the view holds only during the call
+        m_section.assign(name);  // the view holds only during the call
+        m_values.SetSection(m_section);
         if (name == "INVESTIGATION"sv) {
             m_investigation = true;
         } else if (name == "ROOM"sv) {
@@ -98,7 +143,15 @@ public:
         }
     }
 
-    void onKey(std::string_view key, std::string_view value) override {
+    void onKey(std::string_view key, std::string_view fileValue) override {
+        // Every key the section reads goes through the story's reader: the probe hears it and may
+        // hand another value.
+        ValueKind kind = ValueKind::Other;
+        bool list = false;
+        if (!keyKind(key, m_item != nullptr, m_room != nullptr, kind, list)) return;
+        m_key.assign(key);
+        const cStoryValues::Raw raw = m_values.Read(m_key.c_str(), kind, list, false, true, fileValue);
+        const std::string_view value = raw.value;
         if (m_item != nullptr) {
             itemKey(*m_item, key, value);
         } else if (m_room != nullptr) {
@@ -129,11 +182,12 @@ private:
             room.roomTaskLoaded.assign(value);
             noteText("RoomTask", value, true);
         } else if (key == "ISpyItemsCount"sv) {
-            room.iSpyItemsCount = static_cast<int32_t>(toUnsigned(value));
+            room.iSpyItemsCount = number("ISpyItemsCount", value, room.iSpyItemsCount, 0, kMaxISpyCount);
         } else if (key == "ISpyDiffLevel"sv) {
-            room.iSpyDiffLevel = std::min<uint32_t>(toUnsigned(value), 5);
+            room.iSpyDiffLevel = static_cast<uint32_t>(
+                number("ISpyDiffLevel", value, static_cast<int32_t>(room.iSpyDiffLevel), 0, kMaxISpyLevel));
         } else if (key == "ShuffleTasks"sv) {
-            room.shuffleTasks = toInt(value) != 0;
+            room.shuffleTasks = flag("ShuffleTasks", value, room.shuffleTasks);
         } else {
             const size_t before = room.taskLines.size();
             m_personage.ReadTaskKey(key, value, room.taskLines, true, m_budget);
@@ -141,6 +195,27 @@ private:
         }
     }
 
+    // A number in [min, max]; another value keeps `def`, told.
+    int32_t number(const char* key, std::string_view value, int32_t def, int32_t min, int32_t max) {
+        if (const std::optional<int32_t> v = cStoryValues::Int(value, min, max)) return *v;
+        refuse(key, value, cStoryValues::NumberFault(def, min, max));
+        return def;
+    }
+    bool flag(const char* key, std::string_view value, bool def) {
+        if (const std::optional<bool> v = cStoryValues::Flag(value)) return *v;
+        refuse(key, value, cStoryValues::FlagFault(def));
+        return def;
+    }
+    // Keeps a value the script could not take, told by the check.
+    void refuse(const char* key, std::string_view value, std::string told) {
+        if (m_names == nullptr) return;
+        note(key, CScriptNames::Name::REFUSED, m_roomName, value, true);
+        m_names->names.back().told = std::move(told);
+    }
+    // A text id the item shows; given empty it shows none, which is told.
+    void noteItemText(const char* key, std::string_view value, CScriptNames::Name::Kind kind = CScriptNames::Name::TEXT) {
+        note(key, kind, m_roomName, value, true);
+    }
     // Keeps a name the script gives, when names are kept.
     void note(const char* key, CScriptNames::Name::Kind kind, std::string_view room, std::string_view name,
               bool ownRoom, int32_t count = 0) {
@@ -160,10 +235,10 @@ private:
         const bool own = item.GetRoomName().empty();
         note(key, CScriptNames::Name::ITEM, own ? m_roomName : item.GetRoomName(), item.GetItemName(), own);
     }
-    // A text id the script's room shows (`ownRoom`), or the investigation; a key given empty shows
-    // no text and is left alone.
+    // A text id the script's room shows (`ownRoom`), or the investigation; a key given empty names
+    // no text.
     void noteText(const char* key, std::string_view value, bool ownRoom) {
-        if (!value.empty()) note(key, CScriptNames::Name::TEXT, m_roomName, value, ownRoom);
+        note(key, CScriptNames::Name::TEXT, m_roomName, value, ownRoom);
     }
     // An empty name for a key that is there with nothing in it to act on.
     void noteIfEmpty(const char* key, std::string_view value, CScriptNames::Name::Kind kind) {
@@ -223,11 +298,17 @@ private:
             info.aboutLoaded.assign(value);
             noteText("About", value, true);
         } else if (key == "ClickUse"sv) {
-            if (first(1u << 1)) info.clickUseLoaded.assign(value);
+            if (!first(1u << 1)) return;
+            info.clickUseLoaded.assign(value);
+            noteItemText("ClickUse", value, CScriptNames::Name::CLICK_USE);
         } else if (key == "SuccessApply"sv) {
-            if (first(1u << 2)) info.successApplyLoaded.assign(value);
+            if (!first(1u << 2)) return;
+            info.successApplyLoaded.assign(value);
+            noteItemText("SuccessApply", value);
         } else if (key == "BadUse"sv) {
-            if (first(1u << 3)) info.badUseLoaded.assign(value);
+            if (!first(1u << 3)) return;
+            info.badUseLoaded.assign(value);
+            noteItemText("BadUse", value);
         } else if (key == "UseTo"sv) {
             if (!first(1u << 4)) return;
             bool special = false;
@@ -237,7 +318,13 @@ private:
                 const std::string& item = info.useToLoaded.back().GetItemName();
                 special = special || item == "ONESELF" || item == "NONE";
             });
-            if (special && info.useToLoaded.size() > 1) m_personage.LogExpressionError(value);
+            if (special && info.useToLoaded.size() > 1) {
+                if (m_names != nullptr) {
+                    refuse("UseTo", value, "mixes ONESELF or NONE with items: the item is used on ONESELF or NONE");
+                } else {
+                    m_personage.LogExpressionError(value);
+                }
+            }
             noteIfEmpty("UseTo", value, CScriptNames::Name::ITEM);
             // A use target names its room: the personage matches the target's key whole.
             for (const CItemKey& target : info.useToLoaded) {
@@ -246,18 +333,21 @@ private:
             }
         } else if (key == "ChangeItemInfoAtUse"sv) {
             if (!first(1u << 5)) return;
-            m_personage.ParseKey_ChangeItemInfo(value, info.changesAtUse);
+            m_personage.ParseKey_ChangeItemInfo(value, info.changesAtUse, malformed());
+            noteMalformed("ChangeItemInfoAtUse");
             noteIfEmpty("ChangeItemInfoAtUse", value, CScriptNames::Name::ITEM);
             noteChanges("ChangeItemInfoAtUse", info.changesAtUse);
         } else if (key == "ChangeItemInfoAtPick"sv) {
             if (!first(1u << 6)) return;
-            m_personage.ParseKey_ChangeItemInfo(value, info.changesAtPick);
+            m_personage.ParseKey_ChangeItemInfo(value, info.changesAtPick, malformed());
+            noteMalformed("ChangeItemInfoAtPick");
             noteIfEmpty("ChangeItemInfoAtPick", value, CScriptNames::Name::ITEM);
             noteChanges("ChangeItemInfoAtPick", info.changesAtPick);
         } else if (key == "ChangeStateAtUse"sv) {
             if (!first(1u << 7)) return;
             const size_t before = info.stateChangesAtUse.size();
-            m_personage.ChangeState(value, info.stateChangesAtUse);
+            m_personage.ChangeState(value, info.stateChangesAtUse, malformed());
+            noteMalformed("ChangeStateAtUse");
             noteIfEmpty("ChangeStateAtUse", value, CScriptNames::Name::ITEM);
             // The "@" part names a personage, as in the item-info changes.
             for (size_t i = before; i < info.stateChangesAtUse.size(); ++i) {
@@ -275,12 +365,30 @@ private:
                 note("CursorBigItem", CScriptNames::Name::ITEM, m_roomName, {}, true);
             }
         } else if (key == "HideCursorInRoom"sv) {
-            if (first(1u << 9)) info.hideCursorInRoom = toInt(value) != 0;
+            if (first(1u << 9)) info.hideCursorInRoom = flag("HideCursorInRoom", value, info.hideCursorInRoom);
         } else if (key == "AddScoreOnPick"sv) {
-            if (first(1u << 10)) info.addScoreOnPick = toInt(value);
+            if (first(1u << 10)) {
+                info.addScoreOnPick = number("AddScoreOnPick", value, info.addScoreOnPick, -kMaxScore, kMaxScore);
+            }
         } else if (key == "AddScoreOnApplyItem"sv) {
-            if (first(1u << 11)) info.addScoreOnApplyItem = toInt(value);
+            if (first(1u << 11)) {
+                info.addScoreOnApplyItem =
+                    number("AddScoreOnApplyItem", value, info.addScoreOnApplyItem, -kMaxScore, kMaxScore);
+            }
         }
+    }
+
+    // Where the entries of a change list without their type go: told by the check where names are
+    // kept, else logged by the personage.
+    std::vector<std::string>* malformed() {
+        m_malformed.clear();
+        return m_names != nullptr ? &m_malformed : nullptr;
+    }
+    void noteMalformed(const char* key) {
+        for (const std::string& entry : m_malformed) {
+            refuse(key, entry, "is no change '[@personage:][#room:][$item:]type:value': the entry is left out");
+        }
+        m_malformed.clear();
     }
 
     CPersonage& m_personage;
@@ -293,6 +401,9 @@ private:
     CItemInfo* m_item = nullptr;
     uint32_t m_seen = 0;
     CountBudget m_budget;
+    cStoryValues m_values;
+    std::string m_key;
+    std::vector<std::string> m_malformed;
 };
 
 bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& roomName, CScriptNames* names) {
@@ -311,7 +422,7 @@ bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& ro
         fileIndex = static_cast<uint32_t>(names->files.size());
         names->files.push_back(path);
     }
-    ScriptReader reader(*this, roomName, text.size(), names, fileIndex);
+    ScriptReader reader(*this, roomName, text.size(), names, fileIndex, path);
     aOptionsFile::read(text.data(), text.size(), path.c_str(), reader);
     return true;
 }
@@ -397,7 +508,8 @@ void CPersonage::ParseTaskList(std::string_view value, std::vector<CFindItemsGro
     });
 }
 
-void CPersonage::ParseKey_ChangeItemInfo(std::string_view value, std::vector<CItemInfoChange>& target) {
+void CPersonage::ParseKey_ChangeItemInfo(std::string_view value, std::vector<CItemInfoChange>& target,
+                                         std::vector<std::string>* malformed) {
     target.reserve(target.size() + countEntries(value));
     forEachEntry(value, [&](std::string_view entry) {
         std::string_view personage, room, item;
@@ -410,8 +522,12 @@ void CPersonage::ParseKey_ChangeItemInfo(std::string_view value, std::vector<CIt
             CItemInfoChange{std::string(personage), CItemKey(std::string(room), std::string(item)), {}, {}});
         const size_t colon = ok ? entry.find(':', pos) : std::string_view::npos;
         if (colon == std::string_view::npos) {
-            log_printf("CPersonage::ParseKey_ChangeItemInfo(). [%s] Not found type in script '%s'",
-                       m_personageName.c_str(), std::string(entry).c_str());
+            if (malformed != nullptr) {
+                malformed->emplace_back(entry);
+            } else {
+                log_printf("CPersonage::ParseKey_ChangeItemInfo(). [%s] Not found type in script '%s'",
+                           m_personageName.c_str(), std::string(entry).c_str());
+            }
             change.value.assign(entry.substr(pos));
         } else {
             change.type.assign(entry.substr(pos, colon - pos));
@@ -421,7 +537,8 @@ void CPersonage::ParseKey_ChangeItemInfo(std::string_view value, std::vector<CIt
     });
 }
 
-void CPersonage::ChangeState(std::string_view value, std::vector<CStateChange>& target) {
+void CPersonage::ChangeState(std::string_view value, std::vector<CStateChange>& target,
+                             std::vector<std::string>* malformed) {
     target.reserve(target.size() + countEntries(value));
     forEachEntry(value, [&](std::string_view entry) {
         CStateChange change;
@@ -432,8 +549,12 @@ void CPersonage::ChangeState(std::string_view value, std::vector<CStateChange>& 
         change.target.assign(who);
         const size_t colon = ok ? entry.find(':', pos) : std::string_view::npos;
         if (colon == std::string_view::npos) {
-            log_printf("CPersonage::ChangeState(). [%s] Not found type in script '%s'", m_personageName.c_str(),
-                       std::string(entry).c_str());
+            if (malformed != nullptr) {
+                malformed->emplace_back(entry);
+            } else {
+                log_printf("CPersonage::ChangeState(). [%s] Not found type in script '%s'", m_personageName.c_str(),
+                           std::string(entry).c_str());
+            }
             change.value.assign(entry.substr(pos));
         } else {
             change.type.assign(entry.substr(pos, colon - pos));

@@ -63,9 +63,13 @@ CPersonage* CPersonagesManager::GetPersonage(const std::string& name) const {
 }
 
 void CPersonagesManager::LoadGlobalMapAi(const std::string& folder, const std::string& roomName) {
-    for (const std::string& name : m_names) {
-        if (CPersonage* p = GetPersonage(name)) p->LoadRoomAiData(folder, roomName, &m_scriptNames);
-    }
+    for (const std::string& name : m_names) LoadScript(name, folder, roomName);
+}
+
+bool CPersonagesManager::LoadScript(const std::string& personage, const std::string& folder,
+                                    const std::string& roomName) {
+    CPersonage* p = GetPersonage(personage);
+    return p != nullptr && p->LoadRoomAiData(folder, roomName, &m_scriptNames);
 }
 
 void CPersonagesManager::LoadPersonagesAi(const std::string& folder, const std::string& investigationName) {
@@ -74,8 +78,8 @@ void CPersonagesManager::LoadPersonagesAi(const std::string& folder, const std::
     for (const std::string& name : m_names) {
         CPersonage* p = GetPersonage(name);
         if (p == nullptr) continue;
-        for (const std::string& room : roomList.lines()) p->LoadRoomAiData(folder + room + "/", room, &m_scriptNames);
-        p->LoadRoomAiData(folder, investigationName, &m_scriptNames);
+        for (const std::string& room : roomList.lines()) LoadScript(name, folder + room + "/", room);
+        LoadScript(name, folder, investigationName);
     }
 }
 
@@ -95,6 +99,10 @@ const char* kindWord(CScriptNames::Name::Kind kind) {
             return "personage";
         case CScriptNames::Name::TEXT:
             return "text";
+        case CScriptNames::Name::CLICK_USE:
+            return "text (nor EVIDENCE, EVIDENCE_WT, INVCARD)";
+        case CScriptNames::Name::REFUSED:
+            return "value";
     }
     return "";
 }
@@ -130,13 +138,35 @@ int32_t CPersonagesManager::CheckNames(const std::string& investigationName, con
         // A key given empty names nothing.
         bool fault = n.name.empty();
         if (!fault) {
+            if (kind == CScriptNames::Name::CLICK_USE) {
+                if (n.name == "EVIDENCE" || n.name == "EVIDENCE_WT" || n.name == "INVCARD") continue;
+            }
             switch (kind) {
+                case CScriptNames::Name::REFUSED:
+                    fault = true;
+                    missing = n.name;
+                    break;
+                case CScriptNames::Name::CLICK_USE:
                 case CScriptNames::Name::TEXT: {
                     // A room's text shows in that room; one of the investigation's own script's items
                     // shows in whichever room has the item, so only its own texts are told.
-                    if (texts == nullptr || (n.ownRoom && rooms.GetRoomItems(n.room) == nullptr)) break;
-                    const std::u16string* text = texts->findString(n.name.c_str(), n.room.c_str());
-                    if (text == nullptr || text->empty()) missing = n.name;
+                    if (texts == nullptr) break;
+                    const auto shows = [&](const std::string& group) {
+                        const std::u16string* text = texts->findString(n.name.c_str(), group.c_str());
+                        return text != nullptr && !text->empty();
+                    };
+                    if (shows(n.room)) break;
+                    // One of the investigation's own script's items shows its texts in whichever room
+                    // has the item.
+                    bool shown = false;
+                    if (n.ownRoom && rooms.GetRoomItems(n.room) == nullptr) {
+                        for (size_t i = 0, count = rooms.GetRoomCount(); i < count && !shown; ++i) {
+                            const std::string& room = rooms.GetRoomNameAt(i);
+                            const CSpyItemManager* items = rooms.GetRoomItems(room);
+                            shown = items != nullptr && items->FindItem(n.section) != nullptr && shows(room);
+                        }
+                    }
+                    if (!shown) missing = n.name;
                     break;
                 }
                 case CScriptNames::Name::ROOM:
@@ -169,9 +199,10 @@ int32_t CPersonagesManager::CheckNames(const std::string& investigationName, con
         ++faults;
         std::string file = n.file < names.files.size() ? names.files[n.file] : std::string();
         if (file.compare(0, folder.size(), folder) == 0) file.erase(0, folder.size());
+        const std::string told = kind == CScriptNames::Name::REFUSED ? n.told : std::string("names no ") + kindWord(kind);
         const std::string line = "CPersonagesManager::CheckNames(). Investigation '" + investigationName + "', script '" +
                                  file + "' [" + n.section + "]: " + (n.key != nullptr ? n.key : "section") + " '" +
-                                 missing + "' names no " + kindWord(kind) + ".";
+                                 missing + "' " + told + ".";
         log_printf("%s", line.c_str());
     }
     return faults;

@@ -28,6 +28,9 @@ public:
     // The personage of that name, or null.
     CPersonage* GetPersonage(const std::string& name) const;
 
+    // One task script: the personage's "<folder><personage>.ai" for the room, its names kept for
+    // CheckNames; false when the personage or the file is not there.
+    bool LoadScript(const std::string& personage, const std::string& folder, const std::string& roomName);
     // Reads folder + name + ".ai" of every personage into the records of the room.
     void LoadGlobalMapAi(const std::string& folder, const std::string& roomName);
     // Every personage's scripts of the rooms of folder + "_rooms.list", then its investigation
