@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -47,6 +48,7 @@ struct LabSetup {
     bool variant = false;
     bool pictures = false;  // bottles and the progress bar drawn from pictures (boxes draw nothing)
     std::vector<std::string> leftOut;  // sections left out of the settings
+    std::array<std::string, 3> value;  // section, key and the value it is given instead
 };
 
 class BloodTypingTest : public GalleryPuzzleTest {
@@ -57,6 +59,12 @@ protected:
                                     "[NAME1]\nPos = 10 5\nPosRotate = 12 6\nRotateAngle = 0.25\nFontSize = 1\nFont = F\n"
                                     "String = LBL\n[NAME2]\nPos = 10 20\nPosRotate = 14 22\nRotateAngle = 0.25\n"
                                     "FontSize = 1\nFont = F\n";
+        if (!s.value[0].empty()) {
+            const std::size_t from = roomIni.find("[" + s.value[0] + "]\n");
+            const std::size_t key = roomIni.find("\n" + s.value[1] + " = ", from);
+            const std::size_t at = key + s.value[1].size() + 4;
+            roomIni.replace(at, roomIni.find('\n', at) - at, s.value[2]);
+        }
         for (const std::string& section : s.leftOut) {
             const std::size_t from = roomIni.find("[" + section + "]\n");
             if (from != std::string::npos) roomIni.erase(from, roomIni.find('[', from + 1) - from);
@@ -109,9 +117,13 @@ protected:
             items += itemsIni({{"INV3_ENABLE", "Visible = 0\n"}, {"FINISH_PUZZLE_INV3", "Visible = 0\n"}});
         }
         addFont("F", u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz%- ");
+        // The laboratory's own labels' font, for a label section left out.
+        addFont("main", u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ- ");
         writePuzzleRoom(kRoom, roomIni, objects, items, "",
                         "LBL \"A\"\nCF_TEXT1 \"GO\"\nCF_TEXT2 \"DONE\"\nCF_TEXT3 \"GO3\"\nCF_TEXT2_INV3 \"DONE3\"\n" +
-                            s.formats);
+                            s.formats +
+                            // The laboratory's own texts, for a text id left out or naming nothing.
+                            "BT_LABEL \"B\"\nBT_SAMPLE_MANY \"%d drops: %s\"\nBT_SAMPLE_ONE \"%d drop: %s\"\n");
         const std::string d = root + "_Locations/Puzzles/" + kRoom + "/";
         picture(d + "Images/disp.png", 240, 16);
         picture(d + "Images/fs_drop.png", 4, 4);
@@ -355,7 +367,7 @@ TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue
             CBloodTyping& room = lab(s);
             const std::vector<std::string> keys =
                 shelf ? std::vector<std::string>{"Bottles", "Rect", "Move", "Speed", "Item"}
-                      : std::vector<std::string>{"0", "1", "2", "3", "Count"};
+                      : std::vector<std::string>{"0", "1", "Count"};  // the colours of its two templates
             for (const std::string& key : keys) {
                 EXPECT_EQ(countIn(log, std::string("BloodTyping. Room 'Lab', section [") + section + "] has no key '" + key +
                                            "': the room plays on its default '"),
@@ -375,6 +387,51 @@ TEST_F(BloodTypingTest, AKeyMissingFromASectionIsSaidOnceAndTakesTheLabsOwnValue
             restart(room);
             EXPECT_EQ(countIn(log, std::string("section [") + section + "] has no key"), keys.size()) << log;
         }
+    }
+}
+
+// A value the laboratory cannot use (no number or one outside the range it plays in, no rectangle,
+// point, flag or colour, a name of nothing, another room's item for one of its own belts) is told in
+// one line naming the section, the key and the value, read once for all resets, and the laboratory
+// plays on its own value: its first stage is still done.
+TEST_F(BloodTypingTest, AValueItCannotUseIsToldOnceAndTheLabPlaysOnItsOwn) {
+    const struct {
+        std::array<std::string, 3> value;
+        const char* line;
+    } cases[] = {
+        {{"Settings", "GenNumberMin", "abc"}, "section [Settings] key 'GenNumberMin' = 'abc' kept its default 10"},
+        {{"Settings", "LeftInflate", "-5"}, "section [Settings] key 'LeftInflate' = '-5' kept its default 40"},
+        {{"Settings", "BottleDropZone", "250 100"},
+         "section [Settings] key 'BottleDropZone' = '250 100' kept its default '660 250 150 200'"},
+        {{"Settings", "BottleAngle", "nan"}, "section [Settings] key 'BottleAngle' = 'nan' kept its default -0.6"},
+        {{"Settings", "StringID1", "NOTEXT"},
+         "section [Settings] key 'StringID1' = 'NOTEXT' names no text: the room plays on its default 'BT_SAMPLE_MANY'"},
+        {{"SHELF1", "Item", "PuzzleGallery:BELT1"},
+         "section [SHELF1] key 'Item' = 'PuzzleGallery:BELT1' names no item of the room: the room plays on its default "
+         "'BELT1'"},
+        {{"SHELF1", "Move", "yes"}, "section [SHELF1] key 'Move' = 'yes' kept its default 1"},
+        {{"SHELF2", "Rect", "0 80 x 40"}, "section [SHELF2] key 'Rect' = '0 80 x 40' kept its default '60 270 560 88'"},
+        {{"NAME1", "Font", "NoFont"}, "section [NAME1] key 'Font' = 'NoFont' names no font: the room plays on its default 'main'"},
+        {{"NAME1", "String", "NOTEXT"},
+         "section [NAME1] key 'String' = 'NOTEXT' names no text: the room plays on its default 'BT_LABEL'"},
+        {{"NAME2", "FontSize", "0"}, "section [NAME2] key 'FontSize' = '0' kept its default 0.6"},
+        {{"NAME2", "Pos", "10"}, "section [NAME2] key 'Pos' = '10' kept its default '20 62'"},
+        {{"ColorSet", "1", "green"}, "section [ColorSet] key '1' = 'green' kept its default FF1E7A2E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LabSetup s;
+        s.value = c.value;
+        log.clear();
+        CBloodTyping& room = lab(s);
+        EXPECT_EQ(countIn(log, std::string("BloodTyping. Room 'Lab', ") + c.line), 1u) << log;
+        EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', "), 1u) << log;
+        ASSERT_EQ(room.GetShelves().size(), 2u);
+        restart(room);
+        EXPECT_EQ(countIn(log, "BloodTyping. Room 'Lab', "), 1u) << "read once\n" << log;
+        placeSample(room);
+        for (int guard = 0; guard < 30 && room.IsSamplePlaced(); ++guard) hint(room);
+        EXPECT_TRUE(item(room, "FINISH_STAGE1")->IsVisible());
     }
 }
 
@@ -811,9 +868,9 @@ TEST_F(BloodTypingTest, SettingsThatCannotMakeAConveyorBuildNoShelves) {
     }
 }
 
-// A [ColorSet] "Count" above the bottle templates the room holds (two here) is cut to them with one line
-// naming the key and the value, and no bottle asks for a template that does not exist; a count that
-// is no count of two colours up to 1024 keeps the colours the section names (two), with its line.
+// A [ColorSet] "Count" above the colours the section names for the bottle templates the room holds
+// (two here), or one that is no count of two colours or more, keeps those colours with one line
+// naming the section, the key and the value, and no bottle asks for a template that does not exist.
 // Each room still ends.
 TEST_F(BloodTypingTest, ColourCountIsCutToTheBottleTemplatesOnce) {
     const struct {
@@ -821,14 +878,14 @@ TEST_F(BloodTypingTest, ColourCountIsCutToTheBottleTemplatesOnce) {
         std::size_t colours;
         const char* line;
     } cases[] = {
-        {"1024", 2, "Room 'Lab', key 'Count' = 1024 is cut to the 2 bottle templates"},
-        {"3", 2, "Room 'Lab', key 'Count' = 3 is cut to the 2 bottle templates"},
+        {"1024", 2, "Room 'Lab', section [ColorSet] key 'Count' = '1024' kept its default 2"},
+        {"3", 2, "Room 'Lab', section [ColorSet] key 'Count' = '3' kept its default 2"},
         {"2", 2, nullptr},
-        {"2147483647", 2, "Room 'Lab', key 'Count' = '2147483647' kept its default 2"},
-        {"abc", 2, "Room 'Lab', key 'Count' = 'abc' kept its default 2"},
-        {"-1", 2, "Room 'Lab', key 'Count' = '-1' kept its default 2"},
-        {"1", 2, "Room 'Lab', key 'Count' = '1' kept its default 2"},
-        {"0", 2, "Room 'Lab', key 'Count' = '0' kept its default 2"},
+        {"2147483647", 2, "Room 'Lab', section [ColorSet] key 'Count' = '2147483647' kept its default 2"},
+        {"abc", 2, "Room 'Lab', section [ColorSet] key 'Count' = 'abc' kept its default 2"},
+        {"-1", 2, "Room 'Lab', section [ColorSet] key 'Count' = '-1' kept its default 2"},
+        {"1", 2, "Room 'Lab', section [ColorSet] key 'Count' = '1' kept its default 2"},
+        {"0", 2, "Room 'Lab', section [ColorSet] key 'Count' = '0' kept its default 2"},
     };
     const auto occurrences = [this](const std::string& text) {
         int n = 0;
@@ -1154,7 +1211,8 @@ TEST_F(BloodTypingTest, AShelfSpeedOutOfRangeKeepsTheDefaultSaidOnce) {
         ASSERT_EQ(room.GetShelves().size(), 2u);
         EXPECT_FLOAT_EQ(room.GetShelves()[0]->baseSpeed, 30.0f);
         EXPECT_FLOAT_EQ(room.GetShelves()[1]->baseSpeed, 7.0f);
-        const std::string line = std::string("BloodTyping. Room 'Lab', key 'Speed' = '") + value + "' kept its default 30";
+        const std::string line =
+            std::string("BloodTyping. Room 'Lab', section [SHELF1] key 'Speed' = '") + value + "' kept its default 30";
         const std::size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
@@ -1298,6 +1356,7 @@ protected:
 
 TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysBothStagesByPouring) {
     CBloodTyping& room = open("BloodTyping");
+    EXPECT_EQ(countIn(log, "BloodTyping. Room 'BloodTyping'"), 0u) << "the shipped settings read without a word\n" << log;
     EXPECT_FALSE(room.IsVariant());
     ASSERT_EQ(room.GetShelves().size(), 3u);
     placeSample(room);
@@ -1320,25 +1379,29 @@ TEST_F(BloodTypingGalleryTest, TwoStageRoomPlaysBothStagesByPouring) {
 // and both stages are still won by pouring.
 TEST_F(BloodTypingGalleryTest, NumbersItCannotPlayWithKeepTheirDefaultsAndBothStagesAreWon) {
     const std::string file = "_Locations/Puzzles/BloodTyping/room.ini";
-    const std::vector<std::pair<std::string, std::string>> keys = {
-        {"Speed", "20"},       {"Speed", "25"},      {"Speed", "30"}, {"Bottles", "8"},    {"Bottles", "10"},
-        {"Bottles", "12"},     {"BottleView", "5"},  {"Count", "4"},  {"TotalCombo", "3"}, {"TotalCombo2Part", "2"}};
+    struct Key {
+        std::string key, demo, section;
+    };
+    const std::vector<Key> keys = {{"Speed", "20", "SHELF1"},   {"Speed", "25", "SHELF2"},
+                                   {"Speed", "30", "SHELF3"},   {"Bottles", "8", "SHELF1"},
+                                   {"Bottles", "10", "SHELF2"}, {"Bottles", "12", "SHELF3"},
+                                   {"BottleView", "5", "Settings"}, {"Count", "4", "ColorSet"},
+                                   {"TotalCombo", "3", "Settings"}, {"TotalCombo2Part", "2", "Settings"}};
     for (const char* value : {"0", "-10", "nan", "inf", "2147483647", "abc"}) {
         SCOPED_TRACE(value);
         log.clear();
         copyGalleryRoom("BloodTyping");
         // Totals of 0 ask for one sample; a shelf of 0 bottles is none, the others stay.
         const bool zero = std::string(value) == "0";
-        const auto set = [&](const std::pair<std::string, std::string>& k) {
-            return !(zero && k.first == "Bottles" && k.second != "8");
-        };
-        for (const auto& [key, demo] : keys) {
-            if (set({key, demo})) changeSetting(file, key + "=" + demo, key + "=" + value);
+        const auto set = [&](const Key& k) { return !(zero && k.key == "Bottles" && k.demo != "8"); };
+        for (const Key& k : keys) {
+            if (set(k)) changeSetting(file, k.key + "=" + k.demo, k.key + "=" + value);
         }
         CBloodTyping& room = open("BloodTyping", false);
-        for (const auto& [key, demo] : keys) {
-            if (!set({key, demo}) || (zero && (key.rfind("TotalCombo", 0) == 0 || key == "Bottles"))) continue;
-            const std::string line = "Room 'BloodTyping', key '" + key + "' = '" + value + "' kept its default";
+        for (const Key& k : keys) {
+            if (!set(k) || (zero && (k.key.rfind("TotalCombo", 0) == 0 || k.key == "Bottles"))) continue;
+            const std::string line = "Room 'BloodTyping', section [" + k.section + "] key '" + k.key + "' = '" + value +
+                                     "' kept its default";
             EXPECT_NE(log.find(line), std::string::npos) << line;
         }
         placeSample(room);
@@ -1352,6 +1415,7 @@ TEST_F(BloodTypingGalleryTest, NumbersItCannotPlayWithKeepTheirDefaultsAndBothSt
 
 TEST_F(BloodTypingGalleryTest, OneStageRoomPlaysByHintsAndSolve) {
     CBloodTyping& room = open("BloodTypingInv3");
+    EXPECT_EQ(countIn(log, "BloodTyping. Room 'BloodTypingInv3'"), 0u) << log;
     EXPECT_TRUE(room.IsVariant());
     placeSample(room);
     for (int guard = 0; guard < 40 && !room.IsFinished(); ++guard) hint(room);

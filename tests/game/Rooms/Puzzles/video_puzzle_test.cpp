@@ -46,6 +46,7 @@ protected:
     std::string stampFormat = "%s %d, %d %d:";
     bool withFonts = true;
     bool withSection = true;  // false: no [TapeSettings] at all
+    bool ownTexts = true;     // false: none of the room's own month and time texts
 
     CVideoPuzzle& video(const std::string& name = "Video") {
         std::map<std::string, std::string> keys = {
@@ -102,7 +103,12 @@ protected:
         for (int i = 1; i <= 12; ++i) {
             texts += "ML" + std::to_string(i) + " \"m" + std::to_string(i) + "\"\nMN" + std::to_string(i) + " \"Month" +
                      std::to_string(i) + "\"\n";
+            // The room's own month texts, for a section or a list it cannot use.
+            if (ownTexts) texts += "M_L" + std::to_string(i) + " \"m" + std::to_string(i) + "\"\nM_N" + std::to_string(i) + " \"Month" +
+                     std::to_string(i) + "\"\n";
         }
+        if (ownTexts) texts += "T_AM \"am\"\nT_PM \"pm\"\n";
+        texts += "TAPE_STAMP \"" + stampFormat + "\"\nTAPE_NAME \"" + labelFormat + "\"\n";
         for (const char* id : {"MSG_GOOD_TAPE", "MSG_BAD_TAPE", "MSG_PLAY_1", "MSG_BAD_PLAY", "MSG_BESTVIEW",
                                "MSG_STOP_EJECT", "MSG_FIN_ZOOM", "PUZZLE2_TASK", "PUZZLE3_TASK", "PUZZLE4_TASK",
                                "PUZ_HINT1", "PUZ_HINT2", "PUZ_HINT3", "PUZ_HINT4", "PUZ_HINT5", "PUZ_HINT6", "PUZ_HINT7"}) {
@@ -230,8 +236,10 @@ TEST_F(VideoPuzzleTest, GenerationTable) {
         {"4 tapes, 5 slots", {}, 4, {1, 2, 3, 4, 0}, {1, 2, 3}},
         {"8 tapes, 5 slots", {{"TapeCount", "8"}}, 8, {1, 2, 3, 4, 5}, {1, 2, 3}},
         {"spaces only", {{"TapesH", "1 2 3"}}, 4, {1, 2, 3, 4, 0}, {1, 2, 3}},
-        {"leading zero", {{"TapesH", "01"}}, 4, {1, 2, 3, 4, 0}, {}},
-        {"eleven month names", {{"MonthsNames", "MN1 MN2 MN3 MN4 MN5 MN6 MN7 MN8 MN9 MN10 MN11"}}, 0, {0, 0, 0, 0, 0}, {}},
+        {"leading zero", {{"TapesH", "01"}}, 4, {1, 2, 3, 4, 0}, {1}},
+        // Eleven month names: the room's own twelve.
+        {"eleven month names", {{"MonthsNames", "MN1 MN2 MN3 MN4 MN5 MN6 MN7 MN8 MN9 MN10 MN11"}}, 4, {1, 2, 3, 4, 0},
+         {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -386,26 +394,64 @@ TEST_F(VideoPuzzleTest, LabelAndStampFormatsAndTheirFallbacks) {
 
 // ---- faults of bad data
 
-// Counts and a best frame the room cannot play with keep its defaults (a tape for each slot, the
-// middle frame), each said once; the replay then stops at that frame.
-TEST_F(VideoPuzzleTest, CountsAndABestFrameOutOfRangeKeepTheDefaults) {
+// A value the room cannot use is told in one line naming the section, the key and the value, read
+// once for all resets: counts and a best frame keep their defaults (a tape for each slot, the middle
+// frame), names of nothing and lists it cannot read keep the room's own or go without; month or time
+// lists that name no texts, where the room's own are missing too, leave the room unplayable: no
+// tapes, no move, no hint and no Solve. The replay stops at the best frame kept.
+TEST_F(VideoPuzzleTest, AValueItCannotUseIsToldOnceAndKeepsItsDefault) {
     // The room's data otherwise: 4 tapes, 5 slots, 14 frames, the best frame 4.
     const struct {
         const char* key;
         const char* value;
+        const char* line;
         std::size_t tapes;
         int32_t bestFrame;
-    } cases[] = {{"TapeCount", "0", 5, 4},  {"TapeCount", "-3", 5, 4}, {"TapeCount", "abc", 5, 4},
-                 {"FrameBest", "-1", 4, 6}, {"FrameBest", "14", 4, 6}};
+        bool ownTexts = true;
+    } cases[] = {
+        {"TapeCount", "0", "key 'TapeCount' = '0' kept its default 5", 5, 4},
+        {"TapeCount", "-3", "key 'TapeCount' = '-3' kept its default 5", 5, 4},
+        {"TapeCount", "abc", "key 'TapeCount' = 'abc' kept its default 5", 5, 4},
+        {"FrameBest", "-1", "key 'FrameBest' = '-1' kept its default 6", 4, 6},
+        {"FrameBest", "14", "key 'FrameBest' = '14' kept its default 6", 4, 6},
+        {"TapesPrefix", "NOSLOT", "key 'TapesPrefix' = 'NOSLOT' names no item starting so: the room plays on its default 'SLOT'",
+         4, 4},
+        {"TimeStamp", "NOTEXT", "key 'TimeStamp' = 'NOTEXT' names no text: the room plays on its default 'TAPE_STAMP'", 4, 4},
+        {"TapesFont", "nofont", "key 'TapesFont' = 'nofont' names no font: the room plays without it", 4, 4},
+        {"TapesFontSize", "abc", "key 'TapesFontSize' = 'abc' kept its default 1", 4, 4},
+        {"TapeInsertRect", "290 140 60", "key 'TapeInsertRect' = '290 140 60' kept its default '542 608 136 20'", 4, 4},
+        {"TimeStampPos", "nan 40", "key 'TimeStampPos' = 'nan 40' kept its default '752 276'", 4, 4},
+        {"TapesH", "1, x", "key 'TapesH' = '1, x' kept its default '1 2 3'", 4, 4},
+        {"TapesHG1", "1, two", "key 'TapesHG1' = '1, two' kept its default ''", 4, 4},
+        {"MonthsLetter", "ML1 ML2", "key 'MonthsLetter' = 'ML1 ML2' names no list of 12 texts: the room plays on its default "
+         "'M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12'", 4, 4},
+        {"TimePrefix", "AM", "key 'TimePrefix' = 'AM' names no list of 2 texts: the room cannot be played", 0, 4, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         settings = {{c.key, c.value}};
+        ownTexts = c.ownTexts;
         log.clear();
-        CVideoPuzzle& room = video(std::string("Bad") + std::to_string(&c - cases));
-        EXPECT_EQ(countLog(std::string("key '") + c.key + "' = '" + c.value + "' kept its default "), 1) << log;
+        const std::string name = std::string("Bad") + std::to_string(&c - cases);
+        CVideoPuzzle& room = video(name);
+        EXPECT_EQ(countLog("VideoPuzzle. Room '" + name + "', section [TapeSettings] " + c.line), 1) << log;
+        EXPECT_EQ(countLog("VideoPuzzle. Room"), 1) << log;
         EXPECT_EQ(room.GetTapes().size(), c.tapes);
         EXPECT_EQ(room.GetBestFrame(), c.bestFrame);
+        restart(room);
+        EXPECT_EQ(countLog("VideoPuzzle. Room"), 1) << "read once\n" << log;
+        EXPECT_EQ(room.IsPlayable(), c.tapes > 0);
+        if (room.IsPlayable()) continue;
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        EXPECT_FALSE(room.IsHintAvailable());
+        for (const char* button : {"#N_EJECT", "#N_DIG30C", "#N_DIG40C", "#N_PLAY"}) press(room, button);
+        for (int f = 0; f < 20; ++f) frame(room, 0, 0);
+        EXPECT_EQ(room.GetDeckState(), CVideoPuzzle::DeckIdle) << "no move";
+        EXPECT_EQ(room.GetDigits(), (std::array<int32_t, 4>{0, 0, 0, 0})) << "no move";
+        EXPECT_EQ(room.GetPlayCount(), 0);
+        EXPECT_FALSE(room.IsComplete());
     }
+    ownTexts = true;
     settings = {{"FrameBest", "-1"}};
     CVideoPuzzle& room = video("Best");
     soughtIn(room);
@@ -1014,6 +1060,7 @@ TEST_F(VideoGalleryTest, TheGalleryRoomIsFinishedByPlayByHintsAndBySolve) {
         a_srand(static_cast<uint32_t>(11 + run));
         log.clear();
         CVideoPuzzle& room = gallery();
+        EXPECT_EQ(countIn(log, "VideoPuzzle. Room"), 0u) << "the shipped settings read without a word\n" << log;
         ASSERT_EQ(room.GetTapes().size(), 10u);
         ASSERT_EQ(room.GetSlots().size(), 12u);
         ASSERT_EQ(room.GetFrames().size(), 14u);

@@ -10,6 +10,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "gfx/a_font.h"
 #include "gfx/a_graphserver.h"
@@ -30,14 +31,20 @@ constexpr const char* kSettings = "Settings";
 constexpr uint32_t kLabelFlags = 5;  // centred both ways on the point
 constexpr float kEasing = 10.0f;
 constexpr float kBeltSpeed = 30.0f;
-// A shelf's speed in pixels a second without the key. A speed that is no number or outside (0,
-// kMaxShelfSpeed] keeps the belt's speed instead: a still shelf never brings the bottles beyond its
-// ends into view, and faster than the top one no bottle can be caught.
-constexpr float kDefaultShelfSpeed = 1.0f;
+// A shelf's speed in pixels a second. A speed that is no number or outside (0, kMaxShelfSpeed]
+// keeps the belt's speed instead: a still shelf never brings the bottles beyond its ends into view,
+// and faster than the top one no bottle can be caught.
 constexpr float kMaxShelfSpeed = 2000.0f;
-// The most colours [ColorSet] names and the most samples a stage asks for.
-constexpr int32_t kMaxColours = 1024;
+// The most samples a stage asks for.
 constexpr float kMaxSampleTotal = 1000.0f;
+// A turn either way, for the tilt of the held bottle and of its labels.
+constexpr float kFullTurn = 6.2831853f;
+// The largest size of the labels' letters.
+constexpr float kLargestLabel = 100.0f;
+// The widest reach of a bottle beyond a shelf's ends.
+constexpr int32_t kMaxInflate = 10000;
+// The laboratory's own colours for the first four of [ColorSet].
+constexpr uint32_t kLabColours[4] = {0xFFB02020u, 0xFF1E7A2Eu, 0xFF1E3CA0u, 0xFF9A6A00u};
 constexpr float kMaxPenaltyTotal = 20.0f;
 constexpr float kSpeedUp = 40.0f;
 constexpr float kProgressRate = 45.0f;
@@ -155,46 +162,6 @@ bool CBloodTyping::SShelf::IsOccupied(const aRect& r) const {
     return false;
 }
 
-namespace {
-
-// The colours of [ColorSet], read once. A bottle of colour k is a clone of "BOTTLE<k + 1>": a
-// "Count" above the templates the room holds is cut to them (with a line), so that no bottle asks
-// for a template that does not exist. Without a count, or with one that is no count of two colours
-// or more, the room takes the colours the section names in a row from "0", as far as it holds
-// templates for them.
-void ReadColors(const CRoomBase& room, aOptionsFile& ini, const CSpyItemManager& items,
-                std::map<int32_t, uint32_t>& colors) {
-    colors.clear();
-    int32_t held = 0;
-    while (items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
-    // The four colours of the laboratory's own bottles stand in for those the section does not
-    // name; the count's default is the colours named so, as far as the templates go.
-    int32_t colours = 4;
-    if (ini.selectSection("ColorSet")) {
-        while (colours < held && ini.hasKey(std::to_string(colours))) ++colours;
-    }
-    SelectRoomSection(room, ini, "ColorSet",
-                      {{"Count", std::to_string(std::min(colours, held))},
-                       {"0", "FFB02020"},
-                       {"1", "FF1E7A2E"},
-                       {"2", "FF1E3CA0"},
-                       {"3", "FF9A6A00"}});
-    int32_t named = 0;
-    while (named < held && ini.hasKey(std::to_string(named))) ++named;
-    int32_t count = ReadRoomInt(room, ini, "Count", named, std::min(named, 2), kMaxColours);
-    if (count > held) {
-        log_printf("CBloodTyping::AfterLoadInit(). Room '%s', key 'Count' = %d is cut to the %d bottle templates "
-                   "the room holds", room.GetName().c_str(), count, held);
-        count = held;
-    }
-    for (int32_t k = 0; k < count; ++k) {
-        const std::string value = ini.getKeyDef(std::to_string(k), "");
-        colors[k] = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
-    }
-}
-
-}  // namespace
-
 // ---- the room
 
 CBloodTyping::CBloodTyping() { m_propertys.canSolve = true; }
@@ -261,36 +228,47 @@ void CBloodTyping::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_finishStage2 = m_items.FindItem("FINISH_STAGE2");
     m_finishVariant = m_items.FindItem("FINISH_PUZZLE_INV3");
 
-    ReadColors(*this, m_roomIni, m_items, m_colors);
-    AddShelvesWhereNone();
-    ReadSettings();
+    cRoomValues values(*this, m_roomIni);
+    ReadSettings(values);
     CreateShelves(3);
 }
 
-void CBloodTyping::SelectSettings() {
-    SelectRoomSection(*this, m_roomIni, kSettings,
-                      {{"GenNumberMin", "10"},
-                       {"GenNumberMax", "999"},
-                       {"BottleView", "5"},
-                       {"BottleDropZone", "660 250 150 200"},
-                       {"PipDropZone", "660 250 150 200"},
-                       {"BottleAngle", "-0.6"},
-                       {"BottleDropOffset", "4 6"},
-                       {"LeftInflate", "40"},
-                       {"TotalCombo", "3"},
-                       {"TotalCombo2Part", "2"},
-                       {"StringID1", "BT_SAMPLE_MANY"},
-                       {"StringID2", "BT_SAMPLE_ONE"}});
+// A bottle of colour k is a clone of "BOTTLE<k + 1>": the colours are those the section names in a
+// row from "0" as far as the room holds templates for them (the laboratory's own four stand in for
+// those of the first four it leaves out), and "Count" takes from two up to all of them, so that no
+// bottle asks for a template that does not exist.
+void CBloodTyping::ReadColors(cRoomValues& values) {
+    m_colors.clear();
+    int32_t held = 0;
+    while (m_items.FindItem("BOTTLE" + std::to_string(held + 1)) != nullptr) ++held;
+    const auto namedInARow = [&values, held] {
+        const std::vector<std::string> keys = values.Keys();
+        int32_t named = 0;
+        while (named < held && std::find(keys.begin(), keys.end(), std::to_string(named)) != keys.end()) ++named;
+        return named;
+    };
+    int32_t colours = 4;
+    if (values.Optional("ColorSet")) colours = std::max(colours, namedInARow());
+    std::vector<std::pair<std::string, std::string>> defaults = {{"Count", std::to_string(std::min(colours, held))}};
+    // The laboratory's own colours, for the templates the room holds.
+    for (std::size_t k = 0; k < std::min<std::size_t>(std::size(kLabColours), static_cast<std::size_t>(held)); ++k) {
+        defaults.emplace_back(std::to_string(k), string_format("%08X", kLabColours[k]));
+    }
+    values.Section("ColorSet", std::move(defaults));
+    const int32_t named = namedInARow();
+    const int32_t count = values.Int("Count", named, std::min(named, 2), named);
+    for (int32_t k = 0; k < count; ++k) {
+        const uint32_t own = kLabColours[static_cast<std::size_t>(k) % std::size(kLabColours)];
+        m_colors[k] = values.Colour(std::to_string(k).c_str(), own);
+    }
 }
 
-void CBloodTyping::AddShelvesWhereNone() {
+void CBloodTyping::ReadShelves(cRoomValues& values) {
     static const char* const kRects[3] = {"60 130 560 88", "60 270 560 88", "60 410 560 88"};
     static const char* const kBottles[3] = {"8", "10", "12"};
     static const char* const kSpeeds[3] = {"20", "25", "30"};
     bool there[3] = {false, false, false};
-    for (const aOptionsFile::Section& section : m_roomIni.sections()) {
-        for (std::size_t k = 0; k < 3; ++k) there[k] = there[k] || section.name == "SHELF" + std::to_string(k + 1);
-    }
+    for (std::size_t k = 0; k < 3; ++k) there[k] = values.Optional(("SHELF" + std::to_string(k + 1)).c_str());
     const bool any = there[0] || there[1] || there[2];
     if (any) {
         // Fewer shelves are the last ones left out: a shelf missing before one that is there is a gap.
@@ -301,135 +279,117 @@ void CBloodTyping::AddShelvesWhereNone() {
                        m_name.c_str(), k + 1, next + 1);
         }
     }
-    // A shelf that is there takes that shelf's own value for a key it lacks.
+    // A shelf that is there takes that shelf's own value for a key it lacks. A count the shelf cannot
+    // hold gives it one bottle of each colour.
+    const auto colours = static_cast<int32_t>(std::min<std::size_t>(m_colors.size(), kMaxShelfBottles));
     for (std::size_t k = 0; k < 3; ++k) {
+        ShelfSettings& shelf = m_shelfSettings[k];
+        shelf = ShelfSettings{};
         if (any && !there[k]) continue;
-        SelectRoomSection(*this, m_roomIni, ("SHELF" + std::to_string(k + 1)).c_str(),
-                          {{"Bottles", kBottles[k]},
-                           {"Rect", kRects[k]},
-                           {"Move", k == 1 ? "0" : "1"},
-                           {"Speed", kSpeeds[k]},
-                           {"Item", "BELT" + std::to_string(k + 1)}});
+        const std::string belt = "BELT" + std::to_string(k + 1);
+        values.Section(("SHELF" + std::to_string(k + 1)).c_str(), {{"Bottles", kBottles[k]},
+                                                                  {"Rect", kRects[k]},
+                                                                  {"Move", k == 1 ? "0" : "1"},
+                                                                  {"Speed", kSpeeds[k]},
+                                                                  {"Item", belt}});
+        shelf.there = true;
+        shelf.bottles = values.Int("Bottles", colours, 0, kMaxShelfBottles);
+        shelf.rect = values.Rect("Rect", aRect{60, static_cast<int16_t>(130 + 140 * k), 560, 88});
+        shelf.forward = values.Flag("Move", k != 1);
+        shelf.speed = values.Float("Speed", kBeltSpeed, kAboveZero, kMaxShelfSpeed);
+        const std::string owner = values.Item("Item", belt);
+        shelf.owner = owner.empty() ? nullptr : GetItem(owner);
     }
 }
 
+void CBloodTyping::ReadLabel(cRoomValues& values, const char* section, LabelSettings& label, const char* y) {
+    // The labels' places and font as the bottles' picture has them: the name, then its number below.
+    label = LabelSettings{};
+    std::vector<std::pair<std::string, std::string>> defaults = {{"Pos", std::string("20 ") + y},
+                                                                 {"PosRotate", std::string("20 ") + y},
+                                                                 {"RotateAngle", "-0.6"},
+                                                                 {"FontSize", "0.6"},
+                                                                 {"Font", "main"}};
+    const bool named = std::string_view(section) == "NAME1";
+    if (named) defaults.emplace_back("String", "BT_LABEL");
+    values.Section(section, std::move(defaults));
+    const aVector2 own{20.0f, static_cast<float>(std::atoi(y))};
+    label.pos = values.Point("Pos", own);
+    label.posRotate = values.Point("PosRotate", own);
+    label.rotateAngle = values.Float("RotateAngle", -0.6f, -kFullTurn, kFullTurn);
+    label.fontSize = values.Float("FontSize", 0.6f, kAboveZero, kLargestLabel);
+    label.fontName = values.Font("Font", "main");
+    GUI::Server* gui = GUI::Server::getSingletonPtr();
+    label.font = gui != nullptr && !label.fontName.empty() ? gui->GetFont(label.fontName) : nullptr;
+    if (named) {
+        const std::string text = values.Text("String", "BT_LABEL");
+        m_labelText = text.empty() ? std::u16string() : GetText(text);
+    }
+}
+
+void CBloodTyping::ReadSettings(cRoomValues& values) {
+    ReadColors(values);
+    ReadShelves(values);
+    m_labelText.clear();
+    ReadLabel(values, "NAME1", m_name1, "48");
+    ReadLabel(values, "NAME2", m_name2, "62");
+
+    values.Section(kSettings, {{"GenNumberMin", "10"},
+                               {"GenNumberMax", "999"},
+                               {"BottleView", "5"},
+                               {"BottleDropZone", "660 250 150 200"},
+                               {"PipDropZone", "660 250 150 200"},
+                               {"BottleAngle", "-0.6"},
+                               {"BottleDropOffset", "4 6"},
+                               {"LeftInflate", "40"},
+                               {"TotalCombo", "3"},
+                               {"TotalCombo2Part", "2"},
+                               {"StringID1", "BT_SAMPLE_MANY"},
+                               {"StringID2", "BT_SAMPLE_ONE"}});
+    m_genNumberMin = values.Int("GenNumberMin", 10, 0, INT32_MAX);
+    m_genNumberMax = values.Int("GenNumberMax", 999, 0, INT32_MAX);
+    // A value no shelf can show bottles by gives as many spacings as the shortest shelf has
+    // bottles: that shelf shows all of them at once.
+    int32_t fewest = 0;
+    for (const ShelfSettings& shelf : m_shelfSettings) {
+        if (shelf.bottles > 0 && (fewest == 0 || shelf.bottles < fewest)) fewest = shelf.bottles;
+    }
+    m_bottleView = values.Float("BottleView", static_cast<float>(std::max(fewest, 1)), 1.0f,
+                                static_cast<float>(kMaxShelfBottles));
+    const aRect glass{660, 250, 150, 200};
+    m_bottleDropZoneSettings = values.Rect("BottleDropZone", glass);
+    m_pipDropZoneSettings = values.Rect("PipDropZone", glass);
+    m_bottleAngle = values.Float("BottleAngle", -0.6f, -kFullTurn, kFullTurn);
+    m_bottleDropOffset = values.Point("BottleDropOffset", aVector2{4.0f, 6.0f});
+    m_leftInflate = values.Int("LeftInflate", 40, 0, kMaxInflate);
+    m_stageTotals[0] = values.Float("TotalCombo", 0.0f, 0.0f, kMaxSampleTotal);
+    m_stageTotals[1] = values.Float("TotalCombo2Part", 0.0f, 0.0f, kMaxSampleTotal);
+    // A format of no text is told here: the display then shows the count and the sample.
+    const std::string many = values.Text("StringID1", "BT_SAMPLE_MANY");
+    const std::string one = values.Text("StringID2", "BT_SAMPLE_ONE");
+    m_manyDropsFormat = many.empty() ? std::u16string() : GetText(many);
+    m_oneDropFormat = one.empty() ? std::u16string() : GetText(one);
+    m_sampleTotal = m_stageTotals[0];
+    m_settingsOk = SettingsUsable();
+    PlaceRects();
+}
+
 bool CBloodTyping::SettingsUsable() {
-    SelectSettings();
-    const int32_t minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
-    const int32_t maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
     int32_t total = 0;
-    for (int n = 1; n <= 3; ++n) total += ShelfBottles(n);
+    for (const ShelfSettings& shelf : m_shelfSettings) total += shelf.bottles;
     m_totalBottles = total;
     const char* why = nullptr;
     if (m_colors.size() < 2) {
         why = "fewer than two colours";
     } else if (total < 2) {
         why = "fewer than two bottles";
-    } else if (static_cast<int64_t>(maximum) - minimum < total) {
+    } else if (static_cast<int64_t>(m_genNumberMax) - m_genNumberMin < total) {
         why = "fewer sample numbers than bottles";
     }
     if (why != nullptr) {
         log_printf("%s(). Room '%s', %s: the room builds no shelves", "CBloodTyping::ReadSettings", m_name.c_str(), why);
     }
     return why == nullptr;
-}
-
-int32_t CBloodTyping::ShelfBottles(int n) {
-    if (!m_roomIni.selectSection("SHELF" + std::to_string(n))) return 0;
-    int32_t& bottles = m_shelfBottles[static_cast<std::size_t>(n - 1)];
-    if (bottles < 0) {
-        // A count the shelf cannot hold gives it one bottle of each colour.
-        const auto colours = static_cast<int32_t>(std::min<std::size_t>(m_colors.size(), kMaxShelfBottles));
-        bottles = m_roomIni.hasKey("Bottles") ? ReadRoomInt(*this, m_roomIni, "Bottles", colours, 0, kMaxShelfBottles)
-                                              : 0;
-    }
-    return bottles;
-}
-
-float CBloodTyping::BottleView() {
-    if (m_bottleView < 0.0f) {
-        // A value no shelf can show bottles by gives as many spacings as the shortest shelf has
-        // bottles: that shelf shows all of them at once.
-        int32_t fewest = 0;
-        for (int n = 1; n <= 3; ++n) {
-            const int32_t bottles = ShelfBottles(n);
-            if (bottles > 0 && (fewest == 0 || bottles < fewest)) fewest = bottles;
-        }
-        const auto fallback = static_cast<float>(std::max(fewest, 1));
-        SelectSettings();
-        m_bottleView = m_roomIni.hasKey("BottleView")
-                           ? ReadRoomFloat(*this, m_roomIni, "BottleView", fallback, 1.0f,
-                                           static_cast<float>(kMaxShelfBottles))
-                           : 1.0f;
-    }
-    return m_bottleView;
-}
-
-float CBloodTyping::ShelfSpeed(int n) {
-    float& speed = m_shelfSpeeds[static_cast<std::size_t>(n - 1)];
-    if (speed < 0.0f) {
-        speed = m_roomIni.hasKey("Speed")
-                    ? ReadRoomFloat(*this, m_roomIni, "Speed", kBeltSpeed, kAboveZero, kMaxShelfSpeed)
-                    : kDefaultShelfSpeed;
-    }
-    return speed;
-}
-
-float CBloodTyping::StageSampleTotal(int stage) {
-    float& total = m_stageTotals[static_cast<std::size_t>(stage)];
-    if (total < 0.0f) {
-        SelectSettings();
-        total = ReadRoomFloat(*this, m_roomIni, stage == 0 ? "TotalCombo" : "TotalCombo2Part", 0.0f, 0.0f, kMaxSampleTotal);
-    }
-    return total;
-}
-
-bool CBloodTyping::ReadSettings() {
-    GUI::Server* gui = GUI::Server::getSingletonPtr();
-    // The labels' places and font as the bottles' picture has them: the name, then its number below.
-    const auto readLabel = [&](const char* section, LabelSettings& label, const char* y) {
-        label = LabelSettings{};
-        std::vector<std::pair<std::string, std::string>> defaults = {{"Pos", std::string("20 ") + y},
-                                                                     {"PosRotate", std::string("20 ") + y},
-                                                                     {"RotateAngle", "-0.6"},
-                                                                     {"FontSize", "0.6"},
-                                                                     {"Font", "main"}};
-        if (std::string_view(section) == "NAME1") defaults.emplace_back("String", "BT_LABEL");
-        SelectRoomSection(*this, m_roomIni, section, std::move(defaults));
-        label.pos = ReadOptionPoint(m_roomIni, "Pos", aVector2{0.0f, 0.0f});
-        label.posRotate = ReadOptionPoint(m_roomIni, "PosRotate", aVector2{0.0f, 0.0f});
-        label.rotateAngle = m_roomIni.GetFloat("RotateAngle", 0.0f);
-        label.fontSize = m_roomIni.GetFloat("FontSize", 0.0f);
-        label.fontName = m_roomIni.getKeyDef("Font", "");
-        label.font = gui != nullptr && !label.fontName.empty() ? gui->GetFont(label.fontName) : nullptr;
-    };
-    readLabel("NAME1", m_name1, "48");
-    m_labelText.clear();
-    if (m_roomIni.selectSection("NAME1") && m_roomIni.hasKey("String")) m_labelText = GetText(m_roomIni.getKey("String"));
-    readLabel("NAME2", m_name2, "62");
-
-    m_bottleDropZoneSettings = aRect{};
-    m_pipDropZoneSettings = aRect{};
-    m_bottleAngle = 0.0f;
-    m_bottleDropOffset = aVector2{0.0f, 0.0f};
-    m_leftInflate = 0;
-    m_sampleTotal = 0.0f;
-    m_manyDropsFormat.clear();
-    m_oneDropFormat.clear();
-    SelectSettings();
-    m_bottleDropZoneSettings = ReadOptionRect(m_roomIni, "BottleDropZone", aRect{});
-    m_pipDropZoneSettings = ReadOptionRect(m_roomIni, "PipDropZone", aRect{});
-    m_bottleAngle = m_roomIni.GetFloat("BottleAngle", 0.0f);
-    m_bottleDropOffset = ReadOptionPoint(m_roomIni, "BottleDropOffset", aVector2{0.0f, 0.0f});
-    m_leftInflate = m_roomIni.getKeyIntDef("LeftInflate", 0);
-    if (m_roomIni.hasKey("StringID1")) m_manyDropsFormat = GetText(m_roomIni.getKey("StringID1"));
-    if (m_roomIni.hasKey("StringID2")) m_oneDropFormat = GetText(m_roomIni.getKey("StringID2"));
-    m_sampleTotal = StageSampleTotal(0);
-    StageSampleTotal(1);  // read with the rest, so that a bad value is said when the room is built
-    BottleView();
-    m_settingsOk = SettingsUsable();
-    PlaceRects();
-    return m_settingsOk;
 }
 
 void CBloodTyping::PlaceRects() {
@@ -475,15 +435,15 @@ void CBloodTyping::CreateShelves(int32_t count) {
     m_shelves.clear();
     m_bottleItems.clear();
     if (!m_settingsOk) return;
-    const float view = BottleView();
     const auto colours = static_cast<int32_t>(m_colors.size());
     int32_t k = 0;
-    for (int n = 1; n <= count; ++n) {
-        const int32_t bottles = ShelfBottles(n);
+    for (int n = 1; n <= std::min<int32_t>(count, 3); ++n) {
+        const ShelfSettings& settings = m_shelfSettings[static_cast<std::size_t>(n - 1)];
+        const int32_t bottles = settings.bottles;
         if (bottles <= 0) continue;
         auto shelf = std::make_shared<SShelf>();
-        shelf->settingsRect = ReadOptionRect(m_roomIni, "Rect", aRect{});
-        const float spacing = static_cast<float>(shelf->settingsRect.width) / view;
+        shelf->settingsRect = settings.rect;
+        const float spacing = static_cast<float>(shelf->settingsRect.width) / m_bottleView;
         float position = 0.0f;
         for (int32_t b = 0; b < bottles; ++b) {
             ++k;
@@ -500,13 +460,11 @@ void CBloodTyping::CreateShelves(int32_t count) {
             shelf->bottles.push_back(std::move(bottle));
         }
         shelf->loopLength = static_cast<float>(bottles) * spacing;
-        shelf->forward = m_roomIni.getKeyIntDef("Move", 0) == 1;
-        const float speed = ShelfSpeed(n);
-        shelf->baseSpeed = shelf->targetSpeed = shelf->speed = speed;
-        m_belt.SetTarget(speed);
-        CSpyItem* owner = m_roomIni.hasKey("Item") ? GetItem(m_roomIni.getKey("Item")) : nullptr;
+        shelf->forward = settings.forward;
+        shelf->baseSpeed = shelf->targetSpeed = shelf->speed = settings.speed;
+        m_belt.SetTarget(settings.speed);
         shelf->strip.Clear();
-        shelf->strip.Init(shelf->forward, speed, owner, kEasing);
+        shelf->strip.Init(shelf->forward, settings.speed, settings.owner, kEasing);
         shelf->number = n - 1;
         m_shelves.push_back(std::move(shelf));
     }
@@ -524,21 +482,18 @@ void CBloodTyping::DealShelves() {
         PlaceRects();
         return;
     }
-    SelectSettings();
-    const int32_t minimum = m_roomIni.getKeyIntDef("GenNumberMin", 0);
-    const int32_t maximum = m_roomIni.getKeyIntDef("GenNumberMax", 0);
-    const float view = BottleView();
     std::size_t bottleCount = 0;
     for (const auto& shelf : m_shelves) bottleCount += shelf->bottles.size();
-    const std::vector<int32_t> numbers = drawNumbers(minimum, maximum, static_cast<int32_t>(bottleCount));
+    const std::vector<int32_t> numbers = drawNumbers(m_genNumberMin, m_genNumberMax, static_cast<int32_t>(bottleCount));
     std::size_t next = 0;
-    int n = 1;
+    std::size_t n = 0;
     for (auto& shelfPtr : m_shelves) {
         SShelf& shelf = *shelfPtr;
-        while (n <= 3 && ShelfBottles(n) <= 0) ++n;
-        if (n > 3 || !m_roomIni.selectSection("SHELF" + std::to_string(n))) break;
-        shelf.settingsRect = ReadOptionRect(m_roomIni, "Rect", aRect{});
-        const float spacing = static_cast<float>(shelf.settingsRect.width) / view;
+        while (n < m_shelfSettings.size() && m_shelfSettings[n].bottles <= 0) ++n;
+        if (n >= m_shelfSettings.size()) break;
+        const ShelfSettings& settings = m_shelfSettings[n];
+        shelf.settingsRect = settings.rect;
+        const float spacing = static_cast<float>(shelf.settingsRect.width) / m_bottleView;
         float position = 0.0f;
         for (SBottle& b : shelf.bottles) {
             b.label = m_labelText;
@@ -548,11 +503,10 @@ void CBloodTyping::DealShelves() {
             position += spacing;
         }
         shelf.loopLength = position;
-        shelf.forward = m_roomIni.getKeyIntDef("Move", 0) == 1;
-        const float speed = ShelfSpeed(n);
-        shelf.baseSpeed = shelf.targetSpeed = shelf.speed = speed;
-        shelf.strip.SetTarget(speed);
-        m_belt.SetTarget(speed);
+        shelf.forward = settings.forward;
+        shelf.baseSpeed = shelf.targetSpeed = shelf.speed = settings.speed;
+        shelf.strip.SetTarget(settings.speed);
+        m_belt.SetTarget(settings.speed);
         shelf.strip.Clear();
         ++n;
     }
@@ -576,13 +530,11 @@ void CBloodTyping::SetShelvesSpeed(float v) {
 
 void CBloodTyping::ReloadShelfSpeeds() {
     float last = kBeltSpeed;
-    for (int n = 1; n <= 3; ++n) {
-        if (static_cast<std::size_t>(n - 1) >= m_shelves.size()) break;
-        if (!m_roomIni.selectSection("SHELF" + std::to_string(n))) continue;
-        SShelf& shelf = *m_shelves[static_cast<std::size_t>(n - 1)];
-        const float speed = ShelfSpeed(n);
-        shelf.baseSpeed = shelf.targetSpeed = speed;
-        shelf.strip.SetTarget(speed);
+    for (const auto& shelf : m_shelves) {
+        if (!IndexIn(shelf->number, m_shelfSettings.size())) continue;
+        const float speed = m_shelfSettings[static_cast<std::size_t>(shelf->number)].speed;
+        shelf->baseSpeed = shelf->targetSpeed = speed;
+        shelf->strip.SetTarget(speed);
         last = speed;
     }
     m_belt.SetTarget(last);
@@ -670,7 +622,7 @@ void CBloodTyping::Reset() {
         if (images->HasImage(bar, m_name.c_str())) m_progressImage = images->GetImage(bar, m_name.c_str());
     }
     m_drops.clear();
-    ReadSettings();
+    m_sampleTotal = m_stageTotals[0];
     DealShelves();
 
     m_belt.Clear();
@@ -736,7 +688,7 @@ int32_t CBloodTyping::FrameMove(float dt, bool frozen) {
             m_progressTarget = m_progress = m_samplesDone = 0.0f;
             m_dropsFalling = m_dropsLanded = 0;
             ReloadShelfSpeeds();
-            m_sampleTotal = StageSampleTotal(1);
+            m_sampleTotal = m_stageTotals[1];
             if (m_pipette != nullptr) m_pipette->SetDisabled(false);
             ShowDisplay("CF_TEXT1");
             m_firstLandingDone = false;
@@ -949,7 +901,8 @@ std::u16string CBloodTyping::SampleCaption() {
     const std::u16string& format = m_dropsNeeded == 1 ? m_oneDropFormat : m_manyDropsFormat;
     std::u16string text = string_formatW(format, m_dropsNeeded, m_sampleText);
     if (text.empty()) {
-        if (m_badFormatsLogged.insert(format).second) {
+        // A format of no text was told at load.
+        if (!format.empty() && m_badFormatsLogged.insert(format).second) {
             log_printf("%s(). Room '%s', %s '%s'", "CBloodTyping::PickNewSample", m_name.c_str(),
                        "the sample format does not fit a count and a text:", string_wideToUtf8(format).c_str());
         }

@@ -14,6 +14,8 @@
 // PipDropZone, BottleAngle, BottleDropOffset, LeftInflate, TotalCombo, TotalCombo2Part, StringID1,
 // StringID2; [SHELF1] to [SHELF3] Bottles, Rect, Move, Speed, Item; [NAME1], [NAME2] Pos, PosRotate,
 // RotateAngle, FontSize, Font (and String in NAME1); [ColorSet] Count, 0, 1, ... (hexadecimal ARGB).
+// Every value is read once, at the room's load, through the typed reader (cRoomValues), which tells
+// a value the room cannot use in one line naming the section and the key.
 // A missing section is said once; the room then plays on the laboratory's own values for it (its
 // texts, its glass, the labels as its picture draws them, four colours), and so does a key missing
 // from a section that is there (one line naming section and key). The shelves are a list: a
@@ -21,11 +23,13 @@
 // shelf left out before the last one listed is said once and stays empty.
 // Settings that cannot make a conveyor (fewer than two colours or bottles, fewer sample numbers than
 // bottles) are logged and the room builds no shelves: only Solve ends it. Numbers the room cannot
-// play with keep a default with a line naming the key: a shelf "Speed" that is no number or outside
+// play with keep a default with the reader's line: a shelf "Speed" that is no number or outside
 // (0, 2000] the belt's 30; a shelf's "Bottles" outside [0, kMaxShelfBottles] one bottle of each
 // colour; "BottleView" outside [1, kMaxShelfBottles] the shortest shelf's bottles; "TotalCombo" and
-// "TotalCombo2Part" outside [0, 1000] none; a colour "Count" that is no count from 2 to 1024 the
-// colours the section names in a row from "0" (a count above the bottle templates is cut to them).
+// "TotalCombo2Part" outside [0, 1000] none; a colour "Count" that is no count from 2 up to the
+// colours the section names in a row from "0" (and that the room holds bottle templates for) those
+// colours. Texts, fonts and the belts' items that name nothing keep the laboratory's own where it
+// has them, else the room plays without them.
 //
 // Placement: the rectangles of the settings are kept as read; the screen rectangles (glass, pipette
 // zone, shelves, shelf area) are those moved by the room's truncated position, derived again at every
@@ -55,6 +59,7 @@
 class aFont;
 class aImage;
 class aSound;
+class cRoomValues;
 
 class CBloodTyping : public CRoomBase {
 public:
@@ -148,7 +153,6 @@ public:
     void Solve() override;
 
     // ---- shelves and bottles
-    bool ReadSettings();
     void CreateShelves(int32_t count);
     void DealShelves();
     void SetShelvesSpeedOffset(float v);
@@ -207,26 +211,28 @@ public:
     aSound* GetLoopSound() const { return m_conveyorSound; }
 
 private:
-    bool SettingsUsable();
-    // [Settings] selected; without it (said once a load) it plays on the laboratory's own texts,
-    // glass and numbers.
-    void SelectSettings();
+    // A shelf as the settings give it, read once at load: no bottles where its section is left out.
+    struct ShelfSettings {
+        bool there = false;
+        int32_t bottles = 0;
+        aRect rect;
+        bool forward = false;
+        float speed = 0.0f;
+        CSpyItem* owner = nullptr;
+    };
+
+    // Every value of the settings, read once at load.
+    void ReadSettings(cRoomValues& values);
+    // The colours of [ColorSet].
+    void ReadColors(cRoomValues& values);
     // The shelves are a list of up to three, "SHELF1" to "SHELF3": a laboratory may have fewer, the last
     // ones left out; a shelf left out before one that is there stays empty, said once; a shelf that is
     // there takes that shelf's own value for a key it lacks. With none of them at all, each is said
     // missing and added with the laboratory's own shelf, where its picture draws it.
-    void AddShelvesWhereNone();
-    // Section "SHELF" + n's "Bottles", from 0 to kMaxShelfBottles (0 without the section or the key,
-    // the number of colours for a value outside), read once; leaves that section selected.
-    int32_t ShelfBottles(int n);
-    // [Settings] "BottleView", from 1 to kMaxShelfBottles (1 without the key, the shortest shelf's
-    // bottles for a value outside), read once.
-    float BottleView();
-    // Section "SHELF" + n's "Speed" (the caller selects it), read once: the settings do not change.
-    float ShelfSpeed(int n);
-    // The samples of a stage (0: "TotalCombo", 1: "TotalCombo2Part" of [Settings]), from 0 to
-    // kMaxSampleTotal, 0 otherwise; read once.
-    float StageSampleTotal(int stage);
+    void ReadShelves(cRoomValues& values);
+    void ReadLabel(cRoomValues& values, const char* section, LabelSettings& label, const char* y);
+    // The settings make a conveyor (said once where they do not).
+    bool SettingsUsable();
     void PlaceRects();
     void ShowDisplay(const char* textId);
     void SetDisplay(const std::u16string& text, uint32_t color);
@@ -261,10 +267,11 @@ private:
     int32_t m_leftInflate = 0;
     cItemScroller m_belt;
     int32_t m_totalBottles = 0;
-    std::array<int32_t, 3> m_shelfBottles{-1, -1, -1};        // per shelf, below 0 until read
-    float m_bottleView = -1.0f;                                // below 0 until read
-    std::array<float, 3> m_shelfSpeeds{-1.0f, -1.0f, -1.0f};  // per shelf, below 0 until read
-    std::array<float, 2> m_stageTotals{-1.0f, -1.0f};           // per stage, below 0 until read
+    std::array<ShelfSettings, 3> m_shelfSettings{};
+    int32_t m_genNumberMin = 0;
+    int32_t m_genNumberMax = 0;
+    float m_bottleView = 1.0f;
+    std::array<float, 2> m_stageTotals{};  // the samples of each stage
     bool m_settingsOk = false;
     std::vector<const CSpyItem*> m_bottleItems;  // every clone, sorted
 

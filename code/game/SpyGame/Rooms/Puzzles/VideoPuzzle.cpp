@@ -7,6 +7,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "gfx/a_font.h"
@@ -43,10 +44,32 @@ enum Sound : std::size_t { SndTake, SndPut, SndInsert, SndEject, SndKey, SndFram
 constexpr const char* kSoundNames[8] = {"cassette_take",       "cassette_put",  "cassette_insert", "cassette_eject",
                                         "video_press_key",     "frame_changing", "frame_zoom_in",   "frame_print"};
 
-std::vector<std::string> readList(const aOptionsFile& ini, const char* key) {
+// The largest size of the tapes' and the stamp's letters, and the farthest a text is drawn from
+// its place.
+constexpr float kLargestLetters = 100.0f;
+constexpr float kFarthest = 100000.0f;
+
+std::vector<std::string> split(const std::string& text) {
     std::vector<std::string> out;
-    string_split(ini.getKeyDef(key, ""), ", ", out);
+    string_split(text, ", ", out);
     return out;
+}
+
+// A list of `count` text ids of the room: one that is not is told, the room plays on `def`, or
+// cannot be played where `def` is no such list either.
+std::vector<std::string> readTextList(cRoomValues& values, const std::string& room, const char* key, const char* def,
+                                      std::size_t count, const char* what) {
+    return split(values.Name(key, def, Need::Content, ValueKind::Text, what, [&values, &room, count](const std::string& v) {
+        const std::vector<std::string> ids = split(v);
+        return ids.size() == count && std::all_of(ids.begin(), ids.end(),
+                                                  [&](const std::string& id) { return values.HasText(id, room); });
+    }));
+}
+
+// "x y", each within kFarthest: the default for one that is not, told.
+aVector2 readPlace(cRoomValues& values, const char* key, const aVector2& def) {
+    const std::vector<float> v = values.Floats(key, {def.x, def.y}, -kFarthest, kFarthest, 2);
+    return aVector2{v[0], v[1]};
 }
 
 std::u16string numberText(int32_t value) {
@@ -86,6 +109,106 @@ void CVideoPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     for (std::size_t i = 0; i < m_soundsOfRoom.size(); ++i) m_soundsOfRoom[i] = GetSound(kSoundNames[i]);
     LookUpItems();
+    cRoomValues values(*this, m_roomIni);
+    ReadSettings(values);
+}
+
+void CVideoPuzzle::ReadSettings(cRoomValues& values) {
+    // Slots and frames are items of the room ("TapesPrefix" + n, "#N_FRAME" + n), and every tape
+    // lies in a slot: a count the room cannot show keeps what the room has.
+    const auto lastNumbered = [this](const std::string& prefix) {
+        int32_t last = 0;
+        const std::size_t items = std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX);
+        for (std::size_t n = 1; n <= items && !prefix.empty(); ++n) {
+            if (m_items.HasItem(prefix + std::to_string(n))) last = static_cast<int32_t>(n);
+        }
+        return last;
+    };
+    const auto text = [](int32_t n) { return std::to_string(n); };
+    // More tapes than slots lie beside the shelf; never more than the room's items could show.
+    const int32_t mostTapes = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
+    const int32_t frames = lastNumbered("#N_FRAME");
+    // The counts a section does not give follow the room's items and the other counts: a slot for
+    // each slot item, as many tapes as slots, a frame for each frame item with the middle one the
+    // best, a group for each "TapesHG" + n. The tapes are drawn by lot: without the section the room
+    // plays on its own items, texts and fonts as its pictures place them.
+    std::vector<std::pair<std::string, std::string>> defaults = {
+        {"MonthsLetter", "M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12"},
+        {"MonthsNames", "M_N1, M_N2, M_N3, M_N4, M_N5, M_N6, M_N7, M_N8, M_N9, M_N10, M_N11, M_N12"},
+        {"TimePrefix", "T_AM, T_PM"},
+        {"TapesH", "1, 2, 3"},
+        {"TapesHG1", "1, 2, 3"},
+        {"TimeStamp", "TAPE_STAMP"},
+        {"NameTemplate", "TAPE_NAME"},
+        {"TapesPrefix", kSlotPrefix},
+        {"TapeInsertRect", "542 608 136 20"},
+        {"TapesFont", "video_tapes"},
+        {"TapesFontSize", "1"},
+        {"PickTapeTextDelta", "60 16"},
+        {"TimeStampFont", "video_stamp"},
+        {"TimeStampFontFontSize", "1"},
+        {"TimeStampPos", "752 276"},
+        {"TapeCodePos", "448 66"},
+        {"FrameCount", text(frames)}};
+    // Where the section is there, a count that follows another is told missing once that one is read.
+    const bool given = values.Optional("TapeSettings");
+    if (!given) {
+        const int32_t slots = lastNumbered(kSlotPrefix);
+        defaults.insert(defaults.end(), {{"SlotCount", text(slots)},
+                                         {"TapeCount", text(std::min(slots, mostTapes))},
+                                         {"FrameBest", text(std::max(frames - 1, 0) / 2)},
+                                         {"TapesHGroups", "1"}});
+    }
+    values.Section("TapeSettings", std::move(defaults));
+    const auto follow = [&values, given](const char* key, int32_t def) {
+        if (given) values.Section("TapeSettings", {{key, std::to_string(def)}});
+    };
+    m_slotPrefix = values.ItemPrefix("TapesPrefix", kSlotPrefix);
+    const int32_t slots = lastNumbered(m_slotPrefix);
+    follow("SlotCount", slots);
+    m_slotCount = values.Int("SlotCount", slots, std::min(slots, 1), slots);
+    follow("TapeCount", std::min(m_slotCount, mostTapes));
+    m_tapeCount = values.Int("TapeCount", std::min(m_slotCount, mostTapes), std::min(mostTapes, 1), mostTapes);
+    m_frameCount = values.Int("FrameCount", frames, std::min(frames, 1), frames);
+    // The frame the replay stops at, counted from 0: one of the frames, the middle one without the key.
+    const int32_t lastFrame = std::max(m_frameCount - 1, 0);
+    follow("FrameBest", lastFrame / 2);
+    m_bestFrameSetting = values.Int("FrameBest", lastFrame / 2, 0, lastFrame);
+    // The months and the times of day name the tapes: without them there is nothing to try.
+    m_monthsLetter = readTextList(values, m_name, "MonthsLetter",
+                                  "M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12", 12,
+                                  "list of 12 texts");
+    m_monthsNames = readTextList(values, m_name, "MonthsNames",
+                                 "M_N1, M_N2, M_N3, M_N4, M_N5, M_N6, M_N7, M_N8, M_N9, M_N10, M_N11, M_N12", 12,
+                                 "list of 12 texts");
+    m_timePrefix = readTextList(values, m_name, "TimePrefix", "T_AM, T_PM", 2, "list of 2 texts");
+    m_playable = values.Playable();
+    m_lying = values.Ints("TapesH", {1, 2, 3}, 1, INT32_MAX);
+    const std::string stamp = values.Text("TimeStamp", "TAPE_STAMP");
+    const std::string name = values.Text("NameTemplate", "TAPE_NAME");
+    m_stampFormat = stamp.empty() ? std::u16string() : GetText(stamp);
+    m_nameFormat = name.empty() ? std::u16string() : GetText(name);
+    m_insertRectSetting = values.Rect("TapeInsertRect", aRect{542, 608, 136, 20});
+    m_tapesFont = values.Font("TapesFont", "");
+    m_tapesFontSize = values.Float("TapesFontSize", 1.0f, kAboveZero, kLargestLetters);
+    m_labelOffset = readPlace(values, "PickTapeTextDelta", aVector2{60.0f, 16.0f});
+    m_timeStampFont = values.Font("TimeStampFont", "");
+    m_timeStampFontSize = values.Float("TimeStampFontFontSize", 1.0f, kAboveZero, kLargestLetters);
+    m_timeStampPos = readPlace(values, "TimeStampPos", aVector2{752.0f, 276.0f});
+    m_tapeCodePos = readPlace(values, "TapeCodePos", aVector2{448.0f, 66.0f});
+    // The groups are the keys "TapesHG" + n: without a count the room takes those it has.
+    const std::vector<std::string> keys = values.Keys();
+    int32_t groups = 0;
+    while (groups < kMostGroups &&
+           std::find(keys.begin(), keys.end(), "TapesHG" + std::to_string(groups + 1)) != keys.end()) {
+        ++groups;
+    }
+    follow("TapesHGroups", groups);
+    const int32_t groupCount = values.Int("TapesHGroups", groups, 0, groups);
+    m_groupSlots.clear();
+    for (int32_t n = 1; n <= groupCount; ++n) {
+        m_groupSlots.push_back(values.Ints(("TapesHG" + std::to_string(n)).c_str(), {}, 1, INT32_MAX));
+    }
 }
 
 void CVideoPuzzle::LookUpItems() {
@@ -121,87 +244,16 @@ void CVideoPuzzle::GenerateTapes() {
     m_frames.clear();
     m_groups.clear();
     m_slotOrigin = m_pos;
-    // Slots and frames are items of the room ("TapesPrefix" + n, "#N_FRAME" + n), and every tape
-    // lies in a slot: a count the room cannot show keeps what the room has.
-    const auto lastNumbered = [this](const std::string& prefix) {
-        int32_t last = 0;
-        const std::size_t items = std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX);
-        for (std::size_t n = 1; n <= items; ++n) {
-            if (m_items.HasItem(prefix + std::to_string(n))) last = static_cast<int32_t>(n);
-        }
-        return last;
-    };
-    // The counts a section does not give follow the room's items and the other counts: a slot for
-    // each slot item, as many tapes as slots, a frame for each frame item with the middle one the
-    // best, a group for each "TapesHG" + n.
-    const bool given = m_roomIni.selectSection("TapeSettings");
-    const auto givenCount = [this, given](const char* key, int32_t min, int32_t max, int32_t def) {
-        return given ? PeekRoomInt(m_roomIni, key, min, max).value_or(def) : def;
-    };
-    // A prefix given no value is the default's.
-    const bool prefixGiven = given && m_roomIni.hasKey("TapesPrefix") &&
-                             m_roomIni.getKey("TapesPrefix").find_first_not_of(" \t") != std::string::npos;
-    const int32_t slots = lastNumbered(prefixGiven ? m_roomIni.getKey("TapesPrefix") : std::string(kSlotPrefix));
-    // More tapes than slots lie beside the shelf; never more than the room's items could show.
-    const int32_t mostTapes = static_cast<int32_t>(std::min<std::size_t>(m_items.GetItemCount(), INT32_MAX));
-    const int32_t slotsByDefault = givenCount("SlotCount", std::min(slots, 1), slots, slots);
-    const int32_t frames = lastNumbered("#N_FRAME");
-    const int32_t framesByDefault = givenCount("FrameCount", std::min(frames, 1), frames, frames);
-    int32_t groups = 1;  // the first group has a default
-    while (given && groups < kMostGroups && m_roomIni.hasKey("TapesHG" + std::to_string(groups + 1))) ++groups;
-    // The tapes are drawn by lot: without the section the room plays on its own items, texts and
-    // fonts as its pictures place them.
-    SelectRoomSection(*this, m_roomIni, "TapeSettings",
-                      {{"TapeCount", std::to_string(std::min(slotsByDefault, mostTapes))},
-                       {"SlotCount", std::to_string(slots)},
-                       {"MonthsLetter", "M_L1, M_L2, M_L3, M_L4, M_L5, M_L6, M_L7, M_L8, M_L9, M_L10, M_L11, M_L12"},
-                       {"MonthsNames", "M_N1, M_N2, M_N3, M_N4, M_N5, M_N6, M_N7, M_N8, M_N9, M_N10, M_N11, M_N12"},
-                       {"TimePrefix", "T_AM, T_PM"},
-                       {"TapesH", "1, 2, 3"},
-                       {"TapesHGroups", std::to_string(groups)},
-                       {"TapesHG1", "1, 2, 3"},
-                       {"TimeStamp", "TAPE_STAMP"},
-                       {"NameTemplate", "TAPE_NAME"},
-                       {"TapesPrefix", kSlotPrefix},
-                       {"TapeInsertRect", "542 608 136 20"},
-                       {"TapesFont", "video_tapes"},
-                       {"TapesFontSize", "1"},
-                       {"PickTapeTextDelta", "60 16"},
-                       {"TimeStampFont", "video_stamp"},
-                       {"TimeStampFontFontSize", "1"},
-                       {"TimeStampPos", "752 276"},
-                       {"TapeCodePos", "448 66"},
-                       {"FrameCount", std::to_string(frames)},
-                       {"FrameBest", std::to_string(std::max(framesByDefault - 1, 0) / 2)}});
-    const aOptionsFile& ini = m_roomIni;
-    const std::string slotPrefix = ini.getKeyDef("TapesPrefix", "");
-    const int32_t slotCount = ReadRoomInt(*this, m_roomIni, "SlotCount", slots, std::min(slots, 1), slots);
-    const int32_t tapeCount = ReadRoomInt(*this, m_roomIni, "TapeCount", std::min(slotCount, mostTapes),
-                                          std::min(mostTapes, 1), mostTapes);
-    const std::vector<std::string> monthsLetter = readList(ini, "MonthsLetter");
-    const std::vector<std::string> monthsNames = readList(ini, "MonthsNames");
-    const std::vector<std::string> timePrefix = readList(ini, "TimePrefix");
-    const std::vector<std::string> lying = readList(ini, "TapesH");
-    const std::u16string stampFormat = GetText(ini.getKeyDef("TimeStamp", ""));
-    const std::u16string nameFormat = GetText(ini.getKeyDef("NameTemplate", ""));
-    const aRect rect = ReadOptionRect(ini, "TapeInsertRect", aRect{});
-    m_tapesFont = ini.getKeyDef("TapesFont", "");
-    m_tapesFontSize = ini.GetFloat("TapesFontSize", 0.0f);
-    m_labelOffset = ReadOptionPoint(ini, "PickTapeTextDelta", aVector2{});
-    m_timeStampFont = ini.getKeyDef("TimeStampFont", "");
-    m_timeStampFontSize = ini.GetFloat("TimeStampFontFontSize", 0.0f);
-    m_timeStampPos = ReadOptionPoint(ini, "TimeStampPos", aVector2{});
-    m_tapeCodePos = ReadOptionPoint(ini, "TapeCodePos", aVector2{});
-    const int32_t frameCount = ReadRoomInt(*this, m_roomIni, "FrameCount", frames, std::min(frames, 1), frames);
-    // The frame the replay stops at, counted from 0: one of the frames, the middle one without the key.
-    const int32_t lastFrame = std::max(frameCount - 1, 0);
-    m_bestFrame = ReadRoomInt(*this, m_roomIni, "FrameBest", lastFrame / 2, 0, lastFrame);
-    if (!AllFinite({m_tapesFontSize, m_timeStampFontSize, m_labelOffset.x, m_labelOffset.y, m_timeStampPos.x,
-                    m_timeStampPos.y, m_tapeCodePos.x, m_tapeCodePos.y})) {
-        log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', a size or point is no number, 0 taken", m_name.c_str());
-        m_tapesFontSize = m_timeStampFontSize = 0.0f;
-        m_labelOffset = m_timeStampPos = m_tapeCodePos = aVector2{};
-    }
+    const int32_t slotCount = m_slotCount;
+    const int32_t tapeCount = m_playable ? m_tapeCount : 0;
+    const int32_t frameCount = m_frameCount;
+    const std::vector<std::string>& monthsLetter = m_monthsLetter;
+    const std::vector<std::string>& monthsNames = m_monthsNames;
+    const std::vector<std::string>& timePrefix = m_timePrefix;
+    const std::u16string& stampFormat = m_stampFormat;
+    const std::u16string& nameFormat = m_nameFormat;
+    const aRect& rect = m_insertRectSetting;
+    m_bestFrame = m_bestFrameSetting;
     // The rectangle is read in room coordinates and held at the room's position.
     m_insertRect = rect;
     m_insertRect.x = static_cast<int16_t>(rect.x + c_truncSat<int32_t>(m_pos.x));
@@ -223,16 +275,8 @@ void CVideoPuzzle::GenerateTapes() {
     for (int32_t i = 1; i <= frameCount; ++i) {
         if (CSpyItem* frame = GetItem("#N_FRAME" + std::to_string(i))) m_frames.push_back(frame);
     }
-    if (monthsLetter.size() != 12 || monthsNames.size() != 12 || timePrefix.size() != 2) {
-        log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', \"MonthsLetter\" has %zu, \"MonthsNames\" %zu and "
-                   "\"TimePrefix\" %zu texts (12, 12 and 2 wanted): no tapes",
-                   m_name.c_str(), monthsLetter.size(), monthsNames.size(), timePrefix.size());
-        return;
-    }
-    if (tapeCount <= 0) {
-        log_printf("CVideoPuzzle::GenerateTapes(). Room '%s', \"TapeCount\" = %d: no tapes", m_name.c_str(), tapeCount);
-        return;
-    }
+    // Without its month and time texts (told at load) the room has no tapes.
+    if (tapeCount <= 0 || monthsLetter.size() != 12 || monthsNames.size() != 12 || timePrefix.size() != 2) return;
 
     std::vector<int32_t> months, days, years, evenings;
     for (int32_t i = 0; i < tapeCount; ++i) {
@@ -252,10 +296,10 @@ void CVideoPuzzle::GenerateTapes() {
     evenings[sought] = 0;
 
     for (int32_t n = 1; n <= slotCount; ++n) {
-        CSpyItem* item = GetItem(slotPrefix + std::to_string(n));
+        CSpyItem* item = GetItem(m_slotPrefix + std::to_string(n));
         if (item == nullptr) continue;
         auto slot = std::make_shared<SSlot>();
-        const bool lies = std::find(lying.begin(), lying.end(), std::to_string(n)) != lying.end();
+        const bool lies = std::find(m_lying.begin(), m_lying.end(), n) != m_lying.end();
         slot->angle = lies ? 0.0f : kHalfPi;
         if (aImageManager* images = Images()) slot->image = images->GetImage(lies ? "#N_TAPE_CH" : "#N_TAPE_CV", m_name.c_str());
         const aVector2 start = item->GetStartPos();
@@ -307,15 +351,9 @@ void CVideoPuzzle::GenerateTapes() {
         m_tapes.push_back(std::move(tape));
     }
 
-    // The groups are the keys "TapesHG" + n: without a count the room takes those it has.
-    groups = 0;
-    while (groups < kMostGroups && ini.hasKey("TapesHG" + std::to_string(groups + 1))) ++groups;
-    const int32_t groupCount = ReadRoomInt(*this, m_roomIni, "TapesHGroups", groups, 0, groups);
-    for (int32_t n = 1; n <= groupCount; ++n) {
+    for (const std::vector<int32_t>& slots : m_groupSlots) {
         TapeGroup group;
-        for (const std::string& entry : readList(ini, ("TapesHG" + std::to_string(n)).c_str())) {
-            group.slots.push_back(static_cast<int32_t>(std::atol(entry.c_str())));
-        }
+        group.slots = slots;
         m_groups.push_back(std::move(group));
     }
 }
@@ -343,8 +381,8 @@ void CVideoPuzzle::Reset() {
     GenerateTapes();
     // Fonts and pictures once per Reset: a missing one is logged here, not in every frame.
     GUI::Server* gui = GUI::Server::getSingletonPtr();
-    m_tapesFontPtr = gui != nullptr ? gui->GetFont(m_tapesFont) : nullptr;
-    m_timeStampFontPtr = gui != nullptr ? gui->GetFont(m_timeStampFont) : nullptr;
+    m_tapesFontPtr = gui != nullptr && !m_tapesFont.empty() ? gui->GetFont(m_tapesFont) : nullptr;
+    m_timeStampFontPtr = gui != nullptr && !m_timeStampFont.empty() ? gui->GetFont(m_timeStampFont) : nullptr;
     m_photoImage = m_coverImage = nullptr;
     m_digitImages.fill(nullptr);
     if (aImageManager* images = Images()) {
@@ -356,7 +394,8 @@ void CVideoPuzzle::Reset() {
         }
     }
     m_dateText.reserve(128);
-    m_propertys.canSolve = true;
+    // A room without its texts offers no Solve: there is nothing to solve.
+    m_propertys.canSolve = m_playable;
 }
 
 // ---- records
@@ -536,7 +575,7 @@ bool CVideoPuzzle::HeldCursorItem(float angle, CSpyItem*& item) {
 }
 
 void CVideoPuzzle::OnClick(float dt) {
-    if (!m_mouseClicked) {
+    if (!m_mouseClicked || !m_playable) {
         CRoomBase::OnClick(dt);
         return;
     }
@@ -653,7 +692,7 @@ void CVideoPuzzle::OnClick(float dt) {
 }
 
 void CVideoPuzzle::OnClickWithCursorItem(float dt) {
-    if (m_cursorItem == nullptr || m_complete) {
+    if (m_cursorItem == nullptr || m_complete || !m_playable) {
         CRoomBase::OnClickWithCursorItem(dt);
         return;
     }
@@ -878,7 +917,7 @@ int32_t CVideoPuzzle::FrameMove(float dt, bool frozen) {
 
 // ---- hints and Solve
 
-bool CVideoPuzzle::IsHintAvailable() { return m_stage != 3 && m_stage != 4; }
+bool CVideoPuzzle::IsHintAvailable() { return m_playable && m_stage != 3 && m_stage != 4; }
 
 void CVideoPuzzle::ShowHint() {
     if (m_goodTapeIn) {

@@ -9,17 +9,20 @@
 // room.ini [TapeSettings]: TapeCount, SlotCount, MonthsLetter, MonthsNames, TimePrefix, TapesH,
 // TimeStamp, NameTemplate, TapesPrefix, TapeInsertRect, TapesFont, TapesFontSize, PickTapeTextDelta,
 // TimeStampFont, TimeStampFontFontSize, TimeStampPos, TapeCodePos, FrameCount, FrameBest,
-// TapesHGroups, TapesHG1.. (lists split at commas and spaces; text ids are room texts). Without the
-// section (said once) the room plays on its own texts, items and fonts as its pictures place them,
-// the counts on their defaults.
+// TapesHGroups, TapesHG1.. (lists split at commas and spaces; text ids are room texts). Every value
+// is read once, at the room's load, through the typed reader (cRoomValues), which tells a value the
+// room cannot use in one line naming the section and the key. Without the section (said once) the
+// room plays on its own texts, items and fonts as its pictures place them, the counts on their
+// defaults.
 //
-// Bad data stays neutral: a count of tapes of 0 or less makes no tapes (logged); a count of tapes,
-// slots, frames or groups above the room's items is cut to them (logged); month or time lists of
-// the wrong length make no tapes (logged); a label or stamp
-// format that does not take its arguments gives the values joined by blanks (logged once per text);
+// Bad data stays neutral: a count of tapes, slots, frames or groups outside what the room's items
+// show keeps its default (a tape for each slot, a slot for each slot item, a frame for each frame
+// item, a group for each "TapesHG" + n); month or time lists that are not 12, 12 and 2 texts play on
+// the room's own, and where those name no texts either the room cannot be played (no tapes, no
+// move, no win, no Solve; Back leaves it); a label or stamp format that does not take its arguments
+// gives the values joined by blanks (logged once per text); a font that names nothing is not drawn;
 // a missing cursor picture keeps the tape in its slot (logged once); a missing photo or cover
-// completes the room at once when printing starts; a missing font is logged once per Reset and its
-// texts are not drawn.
+// completes the room at once when printing starts.
 //
 // Block after the base record (little-endian): the slots (home tape, sliding, x, y, angle, target y,
 // has tape, current tape), the tapes (name, stamp, number, month, day, year, evening), the groups
@@ -39,6 +42,7 @@ class aFont;
 class aImage;
 class aSound;
 class CSpyItem;
+class cRoomValues;
 
 class CVideoPuzzle : public CRoomBase {
 public:
@@ -93,6 +97,8 @@ public:
     void RenderItems() override;
 
     void GenerateTapes();
+    // False where the settings give no month or time texts: nothing to play.
+    bool IsPlayable() const { return m_playable; }
     const std::u16string* GetTapeName(int32_t tape) const;
     SSlot* FindSlot(int32_t homeTape) const;
     bool StepDigit(CSpyItem* up, CSpyItem* down, int32_t& digit, int32_t max);
@@ -140,6 +146,8 @@ public:
 
 private:
     void LookUpItems();
+    // Every value of [TapeSettings], read once at load.
+    void ReadSettings(cRoomValues& values);
     void SetRoomTask(const char* text);
     bool MessageShown() const;
     void HideSolveButton();
@@ -189,6 +197,21 @@ private:
     int32_t m_stampTape = 0;
     int32_t m_hintIndex = 1;
     std::vector<CSpyItem*> m_frames;
+    // The settings, read once at load.
+    bool m_playable = true;
+    std::string m_slotPrefix;
+    int32_t m_slotCount = 0;
+    int32_t m_tapeCount = 0;
+    int32_t m_frameCount = 0;
+    int32_t m_bestFrameSetting = 0;
+    std::vector<std::string> m_monthsLetter;
+    std::vector<std::string> m_monthsNames;
+    std::vector<std::string> m_timePrefix;
+    std::vector<int32_t> m_lying;
+    std::vector<std::vector<int32_t>> m_groupSlots;
+    std::u16string m_stampFormat;
+    std::u16string m_nameFormat;
+    aRect m_insertRectSetting;
     std::string m_tapesFont;
     std::string m_timeStampFont;
     float m_tapesFontSize = 0.0f;
