@@ -322,6 +322,19 @@ bool scanCalls(RoomCode& code, bool record) {
                 }
             }
         }
+        if (!record) continue;
+        // A text the room's settings name, read by the room's reader: the key's value.
+        static const std::regex readText(R"re(\.\s*Text\s*\(\s*"(\w+)")re");
+        for (std::sregex_iterator m(text.begin(), text.end(), readText), end; m != end; ++m) {
+            const std::size_t line = source.lineOf(static_cast<std::size_t>(m->position(0)));
+            // The keys the table above knows are checked by it, as it says.
+            const bool listed = std::any_of(std::begin(kNamedBySettings), std::end(kNamedBySettings), [&](const NamedBySettings& n) {
+                return n.cppClass == source.classOfLine[line] && (*m)[1].str() == n.key;
+            });
+            if (listed) continue;
+            code.asked.push_back({source.classOfLine[line], source.methodOfLine[line], "", false, (*m)[1].str(),
+                                  source.relative + ":" + std::to_string(line + 1)});
+        }
     }
     return more;
 }

@@ -641,7 +641,8 @@ TEST_F(CarryTest, HintReplacerRedirectsQuestHintsToExistingItems) {
                   {"K", "IsQuestItem = Inventory\n"}, {"K2", "IsQuestItem = Inventory\n"}}),
         "[HintsReplaceList]\nA = B\nC = D\nE = NOPE\nK = \nK2 = X\n");
     EXPECT_FALSE(room.GetPropertys().showBadClickSigns);
-    for (const char* dropped : {"'E': replacement 'NOPE'", "'K': replacement ''"}) {
+    for (const char* dropped : {"section [HintsReplaceList] key 'E' names no item of the room: the room plays without it",
+                                "section [HintsReplaceList] has no value for key 'K': the room plays without it"}) {
         EXPECT_NE(log.find(dropped), std::string::npos) << dropped;
     }
     EXPECT_EQ(room.GetReplacements(), (std::map<std::string, std::string>{{"A", "B"}, {"C", "D"}, {"K2", "X"}}));
