@@ -10,6 +10,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "platform/pf_time.h"
 #include "sound/a_sound.h"
@@ -118,35 +119,52 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     // The floor and the figures are what the hallway is played with; without either it stays as
     // it is drawn. Each is looked for once a load.
     // A section there without the keys a walk starts from is as good as none.
-    m_hasPath = SelectRoomContent(*this, m_roomIni, "Path") &&
-                HasRoomContentKeys(*this, m_roomIni, "Path", {"MapSize", "CellSize"});
-    m_hasUnits = SelectRoomContent(*this, m_roomIni, "Units") &&
-                 HasRoomContentKeys(*this, m_roomIni, "Units", {"PersStartPos"});
+    cRoomValues values(*this, m_roomIni);
+    m_hasPath = m_path.Read(values);
+    m_hasUnits = values.Content("Units") && HasRoomContentKeys(*this, m_roomIni, "Units", {"PersStartPos"});
     if (m_hasUnits) {
-        const auto sound = [this](const char* key) -> aSound* {
-            const std::string name = m_roomIni.getKeyDef(key, "");
-            return name.empty() ? nullptr : GetSound(name);
-        };
-        m_persSound = sound("PersSound");
-        m_guardSound = sound("GuardSound");
-        m_dalvorSound = sound("DalvorSound");
+        m_persSound = values.Sound("PersSound", "");
+        m_guardSound = values.Sound("GuardSound", "");
+        m_dalvorSound = values.Sound("DalvorSound", "");
         m_doorShort = GetSound("dormhall_door_short");
         m_doorLong = GetSound("dormhall_door_long");
         // Read once: every reset of the units takes them again.
-        const auto speed = [this](const char* key) {
-            return ReadRoomFloat(*this, m_roomIni, key, kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_persSpeed = values.Float("PersSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_guardSpeed = values.Float("GuardSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_dalvorSpeed = values.Float("DalvorSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_persStart = values.Point("PersStartPos", aVector2{0.0f, 0.0f});
+        m_player.ReadPlacement(values, "Pers");
+        m_guard.ReadPlacement(values, "Guard");
+        // The figures are the room's items; a list naming one it has not is none.
+        const auto figures = [this, &values](const char* key) {
+            const auto allItems = [this](const std::string& list) {
+                std::vector<std::string> names;
+                aOptionsFile::parseList(list, names);
+                return !names.empty() && std::all_of(names.begin(), names.end(),
+                                                     [this](const std::string& n) { return m_items.HasItem(n); });
+            };
+            std::vector<std::string> names;
+            aOptionsFile::parseList(
+                values.Name(key, "", Need::Optional, ValueKind::Item, "list of items of the room", allItems), names);
+            return names;
         };
-        m_persSpeed = speed("PersSpeed");
-        m_guardSpeed = speed("GuardSpeed");
-        m_dalvorSpeed = speed("DalvorSpeed");
+        m_persFigures = figures("PersBrisseAni");
+        m_persNightFigures = figures("PersOrvelaAni");
+        m_guardFigures = figures("GuardAni");
+        m_dalvorFigures = figures("GuardDalvorAni");
+        const auto waypoints = [&values](const char* key) { return values.Ints(key, {}, 0, INT32_MAX); };
+        m_dalvorRoute = waypoints("DalvorWP");
+        m_guardStartsDay = waypoints("GuardStartWPDay");
+        m_guardStartsNight = waypoints("GuardStartWPNight");
     }
     // Without a route the guard has no beat: he stays out of sight, and at night Dalvor leaves his
     // room unseen. A route without its count walks every waypoint it describes.
-    const int32_t described =
-        m_roomIni.selectSection("GuardRoute") ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
-    SelectRoomSection(*this, m_roomIni, "GuardRoute", {{"WayPoints", std::to_string(described)}});
-    m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
-    CheckDoorPrefix();
+    const bool routeGiven = values.Optional("GuardRoute");
+    const int32_t described = routeGiven ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
+    values.Section("GuardRoute", {{"WayPoints", std::to_string(described)}});
+    m_wayPointCount = values.Int("WayPoints", 0, 0, INT32_MAX);
+    ReadGuardRoute(values, routeGiven ? described : 0);
+    ReadDoors(values);
     m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
     if (m_tryAgain == nullptr) {
         log_printf("%s(). Room '%s', no item #N_TRYAGAIN: a caught personage starts again when the talk ends",
@@ -190,54 +208,38 @@ void CDormHallway::Reset() {
 }
 
 void CDormHallway::LoadPathMap() {
-    if (m_hasPath) m_path.Load(m_roomIni, m_dataFolder, kMapFile, GetClassStaticName(), this);
+    if (m_hasPath) m_path.Load(m_dataFolder, kMapFile);
 }
 
-std::vector<int32_t> CDormHallway::ReadNumbers(const char* key) const {
-    std::vector<int32_t> numbers;
-    if (m_roomIni.hasKey(key)) m_roomIni.getKeyIntList(key, numbers);
-    return numbers;
-}
-
-std::vector<std::string> CDormHallway::ReadNames(const char* key) const {
-    std::vector<std::string> names;
-    if (m_roomIni.hasKey(key)) m_roomIni.getKeyList(key, names);
-    return names;
-}
-
-void CDormHallway::SelectDoorInfo() {
-    SelectRoomSection(*this, m_roomIni, "DoorInfo",
-                      {{"Prefix", kDoorPrefix}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
-}
-
-void CDormHallway::CheckDoorPrefix() {
-    // The doors are the room's items named by the prefix and their numbers: a prefix of none of them
-    // is told once here and played on as the hallway's own (kept in the settings, so that the doors
-    // read again at every reset say nothing more).
-    SelectDoorInfo();
-    const std::string prefix = m_roomIni.getKey("Prefix");
-    const bool shipped = prefix == kDoorPrefix;
-    if (!CheckRoomItemPrefix(*this, "DoorInfo", "Prefix", prefix,
-                             shipped ? std::string() : PlaysOnDefault(kDoorPrefix)) &&
-        !shipped) {
-        m_roomIni.setKey("Prefix", kDoorPrefix);
-    }
+void CDormHallway::ReadDoors(cRoomValues& values) {
+    // The door numbers in the game's main font, and the hallway's own doors, where the settings
+    // name none. The doors are the room's items named by the prefix and their numbers: a prefix of
+    // none of them plays on the hallway's own.
+    values.Section("Font", {{"Name", "main"}});
+    m_labelFont = values.Font("Name", "main");
+    values.Section("DoorInfo", {{"Prefix", kDoorPrefix}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
+    m_doorPrefix = values.ItemPrefix("Prefix", kDoorPrefix);
+    if (m_doorPrefix.empty()) m_doorPrefix = kDoorPrefix;
+    const std::string prefix = m_doorPrefix;
+    const auto doors = [this, &prefix](const std::string& list) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(list, names);
+        return !names.empty() && std::all_of(names.begin(), names.end(),
+                                             [this, &prefix](const std::string& n) { return m_items.HasItem(prefix + n); });
+    };
+    m_doorTexts.clear();
+    aOptionsFile::parseList(
+        values.Name("Items", "21, 23, 22, 50, 24, 25", Need::Optional, ValueKind::Other, "door of the room", doors),
+        m_doorTexts);
+    m_doorSize = values.Point("Size", aVector2{10.0f, 10.0f});
 }
 
 void CDormHallway::LoadDoors() {
-    // The door numbers in the game's main font, and the hallway's own doors, where the settings
-    // name none.
-    SelectRoomSection(*this, m_roomIni, "Font", {{"Name", "main"}});
-    m_labelFont = m_roomIni.getKeyDef("Name", "");
     m_doors.clear();
-    SelectDoorInfo();
-    const std::string prefix = m_roomIni.getKeyDef("Prefix", "");
-    const std::vector<std::string> texts = ReadNames("Items");
-    const aVector2 size = ReadOptionPoint(m_roomIni, "Size", aVector2{0.0f, 0.0f});
-    const auto width = static_cast<uint16_t>(Trunc(size.x * 2.0f));
-    const auto height = static_cast<uint16_t>(Trunc(size.y * 2.0f));
-    for (const std::string& text : texts) {
-        const CSpyItem* item = GetItem(prefix + text);
+    const auto width = static_cast<uint16_t>(Trunc(m_doorSize.x * 2.0f));
+    const auto height = static_cast<uint16_t>(Trunc(m_doorSize.y * 2.0f));
+    for (const std::string& text : m_doorTexts) {
+        const CSpyItem* item = m_items.FindItem(m_doorPrefix + text);
         if (item == nullptr) continue;
         const aVector2 start = item->GetStartPos();
         cDoorInfo door;
@@ -251,35 +253,36 @@ void CDormHallway::LoadDoors() {
     }
 }
 
-void CDormHallway::LoadGuardRoute() {
-    m_waypoints.clear();
-    if (!m_roomIni.selectSection("GuardRoute")) return;
+void CDormHallway::ReadGuardRoute(cRoomValues& values, int32_t described) {
+    m_route.clear();
     int32_t count = m_wayPointCount;
     // Waypoints past the last one the section describes would all stand at cell 0, 0 leading
     // nowhere: a count beyond it is data gone wrong.
-    const int32_t described = DescribedWaypoints(*m_roomIni.currentSection());
-    if (count > described && !m_wayPointsLogged) {
-        m_wayPointsLogged = true;
+    if (count > described) {
         log_printf("%s(). Room '%s', \"WayPoints\" = %d beyond the %d the section describes, %d taken",
                    "CDormHallway::LoadGuardRoute", m_name.c_str(), count, described, described);
     }
     count = std::min(count, described);
-    m_waypoints.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    m_route.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        const aVector2 cell = ReadOptionPoint(m_roomIni, ("WP" + n).c_str(), aVector2{0.0f, 0.0f});
+        const aVector2 cell = values.Point(("WP" + n).c_str(), aVector2{0.0f, 0.0f});
         cGuardWaypoint wp;
         wp.number = i;
         wp.cellX = Trunc(cell.x);
         wp.cellY = Trunc(cell.y);
-        wp.next = ReadNumbers(("WS" + n).c_str());
+        wp.next = values.Ints(("WS" + n).c_str(), {}, 0, INT32_MAX);
         if (wp.next.empty()) {
             log_printf("%s(). Room '%s', waypoint %d leads nowhere: a guard there waits again",
                        "CDormHallway::LoadGuardRoute", m_name.c_str(), i);
         }
-        RandomShuffle(wp.next);
-        m_waypoints.push_back(std::move(wp));
+        m_route.push_back(std::move(wp));
     }
+}
+
+void CDormHallway::LoadGuardRoute() {
+    m_waypoints = m_route;
+    for (cGuardWaypoint& wp : m_waypoints) RandomShuffle(wp.next);
 }
 
 cGuardWaypoint* CDormHallway::FindWaypoint(int32_t number) {
@@ -326,23 +329,22 @@ void CDormHallway::LoadUnits() {
     LoadGuardRoute();
     m_player.roomOffset = aVector2{0.0f, 0.0f};
     m_guard.roomOffset = aVector2{0.0f, 0.0f};
-    if (!m_hasUnits || !m_roomIni.selectSection("Units")) return;
+    if (!m_hasUnits) return;
     m_guardWaypoint = -1;
     m_seen = false;
     m_dialogRunning = false;
-    const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
-    m_player.ReadPlacement(m_roomIni, "Pers", m_path.cellSize);
+    m_player.ResetPlacement(m_path.cellSize);
     m_player.stepSound = m_persSound;
     m_player.stepSoundOn = 0;
     StopSound(m_persSound);
     m_player.state = UNIT_IDLE;
     m_player.speed = m_persSpeed;
-    FillAnims(m_player, ReadNames(m_night ? "PersOrvelaAni" : "PersBrisseAni"), false);
+    FillAnims(m_player, m_night ? m_persNightFigures : m_persFigures, false);
     m_player.sectorCount = 8;
     ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
-    m_player.SetCell(Trunc(start.x), Trunc(start.y));
+    m_player.SetCell(Trunc(m_persStart.x), Trunc(m_persStart.y));
 
-    m_guard.ReadPlacement(m_roomIni, "Guard", m_path.cellSize);
+    m_guard.ResetPlacement(m_path.cellSize);
     ResetUnits(false);
 }
 
@@ -355,14 +357,13 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
     m_try23Pending2 = true;
     m_guard.sectorCount = 4;
     ShowItem(m_doorOpen, false);
-    if (m_hasUnits && m_roomIni.selectSection("Units")) {
+    if (m_hasUnits) {
         m_guardWaypoint = -1;
         m_seen = false;
         if (!keepPersonage) {
             ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
             m_player.state = UNIT_IDLE;
-            const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
-            m_player.SetCell(Trunc(start.x), Trunc(start.y));
+            m_player.SetCell(Trunc(m_persStart.x), Trunc(m_persStart.y));
             m_player.speed = m_persSpeed;
         }
         m_guard.anims.clear();
@@ -381,11 +382,11 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
             m_sceneTimer = 0.0f;
         }
         if (m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
-        FillAnims(m_guard, ReadNames(dalvor ? "GuardDalvorAni" : "GuardAni"), true);
+        FillAnims(m_guard, dalvor ? m_dalvorFigures : m_guardFigures, true);
         ShowStanding(m_guard, cPathWalker::ANIM_STAND_DOWN);
         if (dalvor) {
             m_guard.stepSound = m_dalvorSound;
-            const std::vector<int32_t> route = ReadNumbers("DalvorWP");
+            const std::vector<int32_t>& route = m_dalvorRoute;
             if (!route.empty()) {
                 m_guard.path.Clear();
                 for (int32_t number : route) {
@@ -407,7 +408,7 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
             if (!DalvorHasAWalk() && m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
         } else {
             m_guard.stepSound = m_guardSound;
-            const std::vector<int32_t> starts = ReadNumbers(m_night ? "GuardStartWPNight" : "GuardStartWPDay");
+            const std::vector<int32_t>& starts = m_night ? m_guardStartsNight : m_guardStartsDay;
             const int32_t start = starts.empty() ? -1 : starts[static_cast<std::size_t>(a_rand()) % starts.size()];
             // A start the route does not hold leaves the guard without a beat: he stays out of sight
             // (and his save block names no waypoint).
