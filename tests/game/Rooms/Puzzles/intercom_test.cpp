@@ -500,7 +500,10 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
         {"no [EqualItems]", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n",
          {"no section [EqualItems]: the room plays on its defaults"}},
         {"one key missing", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n[EqualItems]\nROLL=PuzzleGallery:ROLL\n",
-         {"section [EqualItems] has no key 'WRENCH': the room plays on its default 'WRENCH'"}},
+         {"section [EqualItems] has no key 'SCREWDRIVER': the room plays on its default 'SCREWDRIVER'",
+          "section [EqualItems] has no key 'BATT_1': the room plays on its default 'BATT_1'",
+          "section [EqualItems] has no key 'BATT_2': the room plays on its default 'BATT_2'",
+          "section [EqualItems] has no key 'WRENCH': the room plays on its default 'WRENCH'"}},
         {"a tool's item left empty",
          "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
              "ROLL=\nWRENCH=PuzzleGallery:WRENCH\n",

@@ -297,13 +297,13 @@ TEST_F(RestoreNameTest, NamesOfNothingAreToldOnceAndTheRoomPlaysOn) {
         const char* value;
         const char* tail;
     } rows[] = {
-        {"RestoreName", "MarkerItem", "PENCIL", "names no item: the room plays without it"},
-        {"RestoreName", "EraserItem", "", "has no value for key 'EraserItem': the room plays without it"},
+        {"RestoreName", "MarkerItem", "PENCIL", "names no item: the room plays on its default 'MARKER'"},
+        {"RestoreName", "EraserItem", "", "has no value for key 'EraserItem': the room plays on its default 'ERASER'"},
         {"RestoreName", "BrokenItem", "Other:BROKEN", "names no item of the room: the room plays without it"},
         {"RestoreName", "EntireItem", "NONE", "names no item of the room: the room plays without it"},
         {"RestoreName", "MarkerDrawTexture", "no_brush", "names no picture: the room plays without it"},
         {"RestoreName", "MarkerColor", "0xZZ", "kept its default FF0000FF"},
-        {"Sounds", "MarkerSound", "no_sound", "names no sound: the room plays without it"},
+        {"Sounds", "MarkerSound", "no_sound", "names no sound: the room plays on its default 'marker_draw'"},
         {"Sounds", "SymRestoredSound", "", "has no value for key 'SymRestoredSound': the room plays without it"},
     };
     for (const auto& r : rows) {

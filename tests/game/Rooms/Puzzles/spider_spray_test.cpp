@@ -852,7 +852,8 @@ TEST_F(SpiderSprayTest, SavesAreTheSameForTheSamePlayAndSized) {
     EXPECT_EQ(saves[0].size() - baseSize, 271u);
 }
 
-// A scurry sound shorter than a millisecond starts at 0; a descending speed of 0 has no random part.
+// A scurry sound shorter than a millisecond starts at 0; a descending speed of 0 is refused at the
+// load (the room's own taken), so a web spider still moves.
 TEST_F(SpiderSprayTest, AShortSoundAndASpeedOfZeroDivideByNothing) {
     Layout l;
     l.runSeconds = 0.0005;
@@ -866,7 +867,8 @@ TEST_F(SpiderSprayTest, AShortSoundAndASpeedOfZeroDivideByNothing) {
     const Spider& web = *room.GetSpiders()[2];
     const float y = web.current.y;
     run(room, 10);
-    EXPECT_EQ(web.current.y, y) << "no speed, no motion";
+    EXPECT_NE(web.current.y, y) << "the room's own speed";
+    EXPECT_EQ(room.GetWebSpeedDown(), 45);
 }
 
 // A web spider without its thread item plays on, with no thread drawn; logged once at set-up.

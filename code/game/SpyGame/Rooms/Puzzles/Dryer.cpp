@@ -50,10 +50,6 @@ constexpr float kPlayableWalkSpeed = 140.0f;
 constexpr float kMinWalkSpeed = 1.0f;
 constexpr float kMaxWalkSpeed = 2000.0f;
 
-int32_t ClampToInt32(long long v) {
-    return static_cast<int32_t>(std::clamp<long long>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 // ---- settings

@@ -304,8 +304,9 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
                 }
             }
         }
-        // The right number is one of the numbers: another could never be opened.
-        m_winning = values.Name("WinNameSol", "", Need::Content, ValueKind::Item, "number of the lockers",
+        // The right number is one of the numbers: another could never be opened. (Without the
+        // numbers the room is told unplayable already.)
+        if (values.Playable()) m_winning = values.Name("WinNameSol", "", Need::Content, ValueKind::Item, "number of the lockers",
                                 [this](const std::string& n) { return m_numbers.count(n) != 0; });
     }
     m_hasSolutions = values.Playable();

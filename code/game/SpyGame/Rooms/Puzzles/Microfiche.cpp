@@ -178,8 +178,12 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         {
             // Tiles are named by one digit each for the row and the column; without the counts the
             // table has the rows and columns its tiles fill. A prefix given no value is the default's.
-            const std::string prefix =
-                values.Optional("Table") ? values.ItemPrefix("preffix", kTilePrefix) : std::string(kTilePrefix);
+            std::string prefix = kTilePrefix;
+            if (values.Optional("Table")) {
+                values.Section("Table", {{"preffix", kTilePrefix}});
+                prefix = values.ItemPrefix("preffix", kTilePrefix);
+                if (prefix.empty()) prefix = kTilePrefix;
+            }
             const auto tile = [this, &prefix](int32_t r, int32_t c) {
                 return r <= 9 && c <= 9 && m_items.HasItem(prefix + std::to_string(r) + std::to_string(c));
             };
