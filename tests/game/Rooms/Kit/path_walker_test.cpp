@@ -429,11 +429,11 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
     for (const Case& c : {Case{"[Path]\nMapSize = 10 8\nCellSize = 10\nMapEditorRect = 1 2 3 4\n", true, nullptr},
                           Case{"[Other]\n", false, "WalkerRoom. Room 'Walk', no section [Path]: the room cannot be played"},
                           Case{"[Path]\nMapSize = 10 8\nCellSize = 0\n", false,
-                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '0' is no cell size: the room "
-                               "cannot be played"},
+                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '0' names no cell size: the "
+                               "room cannot be played"},
                           Case{"[Path]\nMapSize = 10 8\nCellSize = -4\n", false,
-                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '-4' is no cell size: the room "
-                               "cannot be played"}}) {
+                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '-4' names no cell size: the "
+                               "room cannot be played"}}) {
         SCOPED_TRACE(c.path);
         log.clear();
         rooms.ClearRooms();

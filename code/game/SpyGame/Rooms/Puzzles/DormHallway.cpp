@@ -121,7 +121,23 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     // A section there without the keys a walk starts from is as good as none.
     cRoomValues values(*this, m_roomIni);
     m_hasPath = m_path.Read(values);
-    m_hasUnits = values.Content("Units") && HasRoomContentKeys(*this, m_roomIni, "Units", {"PersStartPos"});
+    m_hasUnits = values.Content("Units");
+    if (m_hasUnits) {
+        // The start is where a walk begins: no default stands in for it.
+        const auto cellOf = [this](const std::string& v) {
+            float xy[2] = {};
+            const char* text = v.c_str();
+            for (float& f : xy) {
+                while (*text == ' ' || *text == '\t' || *text == ',') ++text;
+                const std::size_t used = string_readFloat(text, f);
+                if (used == 0) return false;
+                text += used;
+            }
+            m_persStart = aVector2{xy[0], xy[1]};
+            return std::string(text).find_first_not_of(" \t") == std::string::npos;
+        };
+        m_hasUnits = !values.Name("PersStartPos", "", Need::Content, ValueKind::Point, "start cell", cellOf).empty();
+    }
     if (m_hasUnits) {
         m_persSound = values.Sound("PersSound", "");
         m_guardSound = values.Sound("GuardSound", "");
@@ -132,7 +148,6 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_persSpeed = values.Float("PersSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
         m_guardSpeed = values.Float("GuardSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
         m_dalvorSpeed = values.Float("DalvorSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
-        m_persStart = values.Point("PersStartPos", aVector2{0.0f, 0.0f});
         m_player.ReadPlacement(values, "Pers");
         m_guard.ReadPlacement(values, "Guard");
         // The figures are the room's items; a list naming one it has not is none.
@@ -214,7 +229,8 @@ void CDormHallway::LoadPathMap() {
 void CDormHallway::ReadDoors(cRoomValues& values) {
     // The door numbers in the game's main font, and the hallway's own doors, where the settings
     // name none. The doors are the room's items named by the prefix and their numbers: a prefix of
-    // none of them plays on the hallway's own.
+    // none of them plays on the hallway's own, a list of none of them on the hallway's own doors (a
+    // number the room has no door for is left out).
     values.Section("Font", {{"Name", "main"}});
     m_labelFont = values.Font("Name", "main");
     values.Section("DoorInfo", {{"Prefix", kDoorPrefix}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
@@ -224,8 +240,8 @@ void CDormHallway::ReadDoors(cRoomValues& values) {
     const auto doors = [this, &prefix](const std::string& list) {
         std::vector<std::string> names;
         aOptionsFile::parseList(list, names);
-        return !names.empty() && std::all_of(names.begin(), names.end(),
-                                             [this, &prefix](const std::string& n) { return m_items.HasItem(prefix + n); });
+        return std::any_of(names.begin(), names.end(),
+                           [this, &prefix](const std::string& n) { return m_items.HasItem(prefix + n); });
     };
     m_doorTexts.clear();
     aOptionsFile::parseList(
@@ -264,6 +280,7 @@ void CDormHallway::ReadGuardRoute(cRoomValues& values, int32_t described) {
     }
     count = std::min(count, described);
     m_route.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    const std::vector<std::string> keys = values.Keys();
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         const aVector2 cell = values.Point(("WP" + n).c_str(), aVector2{0.0f, 0.0f});
@@ -271,8 +288,10 @@ void CDormHallway::ReadGuardRoute(cRoomValues& values, int32_t described) {
         wp.number = i;
         wp.cellX = Trunc(cell.x);
         wp.cellY = Trunc(cell.y);
-        wp.next = values.Ints(("WS" + n).c_str(), {}, 0, INT32_MAX);
-        if (wp.next.empty()) {
+        const std::string next = "WS" + n;
+        wp.next = values.Ints(next.c_str(), {}, 0, INT32_MAX);
+        // A list given and refused was told by the reader; one left out is told here.
+        if (wp.next.empty() && std::find(keys.begin(), keys.end(), next) == keys.end()) {
             log_printf("%s(). Room '%s', waypoint %d leads nowhere: a guard there waits again",
                        "CDormHallway::LoadGuardRoute", m_name.c_str(), i);
         }
