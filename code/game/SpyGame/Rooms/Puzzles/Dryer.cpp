@@ -290,8 +290,8 @@ void CDryer::LoadDryers(cRoomValues& values) {
     const auto dryers = [this, &prefix](const std::string& list) {
         std::vector<std::string> ids;
         aOptionsFile::parseList(list, ids);
-        return !ids.empty() && std::all_of(ids.begin(), ids.end(),
-                                           [this, &prefix](const std::string& id) { return m_items.HasItem(prefix + id); });
+        return std::any_of(ids.begin(), ids.end(),
+                           [this, &prefix](const std::string& id) { return m_items.HasItem(prefix + id); });
     };
     std::vector<std::string> ids;
     aOptionsFile::parseList(values.Name("ItemsID", "", Need::Optional, ValueKind::Other, "dryer", dryers), ids);

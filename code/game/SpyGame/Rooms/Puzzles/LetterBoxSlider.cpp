@@ -121,7 +121,7 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     const std::string centre = values.Item("itemNotMove", "");
     m_centreBlock = m_items.FindItem(centre);
     if (m_centreBlock != nullptr) CheckPrefix(centre);
-    const std::vector<int32_t> cells = values.Ints("winfreespace", {1, 11}, 0, INT32_MAX);
+    const std::vector<int32_t> cells = values.Ints("winfreespace", {1, 11}, INT32_MIN, INT32_MAX);
     for (int32_t v : cells) {
         const int32_t row = v / 10, column = v % 10;
         if (!Inside(row, column)) {
