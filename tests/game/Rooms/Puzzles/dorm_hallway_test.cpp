@@ -762,7 +762,7 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
 // hallway plays on its defaults: the game's main font, doors 21 to 25 and 50, and no guard (by
 // night Dalvor leaves his room unseen, and the scene goes on to the talk about him); the walk
 // to door 22 by day, or through Dalvor's room to door 23 by night, ends it. Without its floor or
-// its figures it cannot be played: nobody walks, nobody is caught, and only Solve ends it.
+// its figures it cannot be played: nobody walks, nobody is caught, and Solve is not offered.
 TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
     const struct {
         const char* section;
@@ -800,12 +800,9 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
             EXPECT_FALSE(ui.message.IsVisible());
             EXPECT_FALSE(room.IsDialogRunning());
             EXPECT_FALSE(room.IsDone());
-            solve(room);
-            if (c.night) {
-                EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
-            } else {
-                EXPECT_TRUE(room.IsDone());
-            }
+            EXPECT_FALSE(solve(room)) << "Solve is not offered";
+            EXPECT_FALSE(room.IsDone());
+            EXPECT_FALSE(visible(room, "GOTO_DALVORROOM"));
             continue;
         }
         if (std::string(c.section) == "GuardRoute") {
@@ -856,7 +853,7 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
 }
 
 // The floor or the figures there but short of what a walk starts from are as good as none: told in
-// one line naming the section and the key, nobody walks, and only Solve ends the hallway. A prefix of
+// one line naming the section and the key, nobody walks, and Solve is not offered. A prefix of
 // no door is told and the hallway's own doors taken: door 22 still opens the way out.
 TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
     const std::string head = "DormHallway. Room 'Hall', section [";
@@ -896,8 +893,8 @@ TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
             }
             for (int f = 0; f < 300; ++f) frame(room, 0, 0);
             EXPECT_FALSE(room.IsDone());
-            solve(room);
-            EXPECT_TRUE(room.IsDone());
+            EXPECT_FALSE(solve(room)) << "Solve is not offered";
+            EXPECT_FALSE(room.IsDone());
             continue;
         }
         holdGuard(room);

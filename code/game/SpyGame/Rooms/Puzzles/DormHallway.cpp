@@ -202,7 +202,7 @@ void CDormHallway::Reset() {
     m_try23Pending1 = true;
     m_try23Pending2 = true;
     m_unitsResetPending = true;
-    m_propertys.canSolve = true;
+    m_propertys.canSolve = m_hasPath && m_hasUnits;  // Solve only where the room plays
     if (m_items.HasItem("IS_NIGHT")) {
         m_night = true;
         ShowItem(m_nightMark, true);
@@ -897,6 +897,8 @@ void CDormHallway::RestartOpening() {
 // ---- solve and hints
 
 void CDormHallway::Solve() {
+    // Without its floor or its figures the hallway cannot be played: nothing to solve.
+    if (!m_hasPath || !m_hasUnits) return;
     CRoomBase::Solve();
     BothStand();
     if (m_done) return;

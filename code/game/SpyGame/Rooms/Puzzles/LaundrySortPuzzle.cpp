@@ -123,8 +123,8 @@ void CLaundrySortPuzzle::Reset() {
     m_machineStarting = false;
     m_machineRunning = false;
     if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
-    // A new game in the same room object offers Solve again.
-    m_propertys.canSolve = true;
+    // A new game in the same room object offers Solve again, where the room can be played.
+    m_propertys.canSolve = m_hasContent;
     if (!m_hasContent) return;
     if (!SetupPuzzle()) log_printf("%s(). Room '%s', %s", "CLaundrySortPuzzle::Reset", m_name.c_str(), "Init error...");
 }
