@@ -1,5 +1,6 @@
-// The laundry's hand play on data whose dryers have no pictures: the player's walk stops with a
-// failure that says so where it would drop the token, and the test program goes on.
+// The laundry's hand play on data whose dryers name none of the room's items: the room tells so at
+// its load and plays without dryers, the hand play stops with a failure that says which step it did
+// not reach, and the test program goes on.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 using namespace playthrough;
 
-TEST(LaundryWithoutDryers, TheWalkFailsWithAMessage) {
+TEST(LaundryWithoutDryers, TheHandPlayFailsWithAMessage) {
     PlaythroughWorld world;
     {
         // Dryers numbered as the room's items are not: the room has three dryers and no picture of them.
@@ -39,7 +40,7 @@ TEST(LaundryWithoutDryers, TheWalkFailsWithAMessage) {
     ASSERT_TRUE(intoTheRoom(run, *laundry));
     const ::testing::AssertionResult played = laundry->moves(run);
     EXPECT_FALSE(played);
-    EXPECT_NE(std::string(played.message()).find("has no item to drop the token on"), std::string::npos) << played.message();
+    EXPECT_NE(std::string(played.message()).find("not reached"), std::string::npos) << played.message();
 }
 
 }  // namespace

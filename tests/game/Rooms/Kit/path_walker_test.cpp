@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Rooms/Kit/cPathWalker.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "alloc_counter.h"
 #include "../Puzzles/path_map_file.h"
 #include "../puzzle_fixture.h"
@@ -32,7 +33,12 @@ public:
     void Reset() override {
         CRoomBase::Reset();
         if (m_state < ROOM_IDLE) return;
-        paths.Load(m_roomIni, m_dataFolder, "PathMap/walker.map", "DormHallway", this);
+        if (!m_pathRead) {
+            cRoomValues values(*this, m_roomIni);
+            paths.Read(values);
+            m_pathRead = true;
+        }
+        paths.Load(m_dataFolder, "PathMap/walker.map");
         const bool dryers = m_roomIni.selectSection("Walker") && m_roomIni.getKeyIntDef("Variant", 0) == 1;
         walker = cPathWalker(dryers ? W::Variant::DRYERS : W::Variant::HALLWAY);
         walker.SetCellSize(paths.cellSize);
@@ -74,6 +80,7 @@ public:
     }
 
     cPathMap paths;
+    bool m_pathRead = false;
     cPathWalker walker;
 };
 
@@ -422,11 +429,11 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
     for (const Case& c : {Case{"[Path]\nMapSize = 10 8\nCellSize = 10\nMapEditorRect = 1 2 3 4\n", true, nullptr},
                           Case{"[Other]\n", false, "WalkerRoom. Room 'Walk', no section [Path]: the room cannot be played"},
                           Case{"[Path]\nMapSize = 10 8\nCellSize = 0\n", false,
-                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '0' is no cell size: the room "
-                               "cannot be played"},
+                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '0' names no cell size: the "
+                               "room cannot be played"},
                           Case{"[Path]\nMapSize = 10 8\nCellSize = -4\n", false,
-                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '-4' is no cell size: the room "
-                               "cannot be played"}}) {
+                               "WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '-4' names no cell size: the "
+                               "room cannot be played"}}) {
         SCOPED_TRACE(c.path);
         log.clear();
         rooms.ClearRooms();
@@ -453,35 +460,90 @@ TEST_F(PathWalkerTest, PathMapSetUp) {
     }
 }
 
-// A map loaded without its room names its owner when the settings have no [Path], once.
-TEST_F(PathWalkerTest, PathMapWithoutItsSectionOrRoomIsToldOnce) {
+// A room without [Path] says once that it cannot be played, however often its map is loaded.
+TEST_F(PathWalkerTest, PathMapWithoutItsSectionIsToldOnce) {
+    CWalkerRoom& r = room();
     aOptionsFile settings;
     const std::string text = "[Other]\n";
     settings.loadFromMemory(text.data(), text.size(), "room.ini");
     cPathMap paths;
     log.clear();
-    for (int i = 0; i < 2; ++i) paths.Load(settings, root, "PathMap/walker.map", "DormHallway");
-    EXPECT_EQ(countLogged("DormHallway. No section [Path]: nothing can walk"), 1) << log;
+    cRoomValues values(r, settings);
+    EXPECT_FALSE(paths.Read(values));
+    for (int i = 0; i < 2; ++i) paths.Load(root, "PathMap/walker.map");
+    EXPECT_EQ(countLogged("WalkerRoom. Room 'Walk', no section [Path]: the room cannot be played"), 1) << log;
     EXPECT_FALSE(paths.IsUsable());
 }
 
-// A room that has a cell size of its own plays on it where the settings give one of no use, told once.
+// A cell size or map size of no use plays on the room's own where it has one, else the room cannot
+// be played; each is told once, in the reader's line.
 TEST_F(PathWalkerTest, ACellSizeOfNoUsePlaysOnTheRoomsDefault) {
     CWalkerRoom& r = room();
-    for (const char* value : {"0", "-4", "nan", ""}) {
-        SCOPED_TRACE(value);
+    const struct {
+        const char* mapSize;
+        const char* cellSize;
+        float defaultCellSize;
+        bool usable;
+        float cell;
+        const char* line;
+    } rows[] = {
+        {"10 8", "0", 20.0f, true, 20.0f, "section [Path] key 'CellSize' = '0' kept its default 20"},
+        {"10 8", "-4", 20.0f, true, 20.0f, "section [Path] key 'CellSize' = '-4' kept its default 20"},
+        {"10 8", "nan", 20.0f, true, 20.0f, "section [Path] key 'CellSize' = 'nan' kept its default 20"},
+        {"10 8", "", 20.0f, true, 20.0f, "section [Path] key 'CellSize' = '' kept its default 20"},
+        {"10 8", "0", 0.0f, false, 0.0f, "section [Path] key 'CellSize' = '0' names no cell size: the room cannot be played"},
+        {"10 8", "", 0.0f, false, 0.0f, "section [Path] has no value for key 'CellSize': the room cannot be played"},
+        {"ten", "10", 0.0f, false, 0.0f, "section [Path] key 'MapSize' = 'ten' names no map size: the room cannot be played"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.mapSize) + " / " + row.cellSize);
         aOptionsFile settings;
-        const std::string text = std::string("[Path]\nMapSize = 10 8\nCellSize = ") + value + "\n";
+        const std::string text = std::string("[Path]\nMapSize = ") + row.mapSize + "\nCellSize = " + row.cellSize + "\n";
         settings.loadFromMemory(text.data(), text.size(), "room.ini");
         cPathMap paths;
         log.clear();
-        for (int i = 0; i < 2; ++i) paths.Load(settings, root, "PathMap/walker.map", "DormHallway", &r, 20.0f);
-        EXPECT_TRUE(paths.IsUsable());
-        EXPECT_EQ(paths.cellSize, 20.0f);
-        EXPECT_EQ(countLogged(std::string("WalkerRoom. Room 'Walk', section [Path] key 'CellSize' = '") + value +
-                              "' is no cell size: the room plays on its default '20'"),
-                  1)
-            << log;
+        cRoomValues values(r, settings);
+        paths.Read(values, row.defaultCellSize);
+        for (int i = 0; i < 2; ++i) paths.Load(root, "PathMap/walker.map");
+        EXPECT_EQ(paths.IsUsable(), row.usable);
+        EXPECT_EQ(paths.cellSize, row.cell);
+        EXPECT_EQ(countLogged(std::string("WalkerRoom. Room 'Walk', ") + row.line), 1) << log;
+        EXPECT_EQ(countLogged("WalkerRoom. Room 'Walk'"), 1) << log;
+    }
+}
+
+// A walker's zoom: without the key the figure's own size; one of no use (none, 0, below, no number)
+// keeps that size, told once. A figure of no size would be drawn as nothing.
+TEST_F(PathWalkerTest, AZoomLeftOutOrOfNoUseDrawsTheFigureAtItsOwnSize) {
+    CWalkerRoom& r = room();
+    const struct {
+        const char* keys;
+        float zoom;
+        const char* line;  // "" none
+    } rows[] = {
+        {"PersRenderDelta = 2 3\n", 1.0f, ""},
+        {"PersZoom = 0.5\n", 0.5f, ""},
+        {"PersZoom = 0\n", 1.0f, "key 'PersZoom' = '0' kept its default 1"},
+        {"PersZoom = -2\n", 1.0f, "key 'PersZoom' = '-2' kept its default 1"},
+        {"PersZoom = big\n", 1.0f, "key 'PersZoom' = 'big' kept its default 1"},
+        {"PersZoom =\n", 1.0f, "key 'PersZoom' = '' kept its default 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keys);
+        aOptionsFile settings;
+        const std::string text = std::string("[Units]\n") + row.keys;
+        settings.loadFromMemory(text.data(), text.size(), "room.ini");
+        log.clear();
+        cRoomValues values(r, settings);
+        ASSERT_TRUE(values.Optional("Units"));
+        cPathWalker walker(W::Variant::HALLWAY);
+        walker.ReadPlacement(values, "Pers");
+        EXPECT_EQ(walker.zoom.x, row.zoom);
+        EXPECT_EQ(walker.zoom.y, row.zoom);
+        if (*row.line != '\0') {
+            EXPECT_EQ(countLogged(std::string("WalkerRoom. Room 'Walk', section [Units] ") + row.line), 1) << log;
+        }
+        EXPECT_EQ(countLogged("WalkerRoom. Room 'Walk'"), *row.line != '\0' ? 1 : 0) << log;
     }
 }
 

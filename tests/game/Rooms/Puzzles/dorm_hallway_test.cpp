@@ -177,6 +177,8 @@ protected:
         writeBytes(root + "_Locations/Puzzles/Hall/PathMap/dormhallway.map", mapFile(kMap, 18, 15));
         sounds("Hall", {"step_p", "step_g", "step_d", "dormhall_door_short", "dormhall_door_long"});
         addFont("hall", u"0123456789");
+        // The hallway's own font, where the settings name none.
+        addFont("main", u"0123456789");
         panel();
         game.personage(kHero, true).item("Hall:#N_TRYAGAIN").useTo({"NONE"});
         CDormHallway& room = addPuzzle<CDormHallway>("Hall");
@@ -721,8 +723,8 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
         for (int f = 0; f < 100; ++f) frame(room, x, y, f % 10 == 0);
         EXPECT_FALSE(room.IsSeen()) << path;
     }
-    EXPECT_EQ(countLogged("DormHallway. Room 'Hall', section [Path] key 'CellSize' = '0' is no cell size: the room "
-                          "cannot be played"),
+    EXPECT_EQ(countLogged("DormHallway. Room 'Hall', section [Path] key 'CellSize' = '0' names no cell size: the "
+                          "room cannot be played"),
               1)
         << log;
 
@@ -743,7 +745,8 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
     deadEnd.ws1 = "";
     deadEnd.guardStart = 1;
     CDormHallway& stuck = hallway(deadEnd);
-    EXPECT_EQ(countLogged("waypoint 1 leads nowhere"), 1) << log;
+    EXPECT_EQ(countLogged("DormHallway. Room 'Hall', section [GuardRoute] key 'WS1' = '' kept its default ''"), 1) << log;
+    EXPECT_EQ(countLogged("waypoint 1 leads nowhere"), 0) << "told once, by the reader: " << log;
     int waits = 0;
     for (int f = 0; f < 300; ++f) {
         const float before = stuck.GetGuard().waitTimer;
@@ -759,7 +762,7 @@ TEST_F(DormHallwayTest, BadDataGivesANeutralRoom) {
 // hallway plays on its defaults: the game's main font, doors 21 to 25 and 50, and no guard (by
 // night Dalvor leaves his room unseen, and the scene goes on to the talk about him); the walk
 // to door 22 by day, or through Dalvor's room to door 23 by night, ends it. Without its floor or
-// its figures it cannot be played: nobody walks, nobody is caught, and only Solve ends it.
+// its figures it cannot be played: nobody walks, nobody is caught, and Solve is not offered.
 TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
     const struct {
         const char* section;
@@ -797,12 +800,9 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
             EXPECT_FALSE(ui.message.IsVisible());
             EXPECT_FALSE(room.IsDialogRunning());
             EXPECT_FALSE(room.IsDone());
-            solve(room);
-            if (c.night) {
-                EXPECT_TRUE(visible(room, "GOTO_DALVORROOM"));
-            } else {
-                EXPECT_TRUE(room.IsDone());
-            }
+            EXPECT_FALSE(solve(room)) << "Solve is not offered";
+            EXPECT_FALSE(room.IsDone());
+            EXPECT_FALSE(visible(room, "GOTO_DALVORROOM"));
             continue;
         }
         if (std::string(c.section) == "GuardRoute") {
@@ -853,7 +853,7 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
 }
 
 // The floor or the figures there but short of what a walk starts from are as good as none: told in
-// one line naming the section and the key, nobody walks, and only Solve ends the hallway. A prefix of
+// one line naming the section and the key, nobody walks, and Solve is not offered. A prefix of
 // no door is told and the hallway's own doors taken: door 22 still opens the way out.
 TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
     const std::string head = "DormHallway. Room 'Hall', section [";
@@ -867,7 +867,7 @@ TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
         {"the floor emptied", "[Path]\n", {}, head + "Path] has no key 'MapSize'" + cannot},
         {"the cell size left out", "[Path]\nMapSize = 18 15\n", {}, head + "Path] has no key 'CellSize'" + cannot},
         {"a cell size of 0", "[Path]\nMapSize = 18 15\nCellSize = 0\n", {},
-         head + "Path] key 'CellSize' = '0' is no cell size" + cannot},
+         head + "Path] key 'CellSize' = '0' names no cell size" + cannot},
         {"the figures emptied", {}, {{"[Units]\n", "[Units]\n[UnitsGone]\n"}}, head + "Units] has no key 'PersStartPos'" + cannot},
         {"the start left out", {}, {{"PersStartPos = 3 3\n", ""}}, head + "Units] has no key 'PersStartPos'" + cannot},
         {"the start given empty", {}, {{"PersStartPos = 3 3\n", "PersStartPos =\n"}},
@@ -893,8 +893,8 @@ TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
             }
             for (int f = 0; f < 300; ++f) frame(room, 0, 0);
             EXPECT_FALSE(room.IsDone());
-            solve(room);
-            EXPECT_TRUE(room.IsDone());
+            EXPECT_FALSE(solve(room)) << "Solve is not offered";
+            EXPECT_FALSE(room.IsDone());
             continue;
         }
         holdGuard(room);
@@ -929,7 +929,8 @@ TEST_F(DormHallwayTest, BadSpeedsAndCountsKeepTheirDefaults) {
         o.night = c.night;
         o.edits = {{std::string(c.key) + " = " + c.was, std::string(c.key) + " = " + c.value}};
         CDormHallway& room = hallway(o);
-        const std::string line = std::string("DormHallway. Room 'Hall', key '") + c.key + "' = '" + c.value +
+        const std::string line = std::string("DormHallway. Room 'Hall', section [") +
+                                 (std::string(c.key) == "WayPoints" ? "GuardRoute" : "Units") + "] key '" + c.key + "' = '" + c.value +
                                  "' kept its default " + (std::string(c.key) == "WayPoints" ? "0" : "10");
         EXPECT_EQ(countLogged(line), 1) << log;
         if (std::string(c.key) == "WayPoints") {

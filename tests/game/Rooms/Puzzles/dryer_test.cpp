@@ -234,28 +234,6 @@ protected:
     }
 };
 
-// ---- the settings reader
-
-TEST_F(DryerTest, IntPointsAreReadAsTwoClampedIntegers) {
-    aOptionsFile ini;
-    ini.addSection("S");
-    ini.setKey("Pos0", "3000000000 1");
-    ini.setKey("Pos1", "-3000000000 7");
-    ini.setKey("Pos2", "4");
-    ini.setKey("Pos3", "x");
-    ini.selectSection("S");
-    const struct {
-        const char* key;
-        std::array<int32_t, 2> value;
-    } cases[] = {
-        {"Pos0", {INT32_MAX, 1}}, {"Pos1", {INT32_MIN, 7}}, {"Pos2", {4, 1}}, {"Pos3", {1, 1}}, {"Pos9", {1, 1}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(ReadOptionIntPoint(ini, c.key, {1, 1}), c.value);
-    }
-}
-
 // ---- the dryers' timers
 
 // One dryer given a coin runs with a drawn time, blinks once its time left is at most the blink
@@ -624,7 +602,7 @@ TEST_F(DryerTest, ARoomWithoutDryersIsWonAtOnce) {
         l.ids = ids;
         log.clear();
         CDryer& room = laundry(l);
-        const std::string line = std::string("Room 'Laundry', key 'ItemsID' = '") + ids + "' names no dryer";
+        const std::string line = std::string("Room 'Laundry', section [DryersSettings] key 'ItemsID' = '") + ids + "' names no dryer";
         const std::size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once: " << log;
@@ -827,7 +805,10 @@ TEST_F(DryerTest, AWalkSpeedOrBlinkShareOutOfRangeKeepsItsDefault) {
         (key == "PersSpeed" ? l.speed : l.blink) = r.value;
         log.clear();
         CDryer& room = laundry(l);
-        EXPECT_NE(log.find("Room 'Laundry', key '" + key + "' = '" + r.value + "' kept its default "), std::string::npos) << log;
+        EXPECT_NE(log.find("Room 'Laundry', section [" + std::string(key == "PersSpeed" ? "Units" : "DryersSettings") +
+                           "] key '" + key + "' = '" + r.value + "' kept its default "),
+                  std::string::npos)
+            << log;
         // A walk refused walks at the laundry's own pace, not at the default a missing key keeps.
         EXPECT_EQ(key == "PersSpeed" ? room.GetPersonage().speed : room.GetBlinkShare(), key == "PersSpeed" ? 140.0f : 0.0f);
         if (key == "PersSpeed") {
@@ -1052,9 +1033,9 @@ TEST_F(DryerGalleryTest, WithoutASectionOrWithARefusedWalkSpeedTheLaundryIsWonBy
         {"no [DryersPathfindPos]", "DryersPathfindPos", nullptr, nullptr,
          "Dryer. Room 'Dryer', no section [DryersPathfindPos]: the room plays on its defaults"},
         {"PersSpeed=fast", nullptr, "PersSpeed=140", "PersSpeed=fast",
-         "Dryer. Room 'Dryer', key 'PersSpeed' = 'fast' kept its default 140 for a refused value"},
+         "Dryer. Room 'Dryer', section [Units] key 'PersSpeed' = 'fast' kept its default 140 for a refused value"},
         {"PersSpeed=0.5", nullptr, "PersSpeed=140", "PersSpeed=0.5",
-         "Dryer. Room 'Dryer', key 'PersSpeed' = '0.5' kept its default 140 for a refused value"},
+         "Dryer. Room 'Dryer', section [Units] key 'PersSpeed' = '0.5' kept its default 140 for a refused value"},
         {"ItemsPrefix=Drier", nullptr, "ItemsPrefix=Dryer", "ItemsPrefix=Drier",
          "Dryer. Room 'Dryer', section [DryersSettings] key 'ItemsPrefix' = 'Drier' names no item starting so: the "
          "room plays on its default 'Dryer'"},
@@ -1062,8 +1043,7 @@ TEST_F(DryerGalleryTest, WithoutASectionOrWithARefusedWalkSpeedTheLaundryIsWonBy
          "Dryer. Room 'Dryer', section [DryersSettings] has no value for key 'ItemsPrefix': the room plays on its "
          "default 'Dryer'"},
         {"CellSize=0", nullptr, "CellSize=20", "CellSize=0",
-         "Dryer. Room 'Dryer', section [Path] key 'CellSize' = '0' is no cell size: the room plays on its default "
-         "'20'"},
+         "Dryer. Room 'Dryer', section [Path] key 'CellSize' = '0' kept its default 20"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../puzzle_fixture.h"
+#include "settings_text.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Puzzles/FixingIntercom.h"
@@ -489,16 +490,20 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
          {"section [RoomItems] has no value for key 'Items': the room plays on its default "
           "'SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH'"}},
         {"10,000 characters", "[RoomItems]\nItems=" + longList + "\n" + equal,
-         {"key 'Items' = '" + longList.substr(0, 100)}},
+         {"section [RoomItems] key 'Items' = '" + longList.substr(0, 100)}},
         {"a tool left out", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL\n" + equal,
-         {"key 'Items' = 'SCREWDRIVER,BATT_1,BATT_2,ROLL' kept its default SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}},
+         {"section [RoomItems] key 'Items' = 'SCREWDRIVER,BATT_1,BATT_2,ROLL' names no list of every tool of the "
+          "intercom: the room plays on its default 'SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH'"}},
         {"no list", "[RoomItems]\n" + equal,
          {"section [RoomItems] has no key 'Items': the room plays on its default 'SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH'"}},
         {"no [RoomItems]", equal, {"no section [RoomItems]: the room plays on its defaults"}},
         {"no [EqualItems]", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n",
          {"no section [EqualItems]: the room plays on its defaults"}},
         {"one key missing", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n[EqualItems]\nROLL=PuzzleGallery:ROLL\n",
-         {"section [EqualItems] has no key 'WRENCH': the room plays on its default 'WRENCH'"}},
+         {"section [EqualItems] has no key 'SCREWDRIVER': the room plays on its default 'SCREWDRIVER'",
+          "section [EqualItems] has no key 'BATT_1': the room plays on its default 'BATT_1'",
+          "section [EqualItems] has no key 'BATT_2': the room plays on its default 'BATT_2'",
+          "section [EqualItems] has no key 'WRENCH': the room plays on its default 'WRENCH'"}},
         {"a tool's item left empty",
          "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
              "ROLL=\nWRENCH=PuzzleGallery:WRENCH\n",
@@ -507,6 +512,16 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
          "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
              "ROLL=ROLL\nWRENCH=PuzzleGallery:WRENCH\n",
          {}},
+        {"a tool's item of nothing",
+         "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
+             "ROLL=PuzzleGallery:NOTHING\nWRENCH=PuzzleGallery:WRENCH\n",
+         {"section [EqualItems] key 'ROLL' = 'PuzzleGallery:NOTHING' names no item: the room plays on its default 'ROLL'"}},
+        {"a tool's item of no room",
+         "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal.substr(0, equal.find("ROLL=")) +
+             "ROLL=Nowhere:ROLL\nWRENCH=PuzzleGallery:WRENCH\n",
+         {"section [EqualItems] key 'ROLL' = 'Nowhere:ROLL' names no item: the room plays on its default 'ROLL'"}},
+        {"a key of no tool", "[RoomItems]\nItems=SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH\n" + equal + "HAMMER=PuzzleGallery:ROLL\n",
+         {"section [EqualItems] key 'HAMMER' names no tool of the intercom: the room plays without it"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,6 +532,7 @@ TEST_F(IntercomGalleryTest, ToolListsItCannotUseKeepTheirDefaults) {
         for (const std::string& line : c.logged) {
             EXPECT_NE(log.find("FixingIntercom. Room 'FixingIntercom', " + line), std::string::npos) << line << "\n" << log;
         }
+        EXPECT_EQ(countIn(log, "FixingIntercom. Room 'FixingIntercom', "), c.logged.size()) << "one line each: " << log;
         // One line for a missing section, none for each tool.
         if (c.ext.find("[EqualItems]") == std::string::npos) EXPECT_EQ(log.find("key 'SCREWDRIVER' ="), std::string::npos) << log;
         play(room, 0, 8);

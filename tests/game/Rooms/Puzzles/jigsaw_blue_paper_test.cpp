@@ -457,13 +457,14 @@ TEST_F(JigsawTest, WithoutThePairsOfEveryPieceThePaperCannotBePlayed) {
     }
 }
 
-// A prefix of none of the room's items is told and the paper played on the shipped pieces' prefix.
+// A prefix of none of the room's items is told and the paper played on the shipped pieces' prefix
+// (of which this paper has none).
 TEST_F(JigsawTest, APrefixOfNoItemIsToldAndPlaysOnTheShippedOne) {
     Options o;
     o.prefix = "ZZ";
     jigsaw(o);
     EXPECT_EQ(countIn(log, "JigsawBluePaper. Room 'Jigsaw', section [OPTIONS] key 'prefix' = 'ZZ' names no item "
-                           "starting so: the room plays on its default 'PIECE_'"),
+                           "starting so: the room plays without it"),
               1u)
         << log;
 }

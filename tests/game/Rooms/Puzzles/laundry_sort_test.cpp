@@ -265,7 +265,8 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         {"fewer kind pictures than ItemsCount", fewKinds, false, nullptr},
         {"no units digit item", noUnits, false, "Cannot find item: #N_CNUM1"},
         {"a bin without its number item", noNumber, false, "Cannot find item: NUM22"},
-        {"a bin without its bin item", noBinItem, false, "bin '35' has no bin item"},
+        {"a bin without its bin item", noBinItem, false,
+         "section [LaundrySortPuzzleSettings] key 'Bins' = '11, 22, 35' names no bin of the room: the room cannot be played"},
         {"bins without kinds", noKinds, false, "ItemsCount"},
         {"no settings", noSection, false, "Room 'L7', no section [LaundrySortPuzzleSettings]: the room cannot be played"},
         {"no cover", noCover, true, "Room 'L8', no item #N_NAKLADKA"},
@@ -283,9 +284,11 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         const std::string name = "L" + std::to_string(n++);
         OpenLaundry& room = laundry(c.data, name);
         EXPECT_EQ(room.IsSetUp(), c.ok) << log;
-        // Without its settings the room says that once, and no more.
+        // Without its settings, or with bins it has none of, the room says that once, at the load, and
+        // no more.
+        const bool toldAtLoad = c.logged != nullptr && std::strstr(c.logged, "names no bin") != nullptr;
         EXPECT_EQ(log.find("CLaundrySortPuzzle::Reset(). Room '" + name + "', Init error...") != std::string::npos,
-                  !c.ok && c.data.section && c.data.binsKey)
+                  !c.ok && c.data.section && c.data.binsKey && !toldAtLoad)
             << log;
         if (c.logged != nullptr) {
             EXPECT_NE(log.find(c.logged), std::string::npos) << log;

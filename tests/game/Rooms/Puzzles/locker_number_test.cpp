@@ -190,7 +190,9 @@ TEST_F(LockerNumberTest, BadCadetNumbersKeepTheirDefaultsAndTheCadetsArrive) {
         if (key != "Speed") options += "Speed = 400\n";
         if (key != "ShowTime") options += "ShowTime = 0.5\n";
         CLockerNumber& room = lockers(2, options);
-        EXPECT_NE(log.find("Room 'Lockers', key '" + key + "' = '" + r.value + "' kept its default "), std::string::npos) << log;
+        EXPECT_NE(log.find("Room 'Lockers', section [CADETS] key '" + key + "' = '" + r.value + "' kept its default "),
+                  std::string::npos)
+            << log;
         if (key == "CountCadet") {
             EXPECT_NE(log.find("' kept its default 2"), std::string::npos) << log;
         } else {
@@ -433,26 +435,51 @@ TEST_F(LockerNumberTest, SolveLeavesTheWinnerSparklingAndThePlayerOpensIt) {
     EXPECT_TRUE(item(room, "N3_OPEN")->IsVisible());
 }
 
-// Without its numbers the room says so once and cannot be played: the cadets still walk in and
-// talk, a click on a number crosses nothing, and Solve leaves the room as it is.
+// Without its numbers, or with a number of them it cannot use, the room says so once and cannot be
+// played: the cadets still walk in and talk, a click on a number crosses nothing, and Solve is not
+// offered.
 TEST_F(LockerNumberTest, WithoutItsNumbersTheRoomSaysSoAndCannotBePlayed) {
-    const std::string line = "LockerNumber. Room 'Lockers', no section [SOLUTIONS]: the room cannot be played";
-    CLockerNumber& room = lockers(2, "ShowTime = 1.0\nSpeed = 1000\n", true, "");
-    EXPECT_EQ(countIn(log, line), 1u) << log;
-    EXPECT_TRUE(room.GetNumbers().empty());
-    ASSERT_TRUE(settle(room));
-    clickItem(room, "C1");
-    EXPECT_TRUE(item(room, "TEXTCADETS")->IsVisible());
-    for (const char* name : {"N1", "N2", "N4", "N3"}) clickItem(room, name);
-    EXPECT_EQ(room.GetCrossedCount(), 0);
-    solve(room);
-    EXPECT_FALSE(room.IsOneLeft());
-    EXPECT_FALSE(room.IsOpened());
-    EXPECT_FALSE(item(room, "N3")->IsMagicStars());
-    EXPECT_FALSE(item(room, "N3_OPEN")->IsVisible());
-    EXPECT_FALSE(room.IsHintAvailable());
-    restart(room);
-    EXPECT_EQ(countIn(log, line), 1u) << "logged again";
+    const struct {
+        const char* solutions;
+        const char* line;
+    } rows[] = {
+        {"", "no section [SOLUTIONS]: the room cannot be played"},
+        {"[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 4\nWinNameSol = N9\n",
+         "section [SOLUTIONS] key 'WinNameSol' = 'N9' names no number of the lockers: the room cannot be played"},
+        {"[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 4\nWinNameSol = C1\n",
+         "section [SOLUTIONS] key 'WinNameSol' = 'C1' names no number of the lockers: the room cannot be played"},
+        {"[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 4\nWinNameSol =\n",
+         "section [SOLUTIONS] has no value for key 'WinNameSol': the room cannot be played"},
+        {"[SOLUTIONS]\nNameSol = N\nFirstNumSol = 1\nLastNumSol = 4\n",
+         "section [SOLUTIONS] has no key 'WinNameSol': the room cannot be played"},
+        {"[SOLUTIONS]\nNameSol = Q\nFirstNumSol = 1\nLastNumSol = 4\nWinNameSol = N3\n",
+         "section [SOLUTIONS] key 'NameSol' = 'Q' names no item starting so: the room cannot be played"},
+        {"[SOLUTIONS]\nNameSol = N\nFirstNumSol = one\nLastNumSol = 4\nWinNameSol = N3\n",
+         "section [SOLUTIONS] key 'FirstNumSol' = 'one' names no whole number: the room cannot be played"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.solutions);
+        log.clear();
+        rooms.ClearRooms();
+        const std::string line = std::string("LockerNumber. Room 'Lockers', ") + r.line;
+        CLockerNumber& room = lockers(2, "ShowTime = 1.0\nSpeed = 1000\n", true, r.solutions);
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+        EXPECT_EQ(countIn(log, "LockerNumber. Room 'Lockers'"), 1u) << "one line: " << log;
+        EXPECT_TRUE(room.GetNumbers().empty());
+        ASSERT_TRUE(settle(room));
+        clickItem(room, "C1");
+        EXPECT_TRUE(item(room, "TEXTCADETS")->IsVisible());
+        for (const char* name : {"N1", "N2", "N4", "N3"}) clickItem(room, name);
+        EXPECT_EQ(room.GetCrossedCount(), 0);
+        EXPECT_FALSE(solve(room));
+        EXPECT_FALSE(room.IsOneLeft());
+        EXPECT_FALSE(room.IsOpened());
+        EXPECT_FALSE(item(room, "N3")->IsMagicStars());
+        EXPECT_FALSE(item(room, "N3_OPEN")->IsVisible());
+        EXPECT_FALSE(room.IsHintAvailable());
+        restart(room);
+        EXPECT_EQ(countIn(log, line), 1u) << "logged again";
+    }
 }
 
 // ---- drawing and placement

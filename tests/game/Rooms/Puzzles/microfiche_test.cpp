@@ -381,7 +381,7 @@ TEST_F(MicroficheTest, ASectionWithoutItsKeysPlaysAsWithoutIt) {
     log.clear();
     fiche(boxes, "Boxes");
     EXPECT_EQ(countIn(log, "Microfiche. Room 'Boxes', section [BOXesInfo] key 'T111' names no tile of the table: "
-                           "'BOXITEM' stays"),
+                           "the room plays without it"),
               1u)
         << log;
 }
@@ -392,12 +392,16 @@ TEST_F(MicroficheTest, ASectionWithoutItsKeysPlaysAsWithoutIt) {
 // the value.
 TEST_F(MicroficheTest, ACountOutOfRangeKeepsWhatTheRoomHas) {
     struct Case {
+        const char* section;
         const char* key;
         const char* value;
     };
-    const Case cases[] = {{"rows", "0"},           {"rows", "4"},           {"cols", "-1"},     {"cols", "abc"},
-                          {"searchCount", "3"},    {"searchCount", "nan"},  {"reports", "0"},   {"reports", "2147483647"},
-                          {"nExAnswers1", "abc"},  {"answerscount", "1.5"}, {"answerscount", "100"}};
+    const Case cases[] = {{"Table", "rows", "0"},           {"Table", "rows", "4"},
+                          {"Table", "cols", "-1"},          {"Table", "cols", "abc"},
+                          {"Search", "searchCount", "3"},   {"Search", "searchCount", "nan"},
+                          {"Proector", "reports", "0"},     {"Proector", "reports", "2147483647"},
+                          {"Options", "nExAnswers1", "abc"}, {"Options", "answerscount", "1.5"},
+                          {"Options", "answerscount", "100"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         FicheSettings s;
@@ -411,7 +415,8 @@ TEST_F(MicroficheTest, ACountOutOfRangeKeepsWhatTheRoomHas) {
         const std::string name = "Fiche" + std::to_string(&c - cases);
         Microfiche& room = fiche(s, name);
         const std::string key = c.key;
-        EXPECT_NE(log.find("Microfiche. Room '" + name + "', key '" + key + "' = '" + c.value + "' kept its default"),
+        EXPECT_NE(log.find("Microfiche. Room '" + name + "', section [" + c.section + "] key '" + key + "' = '" + c.value +
+                           "' kept its default"),
                   std::string::npos)
             << log;
         EXPECT_EQ(room.GetRows(), 3);

@@ -21,6 +21,7 @@
 #include "puzzle_play_fixture.h"
 #include "items/CSpyItem.h"
 #include "util/a_random.h"
+#include "value_swap.h"
 
 namespace {
 
@@ -228,8 +229,8 @@ TEST_F(RestoreNameTest, LettersSettingsAndCanvasAreSetUp) {
 }
 
 // A colour that is no hexadecimal number keeps the default colour; a saturation, border, threshold
-// or pause the room cannot play with keeps its default with one line naming the room, the key and
-// the value.
+// or pause the room cannot play with keeps its default with one line naming the room, the section,
+// the key and the value.
 TEST_F(RestoreNameTest, ColourAndNumbersThatDoNotParseKeepTheirDefaults) {
     const struct {
         const char* colour;
@@ -255,17 +256,22 @@ TEST_F(RestoreNameTest, ColourAndNumbersThatDoNotParseKeepTheirDefaults) {
         CRestoreName& room = restore(o);
         EXPECT_EQ(room.GetMarkerColour(), r.expectColour);
         EXPECT_EQ(room.GetMarkerSaturation(), r.expectSaturation);
-        const std::string line = std::string("Room 'Restore', key 'MarkerSaturation' = '") + r.saturation + "' kept its default 5";
+        const std::string line =
+            std::string("Room 'Restore', section [RestoreName] key 'MarkerSaturation' = '") + r.saturation + "' kept its default 5";
         EXPECT_EQ(log.find(line) != std::string::npos, r.logged) << log;
     }
     const struct {
         std::string Options::*field;
+        const char* section;
         const char* key;
         const char* value;
     } numbers[] = {
-        {&Options::border, "ExtPixelsOnCheckMask", "-1"},     {&Options::border, "ExtPixelsOnCheckMask", "500"},
-        {&Options::threshold, "SkipAlphaInMaskCheck", "-1"}, {&Options::threshold, "SkipAlphaInMaskCheck", "x"},
-        {&Options::pause, "PauseToStopDrawSound", "-1"},      {&Options::pause, "PauseToStopDrawSound", "nan"},
+        {&Options::border, "RestoreName", "ExtPixelsOnCheckMask", "-1"},
+        {&Options::border, "RestoreName", "ExtPixelsOnCheckMask", "500"},
+        {&Options::threshold, "RestoreName", "SkipAlphaInMaskCheck", "-1"},
+        {&Options::threshold, "RestoreName", "SkipAlphaInMaskCheck", "x"},
+        {&Options::pause, "Sounds", "PauseToStopDrawSound", "-1"},
+        {&Options::pause, "Sounds", "PauseToStopDrawSound", "nan"},
     };
     for (const auto& n : numbers) {
         SCOPED_TRACE(std::string(n.key) + " = " + n.value);
@@ -274,10 +280,46 @@ TEST_F(RestoreNameTest, ColourAndNumbersThatDoNotParseKeepTheirDefaults) {
         Options o;
         o.*n.field = n.value;
         CRestoreName& room = restore(o);
-        EXPECT_NE(log.find(std::string("Room 'Restore', key '") + n.key + "' = '" + n.value + "' kept its default "),
+        EXPECT_NE(log.find(std::string("Room 'Restore', section [") + n.section + "] key '" + n.key + "' = '" +
+                           n.value + "' kept its default "),
                   std::string::npos) << log;
         EXPECT_EQ(room.GetMaskBorder(), 1);
         EXPECT_EQ(room.GetMaskThreshold(), n.field == &Options::threshold ? 0 : 40);
+    }
+}
+
+// A name the room cannot use (given empty, naming nothing, an item of another room where the room
+// looks up its own) is told in exactly one line and the room plays on its default or without it.
+TEST_F(RestoreNameTest, NamesOfNothingAreToldOnceAndTheRoomPlaysOn) {
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* tail;
+    } rows[] = {
+        {"RestoreName", "MarkerItem", "PENCIL", "names no item: the room plays on its default 'MARKER'"},
+        {"RestoreName", "EraserItem", "", "has no value for key 'EraserItem': the room plays on its default 'ERASER'"},
+        {"RestoreName", "BrokenItem", "Other:BROKEN", "names no item of the room: the room plays without it"},
+        {"RestoreName", "EntireItem", "NONE", "names no item of the room: the room plays without it"},
+        {"RestoreName", "MarkerDrawTexture", "no_brush", "names no picture: the room plays without it"},
+        {"RestoreName", "MarkerColor", "0xZZ", "kept its default FF0000FF"},
+        {"Sounds", "MarkerSound", "no_sound", "names no sound: the room plays on its default 'marker_draw'"},
+        {"Sounds", "SymRestoredSound", "", "has no value for key 'SymRestoredSound': the room plays without it"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + " = " + r.value);
+        log.clear();
+        rooms.ClearRooms();
+        CRestoreName* room = nullptr;
+        {
+            ValueSwap swap(r.section, r.key, r.value);
+            room = &restore();
+        }
+        EXPECT_EQ(countIn(log, "RestoreName. Room 'Restore'"), 1u) << log;
+        EXPECT_NE(log.find(std::string("section [") + r.section + "] "), std::string::npos) << log;
+        EXPECT_NE(log.find(r.tail), std::string::npos) << log;
+        EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
+        EXPECT_TRUE(room->GetPropertys().canSolve);
     }
 }
 

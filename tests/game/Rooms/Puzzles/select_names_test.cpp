@@ -157,7 +157,7 @@ TEST_F(SelectNamesTest, SolveWithTwoNameTextsEnds) {
 }
 
 // Without its section the room says so once and cannot be played: the names show, a click on one
-// marks nothing; Solve still marks the name texts and shows the win.
+// marks nothing, Solve is not offered and gives no win.
 TEST_F(SelectNamesTest, WithoutItsSectionTheRoomSaysSoAndNoClickMarks) {
     copyGalleryRoom("SelectNames");
     writeText(root + "Inv1/SelectNames/room_ext.ini", "; no names\n");
@@ -171,8 +171,9 @@ TEST_F(SelectNamesTest, WithoutItsSectionTheRoomSaysSoAndNoClickMarks) {
     EXPECT_FALSE(room.IsSolved());
     EXPECT_FALSE(shown(room, "WINPUZZLE"));
     restart(room);
-    solve(room);
-    EXPECT_TRUE(shown(room, "WINPUZZLE"));
+    EXPECT_FALSE(room.GetPropertys().canSolve);
+    room.Solve();
+    EXPECT_FALSE(shown(room, "WINPUZZLE"));
     EXPECT_EQ(countIn(log, line), 1u) << "logged again";
 }
 
@@ -225,26 +226,49 @@ TEST_F(SelectNamesTest, SaveBlock) {
     EXPECT_EQ(finished.GetSelected().size(), 4u);
 }
 
-// A "Names" count the room cannot play with (no number, fewer names than marks, none, more than
-// its name items) takes the eight names the room holds, with one line naming the room, the key and
-// the value: the room loads at once and plays as before.
-TEST_F(SelectNamesTest, ANameCountItCannotPlayWithTakesTheRoomsNames) {
-    for (const char* value : {"2147483647", "9", "3", "0", "-8", "eight", "nan"}) {
-        SCOPED_TRACE(value);
+// Values of [MAIN] the room cannot use, each told in one line naming the room, the section, the key
+// and the value. A "Names" count it cannot play with (no number, fewer names than marks, none, more
+// than its name items) takes the eight names the room holds; a list of names that names no item
+// plays without it; a key name that is empty or names no text leaves the room unplayable: no click
+// marks a name.
+TEST_F(SelectNamesTest, ValuesItCannotUseAreToldOnce) {
+    struct Case {
+        const char* names;
+        const char* keyName;
+        const char* women;
+        const char* line;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"2147483647", "NAME_5", "NAME2", "key 'Names' = '2147483647' kept its default 8", true},
+        {"9", "NAME_5", "NAME2", "key 'Names' = '9' kept its default 8", true},
+        {"3", "NAME_5", "NAME2", "key 'Names' = '3' kept its default 8", true},
+        {"0", "NAME_5", "NAME2", "key 'Names' = '0' kept its default 8", true},
+        {"-8", "NAME_5", "NAME2", "key 'Names' = '-8' kept its default 8", true},
+        {"eight", "NAME_5", "NAME2", "key 'Names' = 'eight' kept its default 8", true},
+        {"nan", "NAME_5", "NAME2", "key 'Names' = 'nan' kept its default 8", true},
+        {"8", "NAME_5", "NOBODY", "key 'Women' = 'NOBODY' names no item of the room: the room plays without it", true},
+        {"8", "NAME_5", "Other:NAME2", "key 'Women' = 'Other:NAME2' names no item of the room", true},
+        {"8", "", "NAME2", "has no value for key 'KeyName': the room cannot be played", false},
+        {"8", "NO_SUCH_TEXT", "NAME2", "key 'KeyName' = 'NO_SUCH_TEXT' names no text: the room cannot be played",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.names) + " " + c.keyName + " " + c.women);
         log.clear();
         rooms.ClearRooms();
         copyGalleryRoom("SelectNames");
-        writeText(root + "Inv1/SelectNames/room_ext.ini",
-                  std::string("[MAIN]\nNames=") + value + "\nKeyName=NAME_5\nWomen=NAME2,NAME4,NAME5,NAME7\n");
+        writeText(root + "Inv1/SelectNames/room_ext.ini", std::string("[MAIN]\nNames=") + c.names +
+                                                              "\nKeyName=" + c.keyName + "\nWomen=" + c.women + "\n");
         file_forgetDiskCache();
         CSelectNames& room = openGallery<CSelectNames>("SelectNames", false);
-        EXPECT_EQ(room.GetNames().size(), 8u);
-        const std::string line = std::string("Room 'SelectNames', key 'Names' = '") + value + "' kept its default 8";
-        const std::size_t first = log.find(line);
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
+        const std::string line = std::string("SelectNames. Room 'SelectNames', section [MAIN] ") + c.line;
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+        EXPECT_EQ(countIn(log, "Room 'SelectNames'"), 1u) << "one line: " << log;
         EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
-        EXPECT_EQ(clickName(room, 1), "SELNAME4");
+        EXPECT_EQ(room.GetNames().size(), c.plays ? 8u : 0u);
+        EXPECT_EQ(clickName(room, 1), c.plays ? "SELNAME4" : "");
+        EXPECT_EQ(room.GetPropertys().canSolve, c.plays);
     }
 }
 

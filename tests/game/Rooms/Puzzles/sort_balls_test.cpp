@@ -372,7 +372,7 @@ TEST_F(SortBallsTest, CountBallsOutOfRangeKeepsTheDefault) {
         log.clear();
         SortBalls& room = balls("TimeForThinking = 1\nBallCountIfBloodyNotKeep = " + std::to_string(c.stepBack) +
                                 "\nCountBalls = " + c.value + "\n");
-        const std::string line = std::string("SortBalls. Room 'Balls', key 'CountBalls' = '") + c.value +
+        const std::string line = std::string("SortBalls. Room 'Balls', section [Settings] key 'CountBalls' = '") + c.value +
                                  "' kept its default " + std::to_string(c.count);
         const std::size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << log;
@@ -479,7 +479,7 @@ TEST_F(SortBallsTest, AThinkingTimeOrStepBackOutOfRangeKeepsTheDefault) {
         const bool time = std::string(c.key) == "TimeForThinking";
         EXPECT_FLOAT_EQ(room.GetThinkingTime(), time ? 4.0f : 1.0f);
         EXPECT_EQ(room.GetStepBack(), time ? 1 : 0);
-        EXPECT_NE(log.find(std::string("SortBalls. Room 'Balls', key '") + c.key + "' = '" + c.value + "' kept its default"),
+        EXPECT_NE(log.find(std::string("SortBalls. Room 'Balls', section [Settings] key '") + c.key + "' = '" + c.value + "' kept its default"),
                   std::string::npos)
             << log;
         for (int n = 0; n < 4; ++n) sort(room);

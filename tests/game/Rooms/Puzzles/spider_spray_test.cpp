@@ -258,7 +258,8 @@ TEST_F(SpiderSprayTest, BuildsItsSpidersFromTheSettings) {
 
 // A missing section says so once. Without its settings, its spray's or its sounds the room plays
 // on its defaults (the web spiders at 50 and 45 pixels a second, the room's own win sound);
-// without its first brood it cannot be played: no brood ever starts and nothing is won until Solve.
+// without its first brood it cannot be played: no brood ever starts, Solve is not offered and
+// nothing is won.
 TEST_F(SpiderSprayTest, AMissingSectionIsNamedOnce) {
     const struct {
         const char* drop;
@@ -300,10 +301,10 @@ TEST_F(SpiderSprayTest, AMissingSectionIsNamedOnce) {
             EXPECT_FALSE(room.IsWon()) << "won without a brood";
             EXPECT_TRUE(messages.empty()) << messages.front();
         }
-        solve(room);
+        EXPECT_EQ(solve(room), c.plays);
         run(room, 1);
-        EXPECT_TRUE(room.IsWon());
-        EXPECT_EQ(count("start ss_win"), 1);
+        EXPECT_EQ(room.IsWon(), c.plays);
+        EXPECT_EQ(count("start ss_win"), c.plays ? 1 : 0);
     }
 }
 
@@ -763,8 +764,8 @@ TEST_F(SpiderSprayTest, TheScurryEndsWhenTheRoomIsLeft) {
     }
 }
 
-// A descending speed of 0 or less, or none, still lets a hit spider fall out of view (at a speed of
-// its own, the value said once at set-up), so the next generation comes.
+// A descending speed of 0 or less, or none, keeps the room's own (45 pixels a second), the value
+// said once at set-up: a hit spider falls out of view and the next generation comes.
 TEST_F(SpiderSprayTest, HitSpidersFallWhateverTheDescendingSpeed) {
     for (const char* speed : {"0", "-40", "abc", "nan", "2001"}) {
         SCOPED_TRACE(speed);
@@ -774,11 +775,11 @@ TEST_F(SpiderSprayTest, HitSpidersFallWhateverTheDescendingSpeed) {
         l.settings = std::string("[SettingsSpiders]\nSpiders = 4\nSpidersWeb = 2\nSpeedOfSpidersOnWebUp = 40\n") +
                      "SpeedOfSpidersOnWebDown = " + speed + "\n";
         SpiderSpray& room = spiders(l);
-        EXPECT_EQ(countLogged(std::string("Room 'Spiders', key 'SpeedOfSpidersOnWebDown' = '") + speed +
-                              "' kept its default 0"),
+        EXPECT_EQ(countLogged(std::string("Room 'Spiders', section [SettingsSpiders] key 'SpeedOfSpidersOnWebDown' = '") +
+                              speed + "' kept its default 45"),
                   1)
             << log;
-        EXPECT_EQ(room.GetWebSpeedDown(), 0);
+        EXPECT_EQ(room.GetWebSpeedDown(), 45);
         run(room, 1);
         ASSERT_EQ(room.GetCurrentGeneration(), 1);
         room.HitSpidersInRect(PlayTest::rect(-2000, -2000, 6000, 6000));
@@ -851,7 +852,8 @@ TEST_F(SpiderSprayTest, SavesAreTheSameForTheSamePlayAndSized) {
     EXPECT_EQ(saves[0].size() - baseSize, 271u);
 }
 
-// A scurry sound shorter than a millisecond starts at 0; a descending speed of 0 has no random part.
+// A scurry sound shorter than a millisecond starts at 0; a descending speed of 0 is refused at the
+// load (the room's own taken), so a web spider still moves.
 TEST_F(SpiderSprayTest, AShortSoundAndASpeedOfZeroDivideByNothing) {
     Layout l;
     l.runSeconds = 0.0005;
@@ -865,7 +867,8 @@ TEST_F(SpiderSprayTest, AShortSoundAndASpeedOfZeroDivideByNothing) {
     const Spider& web = *room.GetSpiders()[2];
     const float y = web.current.y;
     run(room, 10);
-    EXPECT_EQ(web.current.y, y) << "no speed, no motion";
+    EXPECT_NE(web.current.y, y) << "the room's own speed";
+    EXPECT_EQ(room.GetWebSpeedDown(), 45);
 }
 
 // A web spider without its thread item plays on, with no thread drawn; logged once at set-up.

@@ -7,6 +7,7 @@
 
 #include "Rooms/Base/CRoomBase.h"
 #include "Rooms/Kit/cItemRefs.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_options_file.h"
@@ -38,47 +39,60 @@ constexpr uint32_t kSectors8[9] = {3, 11, 0, 8, 1, 9, 2, 10, 3};
 // ---------------------------------------------------------------------------------------------------
 // The path map
 
-void cPathMap::Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner,
-                    const CRoomBase* room, float defaultCellSize) {
+bool cPathMap::Read(cRoomValues& values, float defaultCellSize, const aVector2& defaultMapSize) {
+    hasSection = false;
+    readCellSize = 0.0f;
+    // The floor is what a walk is made on: no default stands in for it.
+    if (!values.Content("Path")) return false;
+    hasSection = true;
+    if (defaultMapSize.x >= 1.0f && defaultMapSize.y >= 1.0f) {
+        mapSize = values.Point("MapSize", defaultMapSize);
+    } else {
+        aVector2 read{0.0f, 0.0f};
+        const auto size = [&read](const std::string& n) {
+            const char* text = n.c_str();
+            float v[2] = {};
+            for (float& f : v) {
+                while (*text == ' ' || *text == '\t' || *text == ',') ++text;
+                const std::size_t used = string_readFloat(text, f);
+                if (used == 0 || !(f >= 1.0f && f <= 65535.0f)) return false;
+                text += used;
+            }
+            read = aVector2{v[0], v[1]};
+            return std::string(text).find_first_not_of(" \t") == std::string::npos;
+        };
+        if (values.Name("MapSize", "", Need::Content, ValueKind::Point, "map size", size).empty()) return false;
+        mapSize = read;
+    }
+    constexpr float kLargestCell = 4096.0f;
+    if (defaultCellSize > 0.0f && std::isfinite(defaultCellSize)) {
+        readCellSize = values.Float("CellSize", defaultCellSize, kAboveZero, kLargestCell);
+    } else {
+        float read = 0.0f;
+        const auto size = [&read](const std::string& n) {
+            const std::size_t used = string_readFloat(n.c_str(), read);
+            return used > 0 && n.find_first_not_of(" \t", used) == std::string::npos && read > 0.0f &&
+                   read <= kLargestCell;
+        };
+        if (!values.Name("CellSize", "", Need::Content, ValueKind::Number, "cell size", size).empty()) {
+            readCellSize = read;
+        }
+    }
+    editorRect = values.Rect("MapEditorRect", aRect{});
+    return readCellSize > 0.0f;
+}
+
+void cPathMap::Load(const std::string& dataFolder, const char* mapFile) {
     bound = false;
     cellSize = 0.0f;
-    if (!settings.selectSection("Path")) {
-        // The floor is what a walk is made on: no default stands in for it. Told once, however
-        // often the room resets.
-        if (!reportedMissing) {
-            reportedMissing = true;
-            if (room != nullptr) {
-                SelectRoomContent(*room, settings, "Path");
-            } else {
-                log_printf("%s. No section [Path]: nothing can walk", owner);
-            }
-        }
-        return;
-    }
-    const aVector2 size = ReadOptionPoint(settings, "MapSize", aVector2{0.0f, 0.0f});
-    cellSize = settings.GetFloat("CellSize", 0.0f);
-    editorRect = ReadOptionRect(settings, "MapEditorRect", aRect{});
+    if (!hasSection) return;
+    cellSize = readCellSize;
     mapFlag = 0;
-    map.Create(gridSize(size.x), gridSize(size.y), 4);
+    map.Create(gridSize(mapSize.x), gridSize(mapSize.y), 4);
     map.Load((dataFolder + mapFile).c_str());
     map.Presearch();
     finder.Init(&map, 8, true, true, 1);
     bound = true;
-    if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) {
-        const bool onDefault = room != nullptr && defaultCellSize > 0.0f && std::isfinite(defaultCellSize);
-        if (room == nullptr) {
-            log_printf("%s - bad cell size %f", owner, static_cast<double>(cellSize));
-        } else if (!reportedCellSize) {
-            // Told once, however often the room resets.
-            reportedCellSize = true;
-            const std::string value = settings.getKeyDef("CellSize", "");
-            const std::string tail =
-                onDefault ? PlaysOnDefault(string_format("%g", static_cast<double>(defaultCellSize))) : kCannotBePlayed;
-            log_printf("%s. Room '%s', section [Path] key 'CellSize' = '%s' is no cell size: %s", room->GetClassName(),
-                       room->GetName().c_str(), value.c_str(), tail.c_str());
-        }
-        cellSize = onDefault ? defaultCellSize : 0.0f;
-    }
 }
 
 bool cPathMap::CellAt(float x, float y, const aVector2& roomPos, int32_t& cx, int32_t& cy) const {
@@ -105,10 +119,15 @@ void cPathWalker::SetCellSize(float size) {
     halfCell = size * 0.5f;
 }
 
-void cPathWalker::ReadPlacement(const aOptionsFile& settings, const std::string& prefix, float size) {
-    renderDelta = ReadOptionPoint(settings, (prefix + "RenderDelta").c_str(), aVector2{0.0f, 0.0f});
-    const float z = settings.GetFloat(prefix + "Zoom", 0.0f);
+void cPathWalker::ReadPlacement(cRoomValues& values, const std::string& prefix) {
+    renderDelta = values.Point((prefix + "RenderDelta").c_str(), aVector2{0.0f, 0.0f});
+    // A figure of no size is none a player sees: without a zoom it is drawn at its own size.
+    constexpr float kLargestZoom = 64.0f;
+    const float z = values.Float((prefix + "Zoom").c_str(), 1.0f, kAboveZero, kLargestZoom);
     zoom = aVector2{z, z};
+}
+
+void cPathWalker::ResetPlacement(float size) {
     SetCellSize(size);
     path.Clear();
     path.SetType(2);

@@ -7,7 +7,8 @@
 //
 // How a room uses it
 //
-// - Reset: cPathMap::Load (the room's "Path" section and its map file), then per walker the fields
+// - Load: cPathMap::Read (the room's "Path" section) and per walker ReadPlacement.
+// - Reset: cPathMap::Load (its map file), then per walker the fields
 //   (speed, cell size, render delta, zoom, sector count, the animation items via SetAnimItems), then
 //   SetCell and SetAnim(GetStandAnim() or a standing index).
 // - A click: WalkToCell (false: nothing starts). Each frame of a walking state: UpdateWalk; when it
@@ -35,6 +36,7 @@
 class aOptionsFile;
 class aSound;
 class CRoomBase;
+class cRoomValues;
 class CSpyItem;
 struct cDryerUnit;  // the dryers room's record of one dryer
 
@@ -48,27 +50,26 @@ struct cPathMap {
     uint8_t mapFlag = 0;   // saved by the hallway; nothing tests it
     bool bound = false;    // the searcher was bound (a "Path" section was found)
     aPathfindPath scratch; // the result of the last search, kept for its storage
-    bool reportedMissing = false;  // a load without the "Path" section was logged
-    bool reportedCellSize = false; // a load with a cell size of no use was logged
+    bool hasSection = false;       // Read found the "Path" section
+    aVector2 mapSize;              // "MapSize" as read
+    float readCellSize = 0.0f;     // "CellSize" as read (0: none of use)
 
     cPathMap() = default;
     cPathMap(const cPathMap&) = delete;
     cPathMap& operator=(const cPathMap&) = delete;
 
-    // Reads the current settings' section "Path" ("MapSize" as two floats cut to 16-bit sizes,
-    // "CellSize", "MapEditorRect"), creates a 4-bit grid, loads dataFolder + mapFile into it, runs
-    // Presearch and binds the searcher (eight directions, mask mode, straightening, weight 1).
-    // Without the section nothing is set up (the searcher stays unbound, every walk fails), and the
-    // first such load logs it: given the room, as its line "<Class>. Room '<name>', no section
-    // [Path]: the room cannot be played", else "<owner>. No section [Path]: nothing can walk". A cell
-    // size of 0 or less (or not a number) is, given the room, told once in its line "<Class>. Room
-    // '<name>', section [Path] key 'CellSize' = '<value>' is no cell size: " and either "the room plays
-    // on its default '<defaultCellSize>'" (the size then taken) or, without a default above 0, "the
-    // room cannot be played"; without the room it is logged "<owner> - bad cell size %f". A map
-    // without a cell size is not usable. owner is the room's class name in log lines ("DormHallway",
-    // "Dryer").
-    void Load(aOptionsFile& settings, const std::string& dataFolder, const char* mapFile, const char* owner,
-              const CRoomBase* room = nullptr, float defaultCellSize = 0.0f);
+    // Reads the room's section "Path" once, at the room's load: "MapSize" (two floats, cut to 16-bit
+    // sizes; a value of no use plays on `defaultMapSize` where that is a size, else the room cannot be
+    // played), "CellSize" (above 0; a value of no use plays on `defaultCellSize` where that is above
+    // 0, else the room cannot be played) and "MapEditorRect". Each value of no use is told by the
+    // reader, in one line; a room without the section cannot be played (told too). True when a walk
+    // can be made.
+    bool Read(cRoomValues& values, float defaultCellSize = 0.0f, const aVector2& defaultMapSize = aVector2{0.0f, 0.0f});
+    // At every reset: creates a 4-bit grid of the size read, loads dataFolder + mapFile into it, runs
+    // Presearch and binds the searcher (eight directions, mask mode, straightening, weight 1). Without
+    // the section nothing is set up (the searcher stays unbound, every walk fails). A map without a
+    // cell size is not usable.
+    void Load(const std::string& dataFolder, const char* mapFile);
     // A searcher bound and a positive cell size: clicks can start walks.
     bool IsUsable() const { return bound && cellSize > 0.0f; }
     // The cell under a screen point (point less the room's position, over the cell size, truncated
@@ -139,9 +140,11 @@ public:
     Variant GetVariant() const { return m_variant; }
     // Sets cellSize and halfCell together.
     void SetCellSize(float size);
-    // Placement from the settings' current section: "<prefix>RenderDelta" and "<prefix>Zoom"; the
-    // cell size; an empty curve of type 2.
-    void ReadPlacement(const aOptionsFile& settings, const std::string& prefix, float cellSize);
+    // Placement from the settings' current section, read once at the room's load: "<prefix>RenderDelta"
+    // (a point, none without it) and "<prefix>Zoom" (above 0; 1 without it or for a value of no use).
+    void ReadPlacement(cRoomValues& values, const std::string& prefix);
+    // At every reset: the cell size and an empty curve of type 2.
+    void ResetPlacement(float cellSize);
     // Replaces the animation list (null entries stay as such) and gives every item the walker's zoom.
     void SetAnimItems(std::vector<CSpyItem*> items);
     // Looks up the comma/blank separated item names (a missing item is logged by the lookup and kept

@@ -10,6 +10,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "platform/pf_time.h"
 #include "sound/a_sound.h"
@@ -118,35 +119,67 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     // The floor and the figures are what the hallway is played with; without either it stays as
     // it is drawn. Each is looked for once a load.
     // A section there without the keys a walk starts from is as good as none.
-    m_hasPath = SelectRoomContent(*this, m_roomIni, "Path") &&
-                HasRoomContentKeys(*this, m_roomIni, "Path", {"MapSize", "CellSize"});
-    m_hasUnits = SelectRoomContent(*this, m_roomIni, "Units") &&
-                 HasRoomContentKeys(*this, m_roomIni, "Units", {"PersStartPos"});
+    cRoomValues values(*this, m_roomIni);
+    m_hasPath = m_path.Read(values);
+    m_hasUnits = values.Content("Units");
     if (m_hasUnits) {
-        const auto sound = [this](const char* key) -> aSound* {
-            const std::string name = m_roomIni.getKeyDef(key, "");
-            return name.empty() ? nullptr : GetSound(name);
+        // The start is where a walk begins: no default stands in for it.
+        const auto cellOf = [this](const std::string& v) {
+            float xy[2] = {};
+            const char* text = v.c_str();
+            for (float& f : xy) {
+                while (*text == ' ' || *text == '\t' || *text == ',') ++text;
+                const std::size_t used = string_readFloat(text, f);
+                if (used == 0) return false;
+                text += used;
+            }
+            m_persStart = aVector2{xy[0], xy[1]};
+            return std::string(text).find_first_not_of(" \t") == std::string::npos;
         };
-        m_persSound = sound("PersSound");
-        m_guardSound = sound("GuardSound");
-        m_dalvorSound = sound("DalvorSound");
+        m_hasUnits = !values.Name("PersStartPos", "", Need::Content, ValueKind::Point, "start cell", cellOf).empty();
+    }
+    if (m_hasUnits) {
+        m_persSound = values.Sound("PersSound", "");
+        m_guardSound = values.Sound("GuardSound", "");
+        m_dalvorSound = values.Sound("DalvorSound", "");
         m_doorShort = GetSound("dormhall_door_short");
         m_doorLong = GetSound("dormhall_door_long");
         // Read once: every reset of the units takes them again.
-        const auto speed = [this](const char* key) {
-            return ReadRoomFloat(*this, m_roomIni, key, kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_persSpeed = values.Float("PersSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_guardSpeed = values.Float("GuardSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_dalvorSpeed = values.Float("DalvorSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
+        m_player.ReadPlacement(values, "Pers");
+        m_guard.ReadPlacement(values, "Guard");
+        // The figures are the room's items; a list naming one it has not is none.
+        const auto figures = [this, &values](const char* key) {
+            const auto allItems = [this](const std::string& list) {
+                std::vector<std::string> names;
+                aOptionsFile::parseList(list, names);
+                return !names.empty() && std::all_of(names.begin(), names.end(),
+                                                     [this](const std::string& n) { return m_items.HasItem(n); });
+            };
+            std::vector<std::string> names;
+            aOptionsFile::parseList(
+                values.Name(key, "", Need::Optional, ValueKind::Item, "list of items of the room", allItems), names);
+            return names;
         };
-        m_persSpeed = speed("PersSpeed");
-        m_guardSpeed = speed("GuardSpeed");
-        m_dalvorSpeed = speed("DalvorSpeed");
+        m_persFigures = figures("PersBrisseAni");
+        m_persNightFigures = figures("PersOrvelaAni");
+        m_guardFigures = figures("GuardAni");
+        m_dalvorFigures = figures("GuardDalvorAni");
+        const auto waypoints = [&values](const char* key) { return values.Ints(key, {}, 0, INT32_MAX); };
+        m_dalvorRoute = waypoints("DalvorWP");
+        m_guardStartsDay = waypoints("GuardStartWPDay");
+        m_guardStartsNight = waypoints("GuardStartWPNight");
     }
     // Without a route the guard has no beat: he stays out of sight, and at night Dalvor leaves his
     // room unseen. A route without its count walks every waypoint it describes.
-    const int32_t described =
-        m_roomIni.selectSection("GuardRoute") ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
-    SelectRoomSection(*this, m_roomIni, "GuardRoute", {{"WayPoints", std::to_string(described)}});
-    m_wayPointCount = ReadRoomInt(*this, m_roomIni, "WayPoints", 0, 0, INT32_MAX);
-    CheckDoorPrefix();
+    const bool routeGiven = values.Optional("GuardRoute");
+    const int32_t described = routeGiven ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
+    values.Section("GuardRoute", {{"WayPoints", std::to_string(described)}});
+    m_wayPointCount = values.Int("WayPoints", 0, 0, INT32_MAX);
+    ReadGuardRoute(values, routeGiven ? described : 0);
+    ReadDoors(values);
     m_tryAgain = m_items.FindItem("#N_TRYAGAIN");
     if (m_tryAgain == nullptr) {
         log_printf("%s(). Room '%s', no item #N_TRYAGAIN: a caught personage starts again when the talk ends",
@@ -169,7 +202,7 @@ void CDormHallway::Reset() {
     m_try23Pending1 = true;
     m_try23Pending2 = true;
     m_unitsResetPending = true;
-    m_propertys.canSolve = true;
+    m_propertys.canSolve = m_hasPath && m_hasUnits;  // Solve only where the room plays
     if (m_items.HasItem("IS_NIGHT")) {
         m_night = true;
         ShowItem(m_nightMark, true);
@@ -190,54 +223,39 @@ void CDormHallway::Reset() {
 }
 
 void CDormHallway::LoadPathMap() {
-    if (m_hasPath) m_path.Load(m_roomIni, m_dataFolder, kMapFile, GetClassStaticName(), this);
+    if (m_hasPath) m_path.Load(m_dataFolder, kMapFile);
 }
 
-std::vector<int32_t> CDormHallway::ReadNumbers(const char* key) const {
-    std::vector<int32_t> numbers;
-    if (m_roomIni.hasKey(key)) m_roomIni.getKeyIntList(key, numbers);
-    return numbers;
-}
-
-std::vector<std::string> CDormHallway::ReadNames(const char* key) const {
-    std::vector<std::string> names;
-    if (m_roomIni.hasKey(key)) m_roomIni.getKeyList(key, names);
-    return names;
-}
-
-void CDormHallway::SelectDoorInfo() {
-    SelectRoomSection(*this, m_roomIni, "DoorInfo",
-                      {{"Prefix", kDoorPrefix}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
-}
-
-void CDormHallway::CheckDoorPrefix() {
-    // The doors are the room's items named by the prefix and their numbers: a prefix of none of them
-    // is told once here and played on as the hallway's own (kept in the settings, so that the doors
-    // read again at every reset say nothing more).
-    SelectDoorInfo();
-    const std::string prefix = m_roomIni.getKey("Prefix");
-    const bool shipped = prefix == kDoorPrefix;
-    if (!CheckRoomItemPrefix(*this, "DoorInfo", "Prefix", prefix,
-                             shipped ? std::string() : PlaysOnDefault(kDoorPrefix)) &&
-        !shipped) {
-        m_roomIni.setKey("Prefix", kDoorPrefix);
-    }
+void CDormHallway::ReadDoors(cRoomValues& values) {
+    // The door numbers in the game's main font, and the hallway's own doors, where the settings
+    // name none. The doors are the room's items named by the prefix and their numbers: a prefix of
+    // none of them plays on the hallway's own, a list of none of them on the hallway's own doors (a
+    // number the room has no door for is left out).
+    values.Section("Font", {{"Name", "main"}});
+    m_labelFont = values.Font("Name", "");
+    values.Section("DoorInfo", {{"Prefix", kDoorPrefix}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
+    m_doorPrefix = values.ItemPrefix("Prefix", kDoorPrefix);
+    if (m_doorPrefix.empty()) m_doorPrefix = kDoorPrefix;
+    const std::string prefix = m_doorPrefix;
+    const auto doors = [this, &prefix](const std::string& list) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(list, names);
+        return std::any_of(names.begin(), names.end(),
+                           [this, &prefix](const std::string& n) { return m_items.HasItem(prefix + n); });
+    };
+    m_doorTexts.clear();
+    aOptionsFile::parseList(
+        values.Name("Items", "21, 23, 22, 50, 24, 25", Need::Optional, ValueKind::Other, "door of the room", doors),
+        m_doorTexts);
+    m_doorSize = values.Point("Size", aVector2{10.0f, 10.0f});
 }
 
 void CDormHallway::LoadDoors() {
-    // The door numbers in the game's main font, and the hallway's own doors, where the settings
-    // name none.
-    SelectRoomSection(*this, m_roomIni, "Font", {{"Name", "main"}});
-    m_labelFont = m_roomIni.getKeyDef("Name", "");
     m_doors.clear();
-    SelectDoorInfo();
-    const std::string prefix = m_roomIni.getKeyDef("Prefix", "");
-    const std::vector<std::string> texts = ReadNames("Items");
-    const aVector2 size = ReadOptionPoint(m_roomIni, "Size", aVector2{0.0f, 0.0f});
-    const auto width = static_cast<uint16_t>(Trunc(size.x * 2.0f));
-    const auto height = static_cast<uint16_t>(Trunc(size.y * 2.0f));
-    for (const std::string& text : texts) {
-        const CSpyItem* item = GetItem(prefix + text);
+    const auto width = static_cast<uint16_t>(Trunc(m_doorSize.x * 2.0f));
+    const auto height = static_cast<uint16_t>(Trunc(m_doorSize.y * 2.0f));
+    for (const std::string& text : m_doorTexts) {
+        const CSpyItem* item = m_items.FindItem(m_doorPrefix + text);
         if (item == nullptr) continue;
         const aVector2 start = item->GetStartPos();
         cDoorInfo door;
@@ -251,35 +269,39 @@ void CDormHallway::LoadDoors() {
     }
 }
 
-void CDormHallway::LoadGuardRoute() {
-    m_waypoints.clear();
-    if (!m_roomIni.selectSection("GuardRoute")) return;
+void CDormHallway::ReadGuardRoute(cRoomValues& values, int32_t described) {
+    m_route.clear();
     int32_t count = m_wayPointCount;
     // Waypoints past the last one the section describes would all stand at cell 0, 0 leading
     // nowhere: a count beyond it is data gone wrong.
-    const int32_t described = DescribedWaypoints(*m_roomIni.currentSection());
-    if (count > described && !m_wayPointsLogged) {
-        m_wayPointsLogged = true;
+    if (count > described) {
         log_printf("%s(). Room '%s', \"WayPoints\" = %d beyond the %d the section describes, %d taken",
                    "CDormHallway::LoadGuardRoute", m_name.c_str(), count, described, described);
     }
     count = std::min(count, described);
-    m_waypoints.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    m_route.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    const std::vector<std::string> keys = values.Keys();
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        const aVector2 cell = ReadOptionPoint(m_roomIni, ("WP" + n).c_str(), aVector2{0.0f, 0.0f});
+        const aVector2 cell = values.Point(("WP" + n).c_str(), aVector2{0.0f, 0.0f});
         cGuardWaypoint wp;
         wp.number = i;
         wp.cellX = Trunc(cell.x);
         wp.cellY = Trunc(cell.y);
-        wp.next = ReadNumbers(("WS" + n).c_str());
-        if (wp.next.empty()) {
+        const std::string next = "WS" + n;
+        wp.next = values.Ints(next.c_str(), {}, 0, INT32_MAX);
+        // A list given and refused was told by the reader; one left out is told here.
+        if (wp.next.empty() && std::find(keys.begin(), keys.end(), next) == keys.end()) {
             log_printf("%s(). Room '%s', waypoint %d leads nowhere: a guard there waits again",
                        "CDormHallway::LoadGuardRoute", m_name.c_str(), i);
         }
-        RandomShuffle(wp.next);
-        m_waypoints.push_back(std::move(wp));
+        m_route.push_back(std::move(wp));
     }
+}
+
+void CDormHallway::LoadGuardRoute() {
+    m_waypoints = m_route;
+    for (cGuardWaypoint& wp : m_waypoints) RandomShuffle(wp.next);
 }
 
 cGuardWaypoint* CDormHallway::FindWaypoint(int32_t number) {
@@ -326,23 +348,22 @@ void CDormHallway::LoadUnits() {
     LoadGuardRoute();
     m_player.roomOffset = aVector2{0.0f, 0.0f};
     m_guard.roomOffset = aVector2{0.0f, 0.0f};
-    if (!m_hasUnits || !m_roomIni.selectSection("Units")) return;
+    if (!m_hasUnits) return;
     m_guardWaypoint = -1;
     m_seen = false;
     m_dialogRunning = false;
-    const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
-    m_player.ReadPlacement(m_roomIni, "Pers", m_path.cellSize);
+    m_player.ResetPlacement(m_path.cellSize);
     m_player.stepSound = m_persSound;
     m_player.stepSoundOn = 0;
     StopSound(m_persSound);
     m_player.state = UNIT_IDLE;
     m_player.speed = m_persSpeed;
-    FillAnims(m_player, ReadNames(m_night ? "PersOrvelaAni" : "PersBrisseAni"), false);
+    FillAnims(m_player, m_night ? m_persNightFigures : m_persFigures, false);
     m_player.sectorCount = 8;
     ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
-    m_player.SetCell(Trunc(start.x), Trunc(start.y));
+    m_player.SetCell(Trunc(m_persStart.x), Trunc(m_persStart.y));
 
-    m_guard.ReadPlacement(m_roomIni, "Guard", m_path.cellSize);
+    m_guard.ResetPlacement(m_path.cellSize);
     ResetUnits(false);
 }
 
@@ -355,14 +376,13 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
     m_try23Pending2 = true;
     m_guard.sectorCount = 4;
     ShowItem(m_doorOpen, false);
-    if (m_hasUnits && m_roomIni.selectSection("Units")) {
+    if (m_hasUnits) {
         m_guardWaypoint = -1;
         m_seen = false;
         if (!keepPersonage) {
             ShowStanding(m_player, cPathWalker::ANIM_STAND_UP);
             m_player.state = UNIT_IDLE;
-            const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
-            m_player.SetCell(Trunc(start.x), Trunc(start.y));
+            m_player.SetCell(Trunc(m_persStart.x), Trunc(m_persStart.y));
             m_player.speed = m_persSpeed;
         }
         m_guard.anims.clear();
@@ -381,11 +401,11 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
             m_sceneTimer = 0.0f;
         }
         if (m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
-        FillAnims(m_guard, ReadNames(dalvor ? "GuardDalvorAni" : "GuardAni"), true);
+        FillAnims(m_guard, dalvor ? m_dalvorFigures : m_guardFigures, true);
         ShowStanding(m_guard, cPathWalker::ANIM_STAND_DOWN);
         if (dalvor) {
             m_guard.stepSound = m_dalvorSound;
-            const std::vector<int32_t> route = ReadNumbers("DalvorWP");
+            const std::vector<int32_t>& route = m_dalvorRoute;
             if (!route.empty()) {
                 m_guard.path.Clear();
                 for (int32_t number : route) {
@@ -407,7 +427,7 @@ void CDormHallway::ResetUnits(bool keepPersonage) {
             if (!DalvorHasAWalk() && m_guard.currentItem != nullptr) m_guard.currentItem->SetVisible(false);
         } else {
             m_guard.stepSound = m_guardSound;
-            const std::vector<int32_t> starts = ReadNumbers(m_night ? "GuardStartWPNight" : "GuardStartWPDay");
+            const std::vector<int32_t>& starts = m_night ? m_guardStartsNight : m_guardStartsDay;
             const int32_t start = starts.empty() ? -1 : starts[static_cast<std::size_t>(a_rand()) % starts.size()];
             // A start the route does not hold leaves the guard without a beat: he stays out of sight
             // (and his save block names no waypoint).
@@ -877,6 +897,8 @@ void CDormHallway::RestartOpening() {
 // ---- solve and hints
 
 void CDormHallway::Solve() {
+    // Without its floor or its figures the hallway cannot be played: nothing to solve.
+    if (!m_hasPath || !m_hasUnits) return;
     CRoomBase::Solve();
     BothStand();
     if (m_done) return;

@@ -38,6 +38,7 @@
 #include "Rooms/Kit/cItemFader.h"
 #include "geom/a_pathfind.h"
 
+class cRoomValues;
 class aSound;
 
 struct cDoorInfo {
@@ -96,10 +97,11 @@ public:
 
     void LoadPathMap();
     void LoadDoors();
-    // Selects [DoorInfo], the keys it lacks put in as the hallway's own.
-    void SelectDoorInfo();
-    // At the load: the doors' prefix is checked against the room's items.
-    void CheckDoorPrefix();
+    // At the load: the doors' font, prefix, numbers and size; LoadDoors places them at every reset.
+    void ReadDoors(cRoomValues& values);
+    // At the load: the waypoints of the guard's route, the first `described` at most; LoadGuardRoute
+    // takes them at every reset.
+    void ReadGuardRoute(cRoomValues& values, int32_t described);
     void LoadGuardRoute();
     void LoadUnits();
     void ResetUnits(bool keepPersonage);
@@ -131,9 +133,6 @@ public:
     float GetSceneTimer() const { return m_sceneTimer; }
 
 private:
-    // Reads a list of integers (split at commas and blanks) from the current section.
-    std::vector<int32_t> ReadNumbers(const char* key) const;
-    std::vector<std::string> ReadNames(const char* key) const;
     // Fills a walker's animation list from the named items (moved to the top, restarted, zoomed,
     // hidden); the guard's also get its position and full alpha.
     void FillAnims(cPathWalker& walker, const std::vector<std::string>& names, bool guard);
@@ -201,8 +200,20 @@ private:
     CSpyItem* m_gotoRoom22 = nullptr;
     CSpyItem* m_gotoRoom23 = nullptr;
     CSpyItem* m_gotoDalvor = nullptr;
-    // "WayPoints" beyond the route the section describes was logged (the route is read at every reset).
-    bool m_wayPointsLogged = false;
+    // The settings as read at the load: the personage's start cell, the figures of each walker, the
+    // guard's route and starts, Dalvor's walk, the doors.
+    aVector2 m_persStart{0.0f, 0.0f};
+    std::vector<std::string> m_persFigures;
+    std::vector<std::string> m_persNightFigures;
+    std::vector<std::string> m_guardFigures;
+    std::vector<std::string> m_dalvorFigures;
+    std::vector<int32_t> m_dalvorRoute;
+    std::vector<int32_t> m_guardStartsDay;
+    std::vector<int32_t> m_guardStartsNight;
+    std::vector<cGuardWaypoint> m_route;
+    std::string m_doorPrefix;
+    std::vector<std::string> m_doorTexts;
+    aVector2 m_doorSize{10.0f, 10.0f};
     // The settings hold the floor and the figures: without either the hallway cannot be played.
     bool m_hasPath = false;
     bool m_hasUnits = false;

@@ -8,6 +8,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Kit/cRandomFloat.h"
 #include "Rooms/Kit/cItemRefs.h"
 #include "items/CSpyItem.h"
@@ -49,35 +50,9 @@ constexpr float kPlayableWalkSpeed = 140.0f;
 constexpr float kMinWalkSpeed = 1.0f;
 constexpr float kMaxWalkSpeed = 2000.0f;
 
-int32_t ClampToInt32(long long v) {
-    return static_cast<int32_t>(std::clamp<long long>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 // ---- settings
-
-std::array<int32_t, 2> ReadOptionIntPoint(const aOptionsFile& settings, const char* key, std::array<int32_t, 2> def) {
-    if (!settings.hasKey(key)) return def;
-    const std::string text = settings.getKey(key);
-    std::array<int32_t, 2> result = def;
-    const char* p = text.c_str();
-    for (int i = 0; i < 2; ++i) {
-        long long v = 0;
-        const size_t used = string_readLong(p, v);
-        if (used == 0) {
-            if (i == 0) log_printf("ReadOptionIntPoint(). Key '%s' = '%s' holds no number", key, text.c_str());
-            break;
-        }
-        result[static_cast<size_t>(i)] = ClampToInt32(v);
-        p += used;
-    }
-    return result;
-}
-
-aVector2 CDryer::ReadRange(const aOptionsFile& settings, const char* key) {
-    return ReadOptionPoint(settings, key, aVector2{0.0f, 0.0f});
-}
 
 // ---- one dryer
 
@@ -211,7 +186,14 @@ void CDryer::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_turningOffSound = GetSound("dryer_turning_off");
     m_turningOnSound = GetSound("dryer_turning_on");
     FindItems();
-    LoadDryers();
+    // Every value of the settings is read here, once; each reset takes them again.
+    cRoomValues values(*this, m_roomIni);
+    // Without the section the map is the laundry's own: its size in cells and the cell's side.
+    // A cell size of no use plays on the laundry's own.
+    values.Section("Path", {{"MapSize", "32 24"}, {"CellSize", "20"}});
+    m_pathMap.Read(values, 20.0f, aVector2{32.0f, 24.0f});
+    ReadUnits(values);
+    LoadDryers(values);
 }
 
 void CDryer::FindItems() {
@@ -223,98 +205,96 @@ void CDryer::FindItems() {
     m_noNoticeLogged = false;
 }
 
-void CDryer::LoadPathMap() {
-    // Without the section the map is the laundry's own: its size in cells and the cell's side.
-    // A cell size of no use plays on the laundry's own.
-    SelectRoomSection(*this, m_roomIni, "Path", {{"MapSize", "32 24"}, {"CellSize", "20"}});
-    m_pathMap.Load(m_roomIni, m_dataFolder, "PathMap/dryer.map", "Dryer", this, 20.0f);
+void CDryer::ReadUnits(cRoomValues& values) {
+    // Without the section the personage is the laundry's own: his figures, his coin, where he
+    // starts and the pace at which he can win.
+    const std::string figures =
+        "PERS_WALK_UP, PERS_WALK_RIGHT, PERS_WALK_DOWN, PERS_WALK_LEFT, PERS_STAND_UP, PERS_STAND_RIGHT, "
+        "PERS_STAND_DOWN, PERS_STAND_LEFT, PERS_WALK_UPRIGHT, PERS_WALK_DOWNRIGHT, PERS_WALK_DOWNLEFT, "
+        "PERS_WALK_UPLEFT, PERS_STAND_UPRIGHT, PERS_STAND_DOWNRIGHT, PERS_STAND_DOWNLEFT, PERS_STAND_UPLEFT";
+    values.Section("Units", {{"PersStartPos", "16 12"},
+                             {"PersRenderDelta", "0 0"},
+                             {"PersZoom", "1"},
+                             {"PersSpeed", string_format("%g", static_cast<double>(kPlayableWalkSpeed))},
+                             {"BrisseDropCoinAni", "CoinDrop"},
+                             {"PersBrisseAni", figures}});
+    m_startCell = values.Point("PersStartPos", aVector2{16.0f, 12.0f});
+    m_personage.ReadPlacement(values, "Pers");
+    m_walkSpeed = values.FloatOr("PersSpeed", kDefaultWalkSpeed, kPlayableWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
+    m_coin = m_items.FindItem(values.Item("BrisseDropCoinAni", "CoinDrop"));
+    // The figures by direction: a list naming an item the room has not is the laundry's own (a
+    // figure left out would turn the others to other directions).
+    const auto allItems = [this](const std::string& list) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(list, names);
+        return !names.empty() &&
+               std::all_of(names.begin(), names.end(), [this](const std::string& n) { return m_items.HasItem(n); });
+    };
+    std::vector<std::string> names;
+    aOptionsFile::parseList(
+        values.Name("PersBrisseAni", figures, Need::Optional, ValueKind::Item, "list of items of the room", allItems),
+        names);
+    m_figures.clear();
+    for (const std::string& name : names) m_figures.push_back(m_items.FindItem(name));
 }
 
 void CDryer::LoadUnits() {
-    // Without the section the personage is the laundry's own: his figures, his coin, where he
-    // starts and the pace at which he can win.
-    SelectRoomSection(*this, m_roomIni, "Units",
-                      {{"PersStartPos", "16 12"},
-                       {"PersRenderDelta", "0 0"},
-                       {"PersZoom", "1"},
-                       {"PersSpeed", string_format("%g", static_cast<double>(kPlayableWalkSpeed))},
-                       {"BrisseDropCoinAni", "CoinDrop"},
-                       {"PersBrisseAni",
-                        "PERS_WALK_UP, PERS_WALK_RIGHT, PERS_WALK_DOWN, PERS_WALK_LEFT, PERS_STAND_UP, "
-                        "PERS_STAND_RIGHT, PERS_STAND_DOWN, PERS_STAND_LEFT, PERS_WALK_UPRIGHT, PERS_WALK_DOWNRIGHT, "
-                        "PERS_WALK_DOWNLEFT, PERS_WALK_UPLEFT, PERS_STAND_UPRIGHT, PERS_STAND_DOWNRIGHT, "
-                        "PERS_STAND_DOWNLEFT, PERS_STAND_UPLEFT"}});
     cPathWalker& p = m_personage;
-    const aVector2 start = ReadOptionPoint(m_roomIni, "PersStartPos", aVector2{0.0f, 0.0f});
-    p.ReadPlacement(m_roomIni, "Pers", m_pathMap.cellSize);
+    p.ResetPlacement(m_pathMap.cellSize);
     p.stepSound = m_stepsSound;
     p.stepSoundOn = 0;
     Stop(p.stepSound);
     p.state = PERS_IDLE;
-    p.speed = ReadRoomFloatOr(*this, m_roomIni, "PersSpeed", kDefaultWalkSpeed, kPlayableWalkSpeed, kMinWalkSpeed,
-                              kMaxWalkSpeed);
-    const std::string coin = m_roomIni.getKeyDef("BrisseDropCoinAni", "");
-    p.coinItem = coin.empty() ? nullptr : GetItem(coin);
+    p.speed = m_walkSpeed;
+    p.coinItem = m_coin;
     if (p.coinItem != nullptr) {
         p.coinItem->SetVisible(false);
         p.coinItem->SetZoom(p.zoom, false, false);
     }
-    std::vector<std::string> names;
-    m_roomIni.getKeyList("PersBrisseAni", names);
-    std::vector<CSpyItem*> figures;
-    figures.reserve(names.size());
-    for (const std::string& name : names) {
-        // A missing figure (logged by the lookup) keeps its place, so the others keep their directions.
-        CSpyItem* item = GetItem(name);
-        if (item != nullptr) {
-            item->PlayAnim(false);
-            item->SetVisible(false);
-        }
-        figures.push_back(item);
+    for (CSpyItem* item : m_figures) {
+        if (item == nullptr) continue;
+        item->PlayAnim(false);
+        item->SetVisible(false);
     }
-    p.SetAnimItems(std::move(figures));
+    p.SetAnimItems(m_figures);
     p.SetAnim(cPathWalker::ANIM_STAND_DOWN);
-    p.SetCell(a_saturateCast<int32_t>(start.x), a_saturateCast<int32_t>(start.y));
+    p.SetCell(a_saturateCast<int32_t>(m_startCell.x), a_saturateCast<int32_t>(m_startCell.y));
 }
 
-void CDryer::LoadDryers() {
+void CDryer::LoadDryers(cRoomValues& values) {
     m_dryers.clear();
     m_personage.targetDryer = nullptr;
     // Without the section, or a key of it, the dryers are the laundry's three, their lamps and
     // sparks where its pictures have them, each running 25 to 30 seconds and cooling 4 to 6.
-    SelectRoomSection(*this, m_roomIni, "DryersSettings",
-                      {{"ItemsPrefix", kDryerPrefix},
-                       {"ItemsID", "1 2 3"},
-                       {"LampOffset", "94 14"},
-                       {"PSOffset", "-20 40"},
-                       {"Time_FullOn", "25 30"},
-                       {"Time_Cool", "4 6"},
-                       {"PercentBlink", "0.3"}});
+    values.Section("DryersSettings", {{"ItemsPrefix", kDryerPrefix},
+                                      {"ItemsID", "1 2 3"},
+                                      {"LampOffset", "94 14"},
+                                      {"PSOffset", "-20 40"},
+                                      {"Time_FullOn", "25 30"},
+                                      {"Time_Cool", "4 6"},
+                                      {"PercentBlink", "0.3"}});
     // The dryers are the room's items named by the prefix and their numbers: a prefix of none of its
     // items is told and played on as the laundry's own.
-    std::string prefix = m_roomIni.getKeyDef("ItemsPrefix", "");
-    const bool shipped = prefix == kDryerPrefix;
-    if (!CheckRoomItemPrefix(*this, "DryersSettings", "ItemsPrefix", prefix,
-                             shipped ? std::string() : PlaysOnDefault(kDryerPrefix))) {
-        prefix = kDryerPrefix;
-    }
-    m_lampOffset = ReadOptionPoint(m_roomIni, "LampOffset", aVector2{0.0f, 0.0f});
-    m_sparkleOffset = ReadOptionPoint(m_roomIni, "PSOffset", aVector2{0.0f, 0.0f});
-    m_runRange = ReadOptionPoint(m_roomIni, "Time_FullOn", kDefaultRunRange);
-    if (!(m_runRange.x > 0.0f && std::isfinite(m_runRange.x) && m_runRange.y > 0.0f && std::isfinite(m_runRange.y))) {
-        log_printf("CDryer::AfterLoadInit(). Room '%s', \"Time_FullOn\" = %f %f is no run time, %f %f taken",
-                   m_name.c_str(), static_cast<double>(m_runRange.x), static_cast<double>(m_runRange.y),
-                   static_cast<double>(kDefaultRunRange.x), static_cast<double>(kDefaultRunRange.y));
-        m_runRange = kDefaultRunRange;
-    }
-    m_coolRange = ReadRange(m_roomIni, "Time_Cool");
-    m_blinkShare = ReadRoomFloat(*this, m_roomIni, "PercentBlink", 0.0f, 0.0f, 1.0f);
+    std::string prefix = values.ItemPrefix("ItemsPrefix", kDryerPrefix);
+    if (prefix.empty()) prefix = kDryerPrefix;
+    m_lampOffset = values.Point("LampOffset", aVector2{0.0f, 0.0f});
+    m_sparkleOffset = values.Point("PSOffset", aVector2{0.0f, 0.0f});
+    constexpr float kLongest = 86400.0f;
+    const std::vector<float> run =
+        values.Floats("Time_FullOn", {kDefaultRunRange.x, kDefaultRunRange.y}, kAboveZero, kLongest, 2);
+    m_runRange = aVector2{run[0], run[1]};
+    const std::vector<float> cool = values.Floats("Time_Cool", {4.0f, 6.0f}, 0.0f, kLongest, 2);
+    m_coolRange = aVector2{cool[0], cool[1]};
+    m_blinkShare = values.Float("PercentBlink", 0.0f, 0.0f, 1.0f);
+    // A list that names no dryer leaves the room without any.
+    const auto dryers = [this, &prefix](const std::string& list) {
+        std::vector<std::string> ids;
+        aOptionsFile::parseList(list, ids);
+        return std::any_of(ids.begin(), ids.end(),
+                           [this, &prefix](const std::string& id) { return m_items.HasItem(prefix + id); });
+    };
     std::vector<std::string> ids;
-    m_roomIni.getKeyList("ItemsID", ids);
-    if (ids.empty() && m_roomIni.hasKey("ItemsID")) {
-        log_printf("CDryer::AfterLoadInit(). Room '%s', key 'ItemsID' = '%s' names no dryer: the room has none",
-                   m_name.c_str(), m_roomIni.getKey("ItemsID").c_str());
-    }
+    aOptionsFile::parseList(values.Name("ItemsID", "", Need::Optional, ValueKind::Other, "dryer", dryers), ids);
     aSoundManager* sounds = Sounds();
     for (size_t k = 0; k < ids.size(); ++k) {
         auto dryer = std::make_unique<cDryerUnit>();
@@ -349,12 +329,12 @@ void CDryer::LoadDryers() {
     }
     // Without the section the personage feeds each of the laundry's three dryers from the cell
     // in front of it.
-    SelectRoomSection(*this, m_roomIni, "DryersPathfindPos", {{"Pos0", "8 8"}, {"Pos1", "16 8"}, {"Pos2", "23 8"}});
+    values.Section("DryersPathfindPos", {{"Pos0", "8 8"}, {"Pos1", "16 8"}, {"Pos2", "23 8"}});
     for (auto& dryer : m_dryers) {
         const std::string key = "Pos" + std::to_string(dryer->number);
-        const std::array<int32_t, 2> cell = ReadOptionIntPoint(m_roomIni, key.c_str(), {1, 1});
-        dryer->cellX = cell[0];
-        dryer->cellY = cell[1];
+        const aVector2 cell = values.Point(key.c_str(), aVector2{1.0f, 1.0f});
+        dryer->cellX = a_saturateCast<int32_t>(cell.x);
+        dryer->cellY = a_saturateCast<int32_t>(cell.y);
     }
 }
 
@@ -405,7 +385,7 @@ void CDryer::Reset() {
     // The base reset put the room (and its items) back at 0, 0 without the position hook: the
     // personage's room offset follows, or the next placement of the room would not move it.
     m_personage.roomOffset = m_pos;
-    LoadPathMap();
+    m_pathMap.Load(m_dataFolder, "PathMap/dryer.map");
     LoadUnits();
     ResetDryers();
     m_hintCounter = 1;

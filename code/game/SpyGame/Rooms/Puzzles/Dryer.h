@@ -43,6 +43,8 @@
 #include "Rooms/Kit/cItemFader.h"
 #include "geom/a_pathfind.h"
 
+class cRoomValues;
+
 class aOptionsFile;
 class aSoundManager;
 class CDryer;
@@ -117,9 +119,11 @@ public:
     void RenderItems() override;
     void StopSounds() override;
 
-    void LoadPathMap();
+    // The personage's settings, read once at the load; LoadUnits places him at every reset.
+    void ReadUnits(cRoomValues& values);
     void LoadUnits();
-    void LoadDryers();
+    // The dryers and their settings, read once at the load.
+    void LoadDryers(cRoomValues& values);
     void ResetDryers();
     bool AreTokensFound() const;
     void SetTokensDisabled(bool disabled);
@@ -154,7 +158,6 @@ private:
     cDryerUnit* DryerOfNumber(int32_t number) const;
     // The thirty tokens, "#N_INSET", "#N_INSET_INFO", "#N_TOKEN" and "PUZZLE_COMPLETE", looked up once.
     void FindItems();
-    static aVector2 ReadRange(const aOptionsFile& settings, const char* key);
 
     // The grid, its searcher, the cell size and the map flag (set to 0 when the map loads).
     cPathMap m_pathMap;
@@ -188,8 +191,10 @@ private:
     CSpyItem* m_token = nullptr;       // "#N_TOKEN"
     CSpyItem* m_complete = nullptr;    // "PUZZLE_COMPLETE"
     bool m_noNoticeLogged = false;
+    // The personage as the settings give him: his start cell, pace, coin and figures.
+    aVector2 m_startCell{16.0f, 12.0f};
+    float m_walkSpeed = 0.0f;
+    CSpyItem* m_coin = nullptr;
+    std::vector<CSpyItem*> m_figures;
 };
 
-// The key's two integers "x y" (each clamped to 32 bits) or the default; a key whose text holds
-// fewer numbers keeps the default's for the rest.
-std::array<int32_t, 2> ReadOptionIntPoint(const aOptionsFile& settings, const char* key, std::array<int32_t, 2> def);

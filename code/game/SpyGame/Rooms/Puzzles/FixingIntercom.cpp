@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "items/CSpyItem.h"
 #include "items/objects/CSpyObject.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
+#include "util/a_options_file.h"
 
 namespace {
 
@@ -42,43 +44,43 @@ void CFixingIntercom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_spinning.reserve(4);
     // The tools: a list that leaves out one the intercom needs, or names one it does not know, could
     // not mend it; the room takes its own five then.
-    std::string items;
-    SelectRoomSection(*this, m_roomExtIni, "RoomItems", {{"Items", "SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH"}});
-    if (m_roomExtIni.hasKey("Items")) {
-        items = m_roomExtIni.getKey("Items");
-        m_roomExtIni.getKeyList("Items", m_toolNames);
-    }
     const auto known = [](const std::string& name) {
         return std::find(std::begin(kToolNames), std::end(kToolNames), name) != std::end(kToolNames);
     };
-    const auto listed = [this](const std::string& tool) {
-        return std::find(m_toolNames.begin(), m_toolNames.end(), tool) != m_toolNames.end();
+    const auto allTools = [&known](const std::string& value) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(value, names);
+        const auto listed = [&names](const std::string& tool) {
+            return std::find(names.begin(), names.end(), tool) != names.end();
+        };
+        return std::all_of(names.begin(), names.end(), known) &&
+               std::all_of(std::begin(kToolNames), std::end(kToolNames), listed);
     };
-    if (!std::all_of(m_toolNames.begin(), m_toolNames.end(), known) ||
-        !std::all_of(std::begin(kToolNames), std::end(kToolNames), listed)) {
-        m_toolNames.assign(std::begin(kToolNames), std::end(kToolNames));
-        logKeptDefault("Items", items, "SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH");
-    }
+    constexpr const char* kAllTools = "SCREWDRIVER,BATT_1,BATT_2,ROLL,WRENCH";
+    cRoomValues values(*this, m_roomExtIni);
+    values.Section("RoomItems", {{"Items", kAllTools}});
+    aOptionsFile::parseList(values.Name("Items", kAllTools, Need::Optional, ValueKind::Other,
+                                        "list of every tool of the intercom", allTools),
+                            m_toolNames);
     // The item that acts as each tool ("<room>:<item>"); without one, or where the value is the tool's
     // own name, the item named as the tool (in any room). A tool without its key is told once, by the
-    // section's line for the key.
+    // section's line for the key; a key that names no tool, or a value that names no item, once by
+    // the reader.
     std::vector<std::pair<std::string, std::string>> byName;
     for (const std::string& tool : kToolNames) byName.emplace_back(tool, tool);
-    SelectRoomSection(*this, m_roomExtIni, "EqualItems", std::move(byName));
+    values.Section("EqualItems", std::move(byName));
+    for (const std::string& key : values.Keys()) values.KeyName(key, Need::Optional, "tool of the intercom", known);
     for (const std::string& tool : m_toolNames) {
-        const std::string key = m_roomExtIni.hasKey(tool) ? m_roomExtIni.getKey(tool) : std::string();
-        if (key.empty() || key == tool) {
+        const std::string item = values.Name(tool.c_str(), tool, Need::Optional, ValueKind::ItemOfAnyRoom, "item",
+                                             [&values, &tool](const std::string& n) {
+                                                 return n == tool || values.HasItem(n, true);
+                                             });
+        if (item.empty() || item == tool) {
             m_toolsByName.insert(tool);
-            if (key.empty()) logKeptDefault(tool.c_str(), key, tool);
         } else {
-            m_toolsByItem[key] = tool;
+            m_toolsByItem[item] = tool;
         }
     }
-}
-
-void CFixingIntercom::logKeptDefault(const char* key, const std::string& value, const std::string& def) const {
-    log_printf("%s. Room '%s', key '%s' = '%s' kept its default %s", GetClassName(), m_name.c_str(), key,
-               value.c_str(), def.c_str());
 }
 
 const std::string* CFixingIntercom::ToolOf(const CSpyItem& item) const {

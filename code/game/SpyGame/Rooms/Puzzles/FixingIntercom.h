@@ -94,7 +94,6 @@ private:
     void ClearCursor() { SetCursorItem(nullptr, nullptr, nullptr); }
     // The tool the item acts as, or null.
     const std::string* ToolOf(const CSpyItem& item) const;
-    void logKeptDefault(const char* key, const std::string& value, const std::string& def) const;
 
     std::vector<std::string> m_toolNames;
     std::map<std::string, std::string> m_toolsByItem;

@@ -9,6 +9,7 @@
 #include "Personages/CPersonage.h"
 #include "Rooms/CRoomsManager.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "Rooms/Kit/cPuzzleHelpers.h"
 #include "a_resmanager.h"
@@ -60,19 +61,17 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_pairs = cScreenInventaryPair();
     // The pairs bring the scraps the player carries onto the paper: without them no piece can be
     // laid, so the room offers no Solve, no hint and no completion.
-    m_hasPairs = SelectRoomContent(*this, m_roomIni, "ScreenInventaryPair");
+    cRoomValues values(*this, m_roomIni);
+    m_hasPairs = values.Content("ScreenInventaryPair");
     if (m_hasPairs) m_pairs.Init(m_roomIni);
     m_prefix.clear();
     // Without its options (or a key of them) the paper plays on the shipped pieces, none of them
     // locked at the start.
-    const bool optionsListed = m_roomIni.selectSection("OPTIONS");
-    SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"prefix", kPiecePrefix}, {"mPiecesToLock", "0"}});
-    m_prefix = m_roomIni.getKey("prefix");
+    const bool optionsListed = values.Optional("OPTIONS");
+    values.Section("OPTIONS", {{"prefix", kPiecePrefix}, {"mPiecesToLock", "0"}});
     // A prefix of none of the room's items finds no piece: told, and played on as the shipped one.
-    const bool shipped = m_prefix == kPiecePrefix;
-    if (!CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, shipped ? std::string() : PlaysOnDefault(kPiecePrefix))) {
-        m_prefix = kPiecePrefix;
-    }
+    m_prefix = values.ItemPrefix("prefix", kPiecePrefix);
+    if (m_prefix.empty()) m_prefix = kPiecePrefix;
     // Every piece is an item of the room, "prefix" + n or "prefix" + "0" + n: without a count (or
     // with one past the last piece) the room takes the pieces up to the last it has.
     int32_t count = 0;
@@ -81,8 +80,8 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         const std::string number = std::to_string(n);
         if (m_items.HasItem(m_prefix + number) || m_items.HasItem(m_prefix + "0" + number)) count = static_cast<int32_t>(n);
     }
-    if (optionsListed) SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"count", std::to_string(count)}});
-    count = ReadRoomInt(*this, m_roomIni, "count", count, std::min(count, 1), count);
+    if (optionsListed) values.Section("OPTIONS", {{"count", std::to_string(count)}});
+    count = values.Int("count", count, std::min(count, 1), count);
     m_pieces.clear();
     for (int32_t n = 1; n <= count; ++n) {
         // A piece under its zero-padded name is no miss; one under neither name is logged by its
@@ -99,7 +98,7 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     if (m_hasPairs) m_hasPairs = EveryPiecePaired();
     // No more pieces can lie locked at the first entry than there are; none without the key.
     const auto pieces = static_cast<int32_t>(m_pieces.size());
-    m_piecesToLock = ReadRoomInt(*this, m_roomIni, "mPiecesToLock", 0, 0, pieces);
+    m_piecesToLock = values.Int("mPiecesToLock", 0, 0, pieces);
     m_completeItem = GetItem("ASSEMBLE_COMPLETE");
     m_propertys.canSolve = m_hasPairs;
     m_pulse.SetPulse(0.4f, 1.0f, 1.4f, 1.0f);

@@ -5,6 +5,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Kit/cRoomTransform.h"
 #include "cConvert.h"
 #include "a_application.h"
@@ -71,21 +72,47 @@ void CLaundrySortPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invC
     // bins' numbers) there is no sorting. Looked at once, at the load; every new game's set-up then
     // reads them again. A key that only names the room's own items, pictures, window, speeds or font
     // is the room's shipped one where the section leaves it out.
-    m_hasContent = SelectRoomContent(*this, m_roomIni, kSettings) &&
-                   HasRoomContentKeys(*this, m_roomIni, kSettings, {"Bins"});
+    cRoomValues values(*this, m_roomIni);
+    m_hasContent = values.Content(kSettings);
     if (m_hasContent) {
-        SelectRoomSection(*this, m_roomIni, kSettings,
-                          {{"BinPrefix", "BIN"},
-                           {"BinNumberPrefix", "NUM"},
-                           {"BinItemPrefix", "CONT"},
-                           {"NumbersPrefix", "num"},
-                           {"ItemsPrefix", "item"},
-                           {"ItemsCount", "3"},
-                           {"ClipRect", "80 80 180 220"},
-                           {"StartItemSpeed", "1.5"},
-                           {"FinalItemSpeed", "3"},
-                           {"FontBinLabel", "main"},
-                           {"FontSize", "1"}});
+        values.Section(kSettings, {{"BinPrefix", "BIN"},
+                                   {"BinNumberPrefix", "NUM"},
+                                   {"BinItemPrefix", "CONT"},
+                                   {"NumbersPrefix", "num"},
+                                   {"ItemsPrefix", "item"},
+                                   {"ItemsCount", "3"},
+                                   {"ClipRect", "80 80 180 220"},
+                                   {"StartItemSpeed", "1.5"},
+                                   {"FinalItemSpeed", "3"},
+                                   {"FontBinLabel", "main"},
+                                   {"FontSize", "1"}});
+        m_binPrefix = values.ItemPrefix("BinPrefix", "BIN");
+        m_binNumberPrefix = values.ItemPrefix("BinNumberPrefix", "NUM");
+        m_binItemPrefix = values.Word("BinItemPrefix", "CONT");
+        // The digits and the laundry are pictures of the room named by their prefix and a number.
+        m_numbersPrefix = values.Word("NumbersPrefix", "num");
+        m_itemsPrefix = values.Word("ItemsPrefix", "item");
+        // Without a usable count the room takes the laundry pictures it has; a speed growth that
+        // lets a garment through the window in a few frames, or never, keeps its default.
+        int32_t pictures = 0;
+        while (pictures < kMaxKinds && RoomImage(m_itemsPrefix + string_fromInt(pictures)) != nullptr) ++pictures;
+        m_itemsCount = values.Int("ItemsCount", pictures, 1, kMaxKinds);
+        m_clipRect = values.Rect("ClipRect", aRect{});
+        m_startItemSpeed = values.Float("StartItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
+        m_finalItemSpeed = values.Float("FinalItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
+        // The bins are what the room is played with: each a bin item of the room by its name.
+        const auto bins = [this](const std::string& list) {
+            std::vector<std::string> names;
+            aOptionsFile::parseList(list, names);
+            return !names.empty() && std::all_of(names.begin(), names.end(), [this](const std::string& n) {
+                return m_items.HasItem(m_binPrefix + n);
+            });
+        };
+        aOptionsFile::parseList(values.Name("Bins", "", Need::Content, ValueKind::Other, "bin of the room", bins),
+                                m_binNames);
+        m_labelFontName = values.Font("FontBinLabel", "");
+        m_fontSize = values.Float("FontSize", 1.0f, kAboveZero, 64.0f);
+        m_hasContent = values.Playable();
     }
 }
 
@@ -96,8 +123,8 @@ void CLaundrySortPuzzle::Reset() {
     m_machineStarting = false;
     m_machineRunning = false;
     if (m_interface != nullptr) m_interface->panel.SetHintsEnabled(false);
-    // A new game in the same room object offers Solve again.
-    m_propertys.canSolve = true;
+    // A new game in the same room object offers Solve again, where the room can be played.
+    m_propertys.canSolve = m_hasContent;
     if (!m_hasContent) return;
     if (!SetupPuzzle()) log_printf("%s(). Room '%s', %s", "CLaundrySortPuzzle::Reset", m_name.c_str(), "Init error...");
 }
@@ -144,21 +171,9 @@ bool CLaundrySortPuzzle::SetupPuzzle() {
     m_kindQueue.clear();
     m_numberImages.clear();
     m_itemImages.clear();
-    if (m_hasContent && m_roomIni.selectSection(kSettings)) {
-        // 4.
-        m_binPrefix = m_roomIni.getKeyDef("BinPrefix", "");
-        m_binNumberPrefix = m_roomIni.getKeyDef("BinNumberPrefix", "");
-        m_binItemPrefix = m_roomIni.getKeyDef("BinItemPrefix", "");
-        m_numbersPrefix = m_roomIni.getKeyDef("NumbersPrefix", "");
-        const std::string itemsPrefix = m_roomIni.getKeyDef("ItemsPrefix", "");
-        // Without a usable count the room takes the laundry pictures it has; a speed growth that
-        // lets a garment through the window in a few frames, or never, keeps its default.
-        int32_t pictures = 0;
-        while (pictures < kMaxKinds && RoomImage(itemsPrefix + string_fromInt(pictures)) != nullptr) ++pictures;
-        m_itemsCount = ReadRoomInt(*this, m_roomIni, "ItemsCount", pictures, 1, kMaxKinds);
-        m_clipRect = ReadOptionRect(m_roomIni, "ClipRect", aRect{});
-        m_startItemSpeed = ReadRoomFloat(*this, m_roomIni, "StartItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
-        m_finalItemSpeed = ReadRoomFloat(*this, m_roomIni, "FinalItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
+    if (m_hasContent) {
+        // 4. The settings were read at the load.
+        const std::string& itemsPrefix = m_itemsPrefix;
         // 5.
         CSpyItem* tens = GetItem("#N_CNUM0");
         CSpyItem* units = GetItem("#N_CNUM1");
@@ -186,8 +201,7 @@ bool CLaundrySortPuzzle::SetupPuzzle() {
             return false;
         }
         // 8.
-        std::vector<std::string> names;
-        m_roomIni.getKeyList("Bins", names);
+        const std::vector<std::string>& names = m_binNames;
         if (!names.empty() && m_itemsCount <= 0) {
             SetupFailed("bins without laundry kinds (ItemsCount)");
             return false;
@@ -224,8 +238,7 @@ bool CLaundrySortPuzzle::SetupPuzzle() {
         }
         // 11.
         GUI::Server* gui = GUI::Server::getSingletonPtr();
-        m_labelFont = gui != nullptr ? gui->GetFont(m_roomIni.getKeyDef("FontBinLabel", "sys_b")) : nullptr;
-        m_fontSize = m_roomIni.GetFloat("FontSize", 0.0f);
+        m_labelFont = gui != nullptr && !m_labelFontName.empty() ? gui->GetFont(m_labelFontName) : nullptr;
         // 12.
         CSpyItem* back = GetItem("#N_BIN_CURSOR_BACK");
         CSpyItem* text = GetItem("#N_CBIN_TEXT");

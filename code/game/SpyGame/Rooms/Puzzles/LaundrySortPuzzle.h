@@ -162,6 +162,10 @@ protected:
     std::string m_binNumberPrefix;
     std::string m_binItemPrefix;
     std::string m_numbersPrefix;
+    // Read once at the load: the laundry pictures' prefix, the bins' names, the labels' font.
+    std::string m_itemsPrefix;
+    std::vector<std::string> m_binNames;
+    std::string m_labelFontName;
     int32_t m_itemsCount = 0;
     aFont* m_labelFont = nullptr;
     float m_fontSize = 0.0f;

@@ -6,6 +6,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"
@@ -104,26 +105,23 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // reach, the brass block and its two cells to clear, the boxes sliding at the shipped speed.
     int32_t markedRows = 0, markedColumns = 0;
     MarkedExtent(markedRows, markedColumns);
-    SelectRoomSection(*this, m_roomIni, "OPTIONS",
-                      {{"col", std::to_string(markedColumns > 0 ? markedColumns : kShippedColumns)},
-                       {"row", std::to_string(markedRows > 0 ? markedRows : kShippedRows)},
-                       {"prefix", kBoxPrefix},
-                       {"speed", "8"},
-                       {"itemNotMove", "LB_12V"},
-                       {"winfreespace", "1, 11"}});
+    cRoomValues values(*this, m_roomIni);
+    values.Section("OPTIONS", {{"col", std::to_string(markedColumns > 0 ? markedColumns : kShippedColumns)},
+                               {"row", std::to_string(markedRows > 0 ? markedRows : kShippedRows)},
+                               {"prefix", kBoxPrefix},
+                               {"speed", "8"},
+                               {"itemNotMove", "LB_12V"},
+                               {"winfreespace", "1, 11"}});
     // Without a usable side the board reaches as far as its markers do.
-    m_columns = ReadRoomInt(*this, m_roomIni, "col", markedColumns, 1, kMaxGridSide);
-    m_rows = ReadRoomInt(*this, m_roomIni, "row", markedRows, 1, kMaxGridSide);
-    m_prefix = m_roomIni.getKey("prefix");
-    m_speed = ReadRoomInt(*this, m_roomIni, "speed", 0, 0, kMaxSpeed);
+    m_columns = values.Int("col", markedColumns, 1, kMaxGridSide);
+    m_rows = values.Int("row", markedRows, 1, kMaxGridSide);
+    m_prefix = values.Word("prefix", kBoxPrefix);
+    m_speed = values.Int("speed", 0, 0, kMaxSpeed);
     // A board may have no brass block: a name of no item is told once here, and the boxes all slide.
-    const std::string centre = m_roomIni.getKey("itemNotMove");
-    if (CheckRoomItem(*this, "OPTIONS", "itemNotMove", centre, "the room plays without it")) {
-        m_centreBlock = m_items.FindItem(centre);
-    }
+    const std::string centre = values.Item("itemNotMove", "");
+    m_centreBlock = m_items.FindItem(centre);
     if (m_centreBlock != nullptr) CheckPrefix(centre);
-    std::vector<int32_t> cells;
-    m_roomIni.getKeyIntList("winfreespace", cells);
+    const std::vector<int32_t> cells = values.Ints("winfreespace", {1, 11}, INT32_MIN, INT32_MAX);
     for (int32_t v : cells) {
         const int32_t row = v / 10, column = v % 10;
         if (!Inside(row, column)) {
@@ -206,7 +204,12 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_buttonPressed = m_items.FindItem("BTN_PRESS");
     // The solution Solve lays out: looked at once here, so that a missing one is told at the load and
     // not at a Solve. Without it, or without a box's line of it, Solve lays out the shipped board's.
-    SelectRoomSection(*this, m_roomIni, "WinSolution", {{"12V", "32"}, {"32", "33"}, {"42", "43"}});
+    values.Section("WinSolution", {{"12V", "32"}, {"32", "33"}, {"42", "43"}});
+    m_solution.clear();
+    for (const auto& b : m_boxes) {
+        m_solution.push_back(b->box != nullptr ? values.Int(b->marker->GetKeyRef().GetItemName().c_str(), -1, 0, INT32_MAX)
+                                               : -1);
+    }
 }
 
 void LetterBoxSlider::CheckPrefix(const std::string& centre) {
@@ -539,22 +542,21 @@ void LetterBoxSlider::CompletePuzzle() {
 
 void LetterBoxSlider::Solve() {
     ++m_solveCount;
-    if (!m_roomIni.selectSection("WinSolution")) return;
-    for (const auto& b : m_boxes) {
+    for (std::size_t k = 0; k < m_boxes.size(); ++k) {
+        const auto& b = m_boxes[k];
         if (b->box == nullptr) continue;
         const std::string& key = b->marker->GetKeyRef().GetItemName();
-        const std::string value = m_roomIni.hasKey(key) ? m_roomIni.getKey(key) : std::string();
+        const int32_t v = k < m_solution.size() ? m_solution[k] : -1;
         aVector2 to = StartOnScreen(b->marker);
-        if (!value.empty()) {
-            const int32_t v = string_atol(value.c_str());
+        if (v >= 0) {
             const int32_t row = v / 10 - 1, column = v % 10 - 1;
             if (Inside(row, column) && static_cast<std::size_t>(row) < m_rowOrigins.size() &&
                 static_cast<std::size_t>(column) < m_columnOrigins.size()) {
                 to = aVector2{m_columnOrigins[static_cast<std::size_t>(column)], m_rowOrigins[static_cast<std::size_t>(row)]};
                 if (b->box == m_centreBlock) to.x = b->box->GetPos().x;
             } else {
-                log_printf("LetterBoxSlider::Solve(). Room '%s', WinSolution %s = %s outside the grid, back to the start",
-                           m_name.c_str(), key.c_str(), value.c_str());
+                log_printf("LetterBoxSlider::Solve(). Room '%s', WinSolution %s = %d outside the grid, back to the start",
+                           m_name.c_str(), key.c_str(), static_cast<int>(v));
             }
         }
         b->box->SetPos(to, true);

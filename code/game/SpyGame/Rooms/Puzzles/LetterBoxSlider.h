@@ -108,6 +108,8 @@ private:
     std::string m_prefix;
     CSpyItem* m_centreBlock = nullptr;
     std::vector<int32_t> m_freeCells;  // pairs (row, column)
+    // The cell ("row column" as one number) Solve lays each box of m_boxes on; -1: its start.
+    std::vector<int32_t> m_solution;
     int32_t m_columns = 0;
     int32_t m_rows = 0;
     int32_t m_speed = 0;

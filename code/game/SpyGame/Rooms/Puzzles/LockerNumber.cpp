@@ -8,6 +8,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
@@ -77,6 +78,23 @@ void forNumberedItems(const CSpyItemManager& items, const std::string& prefix, i
         if (string_fromInt(static_cast<int32_t>(n)) != std::string(digits, end)) continue;  // "07", "+7"
         take(name, n);
     }
+}
+
+// A whole number the room is played with and has no default for (a bound of the numbers): a value
+// that is none is told by the reader and leaves the room unplayable.
+int32_t NeededInt(cRoomValues& values, const char* key) {
+    const auto whole = [](const std::string& n, int32_t& out) {
+        long long v = 0;
+        const std::size_t used = string_readLong(n.c_str(), v);
+        if (used == 0 || n.find_first_not_of(" \t", used) != std::string::npos) return false;
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+        out = static_cast<int32_t>(v);
+        return true;
+    };
+    int32_t read = 0;
+    const std::string value = values.Name(key, "", Need::Content, ValueKind::Number, "whole number",
+                                          [&](const std::string& n) { return whole(n, read); });
+    return value.empty() ? 0 : read;
 }
 
 }  // namespace
@@ -259,58 +277,66 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
 
     // The numbers and the right one are what the room is played with: without them the cadets still
     // walk in and talk, and nothing opens.
-    m_hasSolutions = SelectRoomContent(*this, m_roomExtIni, "SOLUTIONS") &&
-                     HasRoomContentKeys(*this, m_roomExtIni, "SOLUTIONS",
-                                        {"NameSol", "FirstNumSol", "LastNumSol", "WinNameSol"});
-    if (m_hasSolutions) {
-        const std::string prefix = m_roomExtIni.getKey("NameSol");
-        const int32_t first = m_roomExtIni.getKeyInt("FirstNumSol");
-        const int32_t last = m_roomExtIni.getKeyInt("LastNumSol");
-        m_winning = m_roomExtIni.getKey("WinNameSol");
-        const int64_t span = static_cast<int64_t>(last) - first + 1;
-        if (span > static_cast<int64_t>(m_items.GetItemCount())) {
-            // More numbers than the room has items to show them: only those with an item are taken.
-            logRoom(m_name, string_format("\"FirstNumSol\" %d to \"LastNumSol\" %d are more numbers than the room's %zu "
-                                          "items, only numbers with an item taken",
-                                          first, last, m_items.GetItemCount()));
-            forNumberedItems(m_items, prefix, first, last, [&](const std::string& name, int64_t) {
-                SNumber number;
-                number.item = GetItem(name);
-                m_numbers[name] = number;
-            });
-        } else {
-            for (int64_t n = first; n <= last; ++n) {
-                const std::string name = prefix + string_fromInt(static_cast<int32_t>(n));
-                SNumber number;
-                number.item = GetItem(name);
-                if (number.item == nullptr) continue;
-                m_numbers[name] = number;
+    cRoomValues values(*this, m_roomExtIni);
+    if (values.Content("SOLUTIONS")) {
+        const std::string prefix = values.ItemPrefix("NameSol", "", Need::Content);
+        const int32_t first = NeededInt(values, "FirstNumSol");
+        const int32_t last = NeededInt(values, "LastNumSol");
+        if (values.Playable()) {
+            const int64_t span = static_cast<int64_t>(last) - first + 1;
+            if (span > static_cast<int64_t>(m_items.GetItemCount())) {
+                // More numbers than the room has items to show them: only those with an item are taken.
+                logRoom(m_name, string_format("\"FirstNumSol\" %d to \"LastNumSol\" %d are more numbers than the room's "
+                                              "%zu items, only numbers with an item taken",
+                                              first, last, m_items.GetItemCount()));
+                forNumberedItems(m_items, prefix, first, last, [&](const std::string& name, int64_t) {
+                    SNumber number;
+                    number.item = GetItem(name);
+                    m_numbers[name] = number;
+                });
+            } else {
+                for (int64_t n = first; n <= last; ++n) {
+                    const std::string name = prefix + string_fromInt(static_cast<int32_t>(n));
+                    SNumber number;
+                    number.item = GetItem(name);
+                    if (number.item == nullptr) continue;
+                    m_numbers[name] = number;
+                }
             }
         }
+        // The right number is one of the numbers: another could never be opened. (Without the
+        // numbers the room is told unplayable already.)
+        if (values.Playable()) m_winning = values.Name("WinNameSol", "", Need::Content, ValueKind::Item, "number of the lockers",
+                                [this](const std::string& n) { return m_numbers.count(n) != 0; });
+    }
+    m_hasSolutions = values.Playable();
+    if (m_hasSolutions) {
         if (aImageManager* images = Images()) m_crossImage = images->GetImage("redx", m_name.c_str());
+    } else {
+        m_numbers.clear();
+        m_winning.clear();
     }
     // Without the section, or a key of it, the cadets are the room's own items and texts, the four
     // of them walking in one every one and a half seconds at a pace a player waits for (the
     // reader's default takes minutes to cross the room).
-    SelectRoomSection(*this, m_roomExtIni, "CADETS",
-                      {{"NameCadet", kCadetPrefix},
-                       {"NameSCadet", kSelectionPrefix},
-                       {"NameQCadet", kStatementPrefix},
-                       {"CountCadet", kCadetCount},
-                       {"ShowTime", kEntryInterval},
-                       {"Speed", kPlayableWalkSpeed}});
-    const std::string prefix = m_roomExtIni.getKey("NameCadet");
-    const std::string selectionPrefix = m_roomExtIni.getKey("NameSCadet");
-    const std::string statementPrefix = m_roomExtIni.getKey("NameQCadet");
+    values.Section("CADETS", {{"NameCadet", kCadetPrefix},
+                              {"NameSCadet", kSelectionPrefix},
+                              {"NameQCadet", kStatementPrefix},
+                              {"CountCadet", kCadetCount},
+                              {"ShowTime", kEntryInterval},
+                              {"Speed", kPlayableWalkSpeed}});
+    const std::string prefix = values.ItemPrefix("NameCadet", kCadetPrefix);
+    const std::string selectionPrefix = values.ItemPrefix("NameSCadet", kSelectionPrefix);
+    const std::string statementPrefix = values.TextPrefix("NameQCadet", kStatementPrefix);
     // A cadet is two items, himself and his selection: the last number with both is the count
     // the room holds, taken for one that is no number, none, or more than that.
     int32_t held = 0;
     forNumberedItems(m_items, prefix, 1, std::numeric_limits<int32_t>::max(), [&](const std::string& name, int64_t n) {
         if (m_items.HasItem(selectionPrefix + name.substr(prefix.size()))) held = std::max(held, static_cast<int32_t>(n));
     });
-    const int32_t count = ReadRoomInt(*this, m_roomExtIni, "CountCadet", held, std::min(held, 1), held);
-    m_entryInterval = ReadRoomFloat(*this, m_roomExtIni, "ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
-    m_walkSpeed = ReadRoomFloat(*this, m_roomExtIni, "Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
+    const int32_t count = values.Int("CountCadet", held, std::min(held, 1), held);
+    m_entryInterval = values.Float("ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
+    m_walkSpeed = values.Float("Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
     for (int32_t i = 1; i <= count; ++i) {
         const std::string index = string_fromInt(i);
         SCadet cadet;
@@ -330,8 +356,6 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         m_winningItem = it->second.item;
         m_openN = GetItem(m_winning + "_N");
         m_open = GetItem(m_winning + "_OPEN");
-    } else if (!m_numbers.empty()) {
-        logRoom(m_name, "the winning number '" + m_winning + "' is none of the numbers");
     }
     m_arrow.Bind(GetItem(kHintLeft), GetItem(kHintRight));
 }
@@ -368,7 +392,8 @@ void CLockerNumber::Reset() {
     m_cadetsSettled = false;
     m_arrow.Stop();
     if (m_winningItem != nullptr) m_winningItem->SetMagicStars(false);
-    m_propertys.canSolve = true;
+    // Solve is offered only where the room can be played.
+    m_propertys.canSolve = m_hasSolutions;
 }
 
 void CLockerNumber::SetPos(const aVector2& pos, const aRect* view) {

@@ -10,7 +10,9 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Personages/CPersonage.h"
+#include "Rooms/CRoomsManager.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"
@@ -107,8 +109,9 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 
         // A count of what the texts, the settings or the items show (the last numbered one): without
         // one that reads, or past them, those there are.
-        const auto count = [this](const char* key, int32_t there) {
-            return ReadRoomInt(*this, m_roomIni, key, there, std::min(there, 1), there);
+        cRoomValues values(*this, m_roomIni);
+        const auto count = [&values](const char* key, int32_t there) {
+            return values.Int(key, there, std::min(there, 1), there);
         };
         const auto last = [](const auto& has) {
             int32_t there = 0;
@@ -118,8 +121,10 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             return there;
         };
         const auto countOf = [&count, &last](const char* key, const auto& has) { return count(key, last(has)); };
-        const auto keyOf = [this](const char* prefix) {
-            return [this, prefix](int32_t n) { return m_roomIni.hasKey(prefix + std::to_string(n)); };
+        const auto keyOf = [&values](const char* prefix) {
+            return [keys = values.Keys(), prefix](int32_t n) {
+                return std::find(keys.begin(), keys.end(), prefix + std::to_string(n)) != keys.end();
+            };
         };
         const aLocaleServer* texts = m_resManager->GetLocaleServer();
         const auto textOf = [this, texts](const char* prefix) {
@@ -134,7 +139,7 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         // sections play on the room's own items and texts: its tiles "TILE" + row + column, two
         // searches, the second taking the last two true answers and the first the others,
         // "CASE_FOUND" shown at the win.
-        m_playable = SelectRoomContent(*this, m_roomIni, "Proector");
+        m_playable = values.Content("Proector");
         {
             // Decoy lines are a choice: none is a count too.
             const int32_t decoys = last(textOf("ANSWER"));
@@ -143,20 +148,19 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             // Without its keys the room shows every decoy line, gives the second search the last
             // two true answers and the first the others (where one of the two is given, the other
             // takes what it leaves), and takes no other words for them.
-            const bool given = m_roomIni.selectSection("Options");
+            const bool given = values.Optional("Options");
             const std::optional<int32_t> firstGiven =
                 given ? PeekRoomInt(m_roomIni, "trueanswerscount1", 1, answers) : std::nullopt;
             const int32_t secondByDefault =
                 firstGiven ? answers - *firstGiven
                            : std::min(given ? PeekRoomInt(m_roomIni, "trueanswerscount2", 1, answers - 1).value_or(2) : 2,
                                       std::max(answers - 1, 0));
-            SelectRoomSection(*this, m_roomIni, "Options",
-                              {{"answerscount", std::to_string(decoys)},
-                               {"trueanswerscount1", std::to_string(std::max(answers - secondByDefault, 0))},
-                               {"trueanswerscount2", std::to_string(secondByDefault)},
-                               {"nExAnswers1", "0"},
-                               {"winitem", "CASE_FOUND"}});
-            const int32_t lines = ReadRoomInt(*this, m_roomIni, "answerscount", decoys, 0, decoys);
+            values.Section("Options", {{"answerscount", std::to_string(decoys)},
+                                       {"trueanswerscount1", std::to_string(std::max(answers - secondByDefault, 0))},
+                                       {"trueanswerscount2", std::to_string(secondByDefault)},
+                                       {"nExAnswers1", "0"},
+                                       {"winitem", "CASE_FOUND"}});
+            const int32_t lines = values.Int("answerscount", decoys, 0, decoys);
             for (int32_t n = 1; n <= lines; ++n) m_resultLines.push_back(GetText("ANSWER" + std::to_string(n)));
             // A count that does not read takes what the other leaves (the second at least one).
             const int32_t second = PeekRoomInt(m_roomIni, "trueanswerscount2", 1, answers - 1).value_or(1);
@@ -164,10 +168,9 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             m_trueCount2 = static_cast<uint32_t>(count("trueanswerscount2", answers - static_cast<int32_t>(m_trueCount1)));
             for (uint32_t n = 1; n <= m_trueCount1; ++n) m_trueAnswers1.push_back(answer(n));
             for (uint32_t n = m_trueCount1 + 1; n <= m_trueCount1 + m_trueCount2; ++n) m_trueAnswers2.push_back(answer(n));
-            m_alternateSets1 = ReadRoomInt(*this, m_roomIni, "nExAnswers1", 0, 0, kMaxCount);
-            m_alternateSets2 = ReadRoomInt(*this, m_roomIni, "nExAnswers2", 0, 0, kMaxCount);
-            const std::string win = m_roomIni.getKey("winitem");
-            if (!win.empty()) m_winItem = Find(win);
+            m_alternateSets1 = values.Int("nExAnswers1", 0, 0, kMaxCount);
+            m_alternateSets2 = values.Int("nExAnswers2", 0, 0, kMaxCount);
+            m_winItem = m_items.FindItem(values.Item("winitem", "CASE_FOUND"));
         }
         // One handler for every box (each box holds a copy; the room outlives its boxes).
         m_editBoxes.SetEnterHandler([this](const GUI::EventArgs& args) { return OnSubmit(args); });
@@ -175,11 +178,12 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         {
             // Tiles are named by one digit each for the row and the column; without the counts the
             // table has the rows and columns its tiles fill. A prefix given no value is the default's.
-            const std::string prefix =
-                m_roomIni.selectSection("Table") && m_roomIni.hasKey("preffix") &&
-                        m_roomIni.getKey("preffix").find_first_not_of(" \t") != std::string::npos
-                    ? m_roomIni.getKey("preffix")
-                    : std::string(kTilePrefix);
+            std::string prefix = kTilePrefix;
+            if (values.Optional("Table")) {
+                values.Section("Table", {{"preffix", kTilePrefix}});
+                prefix = values.ItemPrefix("preffix", kTilePrefix);
+                if (prefix.empty()) prefix = kTilePrefix;
+            }
             const auto tile = [this, &prefix](int32_t r, int32_t c) {
                 return r <= 9 && c <= 9 && m_items.HasItem(prefix + std::to_string(r) + std::to_string(c));
             };
@@ -191,11 +195,8 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             };
             const int32_t rowsThere = last([&](int32_t r) { return anyTile([&](int32_t c) { return tile(r, c); }); });
             const int32_t columnsThere = last([&](int32_t c) { return anyTile([&](int32_t r) { return tile(r, c); }); });
-            SelectRoomSection(*this, m_roomIni, "Table",
-                              {{"preffix", kTilePrefix},
-                               {"rows", std::to_string(rowsThere)},
-                               {"cols", std::to_string(columnsThere)}});
-            m_tilePrefix = m_roomIni.getKey("preffix");
+            values.Section("Table", {{"rows", std::to_string(rowsThere)}, {"cols", std::to_string(columnsThere)}});
+            m_tilePrefix = prefix;
             const int32_t rows = count("rows", rowsThere);
             const int32_t columns = count("cols", columnsThere);
             m_rows = static_cast<uint16_t>(rows);
@@ -214,15 +215,13 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         const int32_t diagonals = static_cast<int32_t>(m_rows) + static_cast<int32_t>(m_columns) - 1;
         m_diagonalFlags.assign(static_cast<std::size_t>(std::max(diagonals, 0)), false);
 
-        if (m_playable && m_roomIni.selectSection("Proector")) {
+        if (m_playable && values.Optional("Proector")) {
             m_filmCount = countOf("reports", keyOf("winItem"));
             for (int32_t n = 1; n <= m_filmCount; ++n) {
                 const std::string k = std::to_string(n);
-                const std::string report = m_roomIni.getKey("finalReport" + k);
-                m_finalReports.push_back(report.empty() ? nullptr : Find(report));
-                m_filmData.push_back(m_roomIni.getKey("windata" + k));
-                const std::string film = m_roomIni.getKey("winItem" + k);
-                m_films.push_back(film.empty() ? nullptr : Find(film));
+                m_finalReports.push_back(m_items.FindItem(values.Item(("finalReport" + k).c_str(), "")));
+                m_filmData.push_back(values.Item(("windata" + k).c_str(), ""));
+                m_films.push_back(m_items.FindItem(values.Item(("winItem" + k).c_str(), "")));
             }
         }
         // The batches within the films: a batch that does not read, or past the films left, takes
@@ -238,15 +237,15 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                 batches.emplace_back("findReports" + std::to_string(n), std::to_string(share));
                 left -= share;
             }
-            SelectRoomSection(*this, m_roomIni, "Search", std::move(batches));
+            values.Section("Search", std::move(batches));
         }
         if (m_playable) {
             m_searchCount = countOf("searchCount", keyOf("findReports"));
             int32_t available = static_cast<int32_t>(m_films.size());
             for (int32_t n = 1; n <= m_searchCount; ++n) {
                 const int32_t share = (available + m_searchCount - n) / (m_searchCount - n + 1);
-                const int32_t size = ReadRoomInt(*this, m_roomIni, ("findReports" + std::to_string(n)).c_str(), share,
-                                                 std::min(available, 1), available);
+                const int32_t size =
+                    values.Int(("findReports" + std::to_string(n)).c_str(), share, std::min(available, 1), available);
                 if (size <= 0) {
                     log_printf("Microfiche::AfterLoadInit(). Room '%s', search batch %d has no film, %d batches kept",
                                m_name.c_str(), static_cast<int>(n), static_cast<int>(n - 1));
@@ -269,22 +268,27 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             m_filmShown.push_back(m_filmData[k].empty() ? nullptr : Find(m_filmData[k]));
         }
         // Without its section no inventory item goes away.
-        SelectRoomSection(*this, m_roomIni, "BOXesInfo", {});
+        // A key that names no tile of the table (misspelt) takes no item away: said once. The items go
+        // from the inventory by their name: items of this room or of any room.
+        values.Section("BOXesInfo");
+        const auto isTile = [this](const std::string& key) {
+            return std::any_of(m_tiles.begin(), m_tiles.end(),
+                               [&key](const CSpyItem* t) { return t->GetKeyRef().GetItemName() == key; });
+        };
+        const auto heldItem = [this](const std::string& n) {
+            if (m_items.HasItem(n)) return true;
+            const CRoomsManager* rooms = GetRoomsManager();
+            if (rooms == nullptr) return false;
+            return std::any_of(rooms->GetRooms().begin(), rooms->GetRooms().end(),
+                               [rooms, &n](const auto& room) { return rooms->HasItem(room.first, n); });
+        };
+        const std::vector<std::string> boxKeys = values.Keys();
+        for (const std::string& key : boxKeys) values.KeyName(key, Need::Optional, "tile of the table", isTile);
         for (CSpyItem* tile : m_tiles) {
             const std::string& name = tile->GetKeyRef().GetItemName();
-            if (m_roomIni.hasSectionKey("BOXesInfo", name)) m_boxesInfo.push_back(m_roomIni.getSectionKey("BOXesInfo", name));
-        }
-        // A key that names no tile of the table (misspelt) takes no item away: said once.
-        m_roomIni.selectSection("BOXesInfo");
-        if (const aOptionsFile::Section* boxes = m_roomIni.currentSection()) {
-            for (const auto& [key, value] : boxes->keys) {
-                const bool tile = std::any_of(m_tiles.begin(), m_tiles.end(), [&key = key](const CSpyItem* t) {
-                    return t->GetKeyRef().GetItemName() == key;
-                });
-                if (tile) continue;
-                log_printf("%s. Room '%s', section [BOXesInfo] key '%s' names no tile of the table: '%s' stays",
-                           GetClassName(), m_name.c_str(), key.c_str(), value.c_str());
-            }
+            if (std::find(boxKeys.begin(), boxKeys.end(), name) == boxKeys.end()) continue;
+            const std::string box = values.Name(name.c_str(), "", Need::Optional, ValueKind::ItemOfAnyRoom, "item", heldItem);
+            if (!box.empty()) m_boxesInfo.push_back(box);
         }
         m_report2 = m_items.FindItem("REPORT2");
         m_stickers = m_items.FindItem("STICKERS_2");

@@ -7,6 +7,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "Rooms/Puzzles/PresidioBarrack4_Bunks.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
 #include "util/a_string.h"
@@ -41,33 +42,23 @@ aPayloadWriter& CPresidioBarrack4::SaveSelf(SaveLoadSystem& system, aPayloadWrit
     return out;
 }
 
+void CPresidioBarrack4::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
+    CRoomBase::AfterLoadInit(evidenceBox, invCards);
+    if (m_state != ROOM_INITED) return;
+    // The barrack's four bunks, as its picture has them, where the settings do not name them. A name
+    // of no item is told once and left out; where none is left, the barrack's own bunks.
+    cRoomValues values(*this, m_roomIni);
+    values.Section("Settings", {{"BunkItems", "BUNK_1, BUNK_2, BUNK_3, BUNK_4"}});
+    m_bunkItems.clear();
+    for (const std::string& name : values.Items("BunkItems", {"BUNK_1", "BUNK_2", "BUNK_3", "BUNK_4"})) {
+        if (CSpyItem* item = m_items.FindItem(name)) m_bunkItems.push_back(item);
+    }
+}
+
 void CPresidioBarrack4::Reset() {
     if (m_state < ROOM_INITED) return;
     CRoomBase::Reset();
-    m_bunkItems.clear();
     m_selectedBunk = -1;
-    // The barrack's four bunks, as its picture has them, where the settings do not name them.
-    static constexpr const char* kBunks = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
-    SelectRoomSection(*this, m_roomIni, "Settings", {{"BunkItems", kBunks}});
-    // A name of no item is told once and left out; where none is left, the barrack's own bunks. The
-    // list played on is kept in the settings, so that a later reset says nothing again.
-    std::vector<std::string> names;
-    string_split(m_roomIni.getKey("BunkItems"), ", ", names);
-    std::vector<std::string> bunks;
-    for (const std::string& name : names) {
-        if (m_items.HasItem(name)) bunks.push_back(name);
-    }
-    if (bunks.size() != names.size()) {
-        const std::string tail = bunks.empty() ? PlaysOnDefault(kBunks) : std::string(kPlaysWithoutIt);
-        for (const std::string& name : names) CheckRoomItem(*this, "Settings", "BunkItems", name, tail);
-        if (bunks.empty()) string_split(kBunks, ", ", bunks);
-        std::string kept;
-        for (const std::string& name : bunks) kept += (kept.empty() ? "" : ", ") + name;
-        m_roomIni.setKey("BunkItems", kept);
-    }
-    for (const std::string& name : bunks) {
-        if (CSpyItem* item = GetItem(name)) m_bunkItems.push_back(item);
-    }
 }
 
 void CPresidioBarrack4::Enter(CSpyItem* entryItem) {

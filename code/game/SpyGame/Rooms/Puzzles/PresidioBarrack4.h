@@ -4,7 +4,7 @@
 // the player last pressed, so that the close-up opens on that bunk, and once the close-up is solved
 // every entry switches the bunks' sparkles off.
 //
-// room.ini: [Settings] BunkItems = the bunk items' names, split at commas and blanks. Without the
+// room.ini: [Settings] BunkItems = the bunk items' names, split at commas. Without the
 // section (said once) the bunks are the barrack's own four, "BUNK_1" to "BUNK_4".
 // Block after the base record: the selected bunk (int32, -1 for none).
 
@@ -22,6 +22,8 @@ public:
     aPayloadReader& LoadSelf(SaveLoadSystem& system, aPayloadReader& in) override;
     aPayloadWriter& SaveSelf(SaveLoadSystem& system, aPayloadWriter& out) override;
     const char* GetClassName() const override { return GetClassStaticName(); }
+    // The bunks, read and looked up once.
+    void AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) override;
     // Nothing at all below state 3 (not even the base Reset).
     void Reset() override;
     void Enter(CSpyItem* entryItem) override;

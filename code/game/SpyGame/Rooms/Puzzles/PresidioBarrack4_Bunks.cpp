@@ -8,6 +8,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/PresidioBarrack4.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "cConvert.h"
 #include "geom/a_curve.h"
@@ -170,20 +171,61 @@ void CPresidioBarrack4_Bunks::AfterLoadInit(CInvDockets* evidenceBox, CInvCards*
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     for (int i = 0; i < BUNK_SOUND_COUNT; ++i) m_bunkSounds[static_cast<std::size_t>(i)] = GetSound(kSoundNames[i]);
     m_foundClue = GetSound("found_clue");
+    ReadBunkSettings();
 }
 
-CSpyItem* CPresidioBarrack4_Bunks::ItemOfKey(const char* key) {
-    const std::string name = m_roomIni.getKey(key);
-    return name.empty() ? nullptr : GetItem(name);
-}
-
-template <class Add>
-void CPresidioBarrack4_Bunks::ReadItemList(const char* key, Add add) {
-    std::vector<std::string> names;
-    string_split(m_roomIni.getKey(key), ", ", names);
-    for (const std::string& name : names) {
-        if (CSpyItem* item = GetItem(name)) add(item);
+void CPresidioBarrack4_Bunks::ReadBunkSettings() {
+    // The photos, their schemas and the bunks are what the room is played with: a section of them
+    // missing, or a list of them given none, is said once, and the room then shows no bunk and takes
+    // no move.
+    cRoomValues values(*this, m_roomIni);
+    m_names = SettingNames{};
+    if (values.Content("Settings")) {
+        m_names.photoBack = values.Item("FotoBack", "");
+        m_names.photos = values.Items("FotoItems", {}, Need::Content);
+        m_names.selected = values.Items("FotoItemsSelect", {}, Need::Content);
+        m_names.done = values.Items("FotoItemsDone", {}, Need::Content);
+        m_names.buttons = values.Items("ButtonItems", {}, Need::Content);
+        // Each bunk has a section of its own, "Bunk" + n: without a count, or with one that no file
+        // of this many sections could hold, the room takes the bunks it has. A bunk within the count
+        // without its section is missing.
+        int32_t bunks = 0;
+        const std::size_t sections = m_roomIni.sections().size();
+        for (std::size_t n = 1; n <= sections; ++n) {
+            if (m_roomIni.hasSectionKey("Bunk" + std::to_string(n), "Back")) bunks = static_cast<int32_t>(n);
+        }
+        const int32_t most = std::max(bunks, static_cast<int32_t>(std::min<std::size_t>(sections, INT32_MAX)));
+        m_bunkCount = values.Int("BunksCount", bunks, std::min(bunks, 1), most);
     }
+    // Play indexes the three lists by one photo number: only as many photos as each list holds play.
+    const std::size_t photos = std::min({m_names.photos.size(), m_names.selected.size(), m_names.done.size()});
+    if (values.Content("Schemas")) {
+        // The schema of photo i is key i; a photo without one keeps its place with none.
+        for (std::size_t i = 0; i < photos; ++i) m_names.schemas.push_back(values.Item(std::to_string(i).c_str(), ""));
+    }
+    for (int32_t n = 1; n <= m_bunkCount; ++n) {
+        if (!values.Content(("Bunk" + std::to_string(n)).c_str())) continue;
+        BunkNames bunk;
+        bunk.back = values.Item("Back", "");
+        bunk.text = values.Item("Text", "");
+        bunk.pillowUp = values.Item("PillowUp", "");
+        bunk.pillowDown = values.Item("PillowDown", "");
+        bunk.globalLight = values.Item("GlobalLight", "");
+        bunk.light = values.Item("Light", "");
+        bunk.items = values.Items("Items", {});
+        bunk.menuOffset = values.Point("MenuOffset", aVector2{0.0f, 0.0f});
+        const std::vector<std::string> keys = values.Keys();
+        // An item named that the room lacks was said by the reader; a key left out is said here.
+        for (const char* key : {"Back", "Text", "PillowUp", "PillowDown", "GlobalLight"}) {
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+            log_printf("%s. Room '%s', section [Bunk%d] has no key '%s': that bunk is left out", GetClassName(),
+                       m_name.c_str(), static_cast<int>(n), key);
+            break;
+        }
+        bunk.number = n;
+        m_names.bunks.push_back(std::move(bunk));
+    }
+    m_playable = values.Playable();
 }
 
 void CPresidioBarrack4_Bunks::LoadBunkSettings() {
@@ -195,88 +237,61 @@ void CPresidioBarrack4_Bunks::LoadBunkSettings() {
     m_doneLooks.clear();
     m_photoBack = nullptr;
     m_photoCount = 0;
-    // The photos, their schemas and the bunks are what the room is played with: a section of them
-    // missing is said once, and the room then shows no bunk and takes no move.
-    const bool firstLoad = !m_contentChecked;
-    if (firstLoad) {
-        m_contentChecked = true;
-        m_playable = SelectRoomContent(*this, m_roomIni, "Settings") &&
-                     HasRoomContentKeys(*this, m_roomIni, "Settings",
-                                        {"FotoItems", "FotoItemsSelect", "FotoItemsDone", "ButtonItems"});
-        if (m_playable) {
-            // Each bunk has a section of its own, "Bunk" + n: without a count, or with one that no
-            // file of this many sections could hold, the room takes the bunks it has. A bunk within
-            // the count without its section is missing.
-            int32_t bunks = 0;
-            const std::size_t sections = m_roomIni.sections().size();
-            for (std::size_t n = 1; n <= sections; ++n) {
-                if (m_roomIni.hasSectionKey("Bunk" + std::to_string(n), "Back")) bunks = static_cast<int32_t>(n);
-            }
-            const int32_t most = std::max(bunks, static_cast<int32_t>(std::min<std::size_t>(sections, INT32_MAX)));
-            m_bunkCount = ReadRoomInt(*this, m_roomIni, "BunksCount", bunks, std::min(bunks, 1), most);
-        }
-        m_playable = SelectRoomContent(*this, m_roomIni, "Schemas") && m_playable;
-        for (int32_t n = 1; n <= m_bunkCount; ++n) {
-            m_playable = SelectRoomContent(*this, m_roomIni, ("Bunk" + std::to_string(n)).c_str()) && m_playable;
+    if (!m_playable) return;
+    const auto find = [this](const std::string& name) { return m_items.FindItem(name); };
+    m_photoBack = find(m_names.photoBack);
+    for (const std::string& name : m_names.photos) {
+        if (CSpyItem* item = find(name)) m_photos.push_back(item);
+    }
+    for (const std::string& name : m_names.selected) {
+        if (CSpyItem* item = find(name)) {
+            item->SetVisible(false);
+            m_selectedLooks.push_back(item);
         }
     }
-    if (!m_playable) return;
-    const int32_t count = m_bunkCount;
-    // The settings do not change: the sections were found above.
-    m_roomIni.selectSection("Settings");
-    m_photoBack = ItemOfKey("FotoBack");
-    ReadItemList("FotoItems", [this](CSpyItem* item) { m_photos.push_back(item); });
-    ReadItemList("FotoItemsSelect", [this](CSpyItem* item) {
-        item->SetVisible(false);
-        m_selectedLooks.push_back(item);
-    });
-    ReadItemList("FotoItemsDone", [this](CSpyItem* item) {
-        item->SetVisible(false);
-        m_doneLooks.push_back(item);
-    });
-    ReadItemList("ButtonItems", [this](CSpyItem* item) { m_buttons.push_back(item); });
-    // Play indexes the three lists by one photo number: only as many photos as each list holds play.
+    for (const std::string& name : m_names.done) {
+        if (CSpyItem* item = find(name)) {
+            item->SetVisible(false);
+            m_doneLooks.push_back(item);
+        }
+    }
+    for (const std::string& name : m_names.buttons) {
+        if (CSpyItem* item = find(name)) m_buttons.push_back(item);
+    }
     m_photoCount = std::min({m_photos.size(), m_selectedLooks.size(), m_doneLooks.size()});
-    if (m_photoCount != m_photos.size() || m_photoCount != m_selectedLooks.size() ||
-        m_photoCount != m_doneLooks.size()) {
+    if ((m_photoCount != m_photos.size() || m_photoCount != m_selectedLooks.size() ||
+         m_photoCount != m_doneLooks.size()) &&
+        !m_photoCountTold) {
+        m_photoCountTold = true;
         log_printf("CPresidioBarrack4_Bunks::Reset(). Room '%s', %zu photos, %zu selected and %zu done looks: %zu play",
                    m_name.c_str(), m_photos.size(), m_selectedLooks.size(), m_doneLooks.size(), m_photoCount);
     }
-    // The schema of photo i is key i; a photo without one keeps its place with none.
-    m_roomIni.selectSection("Schemas");
     m_schemas.assign(m_photoCount, nullptr);
-    for (std::size_t i = 0; i < m_photoCount; ++i) m_schemas[i] = ItemOfKey(std::to_string(i).c_str());
-    for (int32_t n = 1; n <= count; ++n) {
-        m_roomIni.selectSection("Bunk" + std::to_string(n));
+    for (std::size_t i = 0; i < m_photoCount && i < m_names.schemas.size(); ++i) m_schemas[i] = find(m_names.schemas[i]);
+    for (const BunkNames& names : m_names.bunks) {
         BunkRecord bunk;
-        bunk.back = ItemOfKey("Back");
-        bunk.text = ItemOfKey("Text");
-        bunk.pillowUp = ItemOfKey("PillowUp");
-        bunk.pillowDown = ItemOfKey("PillowDown");
-        bunk.globalLight = ItemOfKey("GlobalLight");
-        const std::string light = m_roomIni.getKey("Light");
-        if (m_items.HasItem(light)) bunk.light = m_items.FindItem(light);
+        bunk.back = find(names.back);
+        bunk.text = find(names.text);
+        bunk.pillowUp = find(names.pillowUp);
+        bunk.pillowDown = find(names.pillowDown);
+        bunk.globalLight = find(names.globalLight);
+        bunk.light = find(names.light);
         if (bunk.back == nullptr || bunk.text == nullptr || bunk.globalLight == nullptr || bunk.pillowDown == nullptr ||
             bunk.pillowUp == nullptr) {
-            // An item named that the room lacks was said by its lookup; a key left out is said here.
-            for (const char* key : {"Back", "Text", "PillowUp", "PillowDown", "GlobalLight"}) {
-                if (!firstLoad || m_roomIni.hasKey(key)) continue;
-                log_printf("%s. Room '%s', section [Bunk%d] has no key '%s': that bunk is left out", GetClassName(),
-                           m_name.c_str(), static_cast<int>(n), key);
-                break;
-            }
             continue;
         }
         for (CSpyItem* item : {bunk.back, bunk.globalLight, bunk.text, bunk.pillowUp, bunk.pillowDown, bunk.light}) {
             Show(item, false);
         }
-        ReadItemList("Items", [&bunk](CSpyItem* item) {
-            item->SetVisible(false);
-            bunk.items.push_back(item);
-        });
-        bunk.index = n - 1;
+        for (const std::string& name : names.items) {
+            if (CSpyItem* item = find(name)) {
+                item->SetVisible(false);
+                bunk.items.push_back(item);
+            }
+        }
+        bunk.index = names.number - 1;
         bunk.pillowLifted = false;
-        bunk.menuOffset = ReadOptionPoint(m_roomIni, "MenuOffset", aVector2{0.0f, 0.0f});
+        bunk.menuOffset = names.menuOffset;
         m_bunks.push_back(std::move(bunk));
     }
 }

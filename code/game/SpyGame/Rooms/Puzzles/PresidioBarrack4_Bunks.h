@@ -165,10 +165,23 @@ private:
     static void ZoomUp(CSpyItem* item);
     void Play(SoundSlot slot) const;
     void CloseMessage();
-    // The items named by the key's list, each found one passed to `add`.
-    template <class Add>
-    void ReadItemList(const char* key, Add add);
-    CSpyItem* ItemOfKey(const char* key);
+    // The settings, read once at the load: the names of the photos, their looks, schemas and
+    // buttons, and of each bunk's items.
+    void ReadBunkSettings();
+    struct BunkNames {
+        int32_t number = 0;
+        std::string back, text, pillowUp, pillowDown, globalLight, light;
+        std::vector<std::string> items;
+        aVector2 menuOffset{0.0f, 0.0f};
+    };
+    struct SettingNames {
+        std::string photoBack;
+        std::vector<std::string> photos, selected, done, buttons, schemas;
+        std::vector<BunkNames> bunks;
+    };
+    SettingNames m_names;
+    // The photos that do not play were told (once a room).
+    bool m_photoCountTold = false;
 
     CSpyItem* m_photoBack = nullptr;
     std::vector<CSpyItem*> m_photos;
@@ -186,9 +199,7 @@ private:
     CSpyItem* m_picked = nullptr;
     bool m_firstHintGiven = false;
     // A bunk count past the settings' sections is said once per room.
-    int32_t m_bunkCount = -1;  // read at the first reset
-    // Whether the settings have every section the room is played with, checked at the first reset.
-    bool m_contentChecked = false;
+    int32_t m_bunkCount = 0;  // read at the load
     bool m_playable = true;
     ArrowPathSet m_paths;
     CSpyItem* m_victim = nullptr;

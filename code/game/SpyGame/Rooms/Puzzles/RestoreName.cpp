@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "Dialogs/CInGameInterface.h"
+#include "Rooms/CRoomsManager.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_application.h"
 #include "a_input_server.h"
 #include "a_resmanager.h"
@@ -397,55 +399,53 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         CRestoreLetter letter;
         if (letter.Create(this, n)) m_letters.push_back(letter);
     }
-    constexpr const char* kMethod = "CRestoreName::AfterLoadInit";
     // Without the section, or a key of it, the tools, their brushes and ink, the check of the
     // letters and the two names are the room's own.
-    SelectRoomSection(*this, m_roomIni, "RestoreName",
-                      {{"MarkerItem", "MARKER"},
-                       {"EraserItem", "ERASER"},
-                       {"MarkerDrawTexture", "brush_marker"},
-                       {"EraserDrawTexture", "brush_eraser"},
-                       {"MarkerColor", "FF1E2C78"},
-                       {"MarkerSaturation", "6"},
-                       {"ExtPixelsOnCheckMask", "1"},
-                       {"SkipAlphaInMaskCheck", "40"},
-                       {"BrokenItem", "BROKEN_NAME"},
-                       {"EntireItem", "ENTIRE_NAME"}});
-    m_markerName = m_roomIni.getKey("MarkerItem");
-    m_eraserName = m_roomIni.getKey("EraserItem");
+    cRoomValues values(*this, m_roomIni);
+    values.Section("RestoreName", {{"MarkerItem", "MARKER"},
+                                   {"EraserItem", "ERASER"},
+                                   {"MarkerDrawTexture", "brush_marker"},
+                                   {"EraserDrawTexture", "brush_eraser"},
+                                   {"MarkerColor", "FF1E2C78"},
+                                   {"MarkerSaturation", "6"},
+                                   {"ExtPixelsOnCheckMask", "1"},
+                                   {"SkipAlphaInMaskCheck", "40"},
+                                   {"BrokenItem", "BROKEN_NAME"},
+                                   {"EntireItem", "ENTIRE_NAME"}});
+    // The tools come onto the cursor from the inventory and are known by their item name: one of
+    // the room's items or of any room of the investigation.
+    const auto heldItem = [this](const std::string& n) {
+        if (m_items.HasItem(n)) return true;
+        const CRoomsManager* rooms = GetRoomsManager();
+        if (rooms == nullptr) return false;
+        for (const auto& [roomName, room] : rooms->GetRooms()) {
+            if (rooms->HasItem(roomName, n)) return true;
+        }
+        return false;
+    };
+    m_markerName = values.Name("MarkerItem", "MARKER", Need::Optional, ValueKind::ItemOfAnyRoom, "item", heldItem);
+    m_eraserName = values.Name("EraserItem", "ERASER", Need::Optional, ValueKind::ItemOfAnyRoom, "item", heldItem);
     aImageManager* images = Images();
-    const std::string markerBrush = m_roomIni.getKey("MarkerDrawTexture");
-    const std::string eraserBrush = m_roomIni.getKey("EraserDrawTexture");
-    m_markerBrush = images != nullptr ? images->GetImage(markerBrush.c_str(), m_name.c_str()) : nullptr;
-    m_eraserBrush = images != nullptr ? images->GetImage(eraserBrush.c_str(), m_name.c_str()) : nullptr;
-    // Hexadecimal digits from the start ("0x" allowed); anything else keeps the default.
-    std::string colour = m_roomIni.getKey("MarkerColor");
-    colour.erase(0, colour.find_first_not_of(" \t"));
-    const std::size_t digits = colour.rfind("0x", 0) == 0 || colour.rfind("0X", 0) == 0 ? 2 : 0;
-    if (!m_roomIni.hasKey("MarkerColor")) {
-        m_markerColour = kDefaultMarkerColour;
-    } else if (colour.size() > digits && std::isxdigit(static_cast<unsigned char>(colour[digits])) != 0) {
-        m_markerColour = string_hexToUInt(colour);
-    } else {
-        m_markerColour = kDefaultMarkerColour;
-        log_printf("%s(). Room '%s', %s", kMethod, m_name.c_str(), "MarkerColor is not hexadecimal, FF0000FF kept");
-    }
-    m_markerSaturation = ReadRoomFloat(*this, m_roomIni, "MarkerSaturation", kDefaultSaturation, kMinSaturation, kMaxSaturation);
-    m_maskBorder = ReadRoomInt(*this, m_roomIni, "ExtPixelsOnCheckMask", kDefaultMaskBorder, 0, kMaxMaskBorder);
-    m_maskThreshold = ReadRoomInt(*this, m_roomIni, "SkipAlphaInMaskCheck", 0, 0, 255);
-    m_brokenItem = GetItem(m_roomIni.getKey("BrokenItem"));
-    m_entireItem = GetItem(m_roomIni.getKey("EntireItem"));
+    const std::string markerBrush = values.Picture("MarkerDrawTexture", "brush_marker");
+    const std::string eraserBrush = values.Picture("EraserDrawTexture", "brush_eraser");
+    m_markerBrush = images != nullptr && !markerBrush.empty() ? images->GetImage(markerBrush.c_str(), m_name.c_str()) : nullptr;
+    m_eraserBrush = images != nullptr && !eraserBrush.empty() ? images->GetImage(eraserBrush.c_str(), m_name.c_str()) : nullptr;
+    m_markerColour = values.Colour("MarkerColor", kDefaultMarkerColour);
+    m_markerSaturation = values.Float("MarkerSaturation", kDefaultSaturation, kMinSaturation, kMaxSaturation);
+    m_maskBorder = values.Int("ExtPixelsOnCheckMask", kDefaultMaskBorder, 0, kMaxMaskBorder);
+    m_maskThreshold = values.Int("SkipAlphaInMaskCheck", 0, 0, 255);
+    m_brokenItem = m_items.FindItem(values.Item("BrokenItem", "BROKEN_NAME"));
+    m_entireItem = m_items.FindItem(values.Item("EntireItem", "ENTIRE_NAME"));
     // Without its sounds the name is written to the room's own; a name of no sound writes it in
     // silence.
-    SelectRoomSection(*this, m_roomIni, "Sounds",
-                      {{"MarkerSound", "marker_draw"},
-                       {"EraserSound", "eraser_draw"},
-                       {"SymRestoredSound", "letter_restored"},
-                       {"PauseToStopDrawSound", "0.3"}});
-    m_markerSound = GetSoundFromIni(m_roomIni, "MarkerSound");
-    m_eraserSound = GetSoundFromIni(m_roomIni, "EraserSound");
-    m_letterSound = GetSoundFromIni(m_roomIni, "SymRestoredSound");
-    m_drawSoundPause = ReadRoomFloat(*this, m_roomIni, "PauseToStopDrawSound", 0.0f, 0.0f, kMaxDrawSoundPause);
+    values.Section("Sounds", {{"MarkerSound", "marker_draw"},
+                              {"EraserSound", "eraser_draw"},
+                              {"SymRestoredSound", "letter_restored"},
+                              {"PauseToStopDrawSound", "0.3"}});
+    m_markerSound = values.Sound("MarkerSound", "marker_draw");
+    m_eraserSound = values.Sound("EraserSound", "eraser_draw");
+    m_letterSound = values.Sound("SymRestoredSound", "letter_restored");
+    m_drawSoundPause = values.Float("PauseToStopDrawSound", 0.0f, 0.0f, kMaxDrawSoundPause);
     aRect canvas;
     canvas.Set(0, 0, static_cast<uint16_t>(std::clamp(m_background.GetWidth(), 0, 0xFFFF)),
                static_cast<uint16_t>(std::clamp(m_background.GetHeight(), 0, 0xFFFF)));

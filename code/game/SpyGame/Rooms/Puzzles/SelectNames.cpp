@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_application.h"
 #include "a_input_server.h"
@@ -36,12 +37,18 @@ void CSelectNames::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         if (m_items.HasItem("NAME" + std::to_string(i))) last = static_cast<int32_t>(i);
     }
     // The names and the key name are what the room is played with: without them no name is marked.
-    if (SelectRoomContent(*this, m_roomExtIni, "MAIN") &&
-        HasRoomContentKeys(*this, m_roomExtIni, "MAIN", {"KeyName", "Women"})) {
-        m_nameCount = ReadRoomInt(*this, m_roomExtIni, "Names", last, std::min(static_cast<int32_t>(kMarks), last), last);
-        m_keyName = GetText(m_roomExtIni.getKey("KeyName"));
-        m_roomExtIni.getKeyList("Women", m_listedNames);
+    cRoomValues values(*this, m_roomExtIni);
+    if (values.Content("MAIN")) {
+        const int32_t count = values.Int("Names", last, std::min(static_cast<int32_t>(kMarks), last), last);
+        const std::string keyName = values.Text("KeyName", "", Need::Content);
+        m_listedNames = values.Items("Women", {});
+        if (values.Playable()) {
+            m_nameCount = count;
+            m_keyName = GetText(keyName);
+        }
     }
+    m_playable = values.Playable();
+    m_propertys.canSolve = m_playable;
     m_nameItems.assign(static_cast<std::size_t>(m_nameCount), nullptr);
     m_markItems.assign(static_cast<std::size_t>(m_nameCount), nullptr);
     for (int32_t i = 0; i < m_nameCount; ++i) {
@@ -54,7 +61,7 @@ void CSelectNames::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
 
 void CSelectNames::Reset() {
     CRoomBase::Reset();
-    m_propertys.canSolve = true;
+    m_propertys.canSolve = m_playable;
     m_selected.clear();
     m_names.clear();
     for (std::size_t i = 0; i < m_nameItems.size(); ++i) {
@@ -107,7 +114,7 @@ void CSelectNames::TakeBackRewards() {
 void CSelectNames::OnClick(float dt) {
     aInputServer* input = Input();
     const bool pressed = input != nullptr && input->getButtonState(0) == A_INPUT_PRESSED;
-    if ((m_win != nullptr && m_win->IsVisible()) || !pressed) {
+    if (!m_playable || (m_win != nullptr && m_win->IsVisible()) || !pressed) {
         CRoomBase::OnClick(dt);
         return;
     }
@@ -147,6 +154,7 @@ bool CSelectNames::NextNameText(int32_t& index, bool skipKey, std::u16string& te
 }
 
 void CSelectNames::Solve() {
+    if (!m_playable) return;
     // Every name marked here is a name text that exists, so the walk ends at the first missing one
     // instead of looking for names the texts cannot give.
     int32_t index = 1;

@@ -8,8 +8,8 @@
 // room_ext.ini, section "MAIN": Names = the count n of name items (4 at least; another value keeps 0,
 // logged, and a count past the name items is cut to them); KeyName = the room text id of the
 // key name; Women = a list of name items (recorded per name; no rule reads it). Without the section
-// the room cannot be played (logged once): no name can be marked by clicks; Solve still marks the
-// name texts and shows "WINPUZZLE".
+// the room cannot be played (logged once): no name can be marked, Solve is not offered and the room
+// gives no win. The same for a KeyName that names no text of the room.
 // Items: "NAME1".."NAMEn" (their text is the name), "MARK1".."MARKn", "SELNAME1".."SELNAME4",
 // "WINPUZZLE". Texts: the KeyName id, "NAME_1", "NAME_2", ... (the names Solve marks),
 // "ORVELA_ERROR", "HINT_TEXT".
@@ -77,6 +77,8 @@ private:
     std::map<std::u16string, Name> m_names;
     std::vector<std::u16string> m_selected;
     bool m_solved = false;
+    // False where the settings lack what the room is played with (told once, at the load).
+    bool m_playable = true;
 
     // Looked up once after loading.
     std::vector<CSpyItem*> m_nameItems;

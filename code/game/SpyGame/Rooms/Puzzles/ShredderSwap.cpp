@@ -7,6 +7,7 @@
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Kit/cPuzzleHelpers.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
@@ -30,32 +31,31 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_startSound = GetSound("piece_start_move");
     m_endSound = GetSound("piece_end_move");
     // Without the pairs the strips are played all the same; the carried shreds then stay carried.
-    const bool pairsListed = m_roomIni.selectSection("ScreenInventaryPair");
-    SelectRoomSection(*this, m_roomIni, "ScreenInventaryPair", {});
+    cRoomValues values(*this, m_roomIni);
+    const bool pairsListed = values.Optional("ScreenInventaryPair");
+    values.Section("ScreenInventaryPair");
     m_pairs.Init(m_roomIni);
     // The strips are the room's items "prefix" + n (or + "0" + n); without a count the room takes
     // them all. Without the section, or a key of it: the shipped strips, whole note and speeds.
-    const bool optionsListed = m_roomIni.selectSection("OPTIONS");
-    SelectRoomSection(*this, m_roomIni, "OPTIONS",
-                      {{"prefix", "STRIP"},
-                       {"winitem", "WIN_NOTE"},
-                       {"speed", std::to_string(kDefaultSpeed)},
-                       {"dspeed", std::to_string(kDefaultSpeedStep)}});
-    m_prefix = m_roomIni.getKey("prefix");
+    const bool optionsListed = values.Optional("OPTIONS");
+    values.Section("OPTIONS", {{"prefix", "STRIP"},
+                               {"winitem", "WIN_NOTE"},
+                               {"speed", std::to_string(kDefaultSpeed)},
+                               {"dspeed", std::to_string(kDefaultSpeedStep)}});
+    m_prefix = values.ItemPrefix("prefix", "STRIP");
     int32_t last = 0;
     const std::size_t itemCount = m_items.GetItemCount();
     for (std::size_t i = 1; i <= itemCount; ++i) {
         const std::string n = std::to_string(i);
         if (m_items.HasItem(m_prefix + n) || m_items.HasItem(m_prefix + "0" + n)) last = static_cast<int32_t>(i);
     }
-    if (optionsListed) SelectRoomSection(*this, m_roomIni, "OPTIONS", {{"count", std::to_string(last)}});
+    if (optionsListed) values.Section("OPTIONS", {{"count", std::to_string(last)}});
     // A count past the last strip names nothing more; a move slower than a pixel a second, or one
     // that crosses the screen in under a frame, is no move a player can follow.
-    m_count = ReadRoomInt(*this, m_roomIni, "count", last, std::min(1, last), last);
-    const std::string win = m_roomIni.getKey("winitem");
-    m_winItem = win.empty() ? nullptr : GetItem(win);
-    m_startSpeed = ReadRoomInt(*this, m_roomIni, "speed", kDefaultSpeed, 1, kMaxSpeed);
-    m_speedStep = ReadRoomInt(*this, m_roomIni, "dspeed", kDefaultSpeedStep, 0, kMaxSpeed);
+    m_count = values.Int("count", last, std::min(1, last), last);
+    m_winItem = m_items.FindItem(values.Item("winitem", "WIN_NOTE"));
+    m_startSpeed = values.Int("speed", kDefaultSpeed, 1, kMaxSpeed);
+    m_speedStep = values.Int("dspeed", kDefaultSpeedStep, 0, kMaxSpeed);
     m_strips.clear();
     for (int32_t i = 1; i <= m_count; ++i) {
         CSpyItem* strip = GetItem(m_prefix + std::to_string(i));

@@ -5,6 +5,7 @@
 
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "a_resmanager.h"
 #include "gfx/a_advanim.h"
 #include "items/CSpyItem.h"
@@ -65,22 +66,22 @@ void SortBalls::Build() {
     m_winSound = nullptr;
     // 3.
     // Every key has a default that plays: four seconds a ball, no step back.
-    const bool settingsListed = m_roomIni.selectSection("Settings");
-    SelectRoomSection(*this, m_roomIni, "Settings",
-                      {{"TimeForThinking", string_format("%g", static_cast<double>(kDefaultThinkingTime))},
-                       {"BallCountIfBloodyNotKeep", "0"}});
+    cRoomValues values(*this, m_roomIni);
+    const bool settingsListed = values.Optional("Settings");
+    values.Section("Settings", {{"TimeForThinking", string_format("%g", static_cast<double>(kDefaultThinkingTime))},
+                                {"BallCountIfBloodyNotKeep", "0"}});
     // No time at all would send every ball away in the frame it starts to wait.
-    m_thinkingTime = ReadRoomFloat(*this, m_roomIni, "TimeForThinking", kDefaultThinkingTime, kAboveZero, kMaxThinkingTime);
-    m_stepBack = ReadRoomInt(*this, m_roomIni, "BallCountIfBloodyNotKeep", 0, 0, kMaxBallCount);
+    m_thinkingTime = values.Float("TimeForThinking", kDefaultThinkingTime, kAboveZero, kMaxThinkingTime);
+    m_stepBack = values.Int("BallCountIfBloodyNotKeep", 0, 0, kMaxBallCount);
     // Without a count that plays: a ball of each ordinary kind, and always more than the step back.
     const int32_t balls = std::max(kKinds - 1, m_stepBack + 1);
-    if (settingsListed) SelectRoomSection(*this, m_roomIni, "Settings", {{"CountBalls", std::to_string(balls)}});
-    m_ballCount = ReadRoomInt(*this, m_roomIni, "CountBalls", balls, 1, kMaxBallCount);
+    if (settingsListed) values.Section("Settings", {{"CountBalls", std::to_string(balls)}});
+    m_ballCount = values.Int("CountBalls", balls, 1, kMaxBallCount);
     m_remaining = m_ballCount;
     // 4.
     // Without a win sound the win is silent.
-    SelectRoomSection(*this, m_roomIni, "Sounds", {{"WinSound", ""}});
-    m_winSound = m_roomIni.getKey("WinSound").empty() ? nullptr : GetSoundFromIni(m_roomIni, "WinSound");
+    values.Section("Sounds");
+    m_winSound = values.Sound("WinSound", "");
     if (m_ballCount <= m_stepBack) {
         log_printf("%s(). Room '%s', CountBalls %d is not above BallCountIfBloodyNotKeep %d", "SortBalls::AfterLoadInit",
                    m_name.c_str(), m_ballCount, m_stepBack);

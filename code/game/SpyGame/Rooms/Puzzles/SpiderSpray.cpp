@@ -11,6 +11,7 @@
 #include "Dialogs/CInGameInterface.h"
 #include "Rooms/Puzzles/CoffeeStain.h"
 #include "Rooms/Kit/cPuzzleShared.h"
+#include "Rooms/Kit/cRoomValues.h"
 #include "Rooms/Generic/cGenericRooms.h"
 #include "a_application.h"
 #include "a_input_server.h"
@@ -85,10 +86,6 @@ SpiderSpray::~SpiderSpray() {
     }
 }
 
-int32_t SpiderSpray::ReadInt(const char* key, int32_t min, int32_t max, int32_t def) const {
-    return ReadRoomInt(*this, m_roomIni, key, def, min, max, IntNotation::C);
-}
-
 int32_t SpiderSpray::CountFromOne(const std::string& prefix) const {
     int32_t count = 0;
     while (count < kMaxPerGeneration && m_items.HasItem(prefix + num(count + 1))) ++count;
@@ -115,28 +112,29 @@ void SpiderSpray::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
 
 void SpiderSpray::SpiderGeneration() {
     // Without its settings the spiders move at the speeds the room was made for.
-    SelectRoomSection(*this, m_roomIni, "SettingsSpiders",
-                      {{"Spiders", num(kDefaultSpiders)},
-                       {"SpidersWeb", num(kDefaultWebSpiders)},
-                       {"SpeedOfSpidersOnWebUp", num(kDefaultWebSpeedUp)},
-                       {"SpeedOfSpidersOnWebDown", num(kDefaultWebSpeedDown)}});
-    m_spiderCount = ReadInt("Spiders", 0, INT32_MAX);
-    m_webSpiderCount = ReadInt("SpidersWeb", 0, INT32_MAX);
-    m_webSpeedUp = ReadInt("SpeedOfSpidersOnWebUp", 1, kFastestWeb);
-    m_webSpeedDown = ReadInt("SpeedOfSpidersOnWebDown", 1, kFastestWeb);
+    cRoomValues values(*this, m_roomIni);
+    values.Section("SettingsSpiders", {{"Spiders", num(kDefaultSpiders)},
+                                       {"SpidersWeb", num(kDefaultWebSpiders)},
+                                       {"SpeedOfSpidersOnWebUp", num(kDefaultWebSpeedUp)},
+                                       {"SpeedOfSpidersOnWebDown", num(kDefaultWebSpeedDown)}});
+    m_spiderCount = values.Int("Spiders", kDefaultSpiders, 0, INT32_MAX, IntNotation::C);
+    m_webSpiderCount = values.Int("SpidersWeb", kDefaultWebSpiders, 0, INT32_MAX, IntNotation::C);
+    m_webSpeedUp = values.Int("SpeedOfSpidersOnWebUp", kDefaultWebSpeedUp, 1, kFastestWeb, IntNotation::C);
+    m_webSpeedDown = values.Int("SpeedOfSpidersOnWebDown", kDefaultWebSpeedDown, 1, kFastestWeb, IntNotation::C);
     // Hit spiders fall at twice the descending speed; without one they would never leave the view.
     m_fallSpeed = m_webSpeedDown > 0 ? 2.0f * static_cast<float>(m_webSpeedDown) : kDefaultFallSpeed;
     aSoundManager* sounds = Sounds();
     // The broods are what the room is played with: without the first there is nothing to spray,
     // and the room would be won as it opens.
-    m_hasBroods = SelectRoomContent(*this, m_roomIni, "SpidersGeneration1");
+    m_hasBroods = values.Content("SpidersGeneration1");
     for (int32_t g = 1; m_hasBroods; ++g) {
-        if (!m_roomIni.selectSection("SpidersGeneration" + num(g))) break;
+        if (!values.Optional(("SpidersGeneration" + num(g)).c_str())) break;
         ++m_generationCount;
         // A negative count would keep the alive count from ever reaching 0; one past any generation
         // a room shows would look up each runner and make each web spider, one by one.
-        const int32_t runners = ReadInt("Spiders", 0, kMaxPerGeneration, CountFromOne("#H_SPIDER" + num(g)));
-        const int32_t webs = ReadInt("SpidersWeb", 0, kMaxPerGeneration, CountFromOne("P" + num(g) + "_"));
+        const int32_t runners =
+            values.Int("Spiders", CountFromOne("#H_SPIDER" + num(g)), 0, kMaxPerGeneration, IntNotation::C);
+        const int32_t webs = values.Int("SpidersWeb", CountFromOne("P" + num(g) + "_"), 0, kMaxPerGeneration, IntNotation::C);
         m_spidersPerGeneration.push_back(runners);
         m_webSpidersPerGeneration.push_back(webs);
 
@@ -174,14 +172,13 @@ void SpiderSpray::SpiderGeneration() {
     }
 
     // Stored only: nothing the player sees depends on them.
-    SelectRoomSection(*this, m_roomIni, "SettingsSpray", {{"DRadiusSpray", "4"}, {"SpraySpeedUpKoef", "1.5"}});
-    m_sprayRadiusStep = ReadInt("DRadiusSpray", 0, INT32_MAX);
-    m_spraySpeedUp = ReadRoomFloat(*this, m_roomIni, "SpraySpeedUpKoef", 0.0f, 0.0f, std::numeric_limits<float>::max());
+    values.Section("SettingsSpray", {{"DRadiusSpray", "4"}, {"SpraySpeedUpKoef", "1.5"}});
+    m_sprayRadiusStep = values.Int("DRadiusSpray", 4, 0, INT32_MAX, IntNotation::C);
+    m_spraySpeedUp = values.Float("SpraySpeedUpKoef", 1.5f, 0.0f, std::numeric_limits<float>::max());
 
     // The room's own win sound where the settings name none; a name of no sound wins in silence.
-    SelectRoomSection(*this, m_roomIni, "Sounds", {{"WinSound", "ss_win"}});
-    const std::string winSound = m_roomIni.getKeyDef("WinSound", "");
-    m_winSound = winSound.empty() ? nullptr : GetSound(winSound);
+    values.Section("Sounds", {{"WinSound", "ss_win"}});
+    m_winSound = values.Sound("WinSound", "ss_win");
 
     // A room without broods stays as it is: no brood ever starts, only Solve ends it.
     if (!m_hasBroods) return;
@@ -200,7 +197,8 @@ void SpiderSpray::Reset() {
         m_spray->SetDisabled(false);
     }
     // A new game offers Solve again.
-    m_propertys.canSolve = true;
+    // Solve is offered only where the room can be played.
+    m_propertys.canSolve = m_hasBroods;
     if (m_reward != nullptr) m_reward->SetDisabled(true);
     m_sprayOnCursor = false;
     m_won = false;
@@ -499,6 +497,7 @@ void SpiderSpray::RenderItems() {
 // ---- the end
 
 void SpiderSpray::Solve() {
+    if (!m_hasBroods) return;
     ++m_solveCount;
     for (const auto& spider : m_spiders) {
         if (spider->state == ALIVE) KnockDown(*spider, false);

@@ -135,8 +135,6 @@ protected:
     static void KnockDown(SPIDER_DATA& spider, bool withShadow);
     // The spider's rectangle for the hit test, in room coordinates.
     bool SpiderRect(const SPIDER_DATA& spider, aRect& rect) const;
-    // The key of the current section from min to max, `def` without it (ReadRoomInt in C's notation).
-    int32_t ReadInt(const char* key, int32_t min, int32_t max, int32_t def = 0) const;
     // How many items "<prefix>1", "<prefix>2", ... the room holds before the first missing one.
     int32_t CountFromOne(const std::string& prefix) const;
 
