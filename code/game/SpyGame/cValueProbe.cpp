@@ -14,6 +14,7 @@ const char* ValueKindName(ValueKind kind) {
         case ValueKind::Point: return "point";
         case ValueKind::Item: return "item";
         case ValueKind::ItemOfAnyRoom: return "item of any room";
+        case ValueKind::ItemByName: return "item by its name";
         case ValueKind::ItemPrefix: return "item prefix";
         case ValueKind::ItemGroup: return "item group";
         case ValueKind::Text: return "text";

@@ -19,6 +19,7 @@ enum class ValueKind : uint8_t {
     Point,          // "x y"
     Item,           // one of the room's own items
     ItemOfAnyRoom,  // an item of the room, or "room:item" of the investigation
+    ItemByName,     // an item of any room by its name alone (one the player carries in)
     ItemPrefix,     // the start of the names of some of the room's items
     ItemGroup,      // an item group of the room
     Text,           // a text id

@@ -162,6 +162,17 @@ bool DemoWorld::load() {
     h.GetImageManager()->AddListToTask("images:_images.list", "");
     h.GetParticleManager()->AddListToTask("particles:_particles.list", "");
     h.GetSoundManager()->AddListToTask("sounds:_sounds.list", "");
+    // The fonts of the menus' and the loading screen's layouts, which the game has read before the
+    // rooms of a new game load.
+    for (const char* file : {"index.agui", "LoadingScreen.agui"}) {
+        std::ifstream in(kDemo + "GameData/Language/English/GUI/" + file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string layout = text.str();
+        const std::size_t fonts = layout.find("fontlist");
+        const std::size_t fontsEnd = layout.find('}', fonts);
+        if (fonts != std::string::npos && fontsEnd != std::string::npos) gui->load(layout.substr(fonts, fontsEnd + 1 - fonts));
+    }
     for (const char* name : kCommonRooms) {
         if (!rooms.AddRoom(name, "", folderOf(name))) problem += std::string("no room ") + name + "; ";
     }
@@ -172,14 +183,6 @@ bool DemoWorld::load() {
     }
     finishLoading();
     if (!h.IsDone()) problem += "the resources did not finish loading; ";
-    // The fonts of the menus' layout, which the game has read before a new game starts.
-    std::ifstream in(kDemo + "GameData/Language/English/GUI/index.agui", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string layout = text.str();
-    const std::size_t fonts = layout.find("\nfontlist");
-    const std::size_t fontsEnd = layout.find('}', fonts);
-    if (fonts != std::string::npos && fontsEnd != std::string::npos) gui->load(layout.substr(fonts, fontsEnd + 1 - fonts));
     standInsForSharedMedia();
     h.GetLocaleServer()->loadFile("language:Text/Main.txt");
     h.GetLocaleServer()->loadFile("language:_Investigations/Demo/investigation.txt", kInvestigation.c_str());
@@ -344,6 +347,9 @@ std::vector<Row> rowsOf(const Read& read, const std::string& otherItem) {
     }
     if (read.kind == ValueKind::Item || read.kind == ValueKind::ItemOfAnyRoom) {
         rows.push_back({Mutation::OtherRoomItem, otherItem, read.kind == ValueKind::Item});
+    } else if (read.kind == ValueKind::ItemByName) {
+        // Such a room finds the item by its name in whichever room holds it.
+        rows.push_back({Mutation::OtherRoomItem, otherItem.substr(otherItem.find(':') + 1), false});
     }
     return rows;
 }

@@ -69,7 +69,7 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         };
         for (const std::string& t : m_items) {
             const std::string key =
-                values.Name(t.c_str(), "", Need::Content, ValueKind::ItemOfAnyRoom, "item of the room", ownEvidence);
+                values.Name(t.c_str(), "", Need::Content, ValueKind::Item, "item of the room", ownEvidence);
             if (key.empty()) continue;
             m_evidenceMap[key] = t;
             m_settingsKeys.push_back(key);

@@ -287,7 +287,7 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         for (CSpyItem* tile : m_tiles) {
             const std::string& name = tile->GetKeyRef().GetItemName();
             if (std::find(boxKeys.begin(), boxKeys.end(), name) == boxKeys.end()) continue;
-            const std::string box = values.Name(name.c_str(), "", Need::Optional, ValueKind::ItemOfAnyRoom, "item", heldItem);
+            const std::string box = values.Name(name.c_str(), "", Need::Optional, ValueKind::ItemByName, "item", heldItem);
             if (!box.empty()) m_boxesInfo.push_back(box);
         }
         m_report2 = m_items.FindItem("REPORT2");

@@ -423,8 +423,8 @@ void CRestoreName::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         }
         return false;
     };
-    m_markerName = values.Name("MarkerItem", "MARKER", Need::Optional, ValueKind::ItemOfAnyRoom, "item", heldItem);
-    m_eraserName = values.Name("EraserItem", "ERASER", Need::Optional, ValueKind::ItemOfAnyRoom, "item", heldItem);
+    m_markerName = values.Name("MarkerItem", "MARKER", Need::Optional, ValueKind::ItemByName, "item", heldItem);
+    m_eraserName = values.Name("EraserItem", "ERASER", Need::Optional, ValueKind::ItemByName, "item", heldItem);
     aImageManager* images = Images();
     const std::string markerBrush = values.Picture("MarkerDrawTexture", "brush_marker");
     const std::string eraserBrush = values.Picture("EraserDrawTexture", "brush_eraser");
