@@ -73,9 +73,13 @@ int32_t readInt(const cStoryValues& values, const aOptionsFile::Section& section
     return def;
 }
 
+// A time of [General], which every tips file gives.
 float readTime(const cStoryValues& values, const aOptionsFile::Section& section, const char* key) {
     const std::optional<std::string> value = readValue(values, section, key);
-    if (!value) return 0.0f;
+    if (!value) {
+        values.Tell("ReadTips", std::string(), key, std::string(), "is not given: kept its default 0");
+        return 0.0f;
+    }
     if (const std::optional<float> read = cStoryValues::Float(*value, 0.0f, kMaxTime)) return *read;
     values.Tell("ReadTips", std::string(), key, *value, cStoryValues::FloatFault(0.0f, 0.0f, kMaxTime));
     return 0.0f;
@@ -158,14 +162,16 @@ void CTipManager::Init(const char* tipsFile) {
 
 void CTipManager::ReadTips(const aOptionsFile& file) {
     cStoryValues values("CTipManager", file.path());
-    m_fadeTime = 0.0f;
-    m_closeAnywhereTime = 0.0f;
+    const aOptionsFile::Section none{"General", {}};
+    const aOptionsFile::Section* general = &none;
+    for (const aOptionsFile::Section& section : file.sections()) {
+        if (section.name == "General") general = &section;
+    }
+    values.SetSection("General");
+    m_fadeTime = readTime(values, *general, "FadeTime");
+    m_closeAnywhereTime = readTime(values, *general, "CloseAnywhereTime");
     for (const aOptionsFile::Section& section : file.sections()) {
         values.SetSection(section.name);
-        if (section.name == "General") {
-            m_fadeTime = readTime(values, section, "FadeTime");
-            m_closeAnywhereTime = readTime(values, section, "CloseAnywhereTime");
-        }
         auto it = m_tips.find(std::string_view(section.name));
         if (it == m_tips.end()) {
             it = m_tips.emplace(section.name, Tip{}).first;

@@ -75,18 +75,20 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
         tell("PersonagesList", list.first.value,
              notGiven(list) + ": the personages are those of StartPersonages");
     }
-    for (std::size_t i = 0; i < list.second.size(); ++i) {
-        const std::string& name = list.second[i];
-        if (hasScript(name)) {
-            if (!contains(names, name)) names.push_back(name);
-            continue;
+    std::vector<std::string> unknown;
+    for (const std::string& name : list.second) {
+        if (!hasScript(name)) {
+            unknown.push_back(name);
+        } else if (!contains(names, name)) {
+            names.push_back(name);
         }
-        // The last left out of a list left with none says what comes instead.
-        const bool none = names.empty() && std::none_of(list.second.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                                        list.second.end(), hasScript);
-        tell("PersonagesList", name,
+    }
+    // The last left out of a list left with none says what comes instead.
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        const bool last = i + 1 == unknown.size() && names.empty();
+        tell("PersonagesList", unknown[i],
              std::string("names no personage (the investigation has no task script for it): left out") +
-                 (none ? "; the personages are those of StartPersonages" : ""));
+                 (last ? "; the personages are those of StartPersonages" : ""));
     }
     const bool fromStart = names.empty();
 
@@ -103,13 +105,14 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
     }
     // Without a start personage: the first personage, as the last line says.
     const std::string neutral = !m_startNames.empty() ? std::string()
-                                : names.empty()       ? std::string(": the investigation has no personage")
-                                                      : ": starts with '" + names.front() + "'";
-    if (start.second.empty()) tell("StartPersonages", start.first.value, notGiven(start) + neutral);
+                                : names.empty()       ? std::string("the investigation has no personage")
+                                                      : "starts with '" + names.front() + "'";
+    if (start.second.empty()) tell("StartPersonages", start.first.value, notGiven(start) + ": " + neutral);
     for (std::size_t i = 0; i < leftOut.size(); ++i) {
         const std::string told = fromStart ? "names no personage (the investigation has no task script for it): left out"
                                            : "names no personage of PersonagesList: left out";
-        tell("StartPersonages", leftOut[i], told + (i + 1 == leftOut.size() ? neutral : std::string()));
+        tell("StartPersonages", leftOut[i],
+             told + (i + 1 == leftOut.size() && !neutral.empty() ? "; " + neutral : std::string()));
     }
     if (m_startNames.empty() && !names.empty()) m_startNames.push_back(names.front());
 
