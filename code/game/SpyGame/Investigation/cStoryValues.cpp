@@ -80,7 +80,7 @@ std::string cStoryValues::FloatFault(float def, float min, float max) {
 
 std::string cStoryValues::Line(const char* method, const std::string& investigation, const char* key,
                                std::string_view value, const std::string& told) const {
-    const std::size_t slash = m_file.find_last_of('/');
+    const std::size_t slash = m_file.find_last_of("/:");
     const std::string file = slash == std::string::npos ? m_file : m_file.substr(slash + 1);
     std::string line = std::string(m_owner) + "::" + method + "(). ";
     if (!investigation.empty()) line += "Investigation '" + investigation + "', ";
