@@ -256,7 +256,7 @@ TEST_F(Tips, CheckBoxFlipsTheTipsOption) {
 TEST_F(Tips, FadeTimeZeroClosesAtOnce) {
     CTipManager tips;
     read(tips, "[General]\n[free]\n");
-    EXPECT_TRUE(logged("aOptionsFile. Cannot find key: [General].FadeTime"));
+    EXPECT_TRUE(logged("CTipManager::ReadTips(). file 'tips.ini' [General]: FadeTime '' is not given: kept its default 0."));
     EXPECT_EQ(tips.GetFadeTime(), 0.0f);
     ASSERT_TRUE(tips.TryShowTip("free", 10, 10, u"Text"));
     run(tips, 0.02f);

@@ -57,7 +57,8 @@ TEST_F(Investigation, LoadResetAndEntryFollowTheSettings) {
          CInvestigation::STATE_PLAY, "office", ""},
         {"no start room: the map", "", true, "Welcome to the office.", CInvestigation::STATE_GLOBAL_MAP, "GlobalMap",
          ""},
-        {"no start room, no map", "", false, "Welcome to the office.", CInvestigation::STATE_RESET, nullptr, ""},
+        {"no start room, no map: the first room", "", false, "Welcome to the office.", CInvestigation::STATE_PLAY,
+         "office", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +87,74 @@ TEST_F(Investigation, LoadResetAndEntryFollowTheSettings) {
         EXPECT_EQ(hub->GetLocaleServer()->findString("common_hint", "Case1"), nullptr);
         EXPECT_EQ(investigation.GetInvestigationName(), "");
         EXPECT_FALSE(rooms.HasRoom("office"));
+    }
+}
+
+// A value of the investigation's own file it cannot use is told once at load, naming the file,
+// section, key and value, and the investigation plays on its neutral one.
+TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
+    const std::string personages = "[Personages]\nPersonagesList = Detective\nStartPersonages = Detective\n";
+    const std::string at = "CInvestigation::ReadSettings(). Investigation 'Case1', file '_investigation.ini' [Main]: ";
+    const std::string office = "StartRoom = office\n", music = "Music = case_theme\n", box = "InvDocketsRoom = evidence\n";
+    struct Case {
+        const char* name;
+        std::string main;  // the [Main] section's keys
+        bool commonRooms;
+        const char* line;
+        uint32_t state;
+        const char* room;
+        const char* music;
+        bool box;
+    };
+    const Case cases[] = {
+        {"a start room of nothing: the map", "StartRoom = nowhere\n" + music + box, true,
+         "StartRoom 'nowhere' names no room: starts on the global map.", CInvestigation::STATE_GLOBAL_MAP, "GlobalMap",
+         "case_theme", true},
+        {"a start room of nothing, no map", "StartRoom = nowhere\n" + music + box, false,
+         "StartRoom 'nowhere' names no room: starts in 'office'.", CInvestigation::STATE_PLAY, "office", "case_theme",
+         true},
+        {"a start room given empty", "StartRoom =\n" + music + box, false,
+         "StartRoom '' is given empty: starts in 'office'.", CInvestigation::STATE_PLAY, "office", "case_theme", true},
+        {"no start room, no map", music + box, false,
+         "StartRoom '' is not given and there is no global map: starts in 'office'.", CInvestigation::STATE_PLAY,
+         "office", "case_theme", true},
+        {"a music of nothing", office + "Music = no_theme\n" + box, true,
+         "Music 'no_theme' names no music: plays no music of its own.", CInvestigation::STATE_PLAY, "office", "", true},
+        {"a music given empty", office + "Music =\n" + box, true, "Music '' is given empty: plays no music of its own.",
+         CInvestigation::STATE_PLAY, "office", "", true},
+        {"an evidence box of nothing", office + music + "InvDocketsRoom = nobox\n", true,
+         "InvDocketsRoom 'nobox' names no room: the investigation has no evidence box.", CInvestigation::STATE_PLAY,
+         "office", "case_theme", false},
+        {"an evidence box given empty", office + music + "InvDocketsRoom =\n", true,
+         "InvDocketsRoom '' is given empty: the investigation has no evidence box.", CInvestigation::STATE_PLAY,
+         "office", "case_theme", false},
+        {"a language given empty", office + music + box + "InternalLanguage =\n", true,
+         "InternalLanguage '' is given empty: the texts are those of the game's language.", CInvestigation::STATE_PLAY,
+         "office", "case_theme", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        investigation.Unload();
+        rooms.ClearRooms();
+        hub->GetMusicManager()->Stop(false);
+        writeText(root + "_Investigations/Case1/_investigation.ini", "[Main]\n" + c.main + personages);
+        file_forgetDiskCache();
+        if (c.commonRooms) addCommonRooms();
+        log.clear();
+        loadInvestigation();
+        ASSERT_EQ(investigation.GetState(), CInvestigation::STATE_READY) << log;
+        std::size_t told = 0;
+        for (std::size_t p = log.find("ReadSettings()"); p != std::string::npos; p = log.find("ReadSettings()", p + 1)) {
+            ++told;
+        }
+        EXPECT_EQ(told, 1u) << log;
+        EXPECT_TRUE(logged(at + c.line)) << log;
+        start();
+        EXPECT_EQ(investigation.GetState(), c.state) << log;
+        CRoomBase* current = investigation.GetCurrentRoom();
+        EXPECT_EQ(current != nullptr ? current->GetName() : "", c.room);
+        EXPECT_EQ(currentMusic(), c.music);
+        EXPECT_EQ(investigation.GetInvDocketsRoom() != nullptr, c.box);
     }
 }
 

@@ -263,6 +263,7 @@ TEST_F(SpyMain, ContinueWithTheSecondPersonageShowsHerStrip) {
     rewrite("_Investigations/Case1/_investigation.ini",
             "[Main]\nStartRoom = office\nMusic = case_theme\nInvDocketsRoom = evidence\n[Personages]\n"
             "PersonagesList = Detective, Quenna\nStartPersonages = Detective, Quenna\n");
+    rewrite("_Investigations/Case1/Quenna.ai", "");  // a personage of the investigation, with no tasks
     rewrite("_Investigations/Case1/office/items_ext.ini",
             "[LETTER]\nIsQuestItem = Inventory\n[CUP]\nIsQuestItem = Inventory\n");
     newGame();
@@ -396,14 +397,16 @@ TEST_F(SpyMain, DamagedOrStaleSavesStartANewGameAndAreKept) {
              game = boot();
          },
          CSpyMain::STATE_LEFT, false, nullptr, {}, "CSpyMain::StartNewGame(). No investigation in"},
-        {"missing start room",
+        {"a start room of nothing: the global map",
          [&] {
              std::filesystem::remove(savePath());
              rewrite("_Investigations/Case1/_investigation.ini",
                      "[Main]\nStartRoom = nowhere\n[Personages]\nPersonagesList = Detective\n"
                      "StartPersonages = Detective\n");
          },
-         CSpyMain::STATE_LEFT, false, nullptr, {}, "CInvestigation::Entry(). Not find start room 'nowhere'."},
+         CSpyMain::STATE_PLAY, false, "GlobalMap", {},
+         "CInvestigation::ReadSettings(). Investigation 'Case1', file '_investigation.ini' [Main]: StartRoom 'nowhere' "
+         "names no room: starts on the global map."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// Every value the story's readers take from the shipped demo's files (the events and every task
-// script) is read through the story's one reader, which tells a value it cannot use. The walk
+// Every value the story's readers take from the shipped demo's files (the investigation's own file,
+// the events, every task script and the tips of play) is read through the story's one reader, which tells a value it cannot use. The walk
 // records, while the files are read, every key each file is read for; then reads each file again
 // once for each key and each fault of its kind (no value, a junk value, a name of nothing), with
 // the value probe handing the reader that one value, and finds exactly one line naming that file,
@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "Dialogs/CInGameInterface.h"
+#include "Dialogs/CTipManager.h"
 #include "Investigation/CInvestigation.h"
 #include "Investigation/CSpyEventsManager.h"
 #include "Investigation/CSpyMain.h"
@@ -104,6 +106,8 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
     const std::string name = investigation.GetInvestigationName();
     const aLocaleServer* texts = CResManager::getSingletonPtr()->GetLocaleServer();
     const std::string eventsFile = folder + "_events.ini";
+    const std::string investigationFile = investigation.GetSettings().path();
+    const std::string tipsFile = CInGameInterface::kTipsFile;
 
     // The story's files, each read by its own reader as the investigation reads it at load.
     struct Script {
@@ -119,6 +123,16 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
         for (const std::string& room : roomList.lines()) scripts.push_back({p, folder + room + "/", room});
         scripts.push_back({p, folder, name});
     }
+    // The investigation's own file: its [Main] and its personages.
+    const auto readInvestigation = [&] {
+        investigation.ReadSettings();
+        CPersonagesManager manager;
+        manager.CreatePersonages(investigation.GetSettings(), nullptr, &rooms);
+    };
+    const auto readTips = [&] {
+        CTipManager tips;
+        tips.ReadTips(aOptionsFile(tipsFile.c_str()));
+    };
     const auto readEvents = [&] {
         CSpyEventsManager events;
         events.SetInvestigation(&investigation);
@@ -138,6 +152,8 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
     SetValueProbe(&probe);
     const std::size_t before = world.log().size();
     probe.recording = true;
+    readInvestigation();
+    readTips();
     readEvents();
     std::vector<std::string> scriptFiles;
     std::vector<const Script*> scriptOf;  // by file
@@ -165,8 +181,10 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
     for (const StoryKey& k : probe.keys) {
         files.insert(k.file);
         const bool isEvents = k.file == eventsFile;
+        // A file read whole, whose lines name the file by its name.
+        const bool isWhole = k.file == investigationFile || k.file == tipsFile;
         std::size_t script = 0;
-        if (!isEvents) {
+        if (!isEvents && !isWhole) {
             while (script < scriptFiles.size() && scriptFiles[script] != k.file) ++script;
             ASSERT_LT(script, scriptFiles.size()) << k.file;
         }
@@ -179,6 +197,8 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
             while (i < labels.size() && labels[i] != k.section) ++i;
             ASSERT_LT(i, labels.size()) << k.section;
             eventName = eventNames[i];
+        } else if (isWhole) {
+            at = "file '" + k.file.substr(k.file.find_last_of("/:") + 1) + "' [" + k.section + "]: " + k.key + " '";
         } else {
             std::string file = k.file;
             if (file.compare(0, folder.size(), folder) == 0) file.erase(0, folder.size());
@@ -191,7 +211,11 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
             probe.value = fault;
             probe.replaced = 0;
             const std::size_t start = world.log().size();
-            if (isEvents) {
+            if (k.file == investigationFile) {
+                readInvestigation();
+            } else if (k.file == tipsFile) {
+                readTips();
+            } else if (isEvents) {
                 readEvents();
             } else {
                 readScript(*scriptOf[script]);
@@ -217,7 +241,13 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
         }
     }
     SetValueProbe(nullptr);
-    EXPECT_EQ(files.size(), 1 + scriptFiles.size());
+    // The investigation back on its own values.
+    const std::size_t end = world.log().size();
+    investigation.ReadSettings();
+    EXPECT_EQ(world.log().size(), end);
+    EXPECT_EQ(files.count(investigationFile), 1u);
+    EXPECT_EQ(files.count(tipsFile), 1u);
+    EXPECT_EQ(files.size(), 3 + scriptFiles.size());
     EXPECT_GT(rows, 1000);
     std::cout << "Story values walk: " << files.size() << " files, " << probe.keys.size() << " keys, " << rows
               << " rows\n";

@@ -88,32 +88,62 @@ TEST_F(ManagerTest, ActiveAndCurrentPersonages) {
     EXPECT_EQ(manager.GetPersonage("Anna"), nullptr);
 }
 
-TEST_F(ManagerTest, EmptyListsLeaveNoCurrentPersonage) {
+// A list the manager cannot use is told in one line and play goes on its neutral value: the
+// personages it starts with, the first personage; with neither, no current personage.
+TEST_F(ManagerTest, ListsItCannotUseToldOnceEach) {
+    const std::string at = "CPersonagesManager::CreatePersonages(). file '_investigation.ini' [Personages]: ";
     struct Case {
         const char* settings;
-        const char* logLine;
+        std::vector<std::string> lines;
+        const char* current;  // after a reset; "-" none
     };
     const Case cases[] = {
         {"[Personages]\nPersonagesList =\nStartPersonages = Bob\n",
-         "CPersonagesManager::CreatePersonages: !personages.empty() (PersonagesManager, line 122)"},
+         {"PersonagesList '' is given empty: the personages are those of StartPersonages."}, "Bob"},
+        {"[Personages]\nStartPersonages = Bob\n",
+         {"PersonagesList '' is not given: the personages are those of StartPersonages."}, "Bob"},
         {"[Personages]\nPersonagesList = Anna\nStartPersonages =\n",
-         "CPersonagesManager::CreatePersonages: !startPersonages.empty() (PersonagesManager, line 123)"},
-        {"[Personages]\nPersonagesList = Anna\nStartPersonages = Zed\n", nullptr},
+         {"StartPersonages '' is given empty: starts with 'Anna'."}, "Anna"},
+        {"[Personages]\nPersonagesList = Anna\nStartPersonages = Zed\n",
+         {"StartPersonages 'Zed' names no personage of PersonagesList: left out; starts with 'Anna'."}, "Anna"},
+        {"[Personages]\nPersonagesList = Anna, Bob\nStartPersonages = Zed, Bob\n",
+         {"StartPersonages 'Zed' names no personage of PersonagesList: left out."}, "Bob"},
+        {"[Personages]\nPersonagesList =\nStartPersonages =\n",
+         {"PersonagesList '' is given empty: the personages are those of StartPersonages.",
+          "StartPersonages '' is given empty: the investigation has no personage."},
+         "-"},
+        {"[Main]\n",
+         {"PersonagesList '' is not given: the personages are those of StartPersonages.",
+          "StartPersonages '' is not given: the investigation has no personage."},
+         "-"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
         log.clear();
         CPersonagesManager m;
         aOptionsFile settings;
         settings.loadFromMemory(c.settings, std::strlen(c.settings), "_investigation.ini");
         m.CreatePersonages(settings, nullptr, nullptr);
-        if (c.logLine != nullptr) {
-            EXPECT_NE(log.find(c.logLine), std::string::npos) << c.settings << log;
+        std::string expected;
+        for (const std::string& line : c.lines) expected += at + line + "\n";
+        std::string told;
+        for (std::size_t p = 0; p < log.size();) {
+            std::size_t end = log.find('\n', p);
+            if (end == std::string::npos) end = log.size();
+            const std::string line = log.substr(p, end - p);
+            const std::size_t tab = line.find('\t');
+            told += (tab == std::string::npos ? line : line.substr(tab + 1)) + "\n";
+            p = end + 1;
         }
-        EXPECT_EQ(m.ResetPersonages(false), nullptr) << c.settings;
-        EXPECT_EQ(m.GetCurrentPersonage(), nullptr);
-        aPayloadWriter out;
-        m.SaveBlock(out);
-        EXPECT_EQ(out.data()[0], 0);  // no current name
+        EXPECT_EQ(told, expected);
+        CPersonage* current = m.ResetPersonages(false);
+        EXPECT_EQ(current != nullptr ? current->GetName() : "-", c.current);
+        EXPECT_EQ(m.GetCurrentPersonage(), current);
+        if (current == nullptr) {
+            aPayloadWriter out;
+            m.SaveBlock(out);
+            EXPECT_EQ(out.data()[0], 0);  // no current name
+        }
     }
 }
 

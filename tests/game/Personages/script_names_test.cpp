@@ -160,13 +160,14 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
         std::filesystem::remove_all(folder);
         writeText(folder + "_rooms.list", "hall\n");
         for (const auto& [file, text] : c.scripts) writeText(folder + file, text);
+        writeText(folder + "Bob.ai", "");  // Bob is a personage of the investigation, with no tasks
         file_forgetDiskCache();
         std::string log;
         log_setCapture(&log);
         CPersonagesManager manager;
         aOptionsFile settings;
         const std::string ini = "[Personages]\nPersonagesList = Anna, Bob\nStartPersonages = Anna\n";
-        settings.loadFromMemory(ini.data(), ini.size(), "_investigation.ini");
+        settings.loadFromMemory(ini.data(), ini.size(), (folder + "_investigation.ini").c_str());
         manager.CreatePersonages(settings, nullptr, &rooms);
         manager.LoadGlobalMapAi(folder + "GlobalMap.AI/", "GlobalMap");
         manager.LoadPersonagesAi(folder, "Case");

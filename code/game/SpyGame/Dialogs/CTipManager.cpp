@@ -1,6 +1,7 @@
 #include "CTipManager.h"
 
 #include <limits>
+#include <optional>
 
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "CDialogBase.h"
 #include "Shell/ProfilesManager.h"
 #include "DialogHelpers.h"
+#include "Investigation/cStoryValues.h"
 #include "gui_names.h"
 #include "gui_server.h"
 #include "gui_widget.h"
@@ -44,13 +46,43 @@ void passClicksToOwner(GUI::Widget* owner) {
     }
 }
 
-int32_t readInt(const aOptionsFile::Section& section, std::string_view key, int32_t def) {
+// The tips' ranges: the corner of the balloon (-1 automatic), how often a tip comes (-1 always),
+// where it points and how wide its balloon is; the times of the fade.
+constexpr int32_t kMaxCount = 1000000;
+constexpr int32_t kMaxCoord = 4096;
+constexpr float kMaxTime = 1e6f;
+
+// The value of a key of the section through the story's reader: none when it is not there.
+std::optional<std::string> readValue(const cStoryValues& values, const aOptionsFile::Section& section, const char* key) {
+    const std::string* found = nullptr;
     for (const auto& [k, v] : section.keys) {
-        if (k == key) {
-            return string_atol(v.c_str());
-        }
+        if (k == key) found = &v;
     }
+    const cStoryValues::Raw raw =
+        values.Read(key, ValueKind::Number, false, false, found != nullptr, found != nullptr ? *found : std::string());
+    if (!raw.given) return std::nullopt;
+    return raw.value;
+}
+
+int32_t readInt(const cStoryValues& values, const aOptionsFile::Section& section, const char* key, int32_t def,
+                int32_t min, int32_t max) {
+    const std::optional<std::string> value = readValue(values, section, key);
+    if (!value) return def;
+    if (const std::optional<int32_t> read = cStoryValues::Int(*value, min, max)) return *read;
+    values.Tell("ReadTips", std::string(), key, *value, cStoryValues::NumberFault(def, min, max));
     return def;
+}
+
+// A time of [General], which every tips file gives.
+float readTime(const cStoryValues& values, const aOptionsFile::Section& section, const char* key) {
+    const std::optional<std::string> value = readValue(values, section, key);
+    if (!value) {
+        values.Tell("ReadTips", std::string(), key, std::string(), "is not given: kept its default 0");
+        return 0.0f;
+    }
+    if (const std::optional<float> read = cStoryValues::Float(*value, 0.0f, kMaxTime)) return *read;
+    values.Tell("ReadTips", std::string(), key, *value, cStoryValues::FloatFault(0.0f, 0.0f, kMaxTime));
+    return 0.0f;
 }
 
 }  // namespace
@@ -129,15 +161,17 @@ void CTipManager::Init(const char* tipsFile) {
 }
 
 void CTipManager::ReadTips(const aOptionsFile& file) {
-    m_fadeTime = static_cast<float>(string_atof(file.getSectionKey("General", "FadeTime").c_str()));
-    m_closeAnywhereTime = static_cast<float>(string_atof(file.getSectionKey("General", "CloseAnywhereTime").c_str()));
-    if (!(m_fadeTime >= 0.0f) || m_fadeTime > 1e6f) {
-        m_fadeTime = 0.0f;
-    }
-    if (!(m_closeAnywhereTime >= 0.0f) || m_closeAnywhereTime > 1e6f) {
-        m_closeAnywhereTime = 0.0f;
-    }
+    cStoryValues values("CTipManager", file.path());
+    const aOptionsFile::Section none{"General", {}};
+    const aOptionsFile::Section* general = &none;
     for (const aOptionsFile::Section& section : file.sections()) {
+        if (section.name == "General") general = &section;
+    }
+    values.SetSection("General");
+    m_fadeTime = readTime(values, *general, "FadeTime");
+    m_closeAnywhereTime = readTime(values, *general, "CloseAnywhereTime");
+    for (const aOptionsFile::Section& section : file.sections()) {
+        values.SetSection(section.name);
         auto it = m_tips.find(std::string_view(section.name));
         if (it == m_tips.end()) {
             it = m_tips.emplace(section.name, Tip{}).first;
@@ -145,12 +179,12 @@ void CTipManager::ReadTips(const aOptionsFile& file) {
         }
         Tip& tip = it->second;
         tip.name = section.name;
-        tip.quarter = readInt(section, "Quarter", tip.quarter);
-        tip.timesPerLevel = readInt(section, "TimesPerLevel", tip.timesPerLevel);
-        tip.levelsCount = readInt(section, "LevelsCount", tip.levelsCount);
-        tip.x = readInt(section, "X", 0);
-        tip.y = readInt(section, "Y", 0);
-        tip.width = readInt(section, "Width", m_defaultWidth);
+        tip.quarter = readInt(values, section, "Quarter", tip.quarter, -1, 3);
+        tip.timesPerLevel = readInt(values, section, "TimesPerLevel", tip.timesPerLevel, -1, kMaxCount);
+        tip.levelsCount = readInt(values, section, "LevelsCount", tip.levelsCount, -1, kMaxCount);
+        tip.x = readInt(values, section, "X", 0, -kMaxCoord, kMaxCoord);
+        tip.y = readInt(values, section, "Y", 0, -kMaxCoord, kMaxCoord);
+        tip.width = readInt(values, section, "Width", m_defaultWidth, 1, kMaxCoord);
     }
     m_shown = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "CInvestigation.h"
 
+#include "cStoryValues.h"
 
 #include "Shell/CGameIni.h"
 #include "Personages/CPersonagesManager.h"
@@ -26,6 +27,7 @@
 #include "util/a_file.h"
 #include "util/a_locale_server.h"
 #include "util/a_log.h"
+#include "util/a_string_list.h"
 #include "video/a_flash_player.h"
 
 namespace {
@@ -175,14 +177,9 @@ void CInvestigation::Load(const std::string& root, const std::string& name) {
     m_folder = root + m_name + "/";
     m_settings.clear();
     m_settings.load((m_folder + "_investigation.ini").c_str());
-    m_startRoom = m_settings.hasSectionKey("Main", "StartRoom") ? m_settings.getSectionKey("Main", "StartRoom") : "";
-    m_music = m_settings.hasSectionKey("Main", "Music") ? m_settings.getSectionKey("Main", "Music") : "";
     if (m_rooms != nullptr) m_rooms->Load(m_folder, m_name);
     ++m_worldVersion;
-
-    const CGameIni* ini = CGameIni::getSingletonPtr();
-    m_ownLanguage = m_settings.hasSectionKey("Main", "InternalLanguage") && ini != nullptr &&
-                    m_settings.getSectionKey("Main", "InternalLanguage") == ini->language;
+    ReadSettings();
 
     aLocaleServer* texts = m_resManager != nullptr ? m_resManager->GetLocaleServer() : nullptr;
     m_commonTextsPath.clear();
@@ -200,6 +197,78 @@ void CInvestigation::Load(const std::string& root, const std::string& name) {
     m_state = STATE_LOADED;
 }
 
+int32_t CInvestigation::ReadSettings() {
+    cStoryValues values("CInvestigation", m_settings.path());
+    values.SetSection("Main");
+    int32_t faults = 0;
+    const auto read = [&](const char* key, ValueKind kind) {
+        const bool there = m_settings.hasSectionKey("Main", key);
+        cStoryValues::Raw raw = values.Read(key, kind, false, false, there,
+                                            there ? m_settings.getSectionKey("Main", key) : std::string());
+        raw.value = std::string(cStoryValues::Trimmed(raw.value));
+        return raw;
+    };
+    const auto tell = [&](const char* key, const std::string& value, const std::string& told) {
+        ++faults;
+        values.Tell("ReadSettings", m_name, key, value, told);
+    };
+    const auto hasRoom = [&](const std::string& room) {
+        return !room.empty() && m_rooms != nullptr && m_rooms->HasRoom(room);
+    };
+
+    // Where play starts without a start room: the global map, else the first room of the list.
+    const auto neutralStart = [&]() -> std::string {
+        m_startRoom.clear();
+        if (hasRoom(kGlobalMapName)) return "starts on the global map";
+        aStringList list;
+        list.LoadFile((m_folder + "_rooms.list").c_str());
+        for (const std::string& room : list.lines()) {
+            if (hasRoom(room)) {
+                m_startRoom = room;
+                return "starts in '" + room + "'";
+            }
+        }
+        return "the investigation has no room to start in";
+    };
+    const cStoryValues::Raw start = read("StartRoom", ValueKind::Room);
+    m_startRoom = start.value;
+    if (start.given && start.value.empty()) {
+        tell("StartRoom", start.value, "is given empty: " + neutralStart());
+    } else if (start.given && !hasRoom(start.value)) {
+        tell("StartRoom", start.value, "names no room: " + neutralStart());
+    } else if (!start.given && !hasRoom(kGlobalMapName)) {
+        tell("StartRoom", start.value, "is not given and there is no global map: " + neutralStart());
+    }
+
+    const cStoryValues::Raw music = read("Music", ValueKind::Sound);
+    m_music.clear();
+    if (music.given && music.value.empty()) {
+        tell("Music", music.value, "is given empty: plays no music of its own");
+    } else if (music.given && !HasMusic(music.value)) {
+        tell("Music", music.value, "names no music: plays no music of its own");
+    } else {
+        m_music = music.value;
+    }
+
+    const cStoryValues::Raw box = read("InvDocketsRoom", ValueKind::Room);
+    m_invDocketsName.clear();
+    if (box.given && box.value.empty()) {
+        tell("InvDocketsRoom", box.value, "is given empty: the investigation has no evidence box");
+    } else if (box.given && !hasRoom(box.value)) {
+        tell("InvDocketsRoom", box.value, "names no room: the investigation has no evidence box");
+    } else {
+        m_invDocketsName = box.value;
+    }
+
+    const cStoryValues::Raw language = read("InternalLanguage", ValueKind::Word);
+    const CGameIni* ini = CGameIni::getSingletonPtr();
+    if (language.given && language.value.empty()) {
+        tell("InternalLanguage", language.value, "is given empty: the texts are those of the game's language");
+    }
+    m_ownLanguage = !language.value.empty() && ini != nullptr && language.value == ini->language;
+    return faults;
+}
+
 void CInvestigation::Init() {
     if (m_state != STATE_LOADED) return;
     if (m_resManager != nullptr && !m_resManager->IsDone()) return;
@@ -209,8 +278,8 @@ void CInvestigation::Init() {
 
     m_globalMap = m_rooms != nullptr && m_rooms->HasRoom(kGlobalMapName) ? m_rooms->GetRoom(kGlobalMapName) : nullptr;
     m_invDockets = nullptr;
-    if (m_settings.hasSectionKey("Main", "InvDocketsRoom") && m_rooms != nullptr) {
-        m_invDockets = m_rooms->GetRoom(m_settings.getSectionKey("Main", "InvDocketsRoom"));
+    if (!m_invDocketsName.empty() && m_rooms != nullptr && m_rooms->HasRoom(m_invDocketsName)) {
+        m_invDockets = m_rooms->GetRoom(m_invDocketsName);
     }
     m_invCards = m_rooms != nullptr && m_rooms->HasRoom(kInvCardsName) ? m_rooms->GetRoom(kInvCardsName) : nullptr;
 
@@ -369,6 +438,7 @@ void CInvestigation::Unload() {
     SetCurrentRoom(nullptr);
     m_name.clear();
     m_music.clear();
+    m_invDocketsName.clear();
     ++m_worldVersion;
     m_state = STATE_CREATED;
 }

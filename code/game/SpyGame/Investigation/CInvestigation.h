@@ -175,6 +175,12 @@ public:
     bool HasOwnLanguage() const { return m_ownLanguage; }
     const std::string& GetTextsPath() const { return m_textsPath; }
     const aOptionsFile& GetSettings() const { return m_settings; }
+    // Reads the investigation's own file's [Main] (StartRoom, Music, InvDocketsRoom,
+    // InternalLanguage) through the story's reader, once the rooms are loaded: each value it cannot
+    // use told in one line, and the investigation goes on its neutral one (a start room of nothing:
+    // the global map, or the first room of the list; no music of its own; no evidence box). The
+    // number of lines.
+    int32_t ReadSettings();
     const aRect& GetRoomArea() const { return m_roomArea; }
     CRoomBase* GetGlobalMapRoom() const { return m_globalMap; }
     CRoomBase* GetInvCardsRoom() const { return m_invCards; }
@@ -223,6 +229,7 @@ protected:
     std::string m_name;
     std::string m_startRoom;
     std::string m_music;
+    std::string m_invDocketsName;
     bool m_ownLanguage = false;
     std::string m_textsPath;
     CResManager* m_resManager = nullptr;

@@ -1,7 +1,10 @@
 #include "cStoryValues.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+
+#include "util/a_log.h"
 
 cStoryValues::Raw cStoryValues::Read(const char* key, ValueKind kind, bool list, bool needed, bool given,
                                      std::string_view value) const {
@@ -46,4 +49,47 @@ std::string cStoryValues::NumberFault(int32_t def, int32_t min, int32_t max) {
 
 std::string cStoryValues::FlagFault(bool def) {
     return std::string("is no flag (0 or 1): kept its default ") + (def ? "1" : "0");
+}
+
+std::optional<float> cStoryValues::Float(std::string_view value, float min, float max) {
+    const std::string text(Trimmed(value));
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double read = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(read) || read < min || read > max) return std::nullopt;
+    return static_cast<float>(read);
+}
+
+namespace {
+
+// A number as a line shows it: "0.3", "1000000".
+std::string shortNumber(float value) {
+    std::string text = std::to_string(value);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string cStoryValues::FloatFault(float def, float min, float max) {
+    return "is no number in [" + shortNumber(min) + ", " + shortNumber(max) + "]: kept its default " + shortNumber(def);
+}
+
+std::string cStoryValues::Line(const char* method, const std::string& investigation, const char* key,
+                               std::string_view value, const std::string& told) const {
+    const std::size_t slash = m_file.find_last_of("/:");
+    const std::string file = slash == std::string::npos ? m_file : m_file.substr(slash + 1);
+    std::string line = std::string(m_owner) + "::" + method + "(). ";
+    if (!investigation.empty()) line += "Investigation '" + investigation + "', ";
+    line += "file '" + file + "' [" + m_section + "]: " + key + " '" + std::string(value) + "' " + told + ".";
+    return line;
+}
+
+void cStoryValues::Tell(const char* method, const std::string& investigation, const char* key, std::string_view value,
+                        const std::string& told) const {
+    const std::string line = Line(method, investigation, key, value, told);
+    log_printf("%s", line.c_str());
 }

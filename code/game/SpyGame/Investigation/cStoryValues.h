@@ -1,7 +1,7 @@
 #pragma once
 
-// The one reader of the story's files: the investigation's events ("_events.ini") and the
-// personages' task scripts (".ai"). Every value a story reader takes from them is read here, by
+// The one reader of the story's files: the investigation's own file ("_investigation.ini"), its
+// events ("_events.ini"), the personages' task scripts (".ai") and the tips of play ("tips.ini"). Every value a story reader takes from them is read here, by
 // the kind it is (a number in its range, a flag, a word, one of a set of words, or a name: an
 // item, a text, a prefix of texts, a sound, a picture, a room, a personage, a task line, or a list
 // of these). Each read is reported to the value probe (cValueProbe.h) before it is taken, with the
@@ -41,6 +41,8 @@ public:
 
     // An integer in [min, max] (blanks around it allowed); none for any other text.
     static std::optional<int32_t> Int(std::string_view value, int32_t min, int32_t max);
+    // A decimal number in [min, max] (blanks around it allowed); none for any other text.
+    static std::optional<float> Float(std::string_view value, float min, float max);
     // "1"/"0", "true"/"false" (any case); none for any other text.
     static std::optional<bool> Flag(std::string_view value);
     // The value without the blanks around it.
@@ -50,6 +52,16 @@ public:
     // default <def>", or "is no flag (0 or 1): kept its default <def>".
     static std::string NumberFault(int32_t def, int32_t min, int32_t max);
     static std::string FlagFault(bool def);
+    static std::string FloatFault(float def, float min, float max);
+
+    // The line that tells a value of a file read whole (the investigation's own file, the tips):
+    // "<Owner>::<method>(). [Investigation '<name>', ]file '<file's name>' [<section>]: <key> '<value>'
+    // <told>."
+    std::string Line(const char* method, const std::string& investigation, const char* key, std::string_view value,
+                     const std::string& told) const;
+    // Logs that line.
+    void Tell(const char* method, const std::string& investigation, const char* key, std::string_view value,
+              const std::string& told) const;
 
 private:
     const char* m_owner;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Investigation/cStoryValues.h"
 #include "items/CSpyItemManager.h"
+#include "util/a_file.h"
 #include "util/a_locale_server.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
@@ -29,20 +31,94 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
                                           CRoomsView* rooms) {
     m_rooms = rooms;
     m_interface = gameInterface;
+    const std::string& path = settings.path();
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::size_t before = slash == std::string::npos || slash == 0 ? std::string::npos : path.find_last_of('/', slash - 1);
+    const std::string investigation =
+        slash == std::string::npos ? std::string() : path.substr(before == std::string::npos ? 0 : before + 1,
+                                                                 slash - (before == std::string::npos ? 0 : before + 1));
+    cStoryValues values("CPersonagesManager", path);
+    values.SetSection("Personages");
+    const auto read = [&](const char* key) {
+        const bool there = settings.hasSectionKey("Personages", key);
+        const cStoryValues::Raw raw = values.Read(key, ValueKind::Personage, true, true, there,
+                                                  there ? settings.getSectionKey("Personages", key) : std::string());
+        std::vector<std::string> names;
+        aOptionsFile::parseList(raw.value, names);
+        return std::make_pair(raw, names);
+    };
+    const auto tell = [&](const char* key, const std::string& value, const std::string& told) {
+        values.Tell("CreatePersonages", investigation, key, value, told);
+    };
+    const auto notGiven = [&](const std::pair<cStoryValues::Raw, std::vector<std::string>>& read) {
+        return std::string(!read.first.given ? "is not given" : "is given empty");
+    };
+    // A personage is one the investigation has a task script for (without the rooms, any name).
+    aStringList roomList;
+    if (rooms != nullptr) roomList.LoadFile((folder + "_rooms.list").c_str());
+    const auto hasScript = [&](const std::string& name) {
+        if (rooms == nullptr) return true;
+        if (name.find_first_of("/\\:") != std::string::npos) return false;
+        const std::string file = name + ".ai";
+        if (file_exists((folder + file).c_str()) || file_exists((folder + "GlobalMap.AI/" + file).c_str())) return true;
+        for (const std::string& room : roomList.lines()) {
+            if (file_exists((folder + room + "/" + file).c_str())) return true;
+        }
+        return false;
+    };
+
+    const auto list = read("PersonagesList");
+    const auto start = read("StartPersonages");
     std::vector<std::string> names;
-    settings.getSectionKeyList("Personages", "PersonagesList", names);
+    if (list.second.empty()) {
+        tell("PersonagesList", list.first.value,
+             notGiven(list) + ": the personages are those of StartPersonages");
+    }
+    std::vector<std::string> unknown;
+    for (const std::string& name : list.second) {
+        if (!hasScript(name)) {
+            unknown.push_back(name);
+        } else if (!contains(names, name)) {
+            names.push_back(name);
+        }
+    }
+    // The last left out of a list left with none says what comes instead.
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        const bool last = i + 1 == unknown.size() && names.empty();
+        tell("PersonagesList", unknown[i],
+             std::string("names no personage (the investigation has no task script for it): left out") +
+                 (last ? "; the personages are those of StartPersonages" : ""));
+    }
+    const bool fromStart = names.empty();
+
+    m_startNames.clear();
+    std::vector<std::string> leftOut;
+    for (const std::string& name : start.second) {
+        const bool known = fromStart ? hasScript(name) : contains(names, name);
+        if (!known) {
+            leftOut.push_back(name);
+            continue;
+        }
+        if (fromStart && !contains(names, name)) names.push_back(name);
+        if (!contains(m_startNames, name)) m_startNames.push_back(name);
+    }
+    // Without a start personage: the first personage, as the last line says.
+    const std::string neutral = !m_startNames.empty() ? std::string()
+                                : names.empty()       ? std::string("the investigation has no personage")
+                                                      : "starts with '" + names.front() + "'";
+    if (start.second.empty()) tell("StartPersonages", start.first.value, notGiven(start) + ": " + neutral);
+    for (std::size_t i = 0; i < leftOut.size(); ++i) {
+        const std::string told = fromStart ? "names no personage (the investigation has no task script for it): left out"
+                                           : "names no personage of PersonagesList: left out";
+        tell("StartPersonages", leftOut[i],
+             told + (i + 1 == leftOut.size() && !neutral.empty() ? "; " + neutral : std::string()));
+    }
+    if (m_startNames.empty() && !names.empty()) m_startNames.push_back(names.front());
+
     for (const std::string& name : names) {
         CPersonage& p = AddPersonage(name);
         p.GetInventory().Init(name, gameInterface, rooms);
-    }
-    m_startNames.clear();
-    settings.getSectionKeyList("Personages", "StartPersonages", m_startNames);
-    if (m_personages.empty()) {
-        log_printf("%s: %s %s", "CPersonagesManager::CreatePersonages", "!personages.empty()",
-                   log_fileLine("PersonagesManager", 122));
-    } else if (m_startNames.empty()) {
-        log_printf("%s: %s %s", "CPersonagesManager::CreatePersonages", "!startPersonages.empty()",
-                   log_fileLine("PersonagesManager", 123));
     }
 }
 

@@ -20,8 +20,11 @@ public:
     CPersonagesManager();
     ~CPersonagesManager() override;
 
-    // Makes the personages of "PersonagesList" and reads "StartPersonages" (section
-    // "Personages"); both lists must hold names.
+    // The personages of the investigation's own file ([Personages] PersonagesList, StartPersonages),
+    // read through the story's reader. With the rooms, a personage is one the investigation has a
+    // task script for (in its folder, GlobalMap.AI or a room's folder). Each value it cannot use is
+    // told in one line and left out; a list left with none: the personages are those it starts with,
+    // and it starts with the first personage.
     void CreatePersonages(const aOptionsFile& settings, CInGameInterface* gameInterface, CRoomsView* rooms);
     // Adds a personage (or returns the one of that name) and lists its name.
     CPersonage& AddPersonage(const std::string& name);
