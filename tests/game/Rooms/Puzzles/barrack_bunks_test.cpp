@@ -167,7 +167,10 @@ TEST_F(BunksTest, LoaderAndEntry) {
         Bunks& room = bunks(c.ini);
         EXPECT_EQ(indexes(room), c.records);
         EXPECT_EQ(room.GetBunks()[0].light, item(room, "LIGHT1"));
-        EXPECT_EQ(log.find("NO_SUCH_LIGHT"), std::string::npos) << "a light without an item is not logged";
+        // A light of no item is told once, and the bunk plays without it.
+        EXPECT_NE(log.find("section [Bunk2] key 'Light' = 'NO_SUCH_LIGHT' names no item of the room: the room plays without it"),
+                  std::string::npos)
+            << log;
         if (c.records[1] == 1) {
             EXPECT_EQ(room.GetBunks()[1].light, nullptr);
         }

@@ -97,7 +97,7 @@ void CLaundrySortPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invC
         int32_t pictures = 0;
         while (pictures < kMaxKinds && RoomImage(m_itemsPrefix + string_fromInt(pictures)) != nullptr) ++pictures;
         m_itemsCount = values.Int("ItemsCount", pictures, 1, kMaxKinds);
-        m_clipRect = values.Rect("ClipRect", aRect{});
+        m_clipSetting = values.Rect("ClipRect", aRect{});
         m_startItemSpeed = values.Float("StartItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
         m_finalItemSpeed = values.Float("FinalItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
         // The bins are what the room is played with: each a bin item of the room by its name.
@@ -141,6 +141,8 @@ void CLaundrySortPuzzle::SetupFailed(const std::string& why) const {
 
 bool CLaundrySortPuzzle::SetupPuzzle() {
     // 1.
+    // The window the laundry falls in, where the settings put it; placing the room moves it.
+    m_clipRect = m_clipSetting;
     m_setUp = m_won = m_binCursorDrawn = m_binFull = false;
     m_catchable = true;
     m_binOnCursor = m_tensDigit = m_unitsDigit = m_targetBin = m_fallingKind = -1;

@@ -173,6 +173,7 @@ protected:
     float m_labelOffsetX = 0.0f, m_labelOffsetY = 0.0f;
     float m_contentOffsetX = 0.0f, m_contentOffsetY = 0.0f;
     aRect m_clipRect;
+    aRect m_clipSetting;  // as the settings give it, before the room is placed
     bool m_binCursorDrawn = false;
     float m_tensX = 0.0f, m_tensY = 0.0f;
     float m_unitsX = 0.0f, m_unitsY = 0.0f;
