@@ -92,8 +92,7 @@ TEST(GalleryPrefixes, APrefixGivenEmptyOrNamingNoItemPlaysOnTheRoomsOwn) {
         // The laundry's floor with a cell size of no use walks on its own too.
         if (*value != '\0') {
             changes.push_back({"Dryer", kLaundry, "Path", "CellSize", "0",
-                               "Dryer. Room 'Dryer', section [Path] key 'CellSize' = '0' is no cell size: the room "
-                               "plays on its default '20'"});
+                               "Dryer. Room 'Dryer', section [Path] key 'CellSize' = '0' kept its default 20"});
         }
         walkTheGalleryWith(changes, true);
         if (::testing::Test::HasFatalFailure()) return;
@@ -117,7 +116,7 @@ TEST(GalleryShortContent, ThePaperOrTheHallwayShortOfWhatItIsPlayedWithCannotBeP
             {"DormHallway", kHallway, "Units", "PersStartPos", nullptr,
              day + "Units] has no key 'PersStartPos'" + cannot},
             {"DormHallwayNight", kNightHallway, "Path", "CellSize", "0",
-             night + "Path] key 'CellSize' = '0' is no cell size" + cannot},
+             night + "Path] key 'CellSize' = '0' names no cell size" + cannot},
         },
     };
     for (std::size_t w = 0; w < walks.size(); ++w) {

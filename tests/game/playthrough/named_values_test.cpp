@@ -32,7 +32,7 @@ struct NamedValue {
     const char* key;
     const char* value;    // what follows "="
     const char* def;      // what the room plays on
-    const char* what = "item";  // what the value names
+    const char* what = "item of the room";  // what the value names
 };
 
 // The value written in place of the key's; false when the section has no such key.
@@ -73,7 +73,10 @@ void walkTheGalleryWith(const std::vector<NamedValue>& rows) {
     if (::testing::Test::HasFailure()) printLogTail(world);
 }
 
-constexpr const char* kBunks = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
+// The bunks the barrack plays on: as its section's default is written where the key is given empty,
+// as the list it reads where the key names none of its items.
+constexpr const char* kBunksWritten = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
+constexpr const char* kBunksRead = "BUNK_1,BUNK_2,BUNK_3,BUNK_4";
 
 }  // namespace
 
@@ -82,7 +85,8 @@ TEST(GalleryNamedValues, AWinItemOrTheBunksGivenEmptyOrNamingNoItemPlayOnTheirDe
         const char* what;
         const char* win;
         const char* bunks;
-    } walks[] = {{"given empty", "", ""}, {"naming no item", "WNI", "BUNKS"}};
+        const char* bunksDef;
+    } walks[] = {{"given empty", "", "", kBunksWritten}, {"naming no item", "WNI", "BUNKS", kBunksRead}};
     for (const auto& w : walks) {
         SCOPED_TRACE(w.what);
         walkTheGalleryWith({
@@ -90,7 +94,7 @@ TEST(GalleryNamedValues, AWinItemOrTheBunksGivenEmptyOrNamingNoItemPlayOnTheirDe
             {"MorseCode", "MorseCode", "_Locations/Puzzles/MorseCode/room.ini", "OPTIONS", "winitem", w.win,
              "WIN_MORSE"},
             {"PresidioBarrack4", "PresidioBarrack4", "_Locations/Puzzles/PresidioBarrack4/room.ini", "Settings",
-             "BunkItems", w.bunks, kBunks},
+             "BunkItems", w.bunks, w.bunksDef},
         });
     }
 }
@@ -213,7 +217,7 @@ TEST(StoryNamedValues, TheShelfPlaysOnItsDefaultsAndHestryVaneWithoutItsRecordsI
          {{"ShelfCU", "CoffeRoom", kShelf, "Settings", "CoffeCup", "Cupp", "Cup"},
           {"ShelfCU", "CoffeRoom", kShelf, "Settings", "CupGroupName", "Mug", "Mugs", "item group"}},
          ApplyDamage::Junk,
-         std::string("PutItemsRoom. Room 'Hestry-Vane', section [ApplyItems] key 'Bok%' names no item") + kCannot},
+         std::string("PutItemsRoom. Room 'Hestry-Vane', section [ApplyItems] key 'Bok%' names no item of the room") + kCannot},
     };
     for (const auto& w : walks) {
         SCOPED_TRACE(w.what);
