@@ -73,10 +73,8 @@ void walkTheGalleryWith(const std::vector<NamedValue>& rows) {
     if (::testing::Test::HasFailure()) printLogTail(world);
 }
 
-// The bunks the barrack plays on: as its section's default is written where the key is given empty,
-// as the list it reads where the key names none of its items.
-constexpr const char* kBunksWritten = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
-constexpr const char* kBunksRead = "BUNK_1,BUNK_2,BUNK_3,BUNK_4";
+// The bunks the barrack plays on, told as its section's default is written.
+constexpr const char* kBunks = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
 
 }  // namespace
 
@@ -86,7 +84,7 @@ TEST(GalleryNamedValues, AWinItemOrTheBunksGivenEmptyOrNamingNoItemPlayOnTheirDe
         const char* win;
         const char* bunks;
         const char* bunksDef;
-    } walks[] = {{"given empty", "", "", kBunksWritten}, {"naming no item", "WNI", "BUNKS", kBunksRead}};
+    } walks[] = {{"given empty", "", "", kBunks}, {"naming no item", "WNI", "BUNKS", kBunks}};
     for (const auto& w : walks) {
         SCOPED_TRACE(w.what);
         walkTheGalleryWith({

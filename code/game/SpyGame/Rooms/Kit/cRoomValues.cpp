@@ -58,7 +58,7 @@ std::optional<float> parseFloat(const std::string& value, float min, float max) 
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
 }
 
