@@ -313,11 +313,7 @@ bool CheckRoomText(const CRoomBase& room, const char* section, const char* key, 
     return logNamesNo(room, section, key, id, "text", tail);
 }
 
-namespace {
-
-// The key's whole value as a decimal integer or as C's "%i" reads it; nothing when it holds no number
-// or more than one.
-std::optional<long long> parseRoomInt(const std::string& value, IntNotation notation) {
+std::optional<long long> ParseRoomInt(const std::string& value, IntNotation notation) {
     long long read = 0;
     std::size_t used = 0;
     if (notation == IntNotation::C) {
@@ -331,8 +327,6 @@ std::optional<long long> parseRoomInt(const std::string& value, IntNotation nota
     return read;
 }
 
-}  // namespace
-
 int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
                     int32_t max, IntNotation notation) {
     return cRoomValues(room, const_cast<aOptionsFile&>(settings)).Int(key, def, min, max, notation);
@@ -341,7 +335,7 @@ int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const c
 std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key, int32_t min, int32_t max,
                                    IntNotation notation) {
     if (!settings.hasKey(key)) return std::nullopt;
-    const std::optional<long long> read = parseRoomInt(settings.getKey(key), notation);
+    const std::optional<long long> read = ParseRoomInt(settings.getKey(key), notation);
     if (!read || *read < min || *read > max) return std::nullopt;
     return static_cast<int32_t>(*read);
 }

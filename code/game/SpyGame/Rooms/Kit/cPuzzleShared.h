@@ -98,6 +98,9 @@ float ReadRoomFloat(const CRoomBase& room, const aOptionsFile& settings, const c
                     float max);
 int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
                     int32_t max, IntNotation notation = IntNotation::DECIMAL);
+// A value's whole text as a decimal integer (or as C's "%i" reads it), blanks after it allowed;
+// nothing when it holds no number or more than one.
+std::optional<long long> ParseRoomInt(const std::string& value, IntNotation notation);
 // The key's value when it reads as ReadRoomInt reads it and lies within [min, max]; nothing (and no
 // line) otherwise: for a room whose default for one key follows from another.
 std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key, int32_t min, int32_t max,

@@ -35,19 +35,6 @@ std::string trimmed(const std::string& value) {
     return value.substr(first, value.find_last_not_of(" \t") - first + 1);
 }
 
-std::optional<long long> parseInt(const std::string& value, IntNotation notation) {
-    long long read = 0;
-    std::size_t used = 0;
-    if (notation == IntNotation::C) {
-        char* end = nullptr;
-        read = std::strtoll(value.c_str(), &end, 0);
-        used = static_cast<std::size_t>(end - value.c_str());
-    } else {
-        used = string_readLong(value.c_str(), read);
-    }
-    if (used == 0 || !restIsBlank(value.c_str() + used)) return std::nullopt;
-    return read;
-}
 
 std::optional<float> parseFloat(const std::string& value, float min, float max) {
     float read = 0.0f;
@@ -148,7 +135,7 @@ std::string cRoomValues::outcome(Need need, const std::string& def, bool defExis
 int32_t cRoomValues::Int(const char* key, int32_t def, int32_t min, int32_t max, IntNotation notation) {
     const Raw raw = read(key, ValueKind::Number, false, Need::Optional);
     if (!raw.given) return def;
-    const std::optional<long long> v = parseInt(raw.value, notation);
+    const std::optional<long long> v = ParseRoomInt(raw.value, notation);
     if (!v || *v < min || *v > max) {
         logKept(key, raw.value, string_fromInt(def));
         return def;
@@ -157,14 +144,7 @@ int32_t cRoomValues::Int(const char* key, int32_t def, int32_t min, int32_t max,
 }
 
 float cRoomValues::Float(const char* key, float def, float min, float max) {
-    const Raw raw = read(key, ValueKind::Number, false, Need::Optional);
-    if (!raw.given) return def;
-    const std::optional<float> v = parseFloat(raw.value, min, max);
-    if (!v) {
-        logKept(key, raw.value, string_format("%g", static_cast<double>(def)));
-        return def;
-    }
-    return *v;
+    return FloatOr(key, def, def, min, max);
 }
 
 float cRoomValues::FloatOr(const char* key, float def, float refused, float min, float max) {
@@ -172,7 +152,8 @@ float cRoomValues::FloatOr(const char* key, float def, float refused, float min,
     if (!raw.given) return def;
     const std::optional<float> v = parseFloat(raw.value, min, max);
     if (!v) {
-        logKept(key, raw.value, string_format("%g for a refused value", static_cast<double>(refused)));
+        const std::string kept = string_format("%g", static_cast<double>(refused));
+        logKept(key, raw.value, refused == def ? kept : kept + " for a refused value");
         return refused;
     }
     return *v;
@@ -187,7 +168,7 @@ std::vector<int32_t> cRoomValues::Ints(const char* key, const std::vector<int32_
     std::vector<int32_t> out;
     bool ok = parts.size() >= std::max<std::size_t>(minCount, 1);
     for (const std::string& part : parts) {
-        const std::optional<long long> v = parseInt(part, IntNotation::DECIMAL);
+        const std::optional<long long> v = ParseRoomInt(part, IntNotation::DECIMAL);
         if (!v || *v < min || *v > max) {
             ok = false;
             break;
