@@ -292,14 +292,6 @@ const std::map<std::string, SectionDefaults>& classDefaults(const std::string& r
     return sections;
 }
 
-// The class a room's section lines name it by ("<Class>. Room '<name>', section [<section>] ..."),
-// empty when it told none.
-std::string classNamed(const std::string& log, const MissingSection& row) {
-    const std::string named = std::string(". Room '") + row.room + "', section [" + row.section + "]";
-    for (const std::string& line : linesWith(log, named)) return line.substr(0, line.find(named));
-    return {};
-}
-
 // The value a key line ends with ("…: the room plays on its default '<value>'"); nothing for another.
 std::optional<std::string> lineDefault(const std::string& line) {
     static const std::string head = "the room plays on its default '";
@@ -355,11 +347,13 @@ std::optional<std::string> heldValue(PlaythroughDriver& run, const MissingSectio
 }
 
 // What one walk did: the keys each row's section had, by the row's place, the values the room's
-// settings held for them once it was entered, and the gallery rooms it got into (a failure stops
-// the walk where it happens, and it reports it).
+// settings held for them once it was entered, the class the game made each row's room of (a room
+// that tells nothing of a key still reads it by its class's rules), and the gallery rooms it got
+// into (a failure stops the walk where it happens, and it reports it).
 struct Walked {
     std::vector<std::vector<std::string>> keys;
     std::vector<std::vector<std::optional<std::string>>> held;
+    std::vector<std::string> classes;
     std::set<std::string> rooms;
 };
 
@@ -395,6 +389,7 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, InThe
     }
     if (mark.failed()) return walked;
     for (const std::vector<std::string>& rowKeys : keys) walked.held.emplace_back(rowKeys.size());
+    walked.classes.resize(rows.size());
     PlaythroughDriver run(world);
     enterTheGallery(run);
     if (mark.fatal()) return walked;
@@ -426,6 +421,7 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, InThe
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (gallery(rows[i]) != room.room) continue;
             for (std::size_t k = 0; k < keys[i].size(); ++k) walked.held[i][k] = heldValue(run, rows[i], keys[i][k]);
+            walked.classes[i] = classOf(run, rows[i].room);
         }
         HandPlayedRoom leaving = room;
         if (inTheRoom == InTheRoom::Won) {
@@ -538,7 +534,7 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                 const std::string head = blanked ? blankKeyLine(row, key) : keyLine(row, key);
                 const std::vector<std::string> lines = linesWith(world.log(), head);
                 // The default as the room's sources list it, else as an earlier walk's line told it.
-                const std::string roomClass = classNamed(world.log(), row);
+                const std::string& roomClass = walked.classes[i];
                 // (A list the code builds as it goes, or a value it computes, is not known here.)
                 std::optional<std::string> listed;
                 const auto& sections = classDefaults(roomClass);
