@@ -264,6 +264,9 @@ void readDefaults(const std::string& source, std::map<std::string, SectionDefaul
     }
 }
 
+// The keys of a room class no section's list gives, whose default is the typed read's: by section.
+std::map<std::string, std::map<std::string, std::set<std::string>>> g_readersKeys;
+
 // The defaults the sources of a room class list for each section, by section.
 const std::map<std::string, SectionDefaults>& classDefaults(const std::string& roomClass) {
     static std::map<std::string, std::map<std::string, SectionDefaults>> read;
@@ -287,9 +290,20 @@ const std::map<std::string, SectionDefaults>& classDefaults(const std::string& r
     // only for the keys no list gives.
     for (auto& [section, keys] : readOnly) {
         SectionDefaults& defaults = sections[section];
-        for (auto& [key, value] : keys) defaults.emplace(key, value);
+        for (auto& [key, value] : keys) {
+            if (defaults.emplace(key, value).second) g_readersKeys[roomClass][section].insert(key);
+        }
     }
     return sections;
+}
+
+// True for a key of the class's section that no list gives: the reader tells it by its own rule.
+bool toldByTheReader(const std::string& roomClass, const std::string& section, const std::string& key) {
+    classDefaults(roomClass);
+    const auto cls = g_readersKeys.find(roomClass);
+    if (cls == g_readersKeys.end()) return false;
+    const auto keys = cls->second.find(section);
+    return keys != cls->second.end() && keys->second.count(key) != 0;
 }
 
 // The value a key line ends with ("…: the room plays on its default '<value>'"); nothing for another.
@@ -545,10 +559,18 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                 const auto earlier = told.find({i, key});
                 const std::optional<std::string> known =
                     listed ? listed : earlier != told.end() ? std::optional<std::string>(earlier->second) : std::nullopt;
-                // A key whose default is no value: left out, the room plays without it and says
-                // nothing; given no value, it says it plays without it. Either way its settings hold
-                // no value for it.
-                if (known && trimmed(*known).empty()) {
+                // A key given no value whose section's list gives no value either: the list has
+                // nothing to tell (the read of a number list tells it as a number kept).
+                if (blanked && known && trimmed(*known).empty() && !toldByTheReader(roomClass, row.section, key)) {
+                    EXPECT_TRUE(lines.empty()) << head << " (its default is no value too)";
+                    EXPECT_TRUE(held && trimmed(*held).empty()) << "[" << row.section << "] " << key
+                                                                << " holds another value than no value";
+                    continue;
+                }
+                // A key no list gives whose default is no value: left out, the room plays without it
+                // and says nothing; given no value, it says it plays without it. Either way its
+                // settings hold no value for it.
+                if (known && trimmed(*known).empty() && toldByTheReader(roomClass, row.section, key)) {
                     const std::vector<std::string> without = linesWith(world.log(), playsWithoutLine(row, key));
                     if (blanked) {
                         EXPECT_EQ(without.size(), 1u) << playsWithoutLine(row, key);
