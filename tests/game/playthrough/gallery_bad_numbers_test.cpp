@@ -17,16 +17,18 @@
 
 // The puzzle gallery with every speed, duration and count of its rooms set to a value no room can
 // play with: 0, a negative, "nan", "inf", a huge number or text. Each room logs one line naming
-// itself, the key and the value and keeps its default, and the player still wins it by hand; a
-// save made after the walk continues with no room refusing its own record.
+// itself, the section, the key and the value and keeps its default (a value read as a name: told as
+// naming nothing), and the player still wins it by hand; a save made after the walk continues with
+// no room refusing its own record.
 
 namespace {
 
 using namespace playthrough;
 
 // A key of a gallery room's settings: the room's name, its file below "GameData/", the section,
-// whether 0 is a value the room plays with (a count of pieces locked from the start, a step), and
-// the gallery room whose steps play it when that is another (a close-up of it).
+// whether 0 is a value the room plays with (a count of pieces locked from the start, a step), the
+// gallery room whose steps play it when that is another (a close-up of it), and, for a key whose
+// value the room reads as a name (a list of its tools, an item), what the room's line calls it.
 struct RoomNumberKey {
     const char* room;
     const char* file;
@@ -34,6 +36,7 @@ struct RoomNumberKey {
     const char* key;
     bool zeroPlays = false;
     const char* playedIn = nullptr;
+    const char* names = nullptr;
 
     std::string gallery() const { return playedIn != nullptr ? playedIn : room; }
 };
@@ -91,10 +94,10 @@ const RoomNumberKey kRoomNumberKeys[] = {
     {"DormHallwayNight", "_Locations/Puzzles/DormHallwayNight/room.ini", "Units", "DalvorSpeed"},
     {"Dryer", "_Locations/Puzzles/Dryer/room.ini", "DryersSettings", "PercentBlink", true},
     {"Dryer", "_Locations/Puzzles/Dryer/room.ini", "Units", "PersSpeed"},
-    {"FixingIntercom", "_Investigations/Demo/FixingIntercom/room_ext.ini", "RoomItems", "Items"},
+    {"FixingIntercom", "_Investigations/Demo/FixingIntercom/room_ext.ini", "RoomItems", "Items", false, nullptr, "list of every tool of the intercom"},
     {"HonorsBoard", "_Investigations/Demo/HonorsBoard/room_ext.ini", "OPTION", "SpeedFall"},
     {"HonorsBoard", "_Investigations/Demo/HonorsBoard/room_ext.ini", "OPTION", "SpeedHint"},
-    {"IvyWall", "_Investigations/Demo/IvyWall/room_ext.ini", "PIPE", "PipeName"},
+    {"IvyWall", "_Investigations/Demo/IvyWall/room_ext.ini", "PIPE", "PipeName", false, nullptr, "item"},
     {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "count"},
     {"JigsawBluePaper", "_Locations/Puzzles/JigsawBluePaper/room.ini", "OPTIONS", "mPiecesToLock", true},
     {"LaundrySortPuzzle", "_Locations/Puzzles/LaundrySortPuzzle/room.ini", "LaundrySortPuzzleSettings", "ItemsCount"},
@@ -207,9 +210,10 @@ std::string readText(const std::string& path) {
 }
 
 // The line a row's room tells its bad value in, up to its default ("<Class>. " before it,
-// " <default>" after it).
+// " <default>" after it); for a name, up to what the room calls it (": <outcome>" after it).
 std::string keptDefaultLine(const RoomNumberKey& row, const std::string& value) {
-    return std::string("Room '") + row.room + "', key '" + row.key + "' = '" + value + "' kept its default";
+    return std::string("Room '") + row.room + "', section [" + row.section + "] key '" + row.key + "' = '" + value +
+           (row.names != nullptr ? std::string("' names no ") + row.names : std::string("' kept its default"));
 }
 
 // The gallery's rooms that have a key in the table, in the order a player walks the gallery.

@@ -42,6 +42,17 @@ std::string blankKeyLine(const MissingSection& row, const std::string& key) {
            "': the room plays on its default '";
 }
 
+// Any line of a key left out of its section.
+std::string noKeyLine(const MissingSection& row, const std::string& key) {
+    return std::string("Room '") + row.room + "', section [" + row.section + "] has no key '" + key + "'";
+}
+
+// The line of a key given no value whose default is no value either.
+std::string playsWithoutLine(const MissingSection& row, const std::string& key) {
+    return std::string("Room '") + row.room + "', section [" + row.section + "] has no value for key '" + key +
+           "': the room plays without it";
+}
+
 // The failures of the running test from the mark on: a walk reports and stops on its own failures,
 // whatever an earlier walk of the same test reported.
 class FailureMark {
@@ -67,8 +78,10 @@ private:
 
 // ---- the defaults a room plays on, as its code lists them
 //
-// A room that stands in for a key names its default in the list it hands to SelectRoomSection. The
-// list is read from the sources of the room's class (the header that names the class, and the
+// A room that stands in for a key names its default in the list it hands to its section's read
+// (cRoomValues::Section, or SelectRoomSection under it); a key the list leaves out is read with the
+// default its typed read names (values.Sound("WinSound", "") in the section last selected above
+// it). Both are read from the sources of the room's class (the header that names the class, and the
 // sources beside it that share its name's start): each pair of a literal key and a value that is
 // literal text (or a constant of the file given as literal text). Values the code computes are not
 // known here, and their lines are only checked to agree from walk to walk.
@@ -160,12 +173,107 @@ std::size_t topComma(const std::string& text) {
 
 using SectionDefaults = std::map<std::string, std::optional<std::string>>;  // key -> default, when known
 
+// Gives `key` the default `value` (nothing: not known); a key two reads give two values is not known
+// for sure.
+void giveDefault(SectionDefaults& defaults, const std::string& key, std::optional<std::string> value) {
+    const auto given = defaults.find(key);
+    if (given != defaults.end() && given->second != value) value.reset();
+    defaults[key] = value;
+}
+
+// The literal text of an argument, or of the file's constant it names.
+std::optional<std::string> argumentText(const std::string& source, const std::string& argument) {
+    const std::string expression = trimmed(argument);
+    if (std::optional<std::string> text = literalText(expression)) return text;
+    if (!expression.empty() &&
+        expression.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+            std::string::npos) {
+        return constantText(source, expression);
+    }
+    return std::nullopt;
+}
+
+// The first `count` top-level arguments of a call's argument text, and the rest after them.
+std::vector<std::string> leadingArguments(std::string& arguments, int count) {
+    std::vector<std::string> parts;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t comma = topComma(arguments);
+        if (comma == std::string::npos) break;
+        parts.push_back(trimmed(arguments.substr(0, comma)));
+        arguments = arguments.substr(comma + 1);
+    }
+    return parts;
+}
+
+// The defaults one source file gives: the lists handed to a section's read, by section, into
+// `listed`; the defaults of the typed reads of a key, by the section selected last above them, into
+// `readOnly`.
+void readDefaults(const std::string& source, std::map<std::string, SectionDefaults>& listed,
+                  std::map<std::string, SectionDefaults>& readOnly) {
+    // Calls that select a section, with the number of arguments before the section's name.
+    static const std::vector<std::pair<std::string, int>> kSelecting = {
+        {"SelectRoomSection(", 2}, {".Section(", 0}, {".Optional(", 0}, {".Content(", 0}};
+    // The typed reads whose default is a text: key, default.
+    static const std::vector<std::string> kReads = {".Word(",     ".Item(",     ".AnyItem(", ".ItemPrefix(",
+                                                    ".ItemGroup(", ".Text(",     ".TextPrefix(", ".Sound(",
+                                                    ".SoundName(", ".Picture(", ".Font(",    ".Room(",
+                                                    ".Name("};
+    std::vector<std::pair<std::size_t, const std::string*>> calls;
+    for (const auto& [call, skipped] : kSelecting) {
+        for (std::size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
+            calls.emplace_back(at, &call);
+        }
+    }
+    for (const std::string& call : kReads) {
+        for (std::size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
+            calls.emplace_back(at, &call);
+        }
+    }
+    std::sort(calls.begin(), calls.end());
+    std::optional<std::string> current;
+    for (const auto& [at, call] : calls) {
+        std::string arguments = bracketedText(source, at + call->size() - 1, '(', ')');
+        const auto selecting = std::find_if(kSelecting.begin(), kSelecting.end(),
+                                            [&](const auto& entry) { return entry.first == *call; });
+        if (selecting != kSelecting.end()) {
+            // [room, settings,] section[, defaults]
+            const std::vector<std::string> before = leadingArguments(arguments, selecting->second);
+            if (static_cast<int>(before.size()) != selecting->second) continue;
+            const std::size_t comma = topComma(arguments);
+            current = argumentText(source, arguments.substr(0, comma));
+            if (!current || comma == std::string::npos) continue;
+            const std::string list = trimmed(arguments.substr(comma + 1));
+            if (list.empty() || list.front() != '{') continue;
+            SectionDefaults& defaults = listed[*current];
+            for (const std::string& pair : braceGroups(bracketedText(list, 0, '{', '}'))) {
+                const std::size_t pairComma = topComma(pair);
+                if (pairComma == std::string::npos) continue;
+                const std::optional<std::string> key = literalText(pair.substr(0, pairComma));
+                if (key) giveDefault(defaults, *key, argumentText(source, pair.substr(pairComma + 1)));
+            }
+            continue;
+        }
+        // key, default[, ...]
+        const std::vector<std::string> parts = leadingArguments(arguments, 1);
+        if (parts.size() != 1 || !current) continue;
+        const std::optional<std::string> key = literalText(parts[0]);
+        const std::size_t comma = topComma(arguments);
+        if (!key) continue;
+        giveDefault(readOnly[*current], *key,
+                    argumentText(source, comma == std::string::npos ? arguments : arguments.substr(0, comma)));
+    }
+}
+
+// The keys of a room class no section's list gives, whose default is the typed read's: by section.
+std::map<std::string, std::map<std::string, std::set<std::string>>> g_readersKeys;
+
 // The defaults the sources of a room class list for each section, by section.
 const std::map<std::string, SectionDefaults>& classDefaults(const std::string& roomClass) {
     static std::map<std::string, std::map<std::string, SectionDefaults>> read;
     const auto known = read.find(roomClass);
     if (known != read.end()) return known->second;
     std::map<std::string, SectionDefaults>& sections = read[roomClass];
+    std::map<std::string, SectionDefaults> readOnly;
     namespace fs = std::filesystem;
     const std::string naming = "GetClassStaticName() { return \"" + roomClass + "\"; }";
     std::error_code error;
@@ -175,51 +283,27 @@ const std::map<std::string, SectionDefaults>& classDefaults(const std::string& r
         for (const fs::directory_entry& file : fs::directory_iterator(header.path().parent_path(), error)) {
             if (file.path().extension() != ".cpp" || file.path().stem().string().rfind(stem, 0) != 0) continue;
             const std::string source = fileText(file.path());
-            static const std::string call = "SelectRoomSection(";
-            for (std::size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
-                std::string arguments = bracketedText(source, at + call.size() - 1, '(', ')');
-                // room, settings, section, defaults
-                std::vector<std::string> parts;
-                for (int k = 0; k < 3; ++k) {
-                    const std::size_t comma = topComma(arguments);
-                    if (comma == std::string::npos) break;
-                    parts.push_back(trimmed(arguments.substr(0, comma)));
-                    arguments = arguments.substr(comma + 1);
-                }
-                if (parts.size() != 3) continue;
-                const std::optional<std::string> section = literalText(parts[2]);
-                const std::string list = trimmed(arguments);
-                if (!section || list.empty() || list.front() != '{') continue;
-                SectionDefaults& defaults = sections[*section];
-                for (const std::string& pair : braceGroups(bracketedText(list, 0, '{', '}'))) {
-                    const std::size_t comma = topComma(pair);
-                    if (comma == std::string::npos) continue;
-                    const std::optional<std::string> key = literalText(pair.substr(0, comma));
-                    if (!key) continue;
-                    const std::string expression = trimmed(pair.substr(comma + 1));
-                    std::optional<std::string> value = literalText(expression);
-                    if (!value && !expression.empty() &&
-                        expression.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
-                            std::string::npos) {
-                        value = constantText(source, expression);
-                    }
-                    // A key two calls give two values is not known for sure.
-                    const auto given = defaults.find(*key);
-                    if (given != defaults.end() && given->second != value) value.reset();
-                    defaults[*key] = value;
-                }
-            }
+            readDefaults(source, sections, readOnly);
+        }
+    }
+    // A key its section's list gives is played on that default; the typed read's default stands
+    // only for the keys no list gives.
+    for (auto& [section, keys] : readOnly) {
+        SectionDefaults& defaults = sections[section];
+        for (auto& [key, value] : keys) {
+            if (defaults.emplace(key, value).second) g_readersKeys[roomClass][section].insert(key);
         }
     }
     return sections;
 }
 
-// The class a room's section lines name it by ("<Class>. Room '<name>', section [<section>] ..."),
-// empty when it told none.
-std::string classNamed(const std::string& log, const MissingSection& row) {
-    const std::string named = std::string(". Room '") + row.room + "', section [" + row.section + "]";
-    for (const std::string& line : linesWith(log, named)) return line.substr(0, line.find(named));
-    return {};
+// True for a key of the class's section that no list gives: the reader tells it by its own rule.
+bool toldByTheReader(const std::string& roomClass, const std::string& section, const std::string& key) {
+    classDefaults(roomClass);
+    const auto cls = g_readersKeys.find(roomClass);
+    if (cls == g_readersKeys.end()) return false;
+    const auto keys = cls->second.find(section);
+    return keys != cls->second.end() && keys->second.count(key) != 0;
 }
 
 // The value a key line ends with ("…: the room plays on its default '<value>'"); nothing for another.
@@ -277,11 +361,13 @@ std::optional<std::string> heldValue(PlaythroughDriver& run, const MissingSectio
 }
 
 // What one walk did: the keys each row's section had, by the row's place, the values the room's
-// settings held for them once it was entered, and the gallery rooms it got into (a failure stops
-// the walk where it happens, and it reports it).
+// settings held for them once it was entered, the class the game made each row's room of (a room
+// that tells nothing of a key still reads it by its class's rules), and the gallery rooms it got
+// into (a failure stops the walk where it happens, and it reports it).
 struct Walked {
     std::vector<std::vector<std::string>> keys;
     std::vector<std::vector<std::optional<std::string>>> held;
+    std::vector<std::string> classes;
     std::set<std::string> rooms;
 };
 
@@ -317,6 +403,7 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, InThe
     }
     if (mark.failed()) return walked;
     for (const std::vector<std::string>& rowKeys : keys) walked.held.emplace_back(rowKeys.size());
+    walked.classes.resize(rows.size());
     PlaythroughDriver run(world);
     enterTheGallery(run);
     if (mark.fatal()) return walked;
@@ -348,6 +435,7 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, InThe
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (gallery(rows[i]) != room.room) continue;
             for (std::size_t k = 0; k < keys[i].size(); ++k) walked.held[i][k] = heldValue(run, rows[i], keys[i][k]);
+            walked.classes[i] = classOf(run, rows[i].room);
         }
         HandPlayedRoom leaving = room;
         if (inTheRoom == InTheRoom::Won) {
@@ -460,7 +548,7 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                 const std::string head = blanked ? blankKeyLine(row, key) : keyLine(row, key);
                 const std::vector<std::string> lines = linesWith(world.log(), head);
                 // The default as the room's sources list it, else as an earlier walk's line told it.
-                const std::string roomClass = classNamed(world.log(), row);
+                const std::string& roomClass = walked.classes[i];
                 // (A list the code builds as it goes, or a value it computes, is not known here.)
                 std::optional<std::string> listed;
                 const auto& sections = classDefaults(roomClass);
@@ -471,11 +559,28 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
                 const auto earlier = told.find({i, key});
                 const std::optional<std::string> known =
                     listed ? listed : earlier != told.end() ? std::optional<std::string>(earlier->second) : std::nullopt;
-                // A key given no value whose default is no value either has nothing to tell.
-                if (blanked && known && trimmed(*known).empty()) {
+                // A key given no value whose section's list gives no value either: the list has
+                // nothing to tell (the read of a number list tells it as a number kept).
+                if (blanked && known && trimmed(*known).empty() && !toldByTheReader(roomClass, row.section, key)) {
                     EXPECT_TRUE(lines.empty()) << head << " (its default is no value too)";
                     EXPECT_TRUE(held && trimmed(*held).empty()) << "[" << row.section << "] " << key
                                                                 << " holds another value than no value";
+                    continue;
+                }
+                // A key no list gives whose default is no value: left out, the room plays without it
+                // and says nothing; given no value, it says it plays without it. Either way its
+                // settings hold no value for it.
+                if (known && trimmed(*known).empty() && toldByTheReader(roomClass, row.section, key)) {
+                    const std::vector<std::string> without = linesWith(world.log(), playsWithoutLine(row, key));
+                    if (blanked) {
+                        EXPECT_EQ(without.size(), 1u) << playsWithoutLine(row, key);
+                    } else {
+                        EXPECT_TRUE(linesWith(world.log(), noKeyLine(row, key)).empty())
+                            << noKeyLine(row, key) << " (its default is no value)";
+                    }
+                    EXPECT_TRUE(lines.empty()) << head << " (its default is no value)";
+                    EXPECT_TRUE(!held || trimmed(*held).empty()) << "[" << row.section << "] " << key
+                                                                 << " holds another value than no value";
                     continue;
                 }
                 if (lines.size() != 1) {

@@ -55,9 +55,11 @@ void walkWithoutSections(const std::vector<MissingSection>& rows);
 // emptied, once each of its keys misspelt, once each key given no value. Every row is a section its
 // room plays on without (`plays`): each key the file had is told once, in "<Class>. Room '<name>',
 // section [<section>] has no key '<key>': the room plays on its default '<value>'" (given no value:
-// "... has no value for key '<key>': ...", and no line where the default is no value either), the
-// value as the room's sources list it and the same in each walk, and the room's settings hold that
-// value once it is entered; no section is told missing. The three walks leave each room the same
+// "... has no value for key '<key>': ..."), the value as the room's sources list it and the same in
+// each walk, and the room's settings hold that value once it is entered. A key no section's list
+// gives, read with no value for its default, is told only given no value, in "... has no value for
+// key '<key>': the room plays without it"; one a list gives no value is told left out, and given no
+// value has nothing to tell from its list. No section is told missing. The three walks leave each room the same
 // settings, so the game they make is won by hand once, in the walk with the keys given no value;
 // the other two enter each room and leave it. Each walk reports its own failures, and a failed walk
 // does not keep the next from running.
