@@ -524,15 +524,16 @@ void walkWithSectionKeysLost(const std::vector<MissingSection>& rows) {
     }
     // The default each line named, by row and key, for the passes to agree on.
     std::map<std::pair<std::size_t, std::string>, std::string> told;
-    // Every walk leaves each room's settings holding the same defaults (the check below), so they
-    // make one game: it is won by hand in the walk with the keys given no value (the one whose
-    // section still has every key), and the other walks enter each room and leave it.
+    // Every walk leaves each room's settings holding the same defaults (the check below), the
+    // defaults the room plays on without the section: the walk without the sections wins each such
+    // room by hand on them, so these walks enter each room, check its lines and what it holds, and
+    // leave it.
     for (const SectionDamage damage : {SectionDamage::Emptied, SectionDamage::Misspelt, SectionDamage::Blanked}) {
         const bool blanked = damage == SectionDamage::Blanked;
         SCOPED_TRACE(damage == SectionDamage::Emptied ? "sections emptied" : blanked ? "keys given no value" : "keys misspelt");
         const FailureMark mark;
         PlaythroughWorld world;
-        const Walked walked = walk(rows, damage, blanked ? InTheRoom::Won : InTheRoom::Entered, world);
+        const Walked walked = walk(rows, damage, InTheRoom::Entered, world);
         std::size_t unchecked = 0;
         std::size_t checked = 0;  // keys whose default was read from the room's list
         for (std::size_t i = 0; i < walked.keys.size(); ++i) {

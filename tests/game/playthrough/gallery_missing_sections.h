@@ -59,10 +59,10 @@ void walkWithoutSections(const std::vector<MissingSection>& rows);
 // each walk, and the room's settings hold that value once it is entered. A key no section's list
 // gives, read with no value for its default, is told only given no value, in "... has no value for
 // key '<key>': the room plays without it"; one a list gives no value is told left out, and given no
-// value has nothing to tell from its list. No section is told missing. The three walks leave each room the same
-// settings, so the game they make is won by hand once, in the walk with the keys given no value;
-// the other two enter each room and leave it. Each walk reports its own failures, and a failed walk
-// does not keep the next from running.
+// value has nothing to tell from its list. No section is told missing. The three walks leave each
+// room the settings it plays on without the section, the game walkWithoutSections wins by hand: each
+// walk enters each room, checks it and leaves it. Each walk reports its own failures, and a failed
+// walk does not keep the next from running.
 void walkWithSectionKeysLost(const std::vector<MissingSection>& rows);
 
 // The rows a room plays on without, less those of the sections named in `without` (a section with
