@@ -333,24 +333,27 @@ bool cRoomValues::HasTextPrefix(const std::string& prefix, const std::string& gr
 std::string cRoomValues::name(const char* key, const std::string& def, Need need, ValueKind kind, bool list,
                               const char* what, const std::function<bool(const std::string&)>& exists) {
     const Raw raw = read(key, kind, list, need);
-    const bool defExists = !isBlank(def) && exists(def);
+    // The default is looked up only where it is played on, so a default the room has no use for
+    // (its settings name another) is never asked for.
+    const auto defExists = [&] { return !isBlank(def) && exists(def); };
     if (!raw.given) {
         if (isBlank(def)) {
             if (need == Need::Content) logNoValue(key, false, outcome(need, def, false));
             return {};
         }
-        if (defExists) return def;
+        if (defExists()) return def;
         logNamesNo(key, def, what, outcome(need, def, false));
         return {};
     }
     const std::string value = trimmed(raw.value);
+    if (!value.empty() && exists(value)) return value;
+    const bool onDefault = defExists();
     if (value.empty()) {
-        logNoValue(key, true, outcome(need, def, defExists));
-        return defExists ? def : std::string();
+        logNoValue(key, true, outcome(need, def, onDefault));
+    } else {
+        logNamesNo(key, value, what, outcome(need, def, onDefault));
     }
-    if (exists(value)) return value;
-    logNamesNo(key, value, what, outcome(need, def, defExists));
-    return defExists ? def : std::string();
+    return onDefault ? def : std::string();
 }
 
 std::string cRoomValues::Name(const char* key, const std::string& def, Need need, ValueKind kind, const char* what,

@@ -118,8 +118,8 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                                 {"colorDone", "FFA02018"},
                                 {"size", "1.0"}});
         GUI::Server* gui = GUI::Server::getSingletonPtr();
-        const std::string start = values.Font("fontStart", "");
-        const std::string done = values.Font("fontDone", "");
+        const std::string start = values.Font("fontStart", "main");
+        const std::string done = values.Font("fontDone", "main");
         m_fontStart = gui != nullptr && !start.empty() ? gui->GetFont(start) : nullptr;
         m_fontDone = gui != nullptr && !done.empty() ? gui->GetFont(done) : nullptr;
         m_colorStart = values.Colour("colorStart", 0xFF2A3A5Au);

@@ -232,7 +232,7 @@ void CDormHallway::ReadDoors(cRoomValues& values) {
     // none of them plays on the hallway's own, a list of none of them on the hallway's own doors (a
     // number the room has no door for is left out).
     values.Section("Font", {{"Name", "main"}});
-    m_labelFont = values.Font("Name", "");
+    m_labelFont = values.Font("Name", "main");
     values.Section("DoorInfo", {{"Prefix", kDoorPrefix}, {"Items", "21, 23, 22, 50, 24, 25"}, {"Size", "10 10"}});
     m_doorPrefix = values.ItemPrefix("Prefix", kDoorPrefix);
     if (m_doorPrefix.empty()) m_doorPrefix = kDoorPrefix;

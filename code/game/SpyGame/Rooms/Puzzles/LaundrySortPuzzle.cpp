@@ -110,7 +110,7 @@ void CLaundrySortPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invC
         };
         aOptionsFile::parseList(values.Name("Bins", "", Need::Content, ValueKind::Other, "bin of the room", bins),
                                 m_binNames);
-        m_labelFontName = values.Font("FontBinLabel", "");
+        m_labelFontName = values.Font("FontBinLabel", "main");
         m_fontSize = values.Float("FontSize", 1.0f, kAboveZero, 64.0f);
         m_hasContent = values.Playable();
     }

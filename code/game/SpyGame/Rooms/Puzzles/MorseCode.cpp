@@ -99,7 +99,7 @@ void MorseCode::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
                                  {"prefCode", "MC"}});
         m_message = GetText(message);
         m_answer = GetText(answer);
-        const std::string letterFont = values.Font("fontghost", "");
+        const std::string letterFont = values.Font("fontghost", "blair");
         m_letterFont = letterFont.empty() ? nullptr : findFont(letterFont);
         m_letterColor = values.Colour("fontcolorlet", 0xFF404858u);
         m_letterDoneColor = values.Colour("fontcolorletdone", 0xFF2060C0u);

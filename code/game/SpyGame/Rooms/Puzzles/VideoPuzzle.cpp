@@ -189,10 +189,10 @@ void CVideoPuzzle::ReadSettings(cRoomValues& values) {
     m_stampFormat = stamp.empty() ? std::u16string() : GetText(stamp);
     m_nameFormat = name.empty() ? std::u16string() : GetText(name);
     m_insertRectSetting = values.Rect("TapeInsertRect", aRect{542, 608, 136, 20});
-    m_tapesFont = values.Font("TapesFont", "");
+    m_tapesFont = values.Font("TapesFont", "video_tapes");
     m_tapesFontSize = values.Float("TapesFontSize", 1.0f, kAboveZero, kLargestLetters);
     m_labelOffset = readPlace(values, "PickTapeTextDelta", aVector2{60.0f, 16.0f});
-    m_timeStampFont = values.Font("TimeStampFont", "");
+    m_timeStampFont = values.Font("TimeStampFont", "video_stamp");
     m_timeStampFontSize = values.Float("TimeStampFontFontSize", 1.0f, kAboveZero, kLargestLetters);
     m_timeStampPos = readPlace(values, "TimeStampPos", aVector2{752.0f, 276.0f});
     m_tapeCodePos = readPlace(values, "TapeCodePos", aVector2{448.0f, 66.0f});
