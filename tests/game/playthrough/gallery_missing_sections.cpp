@@ -207,9 +207,10 @@ std::vector<std::string> leadingArguments(std::string& arguments, int count) {
 
 // The defaults one source file gives: the lists handed to a section's read, by section, into
 // `listed`; the defaults of the typed reads of a key, by the section selected last above them, into
-// `readOnly`.
+// `readOnly`. A section whose list the code builds as it goes goes into `built`: its reads' defaults
+// are not known to be the ones it plays on.
 void readDefaults(const std::string& source, std::map<std::string, SectionDefaults>& listed,
-                  std::map<std::string, SectionDefaults>& readOnly) {
+                  std::map<std::string, SectionDefaults>& readOnly, std::set<std::string>& built) {
     // Calls that select a section, with the number of arguments before the section's name.
     static const std::vector<std::pair<std::string, int>> kSelecting = {
         {"SelectRoomSection(", 2}, {".Section(", 0}, {".Optional(", 0}, {".Content(", 0}};
@@ -243,6 +244,7 @@ void readDefaults(const std::string& source, std::map<std::string, SectionDefaul
             current = argumentText(source, arguments.substr(0, comma));
             if (!current || comma == std::string::npos) continue;
             const std::string list = trimmed(arguments.substr(comma + 1));
+            if (!list.empty() && list.front() != '{') built.insert(*current);
             if (list.empty() || list.front() != '{') continue;
             SectionDefaults& defaults = listed[*current];
             for (const std::string& pair : braceGroups(bracketedText(list, 0, '{', '}'))) {
@@ -274,6 +276,7 @@ const std::map<std::string, SectionDefaults>& classDefaults(const std::string& r
     if (known != read.end()) return known->second;
     std::map<std::string, SectionDefaults>& sections = read[roomClass];
     std::map<std::string, SectionDefaults> readOnly;
+    std::set<std::string> built;
     namespace fs = std::filesystem;
     const std::string naming = "GetClassStaticName() { return \"" + roomClass + "\"; }";
     std::error_code error;
@@ -283,12 +286,13 @@ const std::map<std::string, SectionDefaults>& classDefaults(const std::string& r
         for (const fs::directory_entry& file : fs::directory_iterator(header.path().parent_path(), error)) {
             if (file.path().extension() != ".cpp" || file.path().stem().string().rfind(stem, 0) != 0) continue;
             const std::string source = fileText(file.path());
-            readDefaults(source, sections, readOnly);
+            readDefaults(source, sections, readOnly, built);
         }
     }
     // A key its section's list gives is played on that default; the typed read's default stands
     // only for the keys no list gives.
     for (auto& [section, keys] : readOnly) {
+        if (built.count(section) != 0) continue;
         SectionDefaults& defaults = sections[section];
         for (auto& [key, value] : keys) {
             if (defaults.emplace(key, value).second) g_readersKeys[roomClass][section].insert(key);
