@@ -202,9 +202,7 @@ int32_t CInvestigation::ReadSettings() {
     values.SetSection("Main");
     int32_t faults = 0;
     const auto read = [&](const char* key, ValueKind kind) {
-        const bool there = m_settings.hasSectionKey("Main", key);
-        cStoryValues::Raw raw = values.Read(key, kind, false, false, there,
-                                            there ? m_settings.getSectionKey("Main", key) : std::string());
+        cStoryValues::Raw raw = values.Read(m_settings, key, kind, false, false);
         raw.value = std::string(cStoryValues::Trimmed(raw.value));
         return raw;
     };

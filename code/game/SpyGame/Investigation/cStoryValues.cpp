@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "util/a_log.h"
+#include "util/a_options_file.h"
 
 cStoryValues::Raw cStoryValues::Read(const char* key, ValueKind kind, bool list, bool needed, bool given,
                                      std::string_view value) const {
@@ -17,6 +18,12 @@ cStoryValues::Raw cStoryValues::Read(const char* key, ValueKind kind, bool list,
     raw.given = given;
     if (given) raw.value.assign(value);
     return raw;
+}
+
+cStoryValues::Raw cStoryValues::Read(const aOptionsFile& settings, const char* key, ValueKind kind, bool list,
+                                     bool needed) const {
+    const bool there = settings.hasSectionKey(m_section, key);
+    return Read(key, kind, list, needed, there, there ? settings.getSectionKey(m_section, key) : std::string());
 }
 
 std::string_view cStoryValues::Trimmed(std::string_view value) {

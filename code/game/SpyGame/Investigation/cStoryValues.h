@@ -21,6 +21,8 @@
 
 #include "cValueProbe.h"
 
+class aOptionsFile;
+
 class cStoryValues {
 public:
     // `owner`: the class that reads the file, as the lines name it.
@@ -38,6 +40,8 @@ public:
     };
     // The file's value (`given`, `value`), or the probe's where it hands another.
     Raw Read(const char* key, ValueKind kind, bool list, bool needed, bool given, std::string_view value) const;
+    // The same for the key of the reader's section in `settings` (given where the section holds it).
+    Raw Read(const aOptionsFile& settings, const char* key, ValueKind kind, bool list, bool needed) const;
 
     // An integer in [min, max] (blanks around it allowed); none for any other text.
     static std::optional<int32_t> Int(std::string_view value, int32_t min, int32_t max);

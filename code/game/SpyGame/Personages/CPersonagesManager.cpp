@@ -41,9 +41,7 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
     cStoryValues values("CPersonagesManager", path);
     values.SetSection("Personages");
     const auto read = [&](const char* key) {
-        const bool there = settings.hasSectionKey("Personages", key);
-        const cStoryValues::Raw raw = values.Read(key, ValueKind::Personage, true, true, there,
-                                                  there ? settings.getSectionKey("Personages", key) : std::string());
+        const cStoryValues::Raw raw = values.Read(settings, key, ValueKind::Personage, true, true);
         std::vector<std::string> names;
         aOptionsFile::parseList(raw.value, names);
         return std::make_pair(raw, names);
