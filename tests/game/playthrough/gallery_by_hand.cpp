@@ -36,4 +36,10 @@ std::vector<HandPlayedRoom> handPlayedGallery() {
     return playOnClosingTips(run, "PuzzleGallery");
 }
 
+void clickAtTheUnplayableRoom(PlaythroughDriver& run, const HandPlayedRoom::Moves& moves) {
+    run.setLongestWait(PlaythroughDriver::kDefaultWait);
+    (void)moves(run);
+    run.setLongestWait(0);
+}
+
 }  // namespace playthrough

@@ -20,7 +20,8 @@ struct HandPlayedRoom {
     // What the player picks in the hub before going in, in this order (each into the inventory).
     std::vector<const char*> hubPicks;
     // From the room's entry (its tips closed) to its win, by input alone.
-    std::function<::testing::AssertionResult(PlaythroughDriver&)> moves;
+    using Moves = std::function<::testing::AssertionResult(PlaythroughDriver&)>;
+    Moves moves;
     // What shows the win: its event done, its message, its Solve gone, the room's state.
     std::function<::testing::AssertionResult(PlaythroughDriver&)> won;
     // How many times Back is clicked to come back to the hub (a close-up entered from the room
@@ -45,6 +46,11 @@ std::vector<HandPlayedRoom> handPlayedGallery();
 // From the room's win back to the hub: Back clicked as many times as the room needs (each once
 // the game plays again, a message it brings closed), the hub's tips closed.
 ::testing::AssertionResult backToTheHub(PlaythroughDriver& run, const HandPlayedRoom& room);
+
+// A room that cannot be played, clicked at as a player would: its moves played all the same, what
+// they wait for (which never comes) waited for no longer than the driver's default wait. Their
+// outcome is not looked at.
+void clickAtTheUnplayableRoom(PlaythroughDriver& run, const HandPlayedRoom::Moves& moves);
 
 // In the lockers: each cadet's statement heard, and the locker whose painted number none of them
 // leaves out (its item's name) read from them.

@@ -303,6 +303,7 @@ void PlaythroughDriver::frames(int count) {
 
 ::testing::AssertionResult PlaythroughDriver::waitUntil(const std::string& milestone,
                                                         const std::function<bool()>& reached, int maxFrames) {
+    if (m_longestWait > 0) maxFrames = std::min(maxFrames, m_longestWait);
     for (int waited = 0;; ++waited) {
         if (reached()) {
             m_milestones.push_back("frame " + std::to_string(m_frame) + ": " + milestone);

@@ -176,6 +176,10 @@ public:
     // milestone costs none) and records the milestone.
     ::testing::AssertionResult waitUntil(const std::string& milestone, const std::function<bool()>& reached,
                                          int maxFrames = kDefaultWait);
+    // The frames any one wait runs at most, whatever it asks (0: each as it asks). Set while a room
+    // that cannot be played is clicked at: what its moves wait for never comes, and a player who sees
+    // nothing happen for that long moves on.
+    void setLongestWait(int frames) { m_longestWait = frames; }
     ::testing::AssertionResult waitForShellState(int32_t state, int maxFrames = kDefaultWait);
     // Until the program ends by itself (after "Exit").
     ::testing::AssertionResult waitForEnd(int maxFrames = kDefaultWait);
@@ -280,6 +284,7 @@ private:
     double m_frameMs = kFrameMs;
     ClickTiming m_clickTiming = ClickTiming::kFrameEach;
     int m_restBeforeClick = 0;
+    int m_longestWait = 0;
     // What the pushed events have told SDL so far.
     int m_sentX = 0;
     int m_sentY = 0;
