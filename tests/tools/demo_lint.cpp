@@ -23,6 +23,7 @@
 #include "items/CSpyItemZoomRoom.h"
 #include "platform/pf_audio.h"
 #include "sound/a_sound_manager.h"
+#include "shared_media_standins.h"
 #include "util/a_file.h"
 #include "util/a_file_server.h"
 #include "util/a_locale_server.h"
@@ -492,34 +493,6 @@ InvestigationWorld::~InvestigationWorld() {
     input.reset();
 }
 
-// The names the shared media provide to every room ("bad_use_item", the pick and click sounds):
-// the generated media bring them; until they do, silent stand-ins of the same names fill the gaps,
-// so the rooms' own names are what the lint checks.
-void InvestigationWorld::standInsForSharedMedia() {
-    const std::string folder = temp.folder() + "shared/";
-    fs::create_directories(folder);
-    const char* sounds[] = {"object_click_good", "pick_quest_item",  "pick_item_on_cursor", "found_clue",
-                            "found_inv_card",    "object_click_bad", "message_appear"};
-    std::string soundList;
-    for (const char* s : sounds) {
-        if (hub->GetSoundManager()->HasSound(s, "")) continue;
-        fs::copy_file(root + "GameData/Sounds/click.wav", folder + s + ".wav", fs::copy_options::overwrite_existing);
-        soundList += std::string(s) + ".wav 1\n";
-    }
-    if (!soundList.empty()) {
-        std::ofstream(folder + "_sounds.list") << soundList;
-        file_forgetDiskCache();
-        hub->GetSoundManager()->LoadList((folder + "_sounds.list").c_str(), "");
-    }
-    if (!hub->GetImageManager()->HasImage("bad_use_item", "")) {
-        fs::copy_file(root + "GameData/Images/magnifier.png", folder + "bad_use_item.png",
-                      fs::copy_options::overwrite_existing);
-        std::ofstream(folder + "_images.list") << "bad_use_item.png 4444 8888\n";
-        file_forgetDiskCache();
-        hub->GetImageManager()->LoadList((folder + "_images.list").c_str(), "");
-    }
-}
-
 // A room as the rooms manager adds it.
 void InvestigationWorld::addRoom(const std::string& name, const std::string& investigation,
                                  const std::string& roomFolder) {
@@ -555,7 +528,7 @@ void InvestigationWorld::load() {
     const std::size_t fonts = layout.find("\nfontlist");
     const std::size_t fontsEnd = layout.find('}', fonts);
     if (fonts != std::string::npos && fontsEnd != std::string::npos) gui->load(layout.substr(fonts, fontsEnd + 1 - fonts));
-    standInsForSharedMedia();
+    standInsForSharedMedia(h, root, temp.folder() + "shared/");
     h.GetLocaleServer()->loadFile("language:Text/Main.txt");
     h.GetLocaleServer()->loadFile("language:_Investigations/Demo/investigation.txt", kInvestigation.c_str());
 

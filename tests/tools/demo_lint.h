@@ -151,7 +151,6 @@ public:
 
 private:
     void addRoom(const std::string& name, const std::string& investigation, const std::string& roomFolder);
-    void standInsForSharedMedia();
 };
 
 // How much the reference check saw, so that a test can tell that it looked at the whole story.

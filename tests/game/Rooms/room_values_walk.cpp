@@ -33,6 +33,7 @@
 #include "items/CSpyItemManager.h"
 #include "platform/pf_audio.h"
 #include "sound/a_sound_manager.h"
+#include "shared_media_standins.h"
 #include "source_text.h"
 #include "temp_dir.h"
 #include "util/a_file.h"
@@ -125,36 +126,7 @@ public:
     CInvDockets* box = nullptr;
     CInvCards* cards = nullptr;
     std::vector<std::shared_ptr<CRoomBase>> loadedAgain;
-
-private:
-    void standInsForSharedMedia();
 };
-
-// The shared names every room looks up ("bad_use_item", the pick and click sounds): silent
-// stand-ins where the demo's media do not bring them.
-void DemoWorld::standInsForSharedMedia() {
-    const std::string folder = temp.folder() + "shared/";
-    fs::create_directories(folder);
-    std::string soundList;
-    for (const char* s : {"object_click_good", "pick_quest_item", "pick_item_on_cursor", "found_clue",
-                          "found_inv_card", "object_click_bad", "message_appear"}) {
-        if (hub->GetSoundManager()->HasSound(s, "")) continue;
-        fs::copy_file(kDemo + "GameData/Sounds/click.wav", folder + s + ".wav", fs::copy_options::overwrite_existing);
-        soundList += std::string(s) + ".wav 1\n";
-    }
-    if (!soundList.empty()) {
-        std::ofstream(folder + "_sounds.list") << soundList;
-        file_forgetDiskCache();
-        hub->GetSoundManager()->LoadList((folder + "_sounds.list").c_str(), "");
-    }
-    if (!hub->GetImageManager()->HasImage("bad_use_item", "")) {
-        fs::copy_file(kDemo + "GameData/Images/magnifier.png", folder + "bad_use_item.png",
-                      fs::copy_options::overwrite_existing);
-        std::ofstream(folder + "_images.list") << "bad_use_item.png 4444 8888\n";
-        file_forgetDiskCache();
-        hub->GetImageManager()->LoadList((folder + "_images.list").c_str(), "");
-    }
-}
 
 bool DemoWorld::load() {
     CResManager& h = *hub;
@@ -183,7 +155,7 @@ bool DemoWorld::load() {
     }
     finishLoading();
     if (!h.IsDone()) problem += "the resources did not finish loading; ";
-    standInsForSharedMedia();
+    standInsForSharedMedia(*hub, kDemo, temp.folder() + "shared/");
     h.GetLocaleServer()->loadFile("language:Text/Main.txt");
     h.GetLocaleServer()->loadFile("language:_Investigations/Demo/investigation.txt", kInvestigation.c_str());
 
