@@ -82,6 +82,15 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     bool exists(const std::string& path) { return std::ifstream(path).good(); }
+    // After a start: each stale temporary removed with its line, everything kept still there.
+    void expectCleanedUp(const std::vector<std::string>& stale, const std::vector<std::string>& kept) {
+        for (const std::string& path : stale) {
+            EXPECT_FALSE(exists(path)) << path;
+            EXPECT_TRUE(logged("ProfilesManager. Removed '" + path + "', a temporary file left by an interrupted save"))
+                << path;
+        }
+        for (const std::string& path : kept) EXPECT_TRUE(exists(path)) << path;
+    }
 
     std::string file;
     ProfilesManager profiles;
@@ -130,12 +139,7 @@ TEST_F(Profiles, StartRemovesTheTemporariesOfInterruptedSaves) {
     for (const std::string& path : stale) write(path, Bytes(100, 1));
     for (const std::string& path : kept) write(path, Bytes(100, 2));
     EXPECT_EQ(profiles.Load(), 1);
-    for (const std::string& path : stale) {
-        EXPECT_FALSE(exists(path)) << path;
-        EXPECT_TRUE(logged("ProfilesManager. Removed '" + path + "', a temporary file left by an interrupted save"))
-            << path;
-    }
-    for (const std::string& path : kept) EXPECT_TRUE(exists(path)) << path;
+    expectCleanedUp(stale, kept);
     EXPECT_TRUE(std::filesystem::is_directory(saves + "Zentha_Bob.save.QWERTY"));
     EXPECT_EQ(g_currentPlayer.name, "Anna");
 }
@@ -169,12 +173,7 @@ TEST_F(Profiles, StartRemovesTheTemporariesLeftBesideTheTargetsOfLinks) {
     write(stale[1], save);
     for (const std::string& path : kept) write(path, Bytes(100, 2));
     EXPECT_EQ(profiles.Load(), 1);
-    for (const std::string& path : stale) {
-        EXPECT_FALSE(exists(path)) << path;
-        EXPECT_TRUE(logged("ProfilesManager. Removed '" + path + "', a temporary file left by an interrupted save"))
-            << path;
-    }
-    for (const std::string& path : kept) EXPECT_TRUE(exists(path)) << path;
+    expectCleanedUp(stale, kept);
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_TRUE(fs::is_symlink(saves + "Zentha_Anna.save"));
     EXPECT_EQ(read(file), list);
