@@ -2,6 +2,8 @@
 
 #include "CInvestigation.h"
 
+#include <functional>
+
 #include "cStoryValues.h"
 
 #include "Shell/CGameIni.h"
@@ -238,25 +240,23 @@ int32_t CInvestigation::ReadSettings() {
         tell("StartRoom", start.value, "is not given and there is no global map: " + neutralStart());
     }
 
-    const cStoryValues::Raw music = read("Music", ValueKind::Sound);
-    m_music.clear();
-    if (music.given && music.value.empty()) {
-        tell("Music", music.value, "is given empty: plays no music of its own");
-    } else if (music.given && !HasMusic(music.value)) {
-        tell("Music", music.value, "names no music: plays no music of its own");
-    } else {
-        m_music = music.value;
-    }
-
-    const cStoryValues::Raw box = read("InvDocketsRoom", ValueKind::Room);
-    m_invDocketsName.clear();
-    if (box.given && box.value.empty()) {
-        tell("InvDocketsRoom", box.value, "is given empty: the investigation has no evidence box");
-    } else if (box.given && !hasRoom(box.value)) {
-        tell("InvDocketsRoom", box.value, "names no room: the investigation has no evidence box");
-    } else {
-        m_invDocketsName = box.value;
-    }
+    // A name the investigation can do without: given empty or naming nothing, told and left out.
+    const auto readName = [&](const char* key, ValueKind kind, const std::function<bool(const std::string&)>& exists,
+                              const char* nothing, const std::string& without, std::string& into) {
+        const cStoryValues::Raw name = read(key, kind);
+        into.clear();
+        if (name.given && name.value.empty()) {
+            tell(key, name.value, "is given empty: " + without);
+        } else if (name.given && !exists(name.value)) {
+            tell(key, name.value, std::string("names no ") + nothing + ": " + without);
+        } else {
+            into = name.value;
+        }
+    };
+    readName("Music", ValueKind::Sound, [&](const std::string& music) { return HasMusic(music); }, "music",
+             "plays no music of its own", m_music);
+    readName("InvDocketsRoom", ValueKind::Room, hasRoom, "room", "the investigation has no evidence box",
+             m_invDocketsName);
 
     const cStoryValues::Raw language = read("InternalLanguage", ValueKind::Word);
     const CGameIni* ini = CGameIni::getSingletonPtr();
