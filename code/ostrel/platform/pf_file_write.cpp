@@ -26,7 +26,12 @@ bool hookFails(FileWriteStep step) {
     return true;
 }
 
-constexpr std::size_t kTempSuffix = 7;  // ".XXXXXX"
+// A temporary's name ends in the marker and the six letters or digits mkstemp makes of its X's.
+constexpr std::string_view kTemporaryMarker = ".zentha-tmp-";
+constexpr std::size_t kTemporaryRandom = 6;
+constexpr std::size_t kTemporaryTail = kTemporaryMarker.size() + kTemporaryRandom;
+// The longest file name (no folder) the system takes.
+constexpr std::size_t kMaxFileName = 255;
 
 bool tempLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -68,6 +73,31 @@ std::string folderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string temporaryTemplateFor(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameSize = slash == std::string::npos ? target.size() : target.size() - slash - 1;
+    std::string temp = nameSize + kTemporaryTail <= kMaxFileName ? target : target.substr(0, target.size() - nameSize);
+    temp += kTemporaryMarker;
+    temp.append(kTemporaryRandom, 'X');
+    return temp;
+}
+
+bool isTemporaryName(std::string_view name, std::string_view* file) {
+    if (name.size() < kTemporaryTail ||
+        name.substr(name.size() - kTemporaryTail, kTemporaryMarker.size()) != kTemporaryMarker) {
+        return false;
+    }
+    for (std::size_t i = name.size() - kTemporaryRandom; i < name.size(); ++i) {
+        if (!tempLetter(name[i])) {
+            return false;
+        }
+    }
+    if (file != nullptr) {
+        *file = name.substr(0, name.size() - kTemporaryTail);
+    }
+    return true;
+}
 
 void setFileWriteFailHook(FileWriteFailHook hook) {
     g_failHook = hook;
@@ -114,7 +144,7 @@ bool writeFileReplacing(const char* realPath, const void* data, size_t size, Fil
         return fail(FileWriteStep::Open, target);
     }
     // mkstemp needs a writable template; it creates the file with mode 0600 and O_EXCL.
-    std::string temp = target + ".XXXXXX";
+    std::string temp = temporaryTemplateFor(target);
     if (hookFails(FileWriteStep::Open)) {
         return fail(FileWriteStep::Open, temp);
     }
@@ -167,15 +197,9 @@ std::vector<std::string> removeStaleTemporaries(const std::string& folder,
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.size() <= kTempSuffix || name[name.size() - kTempSuffix] != '.') {
-            continue;
-        }
-        bool letters = true;
-        for (std::size_t i = name.size() - kTempSuffix + 1; i < name.size(); ++i) {
-            letters = letters && tempLetter(name[i]);
-        }
-        const std::string_view own = name.substr(0, name.size() - kTempSuffix);
-        if (!letters || !isOwnFile || !isOwnFile(own)) {
+        std::string_view own;
+        // No file name: written for a file whose name was too long to be part of it.
+        if (!isTemporaryName(name, &own) || (!own.empty() && (!isOwnFile || !isOwnFile(own)))) {
             continue;
         }
         const std::string path = prefix + std::string(name);

@@ -4,12 +4,11 @@
 
 // A player's file the game cannot use (a saved game, the profiles) is moved aside before anything
 // writes a new one, and never over a copy kept before: the first copy is "<file>.bad", the next
-// ones "<file>.bad2", "<file>.bad3" and so on up to "<file>.bad99". The numbers stop there so that
-// a copy's name never looks like a temporary file of an interrupted save ("<file>." and six letters
-// or digits), which a start removes. Whatever takes the file's name is moved: a folder too, and a
-// link whose target is missing (the link itself). A name counts as taken by anything on disk
-// (file_entryOnDisk), so that nothing is moved over what was kept before. Paths are virtual, as the
-// file layer takes them.
+// ones "<file>.bad2", "<file>.bad3" and so on up to "<file>.bad99". A copy's name never looks like
+// a temporary file of an interrupted save (platform::temporaryTemplateFor), which a start removes.
+// Whatever takes the file's name is moved: a folder too, and a link whose target is missing (the
+// link itself). A name counts as taken by anything on disk (file_entryOnDisk), so that nothing is
+// moved over what was kept before. Paths are virtual, as the file layer takes them.
 
 inline constexpr int kMaxKeptCopies = 99;
 

@@ -119,28 +119,36 @@ TEST_F(Profiles, FileHoldsTheCurrentPlayerAndTheProfilesInOrder) {
     EXPECT_EQ(written, expected);
 }
 
-// A save killed between its write and its rename leaves "<file>.XXXXXX" beside the file: the next
-// start removes those of the game's own files, and only those.
+// A save killed between its write and its rename leaves "<file>.zentha-tmp-XXXXXX" beside the file:
+// the next start removes those of the game's own files, and only those. Names of the form earlier
+// versions wrote ("<file>." and six letters or digits) are a player's as much as the game's: kept.
 TEST_F(Profiles, StartRemovesTheTemporariesOfInterruptedSaves) {
     const std::string saves = dir.folder() + "saves/";
-    std::filesystem::create_directories(saves + "Zentha_Bob.save.QWERTY");  // a folder, not a file
+    std::filesystem::create_directories(saves + "Zentha_Bob.save.zentha-tmp-QWERTY");  // a folder, not a file
     profiles.SetFolders(dir.folder(), saves);
     Bytes payload;
     profile(payload, "Anna");
     put32(payload, 1);
     profile(payload, "Anna");
     write(file, image(payload));
-    const std::vector<std::string> stale = {file + ".Ab12Cd", saves + "Zentha_Anna.save.x9Y8z7",
-                                            saves + "Zentha_+%20+.save.000000"};
-    const std::vector<std::string> kept = {saves + "Zentha_Anna.save", saves + "Other.save.abcdef",
-                                           saves + "Zentha_Anna.save.abc", saves + "Zentha_Anna.save.ab-def",
-                                           file + ".bad", dir.folder() + "Zentha_Anna.save.x9Y8z7",
-                                           saves + "Zentha_profiles.dat.Ab12Cd"};
+    const std::vector<std::string> stale = {file + ".zentha-tmp-Ab12Cd", saves + "Zentha_Anna.save.zentha-tmp-x9Y8z7",
+                                            saves + "Zentha_+%20+.save.zentha-tmp-000000"};
+    const std::vector<std::string> kept = {saves + "Zentha_Anna.save",
+                                           saves + "Other.save.zentha-tmp-abcdef",
+                                           saves + "Zentha_Anna.save.zentha-tmp-abc",
+                                           saves + "Zentha_Anna.save.zentha-tmp-ab-def",
+                                           saves + "Zentha_Anna.save.zentha-tmp-x9Y8z7a",
+                                           saves + "Zentha_Anna.save.Zentha-tmp-x9Y8z7",
+                                           file + ".bad",
+                                           file + ".Ab12Cd",
+                                           saves + "Zentha_Anna.save.x9Y8z7",
+                                           dir.folder() + "Zentha_Anna.save.zentha-tmp-x9Y8z7",
+                                           saves + "Zentha_profiles.dat.zentha-tmp-Ab12Cd"};
     for (const std::string& path : stale) write(path, Bytes(100, 1));
     for (const std::string& path : kept) write(path, Bytes(100, 2));
     EXPECT_EQ(profiles.Load(), 1);
     expectCleanedUp(stale, kept);
-    EXPECT_TRUE(std::filesystem::is_directory(saves + "Zentha_Bob.save.QWERTY"));
+    EXPECT_TRUE(std::filesystem::is_directory(saves + "Zentha_Bob.save.zentha-tmp-QWERTY"));
     EXPECT_EQ(g_currentPlayer.name, "Anna");
 }
 
@@ -164,11 +172,17 @@ TEST_F(Profiles, StartRemovesTheTemporariesLeftBesideTheTargetsOfLinks) {
     const Bytes save(300, 5);
     write(elsewhere + "anna-game", save);
     fs::create_symlink(elsewhere + "anna-game", saves + "Zentha_Anna.save");
-    // As a kill between the write and the rename leaves them: full-size, six letters or digits.
-    const std::vector<std::string> stale = {elsewhere + "players.dat.Ab12Cd", elsewhere + "anna-game.x9Y8z7"};
-    const std::vector<std::string> kept = {elsewhere + "players.dat.abc", elsewhere + "other.dat.Ab12Cd",
-                                           elsewhere + "anna-game.x9Y8-7", elsewhere + "Zentha_profiles.dat.Ab12Cd",
-                                           elsewhere + "Zentha_Anna.save.x9Y8z7"};
+    // As a kill between the write and the rename leaves them: full-size, the marker and six letters
+    // or digits.
+    const std::vector<std::string> stale = {elsewhere + "players.dat.zentha-tmp-Ab12Cd",
+                                            elsewhere + "anna-game.zentha-tmp-x9Y8z7"};
+    const std::vector<std::string> kept = {elsewhere + "players.dat.zentha-tmp-abc",
+                                           elsewhere + "other.dat.zentha-tmp-Ab12Cd",
+                                           elsewhere + "anna-game.zentha-tmp-x9Y8-7",
+                                           elsewhere + "players.dat.Ab12Cd",
+                                           elsewhere + "anna-game.before",
+                                           elsewhere + "Zentha_profiles.dat.zentha-tmp-Ab12Cd",
+                                           elsewhere + "Zentha_Anna.save.zentha-tmp-x9Y8z7"};
     write(stale[0], list);
     write(stale[1], save);
     for (const std::string& path : kept) write(path, Bytes(100, 2));
@@ -415,8 +429,11 @@ TEST_F(Profiles, SaveFileNames) {
         EXPECT_LE(one.size(), 255u);
         EXPECT_NE(one, two);
         EXPECT_EQ(one.substr(one.size() - 5), ".save");
-        // The file can be written.
-        write(dir.folder() + one, Bytes{1});
+        // The game's writer can write the file (its temporary too, whose name cannot hold this one).
+        SaveLoadSystem save;
+        save.BeginSave((dir.folder() + one).c_str(), 1);
+        save.SaveEntity(&profiles);
+        EXPECT_TRUE(save.End()) << one;
         EXPECT_TRUE(exists(dir.folder() + one)) << one;
     }
 }

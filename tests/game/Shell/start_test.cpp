@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@
 #include "gfx/a_particlemanager.h"
 #include "gui_server.h"
 #include "platform/pf_events.h"
+#include "platform/pf_file_write.h"
 #include "platform/pf_recording_device.h"
 #include "../playthrough/playthrough_driver.h"
 #include "sound/a_music_manager.h"
@@ -52,11 +59,12 @@ protected:
         log_setCapture(nullptr);
         g_currentPlayer = ProfileRecord{};
     }
-    int start(const std::string& home) {
-        game.setLockFolder(dir.folder() + "run/");
-        game.getFileServer().setHome(home);
+    int start(const std::string& home) { return start(game, home, "ZenthaStartTest"); }
+    int start(cMain& app, const std::string& home, const char* name) {
+        app.setLockFolder(dir.folder() + "run/");
+        app.getFileServer().setHome(home);
         file_forgetDiskCache();
-        return game.init("ZenthaStartTest", nullptr, "", "");
+        return app.init(name, nullptr, "", "");
     }
     // A home with the texts and the given settings file; nothing else to load.
     std::string smallHome(const std::string& gameIni) {
@@ -474,6 +482,127 @@ TEST_F(GameStart, ShutdownSavesTheProfilesFirst) {
     EXPECT_EQ(GUI::Server::getSingletonPtr(), nullptr);
     EXPECT_EQ(game.getGraphServer(), nullptr);
     game.setProfilesManager(nullptr);
+}
+
+// The game's writer writes `path` (a real path) as it writes a saved game or the profiles; with
+// `killed`, the process writing is killed between the write and the rename, as a kill or a power cut
+// at that moment leaves it.
+::testing::AssertionResult writeAsTheGame(const std::string& path, bool killed) {
+    const auto write = [&path] {
+        ProfilesManager record;
+        SaveLoadSystem save;
+        save.BeginSave(path.c_str(), ProfilesManager::FILE_VERSION);
+        save.SaveEntity(&record);
+        return save.End();
+    };
+    if (!killed) return write() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "not written";
+    const pid_t child = fork();
+    if (child < 0) return ::testing::AssertionFailure() << "no fork";
+    if (child == 0) {
+        platform::setFileWriteFailHook([](platform::FileWriteStep step) {
+            if (step == platform::FileWriteStep::Rename) ::kill(::getpid(), SIGKILL);
+            return false;
+        });
+        write();
+        _exit(1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+        return ::testing::AssertionFailure() << "the write was not killed before its rename: " << status;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Beside the profiles list, a saved game, and the file a saved game that is a link names, a start
+// removes the temporaries the game's writes left when killed before their renames, and nothing
+// else: the copies a player keeps beside those files stay as they are through two starts, however
+// they are named, earlier versions' temporaries' form ("<file>." and six letters or digits) too.
+TEST_F(GameStart, StartsRemoveTheGamesTemporariesAndNoFileOfThePlayers) {
+    namespace fs = std::filesystem;
+    const std::string listFolder = dir.folder() + "data/Zentha/";
+    const std::string saves = dir.folder() + "data/Saved Games/Zentha/";
+    const std::string elsewhere = dir.folder() + "elsewhere/";
+    for (const std::string& folder : {listFolder, saves, elsewhere}) fs::create_directories(folder);
+    const std::string list = listFolder + "Zentha_profiles.dat";
+    const std::string save = saves + "Zentha_Tester.save";
+    const std::string linked = saves + "Zentha_Linked.save";
+    // A name as long as a file name can be: its temporary cannot hold it.
+    const std::string longest = saves + "Zentha_" + std::string(243, 'a') + ".save";
+    g_currentPlayer.name = "Tester";
+    for (const std::string& file : {list, save, elsewhere + "my.save", longest}) {
+        ASSERT_TRUE(writeAsTheGame(file, false)) << file;
+    }
+    fs::create_symlink(elsewhere + "my.save", linked);
+    std::map<std::string, std::string> games;  // the game's own files, with what they hold
+    for (const std::string& file : {list, save, linked, longest}) games[file] = readText(file);
+
+    std::map<std::string, std::string> players;  // the player's files, each holding its own name
+    for (const std::string& name : {"Zentha_profiles.dat.backup", "Zentha_profiles.dat.241217",
+                                    "Zentha_profiles.dat.Ab12Cd", "Zentha_profiles.dat.zentha-tmp-Ab12C"}) {
+        players[listFolder + name] = name;
+    }
+    for (const std::string& name : {"Zentha_Tester.save.before", "Zentha_Tester.save.copy01",
+                                    "Zentha_Tester.save.x9Y8z7", "Zentha_Tester.save.zentha-tmp-x9Y8z7a",
+                                    "zentha-tmp-x9Y8z7", "Zentha_Tester.save.zentha-tmp-"}) {
+        players[saves + name] = name;
+    }
+    for (const std::string& name :
+         {"my.save.before", "my.save.241217", "my.save.Ab12Cd", "my.save.zentha_tmp_Ab12Cd"}) {
+        players[elsewhere + name] = name;
+    }
+    for (const auto& [path, text] : players) std::ofstream(path, std::ios::binary) << text;
+
+    // Each file written again and killed before its rename: what that leaves in its folder.
+    const struct {
+        std::string file, folder;
+    } killed[] = {{list, listFolder}, {save, saves}, {linked, elsewhere}, {longest, saves}};
+    std::vector<std::string> stale;
+    for (const auto& k : killed) {
+        const std::set<std::string> before = namesIn(k.folder);
+        ASSERT_TRUE(writeAsTheGame(k.file, true)) << k.file;
+        std::vector<std::string> left;
+        for (const std::string& name : namesIn(k.folder)) {
+            if (before.count(name) == 0) left.push_back(k.folder + name);
+        }
+        ASSERT_EQ(left.size(), 1u) << k.file;
+        EXPECT_EQ(fs::file_size(left[0]), games[k.file].size()) << left[0];
+        stale.push_back(left[0]);
+    }
+    for (const auto& [file, bytes] : games) EXPECT_EQ(readText(file), bytes) << file;
+
+    const auto expectKept = [&] {
+        for (const auto& [path, text] : players) EXPECT_EQ(readText(path), text) << path;
+        EXPECT_TRUE(fs::is_symlink(linked));
+        for (const auto& [file, bytes] : games) {
+            if (file != list) EXPECT_EQ(readText(file), bytes) << file;  // the list is the game's to write
+        }
+    };
+    ASSERT_EQ(start(game, smallHome("[Other]\nSplashScrEnabled=0\n"), "Zentha"), 0) << log;
+    for (const std::string& path : stale) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+        EXPECT_TRUE(logged("ProfilesManager. Removed '" + path + "', a temporary file left by an interrupted save"))
+            << path << "\n" << log;
+    }
+    expectKept();
+    game.shutdown();
+
+    log.clear();
+    cMain again;
+    ASSERT_EQ(start(again, dir.folder() + "home/", "Zentha"), 0) << log;
+    EXPECT_FALSE(logged("ProfilesManager. Removed")) << log;
+    expectKept();
+    again.shutdown();
 }
 
 }  // namespace

@@ -809,16 +809,14 @@ bool saveBlob(const std::string& path, size_t payload, uint8_t fill) {
     return sls.End();
 }
 
-// The expected reason with "%" standing for the target's path and "XXXXXX" for the six letters of
-// the temporary's name as the log line shows them.
+// The expected reason with "%" standing for the target's path and "XXXXXX" for the six letters or
+// digits of the temporary's name as the log line shows them after the text before them.
 std::string failReason(std::string reason, const std::string& path, const std::string& log) {
     const std::size_t percent = reason.find('%');
     if (percent != std::string::npos) reason.replace(percent, 1, path);
     const std::size_t x = reason.find("XXXXXX");
-    const std::size_t at = log.find(path + ".");
-    if (x != std::string::npos && at != std::string::npos && at + path.size() + 7 <= log.size()) {
-        reason.replace(x, 6, log.substr(at + path.size() + 1, 6));
-    }
+    const std::size_t at = x != std::string::npos ? log.find(reason.substr(0, x)) : std::string::npos;
+    if (at != std::string::npos && at + x + 6 <= log.size()) reason.replace(x, 6, log.substr(at + x, 6));
     return reason;
 }
 
@@ -835,9 +833,9 @@ TEST(SaveLoad, SafeSaveKeepsTheOldFileOnEveryFailure) {
         std::string reason;  // after "save failed! " in the log line
     };
     const Case cases[] = {
-        {"write fails", platform::FileWriteStep::Write, 1000, "writing \"%.XXXXXX\": " + io},
-        {"flush fails", platform::FileWriteStep::Flush, 1000, "flushing \"%.XXXXXX\": " + io},
-        {"close fails", platform::FileWriteStep::Close, 1000, "closing \"%.XXXXXX\": " + io},
+        {"write fails", platform::FileWriteStep::Write, 1000, "writing \"%.zentha-tmp-XXXXXX\": " + io},
+        {"flush fails", platform::FileWriteStep::Flush, 1000, "flushing \"%.zentha-tmp-XXXXXX\": " + io},
+        {"close fails", platform::FileWriteStep::Close, 1000, "closing \"%.zentha-tmp-XXXXXX\": " + io},
         {"rename fails", platform::FileWriteStep::Rename, 1000, "renaming over \"%\": " + io},
         {"image of 10,000,001 bytes", std::nullopt, SaveLoadSystem::IMAGE_LIMIT + 1 - overhead,
          "the image is larger than the limit"},

@@ -90,8 +90,11 @@ public:
     // temporary files a save killed between its write and its rename left beside the profiles file
     // and the saved games (RemoveStaleTemporaries).
     virtual int32_t Load();
-    // Removes (and logs) "<file>.XXXXXX" beside the game's own files: the profiles file and every
-    // "<product>_<name>.save" of the saved-games folder. Nothing else in those folders is touched.
+    // Removes (and logs) the temporaries the save writer names as its own
+    // (platform::temporaryTemplateFor) beside the game's own files: the profiles file and every
+    // "<product>_<name>.save" of the saved-games folder, and beside the file each of those names
+    // when it is a link. Nothing else in those folders is touched: a player's copy of a file
+    // ("<file>.backup") stays.
     void RemoveStaleTemporaries();
     // Writes the profiles file, first bringing the selected profile and the current player together.
     // A write that fails is logged; the first one of a start raises kListNotWrittenText (or
