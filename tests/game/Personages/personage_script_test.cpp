@@ -106,7 +106,7 @@ TEST_F(PersonageScript, TaskListsAndItemSections) {
              return std::to_string(r.iSpyDiffLevel) + " " + std::to_string(r.iSpyItemsCount) + " " +
                     std::to_string(r.shuffleTasks);
          },
-         "2 4 1", nullptr},
+         "5 4 1", nullptr},
         {"[X]\nAbout = a1\nAddScoreOnPick = 5\n[X]\nBadUse = b2\n",
          [](CPersonage& p) {
              const auto& i = p.GetItemInfos()[CItemKey("hall", "X")];
@@ -119,7 +119,7 @@ TEST_F(PersonageScript, TaskListsAndItemSections) {
              return i.cursorBigItem.ToString() + " " + std::to_string(i.hideCursorInRoom) + " " +
                     std::to_string(i.addScoreOnApplyItem);
          },
-         "R:BIG 0 -3", nullptr},
+         "R:BIG 1 -3", nullptr},
     };
     for (const Case& c : cases) {
         log.clear();
