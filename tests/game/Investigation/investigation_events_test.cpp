@@ -193,6 +193,41 @@ TEST_F(InvestigationEvents, ActionsThatFinishAtOnce) {
     EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo("office").roomTask, "task_case");
 }
 
+// The items an event takes from the inventory, named by the item's name or by its key: the
+// player picks the cup, and the event waiting for it spends what its list names. An entry that
+// names nothing is told by what it lacks, and the others are still spent.
+TEST_F(InvestigationEvents, DelItemsSpendsItemsByNameOrKey) {
+    struct Case {
+        const char* delItems;
+        bool spent;
+        const char* told;  // after "event 'spend': DelItems "; null: nothing
+    };
+    const Case cases[] = {
+        {"CUP", true, nullptr},
+        {"office:CUP", true, nullptr},
+        {"Coin_1,office:CUP", true, "'Coin_1' names no item of any room."},
+        {"archive:CUP", false, "'archive:CUP' names no item."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delItems);
+        investigation.Unload();
+        rooms.ClearRooms();
+        cupRecord = "";  // picked straight into the inventory
+        playToOffice();
+        addEvents(std::string("[DelFromInventory]\nEventName = spend\nItemInInventory = CUP\nDelItems = ") + c.delItems +
+                  "\n");
+        log.clear();
+        EXPECT_EQ(investigation.GetEventsManager().CheckNames(), c.told != nullptr ? 1 : 0) << log;
+        if (c.told != nullptr) EXPECT_TRUE(logged(std::string("event 'spend': DelItems ") + c.told)) << log;
+        click(289, 110);
+        for (int i = 0; i < 300 && !event("spend")->IsCompleted(); ++i) frame();
+        ASSERT_TRUE(event("spend")->IsCompleted()) << log;
+        frame();
+        EXPECT_EQ(inventory().HasItem("CUP"), !c.spent);
+        EXPECT_EQ(investigation.GetState(), S::STATE_PLAY);
+    }
+}
+
 // Scores are not added in a room solved through the Solve button.
 TEST_F(InvestigationEvents, NoScoreInASolvedRoom) {
     playToOffice();

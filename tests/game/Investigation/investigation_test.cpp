@@ -92,7 +92,8 @@ TEST_F(Investigation, LoadResetAndEntryFollowTheSettings) {
 
 // A value of the investigation's own file it cannot use is told once at load, naming the file,
 // section, key and value, and the investigation plays on its neutral one; a value it can do without
-// (given empty where that means not given) is not told.
+// (given empty where that means not given) is not told. The Evidences button opens the evidence
+// box, and without one it is disabled.
 TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
     const std::string personages = "[Personages]\nPersonagesList = Detective\nStartPersonages = Detective\n";
     const std::string at = "CInvestigation::ReadSettings(). Investigation 'Case1', file '_investigation.ini' [Main]: ";
@@ -129,6 +130,9 @@ TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
         {"an evidence box of nothing", office + music + "InvDocketsRoom = nobox\n", true,
          "InvDocketsRoom 'nobox' names no room: the investigation has no evidence box.", CInvestigation::STATE_PLAY,
          "office", "case_theme", false},
+        {"an evidence box that is a room of another kind", office + music + "InvDocketsRoom = archive\n", true,
+         "InvDocketsRoom 'archive' names a room that is no evidence box: the investigation has no evidence box.",
+         CInvestigation::STATE_PLAY, "office", "case_theme", false},
         {"an evidence box given empty", office + music + "InvDocketsRoom =\n", true,
          "InvDocketsRoom '' is given empty: the investigation has no evidence box.", CInvestigation::STATE_PLAY,
          "office", "case_theme", false},
@@ -158,6 +162,13 @@ TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
         EXPECT_EQ(current != nullptr ? current->GetName() : "", c.room);
         EXPECT_EQ(currentMusic(), c.music);
         EXPECT_EQ(investigation.GetInvDocketsRoom() != nullptr, c.box);
+        EXPECT_EQ(ui.panel.pEvidences->IsEnabled(), c.box);
+        if (c.state != CInvestigation::STATE_PLAY) continue;
+        investigation.Update(0.02f);  // the welcome message, closed
+        ui.message.Close();
+        ui.panel.SetState(CDialogSpyGamePanel::RESULT_EVIDENCES);
+        investigation.Update(0.02f);
+        EXPECT_EQ(investigation.GetState(), c.box ? CInvestigation::STATE_INV_DOCKETS : CInvestigation::STATE_PLAY);
     }
 }
 

@@ -260,9 +260,14 @@ int32_t CInvestigation::ReadSettings() {
     readName("Music", ValueKind::Sound,
              [&](const std::string& music) { return HasMusic(music) ? nullptr : "names no music"; }, false,
              "plays no music of its own", m_music);
+    // The evidence box is a room of its own kind: the Evidences button opens it.
     readName("InvDocketsRoom", ValueKind::Room,
-             [&](const std::string& room) { return hasRoom(room) ? nullptr : "names no room"; }, true,
-             "the investigation has no evidence box", m_invDocketsName);
+             [&](const std::string& room) -> const char* {
+                 if (!hasRoom(room)) return "names no room";
+                 return dynamic_cast<CInvDockets*>(m_rooms->GetRoom(room)) == nullptr ? "names a room that is no evidence box"
+                                                                                       : nullptr;
+             },
+             true, "the investigation has no evidence box", m_invDocketsName);
 
     const cStoryValues::Raw language = read("InternalLanguage", ValueKind::Word);
     const CGameIni* ini = CGameIni::getSingletonPtr();
@@ -281,7 +286,7 @@ void CInvestigation::Init() {
     m_globalMap = m_rooms != nullptr && m_rooms->HasRoom(kGlobalMapName) ? m_rooms->GetRoom(kGlobalMapName) : nullptr;
     m_invDockets = nullptr;
     if (!m_invDocketsName.empty() && m_rooms != nullptr && m_rooms->HasRoom(m_invDocketsName)) {
-        m_invDockets = m_rooms->GetRoom(m_invDocketsName);
+        m_invDockets = dynamic_cast<CInvDockets*>(m_rooms->GetRoom(m_invDocketsName));
     }
     m_invCards = m_rooms != nullptr && m_rooms->HasRoom(kInvCardsName) ? m_rooms->GetRoom(kInvCardsName) : nullptr;
 

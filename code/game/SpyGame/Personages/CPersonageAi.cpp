@@ -11,6 +11,7 @@
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 #include "util/a_string.h"
+#include "util/a_string_list.h"
 
 using namespace std::string_view_literals;
 
@@ -411,6 +412,11 @@ bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& ro
     const int64_t got = text.empty() ? 0 : file->read(text.data(), text.size());
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     file.reset();
+    // A mark and nothing after it: a script saved without its text, told as a UTF-16 one is.
+    const std::string_view body = aStringList::WithoutSignature(text);
+    if (body.size() != text.size() && body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        log_printf("%s: the file holds nothing but a UTF-8 mark; save its text again", path.c_str());
+    }
     // The records are filled straight from the text; no settings object is kept.
     uint32_t fileIndex = 0;
     if (names != nullptr) {
