@@ -559,8 +559,15 @@ std::string Server::JoinValueTokens(const Tokens& tokens, std::size_t first) {
     return value;
 }
 
+void Server::OnUnreadableFile(const char* path, const char* why) {
+    const std::string told = std::string("\"") + (path != nullptr ? path : "") + "\" " + why;
+    log_printf("GUI script %s: nothing of it is read", told.c_str());
+    if (m_unreadableLayout.empty()) m_unreadableLayout = told;
+}
+
 void Server::OnParseStart(const char* path) {
     log_printf("GUI script '%s' parsing started", path != nullptr ? path : "");
+    m_unreadableLayout.clear();
     m_scriptPath = path != nullptr ? path : "";
     m_currentWidget = m_root;
     m_parentStack.clear();

@@ -106,12 +106,17 @@ public:
     // Joins the tokens from `first` on with one blank between them.
     static std::string JoinValueTokens(const Tokens& tokens, std::size_t first);
 
+    // The first file of the last layout load (the script or one it includes) that could not be
+    // read, with why ("\"<path>\" is UTF-16"); empty when every file was read.
+    const std::string& GetUnreadableLayout() const { return m_unreadableLayout; }
+
 protected:
     void OnParseStart(const char* path) override;
     void OnParseFinish(const char* path) override;
     int32_t BeginSection(int32_t parentSection, const Tokens& headerTokens) override;
     void EndSection(int32_t section) override;
     void ParseLine(int32_t section, const Tokens& tokens) override;
+    void OnUnreadableFile(const char* path, const char* why) override;
 
     // The keyboard's caps, scroll and num lock flags (8, 16, 32).
     virtual int32_t GetLockFlags() const;
@@ -191,6 +196,7 @@ private:
     uint32_t m_initPass = 0;
     // Cursor names already reported missing: each is logged once.
     std::set<std::string, aCaselessLess> m_missingCursors;
+    std::string m_unreadableLayout;
 };
 
 }  // namespace GUI

@@ -65,6 +65,20 @@ aScriptLoader::aScriptLoader() = default;
 aScriptLoader::~aScriptLoader() = default;
 
 void aScriptLoader::OnParseStart(const char*) {}
+void aScriptLoader::OnUnreadableFile(const char*, const char*) {}
+
+void aScriptLoader::parseText(const char* text, std::size_t length, const char* path) {
+    const std::string_view whole(text != nullptr ? text : "", text != nullptr ? length : 0);
+    const std::string_view body = aStringList::WithoutSignature(whole);
+    if (aStringList::IsUtf16(whole)) {
+        OnUnreadableFile(path, "is UTF-16");
+    } else if (body.size() != whole.size() && body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        OnUnreadableFile(path, "holds nothing but a UTF-8 mark");
+    }
+    aStringList list;
+    list.ParseText(whole.data(), whole.size(), path);
+    parseLines(list, path);
+}
 void aScriptLoader::OnParseFinish(const char*) {}
 
 void aScriptLoader::Load(const char* path) {
@@ -78,14 +92,10 @@ void aScriptLoader::LoadText(const char* text, std::size_t length, const char* n
     const std::string n = name != nullptr ? name : "";
     OnParseStart(n.c_str());
     reset();
-    aStringList list;
-    if (text != nullptr) {
-        list.ParseText(text, length, n.c_str());
-    }
     {
         aIncludeGuard::Scope scope(m_guard, n.c_str());
         if (scope) {
-            parseLines(list, n.c_str());
+            parseText(text, length, n.c_str());
         }
     }
     OnParseFinish(n.c_str());
@@ -106,9 +116,10 @@ bool aScriptLoader::ParseFile(const char* path, bool topLevel) {
     if (!scope) {
         return false;
     }
-    aStringList list;
-    list.LoadFile(path);
-    parseLines(list, path);
+    uint32_t size = 0;
+    unsigned char* data = file_readFullAndMalloc(path, size);
+    parseText(reinterpret_cast<const char*>(data), data != nullptr ? size : 0, path);
+    delete[] data;
     return true;
 }
 

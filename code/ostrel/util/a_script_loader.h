@@ -53,10 +53,14 @@ protected:
     virtual int32_t BeginSection(int32_t parentSection, const Tokens& headerTokens) = 0;
     virtual void EndSection(int32_t section) = 0;
     virtual void ParseLine(int32_t section, const Tokens& tokens) = 0;
+    // A file (the script or one it includes) whose text cannot be read: `why` is "is UTF-16" or
+    // "holds nothing but a UTF-8 mark". The file is then read as nothing.
+    virtual void OnUnreadableFile(const char* path, const char* why);
 
 private:
     void reset();
     void parseLines(const aStringList& lines, const char* path);
+    void parseText(const char* text, std::size_t length, const char* path);
     void expandMacros(std::string& line, const char* path, int lineNumber) const;
     void setPending(const std::string& line);
     bool handleDefine(const std::string& line, std::size_t at);

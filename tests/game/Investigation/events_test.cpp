@@ -291,8 +291,9 @@ TEST(EventsConditionTableTest, CanStartInTheOrderOfItsSteps) {
 }
 
 // What the story's keys name is checked once it is read: one line for each room, item, event,
-// personage, task line, comics scene, text or movie the investigation lacks, for each condition
-// or action key given empty and for each set of events waiting on one another; nothing else is
+// personage, task line, comics scene, text or movie the investigation lacks, for each required key
+// given empty and for each set of events waiting on one another (an optional key given empty is
+// its default: a condition not tested, an action without it); nothing else is
 // logged and play is not changed. The world: Populate's, with the rooms Hall and Study, Quenna's
 // task lines "Lens" (of the investigation) and "line" (of Hall), Bob's line "x" (of the
 // investigation), the comics scene "demo", the texts "t" and "blank" (empty) and the movie
@@ -378,7 +379,7 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          {"event 'strip': ComicsName 'demoo' names no comics.", "event 'blank': ComicsName '' names no comics."}},
         {"a location and a list of events to wait for given empty",
          "[ShowMessage]\nEventName = m\nLocation =\nTextId = t\n[AddScore]\nEventName = s\nAfterEvents =\nAddScore = 1\n",
-         {"event 'm': Location '' names no room.", "event 's': AfterEvents '' names no event."},
+         {},
          [](EventsFixture& f) {
              EXPECT_TRUE(f.At(0).CanStart()) << "an empty location is still no condition";
              EXPECT_TRUE(f.At(1).CanStart());
@@ -386,9 +387,15 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
         {"the other condition keys given empty",
          "[EventBase]\nEventName = e\nBeforeEvents =\nWinItemsList = ,\nItemInInventory =\nVisibilityItems =\n"
          "Personage =\n",
-         {"event 'e': BeforeEvents '' names no event.", "event 'e': WinItemsList '' names no item.",
-          "event 'e': ItemInInventory '' names no item of any room.", "event 'e': VisibilityItems '' names no item.",
-          "event 'e': Personage '' names no personage."}},
+         {}},
+        {"a required condition given empty",
+         "[SearchFinish]\nEventName = search\nLocation =\n[NpcItemIdent]\nEventName = ident\nItemInInventory =\n"
+         "NPC_Image = n\nTextId = t\nShowItem = Hall:Key\n",
+         {"event 'search': Location '' names no room.", "event 'ident': ItemInInventory '' names no item of any room."}},
+        {"optional keys given empty",
+         "[AddScore]\nEventName =\nAddScore = 1\n[EventForItem]\nEventName = photo\nNPC_Image =\nShowItem = Hall:Key\n"
+         "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nTextIdPrefix =\nRingtone =\n",
+         {}},
         {"each action key given empty",
          "[JumpToRoom]\nEventName = jump\nJumpRoomName =\n"
          "[EventForItem]\nEventName = photo\nShowItem =\nHideItem =\n"
@@ -403,18 +410,10 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          "[ChangeVisibleTasks]\nEventName = lines\nShowRoomTasks =\nHideRoomTasks =\nShowInvTasks =\nHideInvTasks =\n"
          "[PlayFlash]\nEventName = movie\nFlashFile =\n"
          "[ShowMessage]\nEventName = say\nTextId =\n",
-         {"event 'jump': JumpRoomName '' names no room.", "event 'photo': ShowItem '' names no item.",
-          "event 'photo': HideItem '' names no item.", "event 'ident': TextId '' names no text.",
-          "event 'ident': ShowItem '' names no item.", "event 'ident': OpenItem '' names no item.",
-          "event 'call': QuitPersonages '' names no personage.", "event 'call': NewPersonages '' names no personage.",
-          "event 'call': SendItemsList '' names no personage.", "event 'call': SendFinishedTasks '' names no personage.",
-          "event 'talk': DialogWithPersonages '' names no personage.",
+         {"event 'jump': JumpRoomName '' names no room.", "event 'ident': TextId '' names no text.",
+          "event 'ident': ShowItem '' names no item.", "event 'talk': DialogWithPersonages '' names no personage.",
           "event 'del': DelItems '' names no item of any room.", "event 'stars': Items '' names no item.",
           "event 'task': TaskItem '' names no item.", "event 'info': Item '' names no item.",
-          "event 'lines': ShowRoomTasks '' names no task line of the room.",
-          "event 'lines': HideRoomTasks '' names no task line of the room.",
-          "event 'lines': ShowInvTasks '' names no task line of the investigation.",
-          "event 'lines': HideInvTasks '' names no task line of the investigation.",
           "event 'movie': FlashFile '' names no movie file.", "event 'say': TextId '' names no text."},
          [](EventsFixture& f) {
              EXPECT_TRUE(f.At(0).CanStart()) << "the start conditions are as before";
@@ -436,8 +435,7 @@ TEST(EventsNamesTest, EachFaultLoggedOnce) {
          "[SearchFinish]\nEventName = quiet\nLocation = Hall\nTextId =\n",
          {"event 'say': TextId 'tt' names no text.", "event 'blank': TextId 'blank' names no text.",
           "event 'ident': TextId 'tx' names no text.", "event 'photo': TextId 'ty' names no text.",
-          "event 'search': TextId 'tz' names no text.", "event 'done': TextId 'blank' names no text.",
-          "event 'quiet': TextId '' names no text."}},
+          "event 'search': TextId 'tz' names no text.", "event 'done': TextId 'blank' names no text."}},
         {"a story that names only what there is",
          "[EventBase]\nEventName = a\nLocation = Study\nWinItemsList = Study:Cup, @Quenna:Hall:TASK, @Bob:Hall:Vase\n"
          "VisibilityItems = !Hall:Vase\nItemInInventory = Key\nPersonage = Quenna\n"
@@ -483,9 +481,9 @@ TEST(EventsNamesTest, EveryKindOfValueTold) {
         const char* line;  // after the common start
     };
     const KindCase cases[] = {
-        {"a call's prefix given empty",
-         "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nTextIdPrefix =\n",
-         "event 'call': TextIdPrefix '' names no text prefix."},
+        {"a talk's prefix given empty",
+         "[PersonagesDialog]\nEventName = talk\nDialogWithPersonages = Bob\nTextIdPrefix =\n",
+         "event 'talk': TextIdPrefix '' names no text prefix."},
         {"a call's prefix naming no text", "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nTextIdPrefix = cal\n",
          "event 'call': TextIdPrefix 'cal' names no text prefix."},
         {"a talk's prefix naming no text",
@@ -496,8 +494,9 @@ TEST(EventsNamesTest, EveryKindOfValueTold) {
         {"an identification's picture of none",
          "[NpcItemIdent]\nEventName = ident\nItemInInventory = Key\nNPC_Image = npcc\nTextId = t\nShowItem = Hall:Key\n",
          "event 'ident': NPC_Image 'npcc' names no picture."},
-        {"a photo's picture given empty", "[EventForItem]\nEventName = photo\nNPC_Image =\nShowItem = Hall:Key\n",
-         "event 'photo': NPC_Image '' names no picture."},
+        {"an identification's picture given empty",
+         "[NpcItemIdent]\nEventName = ident\nItemInInventory = Key\nNPC_Image =\nTextId = t\nShowItem = Hall:Key\n",
+         "event 'ident': NPC_Image '' names no picture."},
         {"a new text of none",
          "[ChangePersonageInfo]\nEventName = info\nItem = Hall:Key\nTypeInfo = About\nNewInfo = about_x\n",
          "event 'info': NewInfo 'about_x' names no text."},
@@ -515,9 +514,7 @@ TEST(EventsNamesTest, EveryKindOfValueTold) {
         {"a score that is no number", "[ShowMessage]\nEventName = say\nTextId = t\nAddScore = ten\n",
          "event 'say': AddScore 'ten' is no number in [-1000000, 1000000]: kept its default 0."},
         {"a flag that is no flag", "[JumpToRoom]\nEventName = jump\nJumpRoomName = Hall\nBackDisable = yes\n",
-         "event 'jump': BackDisable 'yes' is no flag (0 or 1): kept its default 0."},
-        {"an event's name given empty", "[AddScore]\nEventName =\nAddScore = 1\n",
-         "event #1 (AddScore): EventName '' is given empty: the event goes without it."},
+         "event 'jump': BackDisable 'yes' is no flag (a number, 0 for off): kept its default 0."},
         {"a transfer without its arrow", "[ChangePersonages]\nEventName = call\nNewPersonages = Bob\nSendItemsList = Quenna:Key\n",
          "event 'call': SendItemsList 'Quenna:Key' is no transfer 'from:item>to': the event goes without it."},
     };

@@ -193,6 +193,41 @@ TEST_F(InvestigationEvents, ActionsThatFinishAtOnce) {
     EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo("office").roomTask, "task_case");
 }
 
+// The items an event takes from the inventory, named by the item's name or by its key: the
+// player picks the cup, and the event waiting for it spends what its list names. An entry that
+// names nothing is told by what it lacks, and the others are still spent.
+TEST_F(InvestigationEvents, DelItemsSpendsItemsByNameOrKey) {
+    struct Case {
+        const char* delItems;
+        bool spent;
+        const char* told;  // after "event 'spend': DelItems "; null: nothing
+    };
+    const Case cases[] = {
+        {"CUP", true, nullptr},
+        {"office:CUP", true, nullptr},
+        {"Coin_1,office:CUP", true, "'Coin_1' names no item of any room."},
+        {"archive:CUP", false, "'archive:CUP' names no item."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delItems);
+        investigation.Unload();
+        rooms.ClearRooms();
+        cupRecord = "";  // picked straight into the inventory
+        playToOffice();
+        addEvents(std::string("[DelFromInventory]\nEventName = spend\nItemInInventory = CUP\nDelItems = ") + c.delItems +
+                  "\n");
+        log.clear();
+        EXPECT_EQ(investigation.GetEventsManager().CheckNames(), c.told != nullptr ? 1 : 0) << log;
+        if (c.told != nullptr) EXPECT_TRUE(logged(std::string("event 'spend': DelItems ") + c.told)) << log;
+        click(289, 110);
+        for (int i = 0; i < 300 && !event("spend")->IsCompleted(); ++i) frame();
+        ASSERT_TRUE(event("spend")->IsCompleted()) << log;
+        frame();
+        EXPECT_EQ(inventory().HasItem("CUP"), !c.spent);
+        EXPECT_EQ(investigation.GetState(), S::STATE_PLAY);
+    }
+}
+
 // Scores are not added in a room solved through the Solve button.
 TEST_F(InvestigationEvents, NoScoreInASolvedRoom) {
     playToOffice();
@@ -316,8 +351,8 @@ std::string officeScript(const std::string& record, const std::string& more = ""
 // The story's names are checked once, when the investigation is read: each fault is one line,
 // not repeated by the reset, the entry or the frames of play; the story plays as before. The
 // events' lines name the event and the key, the task scripts' lines the script, the section and
-// the key. A key that should name something and is given empty is a fault; so is a text id
-// missing from the texts it is shown from, or whose text is empty.
+// the key. A required key given empty is a fault (an optional one given empty is its default);
+// so is a text id missing from the texts it is shown from, or whose text is empty.
 TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
     const std::string events = "CSpyEventsManager::CheckNames(). Investigation 'Case1', ";
     const std::string scripts = "CPersonagesManager::CheckNames(). Investigation 'Case1', script ";
@@ -383,7 +418,7 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
         {"a location and a list of events to wait for given empty",
          {{"_events.ini", original + "\n[ShowMessage]\nEventName = hello\nLocation =\nAfterEvents = bonus\nTextId = msg_welcome\n"
                           "[AddScore]\nEventName = more\nLocation = archive\nAfterEvents =\nAddScore = 1\n"}},
-         {events + "event 'hello': Location '' names no room.", events + "event 'more': AfterEvents '' names no event."}},
+         {}},
         {"action keys given empty",
          {{"_events.ini", original + "\n[JumpToRoom]\nEventName = hall\nAfterEvents = bonus\nJumpRoomName =\n"
                           "[EventForItem]\nEventName = photo\nAfterEvents = bonus\nShowItem =\n"
@@ -394,10 +429,9 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
                           "[DelFromInventory]\nEventName = del\nAfterEvents = bonus\nDelItems =\n"
                           "[PlayFlash]\nEventName = movie\nAfterEvents = bonus\nFlashFile =\n"
                           "[ShowMessage]\nEventName = say\nAfterEvents = bonus\nTextId =\n"}},
-         {events + "event 'hall': JumpRoomName '' names no room.", events + "event 'photo': ShowItem '' names no item.",
-          events + "event 'call': NewPersonages '' names no personage.",
+         {events + "event 'hall': JumpRoomName '' names no room.",
           events + "event 'talk': DialogWithPersonages '' names no personage.",
-          events + "event 'ident': OpenItem '' names no item.", events + "event 'del': DelItems '' names no item of any room.",
+          events + "event 'del': DelItems '' names no item of any room.",
           events + "event 'movie': FlashFile '' names no movie file.", events + "event 'say': TextId '' names no text.",
           events + "event 'talk': TextIdPrefix 'p' names no text prefix."}},
         {"a finished task the personage lacks, a movie that is not there, texts missing or empty",
@@ -412,19 +446,12 @@ TEST_F(InvestigationEvents, StoryNamesCheckedOnceWhenRead) {
           events + "event 'movie': FlashFile 'intro.sw' names no movie file.",
           events + "event 'say': TextId 'msg_welcom' names no text.",
           events + "event 'blank': TextId 'msg_blank' names no text."}},
-        {"task-script keys given empty",
+        {"task-script keys given empty keep their defaults",
          {{"office/Detective.ai", "[ROOM]\nRoomTask = task_office\nMustPickItems = CUP\nMustClickItems =\nMustPickGroups = ,\n"
                                   "[CUP]\nAbout = about_cup\nUseTo =\nCursorBigItem =\nChangeItemInfoAtUse =\n"
                                   "ChangeItemInfoAtPick =\nChangeStateAtUse =\n"},
           {"Detective.ai", "[INVESTIGATION]\nInvTask = task_case\nMustPickItems = LETTER\nMustUseItems =\n"}},
-         {scripts + "'office/Detective.ai' [ROOM]: MustClickItems '' names no item.",
-          scripts + "'office/Detective.ai' [ROOM]: MustPickGroups '' names no hidden-object group.",
-          scripts + "'office/Detective.ai' [CUP]: UseTo '' names no item.",
-          scripts + "'office/Detective.ai' [CUP]: CursorBigItem '' names no item.",
-          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtUse '' names no item.",
-          scripts + "'office/Detective.ai' [CUP]: ChangeItemInfoAtPick '' names no item.",
-          scripts + "'office/Detective.ai' [CUP]: ChangeStateAtUse '' names no item.",
-          scripts + "'Detective.ai' [INVESTIGATION]: MustUseItems '' names no item of any room."}},
+         {}},
         {"state changes naming no personage",
          {{"office/Detective.ai", officeScript("ChangeStateAtUse = @Detectiv:Open:1, @ALL:Open:1, @Detective:Open:1, Open:1\n")}},
          {scripts + "'office/Detective.ai' [CUP]: ChangeStateAtUse 'Detectiv' names no personage."}},

@@ -91,7 +91,9 @@ TEST_F(Investigation, LoadResetAndEntryFollowTheSettings) {
 }
 
 // A value of the investigation's own file it cannot use is told once at load, naming the file,
-// section, key and value, and the investigation plays on its neutral one.
+// section, key and value, and the investigation plays on its neutral one; a value it can do without
+// (given empty where that means not given) is not told. The Evidences button opens the evidence
+// box, and without one it is disabled.
 TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
     const std::string personages = "[Personages]\nPersonagesList = Detective\nStartPersonages = Detective\n";
     const std::string at = "CInvestigation::ReadSettings(). Investigation 'Case1', file '_investigation.ini' [Main]: ";
@@ -100,7 +102,7 @@ TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
         const char* name;
         std::string main;  // the [Main] section's keys
         bool commonRooms;
-        const char* line;
+        const char* line;  // null: nothing told
         uint32_t state;
         const char* room;
         const char* music;
@@ -113,24 +115,29 @@ TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
         {"a start room of nothing, no map", "StartRoom = nowhere\n" + music + box, false,
          "StartRoom 'nowhere' names no room: starts in 'office'.", CInvestigation::STATE_PLAY, "office", "case_theme",
          true},
-        {"a start room given empty", "StartRoom =\n" + music + box, false,
-         "StartRoom '' is given empty: starts in 'office'.", CInvestigation::STATE_PLAY, "office", "case_theme", true},
+        {"a start room given empty, no map", "StartRoom =\n" + music + box, false,
+         "StartRoom '' is given empty and there is no global map: starts in 'office'.", CInvestigation::STATE_PLAY,
+         "office", "case_theme", true},
+        {"a start room given empty: the map", "StartRoom =\n" + music + box, true, nullptr,
+         CInvestigation::STATE_GLOBAL_MAP, "GlobalMap", "case_theme", true},
         {"no start room, no map", music + box, false,
          "StartRoom '' is not given and there is no global map: starts in 'office'.", CInvestigation::STATE_PLAY,
          "office", "case_theme", true},
         {"a music of nothing", office + "Music = no_theme\n" + box, true,
          "Music 'no_theme' names no music: plays no music of its own.", CInvestigation::STATE_PLAY, "office", "", true},
-        {"a music given empty", office + "Music =\n" + box, true, "Music '' is given empty: plays no music of its own.",
-         CInvestigation::STATE_PLAY, "office", "", true},
+        {"a music given empty", office + "Music =\n" + box, true, nullptr, CInvestigation::STATE_PLAY, "office", "",
+         true},
         {"an evidence box of nothing", office + music + "InvDocketsRoom = nobox\n", true,
          "InvDocketsRoom 'nobox' names no room: the investigation has no evidence box.", CInvestigation::STATE_PLAY,
          "office", "case_theme", false},
+        {"an evidence box that is a room of another kind", office + music + "InvDocketsRoom = archive\n", true,
+         "InvDocketsRoom 'archive' names a room that is no evidence box: the investigation has no evidence box.",
+         CInvestigation::STATE_PLAY, "office", "case_theme", false},
         {"an evidence box given empty", office + music + "InvDocketsRoom =\n", true,
          "InvDocketsRoom '' is given empty: the investigation has no evidence box.", CInvestigation::STATE_PLAY,
          "office", "case_theme", false},
-        {"a language given empty", office + music + box + "InternalLanguage =\n", true,
-         "InternalLanguage '' is given empty: the texts are those of the game's language.", CInvestigation::STATE_PLAY,
-         "office", "case_theme", true},
+        {"a language given empty", office + music + box + "InternalLanguage =\n", true, nullptr,
+         CInvestigation::STATE_PLAY, "office", "case_theme", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,14 +154,21 @@ TEST_F(Investigation, SettingsItCannotUseToldOnceAtLoad) {
         for (std::size_t p = log.find("ReadSettings()"); p != std::string::npos; p = log.find("ReadSettings()", p + 1)) {
             ++told;
         }
-        EXPECT_EQ(told, 1u) << log;
-        EXPECT_TRUE(logged(at + c.line)) << log;
+        EXPECT_EQ(told, c.line != nullptr ? 1u : 0u) << log;
+        if (c.line != nullptr) EXPECT_TRUE(logged(at + c.line)) << log;
         start();
         EXPECT_EQ(investigation.GetState(), c.state) << log;
         CRoomBase* current = investigation.GetCurrentRoom();
         EXPECT_EQ(current != nullptr ? current->GetName() : "", c.room);
         EXPECT_EQ(currentMusic(), c.music);
         EXPECT_EQ(investigation.GetInvDocketsRoom() != nullptr, c.box);
+        EXPECT_EQ(ui.panel.pEvidences->IsEnabled(), c.box);
+        if (c.state != CInvestigation::STATE_PLAY) continue;
+        investigation.Update(0.02f);  // the welcome message, closed
+        ui.message.Close();
+        ui.panel.SetState(CDialogSpyGamePanel::RESULT_EVIDENCES);
+        investigation.Update(0.02f);
+        EXPECT_EQ(investigation.GetState(), c.box ? CInvestigation::STATE_INV_DOCKETS : CInvestigation::STATE_PLAY);
     }
 }
 

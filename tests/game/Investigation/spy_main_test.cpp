@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "Investigation/CSpyEventBase.h"
@@ -292,6 +293,69 @@ TEST_F(SpyMain, ContinueWithTheSecondPersonageShowsHerStrip) {
         EXPECT_GE(item->GetPos().x, area.x) << item->GetKeyRef().ToString();
         EXPECT_LT(item->GetPos().x, area.x + area.width) << item->GetKeyRef().ToString();
     }
+}
+
+// A personage with no task script of any room is a personage all the same: the detective picks the
+// cup by a click, an event hands it to his colleague and makes her current, and after a save and a
+// continue her strip shows the cup.
+TEST_F(SpyMain, PersonageWithoutScriptKeepsWhatPlayGaveHer) {
+    rewrite("_Investigations/Case1/_investigation.ini",
+            "[Main]\nStartRoom = office\nMusic = case_theme\nInvDocketsRoom = evidence\n[Personages]\n"
+            "PersonagesList = Detective, Quenna\nStartPersonages = Detective\n");
+    rewrite("_Investigations/Case1/office/items_ext.ini", "[CUP]\nIsQuestItem = Inventory\n");
+    rewrite("_Investigations/Case1/office/Detective.ai", "[ROOM]\nMustPickItems = CUP\n[CUP]\nUseTo = LETTER\n");
+    std::ofstream(root + "_Investigations/Case1/_events.ini", std::ios::app)
+        << "\n[ChangePersonages]\nEventName = handover\nAfterEvents = welcome\nItemInInventory = CUP\n"
+           "NewPersonages = Quenna\nSendItemsList = Detective:CUP>Quenna\nIsGoToMap = 0\n";
+    file_forgetDiskCache();
+    newGame();
+    EXPECT_FALSE(logged("Quenna")) << log;
+    CInvestigation& investigation = game->GetInvestigation();
+    const auto frame = [&] {
+        input->update();
+        game->Update(0.02f);
+    };
+    game->GetInterface().message.Close();
+    // The rooms take clicks above a panel narrowed to a strip at the bottom.
+    ASSERT_NE(game->GetInterface().panel.pGamePanel, nullptr);
+    game->GetInterface().panel.pGamePanel->SetPosition(0, 700);
+    game->GetInterface().panel.pGamePanel->SetSize(1024, 68);
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_EQ(investigation.GetState(), CInvestigation::STATE_PLAY) << log;
+    source.cursorX = 289;  // the cup
+    source.cursorY = 110;
+    source.next.buttons[0] = 0x80;
+    frame();
+    source.next.buttons[0] = 0;
+    CPersonagesManager& personages = game->GetPersonagesManager();
+    for (int i = 0; i < 300 && personages.GetCurrentPersonage()->GetName() != "Quenna"; ++i) frame();
+    ASSERT_EQ(personages.GetCurrentPersonage()->GetName(), "Quenna") << log;
+    EXPECT_TRUE(personages.GetCurrentPersonage()->GetInventory().HasItem("CUP"));
+    EXPECT_FALSE(personages.GetPersonage("Detective")->GetInventory().HasItem("CUP"));
+    // A second personage to switch to brings up the personages' help, closed by its button.
+    for (int i = 0; i < 50 && investigation.GetState() != CInvestigation::STATE_PLAY; ++i) {
+        if (game->GetInterface().helpPers.IsVisible()) game->GetInterface().helpPers.SetState(3);
+        frame();
+    }
+    ASSERT_EQ(investigation.GetState(), CInvestigation::STATE_PLAY) << log;
+    saveAndExit();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_LEFT);
+
+    game = boot();
+    continueGame();
+    ASSERT_EQ(game->GetState(), CSpyMain::STATE_PLAY) << log;
+    CPersonage* quenna = game->GetPersonagesManager().GetCurrentPersonage();
+    ASSERT_NE(quenna, nullptr);
+    ASSERT_EQ(quenna->GetName(), "Quenna");
+    const CInventory& strip = quenna->GetInventory();
+    ASSERT_EQ(strip.GetItems().size(), 1u);
+    EXPECT_EQ(strip.GetItems().front()->GetKeyRef().ToString(), "office:CUP");
+    EXPECT_EQ(strip.GetFirstDrawn(), 0);
+    EXPECT_EQ(strip.GetEndDrawn(), 1);
+    const aRect area = game->GetInterface().panel.GetInventoryAreaRect();
+    EXPECT_GE(strip.GetItems().front()->GetPos().x, area.x);
+    EXPECT_LT(strip.GetItems().front()->GetPos().x, area.x + area.width);
+    EXPECT_TRUE(game->GetInterface().panel.IsInventoryShown());
 }
 
 // A new game later in the same run starts the map afresh, where it was placed.

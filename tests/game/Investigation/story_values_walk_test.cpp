@@ -3,7 +3,9 @@
 // records, while the files are read, every key each file is read for; then reads each file again
 // once for each key and each fault of its kind (no value, a junk value, a name of nothing), with
 // the value probe handing the reader that one value, and finds exactly one line naming that file,
-// section and key, and no other new line.
+// section and key, and no other new line. A key given empty is the key left out where the reader
+// can do without it: a name or a word that is not needed is then not told (a number is, and the
+// evidence box, which must name a room when it is given).
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ struct StoryKey {
     std::string section;
     std::string key;
     ValueKind kind = ValueKind::Word;
+    bool needed = false;
     bool operator<(const StoryKey& o) const {
         return std::tie(file, section, key) < std::tie(o.file, o.section, o.key);
     }
@@ -46,7 +49,7 @@ class Recorder final : public cValueProbe {
 public:
     void OnRead(const ValueRead& read) override {
         if (!recording) return;
-        StoryKey k{std::string(read.file), std::string(read.section), std::string(read.key), read.kind};
+        StoryKey k{std::string(read.file), std::string(read.section), std::string(read.key), read.kind, read.needed};
         if (seen.insert(k).second) keys.push_back(k);
     }
     const std::string* Replace(const ValueRead& read) override {
@@ -226,17 +229,26 @@ TEST(StoryValuesWalk, EachValueOfTheShippedStoryToldOnceAtLoad) {
                 const bool named = !eventName.empty() && !(k.key == "EventName");
                 at = "event " + (named ? "'" + eventName + "'" : k.section) + ": " + k.key + " '";
             }
+            // Every name of the personages' list is a personage: one that is no start personage
+            // leaves those it replaces out of the start, which is told there.
+            std::string where = at;
+            if (isWhole && k.key == "PersonagesList" && !fault.empty()) {
+                where = "file '" + k.file.substr(k.file.find_last_of("/:") + 1) + "' [" + k.section + "]: StartPersonages '";
+            }
+            const bool emptyTold = k.needed || k.kind == ValueKind::Number || k.kind == ValueKind::Flag ||
+                                   (isWhole && k.key == "InvDocketsRoom");
+            const int expected = fault.empty() && !emptyTold ? 0 : 1;
             int told = 0;
             std::vector<std::string> others;
             for (const std::string& line : linesOf(world.log().substr(start))) {
-                if (contains(line, at)) {
+                if (contains(line, where)) {
                     ++told;
                 } else if (!(k.key == "EventName" && contains(line, "'" + eventName + "' names no event."))) {
                     // An event that loses its name is no longer found by the events that wait on it.
                     others.push_back(line);
                 }
             }
-            EXPECT_EQ(told, 1) << at << "\n" << world.log().substr(start);
+            EXPECT_EQ(told, expected) << where << "\n" << world.log().substr(start);
             EXPECT_EQ(others, std::vector<std::string>{});
         }
     }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,7 +110,7 @@ TEST_F(PersonageScript, TaskListsAndItemSections) {
              return std::to_string(r.iSpyDiffLevel) + " " + std::to_string(r.iSpyItemsCount) + " " +
                     std::to_string(r.shuffleTasks);
          },
-         "2 4 1", nullptr},
+         "5 4 1", nullptr},
         {"[X]\nAbout = a1\nAddScoreOnPick = 5\n[X]\nBadUse = b2\n",
          [](CPersonage& p) {
              const auto& i = p.GetItemInfos()[CItemKey("hall", "X")];
@@ -119,7 +123,7 @@ TEST_F(PersonageScript, TaskListsAndItemSections) {
              return i.cursorBigItem.ToString() + " " + std::to_string(i.hideCursorInRoom) + " " +
                     std::to_string(i.addScoreOnApplyItem);
          },
-         "R:BIG 0 -3", nullptr},
+         "R:BIG 1 -3", nullptr},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -195,4 +199,38 @@ TEST(PersonageAiFile, MissingFileOrNameReadsNothing) {
     EXPECT_FALSE(named.LoadRoomAiData("/nonexistent/folder/", "hall"));
     CPersonage unnamed("");
     EXPECT_FALSE(unnamed.LoadRoomAiData("/", "hall"));
+}
+
+// A script whose text is lost behind its UTF-8 mark is told, naming the file, as a UTF-16 one is;
+// an empty script and one whose text follows its mark are read without a word.
+TEST(PersonageAiFile, ScriptOfNothingButAMarkIsTold) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* told;  // after the path; null: nothing
+        std::size_t lines;  // the room's task lines read
+    };
+    const Case cases[] = {
+        {"a mark alone", "\xEF\xBB\xBF", ": the file holds nothing but a UTF-8 mark; save its text again", 0},
+        {"a mark and line ends", "\xEF\xBB\xBF\r\n\r\n", ": the file holds nothing but a UTF-8 mark; save its text again", 0},
+        {"UTF-16", std::string("\xFF\xFE[\0R\0O\0O\0M\0]\0", 14), ": the file is UTF-16; save it as UTF-8", 0},
+        {"empty", "", nullptr, 0},
+        {"a mark and its text", "\xEF\xBB\xBF[ROOM]\nMustPickItems = CUP\n", nullptr, 1},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zentha_ai_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "Anna.ai").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string log;
+        log_setCapture(&log);
+        CPersonage p("Anna");
+        EXPECT_TRUE(p.LoadRoomAiData(folder.string() + "/", "hall"));
+        log_setCapture(nullptr);
+        EXPECT_EQ(log.find(path + (c.told != nullptr ? c.told : ":")) != std::string::npos, c.told != nullptr) << log;
+        if (c.told != nullptr) EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(p.GetRoomInfos()["hall"].taskLines.size(), c.lines);
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -1,6 +1,6 @@
 // The check of the task scripts' names once an investigation's scripts are read: every name a
-// script gives that the investigation lacks, every key that should name something given empty,
-// and every text id missing from the texts it is shown from, one line each.
+// script gives that the investigation lacks, every value it cannot take (a key given empty keeps
+// its default, untold) and every text id missing from the texts it is shown from, one line each.
 
 #include <gtest/gtest.h>
 
@@ -123,18 +123,11 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
           "'Anna.ai' [INVESTIGATION]: MustUseItems 'BOX_3' names no item of any room."}},
         {"a map place of no item", {{"GlobalMap.AI/Anna.ai", "[LOC_HAL]\nUseTo = ONESELF\n"}},
          {"'GlobalMap.AI/Anna.ai' [LOC_HAL]: section 'GlobalMap:LOC_HAL' names no item."}},
-        {"keys given empty",
+        {"keys given empty keep their defaults",
          {{"hall/Anna.ai", "[ROOM]\nMustPickItems =\nMustPickGroups = ,\n[CUP]\nUseTo =\nCursorBigItem =\n"
                            "ChangeItemInfoAtUse =\nChangeItemInfoAtPick = ,\nChangeStateAtUse =\n[LETTER]\nAbout =\n"},
           {"Anna.ai", "[INVESTIGATION]\nMustClickItems =\n"}},
-         {"'hall/Anna.ai' [ROOM]: MustPickItems '' names no item.",
-          "'hall/Anna.ai' [ROOM]: MustPickGroups '' names no hidden-object group.",
-          "'hall/Anna.ai' [CUP]: UseTo '' names no item.", "'hall/Anna.ai' [CUP]: CursorBigItem '' names no item.",
-          "'hall/Anna.ai' [CUP]: ChangeItemInfoAtUse '' names no item.",
-          "'hall/Anna.ai' [CUP]: ChangeItemInfoAtPick '' names no item.",
-          "'hall/Anna.ai' [CUP]: ChangeStateAtUse '' names no item.",
-          "'hall/Anna.ai' [LETTER]: About '' names no text.",
-          "'Anna.ai' [INVESTIGATION]: MustClickItems '' names no item of any room."}},
+         {}},
         {"texts missing from their group or empty",
          {{"hall/Anna.ai", "[ROOM]\nRoomTask = task_hal\nFirstEnter = task_case\nEnterToRoom = blank\n[CUP]\nAbout = about_cupp\n"},
           {"Anna.ai", "[INVESTIGATION]\nInvTask = task_cas\n"}},
@@ -145,14 +138,13 @@ TEST_F(ScriptNamesTest, EachFaultLoggedOnce) {
           "'Anna.ai' [INVESTIGATION]: InvTask 'task_cas' names no text."}},
         {"an item's click use, its texts and its scores",
          {{"hall/Anna.ai", "[CUP]\nClickUse =\n[LETTER]\nClickUse = EVIDENSE\nSuccessApply = about_cupp\nBadUse = blank\n"
-                           "AddScoreOnPick = ten\nAddScoreOnApplyItem = 5\nHideCursorInRoom = 2\n"
+                           "AddScoreOnPick = ten\nAddScoreOnApplyItem = 5\nHideCursorInRoom = on\n"
                            "[BOX_1]\nClickUse = about_cup\nSuccessApply = about_cup\n[BOX_2]\nClickUse = INVCARD\n"}},
-         {"'hall/Anna.ai' [CUP]: ClickUse '' names no text (nor EVIDENCE, EVIDENCE_WT, INVCARD).",
-          "'hall/Anna.ai' [LETTER]: ClickUse 'EVIDENSE' names no text (nor EVIDENCE, EVIDENCE_WT, INVCARD).",
+         {"'hall/Anna.ai' [LETTER]: ClickUse 'EVIDENSE' names no text (nor EVIDENCE, EVIDENCE_WT, INVCARD).",
           "'hall/Anna.ai' [LETTER]: SuccessApply 'about_cupp' names no text.",
           "'hall/Anna.ai' [LETTER]: BadUse 'blank' names no text.",
           "'hall/Anna.ai' [LETTER]: AddScoreOnPick 'ten' is no number in [-1000000, 1000000]: kept its default 0.",
-          "'hall/Anna.ai' [LETTER]: HideCursorInRoom '2' is no flag (0 or 1): kept its default 0."}},
+          "'hall/Anna.ai' [LETTER]: HideCursorInRoom 'on' is no flag (a number, 0 for off): kept its default 0."}},
     };
     const std::string folder = root + "case/";
     for (const ScriptCase& c : cases) {

@@ -257,6 +257,56 @@ TEST_F(GameStart, MissingLanguageIsLoggedAndShownAndNoFrameRuns) {
     EXPECT_EQ(game.getShell(), nullptr);
 }
 
+// A layout the game cannot read (UTF-16, or nothing but a UTF-8 mark; the menus' script or a file
+// it includes) is told in the error box a missing language gets, naming the file, and the game
+// ends before its menus; a layout whose text follows its mark is read and the menus show.
+struct LayoutCase {
+    const char* name;
+    std::string index;     // "gui:index.agui"
+    std::string included;  // "gui:menus.agui", which a script may include
+    const char* told;      // null: nothing told, the main menu shows
+};
+
+class UnreadableLayout : public GameStart, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(UnreadableLayout, IsShownInTheErrorBoxAndTheGameEnds) {
+    const LayoutCase& c = GetParam();
+    const std::string home = smallHome("[Other]\nSplashScrEnabled=0\n");
+    writeText(home + "GameData/Language/English/GUI/index.agui", c.index);
+    writeText(home + "GameData/Language/English/GUI/menus.agui", c.included);
+    ASSERT_EQ(start(home), 0) << log;
+    cMainShell* shell = game.getShell();
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 20 && shell->GetState() != cMainShell::STATE_MAIN_MENU &&
+                    shell->GetState() != cMainShell::STATE_QUIT;
+         ++i) {
+        clock.advanceMs(16);
+        frame();
+    }
+    const std::string box = ::testing::internal::GetCapturedStderr();
+    if (c.told == nullptr) {
+        EXPECT_EQ(shell->GetState(), cMainShell::STATE_MAIN_MENU) << log;
+        EXPECT_FALSE(logged("Error: layout")) << log;
+        EXPECT_EQ(box.find("Error!"), std::string::npos) << box;
+        return;
+    }
+    EXPECT_EQ(shell->GetState(), cMainShell::STATE_QUIT) << log;
+    EXPECT_TRUE(logged(c.told)) << log;
+    // Headless, the box goes to stderr.
+    EXPECT_NE(box.find(std::string("Error!\n") + c.told), std::string::npos) << box;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableLayout,
+    ::testing::Values(
+        LayoutCase{"Utf16", std::string("\xFF\xFE;\0 \0", 6), "", "Error: layout \"gui:index.agui\" is UTF-16."},
+        LayoutCase{"MarkAlone", "\xEF\xBB\xBF\r\n", "",
+                   "Error: layout \"gui:index.agui\" holds nothing but a UTF-8 mark."},
+        LayoutCase{"IncludedUtf16", "#include \"gui:menus.agui\"\n", std::string("\xFF\xFE;\0 \0", 6),
+                   "Error: layout \"gui:menus.agui\" is UTF-16."},
+        LayoutCase{"MarkAndText", "\xEF\xBB\xBF; the menus\n", "", nullptr}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 TEST(GameIni, SectionsAndKeysOverrideTheConstructorValues) {
     struct Case {
         const char* text;  // null: no file

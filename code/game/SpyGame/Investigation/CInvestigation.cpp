@@ -232,37 +232,46 @@ int32_t CInvestigation::ReadSettings() {
     };
     const cStoryValues::Raw start = read("StartRoom", ValueKind::Room);
     m_startRoom = start.value;
+    // Given empty it is as if not given: play starts on the global map.
     if (start.given && start.value.empty()) {
-        tell("StartRoom", start.value, "is given empty: " + neutralStart());
+        if (!hasRoom(kGlobalMapName)) {
+            tell("StartRoom", start.value, "is given empty and there is no global map: " + neutralStart());
+        }
     } else if (start.given && !hasRoom(start.value)) {
         tell("StartRoom", start.value, "names no room: " + neutralStart());
     } else if (!start.given && !hasRoom(kGlobalMapName)) {
         tell("StartRoom", start.value, "is not given and there is no global map: " + neutralStart());
     }
 
-    // A name the investigation can do without: given empty or naming nothing, told and left out.
-    const auto readName = [&](const char* key, ValueKind kind, const std::function<bool(const std::string&)>& exists,
-                              const char* nothing, const std::string& without, std::string& into) {
+    // A name the investigation can do without: one naming nothing is told and left out; given
+    // empty it is told only where it must name something (`emptyTold`).
+    const auto readName = [&](const char* key, ValueKind kind, const std::function<const char*(const std::string&)>& lacks,
+                              bool emptyTold, const std::string& without, std::string& into) {
         const cStoryValues::Raw name = read(key, kind);
         into.clear();
         if (name.given && name.value.empty()) {
-            tell(key, name.value, "is given empty: " + without);
-        } else if (name.given && !exists(name.value)) {
-            tell(key, name.value, std::string("names no ") + nothing + ": " + without);
+            if (emptyTold) tell(key, name.value, "is given empty: " + without);
+        } else if (const char* fault = name.given ? lacks(name.value) : nullptr) {
+            tell(key, name.value, std::string(fault) + ": " + without);
         } else {
             into = name.value;
         }
     };
-    readName("Music", ValueKind::Sound, [&](const std::string& music) { return HasMusic(music); }, "music",
+    readName("Music", ValueKind::Sound,
+             [&](const std::string& music) { return HasMusic(music) ? nullptr : "names no music"; }, false,
              "plays no music of its own", m_music);
-    readName("InvDocketsRoom", ValueKind::Room, hasRoom, "room", "the investigation has no evidence box",
-             m_invDocketsName);
+    // The evidence box is a room of its own kind: the Evidences button opens it.
+    readName("InvDocketsRoom", ValueKind::Room,
+             [&](const std::string& room) -> const char* {
+                 if (!hasRoom(room)) return "names no room";
+                 return dynamic_cast<CInvDockets*>(m_rooms->GetRoom(room)) == nullptr ? "names a room that is no evidence box"
+                                                                                       : nullptr;
+             },
+             true, "the investigation has no evidence box", m_invDocketsName);
 
     const cStoryValues::Raw language = read("InternalLanguage", ValueKind::Word);
     const CGameIni* ini = CGameIni::getSingletonPtr();
-    if (language.given && language.value.empty()) {
-        tell("InternalLanguage", language.value, "is given empty: the texts are those of the game's language");
-    }
+    // Any value but the game's language, empty included, takes the texts of the game's language.
     m_ownLanguage = !language.value.empty() && ini != nullptr && language.value == ini->language;
     return faults;
 }
@@ -277,7 +286,7 @@ void CInvestigation::Init() {
     m_globalMap = m_rooms != nullptr && m_rooms->HasRoom(kGlobalMapName) ? m_rooms->GetRoom(kGlobalMapName) : nullptr;
     m_invDockets = nullptr;
     if (!m_invDocketsName.empty() && m_rooms != nullptr && m_rooms->HasRoom(m_invDocketsName)) {
-        m_invDockets = m_rooms->GetRoom(m_invDocketsName);
+        m_invDockets = dynamic_cast<CInvDockets*>(m_rooms->GetRoom(m_invDocketsName));
     }
     m_invCards = m_rooms != nullptr && m_rooms->HasRoom(kInvCardsName) ? m_rooms->GetRoom(kInvCardsName) : nullptr;
 

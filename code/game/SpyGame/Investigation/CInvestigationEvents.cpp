@@ -196,7 +196,13 @@ bool CInvestigation::OnEvent(CSpyEventBase* event) {
     if (is(EDelFromInventory::GetClassStaticName())) {
         auto* e = static_cast<EDelFromInventory*>(event);
         if (current != nullptr) {
-            for (const std::string& name : e->items) current->GetInventory().RemoveItem(name);
+            for (const std::string& name : e->items) {
+                if (name.find(':') != std::string::npos) {
+                    current->GetInventory().RemoveItem(CItemKey(name));
+                } else {
+                    current->GetInventory().RemoveItem(name);
+                }
+            }
         }
         return true;
     }

@@ -119,7 +119,8 @@ CSpyEventBase::Raw CSpyEventBase::Read(aOptionsFile& settings, const char* key, 
 
 std::string CSpyEventBase::ReadWord(aOptionsFile& settings, const char* key, int32_t usage) {
     Raw raw = Read(settings, key, usage, kWord, false);
-    if (raw.given && raw.value.empty() && usage != USAGE_NOT_USED) {
+    // An optional key given empty is the key's default; a required one has nothing to act on.
+    if (raw.given && raw.value.empty() && usage == USAGE_REQUIRED) {
         Tell({key, NameRef::REFUSED, std::string(), {}, "is given empty: the event goes without it"});
     }
     return std::move(raw.value);
@@ -129,6 +130,7 @@ std::string CSpyEventBase::ReadChoice(aOptionsFile& settings, const char* key, i
                                       std::initializer_list<const char*> words) {
     Raw raw = Read(settings, key, usage, kWord, false);
     if (!raw.given || usage == USAGE_NOT_USED) return std::move(raw.value);
+    if (raw.value.empty() && usage != USAGE_REQUIRED) return std::move(raw.value);
     for (const char* word : words) {
         if (raw.value == word) return std::move(raw.value);
     }
@@ -141,8 +143,10 @@ std::string CSpyEventBase::ReadChoice(aOptionsFile& settings, const char* key, i
 std::string CSpyEventBase::ReadName(aOptionsFile& settings, const char* key, int32_t usage, NameRef::Kind kind,
                                     bool collect) {
     Raw raw = Read(settings, key, usage, kind, false);
-    // A key given empty names nothing.
-    if (raw.given && usage != USAGE_NOT_USED && (collect || raw.value.empty())) Tell({key, kind, raw.value});
+    // An optional key given empty is the key's default (a condition not tested, an action without
+    // it); a required key given empty names nothing.
+    const bool told = raw.value.empty() ? usage == USAGE_REQUIRED : collect && usage != USAGE_NOT_USED;
+    if (raw.given && told) Tell({key, kind, raw.value});
     return std::move(raw.value);
 }
 
@@ -154,8 +158,9 @@ void CSpyEventBase::ReadNames(aOptionsFile& settings, const char* key, int32_t u
     aOptionsFile::parseList(raw.value, out);
     out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
     if (usage == USAGE_NOT_USED) return;
+    // An optional list given empty is the key's default; a required one names nothing.
     if (out.empty()) {
-        Tell({key, kind, std::string()});
+        if (usage == USAGE_REQUIRED) Tell({key, kind, std::string()});
     } else if (collect) {
         for (const std::string& name : out) Tell({key, kind, name});
     }

@@ -45,8 +45,8 @@ public:
     enum Usage : int32_t { USAGE_NOT_USED = 0, USAGE_OPTIONAL = 1, USAGE_REQUIRED = 2 };
 
     // One name an event's key gives to something of the investigation, for the check of the story
-    // when it is read (CSpyEventsManager::CheckNames). A key that is there with an empty value
-    // gives an empty name, which names nothing.
+    // when it is read (CSpyEventsManager::CheckNames). A required key that is there with an empty
+    // value gives an empty name, which names nothing.
     struct NameRef {
         enum Kind : uint8_t {
             ROOM,            // a room
@@ -109,9 +109,9 @@ public:
     const std::vector<CSpyEventBase*>& GetAfterEventsFound() const { return m_after; }
     // Appends every name the event's keys give to rooms, items, events, personages, task lines and
     // scenes, its own keys after the common ones. The words that stand for no name ("TASK",
-    // "ISPY", "ROOM") are left out, and so are keys left empty, except a condition key that is
-    // there with an empty value: it gives an empty name (the condition is then not tested at all).
-    // An action key given empty gives an empty name too: the action then has nothing to act on.
+    // "ISPY", "ROOM") are left out, and so are keys left empty. A required key given empty gives an
+    // empty name: the action then has nothing to act on. An optional key given empty is its
+    // default (a condition not tested, an action without it) and gives none.
     virtual void CollectNames(std::vector<NameRef>& out) const;
 
     const std::string& GetLocation() const { return m_location; }
@@ -129,16 +129,17 @@ public:
 protected:
     // The typed readers of the event keys, each through the story's reader (cStoryValues.h). A key
     // present with usage "not used" is read after a warning and not checked; a required key that
-    // is missing is logged and takes the default. A key given empty, a number or a flag the event
-    // cannot take, a word of no use, and every name (kept for CheckNames) are each told once.
+    // is missing is logged and takes the default. A required key given empty, a number or a flag
+    // the event cannot take, a word of no use, and every name (kept for CheckNames) are each told
+    // once; an optional key given empty is its default and is not told.
     //
-    // Text the event takes as it is; only an empty value is told.
+    // Text the event takes as it is; only an empty value of a required key is told.
     std::string ReadWord(aOptionsFile& settings, const char* key, int32_t usage);
     // One of `words`; another value is told and gives "" (the event goes without it).
     std::string ReadChoice(aOptionsFile& settings, const char* key, int32_t usage,
                            std::initializer_list<const char*> words);
     // A name of that kind, kept for the check; `collect` false: the caller's CollectNames takes the
-    // value apart (only an empty value is kept, as a name of nothing).
+    // value apart (only an empty value of a required key is kept, as a name of nothing).
     std::string ReadName(aOptionsFile& settings, const char* key, int32_t usage, NameRef::Kind kind,
                          bool collect = true);
     // A comma-separated list of names of that kind, each kept for the check.

@@ -138,7 +138,10 @@ void EAddScore::ReadFromIniFile(aOptionsFile& settings) {
 void EDelFromInventory::ReadFromIniFile(aOptionsFile& settings) {
     CSpyEventBase::ReadFromIniFile(settings);
     if (m_investigation == nullptr) return;
-    ReadNames(settings, "DelItems", REQ, Ref::INVENTORY_ITEM, items);
+    ReadNames(settings, "DelItems", REQ, Ref::INVENTORY_ITEM, items, false);
+    for (const std::string& entry : items) {
+        Tell({"DelItems", entry.find(':') != std::string::npos ? Ref::ITEM : Ref::INVENTORY_ITEM, entry});
+    }
 }
 
 void EJumpToRoom::ReadFromIniFile(aOptionsFile& settings) {

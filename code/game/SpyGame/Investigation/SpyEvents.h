@@ -135,6 +135,8 @@ public:
     SPY_EVENT_NAME("DelFromInventory")
     void ReadFromIniFile(aOptionsFile& settings) override;
 
+    // Each an item's name (the first item of that name the inventory holds) or an item key
+    // "room:item" (that room's item).
     std::vector<std::string> items;
 };
 

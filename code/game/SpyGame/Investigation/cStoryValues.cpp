@@ -44,9 +44,14 @@ std::optional<int32_t> cStoryValues::Int(std::string_view value, int32_t min, in
 std::optional<bool> cStoryValues::Flag(std::string_view value) {
     std::string text(Trimmed(value));
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (text == "1" || text == "true") return true;
-    if (text == "0" || text == "false") return false;
-    return std::nullopt;
+    if (text == "true") return true;
+    if (text == "false") return false;
+    // A number: any but 0 sets the flag.
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const long long read = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0') return std::nullopt;
+    return read != 0;
 }
 
 std::string cStoryValues::NumberFault(int32_t def, int32_t min, int32_t max) {
@@ -55,7 +60,7 @@ std::string cStoryValues::NumberFault(int32_t def, int32_t min, int32_t max) {
 }
 
 std::string cStoryValues::FlagFault(bool def) {
-    return std::string("is no flag (0 or 1): kept its default ") + (def ? "1" : "0");
+    return std::string("is no flag (a number, 0 for off): kept its default ") + (def ? "1" : "0");
 }
 
 std::optional<float> cStoryValues::Float(std::string_view value, float min, float max) {

@@ -47,13 +47,13 @@ public:
     static std::optional<int32_t> Int(std::string_view value, int32_t min, int32_t max);
     // A decimal number in [min, max] (blanks around it allowed); none for any other text.
     static std::optional<float> Float(std::string_view value, float min, float max);
-    // "1"/"0", "true"/"false" (any case); none for any other text.
+    // A whole number (any but 0 on) or "true"/"false" (any case); none for any other text.
     static std::optional<bool> Flag(std::string_view value);
     // The value without the blanks around it.
     static std::string_view Trimmed(std::string_view value);
 
     // How a number's fault is told after "<key> '<value>' ": "is no number in [min, max]: kept its
-    // default <def>", or "is no flag (0 or 1): kept its default <def>".
+    // default <def>", or "is no flag (a number, 0 for off): kept its default <def>".
     static std::string NumberFault(int32_t def, int32_t min, int32_t max);
     static std::string FlagFault(bool def);
     static std::string FloatFault(float def, float min, float max);

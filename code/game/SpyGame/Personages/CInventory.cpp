@@ -182,6 +182,18 @@ CSpyItem* CInventory::RemoveItem(const std::string& name) {
     return nullptr;
 }
 
+CSpyItem* CInventory::RemoveItem(const CItemKey& key) {
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if ((*it)->GetKeyRef() == key) {
+            CSpyItem* item = *it;
+            m_items.erase(it);
+            Layout();
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 bool CInventory::IsPointInArea(int32_t x, int32_t y) const {
     return x >= m_area.x && x < m_area.x + m_area.width && y >= m_area.y && y < m_area.y + m_area.height;
 }

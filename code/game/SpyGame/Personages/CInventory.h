@@ -13,6 +13,7 @@ class Widget;
 class aSound;
 class CInGameInterface;
 class CRoomsView;
+class CItemKey;
 class CSpyItem;
 
 // A personage's picked quest items, shown as a strip of icons in the game panel's inventory
@@ -72,6 +73,8 @@ public:
     float GetIconScale(const CSpyItem* item) const;
     // Takes the first item of that name out of the strip; null when there is none.
     CSpyItem* RemoveItem(const std::string& name);
+    // The same for the item of that key.
+    CSpyItem* RemoveItem(const CItemKey& key);
     bool IsPointInArea(int32_t x, int32_t y) const;
     void Clear();
     // Places the drawn items and shows the arrows that can scroll.

@@ -36,7 +36,7 @@ struct CScriptNames {
         Kind kind = ROOM;
         std::string room;         // ITEM and GROUP
         // The item (a counted line's stem), group, room, personage or text id; empty for a key that
-        // is there with nothing after it, which names nothing.
+        // is there with nothing after it, which keeps the key's default (not told).
         std::string name;
         int32_t count = 0;        // a counted line: the items name_1 ... name_count
         // The room is the script's own, not written: for the investigation's own script, whose room

@@ -1,6 +1,7 @@
 // The personage's task scripts: ".ai" files in the sectioned settings format.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "util/a_log.h"
 #include "util/a_options_file.h"
 #include "util/a_string.h"
+#include "util/a_string_list.h"
 
 using namespace std::string_view_literals;
 
@@ -165,7 +167,7 @@ public:
                 std::vector<CFindItemsGroup>& lines = m_personage.m_investigation.taskLines;
                 const size_t before = lines.size();
                 m_personage.ReadTaskKey(key, value, lines, false, m_budget);
-                noteLines(taskListKey(key), value, lines, before, CScriptNames::Name::ITEM_ANY);
+                noteLines(taskListKey(key), lines, before, CScriptNames::Name::ITEM_ANY);
             }
         }
     }
@@ -182,16 +184,19 @@ private:
             room.roomTaskLoaded.assign(value);
             noteText("RoomTask", value, true);
         } else if (key == "ISpyItemsCount"sv) {
-            room.iSpyItemsCount = number("ISpyItemsCount", value, room.iSpyItemsCount, 0, kMaxISpyCount);
+            // More lines than any room draws: as many as it has.
+            room.iSpyItemsCount = std::min(number("ISpyItemsCount", value, room.iSpyItemsCount, 0, INT32_MAX),
+                                           kMaxISpyCount);
         } else if (key == "ISpyDiffLevel"sv) {
-            room.iSpyDiffLevel = static_cast<uint32_t>(
-                number("ISpyDiffLevel", value, static_cast<int32_t>(room.iSpyDiffLevel), 0, kMaxISpyLevel));
+            // Above the hardest level: the hardest.
+            room.iSpyDiffLevel = static_cast<uint32_t>(std::min(
+                number("ISpyDiffLevel", value, static_cast<int32_t>(room.iSpyDiffLevel), 0, INT32_MAX), kMaxISpyLevel));
         } else if (key == "ShuffleTasks"sv) {
             room.shuffleTasks = flag("ShuffleTasks", value, room.shuffleTasks);
         } else {
             const size_t before = room.taskLines.size();
             m_personage.ReadTaskKey(key, value, room.taskLines, true, m_budget);
-            noteLines(taskListKey(key), value, room.taskLines, before, CScriptNames::Name::ITEM);
+            noteLines(taskListKey(key), room.taskLines, before, CScriptNames::Name::ITEM);
         }
     }
 
@@ -240,16 +245,11 @@ private:
     void noteText(const char* key, std::string_view value, bool ownRoom) {
         note(key, CScriptNames::Name::TEXT, m_roomName, value, ownRoom);
     }
-    // An empty name for a key that is there with nothing in it to act on.
-    void noteIfEmpty(const char* key, std::string_view value, CScriptNames::Name::Kind kind) {
-        if (m_names != nullptr && countEntries(value) == 0) note(key, kind, m_roomName, {}, true);
-    }
     // The items of the task lines appended from `before` on (a group line names a hidden-object
-    // group of the script's room); a list given empty names nothing.
-    void noteLines(const char* key, std::string_view value, const std::vector<CFindItemsGroup>& lines, size_t before,
+    // group of the script's room).
+    void noteLines(const char* key, const std::vector<CFindItemsGroup>& lines, size_t before,
                    CScriptNames::Name::Kind kind) {
         if (m_names == nullptr || key == nullptr) return;
-        noteIfEmpty(key, value, key == "MustPickGroups"sv ? CScriptNames::Name::GROUP : kind);
         for (size_t i = before; i < lines.size(); ++i) {
             const CFindItemsGroup& line = lines[i];
             if (line.items.empty()) {
@@ -325,7 +325,6 @@ private:
                     m_personage.LogExpressionError(value);
                 }
             }
-            noteIfEmpty("UseTo", value, CScriptNames::Name::ITEM);
             // A use target names its room: the personage matches the target's key whole.
             for (const CItemKey& target : info.useToLoaded) {
                 if (target.GetItemName() == "ONESELF"sv || target.GetItemName() == "NONE"sv) continue;
@@ -335,20 +334,17 @@ private:
             if (!first(1u << 5)) return;
             m_personage.ParseKey_ChangeItemInfo(value, info.changesAtUse, malformed());
             noteMalformed("ChangeItemInfoAtUse");
-            noteIfEmpty("ChangeItemInfoAtUse", value, CScriptNames::Name::ITEM);
             noteChanges("ChangeItemInfoAtUse", info.changesAtUse);
         } else if (key == "ChangeItemInfoAtPick"sv) {
             if (!first(1u << 6)) return;
             m_personage.ParseKey_ChangeItemInfo(value, info.changesAtPick, malformed());
             noteMalformed("ChangeItemInfoAtPick");
-            noteIfEmpty("ChangeItemInfoAtPick", value, CScriptNames::Name::ITEM);
             noteChanges("ChangeItemInfoAtPick", info.changesAtPick);
         } else if (key == "ChangeStateAtUse"sv) {
             if (!first(1u << 7)) return;
             const size_t before = info.stateChangesAtUse.size();
             m_personage.ChangeState(value, info.stateChangesAtUse, malformed());
             noteMalformed("ChangeStateAtUse");
-            noteIfEmpty("ChangeStateAtUse", value, CScriptNames::Name::ITEM);
             // The "@" part names a personage, as in the item-info changes.
             for (size_t i = before; i < info.stateChangesAtUse.size(); ++i) {
                 const std::string& who = info.stateChangesAtUse[i].target;
@@ -416,6 +412,11 @@ bool CPersonage::LoadRoomAiData(const std::string& folder, const std::string& ro
     const int64_t got = text.empty() ? 0 : file->read(text.data(), text.size());
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     file.reset();
+    // A mark and nothing after it: a script saved without its text, told as a UTF-16 one is.
+    const std::string_view body = aStringList::WithoutSignature(text);
+    if (body.size() != text.size() && body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        log_printf("%s: the file holds nothing but a UTF-8 mark; save its text again", path.c_str());
+    }
     // The records are filled straight from the text; no settings object is kept.
     uint32_t fileIndex = 0;
     if (names != nullptr) {

@@ -4,7 +4,6 @@
 
 #include "Investigation/cStoryValues.h"
 #include "items/CSpyItemManager.h"
-#include "util/a_file.h"
 #include "util/a_locale_server.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
@@ -33,7 +32,6 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
     m_interface = gameInterface;
     const std::string& path = settings.path();
     const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::size_t before = slash == std::string::npos || slash == 0 ? std::string::npos : path.find_last_of('/', slash - 1);
     const std::string investigation =
         slash == std::string::npos ? std::string() : path.substr(before == std::string::npos ? 0 : before + 1,
@@ -52,20 +50,8 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
     const auto notGiven = [&](const std::pair<cStoryValues::Raw, std::vector<std::string>>& read) {
         return std::string(!read.first.given ? "is not given" : "is given empty");
     };
-    // A personage is one the investigation has a task script for (without the rooms, any name).
-    aStringList roomList;
-    if (rooms != nullptr) roomList.LoadFile((folder + "_rooms.list").c_str());
-    const auto hasScript = [&](const std::string& name) {
-        if (rooms == nullptr) return true;
-        if (name.find_first_of("/\\:") != std::string::npos) return false;
-        const std::string file = name + ".ai";
-        if (file_exists((folder + file).c_str()) || file_exists((folder + "GlobalMap.AI/" + file).c_str())) return true;
-        for (const std::string& room : roomList.lines()) {
-            if (file_exists((folder + room + "/" + file).c_str())) return true;
-        }
-        return false;
-    };
-
+    // Every listed name is a personage: one without a task script of its own still has its
+    // inventory, and events give it items and tasks.
     const auto list = read("PersonagesList");
     const auto start = read("StartPersonages");
     std::vector<std::string> names;
@@ -73,28 +59,15 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
         tell("PersonagesList", list.first.value,
              notGiven(list) + ": the personages are those of StartPersonages");
     }
-    std::vector<std::string> unknown;
     for (const std::string& name : list.second) {
-        if (!hasScript(name)) {
-            unknown.push_back(name);
-        } else if (!contains(names, name)) {
-            names.push_back(name);
-        }
-    }
-    // The last left out of a list left with none says what comes instead.
-    for (std::size_t i = 0; i < unknown.size(); ++i) {
-        const bool last = i + 1 == unknown.size() && names.empty();
-        tell("PersonagesList", unknown[i],
-             std::string("names no personage (the investigation has no task script for it): left out") +
-                 (last ? "; the personages are those of StartPersonages" : ""));
+        if (!contains(names, name)) names.push_back(name);
     }
     const bool fromStart = names.empty();
 
     m_startNames.clear();
     std::vector<std::string> leftOut;
     for (const std::string& name : start.second) {
-        const bool known = fromStart ? hasScript(name) : contains(names, name);
-        if (!known) {
+        if (!fromStart && !contains(names, name)) {
             leftOut.push_back(name);
             continue;
         }
@@ -107,10 +80,9 @@ void CPersonagesManager::CreatePersonages(const aOptionsFile& settings, CInGameI
                                                       : "starts with '" + names.front() + "'";
     if (start.second.empty()) tell("StartPersonages", start.first.value, notGiven(start) + ": " + neutral);
     for (std::size_t i = 0; i < leftOut.size(); ++i) {
-        const std::string told = fromStart ? "names no personage (the investigation has no task script for it): left out"
-                                           : "names no personage of PersonagesList: left out";
         tell("StartPersonages", leftOut[i],
-             told + (i + 1 == leftOut.size() && !neutral.empty() ? "; " + neutral : std::string()));
+             "names no personage of PersonagesList: left out" +
+                 (i + 1 == leftOut.size() && !neutral.empty() ? "; " + neutral : std::string()));
     }
     if (m_startNames.empty() && !names.empty()) m_startNames.push_back(names.front());
 
@@ -209,9 +181,10 @@ int32_t CPersonagesManager::CheckNames(const std::string& investigationName, con
             return kind == CScriptNames::Name::ITEM ? roomItems != nullptr && roomItems->FindItem(item) != nullptr
                                                     : hasItemAnyRoom(rooms, item);
         };
-        // A key given empty names nothing.
-        bool fault = n.name.empty();
-        if (!fault) {
+        // Every key of a script may be left out: one given empty keeps the key's default.
+        if (n.name.empty() && kind != CScriptNames::Name::REFUSED) continue;
+        bool fault = false;
+        {
             if (kind == CScriptNames::Name::CLICK_USE) {
                 if (n.name == "EVIDENCE" || n.name == "EVIDENCE_WT" || n.name == "INVCARD") continue;
             }

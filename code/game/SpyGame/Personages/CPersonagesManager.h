@@ -21,10 +21,10 @@ public:
     ~CPersonagesManager() override;
 
     // The personages of the investigation's own file ([Personages] PersonagesList, StartPersonages),
-    // read through the story's reader. With the rooms, a personage is one the investigation has a
-    // task script for (in its folder, GlobalMap.AI or a room's folder). Each value it cannot use is
-    // told in one line and left out; a list left with none: the personages are those it starts with,
-    // and it starts with the first personage.
+    // read through the story's reader. Every listed name is a personage, with or without task
+    // scripts of its own. A start name that is not listed is told in one line and left out; an
+    // empty list: the personages are those it starts with, and without start names it starts with
+    // the first personage.
     void CreatePersonages(const aOptionsFile& settings, CInGameInterface* gameInterface, CRoomsView* rooms);
     // Adds a personage (or returns the one of that name) and lists its name.
     CPersonage& AddPersonage(const std::string& name);
@@ -41,7 +41,7 @@ public:
     void LoadPersonagesAi(const std::string& folder, const std::string& investigationName);
     // The check of the task scripts read since the last check, once the investigation's rooms are
     // made: one log line for each room, item, hidden-object group or personage a script names that
-    // the investigation lacks, for each key that should name one and is given empty, and (with
+    // the investigation lacks (a key given empty keeps its default and is not told), and (with
     // `texts`) for each text id missing from the texts it is shown from or whose text is empty,
     // giving the script (its path below `folder`), the section, the key and the name. Play is not
     // changed. The names read are forgotten; returns the number of faults logged (none without the

@@ -11,6 +11,8 @@
 #include "gui_server.h"
 #include "gui_style.h"
 #include "gui_widget.h"
+#include "platform/pf_system.h"
+#include "util/a_log.h"
 #include "util/a_string.h"
 
 namespace {
@@ -22,6 +24,16 @@ constexpr const char* kListName = "LoadingScreen";
 CResLoader::CResLoader() = default;
 
 CResLoader::~CResLoader() = default;
+
+bool CResLoader::LoadLayout(GUI::Server& gui, const char* path) {
+    gui.Load(path);
+    const std::string& unreadable = gui.GetUnreadableLayout();
+    if (unreadable.empty()) return true;
+    const std::string line = "Error: layout " + unreadable + ".";
+    log_puts(line.c_str());
+    platform::showErrorBox("Error!", line.c_str(), nullptr);
+    return false;
+}
 
 void CResLoader::Init() {
     if (m_state != STATE_NONE) {
@@ -39,7 +51,8 @@ void CResLoader::Init() {
     images->ExecuteTask();
     images->ClearTask();
 
-    gui->Load("gui:LoadingScreen.agui");
+    // The game goes on without its loading screen.
+    LoadLayout(*gui, "gui:LoadingScreen.agui");
     gui->InitializeWidgets();
 
     m_screen = gui->GetRoot()->FindChild("LoadingScreen", true);

@@ -8,6 +8,7 @@ class aImage;
 class CResManager;
 
 namespace GUI {
+class Server;
 class Widget;
 }
 
@@ -38,6 +39,11 @@ public:
 
     // Loads the loading screen's images and layout and finds its widgets; only in state 0.
     void Init();
+
+    // Loads a layout script into the GUI server. A file of it that cannot be read (UTF-16, or
+    // nothing but a UTF-8 mark) is told in the log and in the error box, as a missing language
+    // is, naming the file; false then.
+    static bool LoadLayout(GUI::Server& gui, const char* path);
     // Shows the screen with the investigation's number (-1: none); only in states 1 and 4.
     void ShowScreen(int32_t number);
     // Starts the hub's loading; only in state 2.

@@ -143,7 +143,11 @@ void cMainShell::CheckTitleMusic() {
 void cMainShell::BuildMenus() {
     if (m_state != STATE_BUILD_MENUS || m_resManager == nullptr || !m_resManager->IsDone()) return;
     if (m_guiServer != nullptr) {
-        m_guiServer->Load("gui:index.agui");
+        // Without its layout the game has no screen to show: told, and the game ends.
+        if (!CResLoader::LoadLayout(*m_guiServer, "gui:index.agui")) {
+            m_state = STATE_QUIT;
+            return;
+        }
         m_guiServer->InitializeWidgets();
     }
     if (m_profiles != nullptr) {
@@ -167,6 +171,7 @@ void cMainShell::ShowMenus() {
         case STATE_BUILD_MENUS:
             BuildMenus();
             if (m_state == STATE_BUILD_MENUS) return;  // loading has not finished
+            if (m_state == STATE_QUIT) return;         // no layout
             break;
         default:
             break;
