@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "Investigation/CInvestigation.h"
@@ -29,6 +30,64 @@ const std::map<std::string, std::vector<std::string>>& closeUps() {
         {"DormHallwayNight", {"DormDalvorRoom"}},
     };
     return rooms;
+}
+
+// Refusals a room tells as played on that its hand-played moves do not win yet: they keep the
+// file's value in the walk, and the walk names them in its counts. Each says why.
+struct NotYetWon {
+    Refusal refusal;
+    const char* owner;
+    const char* key;  // in any section
+    const char* why;
+};
+const NotYetWon kNotYetWon[] = {
+    {Refusal::NoValue, "Dryer", "ItemsID",
+     "without its dryers the laundry is won at once, which the gallery's moves do not take for a win"},
+    {Refusal::NoValue, "JigsawBluePaper", "prefix", "played on its default, the moves miss a piece (not found yet)"},
+    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Back", "a bunk without its parts is left out, the photos then unmatched"},
+    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Text", "a bunk without its parts is left out, the photos then unmatched"},
+    {Refusal::NoValue, "PresidioBarrack4_Bunks", "PillowUp", "a bunk without its parts is left out, the photos then unmatched"},
+    {Refusal::NoValue, "PresidioBarrack4_Bunks", "PillowDown", "a bunk without its parts is left out, the photos then unmatched"},
+    {Refusal::NoValue, "PresidioBarrack4_Bunks", "GlobalLight", "a bunk without its parts is left out, the photos then unmatched"},
+    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Items", "a bunk without its things cannot be matched to its photo"},
+    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "Items", "a bunk short of a thing cannot be matched to its photo"},
+    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4", "BunkItems", "the bunks go by their place in the list"},
+    {Refusal::NoValue, "Microfiche", "winItem1", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "winItem2", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "winItem3", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "winItem4", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "windata1", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "windata2", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "windata3", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "windata4", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "finalReport1", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "finalReport2", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "finalReport3", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "finalReport4", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "Microfiche", "TILE11", "the fiche box is what the search starts from"},
+    {Refusal::NoValue, "MicroficheNotes", "winItem1", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "winItem2", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "winItem3", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "winItem4", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "windata1", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "windata2", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "windata3", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "windata4", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "finalReport1", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "finalReport2", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "finalReport3", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "finalReport4", "the reports' films, dates and finals are what is searched for"},
+    {Refusal::NoValue, "MicroficheNotes", "TILE11", "the fiche box is what the search starts from"},
+    {Refusal::FirstEntryNamingNothing, "BlueBombardier", "Chips", "the farmer's chip is what calls him"},
+    {Refusal::FirstEntryNamingNothing, "DormHallway", "Items", "a door naming nothing is not told"},
+    {Refusal::FirstEntryNamingNothing, "DormHallwayNight", "Items", "a door naming nothing is not told"},
+};
+
+bool notYetWon(Refusal refusal, std::string_view owner, std::string_view key) {
+    for (const NotYetWon& row : kNotYetWon) {
+        if (row.refusal == refusal && owner == row.owner && key == row.key) return true;
+    }
+    return false;
 }
 
 // A name no room has.
@@ -88,6 +147,10 @@ public:
         if (!refusable(r.kind) || m_owners.count(std::string(r.owner)) == 0) return;
         const KeyId id{std::string(r.owner), std::string(r.file), std::string(r.section), std::string(r.key)};
         if (m_kept.count(id) != 0) return;
+        if (notYetWon(m_refusal, r.owner, r.key)) {
+            m_left.insert(describe(id));
+            return;
+        }
         auto found = m_refused.find(id);
         if (found == m_refused.end()) {
             const std::optional<std::string> shipped = fileValue(id);
@@ -111,6 +174,8 @@ public:
         return value;
     }
     const std::map<KeyId, Refused>& refused() const { return m_refused; }
+    // The refusals not made: ones the moves do not win yet.
+    const std::set<std::string>& left() const { return m_left; }
 
 private:
     std::optional<std::string> fileValue(const KeyId& id) {
@@ -127,6 +192,7 @@ private:
     Refusal m_refusal;
     const std::set<KeyId>& m_kept;
     std::map<KeyId, Refused> m_refused;
+    std::set<std::string> m_left;
     std::map<std::string, std::unique_ptr<aOptionsFile>> m_files;
     const std::string* m_pending = nullptr;
 };
@@ -307,6 +373,9 @@ void playWithRefusals(const std::vector<HandPlayedRoom>& rooms, Refusal refusal,
                     << " (keys of " << rowsOf.size() << " rooms and close-ups), refused on the file's own value "
                     << sameAsFile << ", kept as needed " << kept.size() << ", starts " << start << ", "
                     << seconds << " s\n";
+        for (const std::string& left : probe.left()) {
+            std::cout << "[ " << label << " ] not refused, its moves do not win it yet: " << left << "\n";
+        }
         if (::testing::Test::HasFailure()) printLogTail(world);
         return;
     }

@@ -291,7 +291,8 @@ void CTheQuestionsGame::RemoveHighlight() {
 void CTheQuestionsGame::ShowAnswer(const structCadet& cadet, const std::string& answerId) {
     if (m_answerShown) return;
     m_answerBubble = cadet.bubble;
-    if (m_responseText != nullptr) m_responseText->SetText(GetText(answerId));
+    // A question without its answer is answered by nothing: there is no text to look up.
+    if (m_responseText != nullptr) m_responseText->SetText(answerId.empty() ? std::u16string() : GetText(answerId));
     for (CSpyItem* item : {m_answerBubble, m_responseItem, m_responseText}) m_fader.StartFade(item, 0);
     m_answerShown = true;
 }
