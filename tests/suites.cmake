@@ -18,7 +18,7 @@ set(one_process_each Playthrough)
 # The suites that walk the whole gallery or play for a minute or more: they start first, before the
 # playthrough's tests, so that on few cores none of them is left running alone at the end (CTest
 # orders by cost; a fresh tree has no measured costs yet).
-set(long_suites "^(LostClick|GalleryByHand|GalleryBadNumbers|GalleryMissingSections[A-Za-z]*|GalleryPrefixes|GalleryShortContent|GalleryNamedValues|StoryNamedValues|SpyMain|FrameRates/CadetAnswers|PlayerFaults|PlayerNotices|InvestigationEvents|DamagedProfiles)$")
+set(long_suites "^(LostClick|GalleryByHand|GalleryBadNumbers|GalleryMissingSections[A-Za-z]*|RefusalsByPlay[A-Za-z]*|GalleryPrefixes|GalleryShortContent|GalleryNamedValues|StoryNamedValues|SpyMain|FrameRates/CadetAnswers|PlayerFaults|PlayerNotices|InvestigationEvents|DamagedProfiles)$")
 string(REPLACE "\n" ";" lines "${listing}")
 set(each -1)
 foreach(line IN LISTS lines)

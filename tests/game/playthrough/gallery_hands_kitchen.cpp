@@ -96,14 +96,16 @@ AssertionResult noSolve(PlaythroughDriver& run) {
     return AssertionSuccess();
 }
 
-// ---- the bowl of batter: stirred until every ingredient came up and was picked, then the cake.
+// ---- the bowl of batter: stirred until every ingredient came up and was picked, then the cake (a
+// bowl without one ends at its last ingredient).
 
 AssertionResult stirTheBowl(PlaythroughDriver& run) {
     if (auto r = headingShown(run); !r) return r;
     auto* bowl = roomAs<CBowlOfBatter>(run);
     if (bowl == nullptr) return AssertionFailure() << "not the bowl";
-    // Stirred while no cake shows; what comes up on the still batter (shown, half faded in) is picked.
-    for (int stir = 0; stir < 20 && run.shownItem("Cake") == nullptr; ++stir) {
+    // Stirred while no cake shows and the bowl goes on; what comes up on the still batter (shown,
+    // half faded in) is picked.
+    for (int stir = 0; stir < 20 && run.shownItem("Cake") == nullptr && !bowl->IsDone(); ++stir) {
         if (auto r = clickAndWait(run, "#N_MESH", "a stir", [&] { return bowl->IsStirring(); }); !r) return r;
         if (auto r = run.waitUntil("the batter still", [&] { return !bowl->IsStirring() && bowl->GetSpin() == 0.0f; });
             !r) {
@@ -119,6 +121,7 @@ AssertionResult stirTheBowl(PlaythroughDriver& run) {
             }
         }
     }
+    if (bowl->IsDone()) return AssertionSuccess();
     if (auto r = run.waitUntil("the cake", [&] { return run.shownItem("Cake") != nullptr; }); !r) return r;
     run.frames(30);  // it fades in
     // The cake is picked and says that the bowl is done; the player reads it and goes on.

@@ -256,21 +256,25 @@ TEST_F(BowlOfBatterTest, PicksAndTheFinalItemEndThePuzzle) {
     expectNoErrorLines();
 }
 
-// A room without "ItemFinal" (a key left out plays on its default, none) plays and solves to its end
-// without it; nothing is said at reset.
-TEST_F(BowlOfBatterTest, ABowlWithoutItsFinalItemEndsWithoutIt) {
+// A room without "ItemFinal" (a key left out plays on its default, none) plays to its end without
+// it: the last ingredient picked ends the bowl, and Solve is no longer offered; nothing is said at
+// reset.
+TEST_F(BowlOfBatterTest, ABowlWithoutItsFinalItemEndsAtItsLastIngredient) {
     log.clear();
     CBowlOfBatter& room = bowl(5, false);
     EXPECT_EQ(count(log, "ItemFinal"), 0u) << log;
     ASSERT_TRUE(stir(room));
+    EXPECT_FALSE(room.IsDone());
+    EXPECT_TRUE(solveShown());
     pickShown(room);
     EXPECT_TRUE(room.GetQueue().empty());
     EXPECT_FALSE(room.CanStir());
-    for (int f = 0; f < 20; ++f) frame(room, 0, 0);
-    EXPECT_TRUE(room.IsHintAvailable());
-    hint(room);
-    solve(room);
     EXPECT_TRUE(room.IsDone());
+    EXPECT_FALSE(solveShown());
+    for (int f = 0; f < 20; ++f) frame(room, 0, 0);
+    EXPECT_FALSE(room.IsHintAvailable());
+    clickWhisk(room);
+    EXPECT_FALSE(room.IsStirring());
     EXPECT_EQ(count(log, "ItemFinal"), 0u);
 }
 

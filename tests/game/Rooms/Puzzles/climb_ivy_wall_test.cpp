@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -615,5 +617,47 @@ TEST_F(ClimbIvyWallTest, AWallWithoutACellSection) {
     }
     ASSERT_TRUE(wait(*room, [&] { return room->GetItem("PUZZLE_COMPLETE")->IsVisible(); }, 20));
     EXPECT_EQ(countIn(log, line), 1u) << log;
+  }
+}
+
+// A cell's spot, its marker, or the crumbling of a spot given one, is the way the wall is climbed:
+// given empty or naming no item, it is told once, the wall cannot be played, nothing grips, nothing
+// completes and Solve finishes nothing.
+TEST_F(ClimbIvyWallTest, ACellWithoutItsSpotMarkerOrCrumblingCannotBePlayed) {
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {{"Cell_4", "Detector", ""}, {"Cell_3", "MarkerCoord", "Marker9"}, {"Cell_5", "CrushItem", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " " + c.key);
+    rooms.ClearRooms();
+    copyGalleryRoom("ClimbIvyWall");
+    const std::vector<std::string> keys = changeSectionKeys(
+        root + "_Locations/Puzzles/ClimbIvyWall/room.ini", c.section,
+        [&](const std::string& key, const std::string& rest) {
+          return std::optional<std::string>(key == c.key ? key + "=" + c.value : key + rest);
+        });
+    ASSERT_NE(std::find(keys.begin(), keys.end(), c.key), keys.end());
+    log.clear();
+    panel();
+    CClimbIvyWall* room = &addPuzzle<CClimbIvyWall>("ClimbIvyWall");
+    const std::string head = std::string("ClimbIvyWall. Room 'ClimbIvyWall', section [") + c.section + "] ";
+    const std::string line = *c.value == '\0'
+                                 ? head + "has no value for key '" + c.key + "': the room cannot be played"
+                                 : head + "key '" + c.key + "' = '" + c.value + "' names no item of the room: the room cannot be played";
+    EXPECT_EQ(countIn(log, line), 1u) << "said once: " << log;
+    EXPECT_TRUE(room->GetCells().empty());
+    for (int spot : {1, 3}) {
+      const auto [x, y] = centre(room->GetItem("Spot" + std::to_string(spot)));
+      tick(*room, x, y);
+      tick(*room, x, y, true);
+      tick(*room, x, y, false, 0.0f);
+      settle(*room);
+      EXPECT_TRUE(room->GetItem("Spot" + std::to_string(spot))->IsVisible()) << spot;
+    }
+    solve(*room);
+    for (int f = 0; f < 20; ++f) tick(*room, 0, 0);
+    EXPECT_FALSE(room->GetItem("PUZZLE_COMPLETE")->IsVisible());
   }
 }

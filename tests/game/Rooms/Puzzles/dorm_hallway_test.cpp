@@ -116,8 +116,11 @@ HallFiles hallFiles(const Options& o) {
     ini += "WP16 = 15 10\nWS16 = 1\n";
     ini += "[Units]\nPersStartPos = 3 3\nPersRenderDelta = 0 0\nGuardRenderDelta = 0 0\nPersZoom = 1\nGuardZoom = 1\n"
            "PersSpeed = 100\nGuardSpeed = 100\nDalvorSpeed = 20\n";
-    ini += "PersBrisseAni = " + names("P", 16) + "\nPersOrvelaAni = " + names("P", 16) + "\nGuardAni = " +
-           names("G", 8) + "\nGuardDalvorAni = " + names("D", 8) + "\n";
+    // Without its walking-down item the personage's figures leave it out.
+    std::string persFigures = names("P", 16);
+    if (!o.withP2) persFigures.erase(persFigures.find(", P2,"), 4);
+    ini += "PersBrisseAni = " + persFigures + "\nPersOrvelaAni = " + persFigures + "\nGuardAni = " + names("G", 8) +
+           "\nGuardDalvorAni = " + names("D", 8) + "\n";
     ini += "DalvorWP = 16, 2\nGuardStartWPDay = " + std::to_string(o.guardStart) +
            "\nGuardStartWPNight = " + std::to_string(o.guardStart) +
            "\nPersSound = step_p\nGuardSound = step_g\nDalvorSound = step_d\n";
@@ -852,8 +855,8 @@ TEST_F(DormHallwayTest, AMissingSectionIsNamedOnce) {
     }
 }
 
-// The floor or the figures there but short of what a walk starts from are as good as none: told in
-// one line naming the section and the key, nobody walks, and Solve is not offered. A prefix of
+// The floor or the figures there but short of what a walk starts from (or of a list of figures) are
+// as good as none: told in one line naming the section and the key, nobody walks, and Solve is not offered. A prefix of
 // no door is told and the hallway's own doors taken: door 22 still opens the way out.
 TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
     const std::string head = "DormHallway. Room 'Hall', section [";
@@ -872,6 +875,11 @@ TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
         {"the start left out", {}, {{"PersStartPos = 3 3\n", ""}}, head + "Units] has no key 'PersStartPos'" + cannot},
         {"the start given empty", {}, {{"PersStartPos = 3 3\n", "PersStartPos =\n"}},
          head + "Units] has no value for key 'PersStartPos'" + cannot},
+        {"the guard's figures given empty", {}, {{"GuardAni = " + names("G", 8) + "\n", "GuardAni =\n"}},
+         head + "Units] has no value for key 'GuardAni'" + cannot},
+        {"a figure naming no item", {}, {{"PersBrisseAni = P0,", "PersBrisseAni = Q0,"}},
+         head + "Units] key 'PersBrisseAni' = 'Q0" + names("P", 16).substr(2) + "' names no list of items of the room" +
+             cannot},
         {"a prefix of no door", {}, {{"Prefix = DOOR_", "Prefix = GATE_"}},
          head + "DoorInfo] key 'Prefix' = 'GATE_' names no item starting so: the room plays on its default 'DOOR_'"},
     };

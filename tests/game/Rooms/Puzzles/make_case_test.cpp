@@ -324,26 +324,40 @@ TEST_F(MakeCaseTest, EnterGivesBackUnlaidEvidence) {
 }
 
 // The evidence of a card naming no item of the room leaves the case unplayable, told once with the
-// section and the key: no evidence is handed out, no Solve is offered and nothing is won. A card of
-// the list naming no item is told once and left out.
+// section and the key: no evidence is handed out, no Solve is offered and nothing is won. So too a
+// list of cards with one naming no item: the table would lie there with a card the case leaves out.
 TEST_F(MakeCaseTest, MissingItemsLeaveTheCaseUnplayable) {
-    CMakeCase& room = gallery("MakeCaseTarrow",
-                              "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n"
-                              "SWEATSHIRT=MakeCaseTarrow:EV_GONE\nMAGAZINE=MakeCaseTarrow:EV_MAGAZINE\n"
-                              "NOTE=MakeCaseTarrow:EV_NOTE\nNEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n",
-                              "MSG");
+    const std::string cards = "[RoomItems]\nItems=SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG\n[EqualItems]\n";
+    const std::string evidence = "MAGAZINE=MakeCaseTarrow:EV_MAGAZINE\nNOTE=MakeCaseTarrow:EV_NOTE\n"
+                                 "NEWSPAPER=MakeCaseTarrow:EV_NEWSPAPER\nMSG=MakeCaseTarrow:EV_MSG\n";
     const std::string said = "MakeCaseTarrow. Room 'MakeCaseTarrow', section [";
-    for (const std::string& line :
-         {said + "RoomItems] key 'Items' = 'MSG' names no item of the room: the room plays without it",
-          said + "EqualItems] key 'SWEATSHIRT' = 'MakeCaseTarrow:EV_GONE' names no item of the room: the room cannot be "
-                 "played"}) {
-        EXPECT_EQ(countIn(log, line), 1u) << line << "\n" << log;
+    const struct {
+        const char* what;
+        std::string roomExt;
+        const char* dropItem;
+        std::string line;
+    } cases[] = {
+        {"a card's evidence naming no item", cards + "SWEATSHIRT=MakeCaseTarrow:EV_GONE\n" + evidence, "",
+         said + "EqualItems] key 'SWEATSHIRT' = 'MakeCaseTarrow:EV_GONE' names no item of the room: the room cannot be "
+                "played"},
+        {"a card of the list naming no item", cards + "SWEATSHIRT=MakeCaseTarrow:EV_SWEATSHIRT\n" + evidence, "MSG",
+         said + "RoomItems] key 'Items' = 'SWEATSHIRT, MAGAZINE, NOTE, NEWSPAPER, MSG' names no item of the room for "
+                "each card: the room cannot be played"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        CMakeCase& room = gallery("MakeCaseTarrow", c.roomExt, c.dropItem);
+        EXPECT_EQ(countIn(log, c.line), 1u) << c.line << "\n" << log;
+        EXPECT_EQ(countIn(log, "Room 'MakeCaseTarrow', section ["), 1u) << log;
+        for (int i = 0; i < 3; ++i) room.Enter(nullptr);
+        EXPECT_TRUE(inventory().GetItems().empty());
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+        for (int i = 0; i < 100; ++i) frame(room, 0, 0);
+        EXPECT_FALSE(room.IsWon());
+        rooms.ClearRooms();
+        inventory().Clear();
     }
-    for (int i = 0; i < 3; ++i) room.Enter(nullptr);
-    EXPECT_TRUE(inventory().GetItems().empty());
-    EXPECT_FALSE(room.GetPropertys().canSolve);
-    for (int i = 0; i < 100; ++i) frame(room, 0, 0);
-    EXPECT_FALSE(room.IsWon());
 }
 
 // A rule left out of a table item's section, or misspelt, is no rule (NONE), said once with the

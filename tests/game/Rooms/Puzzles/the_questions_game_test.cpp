@@ -254,17 +254,6 @@ TEST_F(QuestionsTest, ResetReadsCadetsDialogAndQuestions) {
              EXPECT_NE(log.find("StartQuestionList names no question 9, dropped"), std::string::npos) << log;
              EXPECT_NE(log.find("AddQ of question 1 names no question 7, dropped"), std::string::npos) << log;
          }},
-        // A question whose text is no text of the room is told once and left out of the panel.
-        {"a question naming no text is left out",
-         [](Data& d) { d.questions[1].textless = true; d.start = "1, 3"; },
-         [](const std::string& log, OpenQuestions& room) {
-             const std::string line = "section [Question2] key 'Q' = 'Q2' names no text: the room plays without it";
-             EXPECT_EQ(countIn(log, line), 1u) << log;
-             EXPECT_EQ(log.find("String [Q2]"), std::string::npos) << log;
-             EXPECT_EQ(room.GetQuestions().count(2), 0u);
-             EXPECT_EQ(list(room), (std::vector<int32_t>{1, 3}));
-             EXPECT_EQ(texts(room), (std::vector<std::u16string>{u"q1", u"q3", u""}));
-         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -570,7 +559,8 @@ TEST_F(QuestionsTest, TooFewCadetsRefreshAsNobodyReacts) {
 }
 
 // A missing section is named once a load. Without its settings the room takes every cadet it has
-// and plays; without its panel, or without any cadet or any question, it cannot be played: no
+// and plays; without its panel, or without any cadet or any question, or with a question naming no
+// text, it cannot be played: no
 // panel opens, clicks on the lines and the cadets ask nothing, and only Solve ends it. A list
 // that lacks one of its numbers plays with the others and says nothing.
 TEST_F(QuestionsTest, AMissingSectionIsNamedOnce) {
@@ -591,6 +581,10 @@ TEST_F(QuestionsTest, AMissingSectionIsNamedOnce) {
          "TheQuestionsGame. Room 'Gone3', no section [Question1]: the room cannot be played", false},
         {"the first cadet and the first question left out", [](Data& d) { d.without = {"Cadet0", "Question1"}; },
          nullptr, true},
+        // A question is asked by its text: one naming no text of the room cuts the questions it leads to.
+        {"a question naming no text", [](Data& d) { d.questions[1].textless = true; d.start = "1, 3"; },
+         "TheQuestionsGame. Room 'Gone5', section [Question2] key 'Q' = 'Q2' names no text: the room cannot be played",
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -600,9 +594,10 @@ TEST_F(QuestionsTest, AMissingSectionIsNamedOnce) {
         log.clear();
         OpenQuestions& room = questions(d, "Gone" + std::to_string(n++));
         if (c.line != nullptr) EXPECT_EQ(countLogged(c.line), 1) << log;
-        EXPECT_EQ(countLogged("no section ["), c.line != nullptr ? 1 : 0) << log;
+        const int sections = c.line != nullptr && std::strstr(c.line, "no section [") != nullptr ? 1 : 0;
+        EXPECT_EQ(countLogged("no section ["), sections) << log;
         restart(room);
-        EXPECT_EQ(countLogged("no section ["), c.line != nullptr ? 1 : 0) << "once a load";
+        EXPECT_EQ(countLogged("no section ["), sections) << "once a load";
         if (c.plays) {
             waitOpen(room);
             EXPECT_TRUE(room.IsHintAvailable());

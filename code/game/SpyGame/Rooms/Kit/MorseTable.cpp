@@ -52,7 +52,8 @@ struct ColumnRect {
 
 MorseTableSource LoadMorseTable(cRoomValues& values, const std::string& roomName, bool readColor, MorseTable& table) {
     MorseTableSource source;
-    const std::string fontName = values.Font("font", "");
+    // The book is read in its font: without one it is drawn in the game's own.
+    const std::string fontName = values.Font("font", "main");
     GUI::Server* gui = GUI::Server::getSingletonPtr();
     source.font = gui != nullptr && !fontName.empty() ? gui->GetFont(fontName) : nullptr;
     if (readColor) {

@@ -249,6 +249,8 @@ void CBowlOfBatter::OnClick(float dt) {
         // The final item fades in enabled: a disabled item takes no click, and its click ends the bowl.
         if (m_queue.empty() && m_finalItem != nullptr) m_fader.StartFade(m_finalItem);
         if (m_queue.empty()) m_canStir = false;
+        // Without a final item the last ingredient ends the bowl.
+        if (m_queue.empty() && m_finalItem == nullptr) Finish();
         UpdateHints();
         CRoomBase::OnClick(dt);
         m_ingredients[static_cast<std::size_t>(index)]->state = 4;
@@ -257,13 +259,17 @@ void CBowlOfBatter::OnClick(float dt) {
     // 3. The final item ends the puzzle.
     if (!m_done && item == m_finalItem) {
         m_finalItem->SetDisabled(false);
-        // Finished: the panel offers no Solve for it any more, also on the next entry.
-        m_propertys.canSolve = false;
-        Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
-        m_done = true;
-        m_canStir = false;
+        Finish();
     }
     CRoomBase::OnClick(dt);
+}
+
+void CBowlOfBatter::Finish() {
+    // Finished: the panel offers no Solve for it any more, also on the next entry.
+    m_propertys.canSolve = false;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, false);
+    m_done = true;
+    m_canStir = false;
 }
 
 void CBowlOfBatter::ShowHint() {

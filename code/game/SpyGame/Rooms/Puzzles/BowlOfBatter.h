@@ -3,7 +3,7 @@
 // A bowl of batter with a whisk. Clicking the whisk stirs: whisk and batter turn round the batter's
 // centre, speeding up, and each full turn of the whisk lets a few hidden ingredients fade in on the
 // batter, to be picked as hidden objects. When every ingredient is picked the final item fades in;
-// clicking it ends the puzzle and picks it.
+// clicking it ends the puzzle and picks it. Without a final item the last ingredient picked ends it.
 //
 // room.ini [Settings]: BowlItems = number of ingredient groups; ItemsPrefix<i> / ItemsCount<i> = the
 // items <prefix>1 .. <prefix><count> of group i (missing ones skipped); LifeTimeGen = "min max";
@@ -73,6 +73,8 @@ private:
     void ReadSettings();
     // The items and the queue, built at every reset.
     void LoadBowl();
+    // The puzzle ends: no more stirring, no Solve offered.
+    void Finish();
     void Reveal(TBowlItem& ingredient);
     int32_t IndexOf(const CSpyItem* item) const;
 

@@ -78,8 +78,10 @@ void CClimbIvyWall::LoadCells() {
     AddIfFound(m_rightHand, hand("HandRIGHT_Free", "HandRightFree"));
     AddIfFound(m_rightHand, hand("HandRIGHT_Busy", "HandRightBusy"));
     // The cells are the wall: without the first there is no climb at all. A later one the count names
-    // and the file lacks is a spot the wall goes on without, and so is one whose spot or marker is
-    // none of the wall's items.
+    // and the file lacks is a spot the wall goes on without. A cell's spot and marker, and the
+    // crumbling of a spot given one, are the way the player climbs (and the spots diagram shows):
+    // a cell without them leaves a spot drawn on the wall that the climb does not take, and the wall
+    // cannot be played.
     const bool hasCells = values.Content("Cell_1");
     for (int32_t n = 1; hasCells && n <= count; ++n) {
         const std::string section = "Cell_" + std::to_string(n);
@@ -88,17 +90,20 @@ void CClimbIvyWall::LoadCells() {
             continue;
         }
         values.Section(section.c_str());
+        const std::vector<std::string> keys = values.Keys();
+        const bool crumbles = std::find(keys.begin(), keys.end(), "CrushItem") != keys.end();
         Cell cell;
-        const std::string detector = values.Item("Detector", "");
-        const std::string marker = values.Item("MarkerCoord", "");
-        const std::string crush = values.Item("CrushItem", "");
+        const std::string detector = values.Item("Detector", "", Need::Content);
+        const std::string marker = values.Item("MarkerCoord", "", Need::Content);
+        const std::string crush = crumbles ? values.Item("CrushItem", "", Need::Content) : std::string();
         cell.trueWay = values.Flag("TrueWay", false);
-        if (detector.empty() || marker.empty()) continue;
+        if (detector.empty() || marker.empty() || (crumbles && crush.empty())) continue;
         cell.detector = GetItem(detector);
         cell.marker = GetItem(marker);
         cell.crushItem = crush.empty() ? nullptr : GetItem(crush);
         m_cells.push_back(cell);
     }
+    if (!values.Playable()) m_cells.clear();
     StackHands();
 }
 

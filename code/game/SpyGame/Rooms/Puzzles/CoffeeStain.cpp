@@ -49,7 +49,19 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     values.Section("OPTIONS", {{"mix", "FLOUR, SUGAR, MILK, 7UP"},
                                {"sound", "cs_flour, cs_sugar, cs_milk, cs_soda"},
                                {"fallspeed", "200"}});
-    const std::vector<std::string> mix = values.Items("mix", {"FLOUR", "SUGAR", "MILK", "7UP"});
+    // The sounds go with the ingredients by their place: a mix with an entry naming no item of the
+    // room plays on the room's own recipe, as one given none.
+    const auto itemsEach = [&values](const std::string& v) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(v, names);
+        return !names.empty() && std::all_of(names.begin(), names.end(), [&values](const std::string& n) {
+                   return values.HasItem(n, false);
+               });
+    };
+    std::vector<std::string> mix;
+    aOptionsFile::parseList(values.Name("mix", "FLOUR, SUGAR, MILK, 7UP", Need::Optional, ValueKind::Item,
+                                        "item of the room for each ingredient", itemsEach),
+                            mix);
     // One sound per ingredient, by its place in "mix"; a list short of one, or naming no sound, plays
     // on the room's own sounds.
     aSoundManager* sounds = Sounds();
@@ -70,6 +82,10 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // missing from the data leaves the other ingredients' parts where they belong.
     // Without its pairs each ingredient ticks the recipe line its own items are made for.
     values.Section("Pair", {{"FLOUR", "REC_FLOUR"}, {"SUGAR", "REC_SUGAR"}, {"MILK", "REC_MILK"}, {"7UP", "REC_SODA"}});
+    // A pair given none, or naming no item with its tick, is the room's own for its ingredient (the
+    // section's list above).
+    static const std::pair<std::string, std::string> ownPairs[] = {
+        {"FLOUR", "REC_FLOUR"}, {"SUGAR", "REC_SUGAR"}, {"MILK", "REC_MILK"}, {"7UP", "REC_SODA"}};
     const auto pairItems = [&values](const std::string& v) {
         return values.HasItem(v, false) && values.HasItem(v + "DONE", false);
     };
@@ -77,8 +93,9 @@ void CoffeeStain::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         Ingredient ing;
         ing.item = m_items.FindItem(mix[i]);
         if (i < soundNames.size()) ing.sound = GetSound(soundNames[i]);
-        const std::string pair =
-            values.Name(mix[i].c_str(), "", Need::Optional, ValueKind::Item, "item of the room with its tick", pairItems);
+        const auto own = std::find_if(std::begin(ownPairs), std::end(ownPairs), [&](const auto& p) { return p.first == mix[i]; });
+        const std::string pair = values.Name(mix[i].c_str(), own != std::end(ownPairs) ? own->second : std::string(),
+                                             Need::Optional, ValueKind::Item, "item of the room with its tick", pairItems);
         if (!pair.empty()) {
             ing.pair = m_items.FindItem(pair);
             ing.done = m_items.FindItem(pair + "DONE");

@@ -150,7 +150,8 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_dalvorSpeed = values.Float("DalvorSpeed", kDefaultSpeed, kSlowestWalk, kFastestWalk);
         m_player.ReadPlacement(values, "Pers");
         m_guard.ReadPlacement(values, "Guard");
-        // The figures are the room's items; a list naming one it has not is none.
+        // The figures are the room's items, and what the player sees of every walk: a list given none,
+        // or naming one the room has not, leaves the room with no one to watch, and it cannot be played.
         const auto figures = [this, &values](const char* key) {
             const auto allItems = [this](const std::string& list) {
                 std::vector<std::string> names;
@@ -160,13 +161,14 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
             };
             std::vector<std::string> names;
             aOptionsFile::parseList(
-                values.Name(key, "", Need::Optional, ValueKind::Item, "list of items of the room", allItems), names);
+                values.Name(key, "", Need::Content, ValueKind::Item, "list of items of the room", allItems), names);
             return names;
         };
         m_persFigures = figures("PersBrisseAni");
         m_persNightFigures = figures("PersOrvelaAni");
         m_guardFigures = figures("GuardAni");
         m_dalvorFigures = figures("GuardDalvorAni");
+        m_hasUnits = values.Playable();
         const auto waypoints = [&values](const char* key) { return values.Ints(key, {}, 0, INT32_MAX); };
         m_dalvorRoute = waypoints("DalvorWP");
         m_guardStartsDay = waypoints("GuardStartWPDay");

@@ -117,8 +117,9 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     m_rows = values.Int("row", markedRows, 1, kMaxGridSide);
     m_prefix = values.Word("prefix", kBoxPrefix);
     m_speed = values.Int("speed", 0, 0, kMaxSpeed);
-    // A board may have no brass block: a name of no item is told once here, and the boxes all slide.
-    const std::string centre = values.Item("itemNotMove", "");
+    // A board may have no brass block: a name of no item is told once here, and the board plays on
+    // the brass block its own items are made for, or, without that one too, the boxes all slide.
+    const std::string centre = values.Item("itemNotMove", "LB_12V");
     m_centreBlock = m_items.FindItem(centre);
     if (m_centreBlock != nullptr) CheckPrefix(centre);
     const std::vector<int32_t> cells = values.Ints("winfreespace", {1, 11}, INT32_MIN, INT32_MAX);

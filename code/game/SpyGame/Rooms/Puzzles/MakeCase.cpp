@@ -60,7 +60,18 @@ void CMakeCase::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_hasCase = false;
     // A rule left out of an item's section (or misspelt) is no rule, as for an item without one.
     cRoomValues values(*this, m_roomExtIni);
-    if (values.Content("RoomItems")) m_items = values.Items("Items", {}, Need::Content);
+    // Each card of the list lies on the table: a list with one naming nothing is not the table drawn.
+    const auto cardsEach = [&values](const std::string& v) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(v, names);
+        return !names.empty() && std::all_of(names.begin(), names.end(), [&values](const std::string& n) {
+                   return values.HasItem(n, false);
+               });
+    };
+    if (values.Content("RoomItems")) {
+        aOptionsFile::parseList(
+            values.Name("Items", "", Need::Content, ValueKind::Item, "item of the room for each card", cardsEach), m_items);
+    }
     if (values.Playable() && values.Content("EqualItems")) {
         // The evidence of a table item is "<room>:<item>", an item of this room.
         const auto ownEvidence = [this, &values](const std::string& v) {

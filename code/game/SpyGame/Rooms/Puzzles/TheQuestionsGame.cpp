@@ -130,9 +130,11 @@ void CTheQuestionsGame::ReadSettings(cRoomValues& values) {
     if (!start.empty()) m_startQuestions = *questionNumbers(start);
     for (int32_t n = 1; n <= questions; ++n) {
         if (!values.Optional(("Question" + std::to_string(n)).c_str())) continue;
-        // A question without its text is left out; without its answer it is asked and answered by nothing.
+        // A question is asked by its text: one given none, or naming no text, leaves the questions the
+        // others lead to unasked, and the room cannot be played. Without its answer it is asked and
+        // answered by nothing.
         SQuestion q;
-        q.question = values.Text("Q", "");
+        q.question = values.Text("Q", "", Need::Content);
         if (q.question.empty()) continue;
         q.answer = values.Text("R", "");
         q.reaction = values.Int("Reaction", 0, INT32_MIN, INT32_MAX);
@@ -289,7 +291,8 @@ void CTheQuestionsGame::RemoveHighlight() {
 void CTheQuestionsGame::ShowAnswer(const structCadet& cadet, const std::string& answerId) {
     if (m_answerShown) return;
     m_answerBubble = cadet.bubble;
-    if (m_responseText != nullptr) m_responseText->SetText(GetText(answerId));
+    // A question without its answer is answered by nothing: there is no text to look up.
+    if (m_responseText != nullptr) m_responseText->SetText(answerId.empty() ? std::u16string() : GetText(answerId));
     for (CSpyItem* item : {m_answerBubble, m_responseItem, m_responseText}) m_fader.StartFade(item, 0);
     m_answerShown = true;
 }
