@@ -1,6 +1,7 @@
-// What a room asks the player to find lies in sight at the room's start: no item of a find list is
-// wholly covered by what the room draws over it (another item, the path walker's figure where it
-// stands). And the laundry's tokens are found by clicking them where they show.
+// What a room asks the player to find lies in sight at the room's start: of every item of a find
+// list, at least a quarter of its own pixels shows, not covered by what the room draws over it
+// (another item, the path walker's figure where it stands). And the laundry's tokens are found by
+// clicking them where they show.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "gallery_by_hand.h"
 #include "items/CSpyItem.h"
 #include "items/CSpyItemManager.h"
+#include "items/objects/CSpyObject.h"
 #include "Personages/CInventory.h"
 #include "Personages/CPersonage.h"
 #include "playthrough_driver.h"
@@ -71,8 +73,34 @@ std::vector<std::pair<int, int>> shownPixels(PlaythroughDriver& run, CSpyItem& i
     return shown;
 }
 
-// Every item of the current room's find list that is shown at its start shows some of itself;
-// `checked` counts them (a room may put its list out later).
+// The share of its own pixels an item of a find list shows at least. Its own pixels are those of
+// its drawn picture that take a click (its hit test); it shows those the screen changes at when it is
+// drawn. A quarter of a token of the laundry, the smallest find (12 pixels across), is a patch of
+// some 5 by 5 pixels, as much of a coin as a player makes out and clicks on; less is a sliver at the
+// edge of what covers it.
+constexpr double kShareInSight = 0.25;
+
+// How much of an item a player sees: its own pixels (the screen's points its drawn object's hit test
+// takes, those off the screen too) and how many of them show.
+struct Sight {
+    std::size_t own = 0;
+    std::size_t shown = 0;
+};
+
+Sight sightOf(PlaythroughDriver& run, CSpyItem& item) {
+    CSpyObject* drawn = item.IsLocked() && item.GetLockedObject() != nullptr ? item.GetLockedObject() : item.GetObject();
+    Sight sight;
+    if (drawn == nullptr) return sight;
+    const aRect r = drawnRect(item);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) sight.own += drawn->HitTest(x, y) ? 1 : 0;
+    }
+    for (const auto& [x, y] : shownPixels(run, item)) sight.shown += drawn->HitTest(x, y) ? 1 : 0;
+    return sight;
+}
+
+// Every item of the current room's find list that is shown at its start shows at least
+// kShareInSight of its own pixels; `checked` counts them (a room may put its list out later).
 ::testing::AssertionResult findsInSight(PlaythroughDriver& run, int& checked) {
     CRoomBase* room = run.currentRoom();
     if (room == nullptr) return ::testing::AssertionFailure() << "no room";
@@ -84,19 +112,23 @@ std::vector<std::pair<int, int>> shownPixels(PlaythroughDriver& run, CSpyItem& i
         const std::string& name = item->GetKeyRef().GetItemName();
         if (run.shownItem(name) == nullptr) continue;
         ++checked;
-        if (shownPixels(run, *item).empty()) covered += " " + name;
+        const Sight sight = sightOf(run, *item);
+        const double share = sight.own > 0 ? static_cast<double>(sight.shown) / static_cast<double>(sight.own) : 0.0;
+        if (share < kShareInSight) {
+            covered += " " + name + " (" + std::to_string(sight.shown) + " of " + std::to_string(sight.own) + " pixels)";
+        }
     }
     if (!covered.empty()) {
-        return ::testing::AssertionFailure() << room->GetName() << ": wholly covered at the start:" << covered << "; "
-                                             << shownItems(run);
+        return ::testing::AssertionFailure() << room->GetName() << ": less than a quarter in sight at the start:" << covered
+                                             << "; " << shownItems(run);
     }
     return ::testing::AssertionSuccess();
 }
 
 // Each shipped room with a find list, entered from the gallery as a player enters it: every item
-// of its list shows at the room's start. The rooms are the gallery's (every room with a find list
-// is one of them); each is left again unplayed.
-TEST(FindsInSight, NoItemOfAFindListIsWhollyCoveredAtTheRoomsStart) {
+// of its list shows at least a quarter of itself at the room's start. The rooms are the gallery's
+// (every room with a find list is one of them); each is left again unplayed.
+TEST(FindsInSight, EveryItemOfAFindListShowsAQuarterOfItselfAtTheRoomsStart) {
     const std::set<std::string> withLists = roomsWithFindLists();
     ASSERT_TRUE(withLists.count("Dryer")) << "the laundry's tokens";
     std::set<std::string> walked;

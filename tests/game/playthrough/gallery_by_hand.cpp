@@ -42,4 +42,11 @@ void clickAtTheUnplayableRoom(PlaythroughDriver& run, const HandPlayedRoom::Move
     run.setLongestWait(0);
 }
 
+::testing::AssertionResult clickAtTheUnplayableRoom(PlaythroughDriver& run, const HandPlayedRoom::Moves& moves,
+                                                    const HandPlayedRoom::Moves& won) {
+    clickAtTheUnplayableRoom(run, moves);
+    if (auto r = closeMessage(run); !r) return r;
+    return run.neverWithin("a win after the last move", [&] { return static_cast<bool>(won(run)); }, kUnplayableWatch);
+}
+
 }  // namespace playthrough

@@ -52,6 +52,14 @@ std::vector<HandPlayedRoom> handPlayedGallery();
 // outcome is not looked at.
 void clickAtTheUnplayableRoom(PlaythroughDriver& run, const HandPlayedRoom::Moves& moves);
 
+// The game time a room that cannot be played is watched for a win once its moves are played and its
+// message closed: a minute with no input, run unseen (PlaythroughDriver::neverWithin).
+constexpr int kUnplayableWatch = 1500;  // frames
+
+// The same, then the room watched for kUnplayableWatch frames: fails when `won` holds in any of them.
+::testing::AssertionResult clickAtTheUnplayableRoom(PlaythroughDriver& run, const HandPlayedRoom::Moves& moves,
+                                                    const HandPlayedRoom::Moves& won);
+
 // In the lockers: each cadet's statement heard, and the locker whose painted number none of them
 // leaves out (its item's name) read from them.
 ::testing::AssertionResult readTheLockerNumber(PlaythroughDriver& run, std::string& locker);

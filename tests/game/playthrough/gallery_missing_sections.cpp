@@ -449,7 +449,7 @@ Walked walk(const std::vector<MissingSection>& rows, SectionDamage damage, InThe
         } else if (inTheRoom == InTheRoom::Unwon) {
             // A player who finds nothing to play plays the room's moves all the same: nothing
             // breaks, nothing is won.
-            clickAtTheUnplayableRoom(run, moves);
+            EXPECT_TRUE(clickAtTheUnplayableRoom(run, moves, won));
             EXPECT_TRUE(closeMessage(run));
             EXPECT_FALSE(won(run)) << "won without its section";
         } else {

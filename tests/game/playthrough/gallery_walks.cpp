@@ -19,7 +19,7 @@ void walkTheGalleryRooms(PlaythroughDriver& run, const std::vector<std::string>&
             EXPECT_TRUE(room.moves(run)) << shownItems(run);
             EXPECT_TRUE(room.won(run));
         } else {
-            clickAtTheUnplayableRoom(run, room.moves);
+            EXPECT_TRUE(clickAtTheUnplayableRoom(run, room.moves, room.won));
             EXPECT_TRUE(closeMessage(run));
             EXPECT_FALSE(room.won(run)) << "won without what it is played with";
         }

@@ -278,7 +278,7 @@ bool PlaythroughDriver::frame() {
     const auto begun = std::chrono::steady_clock::now();
     m_game->getInputServer()->update();
     int result = m_game->update();
-    if (result == 0) result = m_game->render();
+    if (result == 0 && (m_drawing || m_frame % kUnseenDrawEvery == 0)) result = m_game->render();
     if (m_options.finishFrames && m_game->getGraphServer() != nullptr) m_game->getGraphServer()->getDevice()->finish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
     m_cpuMs += static_cast<double>(std::clock() - cpuBegun) * 1000.0 / CLOCKS_PER_SEC;
@@ -318,6 +318,27 @@ void PlaythroughDriver::frames(int count) {
     }
     return ::testing::AssertionFailure() << "milestone \"" << milestone << "\" not reached within " << maxFrames
                                          << " frames\n"
+                                         << where();
+}
+
+::testing::AssertionResult PlaythroughDriver::neverWithin(const std::string& what, const std::function<bool()>& happened,
+                                                          int frames) {
+    const bool drawing = m_drawing;
+    m_drawing = false;
+    const int from = m_frame;
+    bool came = false;
+    for (int ran = 0; !came; ++ran) {
+        came = happened();
+        if (came || ran == frames) break;
+        if (ran + 1 == frames) m_drawing = true;  // the last frame drawn: the screen is the game's now
+        if (!frame()) {
+            came = happened();
+            break;
+        }
+    }
+    m_drawing = drawing;
+    if (!came) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " came " << (m_frame - from) * m_frameMs / 1000.0 << " s of game time in\n"
                                          << where();
 }
 

@@ -180,6 +180,18 @@ public:
     // that cannot be played is clicked at: what its moves wait for never comes, and a player who sees
     // nothing happen for that long moves on.
     void setLongestWait(int frames) { m_longestWait = frames; }
+    // Off: the frames run unseen, for stretches of game time in which the script neither looks at
+    // the screen nor moves: each frame runs the program's update, and only every kUnseenDrawEvery-th
+    // one its render too (drawing is nearly all of a frame's time). What a room does as it draws (a
+    // path walker's figure takes its place on its curve there) thus lags by up to that many frames;
+    // the screen read back is the last frame drawn. On again, every frame draws.
+    static constexpr int kUnseenDrawEvery = 25;  // once a second of game time
+    void setDrawing(bool drawing) { m_drawing = drawing; }
+    bool drawing() const { return m_drawing; }
+    // Runs `frames` frames unseen (the last one drawn) and fails at the first at which `happened`
+    // holds (checked before each frame and after the last), naming `what` and the game time it came
+    // after.
+    ::testing::AssertionResult neverWithin(const std::string& what, const std::function<bool()>& happened, int frames);
     ::testing::AssertionResult waitForShellState(int32_t state, int maxFrames = kDefaultWait);
     // Until the program ends by itself (after "Exit").
     ::testing::AssertionResult waitForEnd(int maxFrames = kDefaultWait);
@@ -285,6 +297,7 @@ private:
     ClickTiming m_clickTiming = ClickTiming::kFrameEach;
     int m_restBeforeClick = 0;
     int m_longestWait = 0;
+    bool m_drawing = true;
     // What the pushed events have told SDL so far.
     int m_sentX = 0;
     int m_sentY = 0;
