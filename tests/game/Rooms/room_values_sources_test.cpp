@@ -21,12 +21,15 @@ namespace fs = std::filesystem;
 
 const fs::path kRooms = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "code" / "game" / "SpyGame" / "Rooms";
 
-// The readers of an options file, and the room helpers that take a value from one without the
-// room's reader.
-const char* const kRawReads[] = {"getKey",        "getKeyDef",     "getKeyInt",      "getKeyIntDef",
-                                 "getKeyBoolDef", "GetFloat",      "getKeyList",     "getKeyIntList",
-                                 "getSectionKey", "getKeyValue",   "ReadOptionRect", "ReadOptionPoint",
-                                 "GetSoundFromIni"};
+// Every accessor of an options file (util/a_options_file.h) that hands out what the file holds (a
+// value, a key, whether a key is there, a section's keys), and the room helpers that take a value
+// from one without the room's reader.
+const char* const kRawReads[] = {"getKey",          "getKeyDef",         "getKeyInt",      "getKeyIntDef",
+                                 "getKeyBoolDef",   "GetFloat",          "getKeyList",     "getKeyIntList",
+                                 "getSectionKey",   "getSectionKeyInt",  "getSectionKeyList", "getKeyValue",
+                                 "getKeyName",      "hasKey",            "hasSectionKey",  "currentSection",
+                                 "sections",        "firstKey",          "nextKey",        "ReadOptionRect",
+                                 "ReadOptionPoint", "GetSoundFromIni"};
 
 // The files that read the settings for the rooms (below Rooms/). The rooms manager reads one key, the
 // class that makes a room, before there is a room to read for; a class of no room is told there.

@@ -115,7 +115,7 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // Without a usable side the board reaches as far as its markers do.
     m_columns = values.Int("col", markedColumns, 1, kMaxGridSide);
     m_rows = values.Int("row", markedRows, 1, kMaxGridSide);
-    m_prefix = values.Word("prefix", kBoxPrefix);
+    m_prefix = values.ItemPrefix("prefix", kBoxPrefix);
     m_speed = values.Int("speed", 0, 0, kMaxSpeed);
     // A board may have no brass block: a name of no item is told once here, and the boxes all slide.
     const std::string centre = values.Item("itemNotMove", "");
@@ -218,13 +218,12 @@ void LetterBoxSlider::CheckPrefix(const std::string& centre) {
     const auto reaches = [&](const std::string& prefix) {
         return centre.starts_with(prefix) && m_items.FindItem(centre.substr(prefix.size())) != nullptr;
     };
+    // (A prefix of none of the room's items was told by the reader, and the shipped one taken.)
     if (reaches(m_prefix)) return;
     const bool onDefault = m_prefix != kBoxPrefix && reaches(kBoxPrefix);
-    const std::string tail = onDefault ? PlaysOnDefault(kBoxPrefix) : std::string();
-    if (CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, tail)) {
-        log_printf("%s. Room '%s', section [OPTIONS] key 'prefix' = '%s' names no marker of item '%s'%s%s", GetClassName(),
-                   m_name.c_str(), m_prefix.c_str(), centre.c_str(), tail.empty() ? "" : ": ", tail.c_str());
-    }
+    const std::string tail = onDefault ? PlaysOnDefault(kBoxPrefix) : std::string(kPlaysWithoutIt);
+    log_printf("%s. Room '%s', section [OPTIONS] key 'prefix' = '%s' names no marker of item '%s': %s", GetClassName(),
+               m_name.c_str(), m_prefix.c_str(), centre.c_str(), tail.c_str());
     if (onDefault) m_prefix = kBoxPrefix;
 }
 
