@@ -94,14 +94,13 @@ void CLaundrySortPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invC
         // the machine's ten digits 0 to 9, the laundry's kinds from 0 on.
         m_numbersPrefix = values.PicturePrefix("NumbersPrefix", "num", Need::Content, 0, 10);
         m_itemsPrefix = values.PicturePrefix("ItemsPrefix", "item", Need::Content, 0, 1);
-        // Without a usable count (or with one past the laundry pictures there are) the room takes
-        // the laundry pictures it has; a speed growth that lets a garment through the window in a few
-        // frames, or never, keeps its default.
+        // Without a usable count the room takes the laundry pictures it has; a speed growth that
+        // lets a garment through the window in a few frames, or never, keeps its default.
         int32_t pictures = 0;
         while (!m_itemsPrefix.empty() && pictures < kMaxKinds && RoomImage(m_itemsPrefix + string_fromInt(pictures)) != nullptr) {
             ++pictures;
         }
-        m_itemsCount = values.Int("ItemsCount", pictures, 1, std::max(pictures, 1));
+        m_itemsCount = values.Int("ItemsCount", pictures, 1, kMaxKinds);
         m_clipSetting = values.Rect("ClipRect", aRect{});
         m_startItemSpeed = values.Float("StartItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
         m_finalItemSpeed = values.Float("FinalItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);
