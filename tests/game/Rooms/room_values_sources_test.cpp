@@ -194,7 +194,10 @@ TEST(RoomValuesSources, TheScanFindsCallsAndOnlyCalls) {
         {"aRect ReadOptionRect(const aOptionsFile& settings, const char* key, const aRect& def);", 0},
         {"// reads m_roomIni.getKey(\"a\") here", 0},
         {"/* ini.getKeyInt(\"a\") */ log(\"getKey(x)\");", 0},
-        {"const std::string key = reader.getKeyName();", 0},
+        {"const std::string key = reader.getKeyName();", 1},
+        {"const std::string key = reader.getKeyNameOf(); getKeyNames();", 0},
+        {"if (ini.hasSectionKey(\"S\", \"k\") && m_roomIni.getSectionKeyInt(\"S\", \"k\") > 0) {}", 2},
+        {"for (const auto& s : m_roomIni.sections()) n += ini.currentSection() != nullptr;", 2},
         {"m_items.getKeyFrom(\"a\"); mygetKey(\"b\");", 0},
     };
     const fs::path scratch = fs::temp_directory_path() / ("room_values_scan_" + std::to_string(::getpid()) + ".cpp");

@@ -43,8 +43,11 @@ struct ListeningProbe : cValueProbe {
 TEST_F(RoomTest, TheReaderChecksEachKindOfNameAgainstWhatTheRoomLooksUp) {
     writeRoom();
     writeText(data + "items.ini",
-              "[CUP]\nObject = cup\nGroup = pots\n[LAMP]\nObject = lamp\n[TILE1]\nObject = cup\n[TILE2]\nObject = cup\n"
-              "[TILE_X]\nObject = cup\n");
+              "[CUP]\nObject = cup\nGroup = pots\n[LAMP]\nObject = lamp\n[TILE1]\nObject = tile1\n[TILE2]\nObject = tile2\n"
+              "[TILE_X]\nObject = tilex\n");
+    std::string objects;
+    for (const char* o : {"cup", "lamp", "tile1", "tile2", "tilex"}) objects += std::string("[") + o + "]\nClass = image\nImage = cup\n";
+    writeText(lang + "objects.ini", objects);
     for (const char* n : {"num0", "num1", "num2"}) picture(data + "Images/" + n + ".png", 4, 4);
     writeText(data + "Images/_images.list",
               "background.png 8888 8888\ncup.png 8888 8888\nnum0.png 8888 8888\nnum1.png 8888 8888\nnum2.png 8888 8888\n");

@@ -273,9 +273,6 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
          "section [LaundrySortPuzzleSettings] key 'Bins' = '11, 22, 35' names no bin of the room: the room cannot be played"},
         {"bins without kinds", noKinds, false,
          "section [LaundrySortPuzzleSettings] key 'ItemsPrefix' = 'k' names no picture starting so: the room cannot be played"},
-        {"kinds naming no picture", noKindPictures, false,
-         "section [LaundrySortPuzzleSettings] key 'ItemsPrefix' = 'nothing' names no picture starting so: the room cannot be "
-         "played"},
         {"no settings", noSection, false, "Room 'L7', no section [LaundrySortPuzzleSettings]: the room cannot be played"},
         {"no cover", noCover, true, "Room 'L8', no item #N_NAKLADKA"},
         {"no catch zone", noCatchZone, true, "Room 'L9', no item #N_PICKMASK"},
@@ -284,6 +281,9 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         {"no start speed", noSpeed, true,
          "LaundrySortPuzzle. Room 'L11', section [LaundrySortPuzzleSettings] has no key 'StartItemSpeed': the room plays on "
          "its default '1.5'"},
+        {"kinds naming no picture", noKindPictures, false,
+         "section [LaundrySortPuzzleSettings] key 'ItemsPrefix' = 'nothing' names no picture starting so: the room cannot be "
+         "played"},
     };
     int n = 0;
     for (const Case& c : cases) {

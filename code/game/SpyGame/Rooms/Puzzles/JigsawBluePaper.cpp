@@ -92,6 +92,9 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
             m_pieces.push_back(piece);
         }
     }
+    // No more pieces can lie locked at the first entry than there are; none without the key.
+    const auto pieces = static_cast<int32_t>(m_pieces.size());
+    m_piecesToLock = values.Int("mPiecesToLock", 0, 0, pieces);
     // Each piece is laid by the scrap paired with it: a paper with a piece that no pair names, or
     // whose pair names no item the player could carry in, can never be completed, and is played as
     // one without its pairs. A pair of no piece is told and left out.
@@ -102,9 +105,6 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         };
         m_hasPairs = m_pairs.Init(values, isPiece) && EveryPiecePaired();
     }
-    // No more pieces can lie locked at the first entry than there are; none without the key.
-    const auto pieces = static_cast<int32_t>(m_pieces.size());
-    m_piecesToLock = values.Int("mPiecesToLock", 0, 0, pieces);
     m_completeItem = GetItem("ASSEMBLE_COMPLETE");
     m_propertys.canSolve = m_hasPairs;
     m_pulse.SetPulse(0.4f, 1.0f, 1.4f, 1.0f);
