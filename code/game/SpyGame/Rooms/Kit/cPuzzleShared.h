@@ -142,7 +142,7 @@ inline constexpr const char* kPlaysWithoutIt = "the room plays without it";
 // The key's value of the current section read as the name of an item (ReadRoomItemName) or of an item
 // group (ReadRoomItemGroup). A value given empty is one left out: the default, and the line
 // "... has no value for key '<key>'" (or "has no key '<key>'") ": the room plays on its default '<def>'"
-// (none where SelectRoomSection put the default there already). A value that names nothing is told by the check above and gives the
+// (none where SelectRoomSection put the default there already). A value that names nothing is told by the room's reader and gives the
 // default, told in the line's tail, where the default names something; otherwise the room has none: an
 // empty name comes back, told "the room cannot be played" where the room `needs` it, else "the room
 // plays without it".
