@@ -3,8 +3,10 @@
 // The one reader of a room's settings. Every value a room takes from its settings files is read
 // here, by the kind it is, and checked at the room's load against what exists: a number in the
 // room's range, one of the room's items (or an item of any room, as the room looks it up), a prefix
-// of its items, an item group, a text, a prefix of texts, a sound, a picture, a font, a room, or a
-// list of these. A value the room cannot use is told in one line naming the class, the room, the
+// of its items (or of the items the player carries in), an item group, a text, a prefix of texts, a
+// sound, a picture, a prefix of pictures, a font, a room, or a list of these. A prefix is checked
+// against what the room looks up with it: the numbered names prefix + 1 .. prefix + count where the
+// room numbers them. Each kind has one check here (Has...), which the readers and the rooms use. A value the room cannot use is told in one line naming the class, the room, the
 // section, the key and the value, and the room plays on its default, or plays without it, or, where
 // the value is what the room is played with, cannot be played: it stays as it is drawn, takes no
 // move, gives no win, and the panel's Back leaves it (Playable() says so).
