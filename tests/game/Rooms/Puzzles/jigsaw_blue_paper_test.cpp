@@ -691,7 +691,8 @@ TEST_F(JigsawGalleryTest, ASaveMidPuzzleComesBackAndPlayGoesOnToTheWin) {
     inventory().Clear();
     watch.watched.clear();
     const std::vector<uint8_t> first = saveGame();
-    JigsawBluePaper& loaded = rebuild<JigsawBluePaper>();
+    // The hub, whose scraps the pairs name, is there when the paper loads.
+    JigsawBluePaper& loaded = rebuild<JigsawBluePaper>([this] { carryScraps(); });
     carryScraps();
     inventory().Clear();
     EXPECT_TRUE(loadGame(first)) << log;
