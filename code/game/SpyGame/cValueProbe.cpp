@@ -26,6 +26,7 @@ const char* ValueKindName(ValueKind kind) {
         case ValueKind::Personage: return "personage";
         case ValueKind::Task: return "task";
         case ValueKind::Other: return "name";
+        case ValueKind::PicturePrefix: return "picture prefix";
     }
     return "name";
 }

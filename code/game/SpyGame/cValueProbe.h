@@ -31,6 +31,7 @@ enum class ValueKind : uint8_t {
     Personage,      // a personage of the investigation
     Task,           // a task of a personage
     Other,          // any other name, checked by the reader's caller
+    PicturePrefix,  // the start of the names of some numbered pictures
 };
 
 // The kind's name as a test prints it ("item", "text prefix", ...).

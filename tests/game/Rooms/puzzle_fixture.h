@@ -277,7 +277,14 @@ protected:
     // The room built again from its files, reset and placed (not entered), the old one gone.
     template <class Room = CRoomBase>
     Room& rebuild() {
+        return rebuild<Room>([] {});
+    }
+    // As rebuild, `first` making the rooms the room finds at its load (as the game loads every room
+    // of the investigation before it initialises one) after the old ones went.
+    template <class Room = CRoomBase>
+    Room& rebuild(const std::function<void()>& first) {
         rooms.ClearRooms();
+        first();
         CRoomBase* made = m_build();
         EXPECT_NE(made, nullptr) << log;
         made->Reset();

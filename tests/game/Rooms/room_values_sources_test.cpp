@@ -21,12 +21,15 @@ namespace fs = std::filesystem;
 
 const fs::path kRooms = fs::path(ZENTHA_TEST_DATA) / ".." / ".." / "code" / "game" / "SpyGame" / "Rooms";
 
-// The readers of an options file, and the room helpers that take a value from one without the
-// room's reader.
-const char* const kRawReads[] = {"getKey",        "getKeyDef",     "getKeyInt",      "getKeyIntDef",
-                                 "getKeyBoolDef", "GetFloat",      "getKeyList",     "getKeyIntList",
-                                 "getSectionKey", "getKeyValue",   "ReadOptionRect", "ReadOptionPoint",
-                                 "GetSoundFromIni"};
+// Every accessor of an options file (util/a_options_file.h) that hands out what the file holds (a
+// value, a key, whether a key is there, a section's keys), and the room helpers that take a value
+// from one without the room's reader.
+const char* const kRawReads[] = {"getKey",          "getKeyDef",         "getKeyInt",      "getKeyIntDef",
+                                 "getKeyBoolDef",   "GetFloat",          "getKeyList",     "getKeyIntList",
+                                 "getSectionKey",   "getSectionKeyInt",  "getSectionKeyList", "getKeyValue",
+                                 "getKeyName",      "hasKey",            "hasSectionKey",  "currentSection",
+                                 "sections",        "firstKey",          "nextKey",        "ReadOptionRect",
+                                 "ReadOptionPoint", "GetSoundFromIni"};
 
 // The files that read the settings for the rooms (below Rooms/). The rooms manager reads one key, the
 // class that makes a room, before there is a room to read for; a class of no room is told there.
@@ -191,7 +194,10 @@ TEST(RoomValuesSources, TheScanFindsCallsAndOnlyCalls) {
         {"aRect ReadOptionRect(const aOptionsFile& settings, const char* key, const aRect& def);", 0},
         {"// reads m_roomIni.getKey(\"a\") here", 0},
         {"/* ini.getKeyInt(\"a\") */ log(\"getKey(x)\");", 0},
-        {"const std::string key = reader.getKeyName();", 0},
+        {"const std::string key = reader.getKeyName();", 1},
+        {"const std::string key = reader.getKeyNameOf(); getKeyNames();", 0},
+        {"if (ini.hasSectionKey(\"S\", \"k\") && m_roomIni.getSectionKeyInt(\"S\", \"k\") > 0) {}", 2},
+        {"for (const auto& s : m_roomIni.sections()) n += ini.currentSection() != nullptr;", 2},
         {"m_items.getKeyFrom(\"a\"); mygetKey(\"b\");", 0},
     };
     const fs::path scratch = fs::temp_directory_path() / ("room_values_scan_" + std::to_string(::getpid()) + ".cpp");

@@ -458,6 +458,9 @@ TEST_F(DecipherTest, AKeyLeftOutPlaysOnItsDefaultOrLeavesNoCipher) {
          {"section [TEXT] has no value for key 'prefCode': the room cannot be played"}, false},
         {"codes naming no text", CipherFiles{}.options, "[TEXT]\nprefLetter = L\nprefCode = Z\n",
          {"section [TEXT] key 'prefCode' = 'Z' names no text starting so: the room cannot be played"}, false},
+        // The codes are looked up by the letters' numbers: texts that only start so are none of them.
+        {"codes for two of the four letters", CipherFiles{}.options, "[TEXT]\nprefLetter = L\nprefCode = HINT_MSG\n",
+         {"section [TEXT] key 'prefCode' = 'HINT_MSG' names no text starting so: the room cannot be played"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

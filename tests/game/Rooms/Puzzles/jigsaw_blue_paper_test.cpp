@@ -426,6 +426,8 @@ TEST_F(JigsawTest, WithoutThePairsOfEveryPieceThePaperCannotBePlayed) {
         {"P1 = INV1\nP2 = INV2\nP4 = INV4\n", head + "section [ScreenInventaryPair] has no key 'P03'" + tail},
         {"P1 = INV1\nP2 = INV2\nP03 =\nP4 = INV4\n",
          head + "section [ScreenInventaryPair] has no value for key 'P03'" + tail},
+        {"P1 = INV1\nP2 = INV2\nP03 = TORN_9\nP4 = INV4\n",
+         head + "section [ScreenInventaryPair] key 'P03' = 'TORN_9' names no item" + tail},
     };
     for (const auto& c : cases) {
         for (const int toLock : {1, 4}) {
@@ -689,7 +691,8 @@ TEST_F(JigsawGalleryTest, ASaveMidPuzzleComesBackAndPlayGoesOnToTheWin) {
     inventory().Clear();
     watch.watched.clear();
     const std::vector<uint8_t> first = saveGame();
-    JigsawBluePaper& loaded = rebuild<JigsawBluePaper>();
+    // The hub, whose scraps the pairs name, is there when the paper loads.
+    JigsawBluePaper& loaded = rebuild<JigsawBluePaper>([this] { carryScraps(); });
     carryScraps();
     inventory().Clear();
     EXPECT_TRUE(loadGame(first)) << log;

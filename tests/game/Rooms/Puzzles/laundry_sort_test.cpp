@@ -248,6 +248,9 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
     noKinds.settings.replace(noKinds.settings.find("ItemsCount = 3"), 14, "ItemsCount = 0");
     Data noSection;
     noSection.section = false;
+    // The laundry's pictures named by a prefix of none of the room's pictures: told at the load.
+    Data noKindPictures;
+    noKindPictures.settings.replace(noKindPictures.settings.find("ItemsPrefix = k"), 15, "ItemsPrefix = nothing");
     // Without the cover no garment ever falls, without the catch zone none is ever caught: each is
     // said in the log.
     Data noCover;
@@ -261,13 +264,15 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
     noSpeed.settings.replace(noSpeed.settings.find("StartItemSpeed = 2\n"), 19, "");
     const Case cases[] = {
         {"two kinds", twoKinds, true, nullptr},
-        {"nine digits", nineDigits, false, nullptr},
+        {"nine digits", nineDigits, false,
+         "section [LaundrySortPuzzleSettings] key 'NumbersPrefix' = 'd' names no picture starting so: the room cannot be played"},
         {"fewer kind pictures than ItemsCount", fewKinds, false, nullptr},
         {"no units digit item", noUnits, false, "Cannot find item: #N_CNUM1"},
         {"a bin without its number item", noNumber, false, "Cannot find item: NUM22"},
         {"a bin without its bin item", noBinItem, false,
          "section [LaundrySortPuzzleSettings] key 'Bins' = '11, 22, 35' names no bin of the room: the room cannot be played"},
-        {"bins without kinds", noKinds, false, "ItemsCount"},
+        {"bins without kinds", noKinds, false,
+         "section [LaundrySortPuzzleSettings] key 'ItemsPrefix' = 'k' names no picture starting so: the room cannot be played"},
         {"no settings", noSection, false, "Room 'L7', no section [LaundrySortPuzzleSettings]: the room cannot be played"},
         {"no cover", noCover, true, "Room 'L8', no item #N_NAKLADKA"},
         {"no catch zone", noCatchZone, true, "Room 'L9', no item #N_PICKMASK"},
@@ -276,6 +281,9 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         {"no start speed", noSpeed, true,
          "LaundrySortPuzzle. Room 'L11', section [LaundrySortPuzzleSettings] has no key 'StartItemSpeed': the room plays on "
          "its default '1.5'"},
+        {"kinds naming no picture", noKindPictures, false,
+         "section [LaundrySortPuzzleSettings] key 'ItemsPrefix' = 'nothing' names no picture starting so: the room cannot be "
+         "played"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -286,7 +294,7 @@ TEST_F(LaundryTest, SetUpBuildsBinsAndKindsOrFailsOnMissingData) {
         EXPECT_EQ(room.IsSetUp(), c.ok) << log;
         // Without its settings, or with bins it has none of, the room says that once, at the load, and
         // no more.
-        const bool toldAtLoad = c.logged != nullptr && std::strstr(c.logged, "names no bin") != nullptr;
+        const bool toldAtLoad = c.logged != nullptr && std::strstr(c.logged, "names no ") != nullptr;
         EXPECT_EQ(log.find("CLaundrySortPuzzle::Reset(). Room '" + name + "', Init error...") != std::string::npos,
                   !c.ok && c.data.section && c.data.binsKey && !toldAtLoad)
             << log;

@@ -53,7 +53,17 @@ void cCoffeRoom::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     m_fillTime = values.Float("FillCupTime", 2.0f, kAboveZero, kMaxSeconds);
     m_angleDelta = values.Float("AngleDelta", 0.4f, kAboveZero, kMaxSeconds);
     m_fillSound = values.Sound("snd_fill_cup", "pour");
-    m_animSuffix = values.Word("Animation", "");
+    // The animation of a full mug is the item of the mug's name and the suffix (or it and "1").
+    const auto animates = [this](const std::string& suffix) {
+        for (std::size_t i = 0; i < m_items.GetItemCount(); ++i) {
+            const CSpyItem* mug = m_items.GetItemAt(i);
+            if (mug->GetGroupRef() != m_cupGroup) continue;
+            const std::string name = mug->GetKeyRef().GetItemName() + suffix;
+            if (m_items.HasItem(name) || m_items.HasItem(name + "1")) return true;
+        }
+        return false;
+    };
+    m_animSuffix = values.Name("Animation", "", Need::Optional, ValueKind::Other, "animation of a mug", animates);
 }
 
 void cCoffeRoom::ReturnCup() {

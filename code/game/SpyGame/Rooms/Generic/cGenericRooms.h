@@ -12,14 +12,6 @@
 
 namespace genericrooms {
 
-// The first section of the name, or null.
-inline const aOptionsFile::Section* FindSection(const aOptionsFile& file, std::string_view name) {
-    for (const aOptionsFile::Section& section : file.sections()) {
-        if (section.name == name) return &section;
-    }
-    return nullptr;
-}
-
 // The state (0 up, 1 released, 2 pressed, 3 held) of a mouse button this frame; 0 without input.
 inline int ButtonState(int button) {
     const aInputServer* input = g_application != nullptr ? g_application->getInputServer() : nullptr;

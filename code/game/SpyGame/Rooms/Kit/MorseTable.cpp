@@ -61,8 +61,13 @@ MorseTableSource LoadMorseTable(cRoomValues& values, const std::string& roomName
         source.colorRead = true;
     }
     // The alphabet is what the book is decoded with: without it the room cannot be played.
+    // The letters are prefLetter + 1, + 2, ... up to the first missing; each has its code prefCode +
+    // the same number.
     const std::string letterPrefix = values.TextPrefix("prefLetter", "ML", Need::Content);
-    const std::string codePrefix = values.TextPrefix("prefCode", "MC", Need::Content);
+    std::size_t letters = 0;
+    while (!letterPrefix.empty() && values.HasText(letterPrefix + std::to_string(letters + 1), roomName)) ++letters;
+    const std::string codePrefix =
+        values.TextPrefix("prefCode", "MC", Need::Content, nullptr, std::max<std::size_t>(letters, 1));
     if (letterPrefix.empty() || codePrefix.empty()) return source;
     for (int n = 1;; ++n) {
         const std::string number = std::to_string(n);

@@ -415,21 +415,40 @@ void cEditBoxManager::Load(aPayloadReader& in, const cItemRefReader& refs) {
 // ---- screen and inventory names ----
 
 bool cScreenInventaryPair::Init(aOptionsFile& reader, const CRoomBase* room) {
-    std::vector<std::pair<std::string, std::string>> pairs;
     if (room != nullptr) {
-        // The room's reader tells a pair given no value once, and the pair is left out.
         cRoomValues values(*room, reader);
-        if (!values.Content("ScreenInventaryPair")) return false;
-        for (const std::string& key : values.Keys()) {
-            if (std::string value = values.Word(key.c_str(), ""); !value.empty()) pairs.emplace_back(key, std::move(value));
-        }
-    } else if (!reader.selectSection("ScreenInventaryPair")) {
+        return values.Content("ScreenInventaryPair") && Init(values);
+    }
+    // Without a room there is no room to tell of: the pairs are taken as they are.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!cRoomValues::SectionAsItIs(reader, "ScreenInventaryPair", pairs)) {
         log_puts("cScreenInventaryPair. No section [ScreenInventaryPair]: no screen and inventory pairs");
         return false;
-    } else if (const aOptionsFile::Section* section = reader.currentSection()) {
-        // Without a room there is no room to tell of: the pairs are taken as they are.
-        pairs = section->keys;
     }
+    Add(pairs);
+    return true;
+}
+
+bool cScreenInventaryPair::Init(cRoomValues& values, const std::function<bool(const std::string&)>& needed) {
+    // The reader tells a pair given no value, or naming no item, once, and the pair is left out.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    m_told.clear();
+    bool whole = true;
+    for (const std::string& key : values.Keys()) {
+        const bool need = !needed || needed(key);
+        std::string value = values.ItemByName(key.c_str(), "", need ? Need::Content : Need::Optional);
+        if (value.empty()) {
+            m_told.insert(key);
+            whole = whole && !need;
+            continue;
+        }
+        pairs.emplace_back(key, std::move(value));
+    }
+    Add(pairs);
+    return whole;
+}
+
+void cScreenInventaryPair::Add(const std::vector<std::pair<std::string, std::string>>& pairs) {
     for (const auto& [key, value] : pairs) {
         m_inventoryToScreen[value] = key;
         m_screenToInventory[key] = value;
@@ -437,7 +456,6 @@ bool cScreenInventaryPair::Init(aOptionsFile& reader, const CRoomBase* room) {
     if (m_inventoryToScreen.size() != m_screenToInventory.size()) {
         log_puts("cScreenInventaryPair. identical names in screen or inventary!");
     }
-    return true;
 }
 
 void cScreenInventaryPair::Save(aPayloadWriter& out, const CRoomBase*) const {

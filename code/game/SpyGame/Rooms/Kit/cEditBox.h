@@ -4,7 +4,10 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Rooms/Kit/cItemRefs.h"
 
@@ -12,6 +15,7 @@ class aFont;
 class aOptionsFile;
 class aSound;
 class CRoomBase;
+class cRoomValues;
 class CSpyItem;
 
 namespace GUI {
@@ -154,6 +158,14 @@ public:
     // that is the room's line "<Class>. Room '<name>', no section [ScreenInventaryPair]: the room
     // cannot be played" (the pairs are what the room is played with); without one, a line of its own.
     bool Init(aOptionsFile& reader, const CRoomBase* room = nullptr);
+    // Reads the pairs of the reader's current section (the room selected it): each key a screen
+    // item, each value the name of the item the player carries in (an item of any room, by its
+    // name). A value that names no item is told by the reader and its pair left out (the key is kept
+    // in Told()); where the room `needs` the pair (`needed`, null: every pair) the room cannot be
+    // played. False when a needed pair was refused.
+    bool Init(cRoomValues& values, const std::function<bool(const std::string&)>& needed = nullptr);
+    // Whether the pair of that screen name was told as refused at Init.
+    bool Told(const std::string& screenName) const { return m_told.count(screenName) != 0; }
     virtual void Save(aPayloadWriter& out, const CRoomBase* room = nullptr) const;
     virtual void Load(aPayloadReader& in, const cItemRefReader& refs);
 
@@ -170,6 +182,10 @@ public:
     std::map<std::string, CSpyItem*> m_inventoryItems;
 
 private:
+    void Add(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+    std::set<std::string> m_told;
+
     template <class Value>
     static Value Find(const std::map<std::string, Value>& map, const std::string& key) {
         const auto it = map.find(key);

@@ -5,12 +5,7 @@
 #include <limits>
 
 #include "Rooms/Base/CRoomBase.h"
-#include "Rooms/CRoomsManager.h"
 #include "Rooms/Kit/cRoomValues.h"
-#include "items/CItemKey.h"
-#include "items/CSpyItem.h"
-#include "items/CSpyItemManager.h"
-#include "util/a_locale_server.h"
 #include "util/a_options_file.h"
 #include "util/a_string.h"
 
@@ -207,59 +202,7 @@ bool HasRoomContentKeys(const CRoomBase& room, const aOptionsFile& settings, con
     return true;
 }
 
-namespace {
-
-// The room's own items; the manager is only read.
-const CSpyItemManager& itemsOf(const CRoomBase& room) {
-    return const_cast<CRoomBase&>(room).GetItemManager();
-}
-
-bool logNamesNo(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                const char* what, const std::string& tail) {
-    log_printf("%s. Room '%s', section [%s] key '%s' = '%s' names no %s%s%s", room.GetClassName(),
-               room.GetName().c_str(), section, key, value.c_str(), what, tail.empty() ? "" : ": ", tail.c_str());
-    return false;
-}
-
-}  // namespace
-
 std::string PlaysOnDefault(const std::string& value) { return "the room plays on its default '" + value + "'"; }
-
-namespace {
-
-bool hasItem(const CRoomBase& room, const std::string& value) {
-    if (isBlank(value)) return false;
-    if (itemsOf(room).HasItem(value)) return true;
-    // "room:item" names an item of another room of the investigation.
-    if (value.find(':') == std::string::npos) return false;
-    const CItemKey named(value);
-    const std::string& roomName = named.GetRoomName().empty() ? room.GetName() : named.GetRoomName();
-    if (roomName == room.GetName()) return itemsOf(room).HasItem(named.GetItemName());
-    const CRoomsManager* rooms = room.GetRoomsManager();
-    return rooms != nullptr && rooms->HasItem(roomName, named.GetItemName());
-}
-
-bool hasItemGroup(const CRoomBase& room, const std::string& value) {
-    if (isBlank(value)) return false;
-    const CSpyItemManager& items = itemsOf(room);
-    for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
-        if (items.GetItemAt(i)->GetGroupRef() == value) return true;
-    }
-    return false;
-}
-
-
-}  // namespace
-
-bool CheckRoomItem(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                   const std::string& tail) {
-    return hasItem(room, value) || logNamesNo(room, section, key, value, "item", tail);
-}
-
-bool CheckRoomItemGroup(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                        const std::string& tail) {
-    return hasItemGroup(room, value) || logNamesNo(room, section, key, value, "item group", tail);
-}
 
 namespace {
 
@@ -287,32 +230,6 @@ std::string ReadRoomItemGroup(const CRoomBase& room, const aOptionsFile& setting
         .ItemGroup(key, def, needs ? Need::Content : Need::Optional);
 }
 
-bool CheckRoomItemPrefix(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                         const std::string& tail) {
-    if (!isBlank(value)) {
-        const CSpyItemManager& items = itemsOf(room);
-        for (std::size_t i = 0; i < items.GetItemCount(); ++i) {
-            if (items.GetItemAt(i)->GetKeyRef().GetItemName().starts_with(value)) return true;
-        }
-    }
-    return logNamesNo(room, section, key, value, "item starting so", tail);
-}
-
-bool CheckRoomRoom(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                   const std::string& tail) {
-    const CRoomsManager* rooms = room.GetRoomsManager();
-    if (!isBlank(value) && (value == room.GetName() || (rooms != nullptr && rooms->HasRoom(value)))) return true;
-    return logNamesNo(room, section, key, value, "room", tail);
-}
-
-bool CheckRoomText(const CRoomBase& room, const char* section, const char* key, const std::string& group,
-                   const std::string& id, const std::string& tail) {
-    if (!isBlank(id) && g_localeServer != nullptr && g_localeServer->findString(id.c_str(), group.c_str()) != nullptr) {
-        return true;
-    }
-    return logNamesNo(room, section, key, id, "text", tail);
-}
-
 std::optional<long long> ParseRoomInt(const std::string& value, IntNotation notation) {
     long long read = 0;
     std::size_t used = 0;
@@ -330,14 +247,6 @@ std::optional<long long> ParseRoomInt(const std::string& value, IntNotation nota
 int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const char* key, int32_t def, int32_t min,
                     int32_t max, IntNotation notation) {
     return cRoomValues(room, const_cast<aOptionsFile&>(settings)).Int(key, def, min, max, notation);
-}
-
-std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key, int32_t min, int32_t max,
-                                   IntNotation notation) {
-    if (!settings.hasKey(key)) return std::nullopt;
-    const std::optional<long long> read = ParseRoomInt(settings.getKey(key), notation);
-    if (!read || *read < min || *read > max) return std::nullopt;
-    return static_cast<int32_t>(*read);
 }
 
 bool RectIntersects(const aRect& a, const aRect& b) {

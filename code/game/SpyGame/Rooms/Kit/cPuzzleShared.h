@@ -101,10 +101,6 @@ int32_t ReadRoomInt(const CRoomBase& room, const aOptionsFile& settings, const c
 // A value's whole text as a decimal integer (or as C's "%i" reads it), blanks after it allowed;
 // nothing when it holds no number or more than one.
 std::optional<long long> ParseRoomInt(const std::string& value, IntNotation notation);
-// The key's value when it reads as ReadRoomInt reads it and lies within [min, max]; nothing (and no
-// line) otherwise: for a room whose default for one key follows from another.
-std::optional<int32_t> PeekRoomInt(const aOptionsFile& settings, const char* key, int32_t min, int32_t max,
-                                   IntNotation notation = IntNotation::DECIMAL);
 // The smallest float above 0, for a range "anything above 0".
 inline constexpr float kAboveZero = 1e-6f;
 // As ReadRoomFloat, for a room whose default without the key does not play: a value refused gives
@@ -136,38 +132,17 @@ bool SelectRoomContent(const CRoomBase& room, aOptionsFile& settings, const char
 bool HasRoomContentKeys(const CRoomBase& room, const aOptionsFile& settings, const char* section,
                         std::initializer_list<const char*> keys);
 
-// ---- names a room's settings give: checked once, at the room's load
-//
-// Each gives true when the name is there; otherwise it logs one line
-// "<Class>. Room '<name>', section [<section>] key '<key>' = '<value>' names no <what>" (what: "item",
-// "item starting so", "room", "text"), followed by ": <tail>" when a tail is given (kCannotBePlayed,
-// PlaysOnDefault), and gives false. A value given empty names nothing.
-//
-// An item is one of the room's own items, or, for a value "room:item", that room's item (the
-// investigation's rooms, through the room's rooms manager). A prefix is met by one of the room's own
-// items whose name starts with it. A room is one of the investigation's rooms. A text is the text of
-// `id` in `group` (a room's own texts live in the group of its name).
+// ---- the tails of the lines the room's reader (cRoomValues) tells of a name of nothing
 inline constexpr const char* kCannotBePlayed = "the room cannot be played";
 // "the room plays on its default '<value>'"
 std::string PlaysOnDefault(const std::string& value);
-bool CheckRoomItem(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                   const std::string& tail = {});
-bool CheckRoomItemPrefix(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                         const std::string& tail = {});
-bool CheckRoomRoom(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                   const std::string& tail = {});
-bool CheckRoomText(const CRoomBase& room, const char* section, const char* key, const std::string& group,
-                   const std::string& id, const std::string& tail = {});
-// An item group: one of the room's own items is of the group (its "Group").
-bool CheckRoomItemGroup(const CRoomBase& room, const char* section, const char* key, const std::string& value,
-                        const std::string& tail = {});
 // The tail of a line for a name a room plays without (an item it only shows, a list's item left out).
 inline constexpr const char* kPlaysWithoutIt = "the room plays without it";
 
 // The key's value of the current section read as the name of an item (ReadRoomItemName) or of an item
 // group (ReadRoomItemGroup). A value given empty is one left out: the default, and the line
 // "... has no value for key '<key>'" (or "has no key '<key>'") ": the room plays on its default '<def>'"
-// (none where SelectRoomSection put the default there already). A value that names nothing is told by the check above and gives the
+// (none where SelectRoomSection put the default there already). A value that names nothing is told by the room's reader and gives the
 // default, told in the line's tail, where the default names something; otherwise the room has none: an
 // empty name comes back, told "the room cannot be played" where the room `needs` it, else "the room
 // plays without it".

@@ -90,6 +90,38 @@ std::vector<std::string> cRoomValues::Keys() const {
     return keys;
 }
 
+std::size_t cRoomValues::SectionCount() const { return m_file.sections().size(); }
+
+std::vector<std::string> cRoomValues::SectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(m_file.sections().size());
+    for (const aOptionsFile::Section& s : m_file.sections()) names.push_back(s.name);
+    return names;
+}
+
+bool cRoomValues::HasSection(std::string_view section) const {
+    const auto& all = m_file.sections();
+    return std::any_of(all.begin(), all.end(), [section](const aOptionsFile::Section& s) { return s.name == section; });
+}
+
+bool cRoomValues::HasKeys(std::string_view section) const {
+    // The first section of the name, as the file selects it.
+    for (const aOptionsFile::Section& s : m_file.sections()) {
+        if (s.name == section) return !s.keys.empty();
+    }
+    return false;
+}
+
+bool cRoomValues::SectionAsItIs(aOptionsFile& file, std::string_view section,
+                                std::vector<std::pair<std::string, std::string>>& keys) {
+    keys.clear();
+    if (!file.selectSection(section)) return false;
+    if (const aOptionsFile::Section* s = file.currentSection()) keys = s->keys;
+    return true;
+}
+
+bool cRoomValues::HasKeyIn(std::string_view section, std::string_view key) const { return m_file.hasSectionKey(section, key); }
+
 cRoomValues::Raw cRoomValues::read(const char* key, ValueKind kind, bool list, Need need) {
     Raw raw;
     const std::string file = m_file.path();
@@ -140,6 +172,14 @@ int32_t cRoomValues::Int(const char* key, int32_t def, int32_t min, int32_t max,
         logKept(key, raw.value, string_fromInt(def));
         return def;
     }
+    return static_cast<int32_t>(*v);
+}
+
+std::optional<int32_t> cRoomValues::PeekInt(const char* key, int32_t min, int32_t max, IntNotation notation) {
+    const Raw raw = read(key, ValueKind::Number, false, Need::Optional);
+    if (!raw.given) return std::nullopt;
+    const std::optional<long long> v = ParseRoomInt(raw.value, notation);
+    if (!v || *v < min || *v > max) return std::nullopt;
     return static_cast<int32_t>(*v);
 }
 
@@ -304,6 +344,26 @@ bool cRoomValues::HasItem(const std::string& name, bool anyRoom) const {
     return rooms != nullptr && rooms->HasItem(roomName, named.GetItemName());
 }
 
+bool cRoomValues::HasItemByName(const std::string& name) const {
+    if (isBlank(name)) return false;
+    if (itemsOf(m_room).HasItem(name)) return true;
+    const CRoomsManager* rooms = m_room.GetRoomsManager();
+    if (rooms == nullptr) return false;
+    for (const auto& [roomName, room] : rooms->GetRooms()) {
+        if (rooms->HasItem(roomName, name)) return true;
+    }
+    return false;
+}
+
+bool cRoomValues::HasNumberedItems(const std::string& prefix, std::size_t count, bool anyRoom) const {
+    if (isBlank(prefix) || count == 0) return false;
+    for (std::size_t n = 1; n <= count; ++n) {
+        const std::string name = prefix + std::to_string(n);
+        if (!(anyRoom ? HasItemByName(name) : itemsOf(m_room).HasItem(name))) return false;
+    }
+    return true;
+}
+
 bool cRoomValues::HasItemPrefix(const std::string& prefix) const {
     if (isBlank(prefix)) return false;
     const CSpyItemManager& items = itemsOf(m_room);
@@ -328,6 +388,45 @@ bool cRoomValues::HasText(const std::string& id, const std::string& group) const
 
 bool cRoomValues::HasTextPrefix(const std::string& prefix, const std::string& group) const {
     return !isBlank(prefix) && g_localeServer != nullptr && g_localeServer->hasPrefix(prefix, group);
+}
+
+bool cRoomValues::HasNumberedTexts(const std::string& prefix, const std::string& group, std::size_t count) const {
+    if (isBlank(prefix) || count == 0) return false;
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (!HasText(prefix + std::to_string(n), group)) return false;
+    }
+    return true;
+}
+
+bool cRoomValues::HasSound(const std::string& name) const {
+    if (isBlank(name)) return false;
+    // Without a sound system every name is taken: nothing is played anyway.
+    aSoundManager* sounds = m_room.Sounds();
+    return sounds == nullptr || sounds->HasSound(name, m_room.GetName()) || sounds->HasSound(name, std::string());
+}
+
+bool cRoomValues::HasPicture(const std::string& name) const {
+    if (isBlank(name)) return false;
+    aImageManager* images = m_room.Images();
+    return images == nullptr || images->HasImage(name.c_str(), m_room.GetName().c_str()) || images->HasImage(name.c_str());
+}
+
+bool cRoomValues::HasNumberedPictures(const std::string& prefix, int32_t first, std::size_t count) const {
+    if (isBlank(prefix) || count == 0) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!HasPicture(prefix + std::to_string(static_cast<long long>(first) + static_cast<long long>(i)))) return false;
+    }
+    return true;
+}
+
+bool cRoomValues::HasFont(const std::string& name) const {
+    const GUI::Server* gui = GUI::Server::getSingletonPtr();
+    return !isBlank(name) && (gui == nullptr || gui->GetFont(name) != nullptr);
+}
+
+bool cRoomValues::HasRoom(const std::string& name) const {
+    const CRoomsManager* rooms = m_room.GetRoomsManager();
+    return !isBlank(name) && (name == m_room.GetName() || (rooms != nullptr && rooms->HasRoom(name)));
 }
 
 std::string cRoomValues::name(const char* key, const std::string& def, Need need, ValueKind kind, bool list,
@@ -415,9 +514,23 @@ std::vector<std::string> cRoomValues::Names(const char* key, const std::vector<s
     return kept;
 }
 
-std::string cRoomValues::ItemPrefix(const char* key, const std::string& def, Need need) {
+std::string cRoomValues::ItemByName(const char* key, const std::string& def, Need need) {
+    return name(key, def, need, ValueKind::ItemByName, false, "item",
+                [this](const std::string& n) { return HasItemByName(n); });
+}
+
+std::string cRoomValues::ItemPrefix(const char* key, const std::string& def, Need need, std::size_t count) {
+    if (count > 0) {
+        return name(key, def, need, ValueKind::ItemPrefix, false, "item starting so",
+                    [this, count](const std::string& n) { return HasNumberedItems(n, count); });
+    }
     return name(key, def, need, ValueKind::ItemPrefix, false, "item starting so",
                 [this](const std::string& n) { return HasItemPrefix(n); });
+}
+
+std::string cRoomValues::CarriedItemPrefix(const char* key, const std::string& def, Need need, std::size_t count) {
+    return name(key, def, need, ValueKind::ItemPrefix, false, "item starting so",
+                [this, count](const std::string& n) { return HasNumberedItems(n, count, true); });
 }
 
 std::string cRoomValues::ItemGroup(const char* key, const std::string& def, Need need) {
@@ -430,18 +543,21 @@ std::string cRoomValues::Text(const char* key, const std::string& def, Need need
     return name(key, def, need, ValueKind::Text, false, "text", [this, &g](const std::string& n) { return HasText(n, g); });
 }
 
-std::string cRoomValues::TextPrefix(const char* key, const std::string& def, Need need, const std::string* group) {
+std::string cRoomValues::TextPrefix(const char* key, const std::string& def, Need need, const std::string* group,
+                                    std::size_t count) {
     const std::string g = group != nullptr ? *group : m_room.GetName();
     return name(key, def, need, ValueKind::TextPrefix, false, "text starting so",
-                [this, &g](const std::string& n) { return HasTextPrefix(n, g); });
+                [this, &g, count](const std::string& n) { return HasNumberedTexts(n, g, count); });
+}
+
+std::string cRoomValues::PicturePrefix(const char* key, const std::string& def, Need need, int32_t first,
+                                       std::size_t count) {
+    return name(key, def, need, ValueKind::PicturePrefix, false, "picture starting so",
+                [this, first, count](const std::string& n) { return HasNumberedPictures(n, first, count); });
 }
 
 std::string cRoomValues::SoundName(const char* key, const std::string& def, Need need) {
-    aSoundManager* sounds = m_room.Sounds();
-    return name(key, def, need, ValueKind::Sound, false, "sound", [this, sounds](const std::string& n) {
-        // Without a sound system every name is taken: nothing is played anyway.
-        return sounds == nullptr || sounds->HasSound(n, m_room.GetName()) || sounds->HasSound(n, std::string());
-    });
+    return name(key, def, need, ValueKind::Sound, false, "sound", [this](const std::string& n) { return HasSound(n); });
 }
 
 aSound* cRoomValues::Sound(const char* key, const std::string& def, Need need) {
@@ -450,21 +566,13 @@ aSound* cRoomValues::Sound(const char* key, const std::string& def, Need need) {
 }
 
 std::string cRoomValues::Picture(const char* key, const std::string& def, Need need) {
-    aImageManager* images = m_room.Images();
-    return name(key, def, need, ValueKind::Picture, false, "picture", [this, images](const std::string& n) {
-        return images == nullptr || images->HasImage(n.c_str(), m_room.GetName().c_str()) || images->HasImage(n.c_str());
-    });
+    return name(key, def, need, ValueKind::Picture, false, "picture", [this](const std::string& n) { return HasPicture(n); });
 }
 
 std::string cRoomValues::Font(const char* key, const std::string& def, Need need) {
-    const GUI::Server* gui = GUI::Server::getSingletonPtr();
-    return name(key, def, need, ValueKind::Font, false, "font",
-                [gui](const std::string& n) { return gui == nullptr || gui->GetFont(n) != nullptr; });
+    return name(key, def, need, ValueKind::Font, false, "font", [this](const std::string& n) { return HasFont(n); });
 }
 
 std::string cRoomValues::Room(const char* key, const std::string& def, Need need) {
-    const CRoomsManager* rooms = m_room.GetRoomsManager();
-    return name(key, def, need, ValueKind::Room, false, "room", [this, rooms](const std::string& n) {
-        return n == m_room.GetName() || (rooms != nullptr && rooms->HasRoom(n));
-    });
+    return name(key, def, need, ValueKind::Room, false, "room", [this](const std::string& n) { return HasRoom(n); });
 }

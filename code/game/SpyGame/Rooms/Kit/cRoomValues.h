@@ -3,8 +3,10 @@
 // The one reader of a room's settings. Every value a room takes from its settings files is read
 // here, by the kind it is, and checked at the room's load against what exists: a number in the
 // room's range, one of the room's items (or an item of any room, as the room looks it up), a prefix
-// of its items, an item group, a text, a prefix of texts, a sound, a picture, a font, a room, or a
-// list of these. A value the room cannot use is told in one line naming the class, the room, the
+// of its items (or of the items the player carries in), an item group, a text, a prefix of texts, a
+// sound, a picture, a prefix of pictures, a font, a room, or a list of these. A prefix is checked
+// against what the room looks up with it: the numbered names prefix + 1 .. prefix + count where the
+// room numbers them. Each kind has one check here (Has...), which the readers and the rooms use. A value the room cannot use is told in one line naming the class, the room, the
 // section, the key and the value, and the room plays on its default, or plays without it, or, where
 // the value is what the room is played with, cannot be played: it stays as it is drawn, takes no
 // move, gives no win, and the panel's Back leaves it (Playable() says so).
@@ -22,7 +24,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +61,17 @@ public:
     const std::string& SectionName() const { return m_section; }
     // The keys of the current section in file order (a section whose keys are names).
     std::vector<std::string> Keys() const;
+    // What sections the file has (not reported to the probe: no value is read): how many, their names
+    // in file order, whether one of that name is there and holds a key, and whether it holds `key`.
+    std::size_t SectionCount() const;
+    std::vector<std::string> SectionNames() const;
+    bool HasSection(std::string_view section) const;
+    bool HasKeys(std::string_view section) const;
+    bool HasKeyIn(std::string_view section, std::string_view key) const;
+    // For a reader of such a file that has no room to tell of: selects the section and gives its
+    // keys and values as they stand; false (nothing read) where the file has none.
+    static bool SectionAsItIs(aOptionsFile& file, std::string_view section,
+                              std::vector<std::pair<std::string, std::string>>& keys);
 
     // False once a value the room is played with was refused.
     bool Playable() const { return m_playable; }
@@ -96,12 +111,26 @@ public:
     // left out; a list given empty, or left with none, gives the default.
     std::vector<std::string> Items(const char* key, const std::vector<std::string>& def, Need need = Need::Optional,
                                    bool anyRoom = false);
-    std::string ItemPrefix(const char* key, const std::string& def, Need need = Need::Optional);
+    // An item of any room by its name alone (one the player carries in from wherever it lies).
+    std::string ItemByName(const char* key, const std::string& def, Need need = Need::Optional);
+    // The start of the names of the room's items. Where the room numbers them (`count` > 0) it is
+    // what the room looks up: the items prefix + 1 .. prefix + count, each of the room; otherwise one
+    // of the room's items whose name starts with it.
+    std::string ItemPrefix(const char* key, const std::string& def, Need need = Need::Optional, std::size_t count = 0);
+    // The start of the names of items the player carries in (any room's, by name alone), numbered
+    // prefix + 1 .. prefix + count.
+    std::string CarriedItemPrefix(const char* key, const std::string& def, Need need = Need::Optional,
+                                  std::size_t count = 1);
     std::string ItemGroup(const char* key, const std::string& def, Need need = Need::Optional);
     // A text id of `group` (the room's own texts: the room's name, the default).
     std::string Text(const char* key, const std::string& def, Need need = Need::Optional, const std::string* group = nullptr);
+    // The start of numbered text ids of `group`: the texts prefix + 1 .. prefix + count, each there
+    // (what the room looks up; where it reads on until one is missing, the first of them).
     std::string TextPrefix(const char* key, const std::string& def, Need need = Need::Optional,
-                           const std::string* group = nullptr);
+                           const std::string* group = nullptr, std::size_t count = 1);
+    // The start of numbered pictures of the room's lists (or the shared ones): the pictures
+    // prefix + first .. prefix + (first + count - 1), each there.
+    std::string PicturePrefix(const char* key, const std::string& def, Need need, int32_t first, std::size_t count);
     // A sound of the room's group, else of the global group: the sound (null: none), kept as one of
     // the room's where it is of the room's group.
     aSound* Sound(const char* key, const std::string& def, Need need = Need::Optional);
@@ -121,12 +150,28 @@ public:
     bool KeyName(const std::string& key, Need need, const char* what,
                  const std::function<bool(const std::string&)>& exists);
 
-    // The checks the readers use, for a room's own use on names it builds.
+    // An integer as Int reads it, where it is one in [min, max]; nothing (and no line) otherwise: for
+    // a room whose default for one key follows from another. Reported to the probe as a read.
+    std::optional<int32_t> PeekInt(const char* key, int32_t min, int32_t max, IntNotation notation = IntNotation::DECIMAL);
+
+    // The checks the readers use, one for each kind of name, for a room's own use on names it builds.
     bool HasItem(const std::string& name, bool anyRoom) const;
+    // Any room's item by its name alone.
+    bool HasItemByName(const std::string& name) const;
     bool HasItemPrefix(const std::string& prefix) const;
+    // prefix + 1 .. prefix + count, each an item of the room (`anyRoom`: of any room, by name).
+    bool HasNumberedItems(const std::string& prefix, std::size_t count, bool anyRoom = false) const;
     bool HasItemGroup(const std::string& group) const;
     bool HasText(const std::string& id, const std::string& group) const;
     bool HasTextPrefix(const std::string& prefix, const std::string& group) const;
+    // prefix + 1 .. prefix + count, each a text of `group`.
+    bool HasNumberedTexts(const std::string& prefix, const std::string& group, std::size_t count) const;
+    bool HasSound(const std::string& name) const;
+    bool HasPicture(const std::string& name) const;
+    // prefix + first .. prefix + (first + count - 1), each a picture.
+    bool HasNumberedPictures(const std::string& prefix, int32_t first, std::size_t count) const;
+    bool HasFont(const std::string& name) const;
+    bool HasRoom(const std::string& name) const;
 
 private:
     struct Raw {

@@ -673,7 +673,6 @@ void CBlueBombardier::Show(CSpyItem* item, bool visible) {
 }
 
 void CBlueBombardier::ReadSettings() {
-    const aOptionsFile& ini = m_roomExtIni;
     cRoomValues values(*this, m_roomExtIni);
     std::vector<std::string> types;
     m_farmerType.clear();
@@ -717,9 +716,9 @@ void CBlueBombardier::ReadSettings() {
                                        : static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
         return chips > 0 ? std::clamp(std::max(fill, last), 1, kMaxSide) : 0;
     };
-    const std::optional<int32_t> height = hasMap ? PeekRoomInt(ini, "Height", 1, kMaxSide) : std::nullopt;
+    const std::optional<int32_t> height = hasMap ? values.PeekInt("Height", 1, kMaxSide) : std::nullopt;
     const int32_t width = side(height.value_or(0), lastColumn);
-    const std::optional<int32_t> widthRead = hasMap ? PeekRoomInt(ini, "Width", 1, kMaxSide) : std::nullopt;
+    const std::optional<int32_t> widthRead = hasMap ? values.PeekInt("Width", 1, kMaxSide) : std::nullopt;
     values.Section("MAP", {{"Width", std::to_string(width)},
                            {"Height", std::to_string(side(widthRead.value_or(width), lastRow))},
                            {"Empty", ""}});

@@ -54,13 +54,13 @@ void CClimbIvyWall::LoadCells() {
     // Every cell has a section of its own: a count beyond the file's sections is data gone wrong
     // (and would only look for sections that are not there). Without a usable count the wall takes
     // the sections "Cell_1", "Cell_2", ... it has.
-    const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
+    cRoomValues values(*this, m_roomIni);
+    const auto sections = static_cast<int32_t>(std::min<std::size_t>(values.SectionCount(), INT32_MAX));
     int32_t numbered = 0;
-    while (numbered < sections && genericrooms::FindSection(m_roomIni, "Cell_" + std::to_string(numbered + 1)) != nullptr) {
+    while (numbered < sections && values.HasSection("Cell_" + std::to_string(numbered + 1))) {
         ++numbered;
     }
     // Without its options the wall takes its numbered cells and the hands its own items are made for.
-    cRoomValues values(*this, m_roomIni);
     values.Section("CellOptions", {{"CellCount", std::to_string(std::max<int32_t>(numbered, 1))},
                                    {"HandPosDelta", "-24 -10"},
                                    {"HandLEFT_Free", "HandLeftFree"},
@@ -85,7 +85,7 @@ void CClimbIvyWall::LoadCells() {
     const bool hasCells = values.Content("Cell_1");
     for (int32_t n = 1; hasCells && n <= count; ++n) {
         const std::string section = "Cell_" + std::to_string(n);
-        if (genericrooms::FindSection(m_roomIni, section) == nullptr) {
+        if (!values.HasSection(section)) {
             values.Section(section.c_str());
             continue;
         }

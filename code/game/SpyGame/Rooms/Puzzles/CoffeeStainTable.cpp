@@ -65,10 +65,10 @@ void CoffeeStainTable::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCar
         m_towelPlaces.push_back(towel != nullptr ? m_items.FindItem("PLACE_" + towel->GetKeyRef().GetItemName()) : nullptr);
     }
     // Without its pair the room takes the note its own story hands over.
-    // The note is the name of an item carried in from another room: taken as it is.
+    // The note is an item carried in from another room, by its name.
     values.Section("Pair", {{"NOTE", "COFFEE_NOTE"}});
     m_hasPair = true;
-    m_note = values.Word("NOTE", "COFFEE_NOTE");
+    m_note = values.ItemByName("NOTE", "COFFEE_NOTE");
     m_bowl = GetItem("BOWL");
     m_anim = m_items.FindItem("ANIM");
     m_bubbles = m_items.FindItem("#H_BUBBLES1");

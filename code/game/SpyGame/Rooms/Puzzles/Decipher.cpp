@@ -108,8 +108,14 @@ void Decipher::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     // The text section names the key letters and their codes: the cipher itself. How the message is
     // drawn has the shipped look for a key left out.
     m_hasText = values.Content("TEXT");
+    // The keys are the letters prefLetter + 1, + 2, ... up to the first missing; each has its code
+    // prefCode + the same number.
     if (m_hasText) m_letterPrefix = values.TextPrefix("prefLetter", "", Need::Content);
-    if (m_hasText && values.Playable()) m_codePrefix = values.TextPrefix("prefCode", "", Need::Content);
+    std::size_t letters = 0;
+    while (!m_letterPrefix.empty() && values.HasText(m_letterPrefix + std::to_string(letters + 1), m_name)) ++letters;
+    if (m_hasText && values.Playable()) {
+        m_codePrefix = values.TextPrefix("prefCode", "", Need::Content, nullptr, std::max<std::size_t>(letters, 1));
+    }
     m_hasText = values.Playable();
     if (m_hasText) {
         values.Section("TEXT", {{"fontStart", "main"},

@@ -50,9 +50,9 @@ int32_t AddSaturated(int32_t a, int32_t b) {
 
 // One past the highest waypoint number of the section's "WP<n>" and "WS<n>" keys (n written as the
 // room reads it: decimal, no leading zero); 0 without any.
-int32_t DescribedWaypoints(const aOptionsFile::Section& section) {
+int32_t DescribedWaypoints(const std::vector<std::string>& keys) {
     int32_t described = 0;
-    for (const auto& [key, value] : section.keys) {
+    for (const std::string& key : keys) {
         if (key.size() < 3 || key[0] != 'W' || (key[1] != 'P' && key[1] != 'S')) continue;
         if (key[2] == '0' && key.size() > 3) continue;
         int64_t n = 0;
@@ -177,7 +177,7 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     // Without a route the guard has no beat: he stays out of sight, and at night Dalvor leaves his
     // room unseen. A route without its count walks every waypoint it describes.
     const bool routeGiven = values.Optional("GuardRoute");
-    const int32_t described = routeGiven ? DescribedWaypoints(*m_roomIni.currentSection()) : 0;
+    const int32_t described = routeGiven ? DescribedWaypoints(values.Keys()) : 0;
     values.Section("GuardRoute", {{"WayPoints", std::to_string(described)}});
     m_wayPointCount = values.Int("WayPoints", 0, 0, INT32_MAX);
     ReadGuardRoute(values, routeGiven ? described : 0);

@@ -63,7 +63,6 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // laid, so the room offers no Solve, no hint and no completion.
     cRoomValues values(*this, m_roomIni);
     m_hasPairs = values.Content("ScreenInventaryPair");
-    if (m_hasPairs) m_pairs.Init(m_roomIni);
     m_prefix.clear();
     // Without its options (or a key of them) the paper plays on the shipped pieces, none of them
     // locked at the start.
@@ -93,12 +92,19 @@ void JigsawBluePaper::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
             m_pieces.push_back(piece);
         }
     }
-    // Each piece is laid by the scrap paired with it: a paper with a piece that no pair names can
-    // never be completed, and is played as one without its pairs.
-    if (m_hasPairs) m_hasPairs = EveryPiecePaired();
     // No more pieces can lie locked at the first entry than there are; none without the key.
     const auto pieces = static_cast<int32_t>(m_pieces.size());
     m_piecesToLock = values.Int("mPiecesToLock", 0, 0, pieces);
+    // Each piece is laid by the scrap paired with it: a paper with a piece that no pair names, or
+    // whose pair names no item the player could carry in, can never be completed, and is played as
+    // one without its pairs. A pair of no piece is told and left out.
+    if (m_hasPairs && values.Optional("ScreenInventaryPair")) {
+        const auto isPiece = [this](const std::string& name) {
+            return std::any_of(m_pieces.begin(), m_pieces.end(),
+                               [&name](const CSpyItem* piece) { return piece->GetKeyRef().GetItemName() == name; });
+        };
+        m_hasPairs = m_pairs.Init(values, isPiece) && EveryPiecePaired();
+    }
     m_completeItem = GetItem("ASSEMBLE_COMPLETE");
     m_propertys.canSolve = m_hasPairs;
     m_pulse.SetPulse(0.4f, 1.0f, 1.4f, 1.0f);

@@ -88,14 +88,18 @@ void CLaundrySortPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invC
                                    {"FontSize", "1"}});
         m_binPrefix = values.ItemPrefix("BinPrefix", "BIN");
         m_binNumberPrefix = values.ItemPrefix("BinNumberPrefix", "NUM");
-        m_binItemPrefix = values.Word("BinItemPrefix", "CONT");
-        // The digits and the laundry are pictures of the room named by their prefix and a number.
-        m_numbersPrefix = values.Word("NumbersPrefix", "num");
-        m_itemsPrefix = values.Word("ItemsPrefix", "item");
+        // A bin's content item is only where its content is shown: a bin without one shows it at its label.
+        m_binItemPrefix = values.ItemPrefix("BinItemPrefix", "CONT");
+        // The digits and the laundry are pictures of the room named by their prefix and a number:
+        // the machine's ten digits 0 to 9, the laundry's kinds from 0 on.
+        m_numbersPrefix = values.PicturePrefix("NumbersPrefix", "num", Need::Content, 0, 10);
+        m_itemsPrefix = values.PicturePrefix("ItemsPrefix", "item", Need::Content, 0, 1);
         // Without a usable count the room takes the laundry pictures it has; a speed growth that
         // lets a garment through the window in a few frames, or never, keeps its default.
         int32_t pictures = 0;
-        while (pictures < kMaxKinds && RoomImage(m_itemsPrefix + string_fromInt(pictures)) != nullptr) ++pictures;
+        while (!m_itemsPrefix.empty() && pictures < kMaxKinds && RoomImage(m_itemsPrefix + string_fromInt(pictures)) != nullptr) {
+            ++pictures;
+        }
         m_itemsCount = values.Int("ItemsCount", pictures, 1, kMaxKinds);
         m_clipSetting = values.Rect("ClipRect", aRect{});
         m_startItemSpeed = values.Float("StartItemSpeed", 1.0f, kAboveZero, kMaxSpeedGrowth);

@@ -115,13 +115,20 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
     // Without a usable side the board reaches as far as its markers do.
     m_columns = values.Int("col", markedColumns, 1, kMaxGridSide);
     m_rows = values.Int("row", markedRows, 1, kMaxGridSide);
-    m_prefix = values.Word("prefix", kBoxPrefix);
-    m_speed = values.Int("speed", 0, 0, kMaxSpeed);
     // A board may have no brass block: a name of no item is told once here, and the board plays on
     // the brass block its own items are made for, or, without that one too, the boxes all slide.
     const std::string centre = values.Item("itemNotMove", "LB_12V");
     m_centreBlock = m_items.FindItem(centre);
-    if (m_centreBlock != nullptr) CheckPrefix(centre);
+    // The boxes are made by the room, each named by the prefix and its marker; the brass block is
+    // the box whose name that gives. Where there is one, a prefix that makes no box of it (names no
+    // item with a marker's name after it) is told, and the shipped prefix taken where that does.
+    const auto makesTheBlock = [this, &centre](const std::string& prefix) {
+        return m_centreBlock == nullptr ||
+               (centre.starts_with(prefix) && m_items.FindItem(centre.substr(prefix.size())) != nullptr);
+    };
+    m_prefix = values.Name("prefix", kBoxPrefix, Need::Optional, ValueKind::ItemPrefix, "item starting so", makesTheBlock);
+    if (m_prefix.empty()) m_prefix = kBoxPrefix;
+    m_speed = values.Int("speed", 0, 0, kMaxSpeed);
     const std::vector<int32_t> cells = values.Ints("winfreespace", {1, 11}, INT32_MIN, INT32_MAX);
     for (int32_t v : cells) {
         const int32_t row = v / 10, column = v % 10;
@@ -211,22 +218,6 @@ void LetterBoxSlider::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCard
         m_solution.push_back(b->box != nullptr ? values.Int(b->marker->GetKeyRef().GetItemName().c_str(), -1, 0, INT32_MAX)
                                                : -1);
     }
-}
-
-void LetterBoxSlider::CheckPrefix(const std::string& centre) {
-    // The boxes are named by the prefix and their markers; the brass block is the box whose name that
-    // gives. A prefix that makes no box of it is told, and played on as the shipped one.
-    const auto reaches = [&](const std::string& prefix) {
-        return centre.starts_with(prefix) && m_items.FindItem(centre.substr(prefix.size())) != nullptr;
-    };
-    if (reaches(m_prefix)) return;
-    const bool onDefault = m_prefix != kBoxPrefix && reaches(kBoxPrefix);
-    const std::string tail = onDefault ? PlaysOnDefault(kBoxPrefix) : std::string();
-    if (CheckRoomItemPrefix(*this, "OPTIONS", "prefix", m_prefix, tail)) {
-        log_printf("%s. Room '%s', section [OPTIONS] key 'prefix' = '%s' names no marker of item '%s'%s%s", GetClassName(),
-                   m_name.c_str(), m_prefix.c_str(), centre.c_str(), tail.empty() ? "" : ": ", tail.c_str());
-    }
-    if (onDefault) m_prefix = kBoxPrefix;
 }
 
 void LetterBoxSlider::Reset() {

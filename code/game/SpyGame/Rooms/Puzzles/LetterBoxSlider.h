@@ -94,9 +94,6 @@ private:
     void SetCell(int32_t row, int32_t column, bool taken);
     // How far the markers reach: the last row and column any box covers at its start, from 1.
     void MarkedExtent(int32_t& rows, int32_t& columns) const;
-    // At the load: whether the prefix makes the brass block `centre` (an item of the room) one of the
-    // boxes; told where it does not, and the shipped prefix taken where that does.
-    void CheckPrefix(const std::string& centre);
     // The screen point of the item's start position (the marker's, or the centre block's own).
     aVector2 StartOnScreen(const CSpyItem* item) const;
     bool AllFreeCellsClear() const;

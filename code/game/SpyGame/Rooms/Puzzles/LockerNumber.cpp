@@ -327,7 +327,6 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
                               {"Speed", kPlayableWalkSpeed}});
     const std::string prefix = values.ItemPrefix("NameCadet", kCadetPrefix);
     const std::string selectionPrefix = values.ItemPrefix("NameSCadet", kSelectionPrefix);
-    const std::string statementPrefix = values.TextPrefix("NameQCadet", kStatementPrefix);
     // A cadet is two items, himself and his selection: the last number with both is the count
     // the room holds, taken for one that is no number, none, or more than that.
     int32_t held = 0;
@@ -335,6 +334,9 @@ void CLockerNumber::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards)
         if (m_items.HasItem(selectionPrefix + name.substr(prefix.size()))) held = std::max(held, static_cast<int32_t>(n));
     });
     const int32_t count = values.Int("CountCadet", held, std::min(held, 1), held);
+    // Each cadet says the text of the prefix and his number.
+    const std::string statementPrefix =
+        values.TextPrefix("NameQCadet", kStatementPrefix, Need::Optional, nullptr, static_cast<std::size_t>(std::max(count, 1)));
     m_entryInterval = values.Float("ShowTime", kDefaultEntryInterval, kAboveZero, kMaxEntryInterval);
     m_walkSpeed = values.Float("Speed", kDefaultWalkSpeed, kMinWalkSpeed, kMaxWalkSpeed);
     for (int32_t i = 1; i <= count; ++i) {

@@ -150,10 +150,10 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             // takes what it leaves), and takes no other words for them.
             const bool given = values.Optional("Options");
             const std::optional<int32_t> firstGiven =
-                given ? PeekRoomInt(m_roomIni, "trueanswerscount1", 1, answers) : std::nullopt;
+                given ? values.PeekInt("trueanswerscount1", 1, answers) : std::nullopt;
             const int32_t secondByDefault =
                 firstGiven ? answers - *firstGiven
-                           : std::min(given ? PeekRoomInt(m_roomIni, "trueanswerscount2", 1, answers - 1).value_or(2) : 2,
+                           : std::min(given ? values.PeekInt("trueanswerscount2", 1, answers - 1).value_or(2) : 2,
                                       std::max(answers - 1, 0));
             values.Section("Options", {{"answerscount", std::to_string(decoys)},
                                        {"trueanswerscount1", std::to_string(std::max(answers - secondByDefault, 0))},
@@ -163,7 +163,7 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             const int32_t lines = values.Int("answerscount", decoys, 0, decoys);
             for (int32_t n = 1; n <= lines; ++n) m_resultLines.push_back(GetText("ANSWER" + std::to_string(n)));
             // A count that does not read takes what the other leaves (the second at least one).
-            const int32_t second = PeekRoomInt(m_roomIni, "trueanswerscount2", 1, answers - 1).value_or(1);
+            const int32_t second = values.PeekInt("trueanswerscount2", 1, answers - 1).value_or(1);
             m_trueCount1 = static_cast<uint32_t>(count("trueanswerscount1", std::max(answers - second, 0)));
             m_trueCount2 = static_cast<uint32_t>(count("trueanswerscount2", answers - static_cast<int32_t>(m_trueCount1)));
             for (uint32_t n = 1; n <= m_trueCount1; ++n) m_trueAnswers1.push_back(answer(n));

@@ -91,7 +91,8 @@ void MorseQuestionAnagram::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* in
     // second and are given out in the room's own order.
     cRoomValues values(*this, m_roomIni);
     values.Section("OPTIONS", {{"winitem", kWinItem}, {"timefly", "0.35"}, {"rand", kTileOrder}});
-    m_inventoryPrefix = values.Word("prefixInvent", "");
+    // The carried cards the room takes from the inventory are named by the prefix and 1 on.
+    m_inventoryPrefix = values.CarriedItemPrefix("prefixInvent", "");
     const std::string win = values.Item("winitem", kWinItem);
     m_winItem = win.empty() ? nullptr : GetItem(win);
     m_flyTime = values.Float("timefly", 0.0f, 0.0f, kMaxFlyTime);

@@ -190,9 +190,9 @@ void CPresidioBarrack4_Bunks::ReadBunkSettings() {
         // of this many sections could hold, the room takes the bunks it has. A bunk within the count
         // without its section is missing.
         int32_t bunks = 0;
-        const std::size_t sections = m_roomIni.sections().size();
+        const std::size_t sections = values.SectionCount();
         for (std::size_t n = 1; n <= sections; ++n) {
-            if (m_roomIni.hasSectionKey("Bunk" + std::to_string(n), "Back")) bunks = static_cast<int32_t>(n);
+            if (values.HasKeyIn("Bunk" + std::to_string(n), "Back")) bunks = static_cast<int32_t>(n);
         }
         const int32_t most = std::max(bunks, static_cast<int32_t>(std::min<std::size_t>(sections, INT32_MAX)));
         m_bunkCount = values.Int("BunksCount", bunks, std::min(bunks, 1), most);

@@ -34,7 +34,8 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     cRoomValues values(*this, m_roomIni);
     const bool pairsListed = values.Optional("ScreenInventaryPair");
     values.Section("ScreenInventaryPair");
-    m_pairs.Init(m_roomIni);
+    m_pairs = cScreenInventaryPair();
+    m_pairs.Init(values, [](const std::string&) { return false; });
     // The strips are the room's items "prefix" + n (or + "0" + n); without a count the room takes
     // them all. Without the section, or a key of it: the shipped strips, whole note and speeds.
     const bool optionsListed = values.Optional("OPTIONS");
@@ -65,7 +66,7 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     // A strip the pairs leave out (or name misspelt) is played all the same; its shred stays carried.
     for (const CSpyItem* strip : m_strips) {
         const std::string& name = strip->GetKeyRef().GetItemName();
-        if (!pairsListed || !m_pairs.GetPairedName(name).empty()) continue;
+        if (!pairsListed || !m_pairs.GetPairedName(name).empty() || m_pairs.Told(name)) continue;
         log_printf("%s. Room '%s', section [%s] has no key '%s': the strip is played without its shred", GetClassName(),
                    m_name.c_str(), "ScreenInventaryPair", name.c_str());
     }

@@ -75,8 +75,8 @@ void CTheQuestionsGame::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     // without one of them it stays as it is drawn. A list that lacks some of its numbers plays
     // with the others; only a list with none at all is missing.
     cRoomValues values(*this, m_roomIni);
-    const bool cadets = HighestSection("Cadet", 0) > 0 || values.Content("Cadet0");
-    const bool questions = HighestSection("Question", 1) > 0 || values.Content("Question1");
+    const bool cadets = HighestSection(values, "Cadet", 0) > 0 || values.Content("Cadet0");
+    const bool questions = HighestSection(values, "Question", 1) > 0 || values.Content("Question1");
     ReadSettings(values);
     m_playable = cadets && questions && values.Playable();
     m_reactionSounds = {GetSound("soldier_reaction_1"), GetSound("soldier_reaction_2"), GetSound("soldier_reaction_3")};
@@ -107,7 +107,7 @@ void CTheQuestionsGame::Reset() {
 void CTheQuestionsGame::ReadSettings(cRoomValues& values) {
     // Without its settings the room takes every cadet it has, and a cadet answers after the
     // room's own wait.
-    values.Section("Settings", {{"CadetsCount", std::to_string(HighestSection("Cadet", 0))}, {"WaitAfterRequest", "0.1"}});
+    values.Section("Settings", {{"CadetsCount", std::to_string(HighestSection(values, "Cadet", 0))}, {"WaitAfterRequest", "0.1"}});
     const int32_t cadets = SectionCount(values, "CadetsCount", "Cadet", 0);
     m_waitAfterRequest = values.Float("WaitAfterRequest", kDefaultWait, 0.0f, kMaxWait);
     m_cadetPlaces.clear();
@@ -170,12 +170,12 @@ void CTheQuestionsGame::ReadCadets() {
     }
 }
 
-int32_t CTheQuestionsGame::HighestSection(std::string_view prefix, int32_t first) const {
+int32_t CTheQuestionsGame::HighestSection(const cRoomValues& values, std::string_view prefix, int32_t first) const {
     int32_t have = 0;
-    for (const aOptionsFile::Section& section : m_roomIni.sections()) {
-        if (section.name.size() <= prefix.size() || section.name.compare(0, prefix.size(), prefix) != 0) continue;
+    for (const std::string& name : values.SectionNames()) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
         long long number = 0;
-        const char* digits = section.name.c_str() + prefix.size();
+        const char* digits = name.c_str() + prefix.size();
         if (string_readLong(digits, number) != std::strlen(digits) || number < first || number - first >= INT32_MAX) continue;
         have = std::max(have, static_cast<int32_t>(number - first + 1));
     }
@@ -185,11 +185,11 @@ int32_t CTheQuestionsGame::HighestSection(std::string_view prefix, int32_t first
 int32_t CTheQuestionsGame::SectionCount(cRoomValues& values, const char* key, std::string_view prefix, int32_t first) {
     // The count runs from 1 to the sections the room has (prefix + first up to the last number
     // present); without one, or with one outside that range, the room takes them all.
-    const int32_t have = HighestSection(prefix, first);
+    const int32_t have = HighestSection(values, prefix, first);
     const int32_t value = values.Int(key, have, std::min(have, 1), have);
     // Every cadet and every question has a section of its own: numbers that skip far beyond the
     // sections there are read no further than their count.
-    const auto sections = static_cast<int32_t>(std::min<std::size_t>(m_roomIni.sections().size(), INT32_MAX));
+    const auto sections = static_cast<int32_t>(std::min<std::size_t>(values.SectionCount(), INT32_MAX));
     if (value <= sections) return value;
     if (m_countsLogged.insert(key).second) {
         genericrooms::LogRoom("CTheQuestionsGame::Reset", m_name,

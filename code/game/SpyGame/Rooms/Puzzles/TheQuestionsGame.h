@@ -128,7 +128,7 @@ protected:
     int32_t SectionCount(cRoomValues& values, const char* key, std::string_view prefix, int32_t first);
     // The highest number of the sections named prefix + number (counted from `first`, the first
     // one giving 1); 0 when there is none.
-    int32_t HighestSection(std::string_view prefix, int32_t first) const;
+    int32_t HighestSection(const cRoomValues& values, std::string_view prefix, int32_t first) const;
     static bool Stopped(const CSpyItem* animation);
     static void Restart(CSpyItem* animation);
     static void Play(aSound* sound);

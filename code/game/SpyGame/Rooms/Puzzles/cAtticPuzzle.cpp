@@ -64,8 +64,7 @@ void cAtticPuzzle::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
                    {{"anim", "GEAR"}, {"onStart", "gear_start"}, {"onFinish", "gear_end"}, {"prevRunDelay", "-1"}});
     for (int n = 1;; ++n) {
         const std::string section = "AutoAnimRunner_" + std::to_string(n);
-        const aOptionsFile::Section* found = genericrooms::FindSection(ini, section);
-        if (found == nullptr || found->keys.empty()) break;
+        if (!values.HasKeys(section)) break;
         values.Section(section.c_str());
         cAutoAnimRunner::Entry entry;
         // An entry without its item starts and finishes at once.
