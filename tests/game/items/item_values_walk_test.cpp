@@ -80,10 +80,11 @@ struct ScopedProbe {
     ScopedProbe& operator=(const ScopedProbe&) = delete;
 };
 
-// A room's item files, read once.
+// A room's item files, read once, and its objects as plain rectangles of the same names: what the
+// items' own values are checked against, made at a fraction of the cost of the objects themselves.
 struct RoomFiles {
     std::string name, dataFolder;
-    aOptionsFile objects, items, itemsExt;
+    aOptionsFile objects, items, itemsExt, plainObjects;
 };
 
 RoomFiles filesOf(const CRoomBase& room) {
@@ -100,13 +101,17 @@ RoomFiles filesOf(const CRoomBase& room) {
     load(f.objects, room.GetLocalisedFolder() + "objects.ini");
     load(f.items, room.GetDataFolder() + "items.ini");
     load(f.itemsExt, room.GetInvestigationRoomFolder() + "items_ext.ini");
+    std::string plain;
+    for (const aOptionsFile::Section& s : f.objects.sections()) plain += "[" + s.name + "]\nClass=object\nX=0\nY=0\n";
+    f.plainObjects.loadFromMemory(plain.data(), plain.size(), "plain objects");
     return f;
 }
 
-// The room's items made again from its files (as the room makes them at load).
-void makeItems(CRoomsManager& rooms, const RoomFiles& f) {
+// The room's items made again from its files (as the room makes them at load); `plain`: over the
+// plain objects.
+void makeItems(CRoomsManager& rooms, const RoomFiles& f, bool plain = false) {
     CSpyItemManager items;
-    aOptionsFile objects = f.objects;
+    aOptionsFile objects = plain ? f.plainObjects : f.objects;
     aOptionsFile a = f.items;
     items.CreateItems(&rooms, f.name, f.dataFolder, objects, a, f.itemsExt);
 }
@@ -145,12 +150,30 @@ std::string fileNameOf(const std::string& path) { return path.substr(path.find_l
 
 }  // namespace
 
-TEST(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
+// One new game for the suite: every room loaded as the game loads it.
+class ItemValuesWalk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_world = std::make_unique<PlaythroughWorld>();
+        s_run = std::make_unique<PlaythroughDriver>(*s_world);
+        startANewGame(*s_run);
+        s_started = !HasFatalFailure();
+        if (!s_started) printLogTail(*s_world);
+    }
+    static void TearDownTestSuite() {
+        s_run.reset();
+        s_world.reset();
+    }
+    static inline std::unique_ptr<PlaythroughWorld> s_world;
+    static inline std::unique_ptr<PlaythroughDriver> s_run;
+    static inline bool s_started = false;
+};
+
+TEST_F(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
     using Clock = std::chrono::steady_clock;
-    PlaythroughWorld world;
-    PlaythroughDriver run(world);
-    startANewGame(run);
-    if (HasFatalFailure()) return printLogTail(world);
+    ASSERT_TRUE(s_started);
+    PlaythroughWorld& world = *s_world;
+    PlaythroughDriver& run = *s_run;
     const Clock::time_point start = Clock::now();
     CRoomsManager& rooms = spyMain(run).GetRoomsManager();
     std::vector<RoomFiles> files;
@@ -170,10 +193,22 @@ TEST(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
 
     std::set<std::string> fileNames, items;
     std::map<std::string, int> rowsByKind;
+    // A key an object's section does not have is walked once for each kind of object: the same read
+    // of the same code in every other section.
+    std::set<std::string> absentWalked;
     int rows = 0;
+    std::size_t absentLeft = 0;
     for (const Read& read : probe.reads) {
-        const RoomFiles& f = files[read.room];
+        RoomFiles& f = files[read.room];
         const bool isObject = read.key.file == f.objects.path();
+        if (isObject && !f.objects.hasSectionKey(read.key.section, read.key.key)) {
+            f.objects.selectSection(read.key.section);
+            const std::string kind = f.objects.hasKey("Class") ? f.objects.getKey("Class") : "";
+            if (!absentWalked.insert(kind + "\n" + read.key.key).second) {
+                ++absentLeft;
+                continue;
+            }
+        }
         fileNames.insert(read.key.file);
         items.insert(read.key.file + "\n" + read.key.section);
         const std::string at = "file '" + fileNameOf(read.key.file) + "' [" + read.key.section + "]: " + read.key.key + " ";
@@ -189,7 +224,7 @@ TEST(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
             if (isObject) {
                 makeObject(f, read.key.section);
             } else {
-                makeItems(rooms, f);
+                makeItems(rooms, f, true);
             }
             probe.target = nullptr;
             EXPECT_EQ(probe.replaced, 1);
@@ -210,7 +245,9 @@ TEST(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
     std::string kinds;
     for (const auto& [kind, count] : rowsByKind) kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(count);
     std::cout << "[ ItemValuesWalk ] rooms " << files.size() << ", files " << fileNames.size() << ", objects and items "
-              << items.size() << ", keys " << probe.reads.size() << ", rows " << rows << " (" << kinds << "); walked in "
+              << items.size() << ", keys " << probe.reads.size() << " (" << absentLeft
+              << " keys an object does not have left to the first object of its kind), rows " << rows << " (" << kinds
+              << "); walked in "
               << std::chrono::duration<double>(Clock::now() - start).count() << " s\n";
 }
 
@@ -219,11 +256,10 @@ TEST(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
 // kept the key lies whole on the canvas, drawn opaque and hit at its middle. A colour of six digits
 // reads with alpha 0 (the colour is AARRGGBB) and a picture of nothing leaves the key without one:
 // both told, the key then neither seen nor hit.
-TEST(ItemValuesWalk, TheStudyKeysHostileValuesToldEachInOneLine) {
-    PlaythroughWorld world;
-    PlaythroughDriver run(world);
-    startANewGame(run);
-    if (HasFatalFailure()) return printLogTail(world);
+TEST_F(ItemValuesWalk, TheStudyKeysHostileValuesToldEachInOneLine) {
+    ASSERT_TRUE(s_started);
+    PlaythroughWorld& world = *s_world;
+    PlaythroughDriver& run = *s_run;
     CRoomsManager& rooms = spyMain(run).GetRoomsManager();
     ASSERT_TRUE(rooms.HasRoom("Study"));
     const RoomFiles study = filesOf(*rooms.GetRoom("Study"));

@@ -128,8 +128,9 @@ int32_t cItemValues::OneOf(const char* key, std::initializer_list<std::pair<cons
 
 std::string cItemValues::Name(const char* key, ValueKind kind, const char* what,
                               const std::function<bool(const std::string&)>& exists, const char* outcome,
-                              bool needed) const {
+                              bool needed, bool* given) const {
     const Raw raw = Read(key, kind, false, needed);
+    if (given != nullptr) *given = raw.given;
     if (!raw.given) {
         if (needed) TellMissing(key, outcome);
         return {};
@@ -301,7 +302,16 @@ struct Checker {
             case Check::Objects: {
                 std::vector<std::string> names;
                 aOptionsFile::parseList(raw.value, names);
-                if (names.empty()) return refuse("has no value: the item has no object", false);
+                if (names.empty()) {
+                    // The default an extension's section of its own has: the object named as the item.
+                    const std::string named = string_toLower(s.name);
+                    if (objects.HasObject(named)) {
+                        values.Tell(k.name, raw.value, "has no value: kept its default " + named);
+                        writeKey(s, k.name, named);
+                        return;
+                    }
+                    return refuse("has no value: the item has no object", true);
+                }
                 std::string missing;
                 for (const std::string& n : names) {
                     if (!objects.HasObject(n)) missing += (missing.empty() ? "" : ", ") + n;
@@ -354,10 +364,12 @@ struct Checker {
                     default: return;
                 }
             case Check::HotSpot: {
-                std::vector<int32_t> spot;
-                if (!aOptionsFile::parseIntList(raw.value, spot) || spot.empty()) {
-                    refuse("is no list of integers: kept its default 0, 0", true);
-                }
+                std::vector<std::string> parts;
+                aOptionsFile::parseList(raw.value, parts);
+                const bool numbers = !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const std::string& p) {
+                    return cStoryValues::Int(p, INT32_MIN, INT32_MAX).has_value();
+                });
+                if (!numbers) refuse("is no list of integers: kept its default 0, 0", true);
                 return;
             }
             case Check::Sound:

@@ -58,8 +58,9 @@ public:
     int32_t OneOf(const char* key, std::initializer_list<std::pair<const char*, int32_t>> words, int32_t def) const;
     // A name `exists` takes, or "" (told with `outcome`) for a name of nothing or no value; a missing
     // key gives "" silently unless `needed`.
+    // `given` (when not null) tells whether the key was there.
     std::string Name(const char* key, ValueKind kind, const char* what, const std::function<bool(const std::string&)>& exists,
-                     const char* outcome, bool needed = false) const;
+                     const char* outcome, bool needed = false, bool* given = nullptr) const;
     // Text taken as it stands; only a value given empty is told (and gives the default).
     std::string Word(const char* key, const std::string& def, bool list = false) const;
 

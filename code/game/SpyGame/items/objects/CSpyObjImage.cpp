@@ -53,12 +53,12 @@ void CSpyObjImage::Init(const std::string& name, const std::string& roomName, aO
     FindImages(ReadImageName(cItemValues("CSpyObjImage", "Init", m_roomName, reader), true), true);
 }
 
-std::string CSpyObjImage::ReadImageName(const cItemValues& values, bool needed) const {
+std::string CSpyObjImage::ReadImageName(const cItemValues& values, bool needed, bool* given) const {
     const aImageManager* images = imageManager();
     return values.Name(
         "Image", ValueKind::Picture, "picture of the room",
         [this, images](const std::string& n) { return images == nullptr || images->HasImage(n.c_str(), m_roomName.c_str()); },
-        needed ? "the object shows no picture" : "the object shows no picture behind its text", needed);
+        needed ? "the object shows no picture" : "the object shows no picture behind its text", needed, given);
 }
 
 void CSpyObjImage::RenderImage() {

@@ -50,7 +50,8 @@ protected:
     // Looks the image and its icon up in the room's image list (none for no name).
     void FindImages(const std::string& imageName, bool quiet);
     // The "Image" key: a picture of the room's list; `needed` (the image kind) tells a missing key.
-    std::string ReadImageName(const cItemValues& values, bool needed) const;
+    // `given` (when not null) tells whether the key was there.
+    std::string ReadImageName(const cItemValues& values, bool needed, bool* given = nullptr) const;
 
     aImage* m_image = nullptr;
     aImage* m_icon = nullptr;

@@ -16,8 +16,9 @@ void CSpyObjStrLine::Init(const std::string& name, const std::string& roomName, 
                           const std::string& dataFolder) {
     CSpyObject::InitCommon(name, roomName, reader, dataFolder, false);
     const cItemValues values("CSpyObjStrLine", "Init", m_roomName, reader);
-    FindImages(ReadImageName(values, false), true);
-    text_keys::ReadSize(values, m_image, m_width, m_height);
+    bool imageGiven = false;
+    FindImages(ReadImageName(values, false, &imageGiven), true);
+    text_keys::ReadSize(values, m_image, imageGiven, m_width, m_height);
     m_horzBorder = values.Int("HorzBorders", 0, 0, kMaxSide);
     m_vertBorder = values.Int("VertBorders", 0, 0, kMaxSide);
     m_fontName = text_keys::ReadFont(values);

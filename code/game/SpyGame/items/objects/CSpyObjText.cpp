@@ -33,9 +33,10 @@ void CSpyObjText::Init(const std::string& name, const std::string& roomName, aOp
     const cItemValues values("CSpyObjText", "Init", m_roomName, reader);
     CResManager* hub = CResManager::getSingletonPtr();
     m_gdi = hub != nullptr ? hub->GetGDI() : nullptr;
-    FindImages(ReadImageName(values, false), true);
+    bool imageGiven = false;
+    FindImages(ReadImageName(values, false, &imageGiven), true);
     MakeWidget();
-    text_keys::ReadSize(values, m_image, m_width, m_height);
+    text_keys::ReadSize(values, m_image, imageGiven, m_width, m_height);
     m_horzBorder = values.Int("HorzBorders", 0, 0, kMaxSide);
     m_vertBorder = values.Int("VertBorders", 0, 0, kMaxSide);
     m_fontName = text_keys::ReadFont(values);

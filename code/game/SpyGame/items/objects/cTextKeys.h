@@ -14,9 +14,9 @@
 namespace text_keys {
 
 // "Width", "Height": with an image the side when given, else the image's; without one the side,
-// told when missing.
-inline void ReadSize(const cItemValues& values, const aImage* image, uint32_t& width, uint32_t& height) {
-    const bool needed = image == nullptr;
+// told when missing where the section names no image (one it names that is refused was told).
+inline void ReadSize(const cItemValues& values, const aImage* image, bool imageGiven, uint32_t& width, uint32_t& height) {
+    const bool needed = image == nullptr && !imageGiven;
     const int32_t w = image != nullptr ? static_cast<int32_t>(image->GetWidth()) : 0;
     const int32_t h = image != nullptr ? static_cast<int32_t>(image->GetHeight()) : 0;
     width = static_cast<uint32_t>(values.Int("Width", w, 0, CSpyObject::kMaxSide, needed));
@@ -27,7 +27,7 @@ inline void ReadSize(const cItemValues& values, const aImage* image, uint32_t& w
 inline std::string ReadFont(const cItemValues& values) {
     const GUI::Server* gui = GUI::Server::getSingletonPtr();
     return values.Name(
-        "Font", ValueKind::Font, "font", [gui](const std::string& n) { return gui == nullptr || gui->GetFont(n) != nullptr; },
+        "Font", ValueKind::Font, "font", [gui](const std::string& n) { return gui == nullptr || gui->HasFont(n); },
         "the object shows no text", true);
 }
 
