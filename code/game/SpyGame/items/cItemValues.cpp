@@ -303,9 +303,16 @@ struct Checker {
                 std::vector<std::string> names;
                 aOptionsFile::parseList(raw.value, names);
                 if (names.empty()) {
-                    // The default an extension's section of its own has: the object named as the item.
-                    const std::string named = string_toLower(s.name);
-                    if (objects.HasObject(named)) {
+                    // The default: the object named as the item (any case), whose item it would be.
+                    const std::string lower = string_toLower(s.name);
+                    std::string named;
+                    for (const auto& o : objects.GetObjects()) {
+                        if (string_toLower(o->GetName()) == lower) {
+                            named = o->GetName();
+                            break;
+                        }
+                    }
+                    if (!named.empty()) {
                         values.Tell(k.name, raw.value, "has no value: kept its default " + named);
                         writeKey(s, k.name, named);
                         return;
