@@ -141,14 +141,6 @@ std::string cItemValues::Name(const char* key, ValueKind kind, const char* what,
     return {};
 }
 
-std::string cItemValues::Word(const char* key, const std::string& def, bool list) const {
-    const Raw raw = Read(key, ValueKind::Word, list, false);
-    if (!raw.given) return def;
-    if (!cStoryValues::Trimmed(raw.value).empty()) return raw.value;
-    Tell(key, raw.value, def.empty() ? std::string("has no value: taken as none") : "has no value: kept its default " + def);
-    return def;
-}
-
 // ---- the items' files
 
 namespace {
@@ -167,7 +159,6 @@ enum class Check : uint8_t {
     Restart,    // "min/max" seconds
     HotSpot,    // a list of integers
     Sound,      // a sound of the room or of the game
-    Room,       // a room of the investigation (doors and close-ups; needed)
 };
 
 struct ItemKey {
@@ -220,7 +211,8 @@ constexpr ItemKey kItemKeys[] = {
     {"LoopAnimSound", Check::Flag},
 };
 constexpr ItemKey kContainerKeys[] = {{"ContainerShow", Check::WordList}, {"ContainerHide", Check::WordList}};
-constexpr ItemKey kUseRoomKey[] = {{"UseRoom", Check::Room}};
+// The room is looked up when the item is used: the rooms a room leads to may be made after it.
+constexpr ItemKey kUseRoomKey[] = {{"UseRoom", Check::Word}};
 
 const char* const kItemClasses[] = {"Item", "Container", "ZoomRoom", "Door"};
 
@@ -282,11 +274,9 @@ struct Checker {
             case Check::Word:
             case Check::WordList: kind = ValueKind::Word; break;
             case Check::Sound: kind = ValueKind::Sound; break;
-            case Check::Room: kind = ValueKind::Room; break;
             default: break;
         }
-        const bool needed = k.check == Check::Room;
-        const cItemValues::Raw raw = values.Read(k.name, kind, list, needed);
+        const cItemValues::Raw raw = values.Read(k.name, kind, list, false);
         if (!raw.given) return;
         const std::string* held = keyOf(s, k.name);
         if (held == nullptr || *held != raw.value) writeKey(s, k.name, raw.value);
@@ -349,7 +339,7 @@ struct Checker {
             }
             case Check::Word:
             case Check::WordList:
-                if (value.empty()) refuse("has no value: taken as none", true);
+                if (value.empty()) refuse("has no value: taken as none", false);
                 return;
             case Check::QuestKind:
                 if (value != "Inventory" && value != "Cursor" && value != "OnlyCursor") {
@@ -382,13 +372,6 @@ struct Checker {
             case Check::Sound:
                 if (value.empty()) return refuse("has no value: the item plays none", true);
                 if (!hasSound(value)) refuse("names no sound: the item plays none", true);
-                return;
-            case Check::Room:
-                if (value.empty()) return refuse("has no value: the item leads nowhere", false);
-                if (rooms != nullptr && value != room && !rooms->HasRoom(value)) {
-                    refuse("names no room: the item leads nowhere", false);
-                    writeKey(s, k.name, "");
-                }
                 return;
         }
     }

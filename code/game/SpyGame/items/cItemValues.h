@@ -61,8 +61,6 @@ public:
     // `given` (when not null) tells whether the key was there.
     std::string Name(const char* key, ValueKind kind, const char* what, const std::function<bool(const std::string&)>& exists,
                      const char* outcome, bool needed = false, bool* given = nullptr) const;
-    // Text taken as it stands; only a value given empty is told (and gives the default).
-    std::string Word(const char* key, const std::string& def, bool list = false) const;
 
     // The line for the key and its value; Tell logs it.
     std::string Line(const char* key, std::string_view value, const std::string& told) const;

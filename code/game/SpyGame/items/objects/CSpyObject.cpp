@@ -71,9 +71,11 @@ void CSpyObject::InitCommon(const std::string& name, const std::string& roomName
     m_roomName = roomName;
     m_dataFolder = dataFolder;
     const cItemValues values("CSpyObject", "Init", m_roomName, reader);
-    // The corner lies on the room's canvas.
-    m_startPos.x = static_cast<float>(values.Int("X", 0, 0, cItemValues::kCanvasWidth - 1, true));
-    m_startPos.y = static_cast<float>(values.Int("Y", 0, 0, cItemValues::kCanvasHeight - 1, true));
+    // The corner lies on the room's canvas, or within one canvas of it (a room may keep an object
+    // aside and bring it in).
+    constexpr int32_t w = cItemValues::kCanvasWidth, h = cItemValues::kCanvasHeight;
+    m_startPos.x = static_cast<float>(values.Int("X", 0, -w, 2 * w - 1, true));
+    m_startPos.y = static_cast<float>(values.Int("Y", 0, -h, 2 * h - 1, true));
     if (readSize) {
         m_width = static_cast<uint32_t>(values.Int("Width", 0, 0, kMaxSide));
         m_height = static_cast<uint32_t>(values.Int("Height", 0, 0, kMaxSide));
