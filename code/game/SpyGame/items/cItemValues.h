@@ -4,8 +4,10 @@
 // object kinds' Init) and its "items.ini" and "items_ext.ini" (its items, read by the item manager
 // before it makes the items). Every value is read here by the kind it is: a number in its range, a
 // position on the room's canvas, a zoom above 0, a flag, a colour, one of a set of words, or a name
-// checked at load against what the room has (a picture, a font, a text, a sound, an object, a
-// room). Each read is reported to the value probe (cValueProbe.h) first, with the reading class as
+// checked at load against what the room has (a picture, a font, a text, a sound, an object). The
+// names of items and rooms an item leads to or waits on are taken as words here (given empty is
+// told): the rooms and items they name may be made after it, and they are looked up when used. Each
+// read is reported to the value probe (cValueProbe.h) first, with the reading class as
 // owner, the file, the section (the object or the item) and the key.
 //
 // A value the reader cannot use is told in one line naming the room, the file, the object or item,
