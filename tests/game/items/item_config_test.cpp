@@ -65,11 +65,8 @@ TEST_F(ItemConfigTest, MergeOfTheTwoFilesOverTheObjects) {
     EXPECT_TRUE(logged("CSpyItem::OneTimeInit(). Error, item 'hall:QUEST' have two mutually exclusive flags - "
                        "IsISpyItem and IsQuestItem!"));
     EXPECT_EQ(countLogged("mutually exclusive"), 1);
-    // A dangling object name is told, once: the section makes no item.
-    EXPECT_TRUE(logged("CSpyItemManager::CreateItems(). Room 'hall', file 'items.ini' [GHOST]: Object 'nothing' names no "
-                       "object of the room: the item is left out."))
-        << log;
-    EXPECT_EQ(countLogged("nothing"), 1);
+    // A dangling object name is no error.
+    EXPECT_FALSE(logged("nothing"));
 }
 
 TEST_F(ItemConfigTest, NamesAreCasedByAsciiLettersOnly) {
@@ -114,8 +111,8 @@ TEST_F(ItemConfigTest, KeysOfAnItemSection) {
         {"Flash = smooth", flash, "0"},
         {"CursorHotSpot = 5, 9, 12", spot, "5,12"},
         {"CursorHotSpot = 7", spot, "7,7"},
-        // A level past 255 is told and the default 1 kept.
-        {"Visible = 0\nMagicStars = 3\nIsISpyItem = 1\nDiffLevel = 258", flags, "0111"},
+        // A level is kept in 8 bits.
+        {"Visible = 0\nMagicStars = 3\nIsISpyItem = 1\nDiffLevel = 258", flags, "0112"},
         {"", flags, "1001"},
     };
     for (const Row& r : rows) {

@@ -237,7 +237,9 @@ TEST_F(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
                     others.push_back(line);
                 }
             }
-            EXPECT_EQ(told, 1) << at << "\n" << world.log().substr(from);
+            // An item whose object the room does not have is made of none, and that is told in no line.
+            const bool silent = !isObject && read.key.key == "Object" && !fault.empty();
+            EXPECT_EQ(told, silent ? 0 : 1) << at << "\n" << world.log().substr(from);
             EXPECT_EQ(others, std::vector<std::string>{});
         }
     }

@@ -309,15 +309,8 @@ struct Checker {
                     }
                     return refuse("has no value: the item has no object", true);
                 }
-                std::string missing;
-                for (const std::string& n : names) {
-                    if (!objects.HasObject(n)) missing += (missing.empty() ? "" : ", ") + n;
-                }
-                if (!missing.empty()) {
-                    refuse(missing == value ? "names no object of the room: the item is left out"
-                                            : "names no object of the room in '" + missing + "': the item is left out",
-                           false);
-                }
+                // A name of no object of the room makes no item of it, and that is no fault: the
+                // files may describe items of objects a room does not have.
                 return;
             }
             case Check::Object:
@@ -325,7 +318,8 @@ struct Checker {
                 if (!objects.HasObject(value)) refuse("names no object of the room: the item shows none", true);
                 return;
             case Check::Level:
-                if (!cStoryValues::Int(raw.value, 0, 255)) refuse(cStoryValues::NumberFault(1, 0, 255), true);
+                // Any whole number, kept in 8 bits.
+                if (!cStoryValues::Int(raw.value, INT32_MIN, INT32_MAX)) refuse("is no whole number: kept its default 1", true);
                 return;
             case Check::Flag: {
                 std::optional<bool> f = cStoryValues::Flag(raw.value);
