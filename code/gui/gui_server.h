@@ -79,6 +79,8 @@ public:
 
     // Lookups by name without regard to case; missing names are logged and give null.
     aFont* GetFont(std::string_view name) const;
+    // Whether the font table lists the name and its font reads; no log for a name it does not list.
+    bool HasFont(std::string_view name) const { return m_fonts.find(name) != m_fonts.end() && GetFont(name) != nullptr; }
     Style* GetStyle(std::string_view name) const;
     Region* GetRegion(std::string_view name) const;
     MouseCursor* GetMouseCursor(std::string_view name) const;

@@ -59,7 +59,9 @@ TEST_F(ItemConfigTest, MergeOfTheTwoFilesOverTheObjects) {
     items->Reset();
     EXPECT_FALSE(item("Box").IsVisible());
     EXPECT_EQ(item("Box").GetUserData(), "lid");
-    EXPECT_TRUE(logged("CSpyObjManager::CreateItems(). Not find class 'Robot' for item 'hall:SPOOK'"));
+    EXPECT_TRUE(logged("CSpyItemManager::CreateItems(). Room 'hall', file 'items.ini' [SPOOK]: Class 'Robot' is no item "
+                       "class (Item, Container, ZoomRoom or Door): the item is left out."))
+        << log;
     EXPECT_TRUE(logged("CSpyItem::OneTimeInit(). Error, item 'hall:QUEST' have two mutually exclusive flags - "
                        "IsISpyItem and IsQuestItem!"));
     EXPECT_EQ(countLogged("mutually exclusive"), 1);
@@ -109,6 +111,7 @@ TEST_F(ItemConfigTest, KeysOfAnItemSection) {
         {"Flash = smooth", flash, "0"},
         {"CursorHotSpot = 5, 9, 12", spot, "5,12"},
         {"CursorHotSpot = 7", spot, "7,7"},
+        // A level is kept in 8 bits.
         {"Visible = 0\nMagicStars = 3\nIsISpyItem = 1\nDiffLevel = 258", flags, "0112"},
         {"", flags, "1001"},
     };
@@ -157,8 +160,10 @@ TEST_F(ItemConfigTest, DoorsCloseUpsAndContainers) {
           "[DOOR]\nClass = Door\nObject = door\nHighlightOnMouseHover = 0\nFlash = Smooth\nUseRoom = cellar\n"
           "[ZOOM]\nClass = ZoomRoom\nObject = zoom\nMagicStars = 0\n"
           "[CHEST]\nClass = Container\nObject = chest\nContainerShow = a, b\nContainerHide = c\n");
-    EXPECT_TRUE(logged("aOptionsFile. Cannot find key \"UseRoom\" in current section!"));
-    EXPECT_EQ(countLogged("Cannot find key \"UseRoom\""), 1);
+    EXPECT_TRUE(logged("CSpyItemManager::CreateItems(). Room 'hall', file 'items_ext.ini' [ZOOM]: UseRoom is missing: the "
+                       "item leads nowhere."))
+        << log;
+    EXPECT_EQ(countLogged("UseRoom"), 1);
     items->Reset();
     auto& door = static_cast<CSpyItemDoor&>(item("DOOR"));
     auto& zoom = static_cast<CSpyItemZoomRoom&>(item("ZOOM"));

@@ -272,8 +272,8 @@ TEST_F(TextsTest, TextObjectDefaultsZoomAndHitTest) {
 
     auto* odd = static_cast<CSpyObjText*>(m.GetObject("odd"));
     EXPECT_EQ(odd->GetFontSize(), 1.0f);
-    EXPECT_TRUE(logged("Object 'odd': 'FontSize' is not a decimal number: '1e'")) << log;
-    EXPECT_TRUE(logged("Object 'odd': 'LineSpacing' is not a decimal number: 'nan'")) << log;
+    EXPECT_TRUE(logged("[odd]: FontSize '1e' is no number above 0 and at most 100: kept its default 1.")) << log;
+    EXPECT_TRUE(logged("[odd]: LineSpacing 'nan' is no number in [-65535, 65535]: kept its default 0.")) << log;
 
     note->SetText(u"12 34");
     EXPECT_EQ(note->GetText(), u"12 34");

@@ -108,17 +108,17 @@ TEST_F(ObjectsTest, KeysAreReadStrictly) {
     EXPECT_EQ(a->GetStartZoom().x, 1.5f);
     EXPECT_EQ(a->GetStartZoom().y, 1.0f);
     EXPECT_EQ(a->GetStartColor(), 0x80ff0000u);
-    EXPECT_EQ(a->GetAlphaClick(), 300 & 0xFF);
+    EXPECT_EQ(a->GetAlphaClick(), 1);  // 300 is no alpha: told, the default kept
     EXPECT_EQ(a->GetBlendMode(), 1u);
     EXPECT_EQ(m.GetObject("b")->GetStartZoom().x, 1.0f);
     EXPECT_EQ(m.GetObject("b")->GetStartZoom().y, 0.25f);
     EXPECT_EQ(m.GetObject("c")->GetStartZoom().x, 1.0f);
     EXPECT_EQ(m.GetObject("c")->GetStartZoom().y, 1.0f);
-    for (const char* bad : {"'ZoomY' is not a decimal number: 'nan'", "'ZoomX' is not a decimal number: '0x10'",
-                            "'ZoomX' is not a decimal number: '2abc'", "'ZoomY' is not a decimal number: 'inf'"}) {
-        EXPECT_TRUE(logged(bad)) << bad << "\n" << log;
+    for (const char* bad : {"[a]: ZoomY 'nan' is no number", "[b]: ZoomX '0x10' is no number",
+                            "[c]: ZoomX '2abc' is no number", "[c]: ZoomY 'inf' is no number",
+                            "[a]: AlphaClick '300' is no number in [0, 255]: kept its default 1."}) {
+        EXPECT_EQ(countLogged(bad), 1) << bad << "\n" << log;
     }
-    EXPECT_TRUE(logged("Object 'c'"));
 }
 
 TEST_F(ObjectsTest, AlphaOutsideRangeIsLoggedAndKept) {

@@ -95,8 +95,10 @@ TEST_F(RecordsTest, FactoryKnowsExactlyEightClasses) {
     }
     CSpyObjManager& m = make("[x]\nClass = Image\nImage = pic\n[y]\nX = 0\n[z]\nClass = image\nX = 0\nY = 0\nImage = pic\n");
     EXPECT_EQ(m.GetObjects().size(), 1u);
-    EXPECT_TRUE(logged("CSpyObjManager::CreateObjects(). Not find class 'Image' for object 'x'")) << log;
-    EXPECT_TRUE(logged("CSpyObjManager::CreateObjects(). Not find class '' for object 'y'")) << log;
+    EXPECT_TRUE(logged("CSpyObjManager::CreateObjects(). Room 'hall', file 'objects.ini' [x]: Class 'Image' names no "
+                       "object class: the object is left out.")) << log;
+    EXPECT_TRUE(logged("CSpyObjManager::CreateObjects(). Room 'hall', file 'objects.ini' [y]: Class is missing: the "
+                       "object is left out.")) << log;
     EXPECT_EQ(m.GetName(), "SpyObjManager : hall");
 
     CSpyObjManager fromFile;

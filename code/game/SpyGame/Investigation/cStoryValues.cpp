@@ -54,6 +54,24 @@ std::optional<bool> cStoryValues::Flag(std::string_view value) {
     return read != 0;
 }
 
+std::optional<uint32_t> cStoryValues::Colour(std::string_view value, std::size_t* digits) {
+    std::string_view text = Trimmed(value);
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+    } else if (text.starts_with("#")) {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    uint32_t colour = 0;
+    for (const char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+        const int v = c <= '9' ? c - '0' : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        colour = (colour << 4) | static_cast<uint32_t>(v);
+    }
+    if (digits != nullptr) *digits = text.size();
+    return colour;
+}
+
 std::string cStoryValues::NumberFault(int32_t def, int32_t min, int32_t max) {
     return "is no number in [" + std::to_string(min) + ", " + std::to_string(max) + "]: kept its default " +
            std::to_string(def);

@@ -49,6 +49,10 @@ public:
     static std::optional<float> Float(std::string_view value, float min, float max);
     // A whole number (any but 0 on) or "true"/"false" (any case); none for any other text.
     static std::optional<bool> Flag(std::string_view value);
+    // A hexadecimal colour AARRGGBB (a leading "0x" or "#" allowed, blanks around it), one to eight
+    // digits; none for any other text. `digits` gets how many digits it had: six or fewer leave the
+    // alpha byte 0.
+    static std::optional<uint32_t> Colour(std::string_view value, std::size_t* digits = nullptr);
     // The value without the blanks around it.
     static std::string_view Trimmed(std::string_view value);
 

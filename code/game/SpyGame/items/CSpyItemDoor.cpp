@@ -4,6 +4,7 @@
 
 void CSpyItemDoor::OneTimeInit(aOptionsFile& reader) {
     CSpyItem::OneTimeInit(reader);
-    m_useRoom = reader.getKey("UseRoom");
+    // Read and checked with the files: a missing one was told there.
+    m_useRoom = reader.getKeyDef("UseRoom", "");
     m_configHighlightOnMouseHover = true;
 }

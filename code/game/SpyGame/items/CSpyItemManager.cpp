@@ -13,6 +13,7 @@
 #include "items/CSpyItemDoor.h"
 #include "items/CSpyItemZoomRoom.h"
 #include "items/objects/CSpyObject.h"
+#include "items/cItemValues.h"
 #include "util/a_file.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
@@ -206,10 +207,14 @@ void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string
 
 void CSpyItemManager::CreateItems(CRoomsManager* roomsManager, const std::string& roomName,
                                   const std::string& dataFolder, aOptionsFile& objects, aOptionsFile& a,
-                                  const aOptionsFile& b) {
+                                  const aOptionsFile& itemsExt) {
     SetName("SpyItemManager : " + roomName);
     m_roomsManager = roomsManager;
     m_objManager.CreateObjects(objects, roomName.c_str(), dataFolder.c_str());
+    // Every value of the two files read and checked first; a value refused is taken out (or left for
+    // the item to read as its default), so what follows reads checked values only.
+    aOptionsFile b = itemsExt;
+    cItemValues::CheckItemFiles(roomName, a, b, m_objManager, roomsManager);
 
     // Sections of "items.ini" are hidden objects unless the extension file makes them quest items.
     std::unordered_set<std::string_view> questItems;
@@ -365,11 +370,8 @@ void CSpyItemManager::MakeItems(aOptionsFile& merged, const std::string& roomNam
     std::size_t i = 0;
     for (merged.firstSection(); !merged.isSectionEnd(); merged.nextSection(), ++i) {
         const ItemKind* kind = kinds[i];
-        if (kind == nullptr) {
-            log_printf("CSpyObjManager::CreateItems(). Not find class '%s' for item '%s'", className().c_str(),
-                       CItemKey(roomName, merged.getSectionName()).ToString().c_str());
-            continue;
-        }
+        // A class of no item was told with the files' values.
+        if (kind == nullptr) continue;
         ItemPtr item(kind->make(at), ItemDeleter{true});
         at += kind->size;
         item->Init(CItemKey(roomName, merged.getSectionName()), m_roomsManager, this, &m_objManager);

@@ -4,7 +4,8 @@
 
 void CSpyItemZoomRoom::OneTimeInit(aOptionsFile& reader) {
     CSpyItem::OneTimeInit(reader);
-    m_useRoom = reader.getKey("UseRoom");
+    // Read and checked with the files: a missing one was told there.
+    m_useRoom = reader.getKeyDef("UseRoom", "");
     m_configMagicStars = true;
     m_configHighlightOnMouseHover = true;
 }

@@ -9,6 +9,7 @@
 #include "gfx/a_graphserver.h"
 #include "gfx/a_image.h"
 #include "gfx/a_imagemanager.h"
+#include "items/cItemValues.h"
 #include "util/a_options_file.h"
 
 namespace {
@@ -36,7 +37,7 @@ void CSpyObjImage::FindImages(const std::string& imageName, bool quiet) {
     m_image = nullptr;
     m_icon = nullptr;
     aImageManager* images = imageManager();
-    if (images == nullptr) return;
+    if (images == nullptr || imageName.empty()) return;
     if (!quiet || images->HasImage(imageName.c_str(), m_roomName.c_str())) {
         m_image = images->GetImage(imageName.c_str(), m_roomName.c_str());
     }
@@ -49,7 +50,15 @@ void CSpyObjImage::FindImages(const std::string& imageName, bool quiet) {
 void CSpyObjImage::Init(const std::string& name, const std::string& roomName, aOptionsFile& reader,
                         const std::string& dataFolder) {
     CSpyObject::Init(name, roomName, reader, dataFolder);
-    FindImages(reader.getKey("Image"), false);
+    FindImages(ReadImageName(cItemValues("CSpyObjImage", "Init", m_roomName, reader), true), true);
+}
+
+std::string CSpyObjImage::ReadImageName(const cItemValues& values, bool needed, bool* given) const {
+    const aImageManager* images = imageManager();
+    return values.Name(
+        "Image", ValueKind::Picture, "picture of the room",
+        [this, images](const std::string& n) { return images == nullptr || images->HasImage(n.c_str(), m_roomName.c_str()); },
+        needed ? "the object shows no picture" : "the object shows no picture behind its text", needed, given);
 }
 
 void CSpyObjImage::RenderImage() {

@@ -5,6 +5,7 @@
 #include "items/objects/CSpyObject.h"
 
 class aImage;
+class cItemValues;
 
 // An image of the room (kind "image"), and an "_icon" image shown instead in icon mode. The image
 // handles belong to the image manager. Also the base of the text kinds.
@@ -46,8 +47,11 @@ protected:
     bool ImageOrBoxHitTest(int32_t x, int32_t y);
     // The image pixel test of the kinds that show an image.
     bool ImageHitTest(int32_t x, int32_t y);
-    // Looks the image and its icon up in the room's image list.
+    // Looks the image and its icon up in the room's image list (none for no name).
     void FindImages(const std::string& imageName, bool quiet);
+    // The "Image" key: a picture of the room's list; `needed` (the image kind) tells a missing key.
+    // `given` (when not null) tells whether the key was there.
+    std::string ReadImageName(const cItemValues& values, bool needed, bool* given = nullptr) const;
 
     aImage* m_image = nullptr;
     aImage* m_icon = nullptr;

@@ -11,6 +11,7 @@
 #include "items/objects/CSpyObjStrLine.h"
 #include "items/objects/CSpyObjText.h"
 #include "items/objects/CSpyObjVideo.h"
+#include "items/cItemValues.h"
 #include "util/a_file.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
@@ -61,6 +62,17 @@ private:
     std::vector<Entry> m_sorted;
     std::vector<uint32_t> m_taken;
 };
+// A class the factory makes (exact, with case).
+bool isObjectClass(const std::string& name) {
+    for (const char* c : {CSpyObject::GetClassStaticName(), CSpyObjImage::GetClassStaticName(),
+                          CSpyObjAnimation::GetClassStaticName(), CSpyObjAdvAnim::GetClassStaticName(),
+                          CSpyObjParticles::GetClassStaticName(), CSpyObjText::GetClassStaticName(),
+                          CSpyObjStrLine::GetClassStaticName(), CSpyObjVideo::GetClassStaticName()}) {
+        if (name == c) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CSpyObjManager::CSpyObjManager() = default;
@@ -86,15 +98,15 @@ void CSpyObjManager::CreateObjects(const char* path, const char* roomName, const
 
 void CSpyObjManager::CreateObjects(aOptionsFile& reader, const char* roomName, const char* dataFolder) {
     SetName(std::string("SpyObjManager : ") + roomName);
+    const std::string room(roomName);
     for (reader.firstSection(); !reader.isSectionEnd(); reader.nextSection()) {
         const std::string section = reader.getSectionName();
-        const std::string className = reader.getKey("Class");
+        const cItemValues values("CSpyObjManager", "CreateObjects", room, reader);
+        const std::string className = values.Name(
+            "Class", ValueKind::Other, "object class", isObjectClass,
+            "the object is left out", true);
         std::shared_ptr<CSpyObject> obj = CreateObject(className);
-        if (!obj) {
-            log_printf("CSpyObjManager::CreateObjects(). Not find class '%s' for object '%s'", className.c_str(),
-                       section.c_str());
-            continue;
-        }
+        if (!obj) continue;
         obj->Init(section, roomName, reader, dataFolder);
         m_objects.push_back(obj);
         if (className != obj->GetClassName()) {

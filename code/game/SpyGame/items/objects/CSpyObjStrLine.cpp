@@ -14,22 +14,21 @@ CSpyObjStrLine::~CSpyObjStrLine() = default;
 
 void CSpyObjStrLine::Init(const std::string& name, const std::string& roomName, aOptionsFile& reader,
                           const std::string& dataFolder) {
-    CSpyObject::Init(name, roomName, reader, dataFolder);
-    FindImages(reader.getKey("Image"), true);
-    text_keys::ReadSize(reader, m_image, m_width, m_height);
-    m_horzBorder = reader.getKeyIntDef("HorzBorders", 0);
-    m_vertBorder = reader.getKeyIntDef("VertBorders", 0);
-    m_fontName = reader.getKey("Font");
-    m_fontSize = ReadDecimalKey(reader, "FontSize", 1.0f);
-    m_horzFormat = text_keys::ReadWord(reader, "HorzFormat", {{"left", HORZ_LEFT}, {"center", HORZ_CENTER}, {"right", HORZ_RIGHT}},
-                                       HORZ_LEFT);
-    m_vertFormat = text_keys::ReadWord(reader, "VertFormat", {{"top", VERT_TOP}, {"center", VERT_CENTER}, {"bottom", VERT_BOTTOM}},
-                                       VERT_TOP);
-    m_stringId = reader.getKeyDef("StringID", "");
-    m_startTextColor = text_keys::ReadHex(reader, "TextColor", 0xFFFFFFFF);
+    CSpyObject::InitCommon(name, roomName, reader, dataFolder, false);
+    const cItemValues values("CSpyObjStrLine", "Init", m_roomName, reader);
+    bool imageGiven = false;
+    FindImages(ReadImageName(values, false, &imageGiven), true);
+    text_keys::ReadSize(values, m_image, imageGiven, m_width, m_height);
+    m_horzBorder = values.Int("HorzBorders", 0, 0, kMaxSide);
+    m_vertBorder = values.Int("VertBorders", 0, 0, kMaxSide);
+    m_fontName = text_keys::ReadFont(values);
+    m_fontSize = values.Decimal("FontSize", 1.0f, 0.0f, kMaxZoom, true);
+    m_horzFormat = values.OneOf("HorzFormat", {{"left", HORZ_LEFT}, {"center", HORZ_CENTER}, {"right", HORZ_RIGHT}}, HORZ_LEFT);
+    m_vertFormat = values.OneOf("VertFormat", {{"top", VERT_TOP}, {"center", VERT_CENTER}, {"bottom", VERT_BOTTOM}}, VERT_TOP);
+    m_stringId = text_keys::ReadText(values);
+    m_startTextColor = values.Colour("TextColor", 0xFFFFFFFF);
     GUI::Server* gui = GUI::Server::getSingletonPtr();
-    m_font = gui != nullptr ? gui->GetFont(m_fontName) : nullptr;
-    if (m_font == nullptr) log_printf("CSpyObjStrLine::Init(). Font '%s' not exist!", m_fontName.c_str());
+    m_font = gui != nullptr && !m_fontName.empty() ? gui->GetFont(m_fontName) : nullptr;
 }
 
 void CSpyObjStrLine::Reset() {

@@ -29,27 +29,29 @@ void CSpyObjText::MakeWidget() {
 
 void CSpyObjText::Init(const std::string& name, const std::string& roomName, aOptionsFile& reader,
                        const std::string& dataFolder) {
-    CSpyObject::Init(name, roomName, reader, dataFolder);
+    CSpyObject::InitCommon(name, roomName, reader, dataFolder, false);
+    const cItemValues values("CSpyObjText", "Init", m_roomName, reader);
     CResManager* hub = CResManager::getSingletonPtr();
     m_gdi = hub != nullptr ? hub->GetGDI() : nullptr;
-    FindImages(reader.getKey("Image"), true);
+    bool imageGiven = false;
+    FindImages(ReadImageName(values, false, &imageGiven), true);
     MakeWidget();
-    text_keys::ReadSize(reader, m_image, m_width, m_height);
-    m_horzBorder = reader.getKeyIntDef("HorzBorders", 0);
-    m_vertBorder = reader.getKeyIntDef("VertBorders", 0);
-    m_fontName = reader.getKey("Font");
-    m_fontSize = ReadDecimalKey(reader, "FontSize", 1.0f);
-    m_lineSpacing = ReadDecimalKey(reader, "LineSpacing", 0.0f);
-    m_horzFormat = text_keys::ReadWord(
-        reader, "HorzFormat",
+    text_keys::ReadSize(values, m_image, imageGiven, m_width, m_height);
+    m_horzBorder = values.Int("HorzBorders", 0, 0, kMaxSide);
+    m_vertBorder = values.Int("VertBorders", 0, 0, kMaxSide);
+    m_fontName = text_keys::ReadFont(values);
+    m_fontSize = values.Decimal("FontSize", 1.0f, 0.0f, kMaxZoom, true);
+    m_lineSpacing = values.Decimal("LineSpacing", 0.0f, -kMaxSide, kMaxSide);
+    m_horzFormat = values.OneOf(
+        "HorzFormat",
         {{"left", GUI::FORMAT_LEFT}, {"center", GUI::FORMAT_CENTER}, {"right", GUI::FORMAT_RIGHT}, {"width", GUI::FORMAT_WIDTH}},
         GUI::FORMAT_LEFT);
-    m_vertFormat = text_keys::ReadWord(
-        reader, "VertFormat", {{"top", GUI::FORMAT_TOP}, {"center", GUI::FORMAT_CENTER}, {"bottom", GUI::FORMAT_BOTTOM}},
-        GUI::FORMAT_TOP);
-    m_wordWrap = reader.getKeyIntDef("WordWrap", 1) != 0;
-    m_stringId = reader.getKeyDef("StringID", "");
-    m_startTextColor = text_keys::ReadHex(reader, "TextColor", 0xFFFFFFFF);
+    m_vertFormat = values.OneOf("VertFormat",
+                                {{"top", GUI::FORMAT_TOP}, {"center", GUI::FORMAT_CENTER}, {"bottom", GUI::FORMAT_BOTTOM}},
+                                GUI::FORMAT_TOP);
+    m_wordWrap = values.Flag("WordWrap", true);
+    m_stringId = text_keys::ReadText(values);
+    m_startTextColor = values.Colour("TextColor", 0xFFFFFFFF);
 }
 
 void CSpyObjText::Reset() {

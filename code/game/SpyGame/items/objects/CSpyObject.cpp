@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "cConvert.h"
+#include "items/cItemValues.h"
 #include "util/a_options_file.h"
 #include "util/a_payload.h"
 
@@ -59,37 +60,32 @@ bool CSpyObject::ParseDecimal(const std::string& text, float& out) {
     return true;
 }
 
-float CSpyObject::ReadDecimalKey(const aOptionsFile& reader, const char* key, float def) const {
-    if (!reader.hasKey(key)) return def;
-    const std::string text = reader.getKey(key);
-    float value = def;
-    if (!ParseDecimal(text, value)) {
-        log_printf("CSpyObject::Init(). Object '%s': '%s' is not a decimal number: '%s'", GetName().c_str(), key,
-                   text.c_str());
-        return def;
-    }
-    return value;
-}
-
 void CSpyObject::Init(const std::string& name, const std::string& roomName, aOptionsFile& reader,
                       const std::string& dataFolder) {
+    InitCommon(name, roomName, reader, dataFolder, true);
+}
+
+void CSpyObject::InitCommon(const std::string& name, const std::string& roomName, aOptionsFile& reader,
+                            const std::string& dataFolder, bool readSize) {
     m_name = name;
     m_roomName = roomName;
     m_dataFolder = dataFolder;
-    m_startPos.x = static_cast<float>(reader.getKeyInt("X"));
-    m_startPos.y = static_cast<float>(reader.getKeyInt("Y"));
-    m_width = static_cast<uint32_t>(reader.getKeyIntDef("Width", 0));
-    m_height = static_cast<uint32_t>(reader.getKeyIntDef("Height", 0));
-    HitLayoutChanged();
-    m_alphaClick = reader.hasKey("AlphaClick") ? static_cast<uint8_t>(reader.getKeyInt("AlphaClick")) : 1;
-    m_startZoom.x = ReadDecimalKey(reader, "ZoomX", 1.0f);
-    m_startZoom.y = ReadDecimalKey(reader, "ZoomY", 1.0f);
-    m_startColor = 0xFFFFFFFF;
-    if (reader.hasKey("Color")) {
-        const std::string text = reader.getKey("Color");
-        m_startColor = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
+    const cItemValues values("CSpyObject", "Init", m_roomName, reader);
+    // The corner lies on the room's canvas, or within one canvas of it (a room may keep an object
+    // aside and bring it in).
+    constexpr int32_t w = cItemValues::kCanvasWidth, h = cItemValues::kCanvasHeight;
+    m_startPos.x = static_cast<float>(values.Int("X", 0, -w, 2 * w - 1, true));
+    m_startPos.y = static_cast<float>(values.Int("Y", 0, -h, 2 * h - 1, true));
+    if (readSize) {
+        m_width = static_cast<uint32_t>(values.Int("Width", 0, 0, kMaxSide));
+        m_height = static_cast<uint32_t>(values.Int("Height", 0, 0, kMaxSide));
     }
-    m_blendMode = reader.hasKey("BlendMode") ? static_cast<uint32_t>(reader.getKeyInt("BlendMode")) : 0;
+    HitLayoutChanged();
+    m_alphaClick = static_cast<uint8_t>(values.Int("AlphaClick", 1, 0, 255));
+    m_startZoom.x = values.Decimal("ZoomX", 1.0f, 0.0f, kMaxZoom, true);
+    m_startZoom.y = values.Decimal("ZoomY", 1.0f, 0.0f, kMaxZoom, true);
+    m_startColor = values.Colour("Color", 0xFFFFFFFF);
+    m_blendMode = static_cast<uint32_t>(values.Int("BlendMode", 0, 0, 0xFFFF));
 }
 
 void CSpyObject::RenderAt(const aVector2& pos, uint32_t colour) {

@@ -130,6 +130,10 @@ public:
     uint32_t GetBaseWidth() const { return m_width; }
     uint32_t GetBaseHeight() const { return m_height; }
 
+    // The largest side and zoom an objects file may give.
+    static constexpr int32_t kMaxSide = 0xFFFF;
+    static constexpr float kMaxZoom = 100.0f;
+
     // "X.Y" decimal text as a whole, "C" locale; false for anything else (nan, inf, hexadecimal,
     // trailing text, an empty text).
     static bool ParseDecimal(const std::string& text, float& out);
@@ -202,9 +206,10 @@ protected:
         }
         return picture != nullptr ? static_cast<float>(side(*picture)) * zoom : 0.0f;
     }
-    // A decimal key of the current section: the default when absent, logged and the default when
-    // it is no finite decimal number.
-    float ReadDecimalKey(const aOptionsFile& reader, const char* key, float def) const;
+    // Init's common keys; `readSize` false leaves "Width" and "Height" to a kind that reads them
+    // itself (each key is read once).
+    void InitCommon(const std::string& name, const std::string& roomName, aOptionsFile& reader,
+                    const std::string& dataFolder, bool readSize);
     // The colour with its alpha byte scaled by the object's alpha, clamped.
     uint32_t DrawColor(uint32_t color) const;
 

@@ -1,46 +1,44 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <initializer_list>
 #include <string>
-#include <utility>
 
+#include "a_resmanager.h"
 #include "gfx/a_image.h"
-#include "util/a_options_file.h"
+#include "gui_server.h"
+#include "items/cItemValues.h"
+#include "items/objects/CSpyObject.h"
+#include "util/a_locale_server.h"
 
-// Keys that the two text kinds read alike.
+// Keys that the two text kinds read alike, through the items' reader.
 namespace text_keys {
 
-// The value of one of the words, or the default for a missing key or any other word.
-inline int32_t ReadWord(const aOptionsFile& reader, const char* key,
-                        std::initializer_list<std::pair<const char*, int32_t>> words, int32_t def) {
-    if (!reader.hasKey(key)) return def;
-    const std::string value = reader.getKey(key);
-    for (const auto& w : words) {
-        if (value == w.first) return w.second;
-    }
-    return def;
+// "Width", "Height": with an image the side when given, else the image's; without one the side,
+// told when missing where the section names no image (one it names that is refused was told).
+inline void ReadSize(const cItemValues& values, const aImage* image, bool imageGiven, uint32_t& width, uint32_t& height) {
+    const bool needed = image == nullptr && !imageGiven;
+    const int32_t w = image != nullptr ? static_cast<int32_t>(image->GetWidth()) : 0;
+    const int32_t h = image != nullptr ? static_cast<int32_t>(image->GetHeight()) : 0;
+    width = static_cast<uint32_t>(values.Int("Width", w, 0, CSpyObject::kMaxSide, needed));
+    height = static_cast<uint32_t>(values.Int("Height", h, 0, CSpyObject::kMaxSide, needed));
 }
 
-// A hexadecimal colour, or the default when the key is missing.
-inline uint32_t ReadHex(const aOptionsFile& reader, const char* key, uint32_t def) {
-    if (!reader.hasKey(key)) return def;
-    return static_cast<uint32_t>(std::strtoul(reader.getKey(key).c_str(), nullptr, 16));
+// "Font": a font of the GUI; none (told) for any other name.
+inline std::string ReadFont(const cItemValues& values) {
+    const GUI::Server* gui = GUI::Server::getSingletonPtr();
+    return values.Name(
+        "Font", ValueKind::Font, "font", [gui](const std::string& n) { return gui == nullptr || gui->HasFont(n); },
+        "the object shows no text", true);
 }
 
-// "Width", "Height": with an image the integer when present, else the image's size; without one
-// the integer (the reader logs a missing key).
-inline void ReadSize(const aOptionsFile& reader, const aImage* image, uint32_t& width, uint32_t& height) {
-    if (image != nullptr) {
-        width = reader.hasKey("Width") ? static_cast<uint32_t>(reader.getKeyInt("Width"))
-                                       : static_cast<uint32_t>(image->GetWidth());
-        height = reader.hasKey("Height") ? static_cast<uint32_t>(reader.getKeyInt("Height"))
-                                         : static_cast<uint32_t>(image->GetHeight());
-    } else {
-        width = static_cast<uint32_t>(reader.getKeyInt("Width"));
-        height = static_cast<uint32_t>(reader.getKeyInt("Height"));
-    }
+// "StringID": a text of the game's texts; none (told) for any other id.
+inline std::string ReadText(const cItemValues& values) {
+    CResManager* hub = CResManager::getSingletonPtr();
+    const aLocaleServer* texts = hub != nullptr ? hub->GetLocaleServer() : nullptr;
+    return values.Name(
+        "StringID", ValueKind::Text, "text",
+        [texts](const std::string& n) { return texts == nullptr || texts->findString(n.c_str(), "") != nullptr; },
+        "the object shows no text of its own");
 }
 
 }  // namespace text_keys
