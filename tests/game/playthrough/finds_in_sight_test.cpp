@@ -118,34 +118,40 @@ TEST(FindsInSight, NoItemOfAFindListIsWhollyCoveredAtTheRoomsStart) {
     EXPECT_EQ(walked, withLists) << "a room with a find list that is not in the gallery";
 }
 
-// The laundry's search: the notice read and taken, then every token clicked where it shows (a pixel
-// of it the screen draws), the last one too: each goes from the floor, and with the thirtieth the
-// search is over.
-TEST(FindsInSight, EveryLaundryTokenIsFoundWhereItShows) {
-    PlaythroughWorld world;
-    PlaythroughDriver run(world);
-    enterTheGallery(run);
-    if (HasFatalFailure()) return printLogTail(world);
-    HandPlayedRoom dryer{};
+// The gallery's row of the laundry.
+HandPlayedRoom laundryRow() {
     for (const HandPlayedRoom& room : handPlayedGallery()) {
-        if (std::string(room.room) == "Dryer") dryer = room;
+        if (std::string(room.room) == "Dryer") return room;
     }
-    ASSERT_NE(dryer.room, nullptr);
-    ASSERT_TRUE(intoTheRoom(run, dryer));
-    auto* room = dynamic_cast<CDryer*>(run.currentRoom());
-    ASSERT_NE(room, nullptr);
+    return {};
+}
+
+// Whether the current personage's strip holds the item.
+bool inTheStrip(PlaythroughDriver& run, const std::string& name) {
+    CPersonage* personage = currentPersonage(run);
+    if (personage == nullptr) return false;
+    for (const CSpyItem* item : personage->GetInventory().GetItems()) {
+        if (item != nullptr && item->GetKeyRef().GetItemName() == name) return true;
+    }
+    return false;
+}
+
+// In the laundry: the notice read and taken, then every token clicked where it shows (a pixel of it
+// the screen draws), the last one too, each gone from the floor before the next; nothing is clicked
+// after the thirtieth.
+void findEveryToken(PlaythroughDriver& run, CDryer& room) {
     ASSERT_TRUE(clickShownItem(run, "#N_INSET"));
     ASSERT_TRUE(run.waitUntil("the notice open", [&] { return run.shownItem("#N_INSET_INFO") != nullptr; }));
     run.frames(3);
     ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(pickShownItem(run, "#N_INSET_INFO"));
-    ASSERT_TRUE(run.waitUntil("the token search", [&] { return room->GetPhase() == CDryer::PHASE_SEARCH; }));
+    ASSERT_TRUE(run.waitUntil("the token search", [&] { return room.GetPhase() == CDryer::PHASE_SEARCH; }));
     run.frames(3);
     ASSERT_TRUE(closeMessage(run));
     for (int i = CDryer::kTokenCount; i >= 1; --i) {
         const std::string token = "TOKEN" + std::to_string(i);
         SCOPED_TRACE(token);
-        CSpyItem* item = room->GetItemManager().FindItem(token);
+        CSpyItem* item = room.GetItemManager().FindItem(token);
         ASSERT_NE(item, nullptr);
         ASSERT_NE(run.shownItem(token), nullptr);
         const std::vector<std::pair<int, int>> shown = shownPixels(run, *item);
@@ -154,7 +160,79 @@ TEST(FindsInSight, EveryLaundryTokenIsFoundWhereItShows) {
         run.clickAt(at.first, at.second);
         ASSERT_TRUE(run.waitUntil(token + " found", [&] { return run.shownItem(token) == nullptr; }));
     }
-    EXPECT_TRUE(run.waitUntil("every token found", [&] { return room->AreTokensFound(); }));
+}
+
+// The token the last find hands over, in the strip, its pick dialog read and closed.
+void takeTheHandedToken(PlaythroughDriver& run) {
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    run.frames(3);
+    if (investigation.GetState() == CInvestigation::STATE_PICK_ITEM) {
+        ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
+        ASSERT_TRUE(run.waitUntil("the pick dialog closed", [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; }));
+    }
+    ASSERT_TRUE(run.waitUntil("the token in the strip", [&] { return inTheStrip(run, "#N_TOKEN"); }));
+}
+
+// The laundry's search: every token found where it shows, and with the pick of the thirtieth the
+// room moves on by itself: the floor is empty, the notepad gives the dryers' task, the token that
+// never runs out is handed over and Hints answers, with no click after the last token.
+TEST(FindsInSight, EveryLaundryTokenIsFoundWhereItShows) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    const HandPlayedRoom dryer = laundryRow();
+    ASSERT_NE(dryer.room, nullptr);
+    ASSERT_TRUE(intoTheRoom(run, dryer));
+    auto* room = dynamic_cast<CDryer*>(run.currentRoom());
+    ASSERT_NE(room, nullptr);
+    const std::u16string searchTask = widgetText(run, "PersonagesNotepads/Detective/text2");
+    findEveryToken(run, *room);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(room->AreTokensFound());
+    // A few frames, no click: the pick's own end.
+    ASSERT_TRUE(run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }, 5));
+    EXPECT_NE(widgetText(run, "PersonagesNotepads/Detective/text2"), searchTask);
+    EXPECT_EQ(toUtf8(widgetText(run, "PersonagesNotepads/Detective/text2")), "Get all three dryers running at once");
+    takeTheHandedToken(run);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    EXPECT_TRUE(room->IsHintAvailable());
+    ASSERT_TRUE(run.clickWidget("SpyGameInterface/Hints"));
+    EXPECT_TRUE(run.waitUntil("a hint", [&] { return spyMain(run).GetInvestigation().IsMessageVisible(); }));
+}
+
+// The token handed over in the laundry and not used: leaving takes it back with the room (it is in
+// the strip neither in the gallery nor in the next room entered), and coming back gives it again.
+TEST(FindsInSight, TheLaundrysTokenLeavesTheStripWithTheRoom) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    const std::vector<HandPlayedRoom> rooms = handPlayedGallery();
+    const HandPlayedRoom dryer = laundryRow();
+    const auto names = std::find_if(rooms.begin(), rooms.end(),
+                                    [](const HandPlayedRoom& r) { return std::string(r.room) == "SelectNames"; });
+    ASSERT_NE(dryer.room, nullptr);
+    ASSERT_NE(names, rooms.end());
+    ASSERT_TRUE(intoTheRoom(run, dryer));
+    auto* room = dynamic_cast<CDryer*>(run.currentRoom());
+    ASSERT_NE(room, nullptr);
+    findEveryToken(run, *room);
+    if (HasFatalFailure()) return;
+    takeTheHandedToken(run);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    // Taken on the mouse and left with it held: it goes back with the room all the same.
+    ASSERT_TRUE(takeFromInventory(run, "#N_TOKEN"));
+    ASSERT_TRUE(backToTheHub(run, dryer));
+    EXPECT_FALSE(inTheStrip(run, "#N_TOKEN")) << "in the gallery";
+    ASSERT_TRUE(intoTheRoom(run, *names));
+    EXPECT_FALSE(inTheStrip(run, "#N_TOKEN")) << "in the next room";
+    ASSERT_TRUE(backToTheHub(run, *names));
+    ASSERT_TRUE(intoTheRoom(run, dryer));
+    EXPECT_TRUE(inTheStrip(run, "#N_TOKEN")) << "back in the laundry";
+    EXPECT_EQ(room->GetPhase(), CDryer::PHASE_DRYERS);
 }
 
 // The names' room played to its win by the player's hand and left: the check marks it handed out
