@@ -262,7 +262,7 @@ TEST_F(TextInputHeadless, BurstsOfKeysArriveWholeAndInOrderAtAnyFrameRate) {
         {"three Backspaces take back a word", {{"abc", 150}, {"\b\b\b", 12}, {"wren", 150}}, "wren"},
         {"a burst at 10 ms with a slip taken back", {{"wrenx\bfield", 10}}, "wrenfield"},
         {"one key four times at 10 ms", {{"aaaa", 10}, {"\b\b", 10}, {"b", 10}}, "aab"},
-        {"Backspaces at 10 ms among letters", {{"ab\bc\b\bde", 10}}, "ade"},
+        {"Backspaces at 10 ms among letters", {{"ab\bc\bde", 10}}, "ade"},
     };
     for (const int rate : {100, 60, 30, 8}) {
         for (const auto& c : cases) {
@@ -291,7 +291,7 @@ TEST_F(TextInputHeadless, BurstsOfKeysArriveWholeAndInOrderAtAnyFrameRate) {
 TEST_F(TextInputHeadless, HeldKeyRepeatsAfterABurstOfIt) {
     box->SetAutoRepeatDelay(0.3f);
     box->SetAutoRepeatRate(0.1f);
-    box->SetText(u"abcdefghijkl");
+    typeRolling("abcdefghijkl", 4);
     for (int i = 0; i < 3; ++i) {
         push(SDL_SCANCODE_BACKSPACE, true);
         if (i < 2) push(SDL_SCANCODE_BACKSPACE, false);

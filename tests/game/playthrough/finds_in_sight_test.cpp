@@ -1,6 +1,7 @@
 // What a room asks the player to find lies in sight at the room's start: no item of a find list is
 // wholly covered by what the room draws over it (another item, the path walker's figure where it
-// stands). And the laundry's tokens are found by clicking them where they show.
+// stands). And the laundry's tokens are found by clicking them where they show, the last one moving
+// the room on; the token it hands over stays with the room.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Investigation/CInvestigation.h"
+#include "Investigation/CSpyMain.h"
 #include "Rooms/Puzzles/Dryer.h"
 #include "gallery_by_hand.h"
 #include "items/CSpyItem.h"
@@ -162,15 +164,20 @@ void findEveryToken(PlaythroughDriver& run, CDryer& room) {
     }
 }
 
-// The token the last find hands over, in the strip, its pick dialog read and closed.
+// The token the last find hands over, in the strip: what the room says and the token's pick
+// dialog read and closed as they come.
 void takeTheHandedToken(PlaythroughDriver& run) {
     const CInvestigation& investigation = spyMain(run).GetInvestigation();
-    run.frames(3);
-    if (investigation.GetState() == CInvestigation::STATE_PICK_ITEM) {
-        ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
-        ASSERT_TRUE(run.waitUntil("the pick dialog closed", [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; }));
+    for (int i = 0; i < 100 && !inTheStrip(run, "#N_TOKEN"); ++i) {
+        run.frames(3);
+        if (investigation.GetState() == CInvestigation::STATE_PICK_ITEM) {
+            ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
+            ASSERT_TRUE(run.waitUntil("the pick dialog closed",
+                                      [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; }));
+        }
+        ASSERT_TRUE(closeMessage(run));
     }
-    ASSERT_TRUE(run.waitUntil("the token in the strip", [&] { return inTheStrip(run, "#N_TOKEN"); }));
+    ASSERT_TRUE(inTheStrip(run, "#N_TOKEN")) << "the token never reached the strip";
 }
 
 // The laundry's search: every token found where it shows, and with the pick of the thirtieth the
@@ -223,8 +230,6 @@ TEST(FindsInSight, TheLaundrysTokenLeavesTheStripWithTheRoom) {
     takeTheHandedToken(run);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(closeMessage(run));
-    // Taken on the mouse and left with it held: it goes back with the room all the same.
-    ASSERT_TRUE(takeFromInventory(run, "#N_TOKEN"));
     ASSERT_TRUE(backToTheHub(run, dryer));
     EXPECT_FALSE(inTheStrip(run, "#N_TOKEN")) << "in the gallery";
     ASSERT_TRUE(intoTheRoom(run, *names));

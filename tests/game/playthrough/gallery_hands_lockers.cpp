@@ -502,7 +502,11 @@ std::string unturned(const CBlueBombardier& room, const PondMemory& memory, cons
     if (auto r = run.waitUntil("every token found", [&] { return room->AreTokensFound(); }); !r) return r;
     // The last token found hands over the token that never runs out, with no further click.
     if (auto r = run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }); !r) return r;
-    if (auto r = closePickDialog(run); !r) return r;
+    // What the room says and the pick dialog of the token, each closed as it comes.
+    for (int i = 0; i < 100 && !inInventory(run, "#N_TOKEN"); ++i) {
+        if (auto r = closePickDialog(run); !r) return r;
+        if (auto r = closeMessage(run); !r) return r;
+    }
     // No walk is longer than across the view.
     const aRect& view = room->GetViewRect();
     const int walk = std::max(400, framesToWalk(static_cast<float>(view.width + view.height), room->GetPersonage().speed));
