@@ -48,17 +48,19 @@ std::set<std::string> roomsWithFindLists() {
 constexpr int kWidth = PlaythroughDriver::kScreenWidth;
 constexpr int kHeight = PlaythroughDriver::kScreenHeight;
 
-// The screen's pixels where the item shows: drawn with it and without it, the same moment twice (no
-// time passes between the two), they differ there. None when the item is wholly covered.
+// The screen's pixels where the item shows: drawn with it and without it (drawn wholly clear, so that
+// the room, which may watch what is shown, sees no change), the same moment twice (no time passes
+// between the two), they differ there. None when the item is wholly covered.
 std::vector<std::pair<int, int>> shownPixels(PlaythroughDriver& run, CSpyItem& item) {
     const double ms = run.frameMs();
     run.setFrameMs(0.0);
     run.frames(1);
     const std::vector<uint32_t> with = run.readScreen();
-    item.SetVisible(false);
+    const float alpha = item.GetAlpha();
+    item.SetAlpha(0.0f, false);
     run.frames(1);
     const std::vector<uint32_t> without = run.readScreen();
-    item.SetVisible(true);
+    item.SetAlpha(alpha, false);
     run.frames(1);
     run.setFrameMs(ms);
     std::vector<std::pair<int, int>> shown;
@@ -160,7 +162,8 @@ void findEveryToken(PlaythroughDriver& run, CDryer& room) {
         ASSERT_FALSE(shown.empty()) << "nothing of it shows: " << shownItems(run);
         const std::pair<int, int> at = shown[shown.size() / 2];
         run.clickAt(at.first, at.second);
-        ASSERT_TRUE(run.waitUntil(token + " found", [&] { return run.shownItem(token) == nullptr; }));
+        ASSERT_TRUE(run.waitUntil(token + " found", [&] { return run.shownItem(token) == nullptr; }))
+            << "the message: \"" << toUtf8(widgetText(run, "Message/text")) << "\"";
     }
 }
 

@@ -703,9 +703,12 @@ int32_t CDryer::FrameMove(float dt, bool frozen) {
         }
     }
     if (IsActive() && !frozen) {
-        // The pick of the last token ends the search at once (a save made between the two goes on
-        // here as well).
-        if (m_phase == PHASE_SEARCH && m_tokenSearchPending && m_state == ROOM_ACTIVE && AreTokensFound()) FinishTokenSearch();
+        // The pick of the last token ends the search as soon as its flight is over (a save made
+        // between the two goes on here as well).
+        if (m_phase == PHASE_SEARCH && m_tokenSearchPending && m_state == ROOM_ACTIVE && m_pendingPicks.empty() &&
+            AreTokensFound()) {
+            FinishTokenSearch();
+        }
         m_fader.Update(dt);
         if (!m_done) {
             for (auto& d : m_dryers) d->Update(dt);
