@@ -185,14 +185,20 @@ void takeTheHandedToken(PlaythroughDriver& run) {
 
 // The laundry's search: every token found where it shows, and with the pick of the thirtieth the
 // room moves on by itself: the floor is empty, the notepad gives the dryers' task, the token that
-// never runs out is handed over and Hints answers, with no click after the last token.
+// never runs out is handed over and Hints answers, with no click after the last token. The token,
+// not used, goes with the room when the player leaves: it is in the strip neither in the gallery
+// nor in the next room entered, and coming back gives it again.
 TEST(FindsInSight, EveryLaundryTokenIsFoundWhereItShows) {
     PlaythroughWorld world;
     PlaythroughDriver run(world);
     enterTheGallery(run);
     if (HasFatalFailure()) return printLogTail(world);
+    const std::vector<HandPlayedRoom> rooms = handPlayedGallery();
     const HandPlayedRoom dryer = laundryRow();
+    const auto names = std::find_if(rooms.begin(), rooms.end(),
+                                    [](const HandPlayedRoom& r) { return std::string(r.room) == "SelectNames"; });
     ASSERT_NE(dryer.room, nullptr);
+    ASSERT_NE(names, rooms.end());
     ASSERT_TRUE(intoTheRoom(run, dryer));
     auto* room = dynamic_cast<CDryer*>(run.currentRoom());
     ASSERT_NE(room, nullptr);
@@ -210,29 +216,8 @@ TEST(FindsInSight, EveryLaundryTokenIsFoundWhereItShows) {
     EXPECT_TRUE(room->IsHintAvailable());
     ASSERT_TRUE(run.clickWidget("SpyGameInterface/Hints"));
     EXPECT_TRUE(run.waitUntil("a hint", [&] { return spyMain(run).GetInvestigation().IsMessageVisible(); }));
-}
-
-// The token handed over in the laundry and not used: leaving takes it back with the room (it is in
-// the strip neither in the gallery nor in the next room entered), and coming back gives it again.
-TEST(FindsInSight, TheLaundrysTokenLeavesTheStripWithTheRoom) {
-    PlaythroughWorld world;
-    PlaythroughDriver run(world);
-    enterTheGallery(run);
-    if (HasFatalFailure()) return printLogTail(world);
-    const std::vector<HandPlayedRoom> rooms = handPlayedGallery();
-    const HandPlayedRoom dryer = laundryRow();
-    const auto names = std::find_if(rooms.begin(), rooms.end(),
-                                    [](const HandPlayedRoom& r) { return std::string(r.room) == "SelectNames"; });
-    ASSERT_NE(dryer.room, nullptr);
-    ASSERT_NE(names, rooms.end());
-    ASSERT_TRUE(intoTheRoom(run, dryer));
-    auto* room = dynamic_cast<CDryer*>(run.currentRoom());
-    ASSERT_NE(room, nullptr);
-    findEveryToken(run, *room);
-    if (HasFatalFailure()) return;
-    takeTheHandedToken(run);
-    if (HasFatalFailure()) return;
     ASSERT_TRUE(closeMessage(run));
+
     ASSERT_TRUE(backToTheHub(run, dryer));
     EXPECT_FALSE(inTheStrip(run, "#N_TOKEN")) << "in the gallery";
     ASSERT_TRUE(intoTheRoom(run, *names));
