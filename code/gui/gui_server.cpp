@@ -189,46 +189,52 @@ void Server::Update(float seconds) {
         m_capturedButton = MOUSE_NONE;
     }
 
-    // 3. Keys. In a live window the input server also gives the key presses and the characters of
-    // the system's text input in the order they came: a new key press that has an entry there is
-    // served at that place with the character it typed, so text arrives as typed however many keys
-    // one frame holds; other characters go to the focused widget on their own (key 0). Scripted
-    // input and replays type through the US key table.
+    // 3. Keys. In a live window the input server also gives every key press and the characters of
+    // the system's text input in the order they came, once per update of the input server: these
+    // are served in that order, each press once, however many keys one frame holds and however
+    // often one key went down in it. The key states (which show a burst one change per update) then
+    // only say which keys are held, for the repeat and the key-up. Scripted input and replays type
+    // through the US key table, from the key states.
     const bool textInput = m_input != nullptr && m_input->hasTextInput();
-    const int typedCount = textInput ? m_input->getTypedCount() : 0;
-    const platform::TypedChar* typed = textInput ? m_input->getTyped() : nullptr;
-    int16_t claimedBy[platform::InputSnapshot::MAX_TYPED];
-    std::fill(std::begin(claimedBy), std::end(claimedBy), int16_t{-1});
     // A key already held when the GUI missed updates (or on its first) went down in one of them: it
     // is no new press.
     bool missedUpdates = false;
+    bool freshInput = m_input != nullptr;
     if (m_input != nullptr) {
         const uint32_t count = m_input->getUpdateCount();
         missedUpdates = !m_inputSeen || count - m_inputUpdate > 1;
+        freshInput = !m_inputSeen || count != m_inputUpdate;
         m_inputUpdate = count;
         m_inputSeen = true;
     }
+    const int typedCount = textInput && freshInput ? m_input->getTypedCount() : 0;
+    const platform::TypedChar* typed = textInput ? m_input->getTyped() : nullptr;
     KeyTarget();
     for (int key = 0; key < 256; ++key) {
         const int state = m_input != nullptr ? m_input->getKeyState(key) : A_INPUT_UP;
         const bool down = isDown(state);
         if (down && m_capturedButton == MOUSE_NONE && (!m_keyHeld[key] || state == A_INPUT_PRESSED)) {
+            const bool wasHeld = m_keyHeld[key];
             m_keyHeld[key] = true;
+            if (textInput) {
+                // The press itself comes with the typed entries. A late showing of the key last
+                // typed, still held, lets it repeat again, its delay counted from now.
+                if (!wasHeld && state == A_INPUT_PRESSED && key == m_lastTypedKey && m_repeatKey == -1) {
+                    m_repeatTimer = 0.0f;
+                    m_repeatKey = key;
+                    m_repeatChar = m_lastTypedChar;
+                    m_repeatStarted = false;
+                    m_repeatFromNow = true;
+                }
+                continue;
+            }
             if (state != A_INPUT_PRESSED && missedUpdates) continue;
             m_repeatTimer = 0.0f;
             m_repeatKey = key;
             m_repeatStarted = false;
             m_repeatFromNow = true;
-            int entry = -1;
-            for (int i = 0; i < typedCount && entry < 0; ++i) {
-                if (claimedBy[i] < 0 && typed[i].key == key) entry = i;
-            }
-            if (entry >= 0) {
-                claimedBy[entry] = static_cast<int16_t>(key);  // served in typed order below
-                continue;
-            }
-            m_repeatChar = textInput ? 0 : KeyToChar(key, m_modifiers);
-            PressKey(key, textInput, 0);
+            m_repeatChar = KeyToChar(key, m_modifiers);
+            PressKey(key, false, 0);
         } else if (!down && m_keyHeld[key]) {
             m_keyHeld[key] = false;
             if (m_repeatKey == key) m_repeatKey = -1;
@@ -243,18 +249,21 @@ void Server::Update(float seconds) {
         }
     }
     for (int i = 0; i < typedCount; ++i) {
-        if (claimedBy[i] >= 0) {
-            const int key = claimedBy[i];
-            if (m_keyHeld[key]) {
-                // The last key typed repeats what it typed.
-                m_repeatKey = key;
-                m_repeatChar = typed[i].character;
-            }
-            PressKey(key, true, typed[i].character);
-        } else if (typed[i].character != 0) {
+        const platform::TypedChar& t = typed[i];
+        if (t.press && m_capturedButton == MOUSE_NONE) {
+            // The last key typed repeats what it typed while it is held.
+            m_repeatTimer = 0.0f;
+            m_repeatKey = t.key;
+            m_repeatChar = t.character;
+            m_repeatStarted = false;
+            m_repeatFromNow = true;
+            m_lastTypedKey = t.key;
+            m_lastTypedChar = t.character;
+            PressKey(t.key, true, t.character);
+        } else if (t.character != 0) {
             if (Widget* focused = KeyTarget()) {
                 KeybEventArgs args = MakeKeybArgs(focused, 0);
-                args.character = typed[i].character;
+                args.character = t.character;
                 args.fromKeyTable = false;
                 focused->OnKeyDown(args);
             }
@@ -270,7 +279,11 @@ void Server::Update(float seconds) {
             m_repeatTimer += seconds;
         }
         Widget* target = m_capturedButton != MOUSE_NONE ? m_hovered : KeyTarget();
-        if (target != nullptr && target->IsEnabled(false)) {
+        // A key repeats once it reads held, not while a burst of its presses and releases is still
+        // being shown.
+        const bool ready =
+            m_capturedButton != MOUSE_NONE || !textInput || m_input->getKeyState(m_repeatKey) == A_INPUT_HELD;
+        if (target != nullptr && target->IsEnabled(false) && ready) {
             bool fire = false;
             if (!m_repeatStarted) {
                 if (m_repeatTimer >= target->GetAutoRepeatDelay()) {

@@ -176,6 +176,9 @@ private:
     int32_t m_dy = 0;
     int32_t m_repeatKey = -1;
     char16_t m_repeatChar = 0;  // what the repeat key typed when it went down
+    // The key of the last press the text input gave, and what it typed.
+    int32_t m_lastTypedKey = -1;
+    char16_t m_lastTypedChar = 0;
     float m_repeatTimer = 0.0f;
     bool m_repeatStarted = false;
     bool m_repeatFromNow = false;  // the repeat key went down in this update: its time starts now

@@ -214,6 +214,100 @@ TEST_F(TextInputHeadless, HiddenOrDisabledWidgetHoldsNoFocus) {
     }
 }
 
+// Keys as a player's keyboard sends them, each at its time in milliseconds: the press, what it
+// types through the text input, and the release `hold` milliseconds later ('\b' is Backspace).
+struct TimedEvent {
+    int at = 0;
+    SDL_Event event{};
+};
+void typeAt(std::vector<TimedEvent>& out, int& at, const std::string& keys, int apart, int hold = 5) {
+    for (char c : keys) {
+        const SDL_Scancode sc = c == '\b' ? SDL_SCANCODE_BACKSPACE : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'));
+        SDL_Event down{}, text{}, up{};
+        down.type = SDL_KEYDOWN;
+        down.key.state = SDL_PRESSED;
+        down.key.keysym.scancode = sc;
+        up = down;
+        up.type = SDL_KEYUP;
+        up.key.state = SDL_RELEASED;
+        down.key.timestamp = static_cast<Uint32>(at);
+        up.key.timestamp = static_cast<Uint32>(at + hold);
+        out.push_back({at, down});
+        if (c != '\b') {
+            text.type = SDL_TEXTINPUT;
+            text.text.timestamp = static_cast<Uint32>(at);
+            text.text.text[0] = c;
+            out.push_back({at, text});
+        }
+        out.push_back({at + hold, up});
+        at += apart;
+    }
+}
+
+// Bursts of keys 10 or 12 milliseconds apart, and keys typed at a normal pace right after them,
+// pushed through SDL's queue at their times while the frames run at 100, 60, 30 and 8 a second:
+// every key reaches the box once, in the order typed, at each rate.
+TEST_F(TextInputHeadless, BurstsOfKeysArriveWholeAndInOrderAtAnyFrameRate) {
+    struct Stretch {
+        const char* keys;
+        int apart;
+    };
+    const struct {
+        const char* name;
+        std::vector<Stretch> stretches;
+        const char* result;
+    } cases[] = {
+        {"six Backspaces 12 ms apart after a word", {{"abcdef", 150}, {"\b\b\b\b\b\b", 12}, {"wren", 150}}, "wren"},
+        {"three Backspaces then a word at 150 ms", {{"\b\b\b", 12}, {"wren", 150}}, "wren"},
+        {"three Backspaces take back a word", {{"abc", 150}, {"\b\b\b", 12}, {"wren", 150}}, "wren"},
+        {"a burst at 10 ms with a slip taken back", {{"wrenx\bfield", 10}}, "wrenfield"},
+        {"one key four times at 10 ms", {{"aaaa", 10}, {"\b\b", 10}, {"b", 10}}, "aab"},
+        {"Backspaces at 10 ms among letters", {{"ab\bc\bde", 10}}, "ade"},
+    };
+    for (const int rate : {100, 60, 30, 8}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(rate) + " frames a second");
+            std::vector<TimedEvent> timeline;
+            int at = 0;
+            for (const Stretch& stretch : c.stretches) {
+                typeAt(timeline, at, stretch.keys, stretch.apart);
+                at += 150 - stretch.apart;
+            }
+            box->SetText(u"");
+            const int end = at + 1000;
+            std::size_t next = 0;
+            for (int frameNo = 1; frameNo * 1000 / rate <= end; ++frameNo) {
+                const int now = frameNo * 1000 / rate;
+                for (; next < timeline.size() && timeline[next].at < now; ++next) SDL_PushEvent(&timeline[next].event);
+                frame(1.0f / static_cast<float>(rate));
+            }
+            EXPECT_EQ(string_wideToUtf8(box->GetText()), c.result);
+        }
+    }
+}
+
+// A burst of Backspaces whose last one is held: once the burst has been shown, the held key
+// repeats (after its delay), and stops when it comes up.
+TEST_F(TextInputHeadless, HeldKeyRepeatsAfterABurstOfIt) {
+    box->SetAutoRepeatDelay(0.3f);
+    box->SetAutoRepeatRate(0.1f);
+    typeRolling("abcdefghijkl", 4);
+    for (int i = 0; i < 3; ++i) {
+        push(SDL_SCANCODE_BACKSPACE, true);
+        if (i < 2) push(SDL_SCANCODE_BACKSPACE, false);
+    }
+    frame(0.016f);
+    EXPECT_EQ(string_wideToUtf8(box->GetText()), "abcdefghi");
+    for (int i = 0; i < 40; ++i) frame(0.016f);  // 0.64 s held
+    push(SDL_SCANCODE_BACKSPACE, false);
+    for (int i = 0; i < 10; ++i) frame(0.016f);
+    const std::string left = string_wideToUtf8(box->GetText());
+    EXPECT_LT(left.size(), 9u) << "the held key did not repeat";
+    EXPECT_GE(left.size(), 5u) << "it repeated too soon or too fast";
+    for (int i = 0; i < 40; ++i) frame(0.016f);
+    EXPECT_EQ(string_wideToUtf8(box->GetText()), left) << "it repeats after its release";
+}
+
 // Alt+Enter switches the display in a frame that runs no update: the GUI's next update finds
 // Return held, which is no new press.
 TEST_F(TextInputHeadless, ReturnHeldThroughTheDisplaySwitchIsNoNewPress) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include "Rooms/Common/CInvCards.h"
 #include "Rooms/Common/CInvDockets.h"
 #include "Rooms/Base/CRoomBase.h"
+#include "gfx/a_font.h"
 #include "gfx/a_imagemanager.h"
 #include "gfx/a_particlemanager.h"
 #include "gui_server.h"
@@ -384,6 +386,60 @@ int ShellRun::frame() {
     return result;
 }
 
+namespace {
+
+// The longest name the profiles' name box takes (its MaxLength of the widest letter its font has
+// among the Latin and Cyrillic letters) fits every place that shows a player's name: within the
+// place, and the place within each window it lies in.
+Problems nameRoomProblems(GUI::Widget& root) {
+    Problems out;
+    GUI::Widget* create = root.FindChild("create_new_profile", false);
+    GUI::Widget* box = create != nullptr ? create->FindChild("name", true) : nullptr;
+    const int longest = box != nullptr ? std::atoi(box->Get("MaxLength").c_str()) : 0;
+    if (longest <= 0) return {"the name box 'create_new_profile/name' takes no name"};
+    const std::pair<const char*, const char*> places[] = {
+        {"FadeProfileList", "slot1"},          {"FadeProfileList", "slot2"}, {"FadeProfileList", "slot3"},
+        {"confirm_profile_delete", "name"}, {"create_new_profile", "name"}, {"MainMenu", "UserName"},
+    };
+    for (const auto& [window, name] : places) {
+        const std::string path = std::string(window) + "/" + name;
+        GUI::Widget* top = root.FindChild(window, false);
+        GUI::Widget* place = top != nullptr ? top->FindChild(name, true) : nullptr;
+        aFont* font = place != nullptr ? place->GetFont() : nullptr;
+        if (font == nullptr) {
+            out.push_back("'" + path + "' is missing or has no font");
+            continue;
+        }
+        char16_t widest = u'W';
+        float widestWidth = 0.0f;
+        for (const auto& [from, to] : {std::pair<char16_t, char16_t>{0x20, 0x7E}, {0xC0, 0xFF}, {0x400, 0x45F}}) {
+            for (char16_t c = from; c <= to; ++c) {
+                const float w = font->getTextSize(std::u16string_view(&c, 1)).x;
+                if (w > widestWidth) {
+                    widestWidth = w;
+                    widest = c;
+                }
+            }
+        }
+        const float width = font->getTextSize(std::u16string(static_cast<std::size_t>(longest), widest)).x;
+        const aRect rect = place->GetAreaRect();
+        if (width > rect.width) {
+            out.push_back("'" + path + "' is " + std::to_string(rect.width) + " pixels wide, the longest name " +
+                          std::to_string(static_cast<int>(width)));
+        }
+        // The place within each window it lies in.
+        int right = rect.x + rect.width;
+        for (GUI::Widget* w = place->GetParent(); w != nullptr && w != &root; w = w->GetParent()) {
+            const aRect outer = w->GetAreaRect();
+            if (right > outer.width) out.push_back("'" + path + "' runs out of '" + w->GetName() + "'");
+            right += outer.x;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 Problems ShellRun::lookUpEverything() {
     Problems out = problems;
     if (shell != nullptr) {
@@ -400,6 +456,7 @@ Problems ShellRun::lookUpEverything() {
             if (GUI::Server::getSingleton()->GetFont(font) == nullptr)
                 out.push_back(layout + ": no font '" + font + "'");
         }
+        for (const std::string& problem : nameRoomProblems(*root)) out.push_back(layout + ": " + problem);
 
         // The in-game interface over the same layout, as the game's main object builds it, and a
         // frame drawn with the panel up: the glowing buttons find their glow.

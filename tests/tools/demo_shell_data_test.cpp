@@ -4,10 +4,12 @@
 // ask for exist (the lint's checks, demo_lint.h); the credits use every part of their language.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 
 #include "demo_lint.h"
+#include "demogen.h"
 #include "gui_server.h"
 #include "gui_widget.h"
 #include "util/a_options_file.h"
@@ -37,6 +39,34 @@ TEST(DemoShell, MenusInGameInterfaceCreditsAndTipsFindEverythingTheyLookUp) {
     ASSERT_NE(panel->FindChild("GameScore", true), nullptr);
     EXPECT_EQ(panel->FindChild("GameScore", true)->GetText(), u"Score: 120");
     EXPECT_EQ(panel->FindChild("LevelNumber", true)->GetText(), u"Investigation 1");
+
+    // The help screen names the panel's buttons as they read, never by a name the player does not
+    // see on them.
+    std::string help;
+    for (const std::u32string& line : demogen::helpScreenLines()) {
+        for (char32_t c : line) help += c < 0x80 ? static_cast<char>(std::tolower(static_cast<int>(c))) : '?';
+        help += '\n';
+    }
+    const auto names = [&help](const std::string& word) {
+        for (std::size_t at = help.find(word); at != std::string::npos; at = help.find(word, at + 1)) {
+            const bool before = at == 0 || std::isalpha(static_cast<unsigned char>(help[at - 1])) == 0;
+            const std::size_t end = at + word.size();
+            if (before && (end == help.size() || std::isalpha(static_cast<unsigned char>(help[end])) == 0)) return true;
+        }
+        return false;
+    };
+    for (const char* button : {"Hints", "Map", "Menu", "Clues", "Evidences"}) {
+        SCOPED_TRACE(button);
+        GUI::Widget* widget = panel->FindChild(button, true);
+        ASSERT_NE(widget, nullptr);
+        std::string reads;
+        for (char16_t c : widget->GetText()) reads += c < 0x80 ? static_cast<char>(std::tolower(c)) : '?';
+        ASSERT_FALSE(reads.empty());
+        EXPECT_TRUE(names(reads)) << "the help does not name the button that reads \"" << reads << "\"";
+        std::string name = button;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name != reads) EXPECT_FALSE(names(name)) << "the help names the button \"" << reads << "\" " << button;
+    }
 }
 
 TEST(DemoShellTexts, EveryTextAndTipTheCodeAsksForExists) {

@@ -174,7 +174,28 @@ Canvas numberPlate() {
     return c;
 }
 
+}  // namespace
+
 // ---- shared pictures ----
+
+const std::vector<std::u32string>& helpScreenLines() {
+    static const std::vector<std::u32string> lines = {
+        U"The notepad on the left lists what your personage must do.",
+        U"Click things in the room to pick them or look at them.",
+        U"Take an item from the strip at the bottom left and click",
+        U"with it where it belongs.",
+        U"Click a desk or a shelf to look closer; Back returns.",
+        U"Hints makes a thing you still have to find sparkle.",
+        U"Clues and Proofs open the cards and letters you found.",
+        U"The map takes you to the places the story opens.",
+        U"Menu saves the game; Play goes on where you left.",
+        U"",
+        U"Click anywhere to go back to the menu.",
+    };
+    return lines;
+}
+
+namespace {
 
 // The help screen: a sheet of parchment over the whole screen that says how to play.
 bool helpScreen(Canvas& c, const std::string& fonts, std::string& error) {
@@ -194,21 +215,8 @@ bool helpScreen(Canvas& c, const std::string& fonts, std::string& error) {
     if (!drawText(c, title, heading, (c.width() - textWidth(title, heading)) / 2, 170, {110, 72, 36, 255}, error)) {
         return false;
     }
-    const std::u32string lines[] = {
-        U"The notepad on the left lists what your personage must do.",
-        U"Click things in the room to pick them or look at them.",
-        U"Take an item from the strip at the bottom left and click",
-        U"with it where it belongs.",
-        U"Click a desk or a shelf to look closer; Back returns.",
-        U"Hints makes a thing you still have to find sparkle.",
-        U"Evidences and Clues open the letters and cards you found.",
-        U"The map takes you to the places the story opens.",
-        U"Menu saves the game; Play goes on where you left.",
-        U"",
-        U"Click anywhere to go back to the menu.",
-    };
     int baseline = 240;
-    for (const std::u32string& line : lines) {
+    for (const std::u32string& line : helpScreenLines()) {
         c.fillRect(170, baseline + 8, c.width() - 340, 1, {204, 182, 140, 255});
         if (!line.empty() && !drawText(c, body, line, 180, baseline, {60, 40, 20, 255}, error)) return false;
         baseline += 36;

@@ -26,4 +26,7 @@ bool generate(const std::string& root, const std::string& fontFolder, std::vecto
 // `error` when the file cannot be written.
 bool writeJng(const std::string& path, const Canvas& canvas, int quality, std::string& error);
 
+// The lines the help screen writes, top to bottom (an empty one is a ruled line left free).
+const std::vector<std::u32string>& helpScreenLines();
+
 }  // namespace demogen

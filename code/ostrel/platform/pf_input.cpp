@@ -271,7 +271,7 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
                     m_pressEntry = -1;
                     if (dik >= 0 && m_pending.typedCount < InputSnapshot::MAX_TYPED) {
                         m_pressEntry = m_pending.typedCount;
-                        m_pending.typed[m_pending.typedCount++] = TypedChar{static_cast<uint8_t>(dik), 0};
+                        m_pending.typed[m_pending.typedCount++] = TypedChar{static_cast<uint8_t>(dik), 0, true};
                     }
                 }
             } else {
@@ -296,6 +296,7 @@ void SdlInputSource::handleEvent(const void* sdlEvent) {
                 TypedChar& t = m_pending.typed[m_pending.typedCount++];
                 t.key = static_cast<uint8_t>(m_lastKey);
                 t.character = units[i];
+                t.press = false;
             }
             break;
         }

@@ -9,10 +9,12 @@ class Window;
 
 // A key press or a character the system's text input typed, in the order they came: a press
 // carries its key and the first character it typed (0 when it typed none); a further character
-// carries the key of the press before it (0 when unknown).
+// carries the key of the press before it (0 when unknown). Every press of a key is one entry, also
+// when the key went down several times between two reads.
 struct TypedChar {
     uint8_t key = 0;  // DirectInput scan code
     char16_t character = 0;
+    bool press = false;  // a key press (else a further character)
 };
 
 // What the keyboard and the mouse did since the last read.

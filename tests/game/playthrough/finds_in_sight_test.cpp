@@ -1,7 +1,8 @@
 // What a room asks the player to find lies in sight at the room's start: of every item of a find
 // list, at least a quarter of its own pixels shows, not covered by what the room draws over it
 // (another item, the path walker's figure where it stands). And the laundry's tokens are found by
-// clicking them where they show.
+// clicking them where they show, the last one moving the room on; the token it hands over stays with
+// the room.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Investigation/CInvestigation.h"
+#include "Investigation/CSpyMain.h"
 #include "Rooms/Puzzles/Dryer.h"
 #include "gallery_by_hand.h"
 #include "items/CSpyItem.h"
@@ -48,17 +50,19 @@ std::set<std::string> roomsWithFindLists() {
 constexpr int kWidth = PlaythroughDriver::kScreenWidth;
 constexpr int kHeight = PlaythroughDriver::kScreenHeight;
 
-// The screen's pixels where the item shows: drawn with it and without it, the same moment twice (no
-// time passes between the two), they differ there. None when the item is wholly covered.
+// The screen's pixels where the item shows: drawn with it and without it (drawn wholly clear, so that
+// the room, which may watch what is shown, sees no change), the same moment twice (no time passes
+// between the two), they differ there. None when the item is wholly covered.
 std::vector<std::pair<int, int>> shownPixels(PlaythroughDriver& run, CSpyItem& item) {
     const double ms = run.frameMs();
     run.setFrameMs(0.0);
     run.frames(1);
     const std::vector<uint32_t> with = run.readScreen();
-    item.SetVisible(false);
+    const float alpha = item.GetAlpha();
+    item.SetAlpha(0.0f, false);
     run.frames(1);
     const std::vector<uint32_t> without = run.readScreen();
-    item.SetVisible(true);
+    item.SetAlpha(alpha, false);
     run.frames(1);
     run.setFrameMs(ms);
     std::vector<std::pair<int, int>> shown;
@@ -150,43 +154,110 @@ TEST(FindsInSight, EveryItemOfAFindListShowsAQuarterOfItselfAtTheRoomsStart) {
     EXPECT_EQ(walked, withLists) << "a room with a find list that is not in the gallery";
 }
 
-// The laundry's search: the notice read and taken, then every token clicked where it shows (a pixel
-// of it the screen draws), the last one too: each goes from the floor, and with the thirtieth the
-// search is over.
-TEST(FindsInSight, EveryLaundryTokenIsFoundWhereItShows) {
-    PlaythroughWorld world;
-    PlaythroughDriver run(world);
-    enterTheGallery(run);
-    if (HasFatalFailure()) return printLogTail(world);
-    HandPlayedRoom dryer{};
+// The gallery's row of the laundry.
+HandPlayedRoom laundryRow() {
     for (const HandPlayedRoom& room : handPlayedGallery()) {
-        if (std::string(room.room) == "Dryer") dryer = room;
+        if (std::string(room.room) == "Dryer") return room;
     }
-    ASSERT_NE(dryer.room, nullptr);
-    ASSERT_TRUE(intoTheRoom(run, dryer));
-    auto* room = dynamic_cast<CDryer*>(run.currentRoom());
-    ASSERT_NE(room, nullptr);
+    return {};
+}
+
+// Whether the current personage's strip holds the item.
+bool inTheStrip(PlaythroughDriver& run, const std::string& name) {
+    CPersonage* personage = currentPersonage(run);
+    if (personage == nullptr) return false;
+    for (const CSpyItem* item : personage->GetInventory().GetItems()) {
+        if (item != nullptr && item->GetKeyRef().GetItemName() == name) return true;
+    }
+    return false;
+}
+
+// In the laundry: the notice read and taken, then every token clicked where it shows (a pixel of it
+// the screen draws), the last one too, each gone from the floor before the next; nothing is clicked
+// after the thirtieth.
+void findEveryToken(PlaythroughDriver& run, CDryer& room) {
     ASSERT_TRUE(clickShownItem(run, "#N_INSET"));
     ASSERT_TRUE(run.waitUntil("the notice open", [&] { return run.shownItem("#N_INSET_INFO") != nullptr; }));
     run.frames(3);
     ASSERT_TRUE(closeMessage(run));
     ASSERT_TRUE(pickShownItem(run, "#N_INSET_INFO"));
-    ASSERT_TRUE(run.waitUntil("the token search", [&] { return room->GetPhase() == CDryer::PHASE_SEARCH; }));
+    ASSERT_TRUE(run.waitUntil("the token search", [&] { return room.GetPhase() == CDryer::PHASE_SEARCH; }));
     run.frames(3);
     ASSERT_TRUE(closeMessage(run));
     for (int i = CDryer::kTokenCount; i >= 1; --i) {
         const std::string token = "TOKEN" + std::to_string(i);
         SCOPED_TRACE(token);
-        CSpyItem* item = room->GetItemManager().FindItem(token);
+        CSpyItem* item = room.GetItemManager().FindItem(token);
         ASSERT_NE(item, nullptr);
         ASSERT_NE(run.shownItem(token), nullptr);
         const std::vector<std::pair<int, int>> shown = shownPixels(run, *item);
         ASSERT_FALSE(shown.empty()) << "nothing of it shows: " << shownItems(run);
         const std::pair<int, int> at = shown[shown.size() / 2];
         run.clickAt(at.first, at.second);
-        ASSERT_TRUE(run.waitUntil(token + " found", [&] { return run.shownItem(token) == nullptr; }));
+        ASSERT_TRUE(run.waitUntil(token + " found", [&] { return run.shownItem(token) == nullptr; }))
+            << "the message: \"" << toUtf8(widgetText(run, "Message/text")) << "\"";
     }
-    EXPECT_TRUE(run.waitUntil("every token found", [&] { return room->AreTokensFound(); }));
+}
+
+// The token the last find hands over, in the strip: what the room says and the token's pick
+// dialog read and closed as they come.
+void takeTheHandedToken(PlaythroughDriver& run) {
+    const CInvestigation& investigation = spyMain(run).GetInvestigation();
+    for (int i = 0; i < 100 && !inTheStrip(run, "#N_TOKEN"); ++i) {
+        run.frames(3);
+        if (investigation.GetState() == CInvestigation::STATE_PICK_ITEM) {
+            ASSERT_TRUE(run.clickWidget("PickItem/Continue"));
+            ASSERT_TRUE(run.waitUntil("the pick dialog closed",
+                                      [&] { return investigation.GetState() != CInvestigation::STATE_PICK_ITEM; }));
+        }
+        ASSERT_TRUE(closeMessage(run));
+    }
+    ASSERT_TRUE(inTheStrip(run, "#N_TOKEN")) << "the token never reached the strip";
+}
+
+// The laundry's search: every token found where it shows, and with the pick of the thirtieth the
+// room moves on by itself: the floor is empty, the notepad gives the dryers' task, the token that
+// never runs out is handed over and Hints answers, with no click after the last token. The token,
+// not used, goes with the room when the player leaves: it is in the strip neither in the gallery
+// nor in the next room entered, and coming back gives it again.
+TEST(FindsInSight, EveryLaundryTokenIsFoundWhereItShows) {
+    PlaythroughWorld world;
+    PlaythroughDriver run(world);
+    enterTheGallery(run);
+    if (HasFatalFailure()) return printLogTail(world);
+    const std::vector<HandPlayedRoom> rooms = handPlayedGallery();
+    const HandPlayedRoom dryer = laundryRow();
+    const auto names = std::find_if(rooms.begin(), rooms.end(),
+                                    [](const HandPlayedRoom& r) { return std::string(r.room) == "SelectNames"; });
+    ASSERT_NE(dryer.room, nullptr);
+    ASSERT_NE(names, rooms.end());
+    ASSERT_TRUE(intoTheRoom(run, dryer));
+    auto* room = dynamic_cast<CDryer*>(run.currentRoom());
+    ASSERT_NE(room, nullptr);
+    const std::u16string searchTask = widgetText(run, "PersonagesNotepads/Detective/text2");
+    findEveryToken(run, *room);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(room->AreTokensFound());
+    // A few frames, no click: the pick's own end.
+    ASSERT_TRUE(run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }, 5));
+    EXPECT_NE(widgetText(run, "PersonagesNotepads/Detective/text2"), searchTask);
+    EXPECT_EQ(toUtf8(widgetText(run, "PersonagesNotepads/Detective/text2")), "Get all three dryers running at once");
+    takeTheHandedToken(run);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(closeMessage(run));
+    EXPECT_TRUE(room->IsHintAvailable());
+    ASSERT_TRUE(run.clickWidget("SpyGameInterface/Hints"));
+    EXPECT_TRUE(run.waitUntil("a hint", [&] { return spyMain(run).GetInvestigation().IsMessageVisible(); }));
+    ASSERT_TRUE(closeMessage(run));
+
+    ASSERT_TRUE(backToTheHub(run, dryer));
+    EXPECT_FALSE(inTheStrip(run, "#N_TOKEN")) << "in the gallery";
+    ASSERT_TRUE(intoTheRoom(run, *names));
+    EXPECT_FALSE(inTheStrip(run, "#N_TOKEN")) << "in the next room";
+    ASSERT_TRUE(backToTheHub(run, *names));
+    ASSERT_TRUE(intoTheRoom(run, dryer));
+    EXPECT_TRUE(inTheStrip(run, "#N_TOKEN")) << "back in the laundry";
+    EXPECT_EQ(room->GetPhase(), CDryer::PHASE_DRYERS);
 }
 
 // The names' room played to its win by the player's hand and left: the check marks it handed out

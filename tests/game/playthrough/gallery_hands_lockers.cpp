@@ -480,8 +480,9 @@ std::string unturned(const CBlueBombardier& room, const PondMemory& memory, cons
     return solveGone(run);
 }
 
-// ---- the laundry: the notice read and taken, the thirty tokens found, the token that never runs
-// out taken, then dropped on each dryer in turn; with all three running they short-circuit.
+// ---- the laundry: the notice read and taken, the thirty tokens found (the last one hands over the
+// token that never runs out), then the token dropped on each dryer in turn; with all three running
+// they short-circuit.
 ::testing::AssertionResult playLaundry(PlaythroughDriver& run) {
     auto* room = roomAs<CDryer>(run);
     if (room == nullptr) return ::testing::AssertionFailure() << "not the laundry";
@@ -499,16 +500,16 @@ std::string unturned(const CBlueBombardier& room, const PondMemory& memory, cons
         run.frames(2);
     }
     if (auto r = run.waitUntil("every token found", [&] { return room->AreTokensFound(); }); !r) return r;
-    if (auto r = closeMessage(run); !r) return r;
-    // A click on the floor: the personage hands over the token. No walk is longer than across the view.
+    // The last token found hands over the token that never runs out, with no further click.
+    if (auto r = run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }); !r) return r;
+    // What the room says and the pick dialog of the token, each closed as it comes.
+    for (int i = 0; i < 100 && !inInventory(run, "#N_TOKEN"); ++i) {
+        if (auto r = closePickDialog(run); !r) return r;
+        if (auto r = closeMessage(run); !r) return r;
+    }
+    // No walk is longer than across the view.
     const aRect& view = room->GetViewRect();
     const int walk = std::max(400, framesToWalk(static_cast<float>(view.width + view.height), room->GetPersonage().speed));
-    const aVector2 origin = room->GetPos();
-    run.clickAt(static_cast<int>(origin.x) + 16 * 20 + 10, static_cast<int>(origin.y) + 12 * 20 + 10);
-    if (auto r = run.waitUntil("the dryers' phase", [&] { return room->GetPhase() == CDryer::PHASE_DRYERS; }, walk); !r) {
-        return r;
-    }
-    if (auto r = closePickDialog(run); !r) return r;
     if (auto r = run.waitUntil("the token carried", [&] { return inInventory(run, "#N_TOKEN"); }); !r) return r;
     if (auto r = closeMessage(run); !r) return r;
     if (room->GetDryers().empty()) return ::testing::AssertionFailure() << "the laundry has no dryers to run";

@@ -474,7 +474,8 @@ TEST_F(DryerTest, TheNoticeStartsTheSearchAndTheTokensGiveTheToken) {
     findTokens(room);
     EXPECT_TRUE(room.AreTokensFound());
     EXPECT_FALSE(solveShown());
-    clickAt(room, cellAt(room, 9, 8));
+    // The last token found moves the room on in the next frame, with no click.
+    tick(room, 0, 0);
     EXPECT_EQ(room.GetPhase(), CDryer::PHASE_DRYERS);
     EXPECT_FALSE(room.IsTokenSearchPending());
     EXPECT_TRUE(token(room)->IsVisible());
@@ -482,7 +483,9 @@ TEST_F(DryerTest, TheNoticeStartsTheSearchAndTheTokensGiveTheToken) {
     EXPECT_EQ(personages.GetCurrentPersonage()->GetRoomInfo(room.GetName()).roomTask, "NOTEBOOK_TASK");
     EXPECT_TRUE(room.GetPropertys().canSolve);
     EXPECT_TRUE(solveShown());
-    EXPECT_EQ(room.GetPersonage().state, CDryer::PERS_WALK) << "the click goes on to walk";
+    EXPECT_EQ(room.GetPersonage().state, CDryer::PERS_IDLE);
+    clickAt(room, cellAt(room, 9, 8));
+    EXPECT_EQ(room.GetPersonage().state, CDryer::PERS_WALK) << "a click walks";
     expectNoErrorLines({kNoStars});
 }
 

@@ -396,6 +396,11 @@ void CDryer::Reset() {
 
 void CDryer::Enter(CSpyItem* entryItem) {
     CRoomBase::Enter(entryItem);
+    // The token taken back when the player left comes back with the room.
+    if (IsTokenHandedOut() && !Services().InventoryHasItem(m_tokenName) &&
+        (m_cursorItem == nullptr || !m_cursorItem->IsNamed(m_tokenName))) {
+        Services().AddToInventory(m_token);
+    }
     if (m_personage.stepSoundOn != 0 && m_personage.stepSound != nullptr) m_personage.stepSound->play(true, -1.0f, -2.0f);
     // A running dryer's loop goes on; a sound played once (a dryer stopping, a short circuit) is over
     // for good: leaving the room ended it, or it had ended before.
@@ -435,6 +440,33 @@ void CDryer::SetTokensDisabled(bool disabled) {
     }
 }
 
+void CDryer::FinishTokenSearch() {
+    m_tokenSearchPending = false;
+    m_busy = false;
+    m_propertys.canSolve = true;
+    Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, true);
+    // The token is handed over (it picks itself into the inventory).
+    if (m_token != nullptr) m_token->SetVisible(true);
+    ShowMessage("MSG_AFTER_ISPY");
+    m_phase = PHASE_DRYERS;
+    if (CPersonage* personage = Services().Personage()) personage->ChangeRoomInfo(m_name, "RoomTask", "NOTEBOOK_TASK");
+    RefreshForPersonage();
+}
+
+bool CDryer::IsTokenHandedOut() const {
+    // Once picked the token keeps its inventory mark, also while it is taken back.
+    return m_token != nullptr && m_phase == PHASE_DRYERS && !m_tokenSearchPending && !m_done && m_winPhase == WIN_WATCH &&
+           m_token->IsInInventory();
+}
+
+void CDryer::Leave() {
+    const bool active = IsActive();
+    CRoomBase::Leave();
+    // The room's token stays with the room: a token held on the cursor went back to the strip above,
+    // and from there it goes with the room. Coming back gives it again.
+    if (active && m_token != nullptr && Services().InventoryHasItem(m_tokenName)) Services().RemoveFromInventory(m_tokenName);
+}
+
 void CDryer::PutPickedItemToInventory() {
     if (m_state != ROOM_PICKED || m_pickedItem == nullptr || m_pickedItem != m_noticeInfo) {
         CRoomBase::PutPickedItemToInventory();
@@ -471,17 +503,6 @@ void CDryer::PutPickedItemToInventory() {
 // ---- clicks
 
 void CDryer::OnClick(float dt) {
-    if (m_mouseClicked && m_phase == PHASE_SEARCH && m_tokenSearchPending && AreTokensFound()) {
-        m_tokenSearchPending = false;
-        m_busy = false;
-        m_propertys.canSolve = true;
-        Services().ShowWidget(CRoomServices::PanelWidget::SolveBtnPanel, true);
-        if (m_token != nullptr) m_token->SetVisible(true);
-        ShowMessage("MSG_AFTER_ISPY");
-        m_phase = PHASE_DRYERS;
-        if (CPersonage* personage = Services().Personage()) personage->ChangeRoomInfo(m_name, "RoomTask", "NOTEBOOK_TASK");
-        RefreshForPersonage();
-    }
     if (WalkOnClick(false)) return;
     CRoomBase::OnClick(dt);
 }
@@ -682,6 +703,12 @@ int32_t CDryer::FrameMove(float dt, bool frozen) {
         }
     }
     if (IsActive() && !frozen) {
+        // The pick of the last token ends the search as soon as its flight is over (a save made
+        // between the two goes on here as well).
+        if (m_phase == PHASE_SEARCH && m_tokenSearchPending && m_state == ROOM_ACTIVE && m_pendingPicks.empty() &&
+            AreTokensFound()) {
+            FinishTokenSearch();
+        }
         m_fader.Update(dt);
         if (!m_done) {
             for (auto& d : m_dryers) d->Update(dt);

@@ -108,6 +108,7 @@ public:
     void AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) override;
     void Reset() override;
     void Enter(CSpyItem* entryItem) override;
+    void Leave() override;
     int32_t FrameMove(float dt, bool frozen) override;
     void SetPos(const aVector2& pos, const aRect* view = nullptr) override;
     void PutPickedItemToInventory() override;
@@ -156,6 +157,10 @@ private:
     // The standing figure facing the way given (an index of the figure list) when there is one.
     void ShowStanding(uint32_t index);
     cDryerUnit* DryerOfNumber(int32_t number) const;
+    // The last token found: the token is handed over and the dryers' phase starts.
+    void FinishTokenSearch();
+    // The token was handed to the player and the dryers still take it.
+    bool IsTokenHandedOut() const;
     // The thirty tokens, "#N_INSET", "#N_INSET_INFO", "#N_TOKEN" and "PUZZLE_COMPLETE", looked up once.
     void FindItems();
 
