@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -906,6 +907,46 @@ TEST_F(PondTest, RoomWithoutADuckTypeOrCellsLogsOnceAndOnlySolveWins) {
         ASSERT_TRUE(skipCountdown(room));
         solve(room);
         EXPECT_FALSE(room.IsWon());
+        dropRoom();
+    }
+}
+
+// The farmer and the duck are dealt by their own keys: a list of chips whose entry for one of them
+// names nothing (told once, played without it) deals the same chips as the full list.
+TEST_F(PondTest, AChipsListWithoutTheFarmerOrTheDuckStillDealsThem) {
+    const auto types = [](const OpenPond& room) {
+        std::map<std::string, int> out;
+        for (const auto& [name, chip] : room.GetChips()) ++out[chip.type];
+        return out;
+    };
+    const std::string counts = "[FARMER]\nCount = 1\n[FISH]\nCount = 2\n[FROG]\nCount = 2\n[MALLARD]\nCount = 1\n";
+    PondData full;
+    full.main = false;
+    full.counts = "[MAIN]\nChips = FARMER, FISH, FROG, MALLARD\nFarmer = FARMER\nDuck = MALLARD\n" + counts;
+    const std::map<std::string, int> dealt = types(pond(full, "FullList"));
+    ASSERT_EQ(dealt.count("FARMER"), 1u);
+    ASSERT_EQ(dealt.count("MALLARD"), 1u);
+    dropRoom();
+    const struct {
+        const char* chips;
+        const char* line;  // after "BlueBombardier. Room '<name>', section [MAIN] "
+    } cases[] = {
+        {"NO_FARMER, FISH, FROG, MALLARD", "key 'Chips' = 'NO_FARMER' names no item of the room: the room plays without it"},
+        {"FARMER, FISH, FROG, NO_DUCK", "key 'Chips' = 'NO_DUCK' names no item of the room: the room plays without it"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chips);
+        PondData d;
+        d.main = false;
+        d.counts = std::string("[MAIN]\nChips = ") + c.chips + "\nFarmer = FARMER\nDuck = MALLARD\n" + counts;
+        log.clear();
+        const std::string name = "ShortList" + std::to_string(n++);
+        OpenPond& room = pond(d, name);
+        EXPECT_EQ(countIn(log, "BlueBombardier. Room"), 1u) << log;
+        EXPECT_EQ(countIn(log, "BlueBombardier. Room '" + name + "', section [MAIN] " + c.line), 1u) << log;
+        EXPECT_EQ(log.find("no farmer or no duck"), std::string::npos) << log;
+        EXPECT_EQ(types(room), dealt);
         dropRoom();
     }
 }

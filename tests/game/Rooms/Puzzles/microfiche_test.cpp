@@ -1396,15 +1396,12 @@ TEST_F(MicroficheSearchTest, SettingsPastTheListsAreCut) {
         const char* proector;  // null: the fixture's
         std::vector<int32_t> batches;
     };
-    const char* oneReport = "[Proector]\nreports = 2\nfinalReport1 = R1\nwindata1 = 1950\nwinItem1 = FILM1\n"
-                            "finalReport2 =\nwindata2 = 1960\nwinItem2 = FILM2\n";
     const Case cases[] = {
         {"SizesPastTheFilms", "[Search]\nsearchCount = 2\nfindReports1 = 1\nfindReports2 = 5\n", nullptr, {1, 1}},
         {"ABatchOfNoFilmTakesItsShare", "[Search]\nsearchCount = 2\nfindReports1 = 0\nfindReports2 = 1\n", nullptr, {1, 1}},
         {"ABatchThatDoesNotRead", "[Search]\nsearchCount = 2\nfindReports1 = abc\nfindReports2 = -1\n", nullptr, {1, 1}},
         {"OneBatchPastAll", "[Search]\nsearchCount = 3\nfindReports1 = 1\nfindReports2 = 1\nfindReports3 = 1\n", nullptr,
          {1, 1}},
-        {"FewerReports", "[Search]\nsearchCount = 2\nfindReports1 = 1\nfindReports2 = 1\n", oneReport, {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1424,15 +1421,43 @@ TEST_F(MicroficheSearchTest, SettingsPastTheListsAreCut) {
         }
         EXPECT_TRUE(room.IsWon());
     }
-    // Without a second final report the second search starts as soon as the first batch is done.
-    FicheSettings s = searchSettings();
-    s.proector = oneReport;
-    Microfiche& room = searchRoom(false, "NoSecondReport", s);
-    ASSERT_TRUE(submit(room, {"A B C D"}));
-    onProjector(room, "FILM1");
-    item(room, "R1")->SetVisible(true);
-    frame(room, 0, 0);
-    EXPECT_TRUE(room.IsSecondPhase());
+}
+
+// A film, its date, its final report and a box the table lists are what the search is played with:
+// each given empty is told once and the room cannot be played (Solve wins nothing).
+TEST_F(MicroficheSearchTest, AFilmsValuesAndTheBoxAreNeeded) {
+    const struct {
+        const char* key;
+        std::string FicheSettings::*text;
+        const char* section;
+        const char* value;  // the value given empty
+    } cases[] = {
+        {"finalReport2", &FicheSettings::proector, "Proector", "R2"},
+        {"windata2", &FicheSettings::proector, "Proector", "1960"},
+        {"winItem2", &FicheSettings::proector, "Proector", "FILM2"},
+        {"T11", &FicheSettings::boxesInfo, "BOXesInfo", "BOXITEM"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        FicheSettings s = searchSettings();
+        std::string& text = s.*c.text;
+        const std::string given = std::string(c.key) + " = " + c.value + "\n";
+        const std::size_t at = text.find(given);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, given.size(), std::string(c.key) + " =\n");
+        log.clear();
+        const std::string name = "Needed" + std::to_string(n++);
+        Microfiche& room = fiche(s, name);
+        EXPECT_EQ(countIn(log, "Microfiche. Room '" + name + "', section [" + c.section + "] has no value for key '" +
+                                   c.key + "': the room cannot be played"),
+                  1u)
+            << log;
+        EXPECT_FALSE(room.IsPlayable());
+        solve(room);
+        for (int i = 0; i < 10; ++i) frame(room, 0, 0);
+        EXPECT_FALSE(room.IsWon());
+    }
 }
 
 // A room placed far beyond the integers (a position a save may hold): the tiles' home test, the

@@ -675,17 +675,31 @@ void CBlueBombardier::Show(CSpyItem* item, bool visible) {
 void CBlueBombardier::ReadSettings() {
     cRoomValues values(*this, m_roomExtIni);
     std::vector<std::string> types;
+    bool misspelt = false;
     m_farmerType.clear();
     m_duckType.clear();
     // The chips, the farmer and the duck are what the pond is played with: without them there is no
     // board to turn.
     if (values.Content("MAIN")) {
-        types = values.Items("Chips", {}, Need::Content);
+        // An entry naming none of the room's items is told and left out.
+        types = values.Names("Chips", {}, Need::Content, ValueKind::Item, "item of the room",
+                             [&values, &misspelt](const std::string& n) {
+                                 const bool there = values.HasItem(n, false);
+                                 misspelt = misspelt || !there;
+                                 return there;
+                             });
         m_farmerType = values.Item("Farmer", "", Need::Content);
         m_duckType = values.Item("Duck", "", Need::Content);
     }
     m_hasChips = values.Playable();
     if (!m_hasChips) types.clear();
+    // A list of chips played without a misspelt entry still deals the farmer and the duck, which
+    // their own keys name: the entry was one of them, or the pond could not be won.
+    for (const std::string* type : {&m_farmerType, &m_duckType}) {
+        if (m_hasChips && misspelt && std::find(types.begin(), types.end(), *type) == types.end()) {
+            types.push_back(*type);
+        }
+    }
     // Without a count that plays, the farmer and the duck are one chip each where the room has their
     // face; another type is then left out.
     m_typeCounts.clear();

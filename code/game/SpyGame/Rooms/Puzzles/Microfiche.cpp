@@ -219,10 +219,13 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
             m_filmCount = countOf("reports", keyOf("winItem"));
             for (int32_t n = 1; n <= m_filmCount; ++n) {
                 const std::string k = std::to_string(n);
-                m_finalReports.push_back(m_items.FindItem(values.Item(("finalReport" + k).c_str(), "")));
-                m_filmData.push_back(values.Item(("windata" + k).c_str(), ""));
-                m_films.push_back(m_items.FindItem(values.Item(("winItem" + k).c_str(), "")));
+                m_finalReports.push_back(m_items.FindItem(values.Item(("finalReport" + k).c_str(), "", Need::Content)));
+                m_filmData.push_back(values.Item(("windata" + k).c_str(), "", Need::Content));
+                m_films.push_back(m_items.FindItem(values.Item(("winItem" + k).c_str(), "", Need::Content)));
             }
+            // Each film, its date and its final report are what a search finds: without one of
+            // them the search cannot be finished.
+            m_playable = values.Playable();
         }
         // The batches within the films: a batch that does not read, or past the films left, takes
         // its even share of them (with the batches after it); a batch of no film ends the list. The
@@ -287,9 +290,12 @@ void Microfiche::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
         for (CSpyItem* tile : m_tiles) {
             const std::string& name = tile->GetKeyRef().GetItemName();
             if (std::find(boxKeys.begin(), boxKeys.end(), name) == boxKeys.end()) continue;
-            const std::string box = values.Name(name.c_str(), "", Need::Optional, ValueKind::ItemByName, "item", heldItem);
+            // A box the table lists is what the search starts from: a key of it without its item
+            // leaves the room unplayable.
+            const std::string box = values.Name(name.c_str(), "", Need::Content, ValueKind::ItemByName, "item", heldItem);
             if (!box.empty()) m_boxesInfo.push_back(box);
         }
+        m_playable = m_playable && values.Playable();
         m_report2 = m_items.FindItem("REPORT2");
         m_stickers = m_items.FindItem("STICKERS_2");
         m_monitorOff = m_items.FindItem("MONIK_OFF");
