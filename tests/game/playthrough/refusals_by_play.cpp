@@ -126,6 +126,13 @@ public:
         if (!refusable(r.kind) || m_owners.count(std::string(r.owner)) == 0) return;
         const KeyId id{std::string(r.owner), std::string(r.file), std::string(r.section), std::string(r.key)};
         if (m_kept.count(id) != 0) return;
+        // A value read as one the room cannot be played without keeps the file's value from the first
+        // start: refused, the room would only be told as one that cannot be played (the room-values
+        // walk checks that line of each), and the game would start again to keep it.
+        if (r.needed) {
+            m_needed.insert(id);
+            return;
+        }
         if (notYetWon(m_refusal, r.owner, r.key)) {
             m_left.insert(describe(id));
             return;
@@ -153,6 +160,8 @@ public:
         return value;
     }
     const std::map<KeyId, Refused>& refused() const { return m_refused; }
+    // The values read as needed, kept.
+    const std::set<KeyId>& needed() const { return m_needed; }
     // The refusals not made: ones the moves do not win yet.
     const std::set<std::string>& left() const { return m_left; }
 
@@ -170,6 +179,7 @@ private:
     std::set<std::string> m_owners;
     Refusal m_refusal;
     const std::set<KeyId>& m_kept;
+    std::set<KeyId> m_needed;
     std::map<KeyId, Refused> m_refused;
     std::set<std::string> m_left;
     std::map<std::string, std::unique_ptr<aOptionsFile>> m_files;
@@ -350,7 +360,8 @@ void playWithRefusals(const std::vector<HandPlayedRoom>& rooms, Refusal refusal,
         const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
         std::cout << "[ " << label << " ] rooms played " << played << " of " << rooms.size() << ", rows played " << rows
                     << " (keys of " << rowsOf.size() << " rooms and close-ups), refused on the file's own value "
-                    << sameAsFile << ", kept as needed " << kept.size() << ", starts " << start << ", "
+                    << sameAsFile << ", kept as needed " << probe.needed().size() << " read so and " << kept.size()
+                    << " told so, starts " << start << ", "
                     << seconds << " s\n";
         for (const std::string& left : probe.left()) {
             std::cout << "[ " << label << " ] not refused, its moves do not win it yet: " << left << "\n";
