@@ -4,7 +4,8 @@
 // files while recording every key read; on the shipped files nothing is told. Then each key is
 // given, in turn, no value and a value of no use (no number for a number, a name of nothing for a
 // name), and the object (its section alone) or the room's items are made again: exactly one line
-// names that file, section and key, and no other line comes.
+// names that file, section and key, and no other line comes. The names of items, item groups and
+// rooms are looked up after each making, as when all rooms are made: a name of nothing is told then.
 //
 // The hostile values of the study's key, the story's first find, are told each in one line, and
 // where the default is kept the key still lies on the canvas, drawn and hit at its middle.
@@ -27,7 +28,9 @@
 #include "Rooms/CRoomsManager.h"
 #include "cValueProbe.h"
 #include "items/CSpyItem.h"
+#include "items/CSpyItemDoor.h"
 #include "items/CSpyItemManager.h"
+#include "items/cItemValues.h"
 #include "items/objects/CSpyObjManager.h"
 #include "items/objects/CSpyObject.h"
 #include "util/a_file.h"
@@ -108,12 +111,14 @@ RoomFiles filesOf(const CRoomBase& room) {
 }
 
 // The room's items made again from its files (as the room makes them at load); `plain`: over the
-// plain objects.
-void makeItems(CRoomsManager& rooms, const RoomFiles& f, bool plain = false) {
+// plain objects. `late`: then the names of items, groups and rooms they read are looked up, as when
+// the investigation's rooms are all made.
+void makeItems(CRoomsManager& rooms, const RoomFiles& f, bool plain = false, bool late = true) {
     CSpyItemManager items;
     aOptionsFile objects = plain ? f.plainObjects : f.objects;
     aOptionsFile a = f.items;
     items.CreateItems(&rooms, f.name, f.dataFolder, objects, a, f.itemsExt);
+    if (late) cItemValues::CheckItemNames(rooms);
 }
 
 // One object made again from its section alone.
@@ -185,9 +190,11 @@ TEST_F(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
     probe.recording = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
         probe.room = i;
-        makeItems(rooms, files[i]);
+        makeItems(rooms, files[i], false, false);
     }
     probe.recording = false;
+    // The names every room's items read, looked up at once as at the end of the load.
+    cItemValues::CheckItemNames(rooms);
     // The shipped files read clean.
     EXPECT_EQ(linesOf(world.log().substr(before)), std::vector<std::string>{});
 
@@ -251,6 +258,64 @@ TEST_F(ItemValuesWalk, EachValueOfTheShippedItemFilesToldOnceAtLoad) {
               << " keys an object does not have left to the first object of its kind), rows " << rows << " (" << kinds
               << "); walked in "
               << std::chrono::duration<double>(Clock::now() - start).count() << " s\n";
+}
+
+// The names the study's items are applied with, show or lead to, given names of nothing:
+// each told once every room is made, in one line naming the file, the item, the key and the value,
+// with what comes of it, and that is what the item then does.
+TEST_F(ItemValuesWalk, TheStudysNamesOfNothingToldWithWhatComesOfThem) {
+    ASSERT_TRUE(s_started);
+    PlaythroughWorld& world = *s_world;
+    CRoomsManager& rooms = spyMain(*s_run).GetRoomsManager();
+    ASSERT_TRUE(rooms.HasRoom("Study"));
+    const RoomFiles study = filesOf(*rooms.GetRoom("Study"));
+    using Holds = bool (*)(CSpyItemManager&, const CRoomsManager&);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* told;
+        Holds holds;  // what the line says comes of it, on the items made and reset
+    } cases[] = {
+        {"HallDoor", "UseRoom", "Nowhere", "names no room of the investigation: the item leads nowhere",
+         [](CSpyItemManager& items, const CRoomsManager& r) {
+             const auto* door = dynamic_cast<const CSpyItemDoor*>(items.FindItem("HallDoor"));
+             return door != nullptr && door->GetUseRoom() == "Nowhere" && !r.HasRoom("Nowhere");
+         }},
+        {"HallDoor", "UsedItem", "NoKey",
+         "names no item of any room: nothing can be applied to the item, it stays locked",
+         [](CSpyItemManager& items, const CRoomsManager&) {
+             CSpyItem* door = items.FindItem("HallDoor");
+             return door != nullptr && !door->ApplyItem("Key") && !door->CanUnlock();
+         }},
+        {"Drawer", "ContainerShow", "Letter, Nothing", "names no item 'Nothing': the container shows nothing of it",
+         nullptr},
+    };
+    Probe probe;
+    ScopedProbe scoped(&probe);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.key + " = " + c.value);
+        const ValueKey k{study.itemsExt.path(), c.section, c.key};
+        probe.target = &k;
+        probe.value = c.value;
+        probe.replaced = 0;
+        const std::size_t from = world.log().size();
+        CSpyItemManager items;
+        aOptionsFile objects = study.plainObjects;
+        aOptionsFile a = study.items;
+        items.CreateItems(&rooms, study.name, study.dataFolder, objects, a, study.itemsExt);
+        probe.target = nullptr;
+        EXPECT_EQ(probe.replaced, 1);
+        EXPECT_EQ(linesOf(world.log().substr(from)), std::vector<std::string>{}) << "told before all rooms are made";
+        cItemValues::CheckItemNames(rooms);
+        const std::vector<std::string> lines = linesOf(world.log().substr(from));
+        const std::string told = "CRoomsManager::AfterLoadInitRooms(). Room 'Study', file 'items_ext.ini' [" +
+                                 std::string(c.section) + "]: " + c.key + " '" + c.value + "' " + c.told + ".";
+        ASSERT_EQ(lines.size(), 1u) << world.log().substr(from);
+        EXPECT_TRUE(lines[0].ends_with("\t" + told)) << lines[0];
+        items.Reset();
+        if (c.holds != nullptr) EXPECT_TRUE(c.holds(items, rooms));
+    }
 }
 
 // The study's key, the story's first find, given what its objects.ini section must not hold: each

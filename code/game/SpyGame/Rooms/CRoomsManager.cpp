@@ -4,6 +4,7 @@
 #include "Rooms/CRoomFactory.h"
 #include "a_application.h"
 #include "items/CItemKey.h"
+#include "items/cItemValues.h"
 #include "util/a_file.h"
 #include "util/a_log.h"
 #include "util/a_options_file.h"
@@ -119,6 +120,8 @@ void CRoomsManager::AfterLoadInitRooms(const std::string& investigationFolder, C
     for (const std::string& name : m_roomsList.lines()) {
         if (CRoomBase* room = GetRoom(name)) room->AfterLoadInit(evidenceBox, invCards);
     }
+    // Every room is made: the names of items, groups and rooms the items' files gave are looked up.
+    cItemValues::CheckItemNames(*this);
 }
 
 void CRoomsManager::ResetRooms(const std::string& investigationFolder) {

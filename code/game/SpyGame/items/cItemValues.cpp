@@ -5,10 +5,16 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Investigation/cStoryValues.h"
+#include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
+#include "items/CItemKey.h"
+#include "items/CSpyItem.h"
+#include "items/CSpyItemManager.h"
 #include "a_resmanager.h"
 #include "items/objects/CSpyObjManager.h"
 #include "items/objects/CSpyObject.h"
@@ -159,7 +165,21 @@ enum class Check : uint8_t {
     Restart,    // "min/max" seconds
     HotSpot,    // a list of integers
     Sound,      // a sound of the room or of the game
+    // The names below are checked once every room of the investigation is made (CheckItemNames).
+    ItemByName,     // an item of any room by its name alone: the one applied to the item
+    ItemOfAnyRoom,  // an item of the room, or "room:item"
+    ItemList,       // a list of those
+    ItemGroup,      // a group the room's items make ("Group")
+    Room,           // a room of the investigation
 };
+
+// A name read, to be looked up once the rooms it may name are made.
+struct PendingName {
+    const CRoomsManager* rooms;  // whose rooms the name is looked up in
+    std::string room, file, section, key, value;
+    Check check;
+};
+std::vector<PendingName> s_pendingNames;
 
 struct ItemKey {
     const char* name;
@@ -188,14 +208,14 @@ constexpr ItemKey kItemKeys[] = {
     {"AutoPickItem", Check::Flag},
     {"ObjectOnMouseHover", Check::Object},
     {"ObjectOnItemLocked", Check::Object},
-    {"UsedItem", Check::Word},
+    {"UsedItem", Check::ItemByName},
     {"IsWinItem", Check::Win},
-    {"DepFromAccessItem", Check::Word},
-    {"DepFromAccessGroup", Check::Word},
-    {"DepFromVisibleItem", Check::Word},
-    {"DepFromVisibleGroup", Check::Word},
-    {"DepFromInvisibleItem", Check::Word},
-    {"DepFromInvisibleGroup", Check::Word},
+    {"DepFromAccessItem", Check::ItemOfAnyRoom},
+    {"DepFromAccessGroup", Check::ItemGroup},
+    {"DepFromVisibleItem", Check::ItemOfAnyRoom},
+    {"DepFromVisibleGroup", Check::ItemGroup},
+    {"DepFromInvisibleItem", Check::ItemOfAnyRoom},
+    {"DepFromInvisibleGroup", Check::ItemGroup},
     {"AutoRestartAnim", Check::Restart},
     {"StartAnimOnUnlock", Check::Flag},
     {"CursorHotSpot", Check::HotSpot},
@@ -210,9 +230,9 @@ constexpr ItemKey kItemKeys[] = {
     {"SoundOnPlayAnim", Check::Sound},
     {"LoopAnimSound", Check::Flag},
 };
-constexpr ItemKey kContainerKeys[] = {{"ContainerShow", Check::WordList}, {"ContainerHide", Check::WordList}};
-// The room is looked up when the item is used: the rooms a room leads to may be made after it.
-constexpr ItemKey kUseRoomKey[] = {{"UseRoom", Check::Word}};
+constexpr ItemKey kContainerKeys[] = {{"ContainerShow", Check::ItemList}, {"ContainerHide", Check::ItemList}};
+// The rooms a room leads to may be made after it: looked up with the other names.
+constexpr ItemKey kUseRoomKey[] = {{"UseRoom", Check::Room}};
 
 const char* const kItemClasses[] = {"Item", "Container", "ZoomRoom", "Door"};
 
@@ -264,7 +284,8 @@ struct Checker {
     // Reads one key of the file's current section `s` with its check: a value given by the probe is
     // written into the section, a refused one told (and taken out where the item has a default).
     void check(const cItemValues& values, aOptionsFile::Section& s, const ItemKey& k) const {
-        const bool list = k.check == Check::Objects || k.check == Check::WordList || k.check == Check::HotSpot;
+        const bool list = k.check == Check::Objects || k.check == Check::WordList || k.check == Check::HotSpot ||
+                          k.check == Check::ItemList;
         ValueKind kind = ValueKind::Other;
         switch (k.check) {
             case Check::Level:
@@ -274,6 +295,11 @@ struct Checker {
             case Check::Word:
             case Check::WordList: kind = ValueKind::Word; break;
             case Check::Sound: kind = ValueKind::Sound; break;
+            case Check::ItemByName: kind = ValueKind::ItemByName; break;
+            case Check::ItemOfAnyRoom:
+            case Check::ItemList: kind = ValueKind::ItemOfAnyRoom; break;
+            case Check::ItemGroup: kind = ValueKind::ItemGroup; break;
+            case Check::Room: kind = ValueKind::Room; break;
             default: break;
         }
         const cItemValues::Raw raw = values.Read(k.name, kind, list, false);
@@ -367,6 +393,19 @@ struct Checker {
                 if (value.empty()) return refuse("has no value: the item plays none", true);
                 if (!hasSound(value)) refuse("names no sound: the item plays none", true);
                 return;
+            case Check::ItemByName:
+            case Check::ItemOfAnyRoom:
+            case Check::ItemList:
+            case Check::ItemGroup:
+            case Check::Room:
+                if (value.empty()) return refuse("has no value: taken as none", false);
+                // Without a rooms manager there is no investigation to look the name up in.
+                if (rooms != nullptr) {
+                    s_pendingNames.push_back(
+                        {rooms, room, std::string(fileName(values.File().path())), values.Section(), k.name,
+                         raw.value, k.check});
+                }
+                return;
         }
     }
 };
@@ -377,6 +416,8 @@ void cItemValues::CheckItemFiles(const std::string& room, aOptionsFile& items, a
                                  const CSpyObjManager& objects, const CRoomsManager* rooms) {
     CResManager* hub = CResManager::getSingletonPtr();
     const Checker checker{room, objects, rooms, hub != nullptr ? hub->GetSoundManager() : nullptr};
+    // The room's names read before are read again now.
+    std::erase_if(s_pendingNames, [&room, rooms](const PendingName& p) { return p.rooms == rooms && p.room == room; });
     // The first section of each name in the items file: the one the extension file merges into.
     std::unordered_map<std::string_view, std::size_t> firstOfName;
     for (std::size_t i = 0; i < items.sections().size(); ++i) firstOfName.emplace(items.sections()[i].name, i);
@@ -449,4 +490,77 @@ void cItemValues::CheckItemFiles(const std::string& room, aOptionsFile& items, a
     }
     items.firstSection();
     itemsExt.firstSection();
+}
+
+void cItemValues::CheckItemNames(const CRoomsManager& rooms) {
+    if (s_pendingNames.empty()) return;
+    std::vector<PendingName> pending;
+    pending.swap(s_pendingNames);
+    // The names of all items of all rooms, made once for the item applied by its name alone.
+    std::unordered_set<std::string> allNames;
+    bool allMade = false;
+    const auto itemOfAnyName = [&](const std::string& name) {
+        if (!allMade) {
+            allMade = true;
+            for (const auto& [roomName, room] : rooms.GetRooms()) {
+                CSpyItemManager& items = room->GetItemManager();
+                for (items.FirstItem(); !items.IsItemsEnd(); items.NextItem()) {
+                    allNames.insert(items.GetCurrentItem()->GetKeyRef().GetItemName());
+                }
+            }
+        }
+        return allNames.count(name) != 0;
+    };
+    const auto roomOf = [&rooms](const std::string& name) -> CRoomBase* {
+        const auto it = rooms.GetRooms().find(name);
+        return it != rooms.GetRooms().end() ? it->second.get() : nullptr;
+    };
+    // As the item resolves it: its own room's item, or "room:item".
+    const auto itemOfKey = [&](const std::string& room, const std::string& text) {
+        const CItemKey key(text);
+        const std::string& inRoom = key.GetRoomName().empty() ? room : key.GetRoomName();
+        CRoomBase* r = roomOf(inRoom);
+        return r != nullptr && r->GetItemManager().FindItem(key.GetItemName()) != nullptr;
+    };
+    for (const PendingName& p : pending) {
+        // Names read for another rooms manager are let go: its load ended with no look-up.
+        if (p.rooms != &rooms) continue;
+        const auto tell = [&p](const std::string& told) {
+            log_printf("CRoomsManager::AfterLoadInitRooms(). Room '%s', file '%s' [%s]: %s '%s' %s.", p.room.c_str(),
+                       p.file.c_str(), p.section.c_str(), p.key.c_str(), p.value.c_str(), told.c_str());
+        };
+        const std::string value(cStoryValues::Trimmed(p.value));
+        switch (p.check) {
+            case Check::ItemByName:
+                if (!itemOfAnyName(value)) {
+                    tell("names no item of any room: nothing can be applied to the item, it stays locked");
+                }
+                break;
+            case Check::ItemOfAnyRoom:
+                if (!itemOfKey(p.room, value)) tell("names no item: the item does not wait on it");
+                break;
+            case Check::ItemList: {
+                std::vector<std::string> names;
+                aOptionsFile::parseList(p.value, names);
+                const char* does = p.key == "ContainerShow" ? "shows" : "hides";
+                for (const std::string& n : names) {
+                    if (!itemOfKey(p.room, n)) {
+                        tell("names no item '" + n + "': the container " + does + " nothing of it");
+                    }
+                }
+                break;
+            }
+            case Check::ItemGroup: {
+                CRoomBase* r = roomOf(p.room);
+                if (r == nullptr || std::as_const(r->GetItemManager()).GetGroup(value) == nullptr) {
+                    tell("names no group of the room's items: the item does not wait on it");
+                }
+                break;
+            }
+            case Check::Room:
+                if (!rooms.HasRoom(value)) tell("names no room of the investigation: the item leads nowhere");
+                break;
+            default: break;
+        }
+    }
 }

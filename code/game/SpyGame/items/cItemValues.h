@@ -5,8 +5,9 @@
 // before it makes the items). Every value is read here by the kind it is: a number in its range, a
 // position on the room's canvas, a zoom above 0, a flag, a colour, one of a set of words, or a name
 // checked at load against what the room has (a picture, a font, a text, a sound, an object). The
-// names of items and rooms an item leads to or waits on are taken as words here (given empty is
-// told): the rooms and items they name may be made after it, and they are looked up when used. Each
+// names of items, item groups and rooms an item leads to or waits on (given empty is told here) are
+// checked by CheckItemNames once every room is made: the rooms and items they name may be made after
+// it. The groups an item joins ("Group", "ISpyGroup") are names the files define: words. Each
 // read is reported to the value probe (cValueProbe.h) first, with the reading class as
 // owner, the file, the section (the object or the item) and the key.
 //
@@ -70,6 +71,7 @@ public:
     void TellMissing(const char* key, const std::string& outcome) const;
 
     const std::string& Section() const { return m_section; }
+    const aOptionsFile& File() const { return m_file; }
 
     // The items' files of a room, read before its items are made: every key of every section of
     // "items.ini" that "items_ext.ini" does not replace, and every key of "items_ext.ini". A value
@@ -78,6 +80,13 @@ public:
     // out) and a word of a set (which the item reads as its default).
     static void CheckItemFiles(const std::string& room, aOptionsFile& items, aOptionsFile& itemsExt,
                                const CSpyObjManager& objects, const CRoomsManager* rooms);
+    // The names of items, item groups and rooms the items' files read since (with a rooms manager):
+    // each looked up as the item looks it up, once every room of the investigation is made. A name
+    // of nothing is told in one line naming the room, the file, the item, the key and the value,
+    // with what comes of it (the item does not wait on it, the container shows or hides nothing of
+    // it, the door leads nowhere, nothing can be applied to the item). The names are let go after,
+    // with those read for another rooms manager.
+    static void CheckItemNames(const CRoomsManager& rooms);
 
 private:
     const char* m_owner;
