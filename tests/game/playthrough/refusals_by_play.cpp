@@ -26,7 +26,6 @@ namespace {
 // The rooms a hand-played room's moves go into besides itself: its close-ups.
 const std::map<std::string, std::vector<std::string>>& closeUps() {
     static const std::map<std::string, std::vector<std::string>> rooms{
-        {"PresidioBarrack4", {"PresidioBarrack4_Bunks"}},
         {"DormHallwayNight", {"DormDalvorRoom"}},
     };
     return rooms;
@@ -41,24 +40,7 @@ struct NotYetWon {
     const char* why;
 };
 const NotYetWon kNotYetWon[] = {
-    {Refusal::NoValue, "Dryer", "ItemsID",
-     "without its dryers the laundry is won at once, which the gallery's moves do not take for a win"},
     {Refusal::NoValue, "JigsawBluePaper", "prefix", "played on its default, the moves miss a piece (not found yet)"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Back", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Text", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "PillowUp", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "PillowDown", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "GlobalLight", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Items", "a bunk without its things cannot be matched to its photo"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "Items", "a bunk short of a thing cannot be matched to its photo"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4", "BunkItems", "the bunks go by their place in the list"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "0", "a photo without its schema cannot be matched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "1", "a photo without its schema cannot be matched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "2", "a photo without its schema cannot be matched"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "FotoItems", "the photos go by their place in the lists"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "FotoItemsSelect", "the photos go by their place in the lists"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "FotoItemsDone", "the photos go by their place in the lists"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "ButtonItems", "the photos go by their place in the lists"},
     {Refusal::NoValue, "Microfiche", "winItem1", "the reports' films, dates and finals are what is searched for"},
     {Refusal::NoValue, "Microfiche", "winItem2", "the reports' films, dates and finals are what is searched for"},
     {Refusal::NoValue, "Microfiche", "winItem3", "the reports' films, dates and finals are what is searched for"},
@@ -86,8 +68,6 @@ const NotYetWon kNotYetWon[] = {
     {Refusal::NoValue, "MicroficheNotes", "finalReport4", "the reports' films, dates and finals are what is searched for"},
     {Refusal::NoValue, "MicroficheNotes", "TILE11", "the fiche box is what the search starts from"},
     {Refusal::FirstEntryNamingNothing, "BlueBombardier", "Chips", "the farmer's chip is what calls him"},
-    {Refusal::FirstEntryNamingNothing, "DormHallway", "Items", "a door naming nothing is not told"},
-    {Refusal::FirstEntryNamingNothing, "DormHallwayNight", "Items", "a door naming nothing is not told"},
 };
 
 bool notYetWon(Refusal refusal, std::string_view owner, std::string_view key) {
