@@ -191,7 +191,7 @@ TEST_F(BarrackTest, BunksWithANameOfNoItemAreTheBarracksOwnFour) {
                     "[BUNK_1]\nObject = b1\n[BUNK_2]\nObject = b2\n[BUNK_3]\nObject = b3\n[BUNK_4]\nObject = b4\n");
     CPresidioBarrack4& room = addPuzzle<CPresidioBarrack4>("PresidioBarrack4");
     EXPECT_EQ(roomtest::countIn(log, "PresidioBarrack4. Room 'PresidioBarrack4', section [Settings] key 'BunkItems' = "
-                                     "'NO_SUCH, BUNK_2, BUNK_3, BUNK_4' names no list of items of the room: the room "
+                                     "'NO_SUCH, BUNK_2, BUNK_3, BUNK_4' names no item of the room: the room "
                                      "plays on its default 'BUNK_1, BUNK_2, BUNK_3, BUNK_4'"),
               1u)
         << log;

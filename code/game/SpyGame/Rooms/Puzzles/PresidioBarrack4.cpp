@@ -60,7 +60,7 @@ void CPresidioBarrack4::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     };
     std::vector<std::string> names;
     aOptionsFile::parseList(
-        values.Name("BunkItems", own, Need::Optional, ValueKind::Item, "list of items of the room", allItems), names);
+        values.Name("BunkItems", own, Need::Optional, ValueKind::Item, "item of the room", allItems), names);
     m_bunkItems.clear();
     for (const std::string& name : names) {
         if (CSpyItem* item = m_items.FindItem(name)) m_bunkItems.push_back(item);
