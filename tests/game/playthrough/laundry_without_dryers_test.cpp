@@ -1,6 +1,6 @@
-// The laundry's hand play on data whose dryers name none of the room's items: the room tells so at
-// its load and plays without dryers, the hand play stops with a failure that says which step it did
-// not reach, and the test program goes on.
+// The laundry's hand play on data without dryers: its items name none, and its "ItemsID" names
+// numbers of none. The room tells so at its load and plays without dryers, the hand play stops with a
+// failure that says which step it did not reach, and the test program goes on.
 
 #include <gtest/gtest.h>
 
@@ -20,17 +20,23 @@ using namespace playthrough;
 
 TEST(LaundryWithoutDryers, TheHandPlayFailsWithAMessage) {
     PlaythroughWorld world;
-    {
-        // Dryers numbered as the room's items are not: the room has three dryers and no picture of them.
-        const std::string path = world.home() + "GameData/_Locations/Puzzles/Dryer/room.ini";
-        std::ifstream in(path, std::ios::binary);
+    // Replaces every `from` in the world's file at `path` by `to`; false where there is none.
+    const auto edit = [&world](const std::string& path, const std::string& from, const std::string& to) {
+        std::ifstream in(world.home() + path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t at = text.find("ItemsID=1 2 3");
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, 13, "ItemsID=7 8 9");
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-        file_forgetDiskCache();
-    }
+        in.close();
+        std::size_t count = 0;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()), ++count) {
+            text.replace(at, from.size(), to);
+        }
+        std::ofstream(world.home() + path, std::ios::binary | std::ios::trunc) << text;
+        return count != 0;
+    };
+    // Dryers numbered as the room's items are not, and items that are no dryers: the laundry's own
+    // three are not there to play on.
+    ASSERT_TRUE(edit("GameData/_Locations/Puzzles/Dryer/room.ini", "ItemsID=1 2 3", "ItemsID=7 8 9"));
+    ASSERT_TRUE(edit("GameData/_Investigations/Demo/Dryer/items_ext.ini", "[Dryer", "[Washer"));
+    file_forgetDiskCache();
     const std::vector<HandPlayedRoom> rooms = handPlayedGallery();
     const auto laundry = std::find_if(rooms.begin(), rooms.end(), [](const HandPlayedRoom& r) { return std::string(r.room) == "Dryer"; });
     ASSERT_NE(laundry, rooms.end());

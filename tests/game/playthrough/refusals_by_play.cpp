@@ -26,47 +26,9 @@ namespace {
 // The rooms a hand-played room's moves go into besides itself: its close-ups.
 const std::map<std::string, std::vector<std::string>>& closeUps() {
     static const std::map<std::string, std::vector<std::string>> rooms{
-        {"PresidioBarrack4", {"PresidioBarrack4_Bunks"}},
         {"DormHallwayNight", {"DormDalvorRoom"}},
     };
     return rooms;
-}
-
-// Refusals a room tells as played on that its hand-played moves do not win yet: they keep the
-// file's value in the walk, and the walk names them in its counts. Each says why.
-struct NotYetWon {
-    Refusal refusal;
-    const char* owner;
-    const char* key;  // in any section
-    const char* why;
-};
-const NotYetWon kNotYetWon[] = {
-    {Refusal::NoValue, "Dryer", "ItemsID",
-     "without its dryers the laundry is won at once, which the gallery's moves do not take for a win"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Back", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Text", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "PillowUp", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "PillowDown", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "GlobalLight", "a bunk without its parts is left out, the photos then unmatched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "Items", "a bunk without its things cannot be matched to its photo"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "Items", "a bunk short of a thing cannot be matched to its photo"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4", "BunkItems", "the bunks go by their place in the list"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "0", "a photo without its schema cannot be matched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "1", "a photo without its schema cannot be matched"},
-    {Refusal::NoValue, "PresidioBarrack4_Bunks", "2", "a photo without its schema cannot be matched"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "FotoItems", "the photos go by their place in the lists"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "FotoItemsSelect", "the photos go by their place in the lists"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "FotoItemsDone", "the photos go by their place in the lists"},
-    {Refusal::FirstEntryNamingNothing, "PresidioBarrack4_Bunks", "ButtonItems", "the photos go by their place in the lists"},
-    {Refusal::FirstEntryNamingNothing, "DormHallway", "Items", "a door naming nothing is not told"},
-    {Refusal::FirstEntryNamingNothing, "DormHallwayNight", "Items", "a door naming nothing is not told"},
-};
-
-bool notYetWon(Refusal refusal, std::string_view owner, std::string_view key) {
-    for (const NotYetWon& row : kNotYetWon) {
-        if (row.refusal == refusal && owner == row.owner && key == row.key) return true;
-    }
-    return false;
 }
 
 // A name no room has.
@@ -133,10 +95,6 @@ public:
             m_needed.insert(id);
             return;
         }
-        if (notYetWon(m_refusal, r.owner, r.key)) {
-            m_left.insert(describe(id));
-            return;
-        }
         auto found = m_refused.find(id);
         if (found == m_refused.end()) {
             const std::optional<std::string> shipped = fileValue(id);
@@ -162,8 +120,6 @@ public:
     const std::map<KeyId, Refused>& refused() const { return m_refused; }
     // The values read as needed, kept.
     const std::set<KeyId>& needed() const { return m_needed; }
-    // The refusals not made: ones the moves do not win yet.
-    const std::set<std::string>& left() const { return m_left; }
 
 private:
     std::optional<std::string> fileValue(const KeyId& id) {
@@ -181,7 +137,6 @@ private:
     const std::set<KeyId>& m_kept;
     std::set<KeyId> m_needed;
     std::map<KeyId, Refused> m_refused;
-    std::set<std::string> m_left;
     std::map<std::string, std::unique_ptr<aOptionsFile>> m_files;
     const std::string* m_pending = nullptr;
 };
@@ -363,9 +318,6 @@ void playWithRefusals(const std::vector<HandPlayedRoom>& rooms, Refusal refusal,
                     << sameAsFile << ", kept as needed " << probe.needed().size() << " read so and " << kept.size()
                     << " told so, starts " << start << ", "
                     << seconds << " s\n";
-        for (const std::string& left : probe.left()) {
-            std::cout << "[ " << label << " ] not refused, its moves do not win it yet: " << left << "\n";
-        }
         if (::testing::Test::HasFailure()) printLogTail(world);
         return;
     }

@@ -470,6 +470,54 @@ TEST_F(BunksTest, APhotoListLeftOutLeavesTheRoomUnplayable) {
     }
 }
 
+// The photos, their schemas and each bunk's parts go by their place: a value of them given empty, or
+// a list with an entry naming none of the room's items, is said once, and the room cannot be played.
+TEST_F(BunksTest, APartGivenEmptyOrNamingNothingLeavesTheRoomUnplayable) {
+    const std::string head = "PresidioBarrack4_Bunks. Room 'Bunks', section [";
+    const std::string cannot = ": the room cannot be played";
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* what;  // how the line calls it; none: given empty
+    } cases[] = {
+        {"Bunk1", "Back", "", nullptr},
+        {"Bunk3", "Text", "NO_SUCH", "item of the room"},
+        {"Bunk2", "PillowUp", "", nullptr},
+        {"Bunk4", "PillowDown", "", nullptr},
+        {"Bunk1", "GlobalLight", "", nullptr},
+        {"Bunk2", "Items", "", nullptr},
+        {"Bunk2", "Items", "NO_SUCH, IT2_B, IT2_C", "list of items of the room"},
+        {"Schemas", "1", "", nullptr},
+        {"Settings", "FotoItems", "NO_SUCH, PH1, PH2", "list of items of the room"},
+        {"Settings", "FotoItemsSelect", "NO_SUCH, SEL1, SEL2", "list of items of the room"},
+        {"Settings", "FotoItemsDone", "NO_SUCH, DONE1, DONE2", "list of items of the room"},
+        {"Settings", "ButtonItems", "NO_SUCH, BTN2", "list of items of the room"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.key + " = '" + c.value + "'");
+        std::string ini = defaultIni();
+        const std::size_t section = ini.find(std::string("[") + c.section + "]\n");
+        ASSERT_NE(section, std::string::npos);
+        const std::size_t at = ini.find(std::string("\n") + c.key + " = ", section) + 1;
+        ASSERT_NE(at, 0u);
+        const std::size_t from = at + std::strlen(c.key) + 3;
+        ini.replace(from, ini.find('\n', from) - from, c.value);
+        rooms.ClearRooms();
+        log.clear();
+        Bunks& room = bunks(ini);
+        const std::string line = head + c.section + "] " +
+                                 (c.what == nullptr ? std::string("has no value for key '") + c.key + "'"
+                                                    : std::string("key '") + c.key + "' = '" + c.value + "' names no " + c.what) +
+                                 cannot;
+        EXPECT_EQ(countIn(log, line), 1u) << log;
+        EXPECT_EQ(countIn(log, cannot), 1u) << log;
+        EXPECT_FALSE(room.IsPlayable());
+        EXPECT_TRUE(room.GetBunks().empty());
+        EXPECT_FALSE(room.GetPropertys().canSolve);
+    }
+}
+
 TEST_F(BunksTest, PillowChecksAndPhotos) {
     Bunks& room = bunks();
     // The pillow lifts once.

@@ -882,6 +882,8 @@ TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
              cannot},
         {"a prefix of no door", {}, {{"Prefix = DOOR_", "Prefix = GATE_"}},
          head + "DoorInfo] key 'Prefix' = 'GATE_' names no item starting so: the room plays on its default 'DOOR_'"},
+        {"a door naming nothing", {}, {{"Items = 22,", "Items = 99, 22,"}},
+         head + "DoorInfo] key 'Items' = '99' names no door of the room: the room plays without it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -894,7 +896,7 @@ TEST_F(DormHallwayTest, AFloorOrFiguresShortOfAKeyCannotBePlayed) {
         restart(room);
         EXPECT_EQ(countLogged("Room 'Hall', section ["), 1) << "once a load: " << log;
         cPathWalker& player = room.GetPlayer();
-        if (c.line.find("plays on") == std::string::npos) {
+        if (c.line.ends_with(cannot)) {
             for (const auto& [x, y] : {cell(room, 1, 13), cell(room, 7, 8), cell(room, 14, 6)}) {
                 click(room, x, y);
                 EXPECT_NE(player.state, CDormHallway::UNIT_WALKING);

@@ -62,6 +62,7 @@ struct Laundry {
     bool tokens = true;
     bool notice = true;
     std::string start = "9 10";  // the personage's start cell
+    int dryers = 3;              // the room's dryer items, DRYER1 on
 };
 
 constexpr int kPocketX = 17, kPocketY = 12;
@@ -98,7 +99,7 @@ LaundryFiles laundryFiles(const Laundry& l) {
                      "\nWidth = " + std::to_string(w) + "\nHeight = " + std::to_string(h) + "\n";
         f.items += "[" + name + "]\nObject = " + object + "\n" + extra;
     };
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < l.dryers; ++k) {
         const int x = 40 + 120 * k;
         box("DRYER" + std::to_string(k + 1), x, 20, 60, 40);
         box("DRYER" + std::to_string(k + 1) + "B", x, 20, 60, 40, "Visible = 0\n");
@@ -596,19 +597,40 @@ TEST_F(DryerTest, AllDryersRunningShortCircuitAndWin) {
     }
 }
 
-// A room without dryers is won on its first active, unfrozen frame, whatever its phase; an "ItemsID"
-// that names none says so in one line (one given empty plays on the laundry's three).
-TEST_F(DryerTest, ARoomWithoutDryersIsWonAtOnce) {
-    for (const char* ids : {", ,"}) {
-        SCOPED_TRACE(ids);
+// "ItemsID" given empty, or naming none of the room's dryers, is told in one line and plays on the
+// laundry's three, "1 2 3"; a room without those has no dryers and is won on its first active,
+// unfrozen frame, whatever its phase.
+TEST_F(DryerTest, ItemsNamingNoDryerPlayOnTheLaundrysThree) {
+    const std::string head = "Room 'Laundry', section [DryersSettings] ";
+    const std::string onThree = ": the room plays on its default '1 2 3'";
+    const struct {
+        const char* ids;
+        int dryers;
+        std::string line;
+    } cases[] = {
+        {"", 3, head + "has no value for key 'ItemsID'" + onThree},
+        {", ,", 3, head + "key 'ItemsID' = ', ,' names no dryer" + onThree},
+        {"7 8 9", 3, head + "key 'ItemsID' = '7 8 9' names no dryer" + onThree},
+        {"7 8 9", 0, head + "key 'ItemsID' = '7 8 9' names no dryer: the room plays without it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ids) + " of " + std::to_string(c.dryers));
         Laundry l;
-        l.ids = ids;
+        l.ids = c.ids;
+        l.dryers = c.dryers;
+        if (c.dryers == 0) l.pos.clear();
         log.clear();
         CDryer& room = laundry(l);
-        const std::string line = std::string("Room 'Laundry', section [DryersSettings] key 'ItemsID' = '") + ids + "' names no dryer";
-        const std::size_t at = log.find(line);
-        EXPECT_NE(at, std::string::npos) << log;
-        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once: " << log;
+        EXPECT_EQ(countIn(log, c.line), 1u) << log;
+        EXPECT_EQ(countIn(log, "'ItemsID'"), 1u) << log;
+        if (c.dryers != 0) {
+            ASSERT_EQ(room.GetDryers().size(), 3u);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(dryer(room, k).mainItem, room.GetItem("DRYER" + std::to_string(k + 1)));
+            for (int i = 0; i < 5; ++i) tick(room, 0, 0);
+            EXPECT_FALSE(room.IsDone());
+            continue;
+        }
+        EXPECT_TRUE(room.GetDryers().empty());
         tick(room, 0, 0, false, 0.04f, true);
         EXPECT_EQ(room.GetWinPhase(), CDryer::WIN_WATCH) << "not while frozen";
         for (int i = 0; i < 5; ++i) tick(room, 0, 0);

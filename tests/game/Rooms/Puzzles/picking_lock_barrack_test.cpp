@@ -182,6 +182,25 @@ TEST_F(BarrackTest, WithoutSettingsTheBunksAreTheBarracksOwnFour) {
     EXPECT_EQ(roomtest::countIn(log, "no section ["), 1u) << log;
 }
 
+// The close-up opens on a bunk by its place in the list: a list with a name of no item is said once,
+// and the barrack's own four are played on.
+TEST_F(BarrackTest, BunksWithANameOfNoItemAreTheBarracksOwnFour) {
+    addMagicStars();
+    writePuzzleRoom("PresidioBarrack4", "[Room]\nClass = PresidioBarrack4\n[Settings]\nBunkItems = NO_SUCH, BUNK_2, BUNK_3, BUNK_4\n",
+                    row({"b1", "b2", "b3", "b4"}),
+                    "[BUNK_1]\nObject = b1\n[BUNK_2]\nObject = b2\n[BUNK_3]\nObject = b3\n[BUNK_4]\nObject = b4\n");
+    CPresidioBarrack4& room = addPuzzle<CPresidioBarrack4>("PresidioBarrack4");
+    EXPECT_EQ(roomtest::countIn(log, "PresidioBarrack4. Room 'PresidioBarrack4', section [Settings] key 'BunkItems' = "
+                                     "'NO_SUCH, BUNK_2, BUNK_3, BUNK_4' names no item of the room: the room "
+                                     "plays on its default 'BUNK_1, BUNK_2, BUNK_3, BUNK_4'"),
+              1u)
+        << log;
+    ASSERT_EQ(room.GetBunkItems().size(), 4u);
+    EXPECT_TRUE(room.GetBunkItems()[0]->IsNamed("BUNK_1"));
+    press(room, 1);
+    EXPECT_EQ(room.GetSelectedBunk(), 1);
+}
+
 // Below state 3 a Reset changes nothing, not even the base room's state.
 TEST_F(BarrackTest, ResetBeforeLoadingChangesNothing) {
     CPresidioBarrack4 room;

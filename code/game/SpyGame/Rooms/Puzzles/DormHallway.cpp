@@ -249,6 +249,18 @@ void CDormHallway::ReadDoors(cRoomValues& values) {
     aOptionsFile::parseList(
         values.Name("Items", "21, 23, 22, 50, 24, 25", Need::Optional, ValueKind::Other, "door of the room", doors),
         m_doorTexts);
+    // A list naming some doors plays on those: the entries naming none are told in one line.
+    std::string unnamed;
+    const auto kept = std::remove_if(m_doorTexts.begin(), m_doorTexts.end(), [&](const std::string& text) {
+        if (m_items.HasItem(prefix + text)) return false;
+        unnamed += (unnamed.empty() ? "" : ", ") + text;
+        return true;
+    });
+    m_doorTexts.erase(kept, m_doorTexts.end());
+    if (!unnamed.empty()) {
+        log_printf("%s. Room '%s', section [DoorInfo] key 'Items' = '%s' names no door of the room: %s", GetClassName(),
+                   m_name.c_str(), unnamed.c_str(), kPlaysWithoutIt);
+    }
     m_doorSize = values.Point("Size", aVector2{10.0f, 10.0f});
 }
 

@@ -286,7 +286,8 @@ void CDryer::LoadDryers(cRoomValues& values) {
     const std::vector<float> cool = values.Floats("Time_Cool", {4.0f, 6.0f}, 0.0f, kLongest, 2);
     m_coolRange = aVector2{cool[0], cool[1]};
     m_blinkShare = values.Float("PercentBlink", 0.0f, 0.0f, 1.0f);
-    // A list that names no dryer leaves the room without any.
+    // The dryers' numbers: a list given empty, or naming none of the room's dryers, plays on the
+    // laundry's three; a room without those has none, and is won at once.
     const auto dryers = [this, &prefix](const std::string& list) {
         std::vector<std::string> ids;
         aOptionsFile::parseList(list, ids);
@@ -294,7 +295,7 @@ void CDryer::LoadDryers(cRoomValues& values) {
                            [this, &prefix](const std::string& id) { return m_items.HasItem(prefix + id); });
     };
     std::vector<std::string> ids;
-    aOptionsFile::parseList(values.Name("ItemsID", "", Need::Optional, ValueKind::Other, "dryer", dryers), ids);
+    aOptionsFile::parseList(values.Name("ItemsID", "1 2 3", Need::Optional, ValueKind::Other, "dryer", dryers), ids);
     aSoundManager* sounds = Sounds();
     for (size_t k = 0; k < ids.size(); ++k) {
         auto dryer = std::make_unique<cDryerUnit>();

@@ -10,6 +10,7 @@
 #include "Rooms/Kit/cRoomValues.h"
 #include "items/CSpyItem.h"
 #include "util/a_log.h"
+#include "util/a_options_file.h"
 #include "util/a_string.h"
 
 CRoomBase* CPresidioBarrack4::FetchRoomOfClass(const CRoomsManager* rooms, const char* name, const char* className,
@@ -45,12 +46,23 @@ aPayloadWriter& CPresidioBarrack4::SaveSelf(SaveLoadSystem& system, aPayloadWrit
 void CPresidioBarrack4::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) {
     CRoomBase::AfterLoadInit(evidenceBox, invCards);
     if (m_state != ROOM_INITED) return;
-    // The barrack's four bunks, as its picture has them, where the settings do not name them. A name
-    // of no item is told once and left out; where none is left, the barrack's own bunks.
+    // The barrack's four bunks, as its picture has them, where the settings do not name them. The
+    // close-up opens on a bunk by its place in the list, so a list with a name of no item is told once
+    // and the barrack's own bunks are played on.
     cRoomValues values(*this, m_roomIni);
-    values.Section("Settings", {{"BunkItems", "BUNK_1, BUNK_2, BUNK_3, BUNK_4"}});
+    const char* const own = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
+    values.Section("Settings", {{"BunkItems", own}});
+    const auto allItems = [this](const std::string& list) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(list, names);
+        return !names.empty() &&
+               std::all_of(names.begin(), names.end(), [this](const std::string& n) { return m_items.HasItem(n); });
+    };
+    std::vector<std::string> names;
+    aOptionsFile::parseList(
+        values.Name("BunkItems", own, Need::Optional, ValueKind::Item, "item of the room", allItems), names);
     m_bunkItems.clear();
-    for (const std::string& name : values.Items("BunkItems", {"BUNK_1", "BUNK_2", "BUNK_3", "BUNK_4"})) {
+    for (const std::string& name : names) {
         if (CSpyItem* item = m_items.FindItem(name)) m_bunkItems.push_back(item);
     }
 }

@@ -17,6 +17,7 @@
 #include "items/CSpyItem.h"
 #include "sound/a_sound.h"
 #include "util/a_log.h"
+#include "util/a_options_file.h"
 #include "util/a_string.h"
 
 namespace {
@@ -180,12 +181,26 @@ void CPresidioBarrack4_Bunks::ReadBunkSettings() {
     // no move.
     cRoomValues values(*this, m_roomIni);
     m_names = SettingNames{};
+    // The photos, their looks and the bunks' things go by their place in their lists: a list with an
+    // entry naming none of the room's items would put the others out of place, so it is needed whole.
+    const auto placed = [this, &values](const char* key) {
+        const auto allItems = [&values](const std::string& list) {
+            std::vector<std::string> names;
+            aOptionsFile::parseList(list, names);
+            return !names.empty() && std::all_of(names.begin(), names.end(),
+                                                 [&values](const std::string& n) { return values.HasItem(n, false); });
+        };
+        std::vector<std::string> names;
+        aOptionsFile::parseList(
+            values.Name(key, "", Need::Content, ValueKind::Item, "list of items of the room", allItems), names);
+        return names;
+    };
     if (values.Content("Settings")) {
         m_names.photoBack = values.Item("FotoBack", "");
-        m_names.photos = values.Items("FotoItems", {}, Need::Content);
-        m_names.selected = values.Items("FotoItemsSelect", {}, Need::Content);
-        m_names.done = values.Items("FotoItemsDone", {}, Need::Content);
-        m_names.buttons = values.Items("ButtonItems", {}, Need::Content);
+        m_names.photos = placed("FotoItems");
+        m_names.selected = placed("FotoItemsSelect");
+        m_names.done = placed("FotoItemsDone");
+        m_names.buttons = placed("ButtonItems");
         // Each bunk has a section of its own, "Bunk" + n: without a count, or with one that no file
         // of this many sections could hold, the room takes the bunks it has. A bunk within the count
         // without its section is missing.
@@ -200,28 +215,39 @@ void CPresidioBarrack4_Bunks::ReadBunkSettings() {
     // Play indexes the three lists by one photo number: only as many photos as each list holds play.
     const std::size_t photos = std::min({m_names.photos.size(), m_names.selected.size(), m_names.done.size()});
     if (values.Content("Schemas")) {
-        // The schema of photo i is key i; a photo without one keeps its place with none.
-        for (std::size_t i = 0; i < photos; ++i) m_names.schemas.push_back(values.Item(std::to_string(i).c_str(), ""));
+        // The schema of photo i is key i: a photo whose key is left out keeps its place with none; one
+        // given empty or naming no item is needed.
+        for (std::size_t i = 0; i < photos; ++i) {
+            const std::string key = std::to_string(i);
+            const Need need = m_roomIni.hasSectionKey("Schemas", key) ? Need::Content : Need::Optional;
+            m_names.schemas.push_back(values.Item(key.c_str(), "", need));
+        }
     }
     for (int32_t n = 1; n <= m_bunkCount; ++n) {
         if (!values.Content(("Bunk" + std::to_string(n)).c_str())) continue;
         BunkNames bunk;
-        bunk.back = values.Item("Back", "");
-        bunk.text = values.Item("Text", "");
-        bunk.pillowUp = values.Item("PillowUp", "");
-        bunk.pillowDown = values.Item("PillowDown", "");
-        bunk.globalLight = values.Item("GlobalLight", "");
-        bunk.light = values.Item("Light", "");
-        bunk.items = values.Items("Items", {});
-        bunk.menuOffset = values.Point("MenuOffset", aVector2{0.0f, 0.0f});
+        // A bunk's parts are what its things are matched in: one given empty or naming none of the
+        // room's items is needed (the reader tells it). A section without one of these keys is a bunk
+        // left out, said here once.
         const std::vector<std::string> keys = values.Keys();
-        // An item named that the room lacks was said by the reader; a key left out is said here.
-        for (const char* key : {"Back", "Text", "PillowUp", "PillowDown", "GlobalLight"}) {
-            if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-            log_printf("%s. Room '%s', section [Bunk%d] has no key '%s': that bunk is left out", GetClassName(),
-                       m_name.c_str(), static_cast<int>(n), key);
-            break;
-        }
+        bool whole = true;
+        const auto part = [&](const char* key) {
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) return values.Item(key, "", Need::Content);
+            if (whole) {
+                log_printf("%s. Room '%s', section [Bunk%d] has no key '%s': that bunk is left out", GetClassName(),
+                           m_name.c_str(), static_cast<int>(n), key);
+            }
+            whole = false;
+            return std::string();
+        };
+        bunk.back = part("Back");
+        bunk.text = part("Text");
+        bunk.pillowUp = part("PillowUp");
+        bunk.pillowDown = part("PillowDown");
+        bunk.globalLight = part("GlobalLight");
+        bunk.light = values.Item("Light", "");
+        bunk.items = placed("Items");
+        bunk.menuOffset = values.Point("MenuOffset", aVector2{0.0f, 0.0f});
         bunk.number = n;
         m_names.bunks.push_back(std::move(bunk));
     }
