@@ -30,12 +30,13 @@ void ShredderSwap::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
     m_chooseSound = GetSound("piece_choose");
     m_startSound = GetSound("piece_start_move");
     m_endSound = GetSound("piece_end_move");
-    // Without the pairs the strips are played all the same; the carried shreds then stay carried.
+    // Without the pairs the strips are played all the same; the carried shreds then stay carried. A
+    // pair given with no shred, or one of no item, is needed: its shred would be left carried for good.
     cRoomValues values(*this, m_roomIni);
     const bool pairsListed = values.Optional("ScreenInventaryPair");
     values.Section("ScreenInventaryPair");
     m_pairs = cScreenInventaryPair();
-    m_pairs.Init(values, [](const std::string&) { return false; });
+    m_pairs.Init(values);
     // The strips are the room's items "prefix" + n (or + "0" + n); without a count the room takes
     // them all. Without the section, or a key of it: the shipped strips, whole note and speeds.
     const bool optionsListed = values.Optional("OPTIONS");
