@@ -485,6 +485,18 @@ std::vector<std::string> cRoomValues::Items(const char* key, const std::vector<s
                  [this, anyRoom](const std::string& n) { return HasItem(n, anyRoom); });
 }
 
+std::vector<std::string> cRoomValues::ItemPlaces(const char* key, const std::string& def, Need need, const char* what) {
+    const auto whole = [this](const std::string& list) {
+        std::vector<std::string> names;
+        aOptionsFile::parseList(list, names);
+        return !names.empty() &&
+               std::all_of(names.begin(), names.end(), [this](const std::string& n) { return HasItem(n, false); });
+    };
+    std::vector<std::string> names;
+    aOptionsFile::parseList(Name(key, def, need, ValueKind::Item, what, whole), names);
+    return names;
+}
+
 std::vector<std::string> cRoomValues::Names(const char* key, const std::vector<std::string>& def, Need need,
                                             ValueKind kind, const char* what,
                                             const std::function<bool(const std::string&)>& exists) {

@@ -111,6 +111,11 @@ public:
     // left out; a list given empty, or left with none, gives the default.
     std::vector<std::string> Items(const char* key, const std::vector<std::string>& def, Need need = Need::Optional,
                                    bool anyRoom = false);
+    // A list of the room's own items that goes by its places: a name of nothing would move every
+    // item after it, so a list naming any item the room has not is told once and the default list is
+    // played on (needed: the room cannot be played).
+    std::vector<std::string> ItemPlaces(const char* key, const std::string& def, Need need = Need::Optional,
+                                        const char* what = "list of items of the room");
     // An item of any room by its name alone (one the player carries in from wherever it lies).
     std::string ItemByName(const char* key, const std::string& def, Need need = Need::Optional);
     // The start of the names of the room's items. Where the room numbers them (`count` > 0) it is

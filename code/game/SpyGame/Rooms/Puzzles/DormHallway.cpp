@@ -152,18 +152,7 @@ void CDormHallway::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCards) 
         m_guard.ReadPlacement(values, "Guard");
         // The figures are the room's items, and what the player sees of every walk: a list given none,
         // or naming one the room has not, leaves the room with no one to watch, and it cannot be played.
-        const auto figures = [this, &values](const char* key) {
-            const auto allItems = [this](const std::string& list) {
-                std::vector<std::string> names;
-                aOptionsFile::parseList(list, names);
-                return !names.empty() && std::all_of(names.begin(), names.end(),
-                                                     [this](const std::string& n) { return m_items.HasItem(n); });
-            };
-            std::vector<std::string> names;
-            aOptionsFile::parseList(
-                values.Name(key, "", Need::Content, ValueKind::Item, "list of items of the room", allItems), names);
-            return names;
-        };
+        const auto figures = [&values](const char* key) { return values.ItemPlaces(key, "", Need::Content); };
         m_persFigures = figures("PersBrisseAni");
         m_persNightFigures = figures("PersOrvelaAni");
         m_guardFigures = figures("GuardAni");

@@ -224,16 +224,7 @@ void CDryer::ReadUnits(cRoomValues& values) {
     m_coin = m_items.FindItem(values.Item("BrisseDropCoinAni", "CoinDrop"));
     // The figures by direction: a list naming an item the room has not is the laundry's own (a
     // figure left out would turn the others to other directions).
-    const auto allItems = [this](const std::string& list) {
-        std::vector<std::string> names;
-        aOptionsFile::parseList(list, names);
-        return !names.empty() &&
-               std::all_of(names.begin(), names.end(), [this](const std::string& n) { return m_items.HasItem(n); });
-    };
-    std::vector<std::string> names;
-    aOptionsFile::parseList(
-        values.Name("PersBrisseAni", figures, Need::Optional, ValueKind::Item, "list of items of the room", allItems),
-        names);
+    const std::vector<std::string> names = values.ItemPlaces("PersBrisseAni", figures);
     m_figures.clear();
     for (const std::string& name : names) m_figures.push_back(m_items.FindItem(name));
 }

@@ -52,15 +52,7 @@ void CPresidioBarrack4::AfterLoadInit(CInvDockets* evidenceBox, CInvCards* invCa
     cRoomValues values(*this, m_roomIni);
     const char* const own = "BUNK_1, BUNK_2, BUNK_3, BUNK_4";
     values.Section("Settings", {{"BunkItems", own}});
-    const auto allItems = [this](const std::string& list) {
-        std::vector<std::string> names;
-        aOptionsFile::parseList(list, names);
-        return !names.empty() &&
-               std::all_of(names.begin(), names.end(), [this](const std::string& n) { return m_items.HasItem(n); });
-    };
-    std::vector<std::string> names;
-    aOptionsFile::parseList(
-        values.Name("BunkItems", own, Need::Optional, ValueKind::Item, "item of the room", allItems), names);
+    const std::vector<std::string> names = values.ItemPlaces("BunkItems", own, Need::Optional, "item of the room");
     m_bunkItems.clear();
     for (const std::string& name : names) {
         if (CSpyItem* item = m_items.FindItem(name)) m_bunkItems.push_back(item);

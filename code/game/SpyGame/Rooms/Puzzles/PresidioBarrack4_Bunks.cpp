@@ -183,18 +183,7 @@ void CPresidioBarrack4_Bunks::ReadBunkSettings() {
     m_names = SettingNames{};
     // The photos, their looks and the bunks' things go by their place in their lists: a list with an
     // entry naming none of the room's items would put the others out of place, so it is needed whole.
-    const auto placed = [this, &values](const char* key) {
-        const auto allItems = [&values](const std::string& list) {
-            std::vector<std::string> names;
-            aOptionsFile::parseList(list, names);
-            return !names.empty() && std::all_of(names.begin(), names.end(),
-                                                 [&values](const std::string& n) { return values.HasItem(n, false); });
-        };
-        std::vector<std::string> names;
-        aOptionsFile::parseList(
-            values.Name(key, "", Need::Content, ValueKind::Item, "list of items of the room", allItems), names);
-        return names;
-    };
+    const auto placed = [&values](const char* key) { return values.ItemPlaces(key, "", Need::Content); };
     if (values.Content("Settings")) {
         m_names.photoBack = values.Item("FotoBack", "");
         m_names.photos = placed("FotoItems");
