@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Reading C++ sources and logs as text, for the tests that check what the code names.
 
@@ -22,6 +23,19 @@ inline std::string bracketedText(const std::string& text, std::size_t open, char
         }
     }
     return {};
+}
+
+// The text's lines, empty ones left out.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
 }
 
 // A captured log's messages without their times.

@@ -24,6 +24,7 @@
 #include "Rooms/CRoomsManager.h"
 #include "a_resmanager.h"
 #include "cValueProbe.h"
+#include "source_text.h"
 #include "../playthrough/playthrough_driver.h"
 #include "../playthrough/playthrough_steps.h"
 #include "util/a_options_file.h"
@@ -80,18 +81,6 @@ std::vector<std::string> faultsOf(ValueKind kind) {
         default:
             return {"", "#junk?", "NothingNamedSo"};
     }
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -27,6 +27,7 @@
 #include "Rooms/Base/CRoomBase.h"
 #include "Rooms/CRoomsManager.h"
 #include "cValueProbe.h"
+#include "source_text.h"
 #include "items/CSpyItem.h"
 #include "items/CSpyItemDoor.h"
 #include "items/CSpyItemManager.h"
@@ -137,18 +138,6 @@ std::vector<std::string> faultsOf(ValueKind kind) {
         case ValueKind::Colour: return {"", "NoNumber%"};
         default: return {"", "NoSuchName_42"};
     }
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
 }
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of("/:") + 1); }
