@@ -266,10 +266,11 @@ protected:
     }
 
     // ---- saves
+    // `rooms`: as rebuild's `first`, the other rooms the room finds at its load.
     template <class Room = CRoomBase>
-    Room& expectSaveRoundTrip() {
+    Room& expectSaveRoundTrip(const std::function<void()>& rooms = [] {}) {
         const std::vector<uint8_t> first = saveGame();
-        Room& rebuilt = rebuild<Room>();
+        Room& rebuilt = rebuild<Room>(rooms);
         EXPECT_TRUE(loadGame(first)) << log;
         EXPECT_EQ(saveGame(), first) << "a loaded game saves the same bytes";
         return rebuilt;

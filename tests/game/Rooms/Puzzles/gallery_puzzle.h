@@ -5,6 +5,7 @@
 // and the "main" font those objects ask for, the kit's panel with "SolveBtnPanel" shown.
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,12 +56,12 @@ protected:
     // The save round trip; the strip holds the old room's items and the watch its sounds, which the
     // rebuild destroys: the watch is emptied, the strip too and refilled by name from the new room.
     template <class Room>
-    Room& roundTripKeepingInventory() {
+    Room& roundTripKeepingInventory(const std::function<void()>& rooms = [] {}) {
         std::vector<std::string> names;
         for (const CSpyItem* it : inventory().GetItems()) names.push_back(it->GetKeyRef().GetItemName());
         inventory().Clear();
         watch.watched.clear();
-        Room& loaded = expectSaveRoundTrip<Room>();
+        Room& loaded = expectSaveRoundTrip<Room>(rooms);
         for (const std::string& n : names) inventory().AddItem(loaded.GetItemManager().FindItem(n));
         return loaded;
     }

@@ -979,7 +979,16 @@ constexpr const char* kNoSparkle = "Cannot find image: sparkle";
 
 class MicroficheGalleryTest : public MicroficheTest {
 protected:
+    // The fiche box is the hub's, carried in: the hub holds it.
+    void hub() {
+        if (rooms.GetRooms().count("PuzzleGallery") != 0) return;
+        writePlayRoom("PuzzleGallery", boxes({{"fiche_box", 10, 250, 20, 20}}),
+                      "[FICHE_BOX]\nObject = fiche_box\nIsQuestItem = Inventory\n");
+        initRoom<CRoomBase>("PuzzleGallery").Reset();
+    }
     Microfiche& gallery(const std::string& name) {
+        globals();
+        hub();
         gametest::PersonageBuilder builder = game.personage(kHero, true);
         for (int r = 1; r <= 3; ++r) {
             for (int c = 1; c <= 3; ++c) builder.item(name + ":TILE" + std::to_string(r) + std::to_string(c)).useTo({"ONESELF"});
@@ -1033,7 +1042,7 @@ TEST_F(MicroficheGalleryTest, MidSortSaveComesBack) {
     clickItem(room, b);
     hint(room);
     ui.message.Hide();
-    Microfiche& loaded = roundTripKeepingInventory<Microfiche>();
+    Microfiche& loaded = roundTripKeepingInventory<Microfiche>([this] { hub(); });
     loaded.Enter(nullptr);
     EXPECT_FALSE(loaded.IsSetupPending());
     sortBySwaps(loaded);
@@ -1693,7 +1702,7 @@ TEST_F(MicroficheGalleryPlayTest, SaveInTheSecondSearchComesBack) {
     const std::vector<uint8_t> record = recordOf(room);
     const std::vector<uint8_t> game = saveGame();
     watch.watched.clear();
-    Microfiche& loaded = rebuild<Microfiche>();
+    Microfiche& loaded = rebuild<Microfiche>([this] { hub(); });
     ASSERT_TRUE(loadGame(game)) << log;
     EXPECT_EQ(recordOf(loaded), record);
     EXPECT_EQ(saveGame(), game) << "a loaded game saves the same bytes";

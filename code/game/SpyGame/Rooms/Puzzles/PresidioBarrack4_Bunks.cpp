@@ -208,7 +208,7 @@ void CPresidioBarrack4_Bunks::ReadBunkSettings() {
         // given empty or naming no item is needed.
         for (std::size_t i = 0; i < photos; ++i) {
             const std::string key = std::to_string(i);
-            const Need need = m_roomIni.hasSectionKey("Schemas", key) ? Need::Content : Need::Optional;
+            const Need need = values.HasKeyIn("Schemas", key) ? Need::Content : Need::Optional;
             m_names.schemas.push_back(values.Item(key.c_str(), "", need));
         }
     }
