@@ -142,6 +142,20 @@ std::vector<std::string> faultsOf(ValueKind kind) {
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of("/:") + 1); }
 
+// The study's items made again into `items` over `objectsFile`, the probe reading `key` as `value`:
+// it replaces that one read.
+void makeStudyItemsWith(CSpyItemManager& items, Probe& probe, const ValueKey& key, const char* value,
+                        CRoomsManager& rooms, const RoomFiles& study, const aOptionsFile& objectsFile) {
+    probe.target = &key;
+    probe.value = value;
+    probe.replaced = 0;
+    aOptionsFile objects = objectsFile;
+    aOptionsFile a = study.items;
+    items.CreateItems(&rooms, study.name, study.dataFolder, objects, a, study.itemsExt);
+    probe.target = nullptr;
+    EXPECT_EQ(probe.replaced, 1);
+}
+
 }  // namespace
 
 // One new game for the suite: every room loaded as the game loads it.
@@ -285,16 +299,9 @@ TEST_F(ItemValuesWalk, TheStudysNamesOfNothingToldWithWhatComesOfThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.key + " = " + c.value);
         const ValueKey k{study.itemsExt.path(), c.section, c.key};
-        probe.target = &k;
-        probe.value = c.value;
-        probe.replaced = 0;
         const std::size_t from = world.log().size();
         CSpyItemManager items;
-        aOptionsFile objects = study.plainObjects;
-        aOptionsFile a = study.items;
-        items.CreateItems(&rooms, study.name, study.dataFolder, objects, a, study.itemsExt);
-        probe.target = nullptr;
-        EXPECT_EQ(probe.replaced, 1);
+        makeStudyItemsWith(items, probe, k, c.value, rooms, study, study.plainObjects);
         EXPECT_EQ(linesOf(world.log().substr(from)), std::vector<std::string>{}) << "told before all rooms are made";
         cItemValues::CheckItemNames(rooms);
         const std::vector<std::string> lines = linesOf(world.log().substr(from));
@@ -334,16 +341,9 @@ TEST_F(ItemValuesWalk, TheStudyKeysHostileValuesToldEachInOneLine) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         ValueKey k = target;
         k.key = c.key;
-        probe.target = &k;
-        probe.value = c.value;
-        probe.replaced = 0;
         const std::size_t from = world.log().size();
         CSpyItemManager items;
-        aOptionsFile objects = study.objects;
-        aOptionsFile a = study.items;
-        items.CreateItems(&rooms, study.name, study.dataFolder, objects, a, study.itemsExt);
-        probe.target = nullptr;
-        EXPECT_EQ(probe.replaced, 1);
+        makeStudyItemsWith(items, probe, k, c.value, rooms, study, study.objects);
         const std::vector<std::string> lines = linesOf(world.log().substr(from));
         ASSERT_EQ(lines.size(), 1u) << world.log().substr(from);
         EXPECT_NE(lines[0].find("Room 'Study', file 'objects.ini' [key]: " + std::string(c.key) + " '" + c.value + "' "),
